@@ -26,6 +26,7 @@
 #include "system/system_jobs.h"
 #include "system/system_saves.h"
 #include "vantor/saves.h"
+#include "aesk_testing/translated/saves_test_support.h"
 #include "aesk_testing/translated/system_cart_support.h"
 #include "vantor/os_routines.h"
 #include "veskor/queues.h"
@@ -188,8 +189,8 @@ private:
     // game is given.
     void set_up_save_device(std::uint8_t* rdram) {
         constexpr std::uint32_t config = 0x80700100u;
-        const std::uint32_t words[] = {0x4E415345u, 512, SaveRecord::size, (0x3459u << 16) | 2, 0x4145534Bu, 0x59524100u, 0, 0};
-        for (std::uint32_t i = 0; i < 8; ++i) mips::store_u32(rdram, mips::addr(config + 4 * i), words[i]);
+        const std::vector<std::uint8_t> layout = system_test::save_config(512, SaveRecord::size, 2);
+        for (std::uint32_t i = 0; i < layout.size(); ++i) mips::sb(rdram, mips::addr(config + i), layout[i]);
         RegisterContext c{};
         c.r[mips::sp] = mips::addr(0x80710000u);
         c.r[mips::a0] = mips::addr(config);

@@ -33,21 +33,8 @@ inline constexpr std::uint32_t items_word = GameProgress::address + GameProgress
 inline constexpr std::uint32_t save_state_byte = GameProgress::address + GameProgress::save_state;
 inline constexpr std::uint32_t saved(std::uint32_t offset) { return SaveRecord::address + offset; }
 
-inline void put_be32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-}
-
 // The layout file: the game's save configuration for two copies of the image.
-inline Bytes layout_file() {
-    Bytes b(SaveConfig::size, 0);
-    put_be32(b, SaveConfig::game_code, system_test::game_code);
-    put_be32(b, SaveConfig::eeprom_size, 512);
-    put_be32(b, SaveConfig::record_size, SaveRecord::size);
-    put_be32(b, SaveConfig::company, (system_test::company << 16) | 2);
-    const std::string name = "AESKYRA";
-    for (std::size_t i = 0; i < name.size(); ++i) b[SaveConfig::game_name + i] = static_cast<std::uint8_t>(name[i]);
-    return b;
-}
+inline Bytes layout_file() { return system_test::save_config(512, SaveRecord::size, 2); }
 
 class SaveDataTest : public system_test::SavesTest {
 public:

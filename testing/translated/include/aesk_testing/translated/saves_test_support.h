@@ -128,6 +128,23 @@ protected:
     std::function<void(std::size_t)> on_answer;
 };
 
+// The game's save configuration, as the bytes of a layout file: `slots`
+// records of `record` bytes on an EEPROM of `eeprom` bytes, this game's
+// code, company and name.
+inline std::vector<std::uint8_t> save_config(std::uint32_t eeprom, std::uint32_t record, std::uint32_t slots) {
+    std::vector<std::uint8_t> b(SaveConfig::size, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    put(SaveConfig::game_code, game_code);
+    put(SaveConfig::eeprom_size, eeprom);
+    put(SaveConfig::record_size, record);
+    put(SaveConfig::company, (company << 16) | slots);
+    const char name[] = "AESKYRA";
+    for (std::size_t i = 0; name[i] != 0; ++i) b[SaveConfig::game_name + i] = static_cast<std::uint8_t>(name[i]);
+    return b;
+}
+
 inline std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
