@@ -1,0 +1,136 @@
+#pragma once
+// The front end's pictures: the descriptor of a picture cut into tiles, the
+// sprite that draws it, its format record, the tiled picture file, the
+// records of the picture job's requests and replies, the drop shadow that a
+// picture may carry, and the overlay's globals and image data they use.
+#include <cstdint>
+
+namespace translated::records {
+
+// A picture as a grid of equal tiles, one texture each (56 bytes, heap).
+struct PictureDescriptor {
+    static constexpr std::uint32_t tile_width = 0x00;          // u16, pixels
+    static constexpr std::uint32_t tile_height = 0x02;         // u16
+    static constexpr std::uint32_t nibbles_per_pixel = 0x04;   // u16
+    static constexpr std::uint32_t tile_count = 0x08;          // u32
+    static constexpr std::uint32_t tile_count_low = 0x0A;      // u16, the low half
+    static constexpr std::uint32_t sprite = 0x0C;              // u32 PictureSprite
+    static constexpr std::uint32_t format = 0x10;              // u32 PictureFormatRecord
+    static constexpr std::uint32_t texture_ids = 0x14;         // u32: u16 per tile, no_texture = none yet
+    static constexpr std::uint32_t letter = 0x18;              // byte: texture names carry 'A' + this
+    static constexpr std::uint32_t flags = 0x1C;               // u32
+    static constexpr std::uint32_t shadow = 0x20;              // DropShadowRecord, zero until attached
+    static constexpr std::uint32_t reference_width = 0x34;     // u16: with the height, a scaled picture
+    static constexpr std::uint32_t reference_height = 0x36;    // u16
+    static constexpr std::uint32_t size = 56;
+
+    static constexpr std::uint32_t flag_mask_4 = 0x2;  // a 4-bit mask picture beside it
+    static constexpr std::uint32_t flag_mask_8 = 0x4;  // an 8-bit one
+    static constexpr std::uint32_t flag_masks = flag_mask_4 | flag_mask_8;
+    static constexpr std::uint16_t no_texture = 0xFFFF;
+};
+
+// What draws a picture (48 bytes, heap, cleared when made).
+struct PictureSprite {
+    static constexpr std::uint32_t next = 0x00;         // u32, the frame's 2D chain
+    static constexpr std::uint32_t previous = 0x04;     // u32
+    static constexpr std::uint32_t tiles_across = 0x08;  // u16
+    static constexpr std::uint32_t tiles_down = 0x0A;    // u16
+    static constexpr std::uint32_t texture_ids = 0x0C;   // u32: u16 per tile
+    static constexpr std::uint32_t draw_flags = 0x14;    // u32
+    static constexpr std::uint32_t x = 0x18;             // float
+    static constexpr std::uint32_t y = 0x1C;             // float
+    static constexpr std::uint32_t parameter = 0x20;     // float, a further draw parameter
+    static constexpr std::uint32_t x_scale = 0x24;       // float
+    static constexpr std::uint32_t y_scale = 0x28;       // float
+    static constexpr std::uint32_t red = 0x2C;           // byte
+    static constexpr std::uint32_t green = 0x2D;         // byte
+    static constexpr std::uint32_t blue = 0x2E;          // byte
+    static constexpr std::uint32_t alpha = 0x2F;         // byte
+    static constexpr std::uint32_t size = 48;
+};
+
+// A picture's pixel format and size (16 bytes, heap, cleared).
+struct PictureFormatRecord {
+    static constexpr std::uint32_t format = 0x00;  // u16 pixel format code
+    static constexpr std::uint32_t width = 0x04;   // u16, 0 until the first opening
+    static constexpr std::uint32_t height = 0x06;  // u16
+    static constexpr std::uint32_t size = 16;
+};
+
+// A raw picture file read whole: its header, then a palette unless the size
+// code says there is none, then rows of pixels.
+struct TiledPictureFile {
+    static constexpr std::uint32_t format = 0x00;  // u16: size code, palette entry width
+    static constexpr std::uint32_t width = 0x04;   // u16
+    static constexpr std::uint32_t height = 0x06;  // u16
+    static constexpr std::uint32_t palette = 0x0C;
+    static constexpr std::uint32_t size_code = 0x000F;
+    static constexpr std::uint32_t four_byte_entries = 0x8000;
+    static constexpr std::uint32_t small_palette = 16;
+    static constexpr std::uint32_t large_palette = 256;
+};
+
+// The soft shadow below and right of a picture (20 bytes, in the descriptor).
+struct DropShadowRecord {
+    static constexpr std::uint32_t bottom = 0x00;   // u32 PictureSprite
+    static constexpr std::uint32_t right = 0x04;    // u32 PictureSprite
+    static constexpr std::uint32_t parent = 0x08;   // u32 PictureSprite
+    static constexpr std::uint32_t extent = 0x0C;   // float, how far the shadow reaches
+    static constexpr std::uint32_t width = 0x10;    // u16, the picture's
+    static constexpr std::uint32_t height = 0x12;   // u16
+    static constexpr std::uint32_t size = 20;
+    static constexpr std::uint32_t strip_flags = 0x23;
+};
+
+// The overlay's picture globals.
+struct PictureGlobals {
+    static constexpr std::uint32_t letter_counter = 0x800BDB90;  // byte, wraps
+    static constexpr std::uint32_t ticket_counter = 0x800BDB94;  // s32
+    static constexpr std::uint32_t job_id = 0x800BDB98;          // s32, -1 once stopped
+    static constexpr std::uint32_t bottom_gradient = 0x800BFA50;  // u16 texture handle
+    static constexpr std::uint32_t right_gradient = 0x800BFA52;   // u16
+    static constexpr std::uint32_t mask_name = 0x800BFA10;        // 64 bytes
+};
+
+// The full-screen fade.
+struct FadeOverlay {
+    static constexpr std::uint32_t active = 0x800BDB9C;      // u32 descriptor, 0 when idle
+    static constexpr std::uint32_t hold_count = 0x800BDBA0;  // byte
+    static constexpr std::uint32_t descriptor = 0x800BDBA4;  // u32, the prepared fade picture
+    static constexpr std::uint32_t rate = 0x800BFA54;        // float
+    static constexpr std::uint32_t sprite_flags = 0x02400003;
+    static constexpr std::uint32_t video_option = 8;
+    static constexpr std::uint32_t held_steps = 7;
+    // A record whose s32 words give the size to cover.
+    static constexpr std::uint32_t cover_width = 0x10;
+    static constexpr std::uint32_t cover_height = 0x14;
+};
+
+// The overlay image's data the pictures read (values come from the image).
+struct PictureImageData {
+    static constexpr std::uint32_t like_scale = 0x80096C18;       // float, a picture like another
+    static constexpr std::uint32_t solid_scale = 0x80096C80;      // float
+    static constexpr std::uint32_t solid_header = 0x80096C28;     // 36 bytes
+    static constexpr std::uint32_t solid_image = 0x80096C4C;      // 52 bytes
+    static constexpr std::uint32_t bottom_header = 0x80096C84;    // 36 bytes
+    static constexpr std::uint32_t right_header = 0x80096CA8;     // 36 bytes
+    static constexpr std::uint32_t bottom_image = 0x80096CD4;     // 52 bytes
+    static constexpr std::uint32_t right_image = 0x80096D10;      // 52 bytes
+    static constexpr std::uint32_t gradient_step = 0x80096D54;    // float
+    static constexpr std::uint32_t gradient_scale = 0x80096D58;   // float
+    static constexpr std::uint32_t fade_x_scale = 0x80096D60;     // float
+    static constexpr std::uint32_t fade_y_scale = 0x80096D64;     // float
+    static constexpr std::uint32_t fade_rate = 0x80096D68;        // float
+    static constexpr std::uint32_t fade_offset = 0x80096D6C;      // float
+    static constexpr std::uint32_t fade_depth = 0x80096D70;       // float
+    static constexpr std::uint32_t fade_full = 0x80096D74;        // float
+    static constexpr std::uint32_t shadow_length = 0x80096D84;    // float
+    static constexpr std::uint32_t shadow_width = 0x80096D88;     // float
+    static constexpr std::uint32_t shadow_depth = 0x80096D8C;     // float
+    static constexpr std::uint32_t gradient_plane = 512;          // bytes of each pixel plane
+    static constexpr std::uint32_t gradient_steps = 64;
+    static constexpr std::uint32_t gradient_thickness = 8;
+};
+
+}  // namespace translated::records
