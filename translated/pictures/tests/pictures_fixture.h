@@ -34,9 +34,9 @@ protected:
                     float_datum(PictureImageData::solid_scale, solid_scale, "a scale no other field holds")});
         write_template(PictureImageData::solid_header, PictureImageData::solid_image, "s?solid", "t?tile",
                        64, 16, TexelFormat::intensity_4);
-        write_template(PictureImageData::bottom_header, PictureImageData::bottom_image, "b?low", "c?low",
+        write_template(PictureImageData::bottom_header, PictureImageData::bottom_image, "blow", "clow",
                        64, 8, TexelFormat::intensity_8 | TextureSourceFlags::second_intensity_8);
-        write_template(PictureImageData::right_header, PictureImageData::right_image, "r?ight", "q?ight",
+        write_template(PictureImageData::right_header, PictureImageData::right_image, "right", "qight",
                        8, 64, TexelFormat::intensity_8 | TextureSourceFlags::second_intensity_8);
     }
 
