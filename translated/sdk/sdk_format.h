@@ -29,6 +29,14 @@
 
 namespace translated::sdk {
 
+// sprintf of one argument (a word, or the address of a text) into a buffer
+// of `capacity` bytes: false, and the buffer untouched, when the text with
+// its terminator would not fit, the format asks for a second argument, or
+// the heap has no room for the scratch text (after the allocation rule's
+// line naming `routine`).
+bool format_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr destination,
+                    std::uint32_t capacity, mips::gpr format, mips::gpr argument, bool argument_is_text);
+
 inline std::int32_t field_word(std::uint8_t* rdram, mips::gpr field, std::uint32_t offset) {
     return static_cast<std::int32_t>(mips::lw(rdram, field + offset));
 }
