@@ -28,6 +28,24 @@
 // a0 destination, a1 source, a2 first source tile: copies the tile handles.
 [[gnu::noinline]] void ovl1_func_800A54E0(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- opening and tiles ----------------------------------------------------------------
+
+// a0 descriptor, a1 build record, a2 file name, a3 job id: opens the picture
+// (and its mask), sizing the grid on the first opening.
+[[gnu::noinline]] void ovl1_func_800A3760(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 file name, a1 pixel format, a2 tile width, a3 tile height, sp+16
+// flags, sp+20 job id: v0 a new descriptor with every tile built.
+[[gnu::noinline]] void ovl1_func_800A4C2C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 descriptor, a1 file name, a2 job id: opens, builds every tile, closes.
+[[gnu::noinline]] void ovl1_func_800A4DA0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 descriptor, a1 build record, a2 tile count: builds that many tiles.
+[[gnu::noinline]] void ovl1_func_800A4E44(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 descriptor, a1 build record: closes the picture.
+[[gnu::noinline]] void ovl1_func_800A4F8C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 file name: v0 the mask picture's name (a buffer of the overlay), 0
+// when it does not fit.
+[[gnu::noinline]] void ovl1_func_800A5548(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- the fade --------------------------------------------------------------------------
 
 // a0 draw list, a1 record with the size to cover, a2 speed (float bits).

@@ -38,6 +38,12 @@ inline std::uint32_t unsigned_byte(float v) { return mips::trunc_u_s(v, 21474836
 // Nibbles per pixel of a pixel format code; 0 for a code no tile uses.
 std::uint32_t nibbles_of_format(std::uint32_t format);
 
+// The next tile of an opened picture (a0 descriptor, a1 build record):
+// decoded, made a texture or reloaded into its own, its id in both arrays.
+// False, building nothing, when the picture was not opened, every tile is
+// built, or a tile's name does not fit.
+bool build_next_tile(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr descriptor, mips::gpr record);
+
 // The blocks one routine takes from the game heap (option 0).
 class Blocks {
 public:

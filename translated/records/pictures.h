@@ -71,6 +71,33 @@ struct TiledPictureFile {
     static constexpr std::uint32_t large_palette = 256;
 };
 
+// What opening a picture prepares for its tiles (0x78 bytes, in the
+// caller's frame): the two texture names, the next tile, and the two records
+// the texture routines take.
+struct PictureBuildRecord {
+    static constexpr std::uint32_t first_name = 0x00;      // 6 bytes, byte 1 the letter
+    static constexpr std::uint32_t second_name = 0x08;     // 7 bytes, byte 1 the letter
+    static constexpr std::uint32_t second_name_room = 8;   // up to next_tile
+    static constexpr std::uint32_t next_tile = 0x10;       // s32
+    static constexpr std::uint32_t header = 0x14;          // TextureDescriptor
+    static constexpr std::uint32_t header_name = 0x28;     // its name
+    static constexpr std::uint32_t image = 0x38;           // TextureSourceHeader
+    static constexpr std::uint32_t pixels = 0x38;          // u32, the tile buffer (its first level)
+    static constexpr std::uint32_t mask_pixels = 0x3C;     // u32, the mask tile (its second image)
+    static constexpr std::uint32_t name_address = 0x5C;    // u32, the second name
+    static constexpr std::uint32_t width = 0x60;           // u16
+    static constexpr std::uint32_t height = 0x62;          // u16
+    static constexpr std::uint32_t level_count = 0x64;     // byte, 1
+    static constexpr std::uint32_t mask_present = 0x65;    // byte: the second image's shift
+    static constexpr std::uint32_t texture_flags = 0x66;   // u16
+    static constexpr std::uint32_t state = 0x6C;           // u32 decoder state, 0 when not opened
+    static constexpr std::uint32_t mask_state = 0x70;      // u32
+    static constexpr std::uint32_t size = 0x78;
+    static constexpr std::uint32_t number_at = 2;          // where a name takes the tile number
+    static constexpr std::uint32_t mask_4_flag = 0x800;
+    static constexpr std::uint32_t mask_8_flag = 0x400;
+};
+
 // The soft shadow below and right of a picture (20 bytes, in the descriptor).
 struct DropShadowRecord {
     static constexpr std::uint32_t bottom = 0x00;   // u32 PictureSprite
@@ -109,7 +136,19 @@ struct FadeOverlay {
 
 // The overlay image's data the pictures read (values come from the image).
 struct PictureImageData {
+    static constexpr std::uint32_t name_format = 0x80096BF0;      // a picture's file name
+    static constexpr std::uint32_t first_name = 0x80096BFC;       // 6 bytes
+    static constexpr std::uint32_t second_name = 0x80096C04;      // 7 bytes
+    static constexpr std::uint32_t opened_scale = 0x80096C0C;     // float
+    static constexpr std::uint32_t tile_format = 0x80096C10;      // a tile's number
     static constexpr std::uint32_t like_scale = 0x80096C18;       // float, a picture like another
+    static constexpr std::uint32_t tiled_scale = 0x80096C1C;      // float, a tiled picture file
+    static constexpr std::uint32_t mask_suffix = 0x80096C20;      // text
+    static constexpr std::uint32_t built_scale = 0x80096D5C;      // float, a picture built at once
+    static constexpr std::uint32_t first_name_size = 6;
+    static constexpr std::uint32_t second_name_size = 7;
+    static constexpr std::uint32_t name_room = 48;                // the opener's file name
+    static constexpr std::uint32_t file_name_room = 64;           // a tiled file's name, the mask name
     static constexpr std::uint32_t solid_scale = 0x80096C80;      // float
     static constexpr std::uint32_t solid_header = 0x80096C28;     // 36 bytes
     static constexpr std::uint32_t solid_image = 0x80096C4C;      // 52 bytes
