@@ -46,6 +46,19 @@
 // when it does not fit.
 [[gnu::noinline]] void ovl1_func_800A5548(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the picture job -------------------------------------------------------------------
+
+// The job's body: a0 its job record. Never returns.
+[[gnu::noinline]] void ovl1_func_800A4780(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 priority: creates and starts the job.
+[[gnu::noinline]] void ovl1_func_800A4FE8(std::uint8_t* rdram, RegisterContext* ctx);
+// Stops the job and drains the requester's queue: v0 -1.
+[[gnu::noinline]] void ovl1_func_800A5030(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 descriptor, a1 file name: posts a request; v0 its ticket's low byte.
+[[gnu::noinline]] void ovl1_func_800A5078(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 byte address: v0 1 and the ticket's low byte there when a reply came.
+[[gnu::noinline]] void ovl1_func_800A512C(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- the fade --------------------------------------------------------------------------
 
 // a0 draw list, a1 record with the size to cover, a2 speed (float bits).

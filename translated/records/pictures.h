@@ -98,6 +98,40 @@ struct PictureBuildRecord {
     static constexpr std::uint32_t mask_8_flag = 0x400;
 };
 
+// A screen's request to the picture job (96 bytes, heap, freed by the job).
+struct PictureRequest {
+    static constexpr std::uint32_t descriptor = 0x14;  // u32
+    static constexpr std::uint32_t name = 0x18;        // 64 bytes
+    static constexpr std::uint32_t name_size = 64;
+    static constexpr std::uint32_t reply_to = 0x58;    // s32 job id
+    static constexpr std::uint32_t ticket = 0x5C;      // s32
+    static constexpr std::uint32_t size = 96;
+};
+
+// The job's answer (24 bytes, in its frame): the ticket's low byte names the request.
+struct PictureReply {
+    static constexpr std::uint32_t ticket = 0x14;      // s32
+    static constexpr std::uint32_t ticket_low = 0x17;  // byte
+    static constexpr std::uint32_t size = 24;
+};
+
+// The picture job: its queue, stack and entry, and the frame of its body
+// below the stack top, where the stop finds the request in progress.
+struct PictureJob {
+    static constexpr std::uint32_t capacity = 8;
+    static constexpr std::uint32_t stack = 0x800;
+    static constexpr std::uint32_t entry = 0x800A4780;
+    static constexpr std::uint32_t frame = 0xB8;          // below the stack top
+    static constexpr std::uint32_t reply_address = 0x10;  // u32, what the wait after the send reads
+    static constexpr std::uint32_t reply = 0x18;          // PictureReply
+    static constexpr std::uint32_t request = 0x30;        // u32, 0 between requests
+    static constexpr std::uint32_t record = 0x38;         // PictureBuildRecord
+    static constexpr std::uint32_t ra = 0xB4;
+    // A job's thread starts 16 bytes below its stack top (its argument's
+    // home words); the body's frame lies right below that.
+    static constexpr std::uint32_t body_below_top = 0x10 + frame;
+};
+
 // The soft shadow below and right of a picture (20 bytes, in the descriptor).
 struct DropShadowRecord {
     static constexpr std::uint32_t bottom = 0x00;   // u32 PictureSprite
