@@ -14,6 +14,9 @@
 // a0 model descriptor, a1 width, a2 height, a3 flags, sp+16 reference
 // width, sp+20 reference height: v0 a descriptor of the model's tiles, or 0.
 [[gnu::noinline]] void ovl1_func_800A3BC8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the name printed into the file name, a1 tile width, a2 tile height,
+// a3 flag byte: v0 a descriptor of the tiled picture file, cut into textures.
+[[gnu::noinline]] void ovl1_func_800A3E80(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 width, a1 height: v0 a solid picture of 64 x 16 tiles drawing one texture, or 0.
 [[gnu::noinline]] void ovl1_func_800A4424(std::uint8_t* rdram, RegisterContext* ctx);
 // Gives the last picture letter back: v0 the counter, as a signed byte.

@@ -8,6 +8,7 @@ namespace {
 constexpr FunctionEntry functions[] = {
     {ovl1_func_800A3760, section_overlay1, 0x800A3760, 0x468},
     {ovl1_func_800A3BC8, section_overlay1, 0x800A3BC8, 0x2B8},
+    {ovl1_func_800A3E80, section_overlay1, 0x800A3E80, 0x5A4},
     {ovl1_func_800A4424, section_overlay1, 0x800A4424, 0x35C},
     {ovl1_func_800A4780, section_overlay1, 0x800A4780, 0x1D4},
     {ovl1_func_800A4954, section_overlay1, 0x800A4954, 0x2D8},

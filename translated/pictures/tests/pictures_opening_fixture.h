@@ -112,7 +112,7 @@ protected:
     // What texture memory holds for these pixels made a texture the way
     // the picture's tiles are: the texture routine's own layout of them.
     Bytes texture_of(const Bytes& pixels, std::uint16_t width, std::uint16_t height, std::uint16_t flags,
-                     const Bytes& second = {}) {
+                     const Bytes& second = {}, const Bytes& palette = {}) {
         static std::uint32_t serial = 0;
         const std::uint32_t header = reference_at, image = reference_at + 0x40, name = reference_at + 0x80;
         const std::uint32_t data = reference_at + 0x100, second_data = data + 0x4000;
@@ -125,6 +125,11 @@ protected:
         write_u32(image + TextureSourceHeader::level_data, data);
         if (!second.empty()) write_u32(image + TextureSourceHeader::second_image_data, second_data);
         write_u32(image + TextureSourceHeader::name_address, name);
+        write_u32(image + TextureSourceHeader::palette_source, TextureImageRecord::no_palette);
+        if (!palette.empty()) {
+            write_bytes(data + 0x2000, palette);
+            write_u32(image + TextureSourceHeader::palette_source, data + 0x2000);
+        }
         write_u16(image + TextureSourceHeader::width, width);
         write_u16(image + TextureSourceHeader::height, height);
         write_u8(image + TextureSourceHeader::level_count, 1);
