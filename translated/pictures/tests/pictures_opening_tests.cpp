@@ -206,3 +206,24 @@ TEST_F(Opening, ANameTooLongForItsBufferIsRefusedLikeAMissingFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using OpeningDeath = Opening;
+
+// A tile size of 0 reaches the grid's division: the game's break, named by
+// the routine that divides.
+TEST_F(OpeningDeath, AZeroTileHeightStopsAtTheOpenersBreak) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run_with_files([&] {
+                set_up_textures();
+                sync_build("grid.jpg", 2, 32, 0);
+            });
+        },
+        ::testing::ExitedWithCode(1), "Encountered break at original vram 0x800A3760");
+}
+
+}  // namespace
