@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/game_hooks.h"
+#include "port/game_hooks.h"
 #include "picture_decoder/tests/jpeg_reference.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 #include "system/system_jobs.h"
@@ -236,6 +237,39 @@ TEST_F(Job, AMissingPictureRepliesAtOnceWithNoTiles) {
         EXPECT_EQ(read_u32(d + D::tile_count), 0u);
         EXPECT_EQ(out, "[aesk] ovl1_func_800A3760: picture \"gone.jpg\" not opened (status 1)\n");
         call_v0(ovl1_func_800A5030, {});
+    });
+}
+
+// With the port's wait installed, a requester that never polls holds the
+// job 2 s at most: the wait's own clock here, 100 ms a pass.
+std::int64_t fake_now = 0;
+int wait_passes = 0;
+
+TEST_F(Job, ARequesterThatNeverPollsHoldsTheJobTwoSecondsAtMost) {
+    fake_now = 0;
+    wait_passes = 0;
+    translated::support::game_hooks().picture_reply_sent = [](std::uint8_t* rdram, RegisterContext* ctx) {
+        static const tollan64::StackMessageWait wait{[] { return fake_now; },
+                                                     [](std::uint8_t*) {
+                                                         fake_now += 100'000'000;
+                                                         ++wait_passes;
+                                                     }};
+        tollan64::wait_stack_message_taken(rdram, ctx, wait);
+    };
+    run_with_files([&] {
+        set_up_textures();
+        const std::uint32_t d = tileless();
+        const auto before = heap();
+        start_job();
+        const auto with_job = heap();
+        const std::uint32_t ticket = post(d);
+        for (int i = 0; i < 100 && wait_passes == 0; ++i) yield();
+        yield();
+        EXPECT_EQ(wait_passes, 20) << "2 s of 100 ms passes, the reply never taken";
+        EXPECT_EQ(heap(), with_job) << "then the request went back";
+        EXPECT_EQ(poll(), static_cast<int>(ticket)) << "the reply still waits to be read";
+        call_v0(ovl1_func_800A5030, {});
+        EXPECT_EQ(heap(), before);
     });
 }
 
