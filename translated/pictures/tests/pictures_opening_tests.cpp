@@ -197,7 +197,7 @@ TEST_F(Opening, ANameTooLongForItsBufferIsRefusedLikeAMissingFile) {
         const std::string out = testing::internal::GetCapturedStdout();
         ASSERT_NE(d, 0u);
         EXPECT_EQ(read_u32(d + D::tile_count), 0u);
-        EXPECT_NE(out.find("[aesk] ovl1_func_800A3760: picture \"" + name + "\""), std::string::npos) << out;
+        EXPECT_EQ(out, "[aesk] ovl1_func_800A3760: picture \"" + name + "\" has a name too long for its buffer (status 1)\n");
         // The longest that fits opens (and is missing).
         testing::internal::CaptureStdout();
         sync_build(std::string(42, 'n'), 2, 32, 16);
