@@ -15,6 +15,7 @@
 #include "records/game_job.h"
 #include "records/game_progress.h"
 #include "records/pictures.h"
+#include "sdk/sdk_format.h"
 #include "system/system_jobs.h"
 #include "veskor/queues.h"
 
@@ -96,8 +97,7 @@ void ovl1_func_800A5078(std::uint8_t* rdram, RegisterContext* ctx) {
     checked("ovl1_func_800A5078", request, Q::size);
     for (std::uint32_t i = 0; i < Q::size; i += 4) set32(rdram, request, i, 0);
     set32(rdram, request, Q::descriptor, mips::lo32(descriptor));
-    std::uint32_t n = 0;
-    while (n < Q::name_size && mips::in_rdram(mips::addu(name, n), 1) && mips::lbu(rdram, mips::addu(name, n)) != 0) ++n;
+    const std::uint32_t n = translated::sdk::text_length(rdram, name, Q::name_size);
     if (n < Q::name_size) {
         for (std::uint32_t i = 0; i < n; ++i) set8(rdram, request, Q::name + i, mips::lo32(mips::lbu(rdram, mips::addu(name, i))));
     } else {

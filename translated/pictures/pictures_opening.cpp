@@ -39,11 +39,8 @@ constexpr std::uint32_t open_routine = 0x800A3760;
 
 std::string text_of(std::uint8_t* rdram, gpr at, std::uint32_t limit) {
     std::string out;
-    for (std::uint32_t i = 0; i < limit && mips::in_rdram(mips::addu(at, i), 1); ++i) {
-        const char c = static_cast<char>(mips::lbu(rdram, mips::addu(at, i)));
-        if (c == 0) break;
-        out.push_back(c);
-    }
+    const std::uint32_t n = translated::sdk::text_length(rdram, at, limit);
+    for (std::uint32_t i = 0; i < n; ++i) out.push_back(static_cast<char>(mips::lbu(rdram, mips::addu(at, i))));
     return out;
 }
 
@@ -150,9 +147,8 @@ void ovl1_func_800A5548(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr name = ctx->r[mips::a0];
     const gpr buffer = addr(PictureGlobals::mask_name);
     const gpr suffix = addr(I::mask_suffix);
-    std::uint32_t n = 0, m = 0;
-    while (n < I::file_name_room && mips::in_rdram(mips::addu(name, n), 1) && mips::lbu(rdram, mips::addu(name, n)) != 0) ++n;
-    while (m < I::file_name_room && mips::lbu(rdram, mips::addu(suffix, m)) != 0) ++m;
+    const std::uint32_t n = translated::sdk::text_length(rdram, name, I::file_name_room);
+    const std::uint32_t m = translated::sdk::text_length(rdram, suffix, I::file_name_room);
     // A name that the suffix would carry past the buffer is refused: v0 0.
     if (n + m >= I::file_name_room) {
         ctx->r[mips::v0] = 0;

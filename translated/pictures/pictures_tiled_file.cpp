@@ -79,9 +79,8 @@ void ovl1_func_800A3E80(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     if (file == 0) {
         std::string text;
-        for (std::uint32_t i = 0; i < I::file_name_room && mips::lbu(rdram, name + i) != 0; ++i) {
-            text.push_back(static_cast<char>(mips::lbu(rdram, name + i)));
-        }
+        const std::uint32_t length = translated::sdk::text_length(rdram, name, I::file_name_room);
+        for (std::uint32_t i = 0; i < length; ++i) text.push_back(static_cast<char>(mips::lbu(rdram, name + i)));
         std::printf("[aesk] ovl1_func_800A3E80: picture file \"%s\" not read\n", text.c_str());
         std::fflush(stdout);
     }

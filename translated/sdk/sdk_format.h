@@ -29,6 +29,10 @@
 
 namespace translated::sdk {
 
+// Bytes of a zero-terminated text up to its terminator, scanning at most
+// `limit` of them: limit when none comes first or the text leaves RDRAM.
+std::uint32_t text_length(std::uint8_t* rdram, mips::gpr text, std::uint32_t limit);
+
 // sprintf of one argument (a word, or the address of a text) into a buffer
 // of `capacity` bytes: false, and the buffer untouched, when the text with
 // its terminator would not fit, the format asks for a second argument, or

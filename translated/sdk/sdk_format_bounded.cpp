@@ -12,16 +12,16 @@ using mips::gpr;
 
 namespace translated::sdk {
 
-namespace {
-
-// Bytes up to the terminator, scanning at most `limit`; limit when none.
 std::uint32_t text_length(std::uint8_t* rdram, gpr text, std::uint32_t limit) {
     for (std::uint32_t n = 0; n < limit; ++n) {
         const gpr at = mips::addu(text, n);
-        if (!mips::in_rdram(at, 1) || mips::lbu(rdram, at) == 0) return mips::in_rdram(at, 1) ? n : limit;
+        if (!mips::in_rdram(at, 1)) return limit;
+        if (mips::lbu(rdram, at) == 0) return n;
     }
     return limit;
 }
+
+namespace {
 
 // The most a one-argument format can print: its own characters, each
 // field's width and precision, a number's digits, and the text argument.
