@@ -273,4 +273,20 @@ TEST_F(Job, ARequesterThatNeverPollsHoldsTheJobTwoSecondsAtMost) {
     });
 }
 
+TEST_F(Job, ANameTheRequestCannotHoldIsRefusedAndStillAnswered) {
+    run_with_files([&] {
+        set_up_textures();
+        start_job();
+        const std::uint32_t d = call_v0(ovl1_func_800A5428, {2, 32, 16, 0});
+        testing::internal::CaptureStdout();
+        const std::uint32_t ticket = post(d, std::string(PictureRequest::name_size, 'n'));
+        const int reply = wait_reply();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(reply, static_cast<int>(ticket));
+        EXPECT_EQ(read_u32(d + D::tile_count), 0u);
+        EXPECT_NE(out.find("[aesk] ovl1_func_800A5078: a picture name of 64 bytes or more is refused\n"), std::string::npos) << out;
+        call_v0(ovl1_func_800A5030, {});
+    });
+}
+
 }  // namespace

@@ -227,3 +227,21 @@ TEST_F(OpeningDeath, AZeroTileHeightStopsAtTheOpenersBreak) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Opening, TheMaskNameFitsItsBufferOrIsRefused) {
+    run_with_files([&] {
+        for (std::uint32_t i = 0; i < PictureImageData::file_name_room; ++i) write_u8(PictureGlobals::mask_name + i, 0xEE);
+        const std::string fits(58, 'm');  // and ".mask" and the terminator: 64 bytes
+        write_cstring(name_at + 0x80, fits);
+        EXPECT_EQ(call_v0(ovl1_func_800A5548, {name_at + 0x80}), PictureGlobals::mask_name);
+        EXPECT_EQ(read_cstring(PictureGlobals::mask_name), fits + ".mask");
+        write_u8(PictureGlobals::mask_name, 0xEE);
+        write_cstring(name_at + 0x80, fits + "m");
+        EXPECT_EQ(call_v0(ovl1_func_800A5548, {name_at + 0x80}), 0u);
+        EXPECT_EQ(read_u8(PictureGlobals::mask_name), 0xEEu) << "untouched";
+    });
+}
+
+}  // namespace
