@@ -47,6 +47,9 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t flags = 0x4C;        // u32, bits below
     static constexpr std::uint32_t named_word = 0x54;   // u32, 0x80000000 at load when named
     static constexpr std::uint32_t model_name = 0x5C;   // u32 offset, then address; 0 = none
+    // A mission object's spawn record keeps the task that plays it in `task`
+    // and its hit points' maximum in the named word, unset at load.
+    static constexpr std::uint32_t spawn_hp_max = named_word;  // s32
     static constexpr std::uint32_t size = 0x60;  // the fields every kind has
 
     // The spawn condition of most kinds: a mission byte variable that must be
