@@ -73,6 +73,19 @@ void ovl0_func_800EBA00(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     store_name(rdram, ctx, free, name);
     const gpr block = support::call(rdram, ctx, func_800592AC, {name});
+    // A file that is missing, empty or too large for the heap gives no block:
+    // relocating 0 would stop the game, so the entry stays free and the
+    // caller gets 0, as for a full cache.
+    if (block == 0) {
+        static vantor::ReportedOnce reported;
+        if (reported.first("load")) {
+            std::printf("[aesk] %s: a data file could not be loaded; the cache entry stays free\n", routine);
+            std::fflush(stdout);
+        }
+        for (std::uint32_t i = 0; i < C::name_size; ++i) mips::sb(rdram, free + C::name + i, 0);
+        ctx->r[mips::v0] = 0;
+        return;
+    }
     mips::sw(rdram, free + C::data, block);
     support::call(rdram, ctx, func_8007A610, {block});
     ctx->r[mips::v0] = mips::lw(rdram, free + C::data);
