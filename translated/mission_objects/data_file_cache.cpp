@@ -51,6 +51,7 @@ void store_name(std::uint8_t* rdram, RegisterContext* ctx, gpr entry, gpr name) 
 }  // namespace
 
 void ovl0_func_800EBA00(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800EBA00");
     const gpr name = ctx->r[mips::a0];
     name_length(rdram, name);
     support::Frame frame(rdram, ctx, 0x20, 0x1C);

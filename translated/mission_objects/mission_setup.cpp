@@ -26,6 +26,7 @@ constexpr std::uint32_t longest_page_list = (8u << 20) / P::size;
 }  // namespace
 
 void ovl0_func_800DDF98(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800DDF98");
     support::Frame frame(rdram, ctx, 0x18, 0x14);
     mips::sw(rdram, addr(ObjectBlockPool::open_pages), 0);
     mips::sw(rdram, addr(ObjectBlockPool::full_pages), 0);
@@ -35,10 +36,12 @@ void ovl0_func_800DDF98(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800DD438(std::uint8_t* rdram, RegisterContext*) {
+    mips::prologue("ovl0_func_800DD438");
     support::store_float(rdram, addr(kind71_speech_next), 0.0f);
 }
 
 void ovl0_func_800DDFD4(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800DDFD4");
     static constexpr const char* routine = "ovl0_func_800DDFD4";
     support::Frame frame(rdram, ctx, 0x18, 0x14);
     for (std::uint32_t head : {ObjectBlockPool::open_pages, ObjectBlockPool::full_pages}) {
@@ -54,9 +57,12 @@ void ovl0_func_800DDFD4(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800DE89C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800DE89C");
     support::Frame frame(rdram, ctx, 0x18, 0x14);
     support::call(rdram, ctx, func_80035CAC,
                   {mips::lhu(rdram, addr(ObjectListHeads::at(ObjectListHeads::music_zones))), music_zone_reset_message, 0});
 }
 
-void ovl0_func_800E1824(std::uint8_t*, RegisterContext*) {}
+void ovl0_func_800E1824(std::uint8_t*, RegisterContext*) {
+    mips::prologue("ovl0_func_800E1824");
+}

@@ -54,6 +54,7 @@ void add_to_counter(std::uint8_t* rdram, const char* routine, gpr counter, std::
 }  // namespace
 
 void ovl0_func_800E3B5C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E3B5C");
     static constexpr const char* routine = "ovl0_func_800E3B5C";
     const gpr block = block_at(routine, ctx->r[mips::a0]);
     const gpr array = ctx->r[mips::a1];
@@ -73,12 +74,14 @@ void ovl0_func_800E3B5C(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800E3BD8(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E3BD8");
     static constexpr const char* routine = "ovl0_func_800E3BD8";
     const gpr block = block_at(routine, ctx->r[mips::a0]);
     ctx->r[mips::v0] = mips::lw(rdram, hit_points_at(rdram, routine, block));
 }
 
 void ovl0_func_800E3C0C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E3C0C");
     static constexpr const char* routine = "ovl0_func_800E3C0C";
     const gpr block = block_at(routine, ctx->r[mips::a0]);
     const gpr at = hit_points_at(rdram, routine, block);
@@ -88,6 +91,7 @@ void ovl0_func_800E3C0C(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800E3C88(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E3C88");
     static constexpr const char* routine = "ovl0_func_800E3C88";
     const gpr block = block_at(routine, ctx->r[mips::a0]);
     const bool local = mips::lbu(rdram, block + B::hp_is_local) != 0;
@@ -98,6 +102,7 @@ void ovl0_func_800E3C88(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800E3968(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E3968");
     static constexpr const char* routine = "ovl0_func_800E3968";
     const gpr block = block_at(routine, ctx->r[mips::a0]);
     const bool destroyed = (ctx->r[mips::a1] & 0xFF) != 0;
@@ -133,6 +138,7 @@ void ovl0_func_800E3968(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800E3AE0(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E3AE0");
     static constexpr const char* routine = "ovl0_func_800E3AE0";
     const gpr block = block_at(routine, ctx->r[mips::a0]);
     const gpr spawn = ctx->r[mips::a1];
@@ -150,6 +156,7 @@ void ovl0_func_800E3AE0(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800E431C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E431C");
     static constexpr const char* routine = "ovl0_func_800E431C";
     const gpr block = block_at(routine, ctx->r[mips::a0]);
     const std::uint32_t side = lo32(ctx->r[mips::a1]);
@@ -161,11 +168,13 @@ void ovl0_func_800E431C(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800E4368(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E4368");
     const gpr block = block_at("ovl0_func_800E4368", ctx->r[mips::a0]);
     ctx->r[mips::v0] = mips::lh(rdram, block + B::side);
 }
 
 void ovl0_func_800E42DC(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E42DC");
     static constexpr const char* routine = "ovl0_func_800E42DC";
     support::Frame frame(rdram, ctx, 0x20, 0x1C);
     const gpr task = task_record(rdram, ctx, routine, ctx->r[mips::a0] & 0xFFFF);
@@ -179,6 +188,7 @@ void ovl0_func_800E42DC(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800E4590(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E4590");
     const gpr task = support::checked("ovl0_func_800E4590", ctx->r[mips::a0], GameTaskRecord::size);
     const gpr flags = mips::lhu(rdram, task + GameTaskRecord::flags) | task_flag_destroyed;
     mips::sh(rdram, task + GameTaskRecord::flags, flags);
@@ -186,6 +196,7 @@ void ovl0_func_800E4590(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800E45A0(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E45A0");
     const gpr task = support::checked("ovl0_func_800E45A0", ctx->r[mips::a0], GameTaskRecord::size);
     const gpr flags = mips::lhu(rdram, task + GameTaskRecord::flags) & ~gpr{task_flag_destroyed};
     mips::sh(rdram, task + GameTaskRecord::flags, flags);
@@ -193,6 +204,7 @@ void ovl0_func_800E45A0(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800E4D4C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E4D4C");
     const gpr task = support::checked("ovl0_func_800E4D4C", ctx->r[mips::a0], GameTaskRecord::size);
     const std::uint32_t bits = lo32(mips::lbu(rdram, task + GameTaskRecord::flags + 1)) >> task_side_shift;
     if (bits != 2) {
@@ -205,6 +217,7 @@ void ovl0_func_800E4D4C(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800E1840(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E1840");
     static constexpr const char* routine = "ovl0_func_800E1840";
     const gpr order = support::checked(routine, ctx->r[mips::a1], HitOrder::size);
     if (lo32(mips::lw(rdram, order + HitOrder::kind)) != HitOrder::relayed_kind) {
@@ -224,6 +237,11 @@ void ovl0_func_800E1840(std::uint8_t* rdram, RegisterContext* ctx) {
     ctx->r[mips::v0] = 1;
 }
 
-void ovl0_func_800E182C(std::uint8_t*, RegisterContext*) {}
+void ovl0_func_800E182C(std::uint8_t*, RegisterContext*) {
+    mips::prologue("ovl0_func_800E182C");
+}
 
-void ovl0_func_800E4D44(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 0; }
+void ovl0_func_800E4D44(std::uint8_t*, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E4D44");
+    ctx->r[mips::v0] = 0;
+}

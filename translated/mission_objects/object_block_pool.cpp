@@ -28,16 +28,15 @@ namespace {
 // a loop in it.
 constexpr std::uint32_t longest_page_list = (8u << 20) / P::size;
 
-gpr page_at(std::uint8_t* rdram, const char* routine, gpr page) {
-    (void)rdram;
+gpr page_at(const char* routine, gpr page) {
     return support::checked(routine, page, P::size);
 }
 
 void unlink(std::uint8_t* rdram, const char* routine, gpr page, std::uint32_t head) {
     const gpr prev = mips::lw(rdram, page + P::prev_page);
     const gpr next = mips::lw(rdram, page + P::next_page);
-    if (prev != 0) mips::sw(rdram, page_at(rdram, routine, prev) + P::next_page, next);
-    if (next != 0) mips::sw(rdram, page_at(rdram, routine, next) + P::prev_page, prev);
+    if (prev != 0) mips::sw(rdram, page_at(routine, prev) + P::next_page, next);
+    if (next != 0) mips::sw(rdram, page_at(routine, next) + P::prev_page, prev);
     if (mips::lw(rdram, addr(head)) == page) mips::sw(rdram, addr(head), next);
 }
 
@@ -45,7 +44,7 @@ void push_front(std::uint8_t* rdram, const char* routine, gpr page, std::uint32_
     const gpr old = mips::lw(rdram, addr(head));
     mips::sw(rdram, page + P::prev_page, 0);
     mips::sw(rdram, page + P::next_page, old);
-    if (old != 0) mips::sw(rdram, page_at(rdram, routine, old) + P::prev_page, page);
+    if (old != 0) mips::sw(rdram, page_at(routine, old) + P::prev_page, page);
     mips::sw(rdram, addr(head), page);
 }
 
@@ -69,6 +68,7 @@ bool fits(std::uint8_t* rdram, gpr page, std::uint32_t first, std::uint32_t n) {
 }  // namespace
 
 void ovl0_func_800DDBD0(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800DDBD0");
     static constexpr const char* routine = "ovl0_func_800DDBD0";
     const std::uint32_t size = lo32(ctx->r[mips::a0]);
     // A block never spans two pages. Past four units the search would take
@@ -93,7 +93,7 @@ void ovl0_func_800DDBD0(std::uint8_t* rdram, RegisterContext* ctx) {
     std::uint32_t walked = 0;
     for (gpr p = mips::lw(rdram, addr(open)); p != 0 && page == 0; p = mips::lw(rdram, p + P::next_page)) {
         if (++walked > longest_page_list) support::stop(routine, "a loop in the open page list, met at", lo32(p));
-        page_at(rdram, routine, p);
+        page_at(routine, p);
         last = p;
         if (mips::lbu(rdram, p + P::free_units) < n) continue;
         for (std::uint32_t i = 0; i + n <= P::unit_count; ++i) {
@@ -130,10 +130,11 @@ void ovl0_func_800DDBD0(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800DDE48(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800DDE48");
     static constexpr const char* routine = "ovl0_func_800DDE48";
     support::Frame frame(rdram, ctx, 0x20, 0x1C);
     const gpr block = support::checked(routine, ctx->r[mips::a0], B::pool_first_unit + 1);
-    const gpr page = page_at(rdram, routine, mips::lw(rdram, block + B::pool_page));
+    const gpr page = page_at(routine, mips::lw(rdram, block + B::pool_page));
     const std::uint32_t n = mips::lbu(rdram, block + B::pool_units);
     const std::uint32_t first = mips::lbu(rdram, block + B::pool_first_unit);
     const std::uint32_t free = mips::lbu(rdram, page + P::free_units);
@@ -153,6 +154,7 @@ void ovl0_func_800DDE48(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800DE048(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800DE048");
     static constexpr const char* routine = "ovl0_func_800DE048";
     const gpr slot = support::checked(routine, ctx->r[mips::a0], 4);
     const std::uint32_t payload = lo32(ctx->r[mips::a1]);
@@ -201,6 +203,7 @@ void ovl0_func_800DE048(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800DE144(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800DE144");
     static constexpr const char* routine = "ovl0_func_800DE144";
     const gpr slot = support::checked(routine, ctx->r[mips::a0], 4);
     support::Frame frame(rdram, ctx, 0x20, 0x1C);
@@ -211,6 +214,7 @@ void ovl0_func_800DE144(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800DE180(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800DE180");
     static constexpr const char* routine = "ovl0_func_800DE180";
     const gpr block = support::checked(routine, ctx->r[mips::a0], B::size);
     if (mips::lbu(rdram, block + B::remove_request) == 0) return;
