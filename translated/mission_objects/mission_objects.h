@@ -83,6 +83,12 @@ namespace translated::mission_objects {
 bool create_handler_block(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, mips::gpr slot,
                           mips::gpr payload_size, mips::gpr owner, mips::gpr init, mips::gpr group);
 
+// A handler's destruction of its object: the spawn record's six
+// destruction words applied to the mission variables (the byte variable
+// pair first, then the two word variable pairs), the side-1 count, the
+// target link dropped and the task marked destroyed.
+void destruction_tail(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr task_record, mips::gpr block, mips::gpr spawn);
+
 }  // namespace translated::mission_objects
 
 namespace translated {

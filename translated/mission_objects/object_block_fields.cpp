@@ -10,6 +10,7 @@
 #include "common/routine_support.h"
 #include "level/level.h"
 #include "level_objects/level_objects.h"
+#include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/level.h"
@@ -114,11 +115,11 @@ void ovl0_func_800E3968(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr own = mips::lhu(rdram, block + B::own_handle);
 
     if (mips::lbu(rdram, block + B::hp_is_local) != 0) {
-        if (mips::lhu(rdram, spawn + S::task) == own) mips::sh(rdram, spawn + S::task, no_task);
+        if (mips::lhu(rdram, spawn + S::live_handle) == own) mips::sh(rdram, spawn + S::live_handle, no_task);
         add_to_counter(rdram, routine, mips::lw(rdram, block + B::group_live_counter), -1);
         if (destroyed || marked) add_to_counter(rdram, routine, mips::lw(rdram, block + B::group_kill_counter), 1);
     } else {
-        mips::sh(rdram, spawn + S::task, no_task);
+        mips::sh(rdram, spawn + S::live_handle, no_task);
         if (!destroyed && !marked) {
             if (keep_position) {
                 const gpr body = body_of(rdram, ctx, routine, block);
@@ -236,6 +237,21 @@ void ovl0_func_800E1840(std::uint8_t* rdram, RegisterContext* ctx) {
     support::call(rdram, ctx, func_80035CAC, {mips::lhu(rdram, order + HitOrder::target), task_msg_hit, hit});
     ctx->r[mips::v0] = 1;
 }
+
+namespace translated::mission_objects {
+
+void destruction_tail(std::uint8_t* rdram, RegisterContext* ctx, gpr task_record, gpr block, gpr spawn) {
+    static constexpr const char* routine = "destruction_tail";
+    support::checked(routine, spawn, S::destroy_effects + RemovalScore::size);
+    support::Frame frame(rdram, ctx, 0x20, 0x1C);
+    const auto w = [&](std::uint32_t i) { return mips::lw(rdram, spawn + S::destroy_effects + 4 * i); };
+    support::call(rdram, ctx, func_8005A334, {w(2), w(3), w(0), w(1)}, {w(4), w(5)});
+    support::call(rdram, ctx, ovl0_func_800E4D4C, {task_record});
+    support::call_address(rdram, ctx, target_link_drop_entry, {block});
+    support::call(rdram, ctx, ovl0_func_800E4590, {task_record});
+}
+
+}  // namespace translated::mission_objects
 
 void ovl0_func_800E182C(std::uint8_t*, RegisterContext*) {
     mips::prologue("ovl0_func_800E182C");

@@ -222,7 +222,7 @@ TEST_F(Creation, AHandlersBlockLivesFromItsFirstMessageToItsEnd) {
     const std::uint32_t spawn = scratch_start + 0x400;
     const std::uint32_t order = scratch_start + 0x500;
     const std::uint32_t amount = scratch_start + 0x510;
-    write_u16(spawn + LevelObjectRecord::task, 0);
+    write_u16(spawn + LevelObjectRecord::live_handle, 0);
     write_u32(spawn + LevelObjectRecord::spawn_hp_max, LevelObjectRecord::named_word_value);
     std::vector<std::string> log;
     on_message = [&](std::uint32_t record, std::uint32_t message, std::uint32_t argument) {
@@ -233,7 +233,7 @@ TEST_F(Creation, AHandlersBlockLivesFromItsFirstMessageToItsEnd) {
             if (!translated::mission_objects::create_handler_block(rdram, &ctx, "test_handler", mips::addr(slot), 32,
                                                                    mips::addr(record), 0, mips::addr(group_record)))
                 return 1u;
-            write_u16(argument + LevelObjectRecord::task, read_u16(record + GameTaskRecord::own));
+            write_u16(argument + LevelObjectRecord::live_handle, read_u16(record + GameTaskRecord::own));
             log.push_back("made");
             break;
         case task_msg_hit:
@@ -263,7 +263,7 @@ TEST_F(Creation, AHandlersBlockLivesFromItsFirstMessageToItsEnd) {
     write_u32(kill_counter, 0);
     const std::uint32_t task = create(5, 0, spawn);
     ASSERT_NE(task, none);
-    EXPECT_EQ(read_u16(spawn + LevelObjectRecord::task), task);
+    EXPECT_EQ(read_u16(spawn + LevelObjectRecord::live_handle), task);
     write_u16(order + HitOrder::target, static_cast<std::uint16_t>(task));
     write_u32(order + HitOrder::kind, HitOrder::relayed_kind);
     write_u32(order + HitOrder::amount, amount);
@@ -274,7 +274,7 @@ TEST_F(Creation, AHandlersBlockLivesFromItsFirstMessageToItsEnd) {
     EXPECT_EQ(log, (std::vector<std::string>{"made", "hit 7 9", "released"}));
     EXPECT_NE(std::find(deliveries.begin(), deliveries.end(), Delivery{task, task_msg_end, 0}), deliveries.end())
         << "the task has ended";
-    EXPECT_EQ(read_u16(spawn + LevelObjectRecord::task), none) << "the spawn record no longer names it";
+    EXPECT_EQ(read_u16(spawn + LevelObjectRecord::live_handle), none) << "the spawn record no longer names it";
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(live_counter)), 0);
     EXPECT_EQ(read_u32(kill_counter), 1u) << "an object ended on request counts as destroyed";
     EXPECT_EQ(open_head(), 0u);

@@ -247,7 +247,7 @@ TEST_P(Removal, CountsHandsBackAndLinks) {
     write_u32(kill_counter, 2);
     write_u8(b + B::remove_request, k.remove_request);
     write_u8(b + B::counted_destroyed, k.counted);
-    write_u16(spawn + S::task, k.own_live ? owner_ : 0x0123);
+    write_u16(spawn + S::live_handle, k.own_live ? owner_ : 0x0123);
     for (std::uint32_t i = 0; i < 3; ++i) {
         write_float(spawn + S::position + 4 * i, 1.0f + i);
         write_float(body + 4 * i, 100.0f + i);
@@ -255,7 +255,7 @@ TEST_P(Removal, CountsHandsBackAndLinks) {
     EXPECT_EQ(run(ovl0_func_800E3968, {b, k.destroyed ? 0x101u : 0x100u, spawn, 0x100u | k.keep_position}), 1u);
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(live_counter)), k.live_after) << k.what;
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(kill_counter)), k.kill_after) << k.what;
-    const std::uint32_t live = read_u16(spawn + S::task);
+    const std::uint32_t live = read_u16(spawn + S::live_handle);
     EXPECT_EQ(live, k.group && !k.own_live ? 0x0123u : none) << k.what;
     const bool moved = !k.group && !k.destroyed && !k.remove_request && !k.counted && k.keep_position == 1;
     for (std::uint32_t i = 0; i < 3; ++i)
@@ -377,6 +377,35 @@ TEST_F(Fields, TheEmptyRoutinesDoNothing) {
     EXPECT_EQ(run(ovl0_func_800E4D44, {}), 0u);
     run(ovl0_func_800E1824, {});
     EXPECT_EQ(read_bytes(scratch_start, 0x1000), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The handlers' destruction: the spawn record's words with the byte pair
+// (third and fourth words) first, the count, the link and the mark.
+TEST_F(Fields, TheDestructionTailAppliesTheWordsInTheHandlersOrder) {
+    for (std::uint32_t n = 1; n <= MissionVariables::count; ++n) {
+        write_u8(MissionVariables::byte_at(n), 0);
+        write_u32(MissionVariables::word_at(n), 0);
+    }
+    const std::uint32_t b = make(true);
+    const std::uint32_t task = record_of(owner_);
+    write_u16(task + GameTaskRecord::flags, 2u << 6);
+    write_u16(side1_destroyed_count, 6);
+    write_words(spawn + S::destroy_effects, {5, 40, 3, 9, 7, 0xFFFFFFFEu});
+    stand_ins.clear();
+    on_message = nullptr;
+    translated::mission_objects::destruction_tail(rdram, &ctx, mips::addr(task), mips::addr(b), mips::addr(spawn));
+    EXPECT_EQ(read_u8(MissionVariables::byte_at(3)), 9u);
+    EXPECT_EQ(read_u32(MissionVariables::word_at(5)), 40u);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(MissionVariables::word_at(7))), -2);
+    EXPECT_EQ(read_u16(side1_destroyed_count), 7u);
+    EXPECT_EQ(read_u16(task + GameTaskRecord::flags), (2u << 6) | task_flag_destroyed);
+    ASSERT_EQ(stand_ins.log().size(), 1u);
+    EXPECT_EQ(stand_ins.log()[0].name, "ovl0_func_800E4510");
+    EXPECT_EQ(stand_ins.log()[0].a[0], b);
 }
 
 }  // namespace
