@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "records/mission_objects.h"
 #include "sections/code_sections.h"
 #include "halden/context.h"
 #include "halden/translated.h"
@@ -82,6 +83,17 @@ namespace translated::mission_objects {
 // handler, so that none of its later messages reads a block it never got.
 bool create_handler_block(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, mips::gpr slot,
                           mips::gpr payload_size, mips::gpr owner, mips::gpr init, mips::gpr group);
+
+// A handler's task entered in the object-group list of ObjectListHeads
+// entry `group`: v0 its slot handle there, 0xFFFF when no slot was free.
+mips::gpr join_group(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t group, mips::gpr task_record);
+// The task out of the list it entered with that slot handle.
+void leave_group(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr slot, mips::gpr task_record);
+// A side change's move: the slot handle held at slot_field (a u16 of the
+// handler's data) is left, and the task joins the side's list of `lists`,
+// its new handle stored back in slot_field.
+void move_to_side_list(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr task_record, mips::gpr slot_field,
+                       const records::SideLists& lists, mips::gpr side);
 
 // A handler's destruction of its object: the spawn record's six
 // destruction words applied to the mission variables (the byte variable

@@ -11,6 +11,7 @@
 #include "level/level.h"
 #include "level_objects/level_objects.h"
 #include "records/addresses.h"
+#include "records/camera.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/level.h"
@@ -239,6 +240,22 @@ void ovl0_func_800E1840(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 namespace translated::mission_objects {
+
+gpr join_group(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t group, gpr task_record) {
+    if (group >= ObjectListHeads::count) support::stop("join_group", "an object group past the list heads:", group);
+    return support::call(rdram, ctx, func_80035A54, {mips::lhu(rdram, addr(ObjectListHeads::at(group))), task_record});
+}
+
+void leave_group(std::uint8_t* rdram, RegisterContext* ctx, gpr slot, gpr task_record) {
+    support::call(rdram, ctx, func_80035BA0, {slot, task_record});
+}
+
+void move_to_side_list(std::uint8_t* rdram, RegisterContext* ctx, gpr task_record, gpr slot_field, const SideLists& lists,
+                       gpr side) {
+    support::checked("move_to_side_list", slot_field, 2);
+    leave_group(rdram, ctx, mips::lhu(rdram, slot_field), task_record);
+    mips::sh(rdram, slot_field, join_group(rdram, ctx, lo32(side) == 1 ? lists.side1 : lists.other, task_record));
+}
 
 void destruction_tail(std::uint8_t* rdram, RegisterContext* ctx, gpr task_record, gpr block, gpr spawn) {
     static constexpr const char* routine = "destruction_tail";

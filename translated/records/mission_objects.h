@@ -118,6 +118,15 @@ struct ObjectBody {
     static constexpr std::uint32_t size = 48;
 };
 
+// The object-group lists a mission object's side puts it in, as
+// ObjectListHeads entries: the one for side 1 and the one for any other side.
+struct SideLists {
+    std::uint32_t side1, other;
+};
+inline constexpr SideLists side_list_first{23, 22};   // 0x8012A15E / 0x8012A15C
+inline constexpr SideLists side_list_second{7, 9};    // 0x8012A13E / 0x8012A142
+inline constexpr SideLists side_list_third{13, 12};   // 0x8012A14A / 0x8012A148
+
 // The task flag bits that tell an object's state.
 inline constexpr std::uint32_t task_flag_destroyed = 0x10;
 inline constexpr std::uint32_t task_side_shift = 6;  // bits 6-7 hold 3 - side

@@ -12,6 +12,7 @@
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "assets/assets.h"
 #include "mission_objects/tests/mission_objects_fixture.h"
+#include "records/camera.h"
 #include "records/game_progress.h"
 #include "records/level.h"
 #include "records/level_objects.h"
@@ -406,6 +407,35 @@ TEST_F(Fields, TheDestructionTailAppliesTheWordsInTheHandlersOrder) {
     ASSERT_EQ(stand_ins.log().size(), 1u);
     EXPECT_EQ(stand_ins.log()[0].name, "ovl0_func_800E4510");
     EXPECT_EQ(stand_ins.log()[0].a[0], b);
+}
+
+}  // namespace
+
+namespace {
+
+// A side change moves the task from the list of its old side to the one of
+// its new side, the new slot handle replacing the old.
+TEST_F(Fields, ASideChangeMovesTheTaskBetweenTheSidesLists) {
+    const std::uint32_t task = record_of(owner_);
+    const SideLists lists = side_list_first;
+    const std::uint32_t heads[2] = {call_v0(func_800359C8, {0}), call_v0(func_800359C8, {0})};
+    write_u16(ObjectListHeads::at(lists.other), static_cast<std::uint16_t>(heads[0]));
+    write_u16(ObjectListHeads::at(lists.side1), static_cast<std::uint16_t>(heads[1]));
+    const std::uint32_t field = scratch_start + 0xA00;
+    ctx.r[mips::sp] -= 0x20;  // the helpers run in a handler's frame
+    write_u16(field, static_cast<std::uint16_t>(translated::mission_objects::join_group(rdram, &ctx, lists.other, mips::addr(task))));
+    EXPECT_EQ(tasks_along(heads[0]), (std::vector<std::uint32_t>{none, owner_}));
+    translated::mission_objects::move_to_side_list(rdram, &ctx, mips::addr(task), mips::addr(field), lists, 1);
+    EXPECT_EQ(tasks_along(heads[0]), (std::vector<std::uint32_t>{none}));
+    EXPECT_EQ(tasks_along(heads[1]), (std::vector<std::uint32_t>{none, owner_}));
+    EXPECT_EQ(next_of(heads[1]), read_u16(field)) << "the new slot handle is kept";
+    translated::mission_objects::move_to_side_list(rdram, &ctx, mips::addr(task), mips::addr(field), lists, 0);
+    EXPECT_EQ(tasks_along(heads[0]), (std::vector<std::uint32_t>{none, owner_}));
+    EXPECT_EQ(tasks_along(heads[1]), (std::vector<std::uint32_t>{none}));
+    translated::mission_objects::leave_group(rdram, &ctx, read_u16(field), mips::addr(task));
+    EXPECT_EQ(tasks_along(heads[0]), (std::vector<std::uint32_t>{none}));
+    ctx.r[mips::sp] += 0x20;
+    for (std::uint32_t h : heads) call_v0(func_80036498, {h});
 }
 
 }  // namespace
