@@ -55,6 +55,9 @@ struct LevelObjectRecord : LevelRecord {
     // mission variables: a word variable and its amount, a byte variable and
     // its value, a second word variable and its amount.
     static constexpr std::uint32_t destroy_effects = 0x70;
+    // The per-setting hit points the handlers set their blocks up from (one
+    // s32 per setting: from setting 1 on, the element lies over destroy_effects).
+    static constexpr std::uint32_t hit_points_per_setting = 0x6C;
     static constexpr std::uint32_t size = 0x60;  // the fields every kind has
 
     // The spawn condition of most kinds: a mission byte variable that must be

@@ -23,6 +23,8 @@ constexpr std::uint32_t slot_word = MissionTest::scratch_start;
 constexpr std::uint32_t group_record = MissionTest::scratch_start + 0x100;
 constexpr std::uint32_t live_counter = MissionTest::scratch_start + 0x200;
 constexpr std::uint32_t kill_counter = MissionTest::scratch_start + 0x204;
+// Where the test handler keeps its block in its data block, as the game's handlers do.
+constexpr std::uint32_t handler_block_slot = 0x38;
 
 class Creation : public BlockTest {
 protected:
@@ -227,7 +229,7 @@ TEST_F(Creation, AHandlersBlockLivesFromItsFirstMessageToItsEnd) {
     std::vector<std::string> log;
     on_message = [&](std::uint32_t record, std::uint32_t message, std::uint32_t argument) {
         const std::uint32_t data = read_u32(record + GameTaskRecord::data);
-        const std::uint32_t slot = data + 0x38;
+        const std::uint32_t slot = data + handler_block_slot;
         switch (message) {
         case task_msg_create:
             if (!translated::mission_objects::create_handler_block(rdram, &ctx, "test_handler", mips::addr(slot), 32,

@@ -131,13 +131,13 @@ TEST_F(Fields, AStandaloneObjectKeepsItsDamageAndFirstMaximumAcrossSetUps) {
     EXPECT_EQ(hp(b), 40) << "each setting its own element";
 }
 
-// The handlers pass the spawn record's word +0x6C as the per-setting array:
-// from setting 1 on, the element is the word after it.
+// The handlers pass the spawn record's per-setting hit points: from
+// setting 1 on, the element is the first word of destroy_effects.
 TEST_F(Fields, APerSettingArrayReachesTheNextFieldFromSettingOne) {
     const std::uint32_t b = make(true);
-    write_u32(spawn + 0x6C, 111);
-    write_u32(spawn + 0x70, 222);
-    EXPECT_EQ(run(ovl0_func_800E3B5C, {b, spawn + 0x6C, spawn}), 222u);
+    write_u32(spawn + S::hit_points_per_setting, 111);
+    write_u32(spawn + S::destroy_effects, 222);
+    EXPECT_EQ(run(ovl0_func_800E3B5C, {b, spawn + S::hit_points_per_setting, spawn}), 222u);
 }
 
 struct FractionCase {
