@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "aesk_testing/vantor/rdram_fixture.h"
@@ -167,6 +168,8 @@ struct TooLarge {
     const char* message;
 };
 
+std::ostream& operator<<(std::ostream& out, const TooLarge& k) { return out << k.what; }
+
 class OversizedRequests : public BlockTest, public ::testing::WithParamInterface<TooLarge> {};
 
 TEST_P(OversizedRequests, StopNamingTheRoutineAndTheSize) {
@@ -191,6 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TooLarge{"a wrapping size", ovl0_func_800DDBD0, 0xFFFFFFFFu, 0,
                                "\\[aesk\\] ovl0_func_800DDBD0: .* size 0xFFFFFFFF"},
                       TooLarge{"a payload past four units", ovl0_func_800DE048, MissionTest::scratch_start, 1285,
-                               "\\[aesk\\] ovl0_func_800DE048: .* size 0x00000505"}));
+                               "\\[aesk\\] ovl0_func_800DE048: .* size 0x00000505"}),
+                         [](const ::testing::TestParamInfo<TooLarge>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (c == ' ' || c == ',') c = '_';
+                             return name;
+                         });
 
 }  // namespace
