@@ -677,11 +677,14 @@ inline constexpr std::uint32_t cutscene_camera_position_entry = 0x8009F9F8;  // 
 // The missions overlay's processing of the level's groups.
 inline constexpr std::uint32_t group_processing_entry = 0x8009BB50;  // ovl0_func_8009BB50(a0 group table, a1 count)
 // The missions overlay's routines the level set-up calls: the list of
-// kind-58 records (emptied, then appended to) and the clearing of a task's
-// placement flag.
+// kind-58 records (emptied, then appended to).
 inline constexpr std::uint32_t listed_reset_entry = 0x800B7BE4;      // ovl0_func_800B7BE4
 inline constexpr std::uint32_t listed_append_entry = 0x800B7BF0;     // ovl0_func_800B7BF0(a0 record of kind 58)
-inline constexpr std::uint32_t task_flag_clear_entry = 0x800E45A0;   // ovl0_func_800E45A0(a0 game_task_record): flags &= ~0x10
+// The missions overlay's routines that the object blocks' release and the
+// mission's set-up call: the target link's drop, and two resets of globals.
+inline constexpr std::uint32_t target_link_drop_entry = 0x800E4510;  // ovl0_func_800E4510(a0 mission_object_block)
+inline constexpr std::uint32_t mission_word_reset_entry = 0x800D1598;  // ovl0_func_800D1598: clears the word at 0x800FDC90
+inline constexpr std::uint32_t mission_byte_reset_routine = 0x80076C70;  // func_80076C70: clears the byte at 0x8012B520
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;

@@ -71,9 +71,11 @@ constexpr RegisterUse kind_reads[] = {{reg_a0, "the object kind, 0 to 75"}};
 constexpr RegisterUse kind_model_sets[] = {{reg_v0, "the model name the cutscene uses for the kind"}};
 constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's position"}};
 
-// The missions overlay's list of kind-58 records and its task-flag routine.
+// The missions overlay's list of kind-58 records.
 constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
-constexpr RegisterUse task_flag_reads[] = {{reg_a0, "the game_task_record"}};
+
+// The object blocks' release and the mission set-up's callees.
+constexpr RegisterUse link_drop_reads[] = {{reg_a0, "the mission_object_block"}};
 
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
@@ -90,6 +92,7 @@ constexpr StandInContract contracts[] = {
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
     {text_layout_routine, "func_80077E78", section_main, text_layout_reads, 2, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
+    {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
     {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
     {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
@@ -98,13 +101,11 @@ constexpr StandInContract contracts[] = {
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
     {hit_effect_routine, "func_8006A0B4", section_main, hit_effect_reads, 0, nothing},
     {ground_effect_routine, "func_8006C388", section_main, ground_effect_reads, 2, nothing},
-    {spawn_notice_entry, "ovl0_func_800E182C", section_overlay0, nothing, 0, nothing},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
-    {task_flag_clear_entry, "ovl0_func_800E45A0", section_overlay0, task_flag_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
     {third_spawn_handler, "func_80057208", section_main, handler_reads, 0, handler_sets},
     // The effect tasks' handlers.
@@ -167,6 +168,8 @@ constexpr StandInContract contracts[] = {
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
+    {target_link_drop_entry, "ovl0_func_800E4510", section_overlay0, link_drop_reads, 0, nothing},
+    {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

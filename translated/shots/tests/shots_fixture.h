@@ -142,7 +142,8 @@ protected:
         stand_ins.add_in_place_of_landed({"effect_banks", effect_banks_routine, translated::section_main, 0, {}, {}, {}, {}},
                                          "the shot tests load no sprite pictures");
         main("effect_stack", effect_stack_reset_routine, [](std::uint8_t*, StandInRegisters&) {});
-        stand_ins.add({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add_in_place_of_landed({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}},
+                                         "the shot tests count the notices of the spawner, an empty routine");
     }
 
     std::size_t count(const std::string& name) const {
