@@ -72,7 +72,7 @@ struct SpriteMachine : translated::testing::TaskMachine {
         put3(light + light_direction, 0.5f, -0.7f, 0.5f);
         word(AimPointData::current_viewer, viewer);
         put3(viewer + AimPointData::viewer_position, 8.0f, -30.0f, 0.0f);
-        const float frame[9] = {8.0f, 0.5f, 12.0f, 0.6f, 0.0f, 0.8f, 0.0f, 1.0f, 0.0f};
+        const float frame[9] = {4.0f, 0.5f, 12.0f, 0.6f, 0.0f, 0.8f, 0.0f, 1.0f, 0.0f};
         for (std::uint32_t k = 0; k < 9; ++k) put(carrier + 4 * k, frame[k]);
         for (std::uint32_t i = 0; i < count; ++i) make(sprites + 512 * i);
     }
@@ -105,6 +105,7 @@ void BM_UpdateWithoutOcclusionTest(benchmark::State& state) {
         m.call(func_80060948, {list_word, view, carrier, sprites});
         benchmark::ClobberMemory();
     }
+    state.counters["queued"] = m.word(list_word) != 0;
 }
 BENCHMARK(BM_UpdateWithoutOcclusionTest);
 
@@ -118,6 +119,8 @@ void BM_UpdateWithOcclusionTest(benchmark::State& state) {
         m.call(func_80060948, {list_word, view, carrier, sprites});
         benchmark::ClobberMemory();
     }
+    state.counters["queued"] = m.word(list_word) != 0;
+    state.counters["tested"] = mips::load_u16(m.rdram, mips::addr(K::tests_made));
 }
 BENCHMARK(BM_UpdateWithOcclusionTest);
 
