@@ -37,7 +37,7 @@ using G = GroundSprite;
 
 // One chunk a texture: the size word, then an 8 x 8 image of 16-bit texels
 // and its name, the header's pointers relative to the header. Image k's
-// texels are k.
+// texels hold k in their high byte.
 inline Bytes sprite_file(std::uint32_t chunks) {
     Bytes out;
     const auto put32 = [&](std::uint32_t v) {
@@ -83,13 +83,15 @@ protected:
     static constexpr std::uint32_t view = 0x80592000u, light = 0x80592100u, viewer = 0x80592200u;
     static constexpr std::uint32_t carrier = 0x80592300u, list_word = 0x80592400u, draw_arg = 0x80592410u;
     static constexpr std::uint32_t step_word = 0x80592420u, template_at = K::template_elements;
-    // The file's chunk count; 0 leaves the file out.
-    std::uint32_t chunk_count = 14;
+    // The file's chunk count; 0 leaves the file out. Bytes cut off its end.
+    std::uint32_t chunk_count = 14, cut = 0;
     std::uint32_t placed_list = 0, fading_list = 0;
 
     std::vector<system_test::FixtureFile> extra_files() override {
         if (chunk_count == 0) return {};
-        return {{"tx/gsprite", sprite_file(chunk_count)}};
+        Bytes file = sprite_file(chunk_count);
+        file.resize(file.size() - cut);
+        return {{"tx/gsprite", file}};
     }
 
     void SetUp() override {

@@ -96,6 +96,27 @@ TEST_F(ShortFile, ChunksPastTheFilesEndStayUnloadedAndMakeNoSprite) {
     EXPECT_EQ(after, before) << "the sprite's block is given back";
 }
 
+// The last chunk cut short: its header is there, its texels are not.
+class CutFile : public GroundSpritesTest {
+protected:
+    void SetUp() override {
+        chunk_count = 11;
+        cut = 60;
+        GroundSpritesTest::SetUp();
+    }
+};
+
+TEST_F(CutFile, AChunkNotWhollyInsideTheFileIsNotRegistered) {
+    std::vector<std::uint32_t> handles;
+    run([&] {
+        begin();
+        call_v0(func_80060190, {9});
+        for (std::uint32_t k = 0; k < 16; ++k) handles.push_back(handle(k));
+    });
+    EXPECT_NE(handles[9], K::no_texture);
+    for (std::uint32_t k : {10u, 11u, 12u}) EXPECT_EQ(handles[k], K::no_texture) << k;
+}
+
 class NoFile : public GroundSpritesTest {
 protected:
     void SetUp() override {
@@ -450,8 +471,7 @@ TEST_F(Tasks, AFadingSpriteFadesWithEachStepAndEndsWhenItsAlphaScaleReachesZero)
 TEST_F(Tasks, ASpriteThatCannotBeMadeEndsItsTask) {
     run([&] {
         begin();
-        // Texture 13 has no chunk in a file of 13... the fixture's has 14:
-        // take the file's answer away by naming a file that is not there.
+        // A file name that names no file: no texture, so no sprite.
         translated::testing::plant_name(rdram, K::file_name, "tx/none");
         const std::uint32_t h = fading(4.0f, 14.0f, 1.0f, 1.0f, 3);
         EXPECT_FALSE(on(fading_list, h));
