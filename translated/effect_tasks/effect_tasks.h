@@ -109,6 +109,13 @@
 // direction in that cone.
 [[gnu::noinline]] void func_8006E760(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- rings and thrown sprites ----
+// Handlers: a0 task record, a1 message, a2 argument; v0 1.
+// A ring that widens and fades where it was made, or follows a task on the ground.
+[[gnu::noinline]] void func_800679C4(std::uint8_t* rdram, RegisterContext* ctx);
+// A sprite thrown on a falling path that leaves a ring where it lands.
+[[gnu::noinline]] void func_80068C3C(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> effect_tasks_functions();

@@ -43,6 +43,8 @@ constexpr FunctionEntry functions[] = {
     {func_8006C5F0, section_main, 0x8006C5F0, 0x30},
     {func_8006E5C0, section_main, 0x8006E5C0, 0x24},
     {func_8006E760, section_main, 0x8006E760, 0xD0},
+    {func_800679C4, section_main, 0x800679C4, 0x88C},
+    {func_80068C3C, section_main, 0x80068C3C, 0x4C4},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "records/camera.h"
 #include "records/game_tasks.h"
 #include "records/model_mesh.h"
+#include "records/terrain.h"
 
 namespace translated::records {
 
@@ -296,6 +297,104 @@ struct AimPointData {
     static constexpr std::uint32_t reference = 0x80033F18;  // 3 floats
     static constexpr std::uint32_t smallest_length = 0x80033F24;
     static constexpr std::uint32_t angle_scale = 0x80033F28;
+};
+
+// ---- rings and thrown sprites ----
+
+// The ring's create argument, on its creator's stack.
+struct RingEffectArgs {
+    static constexpr std::uint32_t scale = 0x00;     // u32: 3 floats
+    static constexpr std::uint32_t position = 0x04;  // u32: 3 floats (modes 1-3)
+    static constexpr std::uint32_t colour = 0x08;    // u32: R, G, B, A bytes, any alignment (mode 3)
+    static constexpr std::uint32_t widening = 0x0C;  // float
+    static constexpr std::uint32_t age_rate = 0x10;  // float
+    static constexpr std::uint32_t amplitude = 0x18;  // float (modes 2, 3)
+    static constexpr std::uint32_t follow = 0x1C;    // u16: the task to follow (mode 0), 0xFFFF none
+    static constexpr std::uint32_t mode = 0x1F;      // byte: low byte of the u16 at +0x1E
+    static constexpr std::uint32_t size = 0x20;
+};
+
+// The ring task's pool block: an EffectBasisRecord without its scale, then
+// the ring's own state. The four phase words serve the arc of modes 2 and 3
+// and the wobble of mode 0.
+struct RingEffectBlock {
+    static constexpr std::uint32_t position = 0x00, forward = 0x0C, up = 0x18;  // 3 floats each
+    static constexpr std::uint32_t followed_extra = 0x24;  // 3 floats
+    static constexpr std::uint32_t instance = 0x30;        // u32
+    static constexpr std::uint32_t scale = 0x34;           // 3 floats: across, up, along
+    static constexpr std::uint32_t colour = 0x40;          // R, G, B, A
+    static constexpr std::uint32_t radius = 0x44;          // float
+    static constexpr std::uint32_t age = 0x48;             // float
+    static constexpr std::uint32_t amplitude = 0x4C;       // float; mode 0 the second wobble phase
+    static constexpr std::uint32_t phase = 0x50;           // float; mode 0 the first wobble phase
+    static constexpr std::uint32_t phase_left = 0x54;      // float; mode 0 the base height scale
+    static constexpr std::uint32_t flash_base = 0x58;      // float; mode 0 the visibility
+    static constexpr std::uint32_t widening = 0x5C, age_rate = 0x60;  // floats
+    static constexpr std::uint32_t followed = 0x64;        // u16
+    static constexpr std::uint32_t follow_list = 0x66;     // u16: the list holding the followed task, 0xFFFF none
+    static constexpr std::uint32_t mode = 0x68;            // byte
+    static constexpr std::uint32_t flag = 0x69;            // byte: flash made (mode 2), over a flagged tile (mode 0)
+    static constexpr std::uint32_t followed_copy = 48;     // bytes copied from the followed task's object
+    static constexpr std::uint32_t size = 0x6A;
+};
+
+struct RingEffectData {
+    static constexpr std::uint32_t handler = 0x800679C4;
+    static constexpr std::uint32_t model_name = EffectSceneData::ring_model;
+    static constexpr std::uint32_t mesh_bits = 0x09010000;
+    static constexpr std::uint32_t largest_block = 20000;  // unsigned against the largest free heap block
+    static constexpr std::int32_t pool_bytes = 30000;       // signed against the free display-list bytes
+    static constexpr std::uint32_t model_radius = 0x44;    // float of the model data
+    static constexpr std::uint32_t list_head = ObjectListHeads::at(ObjectListHeads::particles);
+    // The flash's depth below the ground, as the impacts take it.
+    static constexpr std::uint32_t flash_depth = SurfaceGlobals::world_half_band;
+    // Floats of the image.
+    static constexpr std::uint32_t wobble_centre = 0x80033CF8, wobble_scale = 0x80033CFC,
+                                   visibility_start = 0x80033D00, basis_one = 0x80033D04, arc_end = 0x80033D08,
+                                   follow_one = 0x80033D0C, wobble_wrap = 0x80033D10, wobble_rate = 0x80033D14,
+                                   wobble_angle = 0x80033D18, wobble_half = 0x80033D1C, least_height = 0x80033D20,
+                                   life = 0x80033D24, alpha_full = 0x80033D28, alpha_bound = 0x80033D2C,
+                                   least_arc = 0x80033D30, flash_age = 0x80033D34, flash_drop = 0x80033D38,
+                                   flash_scale = 0x80033D3C, flash_time = 0x80033D40, flash_time_scale = 0x80033D44;
+    static constexpr float flash_initial = 0.01f;
+};
+
+// The thrown sprite's create argument.
+struct ThrownSpriteArgs {
+    static constexpr std::uint32_t position = 0x00;  // u32: 3 floats
+    static constexpr std::uint32_t colour_1 = 0x04;  // u32: R, G, B, A bytes, any alignment
+    static constexpr std::uint32_t colour_2 = 0x08;  // u32: the same
+    static constexpr std::uint32_t size_ = 0x0C;     // float
+    static constexpr std::uint32_t unused = 0x10;    // u16, 0xFFFF
+    static constexpr std::uint32_t size = 0x14;
+};
+
+// The thrown sprite's pool block: its frame, velocity, then the sprite-chain
+// node (a MeshSprite at +0x30) and the colour it leaves on the ground.
+struct ThrownSpriteBlock {
+    static constexpr std::uint32_t position = 0x00, forward = 0x0C, up = 0x18, velocity = 0x24;  // 3 floats each
+    static constexpr std::uint32_t node = 0x30;      // MeshSprite
+    static constexpr std::uint32_t colour_2 = 0x60;  // R, G, B, A
+    static constexpr std::uint32_t word_64 = 0x64;   // float, 0
+    static constexpr std::uint32_t picture = 0x68;   // float: the picture counter
+    static constexpr std::uint32_t size = 0x6C;
+    static constexpr std::uint32_t sprite_flags = MeshSprite::own_colour | MeshSprite::rotate;  // 0x0201
+};
+
+struct ThrownSpriteData {
+    static constexpr std::uint32_t handler = 0x80068C3C;
+    static constexpr std::uint32_t list_head = ObjectListHeads::at(ObjectListHeads::particles);
+    static constexpr std::uint32_t tilt = 50;
+    static constexpr float speed_low = 0.8f, speed_high = 3.5f;
+    static constexpr std::uint32_t ring_flags = 1, ring_priority = 15, ring_mode = 3;
+    static constexpr std::uint32_t pictures = 0x0C;  // u16s from the effect texture indexes' +0x0C
+    // Floats of the image.
+    static constexpr std::uint32_t reference = 0x80033E38;  // 3 floats
+    static constexpr std::uint32_t up_base = 0x80033E44, gravity = 0x80033E48, angle_scale = 0x80033E4C,
+                                   angle_front = 0x80033E50, angle_back = 0x80033E54, picture_rate = 0x80033E58,
+                                   last_picture = 0x80033E5C, ring_drop = 0x80033E60, ring_side = 0x80033E64,
+                                   ring_age_rate = 0x80033E68, ring_widening = 0x80033E6C,
+                                   ring_amplitude = 0x80033E70, coordinates = 0x80033E74;
 };
 
 }  // namespace translated::records
