@@ -109,6 +109,10 @@
 // direction in that cone.
 [[gnu::noinline]] void func_8006E760(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- ribbon trails ----
+// The trail's handler: a0 task record, a1 message, a2 argument; v0 1.
+[[gnu::noinline]] void func_80064B88(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> effect_tasks_functions();

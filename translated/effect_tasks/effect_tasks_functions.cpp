@@ -43,6 +43,7 @@ constexpr FunctionEntry functions[] = {
     {func_8006C5F0, section_main, 0x8006C5F0, 0x30},
     {func_8006E5C0, section_main, 0x8006E5C0, 0x24},
     {func_8006E760, section_main, 0x8006E760, 0xD0},
+    {func_80064B88, section_main, 0x80064B88, 0xFDC},
 };
 
 }  // namespace

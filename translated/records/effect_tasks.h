@@ -298,4 +298,56 @@ struct AimPointData {
     static constexpr std::uint32_t angle_scale = 0x80033F28;
 };
 
+// ---- ribbon trails ----
+
+// A trail's 736-byte heap block: its state, its own copy of the render-node
+// template (a RibbonNodeTemplate) and a ring of eight entries, each the two
+// edge points of the band as s16 coordinates relative to the local origin.
+struct RibbonState {
+    static constexpr std::uint32_t list = 0x000;     // u16: a list holding the target, 0xFFFF none
+    static constexpr std::uint32_t target = 0x002;   // u16
+    static constexpr std::uint32_t count = 0x004;    // u16: entries committed
+    static constexpr std::uint32_t limit = 0x006;    // u16: segments drawn at most, less one
+    static constexpr std::uint32_t pending = 0x008;  // byte: an update to move by
+    static constexpr std::uint32_t gone = 0x009;     // byte: not 0, the target counts as gone
+    static constexpr std::uint32_t fade = 0x00A;     // byte: 0, or the fade speed
+    static constexpr std::uint32_t part = 0x00B;     // byte
+    static constexpr std::uint32_t group = 0x00C;    // u32: the model's part group, -1 the object itself
+    static constexpr std::uint32_t half_width = 0x010;  // float
+    static constexpr std::uint32_t time = 0x014;        // float: since the last commit
+    static constexpr std::uint32_t rate = 0x018;        // float
+    static constexpr std::uint32_t origin = 0x01C;      // 3 floats, world
+    static constexpr std::uint32_t offset = 0x028;      // 3 floats in the object's frame
+    static constexpr std::uint32_t colour = 0x034;      // R, G, B, A
+    static constexpr std::uint32_t colour_table = 0x038;  // u32: 4 bytes a segment's end, 0 none
+    static constexpr std::uint32_t node = 0x03C;          // the template's copy
+    static constexpr std::uint32_t mesh = node + RibbonNodeTemplate::mesh;
+    static constexpr std::uint32_t group_record = node + RibbonNodeTemplate::group;
+    static constexpr std::uint32_t primitive = node + RibbonNodeTemplate::primitive;
+    static constexpr std::uint32_t segments = node + RibbonNodeTemplate::segments;  // 0x0F8
+    static constexpr std::uint32_t ring = 0x260;  // 8 entries of 16 bytes
+    static constexpr std::uint32_t entry_size = 16, entries = 8;
+    static constexpr std::uint32_t left = 0x0, right = 0x8;  // 3 s16 each
+    static constexpr std::uint32_t size = 736;
+    static constexpr std::uint32_t corner(std::uint32_t k, std::uint32_t c) {
+        return segments + RibbonNodeTemplate::segment_stride * k + RibbonNodeTemplate::segment_colours + 4 * c;
+    }
+};
+
+struct RibbonTrailData {
+    static constexpr std::uint32_t task_flags = 4;  // the heap block goes with the task
+    static constexpr std::uint32_t start_limit = 6;
+    static constexpr std::uint32_t fade_speed = 128;
+    static constexpr std::uint32_t default_colour = 0xFFFFFF80u;
+    static constexpr std::uint32_t hidden_flag = 0x100;
+    static constexpr std::uint32_t view_mode = 0x04;  // u16 of the viewer's record
+    static constexpr std::uint32_t hidden_view = 3;
+    static constexpr std::uint32_t viewer_position = 0x4C;
+    // Floats of the image.
+    static constexpr std::uint32_t rate_numerator = 0x80033A10, two31 = 0x80033A14, rebase_distance = 0x80033A18,
+                                   rebase_scale = 0x80033A1C, first_scale = 0x80033A20, interval = 0x80033A24,
+                                   commit_scale = 0x80033A28, interval_kept = 0x80033A2C, head_scale = 0x80033A30,
+                                   sphere_a = 0x80033A34, sphere_b = 0x80033A38;
+};
+
 }  // namespace translated::records

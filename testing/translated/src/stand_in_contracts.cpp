@@ -115,7 +115,6 @@ constexpr StandInContract contracts[] = {
     // The effect tasks' handlers.
     {EffectSpawnerData::debris_handler, "func_80064180", section_main, handler_reads, 0, handler_sets},
     {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},
-    {EffectSpawnerData::ribbon_handler, "func_80064B88", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
     {Kinds::lit, "func_8006FA48", section_main, handler_reads, 0, handler_sets},
