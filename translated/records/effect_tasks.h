@@ -350,4 +350,51 @@ struct RibbonTrailData {
                                    sphere_a = 0x80033A34, sphere_b = 0x80033A38;
 };
 
+// ---- glow lights ----
+
+// A glow node in an object's block: empty, one light, or a parent of up to
+// twelve lights in a heap array. A light's bytes from +0x08 are the
+// MeshSprite that goes on the frame's sprite chain.
+struct GlowNode {
+    static constexpr std::uint32_t type = 0x00;   // byte: bits 0-4 the light type, bit 6 the second range
+    static constexpr std::uint32_t state = 0x01;  // byte: blink state 0..3
+    static constexpr std::uint32_t phase = 0x02;  // s16: 0..256
+    static constexpr std::uint32_t group = 0x04;  // byte: the model's part group
+    static constexpr std::uint32_t child_count = 0x04;  // byte, of a parent
+    static constexpr std::uint32_t part = 0x05;   // byte
+    static constexpr std::uint32_t slot = 0x06;   // byte: cached-position slot, 0 none
+    static constexpr std::uint32_t sprite = 0x08;
+    static constexpr std::uint32_t children = 0x08;  // u32, of a parent
+    static constexpr std::uint32_t position = sprite + MeshSprite::vertex;  // 3 s16
+    static constexpr std::uint32_t depth = sprite + MeshSprite::angle;      // float
+    static constexpr std::uint32_t colour = sprite + MeshSprite::colour;    // R, G, B, A
+    static constexpr std::uint32_t size = sprite + MeshSprite::size;        // 56
+    static constexpr std::uint32_t empty = 255, parent = 0x80, second_range = 0x40, type_mask = 31;
+    static constexpr std::uint32_t most_children = 12;
+    static constexpr std::uint32_t children_size = most_children * size;  // 672
+    static constexpr std::uint32_t sprite_flags = 0x0301;
+    static constexpr std::uint32_t texture_entry = 0x24;  // u16 of the effect texture table
+};
+
+struct GlowLightData {
+    // Per-type tables of 19 entries each.
+    static constexpr std::uint32_t blink_rates = 0x80093CA0;  // four u16 a type
+    static constexpr std::uint32_t colours = 0x80093D38;      // RGBA a type
+    static constexpr std::uint32_t sizes = 0x80093D84;        // float a type
+    static constexpr std::uint32_t pulls = 0x80093DD0;        // float a type
+    // The part-group names.
+    static constexpr std::uint32_t name_a = 0x80033A4C, name_b = 0x80033A54, name_c = 0x80033A5C;
+    static constexpr std::uint32_t display_mode = 0x80121720;  // u32: bit 0 high resolution
+    // Floats of the image.
+    static constexpr std::uint32_t initial_depth = 0x80033A3C, small_size = 0x80033A40, small_normal = 0x80033A44,
+                                   small_high = 0x80033A48, range_second = 0x80033A64, range_first = 0x80033A68,
+                                   ceiling = 0x80033A6C, fade_out = 0x80033A70, fade_in = 0x80033A74,
+                                   two31 = 0x80033A78, depth_scale = 0x80033A7C, position_scale = 0x80033A80;
+    static constexpr std::uint32_t feature_mask = 0xFFFFF, phase_mask = 0x7FF;
+    static constexpr std::int32_t phase_end = 257, full_phase = 256;
+    static constexpr std::uint32_t unlinked_below = 4;
+    // The draw context's viewing axis.
+    static constexpr std::uint32_t context_axis = ViewDrawContext::frame + 0x0C;  // the frame's forward axis
+};
+
 }  // namespace translated::records
