@@ -25,8 +25,8 @@ using K = GlowLightData;
 using Pool = EffectSceneData;
 using translated::testing::float_datum;
 
-constexpr std::uint32_t node = 0x80594000u, instance = 0x80594100u, model = 0x80594200u, description = 0x80594300u;
-constexpr std::uint32_t groups = 0x80594400u, textures = 0x80596000u, stack = 0x80596100u, records = 0x80596200u;
+constexpr std::uint32_t node = 0x80594000u;
+constexpr std::uint32_t textures = 0x80596000u, stack = 0x80596100u, records = 0x80596200u;
 constexpr std::uint32_t texture = 0x4321;
 constexpr float small_size = 2.0f, small_normal = 1.5f, small_high = 3.0f;
 constexpr std::uint32_t slots = 5;
@@ -37,11 +37,6 @@ float pull_of(std::uint32_t t) { return 0.5f * t; }
 
 class Glow : public EffectTasksTest {
 protected:
-    struct Group {
-        const char* name;
-        std::uint32_t parts;
-    };
-
     void SetUp() override {
         EffectTasksTest::SetUp();
         translated::testing::plant(rdram, {
@@ -75,55 +70,19 @@ protected:
         write_u32(Pool::slot_stack, stack);
         write_u32(Pool::slot_records, records);
         for (std::uint32_t i = 0; i < slots; ++i) write_u8(stack + i, i);
-        // The model: part 0 at the identity, groups set by each test.
-        write_u32(instance + ModelInstance::model, model);
-        write_u16(instance + ModelInstance::flags, ModelInstance::caller_memory);
-        write_u32(instance + ModelInstance::part(0) + ModelNode::parent, 0);
-        set_matrix(Eigen::Matrix3d::Identity(), Eigen::Vector3d::Zero());
-        write_u32(model + ModelRecord::node_index, 0);
-        write_u32(model + ModelRecord::named_points, groups);
-        write_u32(model + EffectSceneData::description, description);
-        write_u32(description + EffectSceneData::features, 0);
-        set_groups({});
+        plant_model();
         write_u8(node, 0xAA);
     }
 
-    void set_matrix(const Eigen::Matrix3d& M, const Eigen::Vector3d& t) {
-        // Element 3r + c is row r, column c, the columns the part's axes; translation 9..11.
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c) write_float(instance + ModelInstance::part(0) + ModelNode::matrix + 4 * (3 * r + c), static_cast<float>(M(r, c)));
-        }
-        for (int k = 0; k < 3; ++k) write_float(instance + ModelInstance::part(0) + ModelNode::matrix + 36 + 4 * k, static_cast<float>(t[k]));
-    }
-    // Each group's parts at x = 10 part + group, 0, 100, facing -z.
-    void set_groups(std::vector<Group> gs) {
-        std::uint32_t e = groups;
-        for (std::uint32_t g = 0; g < gs.size(); ++g) {
-            for (std::uint32_t c = 0; c < NamedPointEntry::size(gs[g].parts); ++c) write_u8(e + c, 0);
-            for (std::uint32_t c = 0; gs[g].name[c] != 0; ++c) write_u8(e + c, static_cast<std::uint8_t>(gs[g].name[c]));
-            write_u8(e + NamedPointEntry::part, 0);
-            write_u8(e + NamedPointEntry::count, gs[g].parts);
-            for (std::uint32_t p = 0; p < gs[g].parts; ++p) {
-                const std::uint32_t v = e + NamedPointEntry::variant(p);
-                write_float(v, 10.0f * p + g);
-                write_float(v + 8, 100.0f);
-                write_float(v + 12 + 8, -1.0f);
-                write_float(v + 24 + 4, 1.0f);
-            }
-            e += NamedPointEntry::size(gs[g].parts);
-        }
-        write_u8(e, 0);
-    }
-
     std::uint32_t build(std::uint32_t features) {
-        write_u32(description + EffectSceneData::features, features);
-        return call_v0(func_80065E08, {node, instance});
+        write_u32(model_description + EffectSceneData::features, features);
+        return call_v0(func_80065E08, {node, model_instance});
     }
     std::uint32_t child(std::uint32_t i) const { return read_u32(node + G::children) + G::size * i; }
     void blink(std::uint32_t n, float dt) { call_v0(func_800676E0, {n, 0, std::bit_cast<std::uint32_t>(dt)}); }
     void frame(std::uint32_t n = node) {
         new_chain();
-        call_v0(func_80066428, {n, instance, context});
+        call_v0(func_80066428, {n, model_instance, context});
     }
     void release() { call_v0(func_800675F8, {node}); }
     std::uint32_t free_slots() const { return read_u8(Pool::free_slots); }
@@ -163,7 +122,7 @@ TEST_F(Glow, SmallSizesGrowByTheResolutionsMultiplier) {
 TEST_F(Glow, FeatureTableCases) {
     struct Case {
         const char* what;
-        std::vector<Group> groups;
+        std::vector<PartGroup> groups;
         std::uint32_t features;
         std::uint32_t v0, type;
         std::vector<std::uint32_t> children;  // types, for a parent
@@ -266,7 +225,7 @@ TEST_F(Glow, APerFrameLightBrightnessPositionAndTheChain) {
     // Eigen puts the part's offset.
     const Eigen::Matrix3d M = 2.0 * Eigen::AngleAxisd(0.3, Eigen::Vector3d(0, 1, 0)).toRotationMatrix();
     const Eigen::Vector3d t(5, -3, 40);
-    set_matrix(M, t);
+    set_part_matrix(M, t);
     const Eigen::Vector3d world = M * Eigen::Vector3d(0, 0, 100) + t;
     const Eigen::Vector3d o(origin[0], origin[1], origin[2]);
     const Eigen::Vector3d V = world - o, u = V.normalized();
@@ -325,7 +284,7 @@ TEST_F(Glow, ChildrenGoOnTheChainInOrderAndLinkBack) {
 TEST_F(Glow, CachedSlotsAreFilledOnceAndGivenBack) {
     set_groups({{"tip", 3}});
     build(0x2);
-    write_u16(instance + ModelInstance::flags, ModelInstance::caller_memory | ModelInstance::keeps_slot);
+    write_u16(model_instance + ModelInstance::flags, ModelInstance::caller_memory | ModelInstance::keeps_slot);
     frame();
     EXPECT_EQ(free_slots(), slots - 3);
     EXPECT_EQ(read_u8(child(0) + G::slot), 4u);
@@ -335,7 +294,7 @@ TEST_F(Glow, CachedSlotsAreFilledOnceAndGivenBack) {
     EXPECT_EQ(read_float(r + 8), 100.0f);
     // The record is read, not computed again: a moved model keeps its lights.
     const std::uint32_t x = read_u16(child(0) + G::position);
-    set_matrix(Eigen::Matrix3d::Identity(), Eigen::Vector3d(50, 0, 0));
+    set_part_matrix(Eigen::Matrix3d::Identity(), Eigen::Vector3d(50, 0, 0));
     frame();
     EXPECT_EQ(free_slots(), slots - 3);
     EXPECT_EQ(read_u16(child(0) + G::position), x);
@@ -350,11 +309,11 @@ TEST_F(Glow, CachedSlotsAreFilledOnceAndGivenBack) {
 TEST_F(Glow, WithoutAFreeSlotThePositionIsComputedEachFrame) {
     set_groups({{"lamp", 1}});
     build(0x20);
-    write_u16(instance + ModelInstance::flags, ModelInstance::caller_memory | ModelInstance::keeps_slot);
+    write_u16(model_instance + ModelInstance::flags, ModelInstance::caller_memory | ModelInstance::keeps_slot);
     write_u8(Pool::free_slots, 0);
     frame();
     const std::uint32_t x = read_u16(node + G::position);
-    set_matrix(Eigen::Matrix3d::Identity(), Eigen::Vector3d(5, 0, 0));
+    set_part_matrix(Eigen::Matrix3d::Identity(), Eigen::Vector3d(5, 0, 0));
     frame();
     EXPECT_EQ(read_u8(node + G::slot), 0u);
     EXPECT_NEAR(static_cast<std::int16_t>(read_u16(node + G::position)) - static_cast<std::int16_t>(x), 20, 1);
@@ -366,7 +325,7 @@ TEST_F(Glow, WithoutAFreeSlotThePositionIsComputedEachFrame) {
 TEST_F(Glow, SlotZeroIsPoppedAndLost) {
     set_groups({{"lamp", 1}});
     build(0x20);
-    write_u16(instance + ModelInstance::flags, ModelInstance::caller_memory | ModelInstance::keeps_slot);
+    write_u16(model_instance + ModelInstance::flags, ModelInstance::caller_memory | ModelInstance::keeps_slot);
     write_u8(Pool::free_slots, 2);  // slots 0 and 1, slot 1 on top
     write_u8(stack + 0, 1);
     write_u8(stack + 1, 0);

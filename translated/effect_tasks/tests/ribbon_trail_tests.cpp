@@ -385,6 +385,34 @@ TEST_F(Trail, TheAttachmentPointOfARotatedObject) {
     for (std::uint32_t k = 0; k < 3; ++k) EXPECT_NEAR(ring(D, 0, R::left, k), std::trunc(P[k] * ring_scale), 1.0) << k;
 }
 
+// A part of a named group on a rotated, scaled and moved model: the point
+// is where Eigen puts the part's offset; a part beyond the group is its last.
+TEST_F(Trail, TheAttachmentPointOfANamedPart) {
+    plant_model();
+    set_groups({{"gun", 2}, {"nose", 3}});
+    const Eigen::Matrix3d M = 1.5 * Eigen::AngleAxisd(0.4, Eigen::Vector3d(1, 2, 3).normalized()).toRotationMatrix();
+    const Eigen::Vector3d t(2, 4, 450);
+    set_part_matrix(M, t);
+    write_u32(record_of(target) + GameTaskRecord::instance, model_instance);
+    for (std::uint32_t part : {1u, 7u}) {
+        SCOPED_TRACE(part);
+        for (std::uint32_t w = 0; w < 28; w += 4) write_u32(args + w, 0);
+        write_u16(args + AttachedEffectArgs::target, target);
+        write_u16(args + AttachedEffectArgs::count, 12);
+        write_u32(args + AttachedEffectArgs::group, 1);
+        write_u8(args + AttachedEffectArgs::part, part);
+        write_float(args + AttachedEffectArgs::width, 0.0f);
+        const std::uint32_t h = call_v0(func_800373BC, {EffectSpawnerData::ribbon_handler, args, K::task_flags, 10});
+        const std::uint32_t D = block(h);
+        frame(0.0f);
+        const Eigen::Vector3d P = M * group_point(1, std::min(part, 2u)) + t;
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(ring(D, 0, R::left, k), std::trunc((P[k] - read_float(obj + 4 * k)) * ring_scale), 1.0) << k;
+        }
+        end(h);
+    }
+}
+
 TEST_F(Trail, TheCountOfTrailsFollowsOnlyTrailsMade) {
     const std::uint32_t a = trail(12), b = trail(12);
     EXPECT_EQ(read_u32(EffectSpawnerData::trail_count), 2u);
