@@ -87,9 +87,10 @@ void create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr argument)
     bool gone = false;
     if (mips::lbu(rdram, A + AttachedEffectArgs::byte_a) == 0) {
         list = mips::lo32(support::call(rdram, ctx, func_80037558, {0, target})) & 0xFFFF;
-        // A target that has already ended (or no task at all) gives no list:
-        // such a trail would never notice the end; it counts as gone instead.
-        gone = list == no_handle;
+        // A target that has already ended (or no task at all) gives no list,
+        // and such a trail would never notice the end: it counts as gone. A
+        // live target whose slots are all taken keeps an unfollowing trail.
+        gone = list == no_handle && (target == no_handle || support::call(rdram, ctx, func_8003750C, {target}) == 0);
     }
     set_u16(rdram, D + R::list, list);
     set_u16(rdram, D + R::target, target);
