@@ -12,6 +12,7 @@
 #include "heap/heap.h"
 #include "level_objects/level_objects.h"
 #include "math/math.h"
+#include "records/assets.h"
 #include "records/camera.h"
 #include "records/math_records.h"
 #include "records/game_tasks.h"
@@ -208,7 +209,7 @@ void move(std::uint8_t* rdram, RegisterContext* ctx, const support::Frame& frame
         if (S.x > 0.0f) S = -1.0f * S;
     } else {
         const gpr record = support::checked(routine, support::call(rdram, ctx, func_8003750C, {target}), GameTaskRecord::size);
-        const gpr instance = mips::lw(rdram, record + GameTaskRecord::instance);
+        const gpr instance = support::checked(routine, mips::lw(rdram, record + GameTaskRecord::instance), ModelInstance::head_size);
         const gpr out = frame.slot(part_slot);
         support::call(rdram, ctx, func_8004FDE0, {instance, 0, mips::lbu(rdram, D + R::part), D + R::group}, {out, 0, 0});
         P = load_vec(rdram, out);

@@ -437,8 +437,4 @@ TEST_F(Trail, WithoutItsBlockTheTaskEndsAndIsNotCounted) {
     call_v0(func_8000227C, {hog});
 }
 
-TEST_F(Trail, TheHandlerIsFoundByItsAddress) {
-    EXPECT_EQ(vantor::get_function(EffectSpawnerData::ribbon_handler), &func_80064B88);
-}
-
 }  // namespace

@@ -22,6 +22,27 @@ public:
         write_u32(args + AttachedEffectArgs::word_b, colour);
         return call_v0(func_800373BC, {EffectSpawnerData::ribbon_handler, args, RibbonTrailData::task_flags, 10});
     }
+    // A target whose object frame is set and whose model is missing.
+    void target_frame(std::uint32_t target) {
+        for (std::uint32_t w = 0; w < 0x24; w += 4) write_u32(frame_at + w, 0);
+        write_float(frame_at + EffectBasisRecord::forward, 1.0f);
+        write_float(frame_at + EffectBasisRecord::up + 4, 1.0f);
+        write_u32(record_of(target) + GameTaskRecord::object, frame_at);
+        write_u32(record_of(target) + GameTaskRecord::instance, 0);
+    }
+    std::uint32_t part_trail(std::uint32_t target) {
+        for (std::uint32_t w = 0; w < 28; w += 4) write_u32(args + w, 0);
+        write_u16(args + AttachedEffectArgs::target, target);
+        write_u16(args + AttachedEffectArgs::count, 1);
+        write_u32(args + AttachedEffectArgs::group, 0);
+        return call_v0(func_800373BC, {EffectSpawnerData::ribbon_handler, args, RibbonTrailData::task_flags, 10});
+    }
+    using EffectTasksTest::create;
+    using EffectTasksTest::send;
+    using EffectTasksTest::write_float;
+    using EffectTasksTest::step_word;
+    using EffectTasksTest::context;
+    static constexpr std::uint32_t frame_at = 0x80593100u;
     void glow_parent(std::uint32_t children) {
         write_u8(node + GlowNode::type, GlowNode::parent);
         write_u8(node + GlowNode::child_count, 2);
@@ -64,6 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
                      t.send_draw(h, outside);
                  },
                  "func_80064B88.*record outside RDRAM at 0x80900000"},
+        StopCase{"trail model",
+                 [](TrailGlowStops& t) {
+                     const std::uint32_t target = t.create(40);
+                     t.target_frame(target);
+                     const std::uint32_t h = t.part_trail(target);
+                     t.write_float(t.step_word, 0.1f);
+                     t.send(h, task_msg_step, t.step_word);
+                     t.send_draw(h, t.context);
+                 },
+                 "func_80064B88.*record outside RDRAM at 0x00000000"},
         StopCase{"glow model", [](TrailGlowStops& t) { t.run(func_80065E08, {node, outside}); },
                  "func_80065E08.*record outside RDRAM at 0x80900000"},
         StopCase{"glow children for the blink",
