@@ -131,7 +131,10 @@ void create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr argument)
         for (std::uint32_t k = 0; k < 12; k += 4) mips::sw(rdram, D + R::offset + k, 0);
     }
     sf(rdram, D + R::time, 0.0f);
-    const auto n = static_cast<std::int16_t>(mips::load_u16(rdram, A + AttachedEffectArgs::count));
+    // The spawners make a count below 1 into 1; a creator that does not
+    // would make the rate infinite and the commits endless.
+    const auto given = static_cast<std::int16_t>(mips::load_u16(rdram, A + AttachedEffectArgs::count));
+    const std::int16_t n = given <= 0 ? std::int16_t{1} : given;
     sf(rdram, D + R::rate, image(rdram, K::rate_numerator) / static_cast<float>(n));
     support::call(rdram, ctx, func_80035A54, {mips::load_u16(rdram, mips::addr(ObjectListHeads::at(ObjectListHeads::particles))), record});
     support::store(rdram, EffectSpawnerData::trail_count, support::load(rdram, EffectSpawnerData::trail_count) + 1);
@@ -240,8 +243,10 @@ void move(std::uint8_t* rdram, RegisterContext* ctx, const support::Frame& frame
             const Vec p0 = edge(rdram, prev + R::left), p1 = edge(rdram, prev + R::right);
             const float scale = image(rdram, K::commit_scale);
             const Vec d0 = scale * (L - S) - p0, d1 = scale * (L + S) - p1;
+            // The count is 16 bits: past 65536 commits in one update it would
+            // only wrap, and an infinite time would never end the loop.
             std::uint32_t k = 1;
-            for (;; ++k) {
+            for (; k < 0x10000; ++k) {
                 const float f = static_cast<float>(k) * u / t;
                 set_edge(rdram, entry(D, count) + R::left, p0 + f * d0);
                 set_edge(rdram, entry(D, count) + R::right, p1 + f * d1);

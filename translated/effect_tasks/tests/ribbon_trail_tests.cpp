@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -411,6 +412,16 @@ TEST_F(Trail, TheAttachmentPointOfANamedPart) {
         }
         end(h);
     }
+}
+
+// A creator that passes a count of 0 (the spawners never do) gets the rate
+// of 1, and an infinite time step ends the update.
+TEST_F(Trail, ACountOfZeroAndAnInfiniteStepEnd) {
+    const std::uint32_t h = trail(0);
+    EXPECT_EQ(read_float(block(h) + R::rate), rate_k);
+    frame(0.0f);
+    frame(std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(alive(h));
 }
 
 TEST_F(Trail, TheCountOfTrailsFollowsOnlyTrailsMade) {
