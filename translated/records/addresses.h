@@ -651,13 +651,8 @@ inline constexpr std::uint32_t chain_idle_entry = 0x8009F69C;  // ovl0_func_8009
 inline constexpr std::uint32_t element_prepare_routine = 0x80077130;  // func_80077130(a0 0, a1 element, a2 1, a3 300)
 inline constexpr std::uint32_t text_layout_routine = 0x80077E78;  // func_80077E78(a0 font, a1 element, a2 capacity, a3 string, sp+16 x, sp+20 y)
 // The level routines' callees not written yet: engine part B's kind
-// assets;
-// engine part C's effect attachments of an object.
+// assets.
 inline constexpr std::uint32_t kind_assets_routine = 0x80059360;       // func_80059360: the assets of the level's kinds
-inline constexpr std::uint32_t attachments_setup_routine = 0x80065E08;  // func_80065E08(a0 set, a1 instance)
-inline constexpr std::uint32_t attachments_draw_routine = 0x80066428;   // func_80066428(a0 set, a1 instance, a2 context)
-inline constexpr std::uint32_t attachments_free_routine = 0x800675F8;   // func_800675F8(a0 set, a1 instance)
-inline constexpr std::uint32_t attachments_step_routine = 0x800676E0;   // func_800676E0(a0 set, a1 instance, a2 step bits)
 // The shots' and projectiles' callees not written yet: engine part B's
 // ground kind, scene effect loads, third spawn handler and
 // hit spark; engine part C's effect spawners; a missions overlay routine

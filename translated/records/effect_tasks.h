@@ -395,6 +395,103 @@ struct ThrownSpriteData {
                                    last_picture = 0x80033E5C, ring_drop = 0x80033E60, ring_side = 0x80033E64,
                                    ring_age_rate = 0x80033E68, ring_widening = 0x80033E6C,
                                    ring_amplitude = 0x80033E70, coordinates = 0x80033E74;
+// ---- ribbon trails ----
+
+// A trail's 736-byte heap block: its state, its own copy of the render-node
+// template (a RibbonNodeTemplate) and a ring of eight entries, each the two
+// edge points of the band as s16 coordinates relative to the local origin.
+struct RibbonState {
+    static constexpr std::uint32_t list = 0x000;     // u16: a list holding the target, 0xFFFF none
+    static constexpr std::uint32_t target = 0x002;   // u16
+    static constexpr std::uint32_t count = 0x004;    // u16: entries committed
+    static constexpr std::uint32_t limit = 0x006;    // u16: segments drawn at most, less one
+    static constexpr std::uint32_t pending = 0x008;  // byte: an update to move by
+    static constexpr std::uint32_t gone = 0x009;     // byte: not 0, the target counts as gone
+    static constexpr std::uint32_t fade = 0x00A;     // byte: 0, or the fade speed
+    static constexpr std::uint32_t part = 0x00B;     // byte
+    static constexpr std::uint32_t group = 0x00C;    // u32: the model's part group, -1 the object itself
+    static constexpr std::uint32_t half_width = 0x010;  // float
+    static constexpr std::uint32_t time = 0x014;        // float: since the last commit
+    static constexpr std::uint32_t rate = 0x018;        // float
+    static constexpr std::uint32_t origin = 0x01C;      // 3 floats, world
+    static constexpr std::uint32_t offset = 0x028;      // 3 floats in the object's frame
+    static constexpr std::uint32_t colour = 0x034;      // R, G, B, A
+    static constexpr std::uint32_t colour_table = 0x038;  // u32: 4 bytes a segment's end, 0 none
+    static constexpr std::uint32_t node = 0x03C;          // the template's copy
+    static constexpr std::uint32_t mesh = node + RibbonNodeTemplate::mesh;
+    static constexpr std::uint32_t group_record = node + RibbonNodeTemplate::group;
+    static constexpr std::uint32_t primitive = node + RibbonNodeTemplate::primitive;
+    static constexpr std::uint32_t segments = node + RibbonNodeTemplate::segments;  // 0x0F8
+    static constexpr std::uint32_t ring = 0x260;  // 8 entries of 16 bytes
+    static constexpr std::uint32_t entry_size = 16, entries = 8;
+    static constexpr std::uint32_t left = 0x0, right = 0x8;  // 3 s16 each
+    static constexpr std::uint32_t size = 736;
+    static constexpr std::uint32_t corner(std::uint32_t k, std::uint32_t c) {
+        return segments + RibbonNodeTemplate::segment_stride * k + RibbonNodeTemplate::segment_colours + 4 * c;
+    }
+};
+
+struct RibbonTrailData {
+    static constexpr std::uint32_t task_flags = 4;  // the heap block goes with the task
+    static constexpr std::uint32_t start_limit = 6;
+    static constexpr std::uint32_t fade_speed = 128;
+    static constexpr std::uint32_t default_colour = 0xFFFFFF80u;
+    static constexpr std::uint32_t hidden_flag = 0x100;
+    static constexpr std::uint32_t view_mode = 0x04;  // u16 of the viewer's record
+    static constexpr std::uint32_t hidden_view = 3;
+    static constexpr std::uint32_t viewer_position = 0x4C;
+    // Floats of the image.
+    static constexpr std::uint32_t rate_numerator = 0x80033A10, two31 = 0x80033A14, rebase_distance = 0x80033A18,
+                                   rebase_scale = 0x80033A1C, first_scale = 0x80033A20, interval = 0x80033A24,
+                                   commit_scale = 0x80033A28, interval_kept = 0x80033A2C, head_scale = 0x80033A30,
+                                   sphere_a = 0x80033A34, sphere_b = 0x80033A38;
+};
+
+// ---- glow lights ----
+
+// A glow node in an object's block: empty, one light, or a parent of up to
+// twelve lights in a heap array. A light's bytes from +0x08 are the
+// MeshSprite that goes on the frame's sprite chain.
+struct GlowNode {
+    static constexpr std::uint32_t type = 0x00;   // byte: bits 0-4 the light type, bit 6 the second range
+    static constexpr std::uint32_t state = 0x01;  // byte: blink state 0..3
+    static constexpr std::uint32_t phase = 0x02;  // s16: 0..256
+    static constexpr std::uint32_t group = 0x04;  // byte: the model's part group
+    static constexpr std::uint32_t child_count = 0x04;  // byte, of a parent
+    static constexpr std::uint32_t part = 0x05;   // byte
+    static constexpr std::uint32_t slot = 0x06;   // byte: cached-position slot, 0 none
+    static constexpr std::uint32_t sprite = 0x08;
+    static constexpr std::uint32_t children = 0x08;  // u32, of a parent
+    static constexpr std::uint32_t position = sprite + MeshSprite::vertex;  // 3 s16
+    static constexpr std::uint32_t depth = sprite + MeshSprite::angle;      // float
+    static constexpr std::uint32_t colour = sprite + MeshSprite::colour;    // R, G, B, A
+    static constexpr std::uint32_t size = sprite + MeshSprite::size;        // 56
+    static constexpr std::uint32_t empty = 255, parent = 0x80, second_range = 0x40, type_mask = 31;
+    static constexpr std::uint32_t most_children = 12;
+    static constexpr std::uint32_t children_size = most_children * size;  // 672
+    static constexpr std::uint32_t sprite_flags = 0x0301;
+    static constexpr std::uint32_t texture_entry = 0x24;  // u16 of the effect texture table
+};
+
+struct GlowLightData {
+    // Per-type tables of 19 entries each.
+    static constexpr std::uint32_t blink_rates = 0x80093CA0;  // four u16 a type
+    static constexpr std::uint32_t colours = 0x80093D38;      // RGBA a type
+    static constexpr std::uint32_t sizes = 0x80093D84;        // float a type
+    static constexpr std::uint32_t pulls = 0x80093DD0;        // float a type
+    // The part-group names.
+    static constexpr std::uint32_t name_a = 0x80033A4C, name_b = 0x80033A54, name_c = 0x80033A5C;
+    static constexpr std::uint32_t display_mode = 0x80121720;  // u32: bit 0 high resolution
+    // Floats of the image.
+    static constexpr std::uint32_t initial_depth = 0x80033A3C, small_size = 0x80033A40, small_normal = 0x80033A44,
+                                   small_high = 0x80033A48, range_second = 0x80033A64, range_first = 0x80033A68,
+                                   ceiling = 0x80033A6C, fade_out = 0x80033A70, fade_in = 0x80033A74,
+                                   two31 = 0x80033A78, depth_scale = 0x80033A7C, position_scale = 0x80033A80;
+    static constexpr std::uint32_t feature_mask = 0xFFFFF, phase_mask = 0x7FF;
+    static constexpr std::int32_t phase_end = 257, full_phase = 256;
+    static constexpr std::uint32_t unlinked_below = 4;
+    // The draw context's viewing axis.
+    static constexpr std::uint32_t context_axis = ViewDrawContext::frame + 0x0C;  // the frame's forward axis
 };
 
 }  // namespace translated::records

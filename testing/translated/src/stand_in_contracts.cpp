@@ -57,11 +57,6 @@ constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode 
 constexpr RegisterUse chain_idle_sets[] = {{reg_v0, "1 when the chain's state byte (0x800FD2D8) is 0 or 4, else 0"}};
 
 // The level routines' callees.
-constexpr RegisterUse attachments_reads[] = {{reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}};
-constexpr RegisterUse attachments_draw_reads[] = {
-    {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the drawing context"}};
-constexpr RegisterUse attachments_step_reads[] = {
-    {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the time step, as float bits"}};
 constexpr RegisterUse cutscene_name_reads[] = {{reg_a0, "the model name"},
                                                {reg_a1, "a 16-byte buffer for a replacement name"},
                                                {reg_a2, "the object's position"},
@@ -93,10 +88,6 @@ constexpr StandInContract contracts[] = {
     {text_layout_routine, "func_80077E78", section_main, text_layout_reads, 2, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
-    {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
-    {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
-    {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
-    {attachments_step_routine, "func_800676E0", section_main, attachments_step_reads, 0, nothing},
     {effect_stack_reset_routine, "func_80057F44", section_main, nothing, 0, nothing},
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
     {hit_effect_routine, "func_8006A0B4", section_main, hit_effect_reads, 0, nothing},
@@ -111,7 +102,6 @@ constexpr StandInContract contracts[] = {
     // The effect tasks' handlers.
     {EffectSpawnerData::debris_handler, "func_80064180", section_main, handler_reads, 0, handler_sets},
     {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},
-    {EffectSpawnerData::ribbon_handler, "func_80064B88", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
     {Kinds::lit, "func_8006FA48", section_main, handler_reads, 0, handler_sets},
