@@ -53,6 +53,7 @@ struct MenuFontRecord {
     static constexpr std::uint32_t size = 0x104;
     static constexpr std::uint32_t element_slots = 20;
     static constexpr std::uint32_t no_handle = 0xFFFF;
+    static constexpr std::uint32_t no_glyph = 0xFF;  // a character map's entry for a code without a glyph
     static constexpr std::uint32_t first_key_letter = 'A';
 };
 
@@ -102,6 +103,14 @@ struct MenuLayout {
     static constexpr std::uint32_t right = 0x10;
     static constexpr std::uint32_t reset_width = 320;
     static constexpr std::uint32_t reset_wrap = 320;
+};
+
+// The game data the scaling of an element reads: the fraction of its box
+// that stays in place, and the scale at which the text is where it was laid
+// out.
+struct MenuScaling {
+    static constexpr std::uint32_t anchor = 0x80034C8C;  // float k1
+    static constexpr std::uint32_t unit = 0x80034C90;    // float k2
 };
 
 // menu_typewriter_box: the fields the accessors read; the box's text

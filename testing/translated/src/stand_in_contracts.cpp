@@ -21,10 +21,6 @@ constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is r
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
 constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
-constexpr RegisterUse text_layout_reads[] = {{reg_a0, "the font id"},
-                                             {reg_a1, "the text element"},
-                                             {reg_a2, "the glyph capacity, passed though never read"},
-                                             {reg_a3, "the string"}};
 
 // The shots' and projectiles' callees.
 constexpr RegisterUse ground_blast_reads[] = {
@@ -93,7 +89,6 @@ constexpr StandInContract contracts[] = {
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
-    {text_layout_routine, "func_80077E78", section_main, text_layout_reads, 2, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
