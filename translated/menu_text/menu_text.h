@@ -8,6 +8,14 @@
 #include "halden/context.h"
 #include "sections/code_sections.h"
 
+// ---- loading ---------------------------------------------------------------------
+
+// a0 draw list or 0, a1 font, a2 elements to create (at most 20), a3 glyph
+// capacity of each: loads the font's glyph textures and makes its elements.
+[[gnu::noinline]] void func_80077130(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 single-variant flag (low byte): loads the six inline pictures.
+[[gnu::noinline]] void func_800777F8(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- layout and scaling ------------------------------------------------------
 
 // a0 font, a1 element, a2 capacity (not read), a3 string, sp+16 x, sp+20 y:

@@ -650,9 +650,6 @@ inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
 // The missions overlay's query that the terrain task's view-turn test ends with.
 inline constexpr std::uint32_t chain_idle_entry = 0x8009F69C;  // ovl0_func_8009F69C: v0 1 when its chain is idle or dropping
-// Engine part C's font loader, which the message box prepares its font
-// with.
-inline constexpr std::uint32_t element_prepare_routine = 0x80077130;  // func_80077130(a0 0, a1 element, a2 1, a3 300)
 // The level routines' callees not written yet: engine part B's kind
 // assets;
 // engine part C's effect attachments of an object.

@@ -20,7 +20,6 @@ constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"
 constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
 constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
 constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
-constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
 
 // The shots' and projectiles' callees.
 constexpr RegisterUse ground_blast_reads[] = {
@@ -88,7 +87,6 @@ constexpr StandInContract contracts[] = {
     {tries_reset_routine, "func_80063504", section_main, nothing, 0, nothing},
     {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
     {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
-    {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},

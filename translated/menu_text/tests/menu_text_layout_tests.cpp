@@ -155,7 +155,10 @@ TEST_F(Layout, GlyphsPastTheCapacityAreNotStoredButThePenMoves) {
     // Element 3's slots follow element 2's in the shared areas.
     const std::uint32_t next = read_u32(font_at(font) + MenuFontRecord::handles) + 2 * 3 * capacity;
     write_u16(next, 0xBEEF);
-    const std::vector<Glyph> g = lay(std::string(capacity + 2, 'B') + "\nA");
+    std::string text(capacity + 2, 'B');
+    text.push_back('\n');
+    text.push_back('A');
+    const std::vector<Glyph> g = lay(text);
     EXPECT_EQ(g.size(), capacity);
     EXPECT_EQ(g.back(), (Glyph{s(1), 7 * static_cast<std::int32_t>(capacity - 1), 0}));
     EXPECT_EQ(read_u16(next), 0xBEEFu) << "the next element's first slot is untouched";

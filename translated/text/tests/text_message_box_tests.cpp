@@ -1,7 +1,7 @@
-// The message box over the front end's text routines, with a stand-in for
-// the font loader, the layout itself over fonts as the loader leaves them
-// (glyphs of fixed advance, a glyph map with holes: no glyph for '\n', '~'
-// and the space) and the real speech query, with a clip left
+// The message box over the front end's text routines, the font loader and
+// the layout themselves over fonts of fixed advance whose glyph files are
+// not on the cartridge (no glyph for '\n', '~' and the space), and the real
+// speech query, with a clip left
 // streaming as the speech player leaves it: set-up by screen shape,
 // placement, word wrap, pages of three lines, the timing by clip or hint,
 // linking and placing into a screen layer.
@@ -25,11 +25,9 @@ using namespace text_test;
 
 namespace {
 
-constexpr std::uint32_t lines = 0x80540000u;      // one text line record an element, 0x40 apart
-constexpr std::uint32_t glyphs = 0x80541000u;     // the element's glyph array
-constexpr std::uint32_t positions = 0x80542000u;  // and its positions
 constexpr std::uint32_t glyph_map = 0x80544000u;
 constexpr std::uint32_t glyph_codes = 0x80544100u;  // each glyph's code, then its handle: the code again
+constexpr std::uint32_t font_name = 0x80544400u;
 constexpr std::uint32_t layer = 0x80545000u;
 constexpr std::uint32_t other_line = 0x80545100u;
 constexpr std::uint32_t fonts = 0x80546000u;       // the twelve font records
@@ -59,11 +57,12 @@ protected:
         translated::testing::plant_name(rdram, MessageBoxData::string_file, "tex/box.str");
         for (std::uint32_t c = 0; c < 256; ++c) {
             write_u8(glyph_map + c, c == '~' || c == '\n' || c == ' ' ? 0xFF : static_cast<std::uint8_t>(c));
-            write_u8(glyph_codes + c, static_cast<std::uint8_t>(c));
+            write_u8(glyph_codes + c, c == '~' || c == '\n' || c == ' ' ? 0 : static_cast<std::uint8_t>(c));
             write_u16(glyph_codes + 0x100 + 2 * c, static_cast<std::uint16_t>(c));
         }
-        // The fonts as the loader leaves them: element 0 of font e is line
-        // e, its glyphs in the shared areas.
+        // The fonts' descriptions: every code but the space, the line feed
+        // and '~' a glyph; the glyph files are not on the cartridge, so the
+        // loader registers no texture.
         for (std::uint32_t e = 0; e < MenuElementTable::fonts; ++e) {
             const std::uint32_t r = fonts + MenuFontRecord::size * e;
             write_u32(MenuElementTable::at(e), r);
@@ -77,13 +76,14 @@ protected:
             write_u32(r + MenuFontRecord::handles_a, glyph_codes + 0x100);
             write_u32(r + MenuFontRecord::handles_s, glyph_codes + 0x100);
             write_u32(r + MenuFontRecord::char_map, glyph_map);
-            write_u16(r + MenuFontRecord::element_count, 1);
-            write_u32(r + MenuFontRecord::elements, lines + 0x40 * e);
-            write_u16(r + MenuFontRecord::capacity, 300);
-            write_u32(r + MenuFontRecord::positions, positions);
-            write_u32(r + MenuFontRecord::handles, glyphs);
+            write_u32(r + MenuFontRecord::base_name, font_name);
+            write_u8(r + MenuFontRecord::image_files, 1);
+            write_u8(r + MenuFontRecord::key_letter, static_cast<std::uint8_t>('A' + e));
         }
-        stand_ins_.add({"prepare", element_prepare_routine, translated::section_main, 0, {}, {}, {}, nullptr});
+        write_cstring(font_name, "tex/nofont");
+        write_cstring(MenuTextLoading::level_suffix_format, "_%d");
+        write_cstring(MenuTextLoading::file_name_format, "%s%s");
+        write_float(MenuTextLoading::initial_scale, 1.0f);
         stand_ins_.bind();
         screen(320, 224);
     }
@@ -114,7 +114,9 @@ protected:
         call_v0(func_8004D230, {});
     }
     std::uint32_t box() const { return read_u32(message_box); }
-    std::uint32_t line() const { return lines + 0x40 * read_u16(message_box_element); }
+    std::uint32_t line() const {
+        return read_u32(read_u32(MenuElementTable::at(read_u16(message_box_element))) + MenuFontRecord::elements);
+    }
     void update(float dt) {
         mips::set_fpr_s(&ctx, 12, dt);
         call(func_8004D544);
@@ -128,11 +130,15 @@ protected:
         return out;
     }
     std::uint32_t id() const { return read_u16(box() + MessageBox::string_id); }
+    // Which glyph of the laid-out string the element's handles begin at.
+    std::uint32_t first_glyph() const {
+        const std::uint32_t r = read_u32(MenuElementTable::at(read_u16(message_box_element)));
+        return (read_u32(line() + MenuTextElement::handles) - read_u32(r + MenuFontRecord::handles)) / 2;
+    }
     std::uint32_t byte(std::uint32_t field) const { return read_u8(box() + field); }
     std::int32_t s16(std::uint32_t field) const { return static_cast<std::int16_t>(read_u16(box() + field)); }
     float time(std::uint32_t field) const { return read_float(box() + field); }
 
-    // The font loader, not written yet.
     translated::testing::StandIns stand_ins_;
 };
 
@@ -152,7 +158,6 @@ TEST_P(SetUps, ChoosesTheElementByTheScreensShapeAndOpensTheStreamedFile) {
     std::string first;
     run([&] {
         write_u32(GameProgress::address + GameProgress::flags, s.hires ? progress_hires : 0);
-        write_float(lines + 0x40 * s.element + MenuTextElement::scale_y, 1.0f);
         set_up_box();
         call_v0(func_8004D178, {1});
         first = stream_buffer();
@@ -169,10 +174,11 @@ TEST_P(SetUps, ChoosesTheElementByTheScreensShapeAndOpensTheStreamedFile) {
     EXPECT_EQ(s16(MessageBox::x), static_cast<std::int32_t>(s.w * 24 / 320));
     EXPECT_EQ(s16(MessageBox::y), 0);
     EXPECT_EQ(s16(MessageBox::width), static_cast<std::int32_t>(s.w * 296 / 320 - s.w * 24 / 320));
-    const auto trace = stand_ins_.trace(4);
-    char prepared[64];
-    std::snprintf(prepared, sizeof prepared, "prepare(0x0, 0x%X, 0x1, 0x12C)", s.element);
-    EXPECT_NE(std::find(trace.begin(), trace.end(), prepared), trace.end());
+    // The font loaded with one element of 300 glyphs and no draw list.
+    const std::uint32_t r = read_u32(MenuElementTable::at(s.element));
+    EXPECT_EQ(read_u16(r + MenuFontRecord::element_count), 1u);
+    EXPECT_EQ(read_u16(r + MenuFontRecord::capacity), 300u);
+    EXPECT_EQ(read_u32(r + MenuFontRecord::draw_list), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SetUps,
@@ -257,7 +263,7 @@ TEST_F(MessageBoxTest, PagesHoldThreeLinesEachTimedByItsShareOfTheClip) {
         const auto page = [&] {
             pages.push_back({read_u16(box() + MessageBox::glyphs_shown), read_u16(line() + MenuTextElement::glyph_count),
                              byte(MessageBox::timing), s16(MessageBox::page_offset), time(MessageBox::page_time),
-                             read_u16(read_u32(line() + MenuTextElement::handles))});
+                             first_glyph()});
         };
         update(0.0f);
         page();
@@ -275,14 +281,14 @@ TEST_F(MessageBoxTest, PagesHoldThreeLinesEachTimedByItsShareOfTheClip) {
     EXPECT_EQ(pages[0].timing, 2u);
     EXPECT_EQ(pages[0].offset, -(element_line_height + 24));
     EXPECT_FLOAT_EQ(pages[0].time, 6.0f);
-    EXPECT_EQ(pages[0].first_glyph, static_cast<std::uint32_t>('A'));
+    EXPECT_EQ(pages[0].first_glyph, 0u);
     EXPECT_FLOAT_EQ(pages[1].time, 0.5f);
     EXPECT_EQ(pages[2].shown, 14u);
     EXPECT_EQ(pages[2].count, 2u);
     EXPECT_EQ(pages[2].timing, 2u) << "no text remains after the last page";
     EXPECT_EQ(pages[2].offset, -(element_line_height + 36));
     EXPECT_FLOAT_EQ(pages[2].time, 2.0f);
-    EXPECT_EQ(pages[2].first_glyph, static_cast<std::uint32_t>('G')) << "the page starts at the first glyph of its line";
+    EXPECT_EQ(pages[2].first_glyph, 12u) << "the page starts at the first glyph of its line, the first G";
     EXPECT_EQ(after, MessageBox::none);
 }
 
@@ -404,7 +410,11 @@ TEST_F(MessageBoxTest, ReleaseGivesTheBoxBackAndTheElementsText) {
         call_v0(func_8004DB40, {});
         after = translated::testing::heap_use(rdram);
     });
-    EXPECT_EQ(after, before);
+    // The loader's blocks stay, as the game keeps them: the map, the two
+    // handle arrays, the element and the two glyph areas.
+    EXPECT_EQ(after.blocks, before.blocks + 6);
+    // Bodies in whole 16-byte units: the 600 bytes of handles take 608.
+    EXPECT_EQ(after.bytes - before.bytes, 256 + 2 * 2 * 256 + MenuTextElement::size + 300 * 4 + 608);
     EXPECT_EQ(read_u32(fonts + MenuFontRecord::size * 10 + MenuFontRecord::char_map), 0u) << "the font released";
     EXPECT_EQ(read_u32(fonts + MenuFontRecord::size * 9 + MenuFontRecord::char_map), glyph_map);
 }
