@@ -390,6 +390,25 @@ TEST_F(Loading, ANameLongerThanTheBufferCountsAsMissingWithOneLine) {
     EXPECT_EQ(handle(9, MenuFontRecord::handles_a, 0), MenuFontRecord::no_handle);
 }
 
+TEST_F(Loading, AHeapWithNoRoomMakesNothingAndEndsNothing) {
+    std::uint32_t map = 1, handles = 1, elements = 1;
+    run([&] {
+        start();
+        // Blocks until the heap has none left, down to the smallest.
+        for (std::uint32_t size : {4096u, 256u, 16u}) {
+            while (call_v0(func_800020C0, {size, 0}) != 0) {
+            }
+        }
+        load(7);
+        map = read_u32(record(7) + MenuFontRecord::char_map);
+        handles = read_u32(record(7) + MenuFontRecord::handles_s);
+        elements = read_u16(record(7) + MenuFontRecord::element_count);
+    });
+    EXPECT_EQ(map, 0u);
+    EXPECT_EQ(handles, 0u);
+    EXPECT_EQ(elements, 0u);
+}
+
 // ---- pictures ----------------------------------------------------------------------------
 
 class Pictures : public Loading, public ::testing::WithParamInterface<bool> {};
@@ -436,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, Pictures, ::testing::Bool(),
 
 // ---- bad calls -------------------------------------------------------------------------------
 
-TEST_F(Loading, AFontIdOrElementCountBeyondTheTablesStops) {
+TEST_F(Loading, IdsCountsAndNamesBeyondTheTablesOrRdramStop) {
     EXPECT_EXIT(
         {
             vantor::testing::send_stdout_to_stderr();
@@ -455,6 +474,28 @@ TEST_F(Loading, AFontIdOrElementCountBeyondTheTablesStops) {
             });
         },
         ::testing::ExitedWithCode(1), "func_80077130: element count beyond the 20 slots: 0x00000015");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run([&] {
+                start();
+                write_u32(MenuTextLoading::picture_names + 8, 0x1000u);
+                call_v0(func_800777F8, {0});
+            });
+        },
+        ::testing::ExitedWithCode(1), "func_800777F8: record outside RDRAM at 0x00001000");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run([&] {
+                start();
+                write_u32(record(3) + MenuFontRecord::base_name, 0x807FFFF0u);
+                write_u32(0x807FFFF0u, 0x41414141u), write_u32(0x807FFFF4u, 0x41414141u);
+                write_u32(0x807FFFF8u, 0x41414141u), write_u32(0x807FFFFCu, 0x41414141u);
+                load(3);
+            });
+        },
+        ::testing::ExitedWithCode(1), "func_80077130: record outside RDRAM at 0x80800000");
 }
 
 }  // namespace
