@@ -13,6 +13,7 @@
 #include "records/boot_config.h"
 #include "records/frontend.h"
 #include "records/game_progress.h"
+#include "saves/saves.h"
 #include "sdk/sdk_routines.h"
 #include "sound/sound_api.h"
 #include "system/system_files.h"
@@ -64,7 +65,7 @@ void set_up_screen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t stat
     set_word(rdram, game_mission_file, mips::lo32(call(rdram, ctx, func_80004F24, {addr(frontend_archive_name)})));
     call_address(rdram, ctx, screen_sound_setup_routine, {});
     call(rdram, ctx, func_8004D080, {addr(frontend_string_table_name)});
-    call_address(rdram, ctx, background_job_start_routine, {frontend_background_job});
+    call(rdram, ctx, func_80063A64, {frontend_background_job});
     call_address(rdram, ctx, frontend_fade_element_entry, {});
 }
 
@@ -73,7 +74,7 @@ void tear_down_screen(std::uint8_t* rdram, RegisterContext* ctx) {
     call_address(rdram, ctx, screen_sound_release_routine, {});
     call(rdram, ctx, func_8004D0D4, {});
     call(rdram, ctx, func_800050C4, {mips::sx32(word_at(rdram, game_mission_file))});
-    call_address(rdram, ctx, background_job_end_routine, {});
+    call(rdram, ctx, func_80063AA8, {});
     call(rdram, ctx, func_800352E8, {});
 }
 

@@ -5,6 +5,7 @@
 #include "frontend/frontend.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
+#include "saves/saves.h"
 
 using mips::addr;
 using mips::gpr;
@@ -107,6 +108,6 @@ void ovl1_func_800BD5DC(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800BD5DC");
     translated::support::Frame frame(rdram, ctx, 0x18, 0x14);
     constexpr std::uint32_t extras_event = 38;
-    const gpr set = translated::support::call_address(rdram, ctx, unlock_bit_routine, {extras_event});
+    const gpr set = translated::support::call(rdram, ctx, func_8006385C, {extras_event});
     ctx->r[mips::v0] = set != 0 ? 5 : 4;
 }

@@ -10,6 +10,7 @@
 #include "frame/frame_services.h"
 #include "memory_plan/memory_plan.h"
 #include "menu_text/menu_text.h"
+#include "saves/saves.h"
 #include "records/boot_config.h"
 #include "common/routine_support.h"
 #include "system/system_files.h"
@@ -100,10 +101,11 @@ private:
         store(second_flags_word, word(second_flags_word) & ~progress_second_pass_bit);
         load(frontend_overlay);
         if (byte(GamePlayState::address + GamePlayState::boot_screens) != 0) front_end(9, 0);
-        if ((engine(saved_data_ready_routine) & 0xFF) != 0 && (engine(unlock_bit_routine, {unlock_after_boot_screens}) & 0xFF) == 0) {
+        if ((support::call(rdram_, ctx_, func_80063AE8, {}) & 0xFF) != 0 &&
+            (support::call(rdram_, ctx_, func_8006385C, {unlock_after_boot_screens}) & 0xFF) == 0) {
             load(frontend_overlay);
             front_end(2, 11);
-            engine(unlock_routine, {unlock_after_boot_screens});
+            support::call(rdram_, ctx_, func_80062DEC, {unlock_after_boot_screens});
         }
         const std::uint32_t result = byte(result_byte);
         if (byte(menu_entry_byte) == 0 && result != 3 && result != 5) {
@@ -153,7 +155,7 @@ private:
             if ((flags() & (progress_stop | progress_stoppable)) == (progress_stop | progress_stoppable)) {
                 set_flags(flags() & ~(progress_stop | progress_stoppable));
                 set_byte(menu_entry_byte, 0);
-                engine(progress_step_routine);
+                support::call(rdram_, ctx_, func_80063B10, {});
                 return State::menu;
             }
         }
@@ -162,7 +164,7 @@ private:
         play_mission();
         std::uint32_t r = byte(result_byte);
         if (r != 1 && r != 4 && r != 5) {
-            engine(progress_restore_routine);
+            support::call(rdram_, ctx_, func_800638A4, {});
             r = byte(result_byte);
         }
         switch (r) {
@@ -183,7 +185,7 @@ private:
         case 5:
             engine(mission_restore_entry);
             set_byte(menu_entry_byte, 0);
-            engine(progress_step_routine);
+            support::call(rdram_, ctx_, func_80063B10, {});
             return State::top;
         default: return State::mission;
         }
@@ -195,10 +197,10 @@ private:
         cutscene(mission, 1);
         constexpr std::uint32_t reached_byte = GamePlayState::address + GamePlayState::missions_reached;
         const std::uint32_t before = byte(reached_byte);
-        engine(tries_reset_routine);
+        support::call(rdram_, ctx_, func_80063504, {});
         const std::uint32_t next = (current_mission() + 1) & 0xFF;
         if (byte(reached_byte) < next) set_byte(reached_byte, next);
-        if (current_mission() >= first_unlocking_mission) engine(unlock_routine, {unlock_from_mission_five});
+        if (current_mission() >= first_unlocking_mission) support::call(rdram_, ctx_, func_80062DEC, {unlock_from_mission_five});
         load(frontend_overlay);
         front_end(3, 0);
         const std::uint32_t c = current_mission();

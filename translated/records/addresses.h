@@ -555,12 +555,9 @@ inline constexpr std::uint32_t anim_walk_cursor = 0x8012B7E0;
 // Engine and graphics routines not written yet: reached through the lookup
 // until they are, when the call becomes direct and the entry goes.
 inline constexpr std::uint32_t game_state_start_routine = 0x80062380;  // func_80062380: the game state's start-up
-inline constexpr std::uint32_t saved_data_ready_routine = 0x80063AE8;  // func_80063AE8
-inline constexpr std::uint32_t unlock_bit_routine = 0x8006385C;        // func_8006385C(n): bit n of the unlocks
-inline constexpr std::uint32_t unlock_routine = 0x80062DEC;            // func_80062DEC(n): sets and saves bit n
-inline constexpr std::uint32_t tries_reset_routine = 0x80063504;       // func_80063504
-inline constexpr std::uint32_t progress_restore_routine = 0x800638A4;  // func_800638A4
-inline constexpr std::uint32_t progress_step_routine = 0x80063B10;     // func_80063B10
+// The save data's callees not written yet.
+inline constexpr std::uint32_t kept_code_routine = 0x80077014;       // func_80077014(a0 item): v0 1 when it is valid
+inline constexpr std::uint32_t listener_level_routine = 0x8005C54C;  // func_8005C54C(a0 level byte)
 // The overlays' entries, always reached by address: all three overlays
 // share one load address, so only the resident one answers there.
 inline constexpr std::uint32_t frontend_main_entry = 0x800BC620;        // ovl1_frontend_main_guess
@@ -574,8 +571,6 @@ inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_
 // The front end's callees not written yet, reached through the lookup.
 inline constexpr std::uint32_t screen_sound_setup_routine = 0x8005AE00;  // func_8005AE00
 inline constexpr std::uint32_t screen_sound_release_routine = 0x8005B300;  // func_8005B300
-inline constexpr std::uint32_t background_job_start_routine = 0x80063A64;  // func_80063A64(a0 argument)
-inline constexpr std::uint32_t background_job_end_routine = 0x80063AA8;    // func_80063AA8
 // Front-end screens and widget screens of overlay 1 not written yet.
 inline constexpr std::uint32_t frontend_fade_element_entry = 0x800A5174;  // ovl1_func_800A5174
 inline constexpr std::uint32_t main_menu_entry = 0x800AB350;              // ovl1_func_800AB350(a0 0, a1 mode)

@@ -29,6 +29,9 @@ struct GamePlayState {
     static constexpr std::uint32_t outcome_panel_mark = 0x02;   // byte, written by the outcome panel
     static constexpr std::uint32_t outcome_panel_number = 0x03; // byte: the number the outcome panel shows
     static constexpr std::uint32_t mission_result = 0x04;    // byte: game_mission_result (mission_outcome), 0..5 acted on
+    static constexpr std::uint32_t mission_flag_byte_a = 0x05;  // byte: goal bits set by the mission script
+    static constexpr std::uint32_t mission_flag_byte_b = 0x06;  // byte
+    static constexpr std::uint32_t mission_flag_byte_c = 0x07;  // byte, cleared with the two above
     static constexpr std::uint32_t flags_before_mission = 0x08;  // u32: the progress flags a mission began with
     static constexpr std::uint32_t grades = 0x0C;            // best grade per mission 0..18, 0 not completed
     static constexpr std::uint32_t grade_count = 19;
@@ -38,6 +41,7 @@ struct GamePlayState {
     static constexpr std::uint32_t menu_entry = 0x21;        // byte: 0 title cutscene first, 1 screen 1, else 2
     static constexpr std::uint32_t run_ended = 0x22;         // byte: after a game over or the ending
     static constexpr std::uint32_t list_start = 0x23;        // byte, cleared when the main menu leads to the list
+    static constexpr std::uint32_t open_slot_identifier = 0x24;  // byte: the open slot's identifier
     static constexpr std::uint32_t ending_pending = 0x25;    // byte: 1 when a list-extension grade flag was newly earned
 };
 
@@ -50,16 +54,25 @@ struct GameProgress {
     static constexpr std::uint32_t option_code = 0x03;      // byte, computed when the front end ends
     static constexpr std::uint32_t profile_slot = 0x04;     // byte 0..2
     static constexpr std::uint32_t pad_layout = 0x05;       // byte: the result of text list kind 4
+    static constexpr std::uint32_t player_name = 0x07;      // 4 bytes: the open slot's name, zero-terminated
+    static constexpr std::uint32_t player_name_room = 4;
     static constexpr std::uint32_t flags = 0x10;            // u32 result_flag_word, the progress_* bits
     static constexpr std::uint32_t menu_mission = 0x14;     // byte: index into the overlay's mission table
+    static constexpr std::uint32_t menu_level = 0x15;       // byte 0..4, stepped each time menu_mission wraps at 5
     static constexpr std::uint32_t second_flags = 0x18;     // u32 code_flag_word, the code_* bits
+    static constexpr std::uint32_t second_flags_after = 0x1C;  // u32, cleared with second_flags on a load
+    static constexpr std::uint32_t volumes = 0x20;          // 3 bytes: the volume levels 0..127
+    static constexpr std::uint32_t volume_count = 3;
     static constexpr std::uint32_t menu_visited = 0x24;     // byte, cleared after every main menu
     static constexpr std::uint32_t second_pad_layout = 0x2D;  // byte: the result of text list kind 5
     static constexpr std::uint32_t started = 0x28;          // u32: 1 once start-up is done
+    static constexpr std::uint32_t save_state = 0x2C;       // byte: 1 once the save device failed; nothing is read then
 };
 
 // GameProgress::flags.
 inline constexpr std::uint32_t progress_hires = 0x1;
+inline constexpr std::uint32_t progress_volume_off = 0xE;  // bits 1..3: volume level 1..3 is 0
+inline constexpr std::uint32_t progress_audio_mode = 0x80;
 inline constexpr std::uint32_t progress_stoppable = 0x20;
 inline constexpr std::uint32_t progress_skip_opening = 0x100;
 inline constexpr std::uint32_t progress_pass_bit = 0x200;  // cleared at the top of every pass
@@ -112,6 +125,10 @@ struct MissionStatistics {
     static constexpr std::uint32_t elapsed_whole = 0x0;  // the elapsed time, never a counter
     static constexpr std::uint32_t shot_count = 0x4;     // u32: the player's shots outside cutscenes
     static constexpr std::uint32_t hit_count = 0x8;      // u32: the player's hits
+    static constexpr std::uint32_t side1_destroyed_count = 0xC;  // u16
+    static constexpr std::uint32_t script_value = 0xE;   // byte 0..255 set by missions
+    static constexpr std::uint32_t items_collected = 0xF;  // byte: the pick-ups
+    static constexpr std::uint32_t size = 16;
 };
 inline constexpr std::uint32_t player_shot_count = mission_statistics_record + MissionStatistics::shot_count;
 inline constexpr std::uint32_t player_hit_count = mission_statistics_record + MissionStatistics::hit_count;

@@ -17,9 +17,9 @@ constexpr std::span<const RegisterUse> nothing{};
 
 // The routines of the main segment.
 constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"}};
-constexpr RegisterUse saved_ready_sets[] = {{reg_v0, "1 when the saved data is ready, else 0"}};
-constexpr RegisterUse bit_reads[] = {{reg_a0, "the bit number n"}};
-constexpr RegisterUse bit_sets[] = {{reg_v0, "bit n of the unlock bit set"}};
+constexpr RegisterUse kept_code_reads[] = {{reg_a0, "an item number (byte)"}};
+constexpr RegisterUse kept_code_sets[] = {{reg_v0, "1 when the number is in the byte list at 0x80094144 (ended by 255), else 0"}};
+constexpr RegisterUse listener_level_reads[] = {{reg_a0, "the level byte"}};
 
 // The shots' and projectiles' callees.
 constexpr RegisterUse ground_blast_reads[] = {
@@ -30,7 +30,6 @@ constexpr RegisterUse ground_effect_reads[] = {
     {reg_a0, "the position"}, {reg_a1, "0.6 as float bits"}, {reg_a2, "1.2 as float bits"}, {reg_a3, "1.0 as float bits"}};
 
 // The front end's and the cutscenes' entries.
-constexpr RegisterUse job_argument_reads[] = {{reg_a0, "the job's argument"}};
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
 constexpr RegisterUse main_menu_reads[] = {{reg_a0, "0"}, {reg_a1, "the mode"}};
 constexpr RegisterUse outcome_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission statistics record"}, {reg_a2, "the mission"}, {reg_a3, "the mode"}};
@@ -81,12 +80,8 @@ constexpr StandInContract contracts[] = {
     // The main segment.
     {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
-    {saved_data_ready_routine, "func_80063AE8", section_main, nothing, 0, saved_ready_sets},
-    {unlock_bit_routine, "func_8006385C", section_main, bit_reads, 0, bit_sets},
-    {unlock_routine, "func_80062DEC", section_main, bit_reads, 0, nothing},
-    {tries_reset_routine, "func_80063504", section_main, nothing, 0, nothing},
-    {progress_restore_routine, "func_800638A4", section_main, nothing, 0, nothing},
-    {progress_step_routine, "func_80063B10", section_main, nothing, 0, nothing},
+    {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
+    {listener_level_routine, "func_8005C54C", section_main, listener_level_reads, 0, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
@@ -136,8 +131,6 @@ constexpr StandInContract contracts[] = {
     // The front end and the cutscenes.
     {screen_sound_setup_routine, "func_8005AE00", section_main, nothing, 0, nothing},
     {screen_sound_release_routine, "func_8005B300", section_main, nothing, 0, nothing},
-    {background_job_start_routine, "func_80063A64", section_main, job_argument_reads, 0, nothing},
-    {background_job_end_routine, "func_80063AA8", section_main, nothing, 0, nothing},
     {frontend_fade_element_entry, "ovl1_func_800A5174", section_overlay1, nothing, 0, nothing},
     {main_menu_entry, "ovl1_func_800AB350", section_overlay1, main_menu_reads, 0, nothing},
     {mission_outcome_entry, "ovl1_func_800B6588", section_overlay1, outcome_reads, 0, nothing},

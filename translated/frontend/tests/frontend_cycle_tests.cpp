@@ -24,6 +24,8 @@
 #include "frontend/frontend.h"
 #include "frontend/tests/frontend_fixture.h"
 #include "memory_plan/memory_plan.h"
+#include "records/game_job.h"
+#include "records/save_data.h"
 #include "records/boot_config.h"
 #include "records/boot_config.h"
 #include "records/framebuffer_ring.h"
@@ -63,10 +65,11 @@ constexpr std::uint32_t marker(std::uint32_t state) { return 0x0100u + state; }
 struct Cycle {
     std::uint32_t state = 0;       // from the display record at the sound set-up
     bool archive_open = false;     // at the sound set-up
-    bool strings_loaded = false;   // at the job start
-    std::uint32_t job = 0;         // the job start's argument
+    bool writer_at_sound = true;   // a save writer running at the sound set-up
+    bool strings_loaded = false;   // after the save writer's start
+    std::uint32_t job = 0;         // the save writer's priority
     bool strings_at_release = false;
-    bool strings_at_job_end = true;
+    bool writer_at_release = false;
     std::vector<std::string> screen;  // the stand-in calls between
     bool buttons_cleared = true;      // every controller's words, at the sound set-up
 };
@@ -152,6 +155,7 @@ protected:
             set_up_slots();
             ASSERT_EQ(start_file_system(), 1u);
             write_u32(main_job_id, create_job(8, 512, 10, 0x80100F00u));
+            write_u32(save_writer_handle, 0xFFFFFFFFu);  // the game image's: no save writer
             start_display();
             // The caller's display record: a 24-bit mode the front end's
             // 16-bit screens replace, and bytes the fill never writes.
@@ -219,19 +223,21 @@ private:
             }
             c.state = read_u16(BootConfig::address + BootConfig::audio_arg4) - marker(0);
             c.archive_open = read_u32(game_mission_file) != no_file;
+            c.writer_at_sound = read_u32(save_writer_handle) != 0xFFFFFFFFu;
             cycles.push_back(c);
         });
-        service("job", background_job_start_routine, section_main, [this](StandInRegisters& r) {
+        // The save writer is a thread of the landed save code: it is seen
+        // in its handle and its job.
+        service("fade", frontend_fade_element_entry, section_overlay1, [this](StandInRegisters&) {
             if (cycles.empty()) return;
-            cycles.back().job = static_cast<std::uint32_t>(r.a(0));
+            const std::uint32_t writer = read_u32(save_writer_handle);
+            if (writer != 0xFFFFFFFFu) cycles.back().job = read_u8(job_record(writer) + GameJob::priority);
             cycles.back().strings_loaded = read_u32(string_block) != 0;
         });
-        service("fade", frontend_fade_element_entry, section_overlay1, [](StandInRegisters&) {});
         service("release", screen_sound_release_routine, section_main, [this](StandInRegisters&) {
-            if (!cycles.empty()) cycles.back().strings_at_release = read_u32(string_block) != 0;
-        });
-        service("job end", background_job_end_routine, section_main, [this](StandInRegisters&) {
-            if (!cycles.empty()) cycles.back().strings_at_job_end = read_u32(string_block) != 0;
+            if (cycles.empty()) return;
+            cycles.back().strings_at_release = read_u32(string_block) != 0;
+            cycles.back().writer_at_release = read_u32(save_writer_handle) != 0xFFFFFFFFu;
         });
         const auto screen = [&](const char* name, std::uint32_t vram) {
             add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name](std::uint8_t*, StandInRegisters&) {
@@ -272,10 +278,11 @@ void expect_services_in_order(const std::vector<Cycle>& cycles) {
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         SCOPED_TRACE("cycle " + std::to_string(i) + ", state " + std::to_string(cycles[i].state));
         EXPECT_TRUE(cycles[i].archive_open) << "the archive is open before the sound set-up";
-        EXPECT_TRUE(cycles[i].strings_loaded) << "the string table is loaded before the job starts";
-        EXPECT_EQ(cycles[i].job, frontend_background_job);
+        EXPECT_FALSE(cycles[i].writer_at_sound) << "the save writer starts after the sound set-up; the last cycle's is gone";
+        EXPECT_TRUE(cycles[i].strings_loaded) << "the string table is loaded with the save writer started";
+        EXPECT_EQ(cycles[i].job, frontend_background_job) << "the save writer runs at the front end's priority";
         EXPECT_TRUE(cycles[i].strings_at_release) << "the sounds go before the strings";
-        EXPECT_FALSE(cycles[i].strings_at_job_end) << "the strings go before the job ends";
+        EXPECT_TRUE(cycles[i].writer_at_release) << "the save writer stops after the sounds go";
     }
 }
 
@@ -287,6 +294,7 @@ protected:
         EXPECT_TRUE(cycles.front().buttons_cleared) << "the controllers' words are cleared on entry";
         EXPECT_EQ(read_bytes(BootConfig::address, frontend_display_size), caller_record) << "the caller's display record";
         EXPECT_EQ(read_u8(game_frontend_active), 0u);
+        EXPECT_EQ(read_u32(save_writer_handle), 0xFFFFFFFFu) << "the save writer is stopped on leaving";
     }
 };
 

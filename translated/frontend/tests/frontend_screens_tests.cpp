@@ -10,6 +10,7 @@
 #include "frontend/tests/frontend_fixture.h"
 #include "records/addresses.h"
 #include "records/boot_config.h"
+#include "records/save_data.h"
 
 namespace {
 
@@ -113,10 +114,11 @@ TEST_F(WidgetScreens, ACancelledListKeepsTheSelection) {
 }
 
 TEST_F(FrontendTest, TheExtrasEventChoosesFiveOrFour) {
-    stand_ins.add({"event", unlock_bit_routine, section_main, 0, {}, {1, 0}, {}, {}});
-    bind();
+    // One-time flag 38 of the save image: bit 6 of its fifth flag byte.
+    constexpr std::uint32_t flag_byte = SaveRecord::address + SaveRecord::one_time_flags + 4;
+    write_u8(flag_byte, 0x40);
     EXPECT_EQ(run(ovl1_func_800BD5DC, {}), 5u);
-    EXPECT_EQ(stand_ins.log().back().a[0], 38u);
+    write_u8(flag_byte, 0xBF);
     EXPECT_EQ(run(ovl1_func_800BD5DC, {}), 4u);
 }
 

@@ -20,9 +20,13 @@
 #include "records/debug_overlay.h"
 #include "records/framebuffer_ring.h"
 #include "records/game_progress.h"
+#include "records/save_data.h"
 #include "records/level_objects.h"
 #include "records/menu_text.h"
 #include "system/system_jobs.h"
+#include "system/system_saves.h"
+#include "vantor/saves.h"
+#include "aesk_testing/translated/saves_test_support.h"
 #include "aesk_testing/translated/system_cart_support.h"
 #include "vantor/os_routines.h"
 #include "veskor/queues.h"
@@ -44,6 +48,10 @@ constexpr std::uint32_t menu_entry = GamePlayState::address + GamePlayState::men
 constexpr std::uint32_t run_ended = GamePlayState::address + GamePlayState::run_ended;
 constexpr std::uint32_t ending_pending = GamePlayState::address + GamePlayState::ending_pending;
 constexpr std::uint32_t variant = GameProgress::address + GameProgress::scene_variant;
+constexpr std::uint32_t menu_counter = GameProgress::address + GameProgress::menu_mission;
+constexpr std::uint32_t progress_bits = ProgressRecord::address + ProgressRecord::unlock_flag_word;
+constexpr std::uint32_t all_slot_bits = 0x7FFE00u;
+constexpr std::uint32_t snapshot_bits = 0x1E00u;
 
 // The game image's data the loop reads, as the player's image holds it in
 // kind: a 320x240 display mode at 24 bits (the memory plan's own case), and
@@ -65,7 +73,6 @@ public:
     std::vector<std::uint32_t> results;                        // one per mission frame loop
     std::function<void(MainLoopTest&, std::uint32_t number, std::uint32_t part)> on_cutscene;
     std::function<void(MainLoopTest&)> on_game_state_start;
-    std::function<void(MainLoopTest&)> on_restore;
     std::uint32_t saved_data_ready = 0, unlock_5_set = 1;
     std::vector<std::uint32_t> variants_seen;
 
@@ -87,6 +94,8 @@ protected:
         // The fixture binds the game's main segment again; the stand-ins must
         // answer where the game's lists hold a routine at the same address.
         translated::testing::bind_section(binder_->table(), translated::section_main, translated::records::MainSegment::vram);
+        vantor::set_running_save_type(1);  // a 512-byte EEPROM for the one-time flags
+        vantor::begin_save_writer(rdram);
         saved_hook_ = translated::support::game_hooks().overlay_load;
         translated::support::game_hooks().overlay_load = [](std::uint8_t* rdram, RegisterContext* ctx) {
             active->stand_ins_.note("load_overlay", rdram, ctx);
@@ -95,6 +104,8 @@ protected:
     }
 
     void TearDown() override {
+        vantor::request_exit();
+        vantor::end_save_writer();
         CartTest::TearDown();
         translated::support::game_hooks().overlay_load = saved_hook_;
         active = nullptr;
@@ -123,6 +134,14 @@ protected:
                 write_u8(cutscene_sequence_table + 4 * i + 3, 0xA0 + i);
             }
             write_u32(loop_job, job_id);
+            // Progress bits 9-22 gained since the mission's snapshot.
+            write_u32(progress_bits, all_slot_bits | 1u);
+            write_u32(GamePlayState::address + GamePlayState::flags_before_mission, snapshot_bits);
+            // The boot screens' notice follows on a console of the second
+            // television standard whose save data lacks one-time flag 5.
+            write_u8(tv_index, saved_data_ready);
+            write_u32(save_writer_handle, 0xFFFFFFFFu);  // the game image's: no save writer
+            write_u8(SaveRecord::address + SaveRecord::one_time_flags, unlock_5_set != 0 ? 0x20 : 0);
             plant_fonts();
             start_display();
             if (before) before();
@@ -153,11 +172,10 @@ protected:
             if (n == "load_overlay") out.push_back("L" + arg(0));
             else if (n == "FE") out.push_back("FE(" + arg(1) + "," + arg(2) + ")");
             else if (n == "CS") out.push_back("CS(" + arg(0) + "," + arg(1) + ")");
-            else if (n == "UNLOCK") out.push_back("UNLOCK(" + arg(0) + ")");
             else if (n == "FRAME") out.push_back(whole_mission ? "FRAME" : "M");
             else if (n == "SETUP" || n == "TEARDOWN") {
                 if (whole_mission) out.push_back(n);
-            } else if (n == "FIRST_RESOURCE" || n == "GAME_STATE" || n == "SAVED_READY" || n == "UNLOCK_BIT") {
+            } else if (n == "FIRST_RESOURCE" || n == "GAME_STATE") {
                 if (whole_mission) out.push_back(n);
             } else out.push_back(n);
         }
@@ -165,6 +183,22 @@ protected:
     }
 
 private:
+    // What the boot leaves of the save device: set up for two copies of the
+    // save image, with the controller thread the loop made, so that the
+    // one-time flags are saved. On a stack of its own above the 4 MiB the
+    // game is given.
+    void set_up_save_device(std::uint8_t* rdram) {
+        constexpr std::uint32_t config = 0x80700100u;
+        const std::vector<std::uint8_t> layout = system_test::save_config(512, SaveRecord::size, 2);
+        for (std::uint32_t i = 0; i < layout.size(); ++i) mips::sb(rdram, mips::addr(config + i), layout[i]);
+        RegisterContext c{};
+        c.r[mips::sp] = mips::addr(0x80710000u);
+        c.r[mips::a0] = mips::addr(config);
+        c.r[mips::a1] = mips::addr(0x80063B84u);
+        func_80006A68(rdram, &c);
+        EXPECT_EQ(c.r[mips::v0] & 0xFF, 1u) << "the save device is ready";
+    }
+
     void add_stand_ins() {
         using translated::section_overlay0;
         using translated::section_overlay1;
@@ -173,17 +207,10 @@ private:
                               std::vector<std::uint32_t> v0 = {}) {
             stand_ins_.add({name, vram, translated::section_main, 0, {}, std::move(v0), {}, std::move(act)});
         };
-        main("GAME_STATE", game_state_start_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) {
+        main("GAME_STATE", game_state_start_routine, [](std::uint8_t* rdram, translated::testing::StandInRegisters&) {
+            active->set_up_save_device(rdram);
             if (active->on_game_state_start) active->on_game_state_start(*active);
         });
-        main("SAVED_READY", saved_data_ready_routine, [](std::uint8_t*, translated::testing::StandInRegisters& r) { r.set_v0(active->saved_data_ready); });
-        main("UNLOCK_BIT", unlock_bit_routine, [](std::uint8_t*, translated::testing::StandInRegisters& r) { r.set_v0(active->unlock_5_set); });
-        main("UNLOCK", unlock_routine);
-        main("TRIES3", tries_reset_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) { active->write_u8(tries, 3); });
-        main("REREAD", progress_restore_routine, [](std::uint8_t*, translated::testing::StandInRegisters&) {
-            if (active->on_restore) active->on_restore(*active);
-        });
-        main("STEP", progress_step_routine);
         stand_ins_.add_in_place_of_landed(
             {"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                  MainLoopTest& t = *active;
@@ -241,7 +268,6 @@ struct Scenario {
     Trace expected;
     Script check;  // afterwards
     std::function<void(MainLoopTest&, std::uint32_t, std::uint32_t)> on_cutscene = {};
-    Script on_restore = {};
 };
 
 std::size_t front_end_calls(const Trace& t) {
@@ -265,12 +291,21 @@ TEST_P(MainLoopScenarios, LoadOverlaysAndCallEntriesInTheGamesOrder) {
     front_end = s.front_end;
     results = s.results;
     on_cutscene = s.on_cutscene;
-    on_restore = s.on_restore;
     front_end_limit = front_end_calls(s.expected);
     run_loop([&] {
         if (s.before) s.before(*this);
     });
-    EXPECT_EQ(trace(), s.expected);
+    // The scenarios name where the progress bits go back to the mission's
+    // snapshot: that is seen in the bits, not in the trace.
+    Trace expected = s.expected;
+    const bool restored = std::find(expected.begin(), expected.end(), "REREAD") != expected.end();
+    expected.erase(std::remove(expected.begin(), expected.end(), "REREAD"), expected.end());
+    const auto unlock = std::find(expected.begin(), expected.end(), "UNLOCK(38)");
+    const bool unlocked = unlock != expected.end();
+    if (unlocked) expected.erase(unlock);
+    EXPECT_EQ(trace(), expected);
+    EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags + 4), unlocked ? 0x40u : 0u) << "one-time flag 38";
+    EXPECT_EQ(read_u32(progress_bits), restored ? snapshot_bits | 1u : all_slot_bits | 1u);
     if (s.check) s.check(*this);
 }
 
@@ -278,14 +313,15 @@ const std::vector<Scenario> scenarios = {
     {"result_0_costs_a_try_and_returns_to_top", set_mission(4), {nothing(), nothing()}, {0},
      then(opening, then(mission(4), {"REREAD", "L1", "FE(3,2)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(tries), 2u); }},
-    {"result_1_completes_and_selects_the_next_mission", set_mission(4), {nothing(), nothing()}, {1},
-     then(opening, then(mission(4), {"L2", "CS(4,1)", "TRIES3", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+    {"result_1_completes_and_selects_the_next_mission", set_mission(4, 1), {nothing(), nothing()}, {1},
+     then(opening, then(mission(4), {"L2", "CS(4,1)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) {
          EXPECT_EQ(t.read_u8(game_mission_index), 5u);
          EXPECT_EQ(t.read_u8(reached), 5u);
+         EXPECT_EQ(t.read_u8(tries), 3u) << "a completed mission gives three tries again";
      }},
     {"result_1_from_mission_5_unlocks_bit_38", set_mission(5), {nothing(), nothing()}, {1},
-     then(opening, then(mission(5), {"L2", "CS(5,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     then(opening, then(mission(5), {"L2", "CS(5,1)", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(reached), 6u); }},
     {"result_2_repeats_the_mission_after_fe_3_1_without_the_menu", set_mission(4), {nothing(), nothing(), nothing()}, {2, 3},
      then(opening, then(mission(4), then({"REREAD", "L1", "FE(3,1)"},
@@ -303,15 +339,13 @@ const std::vector<Scenario> scenarios = {
          EXPECT_EQ(t.read_u8(menu_entry), 0u);
      }},
     {"result_4_restores_and_plays_the_title_again", set_mission(4), {nothing(), nothing()}, {4},
-     then(opening, then(mission(4), {"RESTORE", "STEP", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})), nothing()},
+     then(opening, then(mission(4), {"RESTORE", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(menu_counter), 1u) << "the menu's counter pair stepped once"; }},
     {"result_5_restores_without_the_title", set_mission(4), {nothing(), nothing()}, {5},
-     then(opening, then(mission(4), {"RESTORE", "STEP", "L1", "L1", "FE(2,0)"})), nothing()},
+     then(opening, then(mission(4), {"RESTORE", "L1", "L1", "FE(2,0)"})), nothing()},
     {"result_6_repeats_without_any_front_end_call", set_mission(4), {nothing(), nothing()}, {6, 9, 3},
      then(opening, then(mission(4), then({"REREAD"}, then(mission(4), then({"REREAD"}, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})))))),
      nothing()},
-    {"the_result_is_read_again_after_the_restore", set_mission(4), {nothing(), nothing()}, {0},
-     then(opening, then(mission(4), {"REREAD", "RESTORE", "STEP", "L1", "L1", "FE(2,0)"})), nothing(), {},
-     [](MainLoopTest& t) { t.write_u8(result, 5); }},
     {"one_try_left_and_result_0_is_game_over", set_mission(4, 1), {nothing(), nothing()}, {0},
      then(opening, then(mission(4), {"REREAD", "L1", "FE(3,3)", "L1", "L1", "FE(2,4)"})), nothing()},
     {"one_try_left_and_result_2_is_game_over", set_mission(4, 1), {nothing(), nothing()}, {2},
@@ -326,7 +360,7 @@ const std::vector<Scenario> scenarios = {
          t.write_u8(reached, 15);
      },
      {nothing(), nothing(), nothing()}, {1},
-     then(opening, then(mission(15), {"L2", "CS(15,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L2", "END", "L1", "FE(8,0)", "L1",
+     then(opening, then(mission(15), {"L2", "CS(15,1)", "UNLOCK(38)", "L1", "FE(3,0)", "L2", "END", "L1", "FE(8,0)", "L1",
                                     "L1", "FE(2,4)"})),
      [](MainLoopTest& t) {
          EXPECT_EQ(t.read_u8(run_ended), 1u);
@@ -345,7 +379,7 @@ const std::vector<Scenario> scenarios = {
          t.write_u8(reached, 16);
      },
      {nothing(), nothing()}, {1},
-     then(opening, then(mission(15), {"L2", "CS(15,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     then(opening, then(mission(15), {"L2", "CS(15,1)", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(game_mission_index), 16u); }},
     {"ending_pending_plays_the_ending_after_any_mission",
      [](MainLoopTest& t) {
@@ -353,11 +387,11 @@ const std::vector<Scenario> scenarios = {
          t.write_u8(ending_pending, 1);
      },
      {nothing(), nothing(), nothing()}, {1},
-     then(opening, then(mission(3), {"L2", "CS(3,1)", "TRIES3", "L1", "FE(3,0)", "L2", "END", "L1", "FE(8,0)", "L1", "L1", "FE(2,4)"})),
+     then(opening, then(mission(3), {"L2", "CS(3,1)", "L1", "FE(3,0)", "L2", "END", "L1", "FE(8,0)", "L1", "L1", "FE(2,4)"})),
      nothing()},
     {"a_number_raised_above_15_returns_to_top_unchanged", set_mission(10),
      {nothing(), [](MainLoopTest& t) { t.write_u8(game_mission_index, 17); }}, {1},
-     then(opening, then(mission(10), {"L2", "CS(10,1)", "TRIES3", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
+     then(opening, then(mission(10), {"L2", "CS(10,1)", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(game_mission_index), 17u); }},
     {"menu_entry_1_skips_the_title_and_selects_screen_1", [](MainLoopTest& t) { t.write_u8(menu_entry, 1); }, {}, {},
      {"L1", "L1", "L1", "FE(1,0)"}, nothing()},
@@ -375,16 +409,17 @@ const std::vector<Scenario> scenarios = {
      {nothing(), nothing()}, {0}, then(opening, {"L0", "RUN", "M", "REREAD", "L1", "FE(3,2)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"}),
      nothing()},
     {"a_stop_after_the_opening_abandons_the_mission", set_mission(4), {nothing()}, {},
-     then(opening, {"L2", "CS(4,0)", "STEP", "L1", "FE(2,0)"}),
+     then(opening, {"L2", "CS(4,0)", "L1", "FE(2,0)"}),
      [](MainLoopTest& t) {
          EXPECT_EQ(t.read_u32(progress_flags) & 0x820u, 0u);
          EXPECT_EQ(t.read_u8(menu_entry), 0u);
+         EXPECT_EQ(t.read_u8(menu_counter), 1u);
      },
      [](MainLoopTest& t, std::uint32_t number, std::uint32_t part) {
          if (number == 4 && part == 0) t.write_u32(progress_flags, t.read_u32(progress_flags) | 0x820u);
      }},
     {"a_stop_alone_after_the_opening_starts_the_mission", set_mission(4), {nothing(), nothing()}, {5},
-     then(opening, then(mission(4), {"RESTORE", "STEP", "L1", "L1", "FE(2,0)"})), nothing(),
+     then(opening, then(mission(4), {"RESTORE", "L1", "L1", "FE(2,0)"})), nothing(),
      [](MainLoopTest& t, std::uint32_t number, std::uint32_t part) {
          if (number == 4 && part == 0) t.write_u32(progress_flags, t.read_u32(progress_flags) | progress_stop);
      }},
@@ -404,8 +439,8 @@ TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) 
     front_end_limit = 3;
     write_u8(DebugOverlay::bars_on, 1);
     run_loop();
-    EXPECT_EQ(trace(true), (Trace{"L1", "GAME_STATE", "L1", "FE(9,0)", "SAVED_READY", "UNLOCK_BIT", "L1",
-                                  "FE(2,11)", "UNLOCK(5)", "L2", "CS(19,2)", "L1", "FE(2,0)"}));
+    EXPECT_EQ(trace(true), (Trace{"L1", "GAME_STATE", "L1", "FE(9,0)", "L1", "FE(2,11)", "L2", "CS(19,2)", "L1", "FE(2,0)"}));
+    EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags), 0x20u) << "one-time flag 5 is set after the notice";
     for (std::uint32_t id = 0; id < MenuElementTable::fonts; ++id) {
         EXPECT_EQ(read_u8(font_at(id) + MenuFontRecord::key_letter), 'A' + id) << "the text state reset, font " << id;
         EXPECT_EQ(read_u32(font_at(id) + MenuFontRecord::elements), 0u);
@@ -416,7 +451,6 @@ TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) 
     for (const auto& c : log) {
         if (c.name == "FE") EXPECT_EQ(c.a[0], GameProgress::address);
         if (c.name == "CS") EXPECT_EQ(c.a[2], 0u);
-        if (c.name == "UNLOCK_BIT") EXPECT_EQ(c.a[0], 5u);
     }
     EXPECT_EQ(read_u32(main_job_id), job_id);
     EXPECT_EQ(read_u32(pad_copy_area), controller_state_block) << "the controller set-up ran with the state block";
@@ -435,7 +469,8 @@ TEST_F(MainLoopTest, AMissionRunsItsSetUpFrameLoopAndTeardownWithItsFileOpen) {
     results = {0};
     run_loop([&] { write_u8(tries, 3); });
     const Trace whole = trace(true);
-    const Trace expected_mission = {"L0", "RUN", "SETUP", "FRAME", "TEARDOWN", "REREAD"};
+    const Trace expected_mission = {"L0", "RUN", "SETUP", "FRAME", "TEARDOWN"};
+    EXPECT_EQ(read_u32(progress_bits), snapshot_bits | 1u) << "a lost mission takes back the bits it gained";
     const auto at = std::search(whole.begin(), whole.end(), expected_mission.begin(), expected_mission.end());
     EXPECT_NE(at, whole.end()) << ::testing::PrintToString(whole);
     EXPECT_EQ(read_u32(game_mission_file), 0xFFFFFFFFu) << "no file of that name in this image";
@@ -461,7 +496,11 @@ TEST_F(MainLoopTest, TheCutsceneSequencePlaysBothPartsOfCutscenes0To15AndLeavesM
         }
     }
     expected.insert(expected.end(), {"L1", "FE(2,0)"});
+    const auto unlock = std::find(expected.begin(), expected.end(), "UNLOCK(38)");
+    const bool unlocked = unlock != expected.end();
+    if (unlocked) expected.erase(unlock);
     EXPECT_EQ(trace(), expected);
+    EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags + 4), unlocked ? 0x40u : 0u) << "one-time flag 38";
     EXPECT_EQ(variants_seen, variants);
     EXPECT_EQ(read_u8(game_mission_index), 0u);
     EXPECT_EQ(read_u32(progress_flags) & 0xC00u, 0u);
@@ -489,7 +528,11 @@ TEST_P(SequenceStops, AfterThePartThatSetTheStop) {
         }
     }
     expected.insert(expected.end(), {"L1", "FE(2,0)"});
+    const auto unlock = std::find(expected.begin(), expected.end(), "UNLOCK(38)");
+    const bool unlocked = unlock != expected.end();
+    if (unlocked) expected.erase(unlock);
     EXPECT_EQ(trace(), expected);
+    EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags + 4), unlocked ? 0x40u : 0u) << "one-time flag 38";
     EXPECT_EQ(read_u8(game_mission_index), 0u);
     EXPECT_EQ(read_u32(progress_flags) & 0xC00u, 0u);
 }
@@ -506,9 +549,9 @@ TEST_F(MainLoopTest, TheSpecialMissionRunsWithoutItsEntryGuessAndReadsNoResult) 
     front_end_limit = 2;
     results = {2};
     std::uint32_t mission_seen = 0, tries_seen = 0, variant_seen = 0;
-    on_restore = [](MainLoopTest&) { ADD_FAILURE() << "no result is examined"; };
     run_loop();
-    EXPECT_EQ(trace(true), (Trace{"L1", "GAME_STATE", "L1", "SAVED_READY", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
+    EXPECT_EQ(read_u32(progress_bits), all_slot_bits | 1u) << "no result is examined, and the bits stay";
+    EXPECT_EQ(trace(true), (Trace{"L1", "GAME_STATE", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
                                   "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
     (void)mission_seen;
     (void)tries_seen;

@@ -40,14 +40,14 @@ using translated::testing::RegisterUse;
 using translated::testing::StandInContract;
 using translated::testing::StandInRegisters;
 
-// Two routines of the test's own, at addresses where nothing has landed.
-constexpr std::uint32_t first_vram = 0x80062380u, second_vram = 0x80063504u;
+// Two routines of the test's own, at addresses where no routine starts.
+constexpr std::uint32_t first_vram = 0x80062384u, second_vram = 0x80063508u;
 constexpr RegisterUse first_reads[] = {{reg_a0, "a count"}, {reg_a1, "a record"}, {reg_a3, "a flag"}, {reg_f12, "x"}, {reg_f14, "z"}};
 constexpr RegisterUse first_sets[] = {{reg_v0, "a count"}, {reg_f0, "a height"}};
 constexpr RegisterUse second_reads[] = {{reg_a0, "a record"}, {reg_a2, "a record"}};
 constexpr RegisterUse float_sets[] = {{reg_f0, "a height"}};
-const StandInContract first_contract{first_vram, "func_80062380", translated::section_main, first_reads, 2, first_sets};
-const StandInContract second_contract{second_vram, "func_80063504", translated::section_main, second_reads, 0, float_sets};
+const StandInContract first_contract{first_vram, "func_80062384", translated::section_main, first_reads, 2, first_sets};
+const StandInContract second_contract{second_vram, "func_80063508", translated::section_main, second_reads, 0, float_sets};
 
 // The failures that a piece of a test raises, caught instead of counted.
 std::vector<std::string> failures_of(const std::function<void()>& body) {
@@ -111,9 +111,9 @@ TEST_F(EngineSupport, AStandInReadingOrSettingARegisterItsContractDoesNotNameFai
     stand_ins.bind();
     const auto failures = failures_of([&] { translated::support::call_address(rdram, &ctx, second_vram, {1, 2, 3, 4}); });
     ASSERT_EQ(failures.size(), 2u);
-    EXPECT_NE(failures[0].find("second reads a1, which func_80063504 does not take: it reads a0 (a record), a2 (a record)"),
+    EXPECT_NE(failures[0].find("second reads a1, which func_80063508 does not take: it reads a0 (a record), a2 (a record)"),
               std::string::npos) << failures[0];
-    EXPECT_NE(failures[1].find("second sets v0, which func_80063504 does not return: it sets f0 (a height)"), std::string::npos)
+    EXPECT_NE(failures[1].find("second sets v0, which func_80063508 does not return: it sets f0 (a height)"), std::string::npos)
         << failures[1];
 }
 
@@ -125,7 +125,7 @@ TEST_F(EngineSupport, ACallerReadingAResultTheContractDoesNotSetFailsNamingBoth)
     mips::gpr v0 = 0;
     const auto failures = failures_of([&] { v0 = translated::support::call_address(rdram, &ctx, second_vram, {0, 0, 0}); });
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("a caller of func_80063504 (stand-in second) reads v0, which it does not set: it sets f0"),
+    EXPECT_NE(failures[0].find("a caller of func_80063508 (stand-in second) reads v0, which it does not set: it sets f0"),
               std::string::npos) << failures[0];
     EXPECT_EQ(mips::lo32(v0), translated::testing::unnamed_register) << "nothing a caller could take for a result";
     EXPECT_TRUE(failures_of([&] { translated::support::call_address(rdram, &ctx, second_vram, {0, 0, 0}); }).empty())
@@ -139,8 +139,8 @@ TEST_F(EngineSupport, AStandInScriptingAResultOrCopyingARecordItsContractLacksFa
     });
     ASSERT_EQ(failures.size(), 3u);
     EXPECT_NE(failures[0].find("copies the record at a1"), std::string::npos) << failures[0];
-    EXPECT_NE(failures[1].find("logs 1 stack words; func_80063504 reads 0"), std::string::npos) << failures[1];
-    EXPECT_NE(failures[2].find("scripts v0, which func_80063504 does not return"), std::string::npos) << failures[2];
+    EXPECT_NE(failures[1].find("logs 1 stack words; func_80063508 reads 0"), std::string::npos) << failures[1];
+    EXPECT_NE(failures[2].find("scripts v0, which func_80063508 does not return"), std::string::npos) << failures[2];
 }
 
 TEST_F(EngineSupport, AStandInWithNoEntryInTheContractTableFails) {
@@ -166,7 +166,7 @@ TEST_F(EngineSupport, AStandInAtALandedRoutineFailsUnlessTheTestSaysWhy) {
         stand_ins.add_in_place_of_landed({"first", first_vram, translated::section_main, 0, {}, {}, {}, {}}, "no reason needed");
     });
     ASSERT_EQ(misplaced.size(), 1u);
-    EXPECT_NE(misplaced[0].find("but no routine has landed at 0x80062380"), std::string::npos) << misplaced[0];
+    EXPECT_NE(misplaced[0].find("but no routine has landed at 0x80062384"), std::string::npos) << misplaced[0];
 }
 
 // When a routine is written, its entry leaves the table in the same change.

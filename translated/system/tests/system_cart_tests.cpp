@@ -524,7 +524,7 @@ TEST_F(OverlayTest, ASegmentListWithoutZeroAreaOnlyCopies) {
 
 // ---- saves on the EEPROM ---------------------------------------------------------
 
-#include "system/tests/system_saves_support.h"
+#include "aesk_testing/translated/saves_test_support.h"
 #include "vantor/game_registry.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/stand_ins.h"
-#include "system/tests/system_saves_support.h"
+#include "aesk_testing/translated/saves_test_support.h"
 #include "halden/sections.h"
 
 using namespace translated::records;

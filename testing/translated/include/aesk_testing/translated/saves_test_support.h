@@ -56,13 +56,17 @@ protected:
     // serial-event queue and found the controllers, as the game's start does.
     void run(std::function<void()> body) {
         SystemTest::run([this, body = std::move(body)] {
-            namespace fr = translated::frame;
-            // Its stack ends where the port records begin.
-            const auto thread = static_cast<std::int32_t>(controller_thread);
-            veskor::make_thread(rdram, thread, 0, controller_thread_entry, 0, PortRecord::table, 118);
-            veskor::launch_thread(rdram, thread);
+            start_controller_thread();
             body();
         });
+    }
+
+    // From a game thread: the controller thread, as the game's start makes it.
+    void start_controller_thread() {
+        // Its stack ends where the port records begin.
+        const auto thread = static_cast<std::int32_t>(controller_thread);
+        veskor::make_thread(rdram, thread, 0, controller_thread_entry, 0, PortRecord::table, 118);
+        veskor::launch_thread(rdram, thread);
     }
 
     // The controller thread may run: its stop flag is clear and it is started.
@@ -123,6 +127,23 @@ protected:
     // Runs before the callback's n-th answer (from 0).
     std::function<void(std::size_t)> on_answer;
 };
+
+// The game's save configuration, as the bytes of a layout file: `slots`
+// records of `record` bytes on an EEPROM of `eeprom` bytes, this game's
+// code, company and name.
+inline std::vector<std::uint8_t> save_config(std::uint32_t eeprom, std::uint32_t record, std::uint32_t slots) {
+    std::vector<std::uint8_t> b(SaveConfig::size, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    put(SaveConfig::game_code, game_code);
+    put(SaveConfig::eeprom_size, eeprom);
+    put(SaveConfig::record_size, record);
+    put(SaveConfig::company, (company << 16) | slots);
+    const char name[] = "AESKYRA";
+    for (std::size_t i = 0; name[i] != 0; ++i) b[SaveConfig::game_name + i] = static_cast<std::uint8_t>(name[i]);
+    return b;
+}
 
 inline std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
