@@ -645,11 +645,6 @@ inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
 // The missions overlay's query that the terrain task's view-turn test ends with.
 inline constexpr std::uint32_t chain_idle_entry = 0x8009F69C;  // ovl0_func_8009F69C: v0 1 when its chain is idle or dropping
-// Engine part C's font loader, which the message box prepares its font
-// with, and the text layout that the menu text's lay-out entry hands a
-// string to.
-inline constexpr std::uint32_t element_prepare_routine = 0x80077130;  // func_80077130(a0 0, a1 element, a2 1, a3 300)
-inline constexpr std::uint32_t text_layout_routine = 0x80077E78;  // func_80077E78(a0 font, a1 element, a2 capacity, a3 string, sp+16 x, sp+20 y)
 // The level routines' callees not written yet: engine part B's kind
 // assets.
 inline constexpr std::uint32_t kind_assets_routine = 0x80059360;       // func_80059360: the assets of the level's kinds

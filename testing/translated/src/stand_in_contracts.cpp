@@ -20,11 +20,6 @@ constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"
 constexpr RegisterUse kept_code_reads[] = {{reg_a0, "an item number (byte)"}};
 constexpr RegisterUse kept_code_sets[] = {{reg_v0, "1 when the number is in the byte list at 0x80094144 (ended by 255), else 0"}};
 constexpr RegisterUse listener_level_reads[] = {{reg_a0, "the level byte"}};
-constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
-constexpr RegisterUse text_layout_reads[] = {{reg_a0, "the font id"},
-                                             {reg_a1, "the text element"},
-                                             {reg_a2, "the glyph capacity, passed though never read"},
-                                             {reg_a3, "the string"}};
 
 // The shots' and projectiles' callees.
 constexpr RegisterUse ground_blast_reads[] = {
@@ -84,8 +79,6 @@ constexpr StandInContract contracts[] = {
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
     {listener_level_routine, "func_8005C54C", section_main, listener_level_reads, 0, nothing},
-    {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
-    {text_layout_routine, "func_80077E78", section_main, text_layout_reads, 2, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
     {effect_stack_reset_routine, "func_80057F44", section_main, nothing, 0, nothing},
