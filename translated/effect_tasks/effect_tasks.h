@@ -115,6 +115,7 @@
 [[gnu::noinline]] void func_800679C4(std::uint8_t* rdram, RegisterContext* ctx);
 // A sprite thrown on a falling path that leaves a ring where it lands.
 [[gnu::noinline]] void func_80068C3C(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- ribbon trails ----
 // The trail's handler: a0 task record, a1 message, a2 argument; v0 1.
 [[gnu::noinline]] void func_80064B88(std::uint8_t* rdram, RegisterContext* ctx);

@@ -395,6 +395,8 @@ struct ThrownSpriteData {
                                    last_picture = 0x80033E5C, ring_drop = 0x80033E60, ring_side = 0x80033E64,
                                    ring_age_rate = 0x80033E68, ring_widening = 0x80033E6C,
                                    ring_amplitude = 0x80033E70, coordinates = 0x80033E74;
+};
+
 // ---- ribbon trails ----
 
 // A trail's 736-byte heap block: its state, its own copy of the render-node
