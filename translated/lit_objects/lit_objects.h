@@ -15,6 +15,9 @@
 [[gnu::noinline]] void func_8006F518(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 light state, a1 time step (float bits): phase, spin and pulse.
 [[gnu::noinline]] void func_8006F880(std::uint8_t* rdram, RegisterContext* ctx);
+// Lit object of kind 50, task handler: a0 task record, a1 message, a2
+// argument; v0 = 1.
+[[gnu::noinline]] void func_8006FA48(std::uint8_t* rdram, RegisterContext* ctx);
 // The colour template file, loaded whole.
 [[gnu::noinline]] void func_80070DBC(std::uint8_t* rdram, RegisterContext* ctx);
 

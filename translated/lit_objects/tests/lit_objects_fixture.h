@@ -68,20 +68,15 @@ struct SlotSetUp {
     float phase = 0, phase_rate = 0, pulse = 0;
 };
 
-class LitTest : public translated::testing::TaskTest {
-protected:
+// The synthetic model and the light state's helpers over a test base.
+template <class Base>
+class LitModel : public Base {
+public:
     static constexpr std::uint32_t instance = 0x80600000u, entry = 0x80600100u, mesh = 0x80600200u;
     static constexpr std::uint32_t group = 0x80600300u, vertices = 0x80600400u, commands = 0x80601000u;
     static constexpr std::uint32_t state = 0x80602000u;
     static constexpr std::uint32_t coloured = VertexLightState::coloured_command;
 
-    void SetUp() override {
-        TaskTest::SetUp();
-        start_heap();
-        translated::testing::plant_trig_game_data(rdram);
-        translated::testing::plant(rdram, effect_tasks_test::turn_angle_game_data());
-        translated::testing::plant(rdram, light_game_data());
-    }
 
     // The model: six vertices; vertex 1 twice in the first command and once
     // in the third, vertex 3 only in the uncoloured second, vertex 5 in none.
@@ -99,42 +94,42 @@ protected:
     // Writes the model and its instance; the commands' addresses in order.
     std::vector<std::uint32_t> build(const std::vector<Command>& list, const std::vector<std::array<std::int16_t, 3>>& vs,
                                      std::uint32_t count_override = ~0u) {
-        write_u32(instance + ModelInstance::part(0) + ModelNode::meshes, entry);
-        write_u32(entry + ModelMesh::shared, mesh);
-        write_u32(mesh + ModelMesh::flags, ModelMesh::refresh_marked_a | ModelMesh::refresh_marked_b | ModelMesh::float_normals);
-        write_u32(mesh + ModelMesh::vertex_count, static_cast<std::uint32_t>(vs.size()));
-        write_u32(mesh + ModelMesh::geometry, group);
-        write_u32(mesh + ModelMesh::vertices, vertices);
-        write_u32(group + PrimitiveGroup::first, commands);
-        write_u32(group + PrimitiveGroup::count, count_override != ~0u ? count_override : static_cast<std::uint32_t>(list.size()));
+        this->write_u32(instance + ModelInstance::part(0) + ModelNode::meshes, entry);
+        this->write_u32(entry + ModelMesh::shared, mesh);
+        this->write_u32(mesh + ModelMesh::flags, ModelMesh::refresh_marked_a | ModelMesh::refresh_marked_b | ModelMesh::float_normals);
+        this->write_u32(mesh + ModelMesh::vertex_count, static_cast<std::uint32_t>(vs.size()));
+        this->write_u32(mesh + ModelMesh::geometry, group);
+        this->write_u32(mesh + ModelMesh::vertices, vertices);
+        this->write_u32(group + PrimitiveGroup::first, commands);
+        this->write_u32(group + PrimitiveGroup::count, count_override != ~0u ? count_override : static_cast<std::uint32_t>(list.size()));
         for (std::uint32_t v = 0; v < vs.size(); ++v) {
-            for (std::uint32_t k = 0; k < 3; ++k) write_u16(vertices + 8 * v + 2 * k, static_cast<std::uint16_t>(vs[v][k]));
+            for (std::uint32_t k = 0; k < 3; ++k) this->write_u16(vertices + 8 * v + 2 * k, static_cast<std::uint16_t>(vs[v][k]));
         }
         std::vector<std::uint32_t> at;
         std::uint32_t a = commands;
         for (const Command& c : list) {
             at.push_back(a);
-            write_u32(a + MeshPrimitive::flags, c.flags);
-            write_u32(a + MeshPrimitive::layout, MeshPrimitive::layout_word(c.words, c.index_at, c.colour_at, 0, 0));
+            this->write_u32(a + MeshPrimitive::flags, c.flags);
+            this->write_u32(a + MeshPrimitive::layout, MeshPrimitive::layout_word(c.words, c.index_at, c.colour_at, 0, 0));
             for (std::uint32_t i = 0; i < 4; ++i) {
-                write_u16(a + c.index_at + 2 * i, static_cast<std::uint16_t>(c.index[i]));
-                write_u32(a + c.colour_at + 4 * i, 0xDEAD0000u + i);
+                this->write_u16(a + c.index_at + 2 * i, static_cast<std::uint16_t>(c.index[i]));
+                this->write_u32(a + c.colour_at + 4 * i, 0xDEAD0000u + i);
             }
             a += 4 * c.words;
         }
         return at;
     }
 
-    void prepare() { call_v0(func_8006F3C0, {state, instance}); }
-    void colour() { call_v0(func_8006F518, {state}); }
-    void advance(float dt) { call_v0(func_8006F880, {state, std::bit_cast<std::uint32_t>(dt)}); }
+    void prepare() { this->call_v0(func_8006F3C0, {state, instance}); }
+    void colour() { this->call_v0(func_8006F518, {state}); }
+    void advance(float dt) { this->call_v0(func_8006F880, {state, std::bit_cast<std::uint32_t>(dt)}); }
 
     // The address list of each vertex, as the light state holds them.
     std::vector<std::vector<std::uint32_t>> lists(std::uint32_t vertex_count) const {
         std::vector<std::vector<std::uint32_t>> out(vertex_count);
-        std::uint32_t p = read_u32(state + VertexLightState::lists);
+        std::uint32_t p = this->read_u32(state + VertexLightState::lists);
         for (auto& l : out) {
-            for (std::uint32_t a; (a = read_u32(p)) != 0; p += 4) l.push_back(a);
+            for (std::uint32_t a; (a = this->read_u32(p)) != 0; p += 4) l.push_back(a);
             p += 4;
         }
         return out;
@@ -145,19 +140,31 @@ protected:
         using L = VertexLightSlot;
         const std::uint32_t a = slot(i);
         for (std::uint32_t c = 0; c < 4; ++c) {
-            write_u8(a + L::base + c, s.base[c]);
-            write_float(a + L::weights + 4 * c, s.weight[c]);
+            this->write_u8(a + L::base + c, s.base[c]);
+            this->write_float(a + L::weights + 4 * c, s.weight[c]);
         }
-        write_float(a + L::threshold, s.threshold);
-        for (std::uint32_t k = 0; k < 3; ++k) write_u16(a + L::direction + 2 * k, static_cast<std::uint16_t>(s.dir[k]));
-        write_u16(a + L::mode, s.mode);
-        for (std::uint32_t k = 0; k < 3; ++k) write_float(a + L::spin + 4 * k, s.spin[k]);
-        write_float(a + L::phase, s.phase);
-        write_float(a + L::phase_rate, s.phase_rate);
-        write_float(a + L::pulse, s.pulse);
+        this->write_float(a + L::threshold, s.threshold);
+        for (std::uint32_t k = 0; k < 3; ++k) this->write_u16(a + L::direction + 2 * k, static_cast<std::uint16_t>(s.dir[k]));
+        this->write_u16(a + L::mode, s.mode);
+        for (std::uint32_t k = 0; k < 3; ++k) this->write_float(a + L::spin + 4 * k, s.spin[k]);
+        this->write_float(a + L::phase, s.phase);
+        this->write_float(a + L::phase_rate, s.phase_rate);
+        this->write_float(a + L::pulse, s.pulse);
     }
     std::int16_t direction(std::uint32_t i, std::uint32_t k) const {
-        return static_cast<std::int16_t>(read_u16(slot(i) + VertexLightSlot::direction + 2 * k));
+        return static_cast<std::int16_t>(this->read_u16(slot(i) + VertexLightSlot::direction + 2 * k));
+    }
+};
+
+
+class LitTest : public LitModel<translated::testing::TaskTest> {
+protected:
+    void SetUp() override {
+        TaskTest::SetUp();
+        start_heap();
+        translated::testing::plant_trig_game_data(rdram);
+        translated::testing::plant(rdram, effect_tasks_test::turn_angle_game_data());
+        translated::testing::plant(rdram, light_game_data());
     }
 };
 
