@@ -18,6 +18,9 @@
 // Lit object of kind 50, task handler: a0 task record, a1 message, a2
 // argument; v0 = 1.
 [[gnu::noinline]] void func_8006FA48(std::uint8_t* rdram, RegisterContext* ctx);
+// Section cover, task handler: a lit model riding on an owner task; a0
+// task record, a1 message, a2 argument; v0 = 1.
+[[gnu::noinline]] void func_8007076C(std::uint8_t* rdram, RegisterContext* ctx);
 // The colour template file, loaded whole.
 [[gnu::noinline]] void func_80070DBC(std::uint8_t* rdram, RegisterContext* ctx);
 

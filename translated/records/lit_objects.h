@@ -164,4 +164,23 @@ struct LitObjectData {
     static constexpr float puff_size = 0.2f, puff_growth = 1.4f, sound_distance = 16.0f;
 };
 
+// What a section cover's creator passes: its pose, the scale multipliers,
+// the owner task and the model's name.
+struct SectionCoverArgs {
+    static constexpr std::uint32_t pose = 0x00;    // as LitObjectBlock::pose, 48 bytes
+    static constexpr std::uint32_t scales = 0x30;  // 3 floats
+    static constexpr std::uint32_t owner = 0x3C;   // u16
+    static constexpr std::uint32_t model_name = 0x40;  // u32 address
+    static constexpr std::uint32_t size = 0x44;
+};
+
+// Game-image constants of the section cover.
+struct SectionCoverData {
+    static constexpr std::uint32_t jump_table = 0x800343E0;  // 5 entries, messages 1..5
+    static constexpr std::uint32_t one = 0x800343F4;         // K_one
+    static constexpr std::uint32_t sound_rolloff = 0x80034414;
+    static constexpr SlotStartData hit{0x80034418, 0x80034420, LitObjectData::hit.threshold, 0, 0x80034428, 0x8003441C};
+    static constexpr std::uint32_t hit_direction_scale = 0x80034424;
+};
+
 }  // namespace translated::records

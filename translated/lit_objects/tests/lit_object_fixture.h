@@ -76,6 +76,13 @@ inline std::vector<translated::testing::GameDatum> object_game_data() {
         float_datum(D::sound_rolloff, V::rolloff, "the hit sound's roll-off"),
         {D::puff_colour, V::puff_colour, 4, "the puff colour of most hits"},
         {D::puff_colour_strong, V::puff_colour_strong, 4, "the puff colour of hits 2 and 4"},
+        float_datum(SectionCoverData::one, 1.0f, "a cover's one"),
+        float_datum(SectionCoverData::sound_rolloff, V::rolloff, "the cover's hit sound"),
+        float_datum(SectionCoverData::hit.direction_scale, V::hit_dir, "the cover flash's heading"),
+        float_datum(SectionCoverData::hit.a_weight, V::hit_a, "the cover flash's alpha weight"),
+        float_datum(SectionCoverData::hit.phase_rate, V::hit_rate, "a cover flash lasts half a unit"),
+        float_datum(SectionCoverData::hit.pulse, V::hit_pulse, "the cover flash's pulse"),
+        float_datum(SectionCoverData::hit_direction_scale, V::hit_n, "the cover flash faces the hit"),
         float_datum(LevelData::range_scale, 1.0f, "ranges in world units"),
         float_datum(LevelData::range_squared, 10000.0f, "in range within 100"),
     };
