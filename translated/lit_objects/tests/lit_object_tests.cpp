@@ -183,6 +183,44 @@ TEST_F(LitObject, NoTriggerWhileTheVariablesFallShort) {
     EXPECT_EQ(state_of(h), B::idle);
 }
 
+// Variable numbers come from level files and mods: outside 1..128 they
+// read as 0.
+TEST_F(LitObject, VariableNumbersOutsideTheVariablesReadAsZero) {
+    struct Case {
+        const char* name;
+        std::uint32_t byte_index, byte_value, word_index;
+        std::int32_t threshold;
+        bool triggers;
+    };
+    const Case cases[] = {
+        {"byte 129 equals 0", 129, 0, 0, 0, true},
+        {"byte 0x80000000 is not 1", 0x80000000u, 1, 0, 0, false},
+        {"word 200 reaches 0", 0, 0, 200, 0, true},
+        {"word -1 falls short of 1", 0, 0, 0xFFFFFFFFu, 1, false},
+    };
+    for (const Case& c : cases) {
+        write_u8(MissionVariables::byte_at(1), 0x77);
+        write_u32(placement + LitPlacement::byte_variable, c.byte_index);
+        write_u32(placement + LitPlacement::byte_value, c.byte_value);
+        write_u32(placement + LitPlacement::word_variable, c.word_index);
+        write_u32(placement + LitPlacement::word_threshold, static_cast<std::uint32_t>(c.threshold));
+        const std::uint32_t h = spawn();
+        write_float(data(h) + B::timer, 100.0f);
+        step_once(h, 0.1f);
+        EXPECT_EQ(state_of(h), c.triggers ? B::triggered : B::idle) << c.name;
+        end(h);
+        write_u16(cell, ObjectGrid::empty_cell);
+        one_cell_grid();
+    }
+}
+
+TEST_F(LitObject, AModelThatCannotBeMadeEndsTheObject) {
+    write_cstring(LitObjectData::model_name, "none");
+    const std::uint32_t h = spawn();
+    EXPECT_FALSE(live(h));
+    EXPECT_EQ(read_u16(placement + LevelRecord::task), none);
+}
+
 TEST_F(LitObject, OutOfRangeEndsOnTheTwentyFirstUpdateOnlyWithTheRangeWord) {
     for (const std::uint32_t range_test : {0u, 1u}) {
         write_u32(placement + LitPlacement::range_test, range_test);
@@ -238,6 +276,8 @@ TEST_P(LitObjectHits, AnswerByTypeAndState) {
     write_u32(random_seed, seed);
     send(h, task_msg_hit, hit);
     EXPECT_EQ(particles(), puffs + (c.puff ? 1 : 0));
+    // The flash draws two random numbers, the puff its own two.
+    EXPECT_EQ(RandomDraws::draws_between(seed, read_u32(random_seed), 16), (c.puff ? 2 : 0) + (c.flash_template < 0 ? 0 : 2));
     const std::uint32_t s = lights(h) + S::slot(1);
     if (c.flash_template < 0) {
         EXPECT_EQ(read_u16(s + L::mode), 0u);

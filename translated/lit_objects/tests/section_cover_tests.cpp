@@ -132,6 +132,21 @@ TEST_F(SectionCover, AHitOfTypeSevenOnlyEndsTheShot) {
     EXPECT_TRUE(live(h));
 }
 
+TEST_F(SectionCover, AStrongHitFlashesFromTheSeventhTemplateWithAPuff) {
+    const std::uint32_t h = cover();
+    const std::uint32_t shot = create(10);
+    hit_record(shot, 2, true, 0.0f, 0.6f, -0.8f);
+    const std::uint32_t puffs = particles();
+    send(h, task_msg_hit, hit);
+    EXPECT_EQ(particles(), puffs + 1);
+    const std::uint32_t s = lights(h) + S::slot(0);
+    EXPECT_EQ(read_u16(s + L::mode), L::active);
+    EXPECT_EQ(read_u8(s), 70u);
+    EXPECT_EQ(read_float(s + L::phase_rate), V::hit_rate);
+    const std::int16_t y = static_cast<std::int16_t>(read_u16(s + L::direction + 2));
+    EXPECT_TRUE(y == 153 || y == 154) << y;
+}
+
 TEST_F(SectionCover, ACoverWhoseOwnerHasEndedEndsItself) {
     const std::uint32_t h = cover();
     step_once(h, 0.1f);
