@@ -16,7 +16,6 @@
 #include "math/math.h"
 #include "records/assets.h"
 #include "records/lit_objects.h"
-#include "records/math_records.h"
 #include "records/model_mesh.h"
 
 namespace support = translated::support;

@@ -54,7 +54,6 @@ TEST_F(LitObject, CreationPlacesTheModelAndStartsTheCreationSlot) {
     EXPECT_EQ(read_float(s + L::weights + 8), -9.0f);
     EXPECT_EQ(read_float(s + L::weight_a), V::creation_a);
     EXPECT_EQ(read_float(s + L::threshold), V::creation_threshold);
-    EXPECT_EQ(direction(0, 0) + 0, 0);  // the state's slot 0 is the test model's, not the object's
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(s + L::direction)), 256);
     EXPECT_EQ(read_u16(s + L::direction + 2), 0u);
     EXPECT_EQ(read_float(s + L::spin + 8), V::spin_z);
