@@ -97,7 +97,6 @@ constexpr StandInContract contracts[] = {
     {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
-    {Kinds::lit, "func_8006FA48", section_main, handler_reads, 0, handler_sets},
     {Kinds::large, "func_80073A80", section_main, handler_reads, 0, handler_sets},
     {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::ground_unit, "ovl0_func_800BA850", section_overlay0, handler_reads, 0, handler_sets},

@@ -23,6 +23,7 @@
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
+#include "aesk_testing/translated/stand_in_contracts.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "assets/tests/assets_fixture.h"
 #include "assets/tests/assets_frame_data.h"
@@ -300,8 +301,14 @@ private:
         // their contracts say; the plain objects' one is the landed handler.
         for (const level_objects_test::NamedHandler& h : level_objects_test::kind_handlers()) {
             if (h.vram == level_objects_test::KindHandlers::plain) continue;
-            stand_ins.add(StandInSpec{h.name, h.vram, h.section, 0, {}, {1}, {},
-                                      [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }});
+            StandInSpec spec{h.name, h.vram, h.section, 0, {}, {1}, {},
+                             [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }};
+            if (translated::testing::routine_has_landed(h.vram, h.section)) {
+                stand_ins.add_in_place_of_landed(std::move(spec), "the loading tests watch which handler each kind's "
+                                                                  "task gets and what it is sent, not what it builds");
+            } else {
+                stand_ins.add(std::move(spec));
+            }
         }
         stand_ins.add(StandInSpec{"ovl2_func_8009B818", cutscene_model_name_entry, section_overlay2, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
