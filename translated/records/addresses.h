@@ -663,7 +663,6 @@ inline constexpr std::uint32_t attachments_step_routine = 0x800676E0;   // func_
 // hit spark; engine part C's effect spawners; a missions overlay routine
 // the spawner calls.
 inline constexpr std::uint32_t effect_banks_routine = 0x80058988;     // func_80058988: the scene's effect banks and table
-inline constexpr std::uint32_t effect_stack_reset_routine = 0x80057F44;  // func_80057F44: a free stack of four reset
 inline constexpr std::uint32_t third_spawn_handler = 0x80057208;      // func_80057208: task handler of codes 10, 11, 13, 14
 inline constexpr std::uint32_t hit_spark_handler = 0x80057F80;        // func_80057F80: task handler of the hit spark
 inline constexpr std::uint32_t ground_blast_routine = 0x8006933C;     // func_8006933C(a0 point, a1 direction, a2 owner, a3 0): v0

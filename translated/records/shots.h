@@ -235,4 +235,65 @@ struct ProjectileConstants {
     static constexpr std::uint32_t blast_kind = 9;
 };
 
+// The data block of the homing shots of codes 10, 11, 13 and 14: the task
+// system's 256-byte pool block, the first 0xC4 bytes used.
+struct ProjectileBlock {
+    static constexpr std::uint32_t model = 0x00;     // u32: the model instance
+    static constexpr std::uint32_t position = 0x04;  // 3 floats; the task's object pointer
+    static constexpr std::uint32_t heading = 0x10;   // 3 floats, unit
+    static constexpr std::uint32_t up = 0x1C;        // 3 floats
+    static constexpr std::uint32_t velocity = 0x28;  // 3 floats
+    static constexpr std::uint32_t scale = 0x34;     // 3 floats
+    static constexpr std::uint32_t time = 0x40;      // float: since creation
+    static constexpr std::uint32_t shooter = 0x44;   // u16
+    static constexpr std::uint32_t ground_mark = 0x46;  // u16: companion light task, no_task for none
+    static constexpr std::uint32_t strength = 0x48;  // u16: reported with the hit
+    static constexpr std::uint32_t type_code = 0x4A;  // u16: 10, 11, 13 or 14
+    static constexpr std::uint32_t target_list = 0x4C;  // u16 head, no_task for none
+    static constexpr std::uint32_t target_slot = 0x4E;  // u16: the target's entry in that list
+    static constexpr std::uint32_t homing = 0x50;       // byte
+    static constexpr std::uint32_t target_set = 0x51;   // byte
+    static constexpr std::uint32_t falling = 0x52;      // byte
+    static constexpr std::uint32_t terrain_follow = 0x53;  // byte
+    static constexpr std::uint32_t fall_time = 0x54;    // float
+    static constexpr std::uint32_t speed = 0x58;        // float
+    static constexpr std::uint32_t drift = 0x5C;        // float: vertical drift speed
+    static constexpr std::uint32_t reaim_timer = 0x60;  // float
+    static constexpr std::uint32_t reaim_reload = 0x64;  // float
+    static constexpr std::uint32_t turn_rate = 0x68;    // float
+    static constexpr std::uint32_t max_speed = 0x6C;    // float
+    static constexpr std::uint32_t homing_delay = 0x70;  // float
+    static constexpr std::uint32_t warning_timer = 0x74;  // float
+    static constexpr std::uint32_t trail = 0x78;        // u16: the attached trail effect
+    static constexpr std::uint32_t warns = 0x7A;        // byte: the target is the player
+    static constexpr std::uint32_t own_sound_on = 0x7B;  // byte
+    static constexpr std::uint32_t own_sound = 0x7C;    // SoundEmitter
+    static constexpr std::uint32_t voice = 0xC0;        // byte: shared voice, no_voice for none
+    static constexpr std::uint32_t splits = 0xC1;       // byte
+    static constexpr std::uint32_t commanded = 0xC2;    // byte: sub-code 5 seen
+    static constexpr std::uint32_t split_targets = 0xC3;  // byte: gather targets when splitting
+    static constexpr std::uint32_t size = 0xC4;
+    static constexpr std::uint32_t no_voice = 255;
+};
+
+// The loop-sound voices the homing shots share, and the sweep's scratch.
+struct ProjectileGlobals {
+    static constexpr std::uint32_t voices = 0x8012A320;  // 4 SoundEmitter
+    static constexpr std::uint32_t voice_count = 4;
+    static constexpr std::uint32_t free_voice_count = 0x8012A430;  // byte
+    static constexpr std::uint32_t free_voice_stack = 0x8012A434;  // 4 bytes
+    static constexpr std::uint32_t sweep_ray = 0x8012A170;         // 3 floats
+    static constexpr std::uint32_t sweep_hit = 0x8012A180;         // CollisionHit
+};
+
+// The homing shots' constants of the game image (floats).
+struct ProjectileBlockConstants {
+    static constexpr std::uint32_t mark_drop = 0x80032314;
+    static constexpr std::uint32_t mark_radius = 0x80032318;
+    static constexpr std::uint32_t mark_speed = 0x8003231C;
+    static constexpr std::uint32_t scratch_ray_length = 0x8003232C;
+    static constexpr std::uint32_t mark_flags = 0x300;
+    static constexpr std::uint32_t mark_priority = 15;
+};
+
 }  // namespace translated::records

@@ -94,7 +94,6 @@ constexpr StandInContract contracts[] = {
     {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
     {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
     {attachments_step_routine, "func_800676E0", section_main, attachments_step_reads, 0, nothing},
-    {effect_stack_reset_routine, "func_80057F44", section_main, nothing, 0, nothing},
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
     {hit_effect_routine, "func_8006A0B4", section_main, hit_effect_reads, 0, nothing},
     {ground_effect_routine, "func_8006C388", section_main, ground_effect_reads, 2, nothing},

@@ -141,7 +141,6 @@ protected:
              {{2, SpawnArgs::size}});
         stand_ins.add_in_place_of_landed({"effect_banks", effect_banks_routine, translated::section_main, 0, {}, {}, {}, {}},
                                          "the shot tests load no sprite pictures");
-        main("effect_stack", effect_stack_reset_routine, [](std::uint8_t*, StandInRegisters&) {});
         stand_ins.add({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
     }
 
