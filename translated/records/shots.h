@@ -292,6 +292,33 @@ struct ProjectileBlockConstants {
     static constexpr std::uint32_t mark_radius = 0x80032318;
     static constexpr std::uint32_t mark_speed = 0x8003231C;
     static constexpr std::uint32_t scratch_ray_length = 0x8003232C;
+    // The homing turn, its warning sounds and the terrain following.
+    static constexpr std::uint32_t warning_distance = 0x80032330;
+    static constexpr std::uint32_t warning_divisor = 0x80032334;
+    static constexpr std::uint32_t warning_roll_off = 0x80032338;
+    static constexpr std::uint32_t loop_roll_off = 0x8003233C;
+    static constexpr std::uint32_t follow_stop_distance = 0x80032340;
+    static constexpr std::uint32_t smallest_turn_axis = 0x80032344;
+    static constexpr std::uint32_t turn_limit = 0x80032348;
+    static constexpr std::uint32_t turn_angle_multiplier = 0x8003234C;
+    // Per axis three floats (A, B, C), 12 bytes apart from x.
+    static constexpr std::uint32_t look_ahead(std::uint32_t axis, std::uint32_t which) { return 0x80032350 + 12 * axis + 4 * which; }
+    static constexpr std::uint32_t ground_clearance = 0x80032374;
+    static constexpr std::uint32_t pitch_rate_add = 0x80032378;
+    static constexpr std::uint32_t pitch_multiplier = 0x8003237C;
+    static constexpr std::uint32_t pitch_axis_y = 0x80032380;
+    static constexpr std::uint32_t smallest_pitch_axis = 0x80032384;
+    static constexpr std::uint32_t pitch_min = 0x80032388;
+    static constexpr std::uint32_t pitch_max = 0x8003238C;
+    static constexpr std::uint32_t drift_step = 0x80032390;
+    // The falling bend.
+    static constexpr std::uint32_t fall_direction = 0x80032394;  // 3 floats
+    static constexpr std::uint32_t fall_angle_multiplier = 0x800323A0;
+    static constexpr std::uint32_t fall_smallest_angle = 0x800323A8;  // double
+    static constexpr std::uint32_t fall_smallest_axis = 0x800323B0;
+    static constexpr std::uint32_t fall_angle_min = 0x800323B4;
+    static constexpr std::uint32_t fall_angle_max = 0x800323B8;
+    static constexpr std::uint32_t fall_drift_step = 0x800323BC;
     static constexpr std::uint32_t mark_flags = 0x300;
     static constexpr std::uint32_t mark_priority = 15;
 };

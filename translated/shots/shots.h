@@ -41,6 +41,11 @@
 [[gnu::noinline]] void func_80056578(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 position: v0 the ground mark light task's handle.
 [[gnu::noinline]] void func_80056438(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 projectile block, a1 aim point, a2 time step (float bits): the homing
+// turn, warnings and terrain following, then the move.
+[[gnu::noinline]] void func_800566D0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 projectile block, a1 time step (float bits): the falling bend and move.
+[[gnu::noinline]] void func_80056CE0(std::uint8_t* rdram, RegisterContext* ctx);
 // The homing shots' shared voices all free again.
 [[gnu::noinline]] void func_80057F44(std::uint8_t* rdram, RegisterContext* ctx);
 
