@@ -681,6 +681,8 @@ inline constexpr std::uint32_t group_processing_entry = 0x8009BB50;  // ovl0_fun
 inline constexpr std::uint32_t listed_reset_entry = 0x800B7BE4;      // ovl0_func_800B7BE4
 inline constexpr std::uint32_t listed_append_entry = 0x800B7BF0;     // ovl0_func_800B7BF0(a0 record of kind 58)
 inline constexpr std::uint32_t task_flag_clear_entry = 0x800E45A0;   // ovl0_func_800E45A0(a0 game_task_record): flags &= ~0x10
+// The missions overlay's target search of a splitting shot.
+inline constexpr std::uint32_t target_search_entry = 0x800E3088;     // ovl0_func_800E3088(a0 search record): v0 the count
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;

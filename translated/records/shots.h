@@ -276,6 +276,20 @@ struct ProjectileBlock {
     static constexpr std::uint32_t no_voice = 255;
 };
 
+// The argument of message 10 to a homing shot.
+struct ProjectileCommand {
+    static constexpr std::uint32_t sub_code = 0x00;  // u16: 0 target, 1 strength, 3 speed and strength, 4 delay, 5 flag
+    static constexpr std::uint32_t target = 0x02;    // u16
+    static constexpr std::uint32_t reaim_reload = 0x04;  // float
+    static constexpr std::uint32_t fall_time = 0x08;     // float, 0 the default
+    static constexpr std::uint32_t max_speed = 0x0C;     // float, used when positive
+    static constexpr std::uint32_t turn_rate = 0x10;     // float, used when not negative
+    static constexpr std::uint32_t terrain_follow = 0x14;  // byte
+    static constexpr std::uint32_t value = 0x18;         // float
+    static constexpr std::uint32_t size = 0x1C;
+    static constexpr std::uint32_t set_target = 0, strength = 1, speed_and_strength = 3, delay = 4, split_child = 5;
+};
+
 // The loop-sound voices the homing shots share, and the sweep's scratch.
 struct ProjectileGlobals {
     static constexpr std::uint32_t voices = 0x8012A320;  // 4 SoundEmitter
@@ -319,6 +333,34 @@ struct ProjectileBlockConstants {
     static constexpr std::uint32_t fall_angle_min = 0x800323B4;
     static constexpr std::uint32_t fall_angle_max = 0x800323B8;
     static constexpr std::uint32_t fall_drift_step = 0x800323BC;
+    // The split into seven.
+    static constexpr std::uint32_t search_words = 0x800323C0;  // 3 words of the target search
+    static constexpr std::uint32_t split_fall_time = 0x800323CC;
+    static constexpr std::uint32_t split_max_speed = 0x800323D0;
+    static constexpr std::uint32_t split_turn_rate = 0x800323D4;
+    static constexpr std::uint32_t split_angle_step = 0x800323D8;
+    static constexpr std::uint32_t split_power_multiplier = 0x800323DC;
+    static constexpr std::uint32_t split_scale_vector = 0x80092E34;  // 3 floats
+    // The handler's.
+    static constexpr std::uint32_t launch_divisor = 0x8003240C;
+    static constexpr std::uint32_t homing_delay = 0x80032410;  // also the fall time of type 14
+    static constexpr std::uint32_t fall_time = 0x80032414;
+    static constexpr std::uint32_t cutscene_fall_time = 0x80032418;
+    static constexpr std::uint32_t start_rate = 0x8003241C;  // turn rate and maximum speed
+    static constexpr std::uint32_t companion_radius = 0x80032420;
+    static constexpr std::uint32_t companion_speed = 0x80032424;
+    static constexpr std::uint32_t trail_offset_z = 0x80032428;
+    static constexpr std::uint32_t shooter_immune_time = 0x8003242C;
+    static constexpr std::uint32_t explosion_roll_off = 0x80032430;
+    static constexpr std::uint32_t flight_light_radius = 0x80032434;
+    static constexpr std::uint32_t voice_release_range = 0x80032438;  // squared distances
+    static constexpr std::uint32_t voice_take_range = 0x8003243C;
+    static constexpr std::uint32_t voice_roll_off = 0x80032440;
+    static constexpr std::uint32_t default_fall_time = 0x80032460;
+    static constexpr std::uint32_t strength_limit = 0x80032464;
+    static constexpr std::uint32_t strength_bound = 0x80032468;  // 2^31 of the unsigned conversion
+    static constexpr std::uint32_t detonate_roll_off = 0x8003246C;
+    static constexpr std::uint32_t lod_table = 0x80092E30;
     static constexpr std::uint32_t mark_flags = 0x300;
     static constexpr std::uint32_t mark_priority = 15;
 };

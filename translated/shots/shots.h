@@ -46,6 +46,11 @@
 [[gnu::noinline]] void func_800566D0(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 projectile block, a1 time step (float bits): the falling bend and move.
 [[gnu::noinline]] void func_80056CE0(std::uint8_t* rdram, RegisterContext* ctx);
+// Homing shot task handler (codes 10, 11, 13, 14): a0 task record, a1
+// message, a2 argument; v0 = 1.
+[[gnu::noinline]] void func_80057208(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 projectile block, a1 time step: seven type-10 shots from its place.
+[[gnu::noinline]] void func_80056F0C(std::uint8_t* rdram, RegisterContext* ctx);
 // The homing shots' shared voices all free again.
 [[gnu::noinline]] void func_80057F44(std::uint8_t* rdram, RegisterContext* ctx);
 

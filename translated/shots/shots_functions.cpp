@@ -19,6 +19,8 @@ constexpr FunctionEntry functions[] = {
     {func_80056578, section_main, 0x80056578, 0x158},
     {func_800566D0, section_main, 0x800566D0, 0x610},
     {func_80056CE0, section_main, 0x80056CE0, 0x22C},
+    {func_80056F0C, section_main, 0x80056F0C, 0x2FC},
+    {func_80057208, section_main, 0x80057208, 0xD3C},
     {func_80057F44, section_main, 0x80057F44, 0x3C},
     {func_80058B64, section_main, 0x80058B64, 0x3C},
 };

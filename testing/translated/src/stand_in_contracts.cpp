@@ -74,6 +74,8 @@ constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's 
 // The missions overlay's list of kind-58 records and its task-flag routine.
 constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
 constexpr RegisterUse task_flag_reads[] = {{reg_a0, "the game_task_record"}};
+constexpr RegisterUse target_search_reads[] = {{reg_a0, "the target-search record, up to seven u16 handles written from +0x08"}};
+constexpr RegisterUse target_search_sets[] = {{reg_v0, "the number of handles written, 0 to 7"}};
 
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
@@ -104,8 +106,8 @@ constexpr StandInContract contracts[] = {
     {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
     {task_flag_clear_entry, "ovl0_func_800E45A0", section_overlay0, task_flag_reads, 0, nothing},
+    {target_search_entry, "ovl0_func_800E3088", section_overlay0, target_search_reads, 0, target_search_sets},
     // The object kinds' handlers of the main segment and the missions overlay.
-    {third_spawn_handler, "func_80057208", section_main, handler_reads, 0, handler_sets},
     // The effect tasks' handlers.
     {EffectSpawnerData::debris_handler, "func_80064180", section_main, handler_reads, 0, handler_sets},
     {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},

@@ -173,7 +173,9 @@ TEST_F(HomingSteering, NearTheGroundTheShotPitchesUpWithinItsRange) {
         homing({0, 0, 1000}, c.dt);
         const V after = heading();
         EXPECT_NEAR(angle_between({0, 0, 1}, after), c.pitch, 1e-4);
-        if (c.pitch > 0) EXPECT_LT(after.y, 0.0);
+        if (c.pitch > 0) {
+            EXPECT_LT(after.y, 0.0);
+        }
         EXPECT_NEAR(after.x, 0.0, 1e-6);
     }
 }
