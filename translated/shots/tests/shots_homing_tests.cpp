@@ -527,3 +527,51 @@ TEST_F(Homing, TypeElevenDetonatesOnMessageFiveOthersIgnoreIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace shots_test;
+
+class HomingBadInput : public Homing {};
+
+// Requests from the overlays and mods: a launch frame or a model-name entry
+// outside RDRAM stops with one line naming the handler, never a host fault.
+TEST_F(HomingBadInput, ALaunchFrameOrNameEntryOutsideRdramStopsNamingTheHandler) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        std::uint32_t frame, code;
+    };
+    for (const Case& c : {Case{0x7F000000u, 10}, Case{firing, 0x00200000u}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                put(firing + FiringFrame::forward, {0, 0, 1});
+                write_u32(args + SpawnArgs::frame, c.frame);
+                write_u32(args + SpawnArgs::type_code, c.code);
+                call_v0(func_800373BC, {third_spawn_handler, args, 2, 35});
+            },
+            ::testing::ExitedWithCode(1), "\\[aesk\\] func_80057208: ");
+    }
+}
+
+// A type outside 10, 11, 13 and 14 takes the plain paths: it flies, sweeps
+// and explodes on the ground like a type 10.
+TEST_F(HomingBadInput, AnUnknownTypeFliesAndExplodesOnThePlainPaths) {
+    set_ground(50.0f);
+    put(firing + FiringFrame::position, {0, 0, 0});
+    put(firing + FiringFrame::forward, {0, 0.6, 0.8});
+    put(firing + FiringFrame::up, {0, 0.8, -0.6});
+    write_u32(args + SpawnArgs::frame, firing);
+    write_float(args + SpawnArgs::speed, 100.0f);
+    write_u32(args + SpawnArgs::type_code, 9);
+    const std::uint32_t h = call_v0(func_800373BC, {third_spawn_handler, args, 2, 35});
+    ASSERT_NE(h, no_task);
+    EXPECT_EQ(read_u16(data_of(h) + B::type_code), 9u);
+    EXPECT_TRUE(listed(list_head(ObjectListHeads::other_shots), h));
+    for (int i = 0; i < 20 && alive(h); ++i) step(h, 0.1f);
+    EXPECT_FALSE(alive(h));
+    EXPECT_EQ(traced("func_80056438"), 1u);
+}
+
+}  // namespace
