@@ -136,6 +136,32 @@ TEST_F(HomingSteering, TheTurnPerUpdateNeverExceedsTheLimit) {
     }
 }
 
+// For a hunted player: far away a one-shot warning when the timer runs out,
+// then the timer set from the distance; near, the own loop sound begins once.
+TEST_F(HomingSteering, WarningsForTheHuntedPlayerFollowTheDistance) {
+    write_float(C::warning_distance, 300.0f);
+    write_u8(block + B::warns, 1);
+    write_float(block + B::reaim_timer, 0.0f);
+    write_float(block + B::warning_timer, 0.0f);
+    homing({0, 0, 1000}, 0.1f);
+    EXPECT_NEAR(read_float(block + B::warning_timer), 1000.0f / 100.0f, 1e-3f);
+    EXPECT_EQ(read_u8(block + B::own_sound_on), 0u);
+    // The timer has not run out: it counts down, nothing else.
+    homing({0, 0, 1000}, 0.1f);
+    EXPECT_NEAR(read_float(block + B::warning_timer), 10.0f - 0.1f - 0.0f, 0.2f);
+    // Near: the timer is 0 and the loop sound begins, once.
+    put(block + B::position, {0, 0, 900});
+    homing({0, 0, 1000}, 0.1f);
+    EXPECT_EQ(read_float(block + B::warning_timer), 0.0f);
+    EXPECT_EQ(read_u8(block + B::own_sound_on), 1u);
+    // Far again once the timer runs out: the loop sound stops for the warning.
+    write_float(block + B::warning_timer, 0.0f);
+    put(block + B::position, {0, 0, 0});
+    homing({0, 0, 1000}, 0.1f);
+    EXPECT_EQ(read_u8(block + B::own_sound_on), 0u);
+    EXPECT_GT(read_float(block + B::warning_timer), 9.0f);
+}
+
 // Near its aim point the shot stops following the terrain for good.
 TEST_F(HomingSteering, NearTheAimPointTerrainFollowingStops) {
     write_u8(block + B::terrain_follow, 1);

@@ -575,3 +575,40 @@ TEST_F(HomingBadInput, AnUnknownTypeFliesAndExplodesOnThePlainPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// In flight the ground light follows the shot; the player's type-13 shot in
+// the player's mode 8 gets the other colours and flags, and its own trail
+// colours.
+TEST_F(Homing, TheGroundLightFollowsAndThePlayersModeEightChangesIt) {
+    const std::uint32_t h = fire(13, player, {0, 0, 0}, 10.0f);
+    ASSERT_EQ(lights.size(), 1u) << "only the creation for mode 0";
+    lights.clear();
+    step(h, 0.1f);
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0].message, LightTaskData::parameters_message);
+    const auto& p = lights[0].bytes;
+    const V at = vec(data_of(h) + B::position);
+    EXPECT_EQ(float_of(p, 2), static_cast<float>(at.z));
+    EXPECT_EQ(float_of(p, L::radius / 4), 30.0f);
+    EXPECT_EQ((p[L::flags] << 8) | p[L::flags + 1], int(L::has_place));
+
+    write_u32(ObjectStateRecord::address + ObjectStateRecord::lookup_value, 8);
+    lights.clear();
+    const std::uint32_t special = fire(13, player);
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_EQ(lights[1].message, LightTaskData::parameters_message);
+    const auto& q = lights[1].bytes;
+    EXPECT_EQ(q[L::first], 48u);
+    EXPECT_EQ(q[L::end], 64u);
+    EXPECT_EQ((q[L::flags] << 8) | q[L::flags + 1], 0x102);
+    // Another shooter's type 13, or the player's type 10, keeps the plain light.
+    lights.clear();
+    fire(13, create(20));
+    fire(10, player);
+    EXPECT_EQ(lights.size(), 2u);
+    (void)special;
+}
+
+}  // namespace
