@@ -8,6 +8,7 @@
 
 #include "records/assets.h"
 #include "records/effect_tasks.h"
+#include "records/effects.h"
 #include "records/terrain.h"
 
 #include <Eigen/Geometry>
@@ -48,6 +49,7 @@ protected:
         std::vector<std::uint8_t> bytes;
     };
     std::vector<LightCall> lights;
+    std::vector<std::vector<std::uint8_t>> trails;
     std::vector<std::uint32_t> search_result;
     bool search_bound = true;
 
@@ -64,7 +66,14 @@ protected:
              }},
             "the homing shots' tests read the light parameters a shot hands its lights");
         // The ribbon trail is a task handler of its own, answering 1.
-        stand_ins.add({"trail", EffectSpawnerData::ribbon_handler, translated::section_main, 0, {}, {1}, {}, {}});
+        stand_ins.add({"trail", EffectSpawnerData::ribbon_handler, translated::section_main, 0, {}, {1}, {},
+                       [this](std::uint8_t* rd, translated::testing::StandInRegisters& r) {
+                           if (static_cast<std::uint32_t>(r.a(1)) != task_msg_create) return;
+                           const mips::gpr p = r.record(2, AttachedEffectArgs::size);
+                           std::vector<std::uint8_t> bytes(AttachedEffectArgs::size);
+                           for (std::uint32_t i = 0; i < AttachedEffectArgs::size; ++i) bytes[i] = mips::lbu(rd, p + i);
+                           trails.push_back(bytes);
+                       }});
         stand_ins.add({"search", target_search_entry, translated::section_overlay0, 0, {{0, 0x28}}, {}, {},
                        [this](std::uint8_t* rd, translated::testing::StandInRegisters& r) {
                            const mips::gpr S = r.record(0, 0x28);
@@ -609,6 +618,41 @@ TEST_F(Homing, TheGroundLightFollowsAndThePlayersModeEightChangesIt) {
     fire(10, player);
     EXPECT_EQ(lights.size(), 2u);
     (void)special;
+}
+
+}  // namespace
+
+namespace {
+
+// The trail: width 0.03, twelve points, its colours by type from the
+// effect colour table (the player's mode-8 type 13 its own), bytes 0 and 1.
+TEST_F(Homing, TheTrailTakesItsColoursByType) {
+    constexpr std::uint32_t table = 0x80700000u;
+    write_u32(ParticleGlobals::effect_colour_table, table);
+    struct Case {
+        std::uint32_t type;
+        bool special;
+        std::uint32_t colours;
+    };
+    for (const Case& c : {Case{10, false, 320}, Case{14, false, 320}, Case{11, false, 352}, Case{13, false, 384},
+                          Case{13, true, 416}}) {
+        SCOPED_TRACE(c.type);
+        write_u32(ObjectStateRecord::address + ObjectStateRecord::lookup_value, c.special ? 8 : 0);
+        trails.clear();
+        const std::uint32_t h = fire(c.type, player);
+        ASSERT_EQ(trails.size(), 1u);
+        const auto& t = trails[0];
+        const auto word = [&](std::uint32_t at) {
+            return (std::uint32_t(t[at]) << 24) | (std::uint32_t(t[at + 1]) << 16) | (std::uint32_t(t[at + 2]) << 8) | t[at + 3];
+        };
+        EXPECT_EQ((t[0] << 8) | t[1], int(h));
+        EXPECT_EQ((t[2] << 8) | t[3], 12);
+        EXPECT_EQ(std::bit_cast<float>(word(AttachedEffectArgs::width)), 0.03f);
+        EXPECT_EQ(word(AttachedEffectArgs::word_b), table + c.colours);
+        EXPECT_EQ(t[AttachedEffectArgs::byte_a], 0u);
+        EXPECT_EQ(t[AttachedEffectArgs::byte_b], 1u);
+        EXPECT_NE(read_u16(data_of(h) + B::trail), no_task);
+    }
 }
 
 }  // namespace
