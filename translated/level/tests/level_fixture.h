@@ -5,7 +5,7 @@
 // read through the file system; the task system running; the link table
 // made; the spawner making real tasks, the kinds' handlers not written yet
 // stood in for from their contracts beside the landed plain objects' one;
-// recording stand-ins for the effect attachments and the overlays'
+// recording stand-ins for the overlays'
 // routines; and the game data planted.
 #include <gtest/gtest.h>
 
@@ -289,7 +289,6 @@ protected:
     }
 
     std::function<std::uint32_t(std::uint32_t record)> groups_take;  // records whose +76 bit 2 the groups set
-    bool attachments = false;  // the set-up leaves attachments
     std::uint32_t replacement_name = 0;  // a name the cutscene swaps in, 0 = none
     translated::testing::StandIns stand_ins;
 
@@ -304,17 +303,6 @@ private:
             stand_ins.add(StandInSpec{h.name, h.vram, h.section, 0, {}, {1}, {},
                                       [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }});
         }
-        stand_ins.add(StandInSpec{"func_80065E08", attachments_setup_routine, section_main, 0, {}, {}, {},
-                                  [this](std::uint8_t*, StandInRegisters& r) {
-                                      (void)r.a(1);
-                                      write_u8(static_cast<std::uint32_t>(r.a(0)), attachments ? 0 : 255);
-                                  }});
-        stand_ins.add(StandInSpec{"func_80066428", attachments_draw_routine, section_main, 0, {}, {}, {},
-                                  [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }});
-        stand_ins.add(StandInSpec{"func_800675F8", attachments_free_routine, section_main, 0, {}, {}, {},
-                                  [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1); }});
-        stand_ins.add(StandInSpec{"func_800676E0", attachments_step_routine, section_main, 0, {}, {}, {},
-                                  [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }});
         stand_ins.add(StandInSpec{"ovl2_func_8009B818", cutscene_model_name_entry, section_overlay2, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
                                       (void)r.a(0), (void)r.a(2), (void)r.a(3);

@@ -139,7 +139,8 @@ protected:
                                          "the shot tests read the request each hit's spark is made with");
         stand_ins.add_in_place_of_landed({"effect_banks", effect_banks_routine, translated::section_main, 0, {}, {}, {}, {}},
                                          "the shot tests load no sprite pictures");
-        stand_ins.add({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add_in_place_of_landed({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}},
+                                         "the shot tests count the notices of the spawner, an empty routine");
     }
 
     std::size_t count(const std::string& name) const {

@@ -65,15 +65,15 @@ protected:
                  lights.push_back({message, bytes});
              }},
             "the homing shots' tests read the light parameters a shot hands its lights");
-        // The ribbon trail is a task handler of its own, answering 1.
-        stand_ins.add({"trail", EffectSpawnerData::ribbon_handler, translated::section_main, 0, {}, {1}, {},
+        stand_ins.add_in_place_of_landed({"trail", EffectSpawnerData::ribbon_handler, translated::section_main, 0, {}, {1}, {},
                        [this](std::uint8_t* rd, translated::testing::StandInRegisters& r) {
                            if (static_cast<std::uint32_t>(r.a(1)) != task_msg_create) return;
                            const mips::gpr p = r.record(2, AttachedEffectArgs::size);
                            std::vector<std::uint8_t> bytes(AttachedEffectArgs::size);
                            for (std::uint32_t i = 0; i < AttachedEffectArgs::size; ++i) bytes[i] = mips::lbu(rd, p + i);
                            trails.push_back(bytes);
-                       }});
+                       }},
+                       "the homing shots' tests read the request each shot's trail is made with");
         stand_ins.add({"search", target_search_entry, translated::section_overlay0, 0, {{0, 0x28}}, {}, {},
                        [this](std::uint8_t* rd, translated::testing::StandInRegisters& r) {
                            const mips::gpr S = r.record(0, 0x28);
