@@ -653,7 +653,6 @@ inline constexpr std::uint32_t kind_assets_routine = 0x80059360;       // func_8
 // hit spark; engine part C's effect spawners; a missions overlay routine
 // the spawner calls.
 inline constexpr std::uint32_t effect_banks_routine = 0x80058988;     // func_80058988: the scene's effect banks and table
-inline constexpr std::uint32_t effect_stack_reset_routine = 0x80057F44;  // func_80057F44: a free stack of four reset
 inline constexpr std::uint32_t third_spawn_handler = 0x80057208;      // func_80057208: task handler of codes 10, 11, 13, 14
 inline constexpr std::uint32_t hit_spark_handler = 0x80057F80;        // func_80057F80: task handler of the hit spark
 inline constexpr std::uint32_t ground_blast_routine = 0x8006933C;     // func_8006933C(a0 point, a1 direction, a2 owner, a3 0): v0
@@ -675,6 +674,8 @@ inline constexpr std::uint32_t listed_append_entry = 0x800B7BF0;     // ovl0_fun
 inline constexpr std::uint32_t target_link_drop_entry = 0x800E4510;  // ovl0_func_800E4510(a0 mission_object_block)
 inline constexpr std::uint32_t mission_word_reset_entry = 0x800D1598;  // ovl0_func_800D1598: clears the word at 0x800FDC90
 inline constexpr std::uint32_t mission_byte_reset_routine = 0x80076C70;  // func_80076C70: clears the byte at 0x8012B520
+// The missions overlay's target search of a splitting shot.
+inline constexpr std::uint32_t target_search_entry = 0x800E3088;     // ovl0_func_800E3088(a0 search record): v0 the count
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;

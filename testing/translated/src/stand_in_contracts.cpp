@@ -63,6 +63,9 @@ constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's 
 
 // The missions overlay's list of kind-58 records.
 constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
+// The missions overlay's target search of a splitting shot.
+constexpr RegisterUse target_search_reads[] = {{reg_a0, "the target-search record, up to seven u16 handles written from +0x08"}};
+constexpr RegisterUse target_search_sets[] = {{reg_v0, "the number of handles written, 0 to 7"}};
 
 // The object blocks' release and the mission set-up's callees.
 constexpr RegisterUse link_drop_reads[] = {{reg_a0, "the mission_object_block"}};
@@ -81,7 +84,6 @@ constexpr StandInContract contracts[] = {
     {listener_level_routine, "func_8005C54C", section_main, listener_level_reads, 0, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
-    {effect_stack_reset_routine, "func_80057F44", section_main, nothing, 0, nothing},
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
     {hit_effect_routine, "func_8006A0B4", section_main, hit_effect_reads, 0, nothing},
     {ground_effect_routine, "func_8006C388", section_main, ground_effect_reads, 2, nothing},
@@ -90,8 +92,8 @@ constexpr StandInContract contracts[] = {
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
+    {target_search_entry, "ovl0_func_800E3088", section_overlay0, target_search_reads, 0, target_search_sets},
     // The object kinds' handlers of the main segment and the missions overlay.
-    {third_spawn_handler, "func_80057208", section_main, handler_reads, 0, handler_sets},
     // The effect tasks' handlers.
     {EffectSpawnerData::debris_handler, "func_80064180", section_main, handler_reads, 0, handler_sets},
     {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},
