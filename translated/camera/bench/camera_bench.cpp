@@ -28,18 +28,7 @@ namespace {
 constexpr std::uint32_t handler_vram = translated::testing::TaskMachine::handler_vram;
 constexpr std::uint32_t anchor_at = 0x80600000u, target_at = 0x80600040u;
 
-// The stand-ins and their table come first: the binder starts the lookup over.
-struct CameraWorldBound {
-    translated::testing::CameraWorld world;
-    translated::testing::StandIns stand_ins;
-    translated::testing::CodeBinder binder;
-    CameraWorldBound() : binder((world.add_stand_ins(stand_ins), world.entries(stand_ins))) {
-        binder.install();
-        binder.bind_overlay(missions_overlay);
-    }
-};
-
-struct CameraMachine : CameraWorldBound, translated::testing::TaskMachine {
+struct CameraMachine : translated::testing::BoundCameraWorld, translated::testing::TaskMachine {
     CameraMachine() {
         translated::testing::plant_camera_game_data(rdram);
         mips::sh(rdram, mips::addr(BootConfig::address + BootConfig::width), 320);

@@ -27,18 +27,7 @@ namespace {
 constexpr std::uint32_t handler_vram = translated::testing::TaskMachine::handler_vram;
 constexpr std::uint32_t args = 0x80600000u, firing = 0x80600040u, step_word = 0x80600080u;
 
-// The stand-ins and their table come first: the binder starts the lookup over.
-struct WorldBound {
-    translated::testing::CameraWorld world;
-    translated::testing::StandIns stand_ins;
-    translated::testing::CodeBinder binder;
-    WorldBound() : binder((world.add_stand_ins(stand_ins), world.entries(stand_ins))) {
-        binder.install();
-        binder.bind_overlay(missions_overlay);
-    }
-};
-
-struct ShotMachine : WorldBound, translated::testing::TaskMachine {
+struct ShotMachine : translated::testing::BoundCameraWorld, translated::testing::TaskMachine {
     ShotMachine() {
         translated::testing::plant_camera_game_data(rdram);
         translated::testing::plant_trig_game_data(rdram);

@@ -26,18 +26,7 @@ constexpr std::uint32_t handler_vram = translated::testing::TaskMachine::handler
 constexpr std::uint32_t blocks = 0x80600000u, hit = 0x8060F000u;
 constexpr std::uint32_t shot_count = 50, object_count = 100;
 
-// The stand-ins and their table come first: the binder starts the lookup over.
-struct WorldBound {
-    translated::testing::CameraWorld world;
-    translated::testing::StandIns stand_ins;
-    translated::testing::CodeBinder binder;
-    WorldBound() : binder((world.add_stand_ins(stand_ins), world.entries(stand_ins))) {
-        binder.install();
-        binder.bind_overlay(missions_overlay);
-    }
-};
-
-struct SweepMachine : WorldBound, translated::testing::TaskMachine {
+struct SweepMachine : translated::testing::BoundCameraWorld, translated::testing::TaskMachine {
     SweepMachine() {
         translated::testing::plant_camera_game_data(rdram);
         translated::testing::plant_trig_game_data(rdram);

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/translated/stand_ins.h"
+#include "records/addresses.h"
 
 namespace translated::testing {
 
@@ -167,6 +169,19 @@ public:
     StandIns* observed_ = nullptr;
 
     static CameraWorld* active;
+};
+
+// A world with its stand-ins bound and the missions overlay resident, for
+// programs that run the landed routines over it. The stand-ins and their
+// table come first: the binder starts the lookup over.
+struct BoundCameraWorld {
+    CameraWorld world;
+    StandIns stand_ins;
+    CodeBinder binder;
+    BoundCameraWorld() : binder((world.add_stand_ins(stand_ins), world.entries(stand_ins))) {
+        binder.install();
+        binder.bind_overlay(translated::records::missions_overlay);
+    }
 };
 
 }  // namespace translated::testing
