@@ -16,10 +16,8 @@ using namespace translated::records;
 constexpr std::span<const RegisterUse> nothing{};
 
 // The routines of the main segment.
-constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"}};
 constexpr RegisterUse kept_code_reads[] = {{reg_a0, "an item number (byte)"}};
 constexpr RegisterUse kept_code_sets[] = {{reg_v0, "1 when the number is in the byte list at 0x80094144 (ended by 255), else 0"}};
-constexpr RegisterUse listener_level_reads[] = {{reg_a0, "the level byte"}};
 constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
 constexpr RegisterUse text_layout_reads[] = {{reg_a0, "the font id"},
                                              {reg_a1, "the text element"},
@@ -83,10 +81,8 @@ using Kinds = translated::level_objects::KindHandlers;
 
 constexpr StandInContract contracts[] = {
     // The main segment.
-    {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
-    {listener_level_routine, "func_8005C54C", section_main, listener_level_reads, 0, nothing},
     {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
     {text_layout_routine, "func_80077E78", section_main, text_layout_reads, 2, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
@@ -136,8 +132,6 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind71, "ovl0_func_800DC080", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
-    {screen_sound_setup_routine, "func_8005AE00", section_main, nothing, 0, nothing},
-    {screen_sound_release_routine, "func_8005B300", section_main, nothing, 0, nothing},
     {frontend_fade_element_entry, "ovl1_func_800A5174", section_overlay1, nothing, 0, nothing},
     {main_menu_entry, "ovl1_func_800AB350", section_overlay1, main_menu_reads, 0, nothing},
     {mission_outcome_entry, "ovl1_func_800B6588", section_overlay1, outcome_reads, 0, nothing},
