@@ -321,4 +321,17 @@ TEST_F(SoundFiles, ShutDownFreesTheThreeFilesUnlessTheModeByteKeepsThem) {
                                                "func_8000227C"}));
 }
 
+TEST_F(SoundFiles, AKeyTableNameOutsideRdramStopsNamingTheRoutine) {
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run([&] {
+                start();
+                write_u32(DataSlotKeys::table + 4, 0x12345678u);
+                load(alpha);
+            });
+        },
+        "func_8005AFCC");
+}
+
 }  // namespace

@@ -84,6 +84,7 @@ struct MoveCase {
     Vec move;
     glm::dvec3 velocity;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class Moves : public Listener, public ::testing::WithParamInterface<MoveCase> {};
 

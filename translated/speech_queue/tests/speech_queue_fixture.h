@@ -113,16 +113,17 @@ protected:
 
 public:
     // On the game thread: the voice layer, the file system with the speech
-    // file's archive, and the speech opened streamed at the level byte.
-    void open(std::uint32_t level = 127) {
+    // file's archive, and the speech opened at the level byte: streamed
+    // from the file, or the same clip set loaded whole as bank `source`.
+    void open(std::uint32_t level = 127, std::uint32_t source = 0) {
         start_player(false);
         ASSERT_EQ(start_file_system(), 1u);
         write_u32(main_job_id, create_job(8, 512, 10, 0x80100F00u));
         write_cstring(speech_test::path_text, "speech");
         write_u32(game_mission_file, call_v0(func_80004F24, {speech_test::path_text}));
         write_cstring(speech_file_name, "lines.bin");
-        write_u32(SpeechData::source_names, speech_file_name);
-        ASSERT_EQ(call_v0(func_8005B4E0, {0, level}), 0u);
+        write_u32(SpeechData::source_names + 4 * source, speech_file_name);
+        ASSERT_EQ(call_v0(func_8005B4E0, {source, level}), source);
     }
 
     std::uint32_t start(std::uint32_t clip, std::uint32_t level) { return call_v0(func_8005B650, {clip, level}); }

@@ -33,6 +33,7 @@ struct AcceptCase {
     void (*script)(Requests&);
     std::uint32_t free;  // entries left free
 };
+void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.name; }
 
 class Accepts : public Requests, public ::testing::WithParamInterface<AcceptCase> {};
 
@@ -187,6 +188,7 @@ struct HoldCase {
     bool released;
     std::vector<std::uint32_t> slots;  // the current slot after each advance
 };
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
 class Holds : public Requests, public ::testing::WithParamInterface<HoldCase> {};
 

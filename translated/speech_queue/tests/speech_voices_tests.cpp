@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "aesk_testing/translated/heap_probe.h"
 #include "speech_queue/tests/speech_queue_fixture.h"
 
 namespace {
@@ -211,6 +212,40 @@ TEST_F(Voices, CloseStopsThePlayerAndClosesTheFile) {
     });
     EXPECT_EQ(closed, 1u);
     EXPECT_EQ(bank, 0u) << "the file streams: no bank";
+}
+
+TEST_F(Voices, ABankLoadsWholeSpeaksAndCloseFreesIt) {
+    std::uint32_t bank = 0, started = 0, closed = 0;
+    std::vector<std::uint8_t> held;
+    std::uint32_t blocks_open = 0, blocks_closed = 0;
+    run([&] {
+        open(127, 1);
+        bank = read_u32(SpeechState::field(SpeechState::bank));
+        held = read_bytes(bank, set_.size());
+        started = start(first_clip, 100);
+        blocks_open = translated::testing::heap_use(rdram).blocks;
+        call(func_8005C65C);
+        closed = call_v0(func_8005C334, {});
+        blocks_closed = translated::testing::heap_use(rdram).blocks;
+    });
+    EXPECT_NE(bank, 0u);
+    EXPECT_EQ(held, set_) << "the whole clip set";
+    EXPECT_EQ(started, 2u);
+    EXPECT_EQ(closed, 1u);
+    EXPECT_LT(blocks_closed, blocks_open) << "the bank's block freed";
+}
+
+TEST_F(Voices, ASourceNameOutsideRdramStopsNamingTheRoutine) {
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run([&] {
+                start_player(false);
+                write_u32(SpeechData::source_names + 4 * 2, 0x12345678u);
+                call_v0(func_8005B4E0, {2, 127});
+            });
+        },
+        "func_8005B4E0");
 }
 
 }  // namespace
