@@ -220,9 +220,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, Holds,
 TEST_F(Requests, MarkedRequestsDuckTheMusicAndQuietRestoresIt) {
     std::vector<std::vector<Fade>> seen;
     float raised = 0, front = 0;
+    // The mixer's level-B targets and remaining time of bus 0 (class 0, group
+    // 253) and bus 1 (class 1, group 254) after the duck and after the restore.
+    std::uint32_t ducked[2][2] = {}, restored[2][2] = {};
+    const auto held = [&](std::uint32_t (&out)[2][2]) {
+        for (std::uint32_t b = 0; b < 2; ++b) {
+            out[b][0] = read_u32(MixBusRecord::at(b) + MixBusRecord::level_b_target);
+            out[b][1] = read_u32(MixBusRecord::at(b) + MixBusRecord::level_b_remaining);
+        }
+    };
     run([&] {
         open();
         set_settings(0);
+        for (std::uint32_t b = 0; b < MixBusRecord::count; ++b) {
+            for (std::uint32_t f = 0; f < MixBusRecord::size; f += 4) write_u32(MixBusRecord::at(b) + f, 0);
+            write_u32(MixBusRecord::at(b) + MixBusRecord::level_b, 127u << 16);
+            write_u8(MixBusRecord::at(b) + MixBusRecord::bus_class, b < 2 ? b : 4);
+        }
         post(first_clip, 100, 0.0f, 0x02);
         raised = state_float(SpeechState::delay_timer);
         // 1.0 - 0.25 k: below 0.5 at the third step, not at the second (0.5 is not below).
@@ -230,6 +244,7 @@ TEST_F(Requests, MarkedRequestsDuckTheMusicAndQuietRestoresIt) {
             advance(0.25f);
             seen.push_back(fades);
         }
+        held(ducked);
         advance(0.25f);  // 0.25 -> 0, ducked: plain countdown
         advance(0.25f);  // starts
         const std::uint32_t id = voice();
@@ -241,6 +256,7 @@ TEST_F(Requests, MarkedRequestsDuckTheMusicAndQuietRestoresIt) {
             advance(0.5f);
             seen.push_back(fades);
         }
+        held(restored);
         // A ducking request in front is raised to its own minimum.
         push_front(second_clip, 100, 0.25f, 0x04);
         front = state_float(SpeechState::delay_timer);
@@ -252,6 +268,13 @@ TEST_F(Requests, MarkedRequestsDuckTheMusicAndQuietRestoresIt) {
     EXPECT_TRUE(seen[5].empty());
     EXPECT_EQ(seen[6], (std::vector<Fade>{{127, 300, 255}}));
     EXPECT_EQ(front, Levels::front_min);
+    EXPECT_EQ(ducked[0][0], 70u << 16);
+    EXPECT_EQ(ducked[1][0], 90u << 16);
+    EXPECT_EQ(restored[0][0], 127u << 16);
+    EXPECT_EQ(restored[1][0], 127u << 16);
+    EXPECT_EQ(ducked[0][1], ducked[1][1]);
+    EXPECT_NE(restored[0][1], 0u);
+    EXPECT_EQ(ducked[0][1], 2 * restored[0][1]) << "600 ms against 300 ms";
 }
 
 TEST_F(Requests, TheFadeLowersTheVoiceThenStopsItAndHidesTheCaption) {
