@@ -14,6 +14,7 @@
 #include "aesk_testing/translated/speech_player_fixture.h"
 #include "records/game_progress.h"
 #include "records/speech_queue.h"
+#include "records/text.h"
 #include "sound/sound_api.h"
 #include "speech_queue/speech_queue.h"
 #include "system/system_files.h"
@@ -63,6 +64,7 @@ inline constexpr std::uint32_t first_clip = 5, second_clip = 7, last_clip = 755;
 inline constexpr std::uint32_t first_stream = 0, second_stream = 1;
 inline constexpr std::uint32_t speech_file_name = 0x80531000u;
 inline constexpr std::uint32_t out_float = 0x80532000u;
+inline constexpr std::uint32_t caption_box = 0x80533000u;  // the message box the captions go to
 inline constexpr std::uint32_t no_id = 0xFFFFFFFFu;
 
 class SpeechQueueTest : public speech_test::SpeechPlayerTest {
@@ -123,6 +125,10 @@ public:
         write_u32(game_mission_file, call_v0(func_80004F24, {speech_test::path_text}));
         write_cstring(speech_file_name, "lines.bin");
         write_u32(SpeechData::source_names + 4 * source, speech_file_name);
+        write_u32(message_box, caption_box);
+        for (std::uint32_t f = 0; f < MessageBox::size; f += 4) write_u32(caption_box + f, 0);
+        write_u16(caption_box + MessageBox::string_id, MessageBox::none);
+        write_u32(caption_box + MessageBox::clip, MessageBox::no_clip);
         ASSERT_EQ(call_v0(func_8005B4E0, {source, level}), source);
     }
 
@@ -154,6 +160,9 @@ public:
     // The stream's volume and pan as the player holds them.
     std::uint32_t volume() const { return byte(translated::records::SpeechStream::voice_volume); }
     std::uint32_t pan() const { return byte(translated::records::SpeechStream::voice_pan); }
+    // The caption as the message box holds it: its string and the voice it follows.
+    std::uint32_t caption_string() const { return read_u16(caption_box + MessageBox::string_id); }
+    std::uint32_t caption_voice() const { return read_u32(caption_box + MessageBox::clip); }
     std::uint32_t settings() const { return read_u32(GameProgress::address + GameProgress::flags); }
     void set_settings(std::uint32_t s) { write_u32(GameProgress::address + GameProgress::flags, s); }
 

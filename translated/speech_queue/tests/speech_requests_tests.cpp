@@ -129,6 +129,7 @@ TEST_F(Requests, AFlushStopsTheCurrentVoiceAndEmptiesTheQueueFirst) {
 TEST_F(Requests, AScriptOfStartsCaptionsAndDelays) {
     std::vector<std::string> log;
     std::vector<Caption> shown;
+    std::vector<std::uint32_t> boxed;
     run([&] {
         open();
         set_settings(0);
@@ -137,6 +138,7 @@ TEST_F(Requests, AScriptOfStartsCaptionsAndDelays) {
         log.push_back("delay " + std::to_string(state_float(SpeechState::delay_timer)));
         advance(0.25f);  // starts the first; the second's delay loads
         const std::uint32_t first_id = voice();
+        boxed = {caption_string(), caption_voice()};
         log.push_back("started " + std::to_string(volume()) + "/" + std::to_string(pan()) + " delay " +
                       std::to_string(state_float(SpeechState::delay_timer)));
         advance(0.25f);  // speaking: nothing counts down
@@ -157,11 +159,12 @@ TEST_F(Requests, AScriptOfStartsCaptionsAndDelays) {
     EXPECT_EQ(shown[0].string, first_stream);
     EXPECT_EQ(shown[0].id, shown[2].string) << "the caption names the voice's id";
     EXPECT_EQ(shown[1].string, second_stream);
+    EXPECT_EQ(boxed, (std::vector<std::uint32_t>{first_stream, shown[2].string})) << "the box holds the first caption";
 }
 
 TEST_F(Requests, CaptionsOffInTheSettingsAndNoneWithoutAVoice) {
     std::size_t with_setting = 1, refused = 1;
-    std::uint32_t refused_slot = 9;
+    std::uint32_t refused_slot = 9, box_string = 0;
     run([&] {
         open();
         set_settings(settings_no_captions);
@@ -176,10 +179,12 @@ TEST_F(Requests, CaptionsOffInTheSettingsAndNoneWithoutAVoice) {
         advance(0.1f);
         refused = captions.size();
         refused_slot = current();
+        box_string = caption_string();
     });
     EXPECT_EQ(with_setting, 0u);
     EXPECT_EQ(refused_slot, 0u);
     EXPECT_EQ(refused, 0u) << "no caption for a line that did not start";
+    EXPECT_EQ(box_string, MessageBox::none);
 }
 
 struct HoldCase {
@@ -312,23 +317,28 @@ TEST_F(Requests, TheFadeLowersTheVoiceThenStopsItAndHidesTheCaption) {
 TEST_F(Requests, AFadeBelowZeroStopsTheVoice) {
     bool still = true;
     std::vector<Caption> after;
-    std::uint32_t slot_after = 0;
+    std::uint32_t slot_after = 0, shown_string = 0, hidden_string = 0;
     run([&] {
         open();
         set_settings(0);
-        post(first_clip, 100, 0.0f, 0);
+        post(first_clip, 100, 0.0f, speech_caption);
         advance(0.1f);
         const std::uint32_t id = voice();
+        shown_string = caption_string();
+        captions.clear();
         invoke(func_8005C388);
         advance(0.375f);
         advance(0.375f);
         still = playing(id);
         after = captions;
         slot_after = slot(2);
+        hidden_string = caption_string();
     });
     EXPECT_FALSE(still);
     EXPECT_EQ(slot_after, no_id);
     EXPECT_EQ(after, (std::vector<Caption>{{0, 0, true}}));
+    EXPECT_EQ(shown_string, first_stream);
+    EXPECT_EQ(hidden_string, MessageBox::none) << "the caption hidden with the voice";
 }
 
 TEST_F(Requests, SixteenQueuedWithNothingSpeakingReportsIdle) {
