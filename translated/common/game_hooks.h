@@ -74,6 +74,9 @@ struct GameHooks {
     // At the audio idle test, after its yield: v0 non-zero reports the audio
     // idle at once, as a diagnostics switch of the port asks.
     GameHook* audio_idle_switch = audio_scan_needed;
+    // In the picture job right after a reply's send: s3 the request, the
+    // word at sp + 0x10 the reply; the game goes straight on.
+    GameHook* picture_reply_sent = no_game_hook;
 };
 
 // The one table that translated routines call through.

@@ -109,6 +109,32 @@
 // direction in that cone.
 [[gnu::noinline]] void func_8006E760(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- rings and thrown sprites ----
+// Handlers: a0 task record, a1 message, a2 argument; v0 1.
+// A ring that widens and fades where it was made, or follows a task on the ground.
+[[gnu::noinline]] void func_800679C4(std::uint8_t* rdram, RegisterContext* ctx);
+// A sprite thrown on a falling path that leaves a ring where it lands.
+[[gnu::noinline]] void func_80068C3C(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- ribbon trails ----
+// The trail's handler: a0 task record, a1 message, a2 argument; v0 1.
+[[gnu::noinline]] void func_80064B88(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- glow lights ----
+// a0 node, a1 model instance: the lights of the model's features; v0 1 when
+// a parent was made or filled.
+[[gnu::noinline]] void func_80065E08(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 node, a1 model instance, a2 part group's name, a3 type byte; sp+16
+// part or -1, sp+20 blink phase: v0 1 after making or filling a parent.
+[[gnu::noinline]] void func_80065B64(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 node, a1 passed on, a2 elapsed time bits: the blink cycles.
+[[gnu::noinline]] void func_800676E0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 node, a1 model instance, a2 draw context: positions, brightness and
+// the visible lights onto the sprite chain.
+[[gnu::noinline]] void func_80066428(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 node: the children array and the cached-position slots given back.
+[[gnu::noinline]] void func_800675F8(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> effect_tasks_functions();

@@ -43,6 +43,14 @@ constexpr FunctionEntry functions[] = {
     {func_8006C5F0, section_main, 0x8006C5F0, 0x30},
     {func_8006E5C0, section_main, 0x8006E5C0, 0x24},
     {func_8006E760, section_main, 0x8006E760, 0xD0},
+    {func_800679C4, section_main, 0x800679C4, 0x88C},
+    {func_80068C3C, section_main, 0x80068C3C, 0x4C4},
+    {func_80064B88, section_main, 0x80064B88, 0xFDC},
+    {func_80065B64, section_main, 0x80065B64, 0x2A4},
+    {func_80065E08, section_main, 0x80065E08, 0x620},
+    {func_80066428, section_main, 0x80066428, 0x3F8},
+    {func_800675F8, section_main, 0x800675F8, 0xE8},
+    {func_800676E0, section_main, 0x800676E0, 0x110},
 };
 
 }  // namespace

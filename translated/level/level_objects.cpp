@@ -3,6 +3,7 @@
 // and filed back into the object grid when it ends.
 #include "assets/assets.h"
 #include "common/routine_support.h"
+#include "effect_tasks/effect_tasks.h"
 #include "level/level.h"
 #include "level/level_support.h"
 #include "math/math.h"
@@ -89,7 +90,7 @@ gpr create(std::uint8_t* rdram, RegisterContext* ctx, const translated::support:
     mips::sh(rdram, instance + ModelInstance::flags, mips::lhu(rdram, instance + ModelInstance::flags) | flag);
     const gpr model = mips::lw(rdram, instance + ModelInstance::model);
     translated::support::store_float(rdram, data + Data::radius, largest * load_float(rdram, model + ModelRecord::radius_scale));
-    call_address(rdram, ctx, attachments_setup_routine, {data + Data::attachments, instance});
+    call(rdram, ctx, func_80065E08, {data + Data::attachments, instance});
     return 1;
 }
 
@@ -115,7 +116,7 @@ gpr create(std::uint8_t* rdram, RegisterContext* ctx, const translated::support:
         if (instance != 0) {
             const gpr R = mips::lw(rdram, data + Data::record);
             call(rdram, ctx, func_8003D9B0, {R, R + LevelRecord::position});
-            call_address(rdram, ctx, attachments_free_routine, {data + Data::attachments, instance});
+            call(rdram, ctx, func_800675F8, {data + Data::attachments, instance});
             call(rdram, ctx, func_8004F000, {instance});
         }
         mips::sh(rdram, task + GameTaskRecord::own, no_task);
@@ -135,8 +136,8 @@ gpr create(std::uint8_t* rdram, RegisterContext* ctx, const translated::support:
             }
         }
         if (has_attachments(rdram, data)) {
-            call_address(rdram, ctx, attachments_step_routine,
-                         {data + Data::attachments, mips::lw(rdram, data + Data::instance),
+            call(rdram, ctx, func_800676E0,
+                 {data + Data::attachments, mips::lw(rdram, data + Data::instance),
                           mips::lw(rdram, translated::support::checked(handler, argument, 4))});
         }
         break;
@@ -147,7 +148,7 @@ gpr create(std::uint8_t* rdram, RegisterContext* ctx, const translated::support:
                                {mips::lw(rdram, translated::support::checked(handler, argument, 4)), instance,
                                 data + Data::position, mips::lw(rdram, data + Data::radius)});
         if (drawn != 0 && has_attachments(rdram, data)) {
-            call_address(rdram, ctx, attachments_draw_routine, {data + Data::attachments, instance, argument});
+            call(rdram, ctx, func_80066428, {data + Data::attachments, instance, argument});
         }
         break;
     }

@@ -8,6 +8,24 @@
 #include "halden/context.h"
 #include "sections/code_sections.h"
 
+// ---- loading ---------------------------------------------------------------------
+
+// a0 draw list or 0, a1 font, a2 elements to create (at most 20), a3 glyph
+// capacity of each: loads the font's glyph textures and makes its elements.
+[[gnu::noinline]] void func_80077130(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 single-variant flag (low byte): loads the six inline pictures.
+[[gnu::noinline]] void func_800777F8(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- layout and scaling ------------------------------------------------------
+
+// a0 font, a1 element, a2 capacity (not read), a3 string, sp+16 x, sp+20 y:
+// lays the string out into the element's glyphs; word wrap may turn a space
+// of the string into a line feed.
+[[gnu::noinline]] void func_80077E78(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 font, a1 element index, a2 scale (float bits): scales the element
+// about the fixed point of its box.
+[[gnu::noinline]] void func_80077CA4(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- element alpha and glyph advance ------------------------------------------
 
 // a0 font, a1 element, a2 alpha (low byte): stores the alpha, switches the

@@ -5,7 +5,6 @@
 #include "menu_support/menu_support.h"
 #include "menu_text/menu_text.h"
 #include "menu_text/menu_text_fonts.h"
-#include "records/addresses.h"
 #include "records/menu_text.h"
 
 using mips::addr;
@@ -132,7 +131,7 @@ gpr typewriter_box(const char* routine, gpr box) {
         support::Frame frame(rdram, ctx, 0x20, 0x1C);
         mips::sw(rdram, frame.slot(0x10), x);
         mips::sw(rdram, frame.slot(0x14), y);
-        support::call_address(rdram, ctx, text_layout_routine, {gpr{f}, e, gpr{c}, string});
+        support::call(rdram, ctx, func_80077E78, {gpr{f}, e, gpr{c}, string});
         const gpr list = mips::lw(rdram, r + R::draw_list);
         if (list != 0) {
             const bool glyphs = mips::lhu(rdram, e + E::glyph_count) != 0;

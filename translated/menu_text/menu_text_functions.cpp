@@ -9,7 +9,11 @@ namespace translated {
 namespace {
 
 constexpr FunctionEntry functions[] = {
+    {func_80077130, section_main, 0x80077130, 0x6C8},
+    {func_800777F8, section_main, 0x800777F8, 0x1EC},
     {func_800779E4, section_main, 0x800779E4, 0x2C0},
+    {func_80077CA4, section_main, 0x80077CA4, 0x1D4},
+    {func_80077E78, section_main, 0x80077E78, 0x4BC},
     {func_800797DC, section_main, 0x800797DC, 0xF0},
     {func_800798CC, section_main, 0x800798CC, 0x94},
     {func_80079960, section_main, 0x80079960, 0x2C},

@@ -10,6 +10,7 @@
 #include "level/level.h"
 #include "level_objects/mission_variables.h"
 #include "math/math.h"
+#include "mission_objects/mission_objects.h"
 #include "records/addresses.h"
 #include "records/level.h"
 #include "records/mission_level.h"
@@ -168,5 +169,5 @@ void set_limits(std::uint8_t* rdram, float low, float high) {
 
     // 5. The object's task is placed.
     const gpr task = support::call(rdram, ctx, func_8003750C, {mips::lhu(rdram, R + owner_task)});
-    support::call_address(rdram, ctx, task_flag_clear_entry, {task});
+    support::call(rdram, ctx, ovl0_func_800E45A0, {task});
 }

@@ -642,25 +642,14 @@ inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
 // The missions overlay's query that the terrain task's view-turn test ends with.
 inline constexpr std::uint32_t chain_idle_entry = 0x8009F69C;  // ovl0_func_8009F69C: v0 1 when its chain is idle or dropping
-// Engine part C's font loader, which the message box prepares its font
-// with, and the text layout that the menu text's lay-out entry hands a
-// string to.
-inline constexpr std::uint32_t element_prepare_routine = 0x80077130;  // func_80077130(a0 0, a1 element, a2 1, a3 300)
-inline constexpr std::uint32_t text_layout_routine = 0x80077E78;  // func_80077E78(a0 font, a1 element, a2 capacity, a3 string, sp+16 x, sp+20 y)
 // The level routines' callees not written yet: engine part B's kind
-// assets;
-// engine part C's effect attachments of an object.
+// assets.
 inline constexpr std::uint32_t kind_assets_routine = 0x80059360;       // func_80059360: the assets of the level's kinds
-inline constexpr std::uint32_t attachments_setup_routine = 0x80065E08;  // func_80065E08(a0 set, a1 instance)
-inline constexpr std::uint32_t attachments_draw_routine = 0x80066428;   // func_80066428(a0 set, a1 instance, a2 context)
-inline constexpr std::uint32_t attachments_free_routine = 0x800675F8;   // func_800675F8(a0 set, a1 instance)
-inline constexpr std::uint32_t attachments_step_routine = 0x800676E0;   // func_800676E0(a0 set, a1 instance, a2 step bits)
 // The shots' and projectiles' callees not written yet: engine part B's
 // ground kind, scene effect loads, third spawn handler and
 // hit spark; engine part C's effect spawners; a missions overlay routine
 // the spawner calls.
 inline constexpr std::uint32_t effect_banks_routine = 0x80058988;     // func_80058988: the scene's effect banks and table
-inline constexpr std::uint32_t effect_stack_reset_routine = 0x80057F44;  // func_80057F44: a free stack of four reset
 inline constexpr std::uint32_t third_spawn_handler = 0x80057208;      // func_80057208: task handler of codes 10, 11, 13, 14
 inline constexpr std::uint32_t hit_spark_handler = 0x80057F80;        // func_80057F80: task handler of the hit spark
 inline constexpr std::uint32_t ground_blast_routine = 0x8006933C;     // func_8006933C(a0 point, a1 direction, a2 owner, a3 0): v0
@@ -674,11 +663,16 @@ inline constexpr std::uint32_t cutscene_camera_position_entry = 0x8009F9F8;  // 
 // The missions overlay's processing of the level's groups.
 inline constexpr std::uint32_t group_processing_entry = 0x8009BB50;  // ovl0_func_8009BB50(a0 group table, a1 count)
 // The missions overlay's routines the level set-up calls: the list of
-// kind-58 records (emptied, then appended to) and the clearing of a task's
-// placement flag.
+// kind-58 records (emptied, then appended to).
 inline constexpr std::uint32_t listed_reset_entry = 0x800B7BE4;      // ovl0_func_800B7BE4
 inline constexpr std::uint32_t listed_append_entry = 0x800B7BF0;     // ovl0_func_800B7BF0(a0 record of kind 58)
-inline constexpr std::uint32_t task_flag_clear_entry = 0x800E45A0;   // ovl0_func_800E45A0(a0 game_task_record): flags &= ~0x10
+// The missions overlay's routines that the object blocks' release and the
+// mission's set-up call: the target link's drop, and two resets of globals.
+inline constexpr std::uint32_t target_link_drop_entry = 0x800E4510;  // ovl0_func_800E4510(a0 mission_object_block)
+inline constexpr std::uint32_t mission_word_reset_entry = 0x800D1598;  // ovl0_func_800D1598: clears the word at 0x800FDC90
+inline constexpr std::uint32_t mission_byte_reset_routine = 0x80076C70;  // func_80076C70: clears the byte at 0x8012B520
+// The missions overlay's target search of a splitting shot.
+inline constexpr std::uint32_t target_search_entry = 0x800E3088;     // ovl0_func_800E3088(a0 search record): v0 the count
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;

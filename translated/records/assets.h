@@ -54,6 +54,7 @@ struct ModelRecord {
     static constexpr std::uint32_t part_names = 0x28;    // part-name table
     static constexpr std::uint32_t mesh_names = 0x2C;    // first MeshNameEntry
     static constexpr std::uint32_t named_points = 0x30;  // named-point table
+    static constexpr std::uint32_t extent = 0x34;        // float: a placed model's size unit
     static constexpr std::uint32_t flags = 0x38;           // u16, bits below
     static constexpr std::uint32_t instance_count = 0x3A;  // u16
     static constexpr std::uint32_t toggle_stamp = 0x3C;    // u32: frame of the drawing's mesh-flag toggle

@@ -207,6 +207,7 @@ struct ObjectListHeads {
     static constexpr std::uint32_t shots = 4;        // shots of kinds 1-6, and projectiles
     static constexpr std::uint32_t particles = 10;   // particles and plain objects
     static constexpr std::uint32_t blockers = 14;
+    static constexpr std::uint32_t music_zones = 30;
 };
 
 // The globals of the camera cluster.

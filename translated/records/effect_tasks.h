@@ -9,6 +9,7 @@
 #include "records/camera.h"
 #include "records/game_tasks.h"
 #include "records/model_mesh.h"
+#include "records/terrain.h"
 
 namespace translated::records {
 
@@ -296,6 +297,203 @@ struct AimPointData {
     static constexpr std::uint32_t reference = 0x80033F18;  // 3 floats
     static constexpr std::uint32_t smallest_length = 0x80033F24;
     static constexpr std::uint32_t angle_scale = 0x80033F28;
+};
+
+// ---- rings and thrown sprites ----
+
+// The ring's create argument, on its creator's stack.
+struct RingEffectArgs {
+    static constexpr std::uint32_t scale = 0x00;     // u32: 3 floats
+    static constexpr std::uint32_t position = 0x04;  // u32: 3 floats (modes 1-3)
+    static constexpr std::uint32_t colour = 0x08;    // u32: R, G, B, A bytes, any alignment (mode 3)
+    static constexpr std::uint32_t widening = 0x0C;  // float
+    static constexpr std::uint32_t age_rate = 0x10;  // float
+    static constexpr std::uint32_t amplitude = 0x18;  // float (modes 2, 3)
+    static constexpr std::uint32_t follow = 0x1C;    // u16: the task to follow (mode 0), 0xFFFF none
+    static constexpr std::uint32_t mode = 0x1F;      // byte: low byte of the u16 at +0x1E
+    static constexpr std::uint32_t size = 0x20;
+};
+
+// The ring task's pool block: an EffectBasisRecord without its scale, then
+// the ring's own state. The four phase words serve the arc of modes 2 and 3
+// and the wobble of mode 0.
+struct RingEffectBlock {
+    static constexpr std::uint32_t position = 0x00, forward = 0x0C, up = 0x18;  // 3 floats each
+    static constexpr std::uint32_t followed_extra = 0x24;  // 3 floats
+    static constexpr std::uint32_t instance = 0x30;        // u32
+    static constexpr std::uint32_t scale = 0x34;           // 3 floats: across, up, along
+    static constexpr std::uint32_t colour = 0x40;          // R, G, B, A
+    static constexpr std::uint32_t radius = 0x44;          // float
+    static constexpr std::uint32_t age = 0x48;             // float
+    static constexpr std::uint32_t amplitude = 0x4C;       // float; mode 0 the second wobble phase
+    static constexpr std::uint32_t phase = 0x50;           // float; mode 0 the first wobble phase
+    static constexpr std::uint32_t phase_left = 0x54;      // float; mode 0 the base height scale
+    static constexpr std::uint32_t flash_base = 0x58;      // float; mode 0 the visibility
+    static constexpr std::uint32_t widening = 0x5C, age_rate = 0x60;  // floats
+    static constexpr std::uint32_t followed = 0x64;        // u16
+    static constexpr std::uint32_t follow_list = 0x66;     // u16: the list holding the followed task, 0xFFFF none
+    static constexpr std::uint32_t mode = 0x68;            // byte
+    static constexpr std::uint32_t flag = 0x69;            // byte: flash made (mode 2), over a flagged tile (mode 0)
+    static constexpr std::uint32_t followed_copy = 48;     // bytes copied from the followed task's object
+    static constexpr std::uint32_t size = 0x6A;
+};
+
+struct RingEffectData {
+    static constexpr std::uint32_t handler = 0x800679C4;
+    static constexpr std::uint32_t model_name = EffectSceneData::ring_model;
+    static constexpr std::uint32_t mesh_bits = 0x09010000;
+    static constexpr std::uint32_t largest_block = 20000;  // unsigned against the largest free heap block
+    static constexpr std::int32_t pool_bytes = 30000;       // signed against the free display-list bytes
+    static constexpr std::uint32_t model_radius = 0x44;    // float of the model data
+    static constexpr std::uint32_t list_head = ObjectListHeads::at(ObjectListHeads::particles);
+    // The flash's depth below the ground, as the impacts take it.
+    static constexpr std::uint32_t flash_depth = SurfaceGlobals::world_half_band;
+    // Floats of the image.
+    static constexpr std::uint32_t wobble_centre = 0x80033CF8, wobble_scale = 0x80033CFC,
+                                   visibility_start = 0x80033D00, basis_one = 0x80033D04, arc_end = 0x80033D08,
+                                   follow_one = 0x80033D0C, wobble_wrap = 0x80033D10, wobble_rate = 0x80033D14,
+                                   wobble_angle = 0x80033D18, wobble_half = 0x80033D1C, least_height = 0x80033D20,
+                                   life = 0x80033D24, alpha_full = 0x80033D28, alpha_bound = 0x80033D2C,
+                                   least_arc = 0x80033D30, flash_age = 0x80033D34, flash_drop = 0x80033D38,
+                                   flash_scale = 0x80033D3C, flash_time = 0x80033D40, flash_time_scale = 0x80033D44;
+    static constexpr float flash_initial = 0.01f;
+};
+
+// The thrown sprite's create argument.
+struct ThrownSpriteArgs {
+    static constexpr std::uint32_t position = 0x00;  // u32: 3 floats
+    static constexpr std::uint32_t colour_1 = 0x04;  // u32: R, G, B, A bytes, any alignment
+    static constexpr std::uint32_t colour_2 = 0x08;  // u32: the same
+    static constexpr std::uint32_t size_ = 0x0C;     // float
+    static constexpr std::uint32_t unused = 0x10;    // u16, 0xFFFF
+    static constexpr std::uint32_t size = 0x14;
+};
+
+// The thrown sprite's pool block: its frame, velocity, then the sprite-chain
+// node (a MeshSprite at +0x30) and the colour it leaves on the ground.
+struct ThrownSpriteBlock {
+    static constexpr std::uint32_t position = 0x00, forward = 0x0C, up = 0x18, velocity = 0x24;  // 3 floats each
+    static constexpr std::uint32_t node = 0x30;      // MeshSprite
+    static constexpr std::uint32_t colour_2 = 0x60;  // R, G, B, A
+    static constexpr std::uint32_t word_64 = 0x64;   // float, 0
+    static constexpr std::uint32_t picture = 0x68;   // float: the picture counter
+    static constexpr std::uint32_t size = 0x6C;
+    static constexpr std::uint32_t sprite_flags = MeshSprite::own_colour | MeshSprite::rotate;  // 0x0201
+};
+
+struct ThrownSpriteData {
+    static constexpr std::uint32_t handler = 0x80068C3C;
+    static constexpr std::uint32_t list_head = ObjectListHeads::at(ObjectListHeads::particles);
+    static constexpr std::uint32_t tilt = 50;
+    static constexpr float speed_low = 0.8f, speed_high = 3.5f;
+    static constexpr std::uint32_t ring_flags = 1, ring_priority = 15, ring_mode = 3;
+    static constexpr std::uint32_t pictures = 0x0C;  // u16s from the effect texture indexes' +0x0C
+    // Floats of the image.
+    static constexpr std::uint32_t reference = 0x80033E38;  // 3 floats
+    static constexpr std::uint32_t up_base = 0x80033E44, gravity = 0x80033E48, angle_scale = 0x80033E4C,
+                                   angle_front = 0x80033E50, angle_back = 0x80033E54, picture_rate = 0x80033E58,
+                                   last_picture = 0x80033E5C, ring_drop = 0x80033E60, ring_side = 0x80033E64,
+                                   ring_age_rate = 0x80033E68, ring_widening = 0x80033E6C,
+                                   ring_amplitude = 0x80033E70, coordinates = 0x80033E74;
+};
+
+// ---- ribbon trails ----
+
+// A trail's 736-byte heap block: its state, its own copy of the render-node
+// template (a RibbonNodeTemplate) and a ring of eight entries, each the two
+// edge points of the band as s16 coordinates relative to the local origin.
+struct RibbonState {
+    static constexpr std::uint32_t list = 0x000;     // u16: a list holding the target, 0xFFFF none
+    static constexpr std::uint32_t target = 0x002;   // u16
+    static constexpr std::uint32_t count = 0x004;    // u16: entries committed
+    static constexpr std::uint32_t limit = 0x006;    // u16: segments drawn at most, less one
+    static constexpr std::uint32_t pending = 0x008;  // byte: an update to move by
+    static constexpr std::uint32_t gone = 0x009;     // byte: not 0, the target counts as gone
+    static constexpr std::uint32_t fade = 0x00A;     // byte: 0, or the fade speed
+    static constexpr std::uint32_t part = 0x00B;     // byte
+    static constexpr std::uint32_t group = 0x00C;    // u32: the model's part group, -1 the object itself
+    static constexpr std::uint32_t half_width = 0x010;  // float
+    static constexpr std::uint32_t time = 0x014;        // float: since the last commit
+    static constexpr std::uint32_t rate = 0x018;        // float
+    static constexpr std::uint32_t origin = 0x01C;      // 3 floats, world
+    static constexpr std::uint32_t offset = 0x028;      // 3 floats in the object's frame
+    static constexpr std::uint32_t colour = 0x034;      // R, G, B, A
+    static constexpr std::uint32_t colour_table = 0x038;  // u32: 4 bytes a segment's end, 0 none
+    static constexpr std::uint32_t node = 0x03C;          // the template's copy
+    static constexpr std::uint32_t mesh = node + RibbonNodeTemplate::mesh;
+    static constexpr std::uint32_t group_record = node + RibbonNodeTemplate::group;
+    static constexpr std::uint32_t primitive = node + RibbonNodeTemplate::primitive;
+    static constexpr std::uint32_t segments = node + RibbonNodeTemplate::segments;  // 0x0F8
+    static constexpr std::uint32_t ring = 0x260;  // 8 entries of 16 bytes
+    static constexpr std::uint32_t entry_size = 16, entries = 8;
+    static constexpr std::uint32_t left = 0x0, right = 0x8;  // 3 s16 each
+    static constexpr std::uint32_t size = 736;
+    static constexpr std::uint32_t corner(std::uint32_t k, std::uint32_t c) {
+        return segments + RibbonNodeTemplate::segment_stride * k + RibbonNodeTemplate::segment_colours + 4 * c;
+    }
+};
+
+struct RibbonTrailData {
+    static constexpr std::uint32_t task_flags = 4;  // the heap block goes with the task
+    static constexpr std::uint32_t start_limit = 6;
+    static constexpr std::uint32_t fade_speed = 128;
+    static constexpr std::uint32_t default_colour = 0xFFFFFF80u;
+    static constexpr std::uint32_t hidden_flag = 0x100;
+    static constexpr std::uint32_t view_mode = 0x04;  // u16 of the viewer's record
+    static constexpr std::uint32_t hidden_view = 3;
+    static constexpr std::uint32_t viewer_position = 0x4C;
+    // Floats of the image.
+    static constexpr std::uint32_t rate_numerator = 0x80033A10, two31 = 0x80033A14, rebase_distance = 0x80033A18,
+                                   rebase_scale = 0x80033A1C, first_scale = 0x80033A20, interval = 0x80033A24,
+                                   commit_scale = 0x80033A28, interval_kept = 0x80033A2C, head_scale = 0x80033A30,
+                                   sphere_a = 0x80033A34, sphere_b = 0x80033A38;
+};
+
+// ---- glow lights ----
+
+// A glow node in an object's block: empty, one light, or a parent of up to
+// twelve lights in a heap array. A light's bytes from +0x08 are the
+// MeshSprite that goes on the frame's sprite chain.
+struct GlowNode {
+    static constexpr std::uint32_t type = 0x00;   // byte: bits 0-4 the light type, bit 6 the second range
+    static constexpr std::uint32_t state = 0x01;  // byte: blink state 0..3
+    static constexpr std::uint32_t phase = 0x02;  // s16: 0..256
+    static constexpr std::uint32_t group = 0x04;  // byte: the model's part group
+    static constexpr std::uint32_t child_count = 0x04;  // byte, of a parent
+    static constexpr std::uint32_t part = 0x05;   // byte
+    static constexpr std::uint32_t slot = 0x06;   // byte: cached-position slot, 0 none
+    static constexpr std::uint32_t sprite = 0x08;
+    static constexpr std::uint32_t children = 0x08;  // u32, of a parent
+    static constexpr std::uint32_t position = sprite + MeshSprite::vertex;  // 3 s16
+    static constexpr std::uint32_t depth = sprite + MeshSprite::angle;      // float
+    static constexpr std::uint32_t colour = sprite + MeshSprite::colour;    // R, G, B, A
+    static constexpr std::uint32_t size = sprite + MeshSprite::size;        // 56
+    static constexpr std::uint32_t empty = 255, parent = 0x80, second_range = 0x40, type_mask = 31;
+    static constexpr std::uint32_t most_children = 12;
+    static constexpr std::uint32_t children_size = most_children * size;  // 672
+    static constexpr std::uint32_t sprite_flags = 0x0301;
+    static constexpr std::uint32_t texture_entry = 0x24;  // u16 of the effect texture table
+};
+
+struct GlowLightData {
+    // Per-type tables of 19 entries each.
+    static constexpr std::uint32_t blink_rates = 0x80093CA0;  // four u16 a type
+    static constexpr std::uint32_t colours = 0x80093D38;      // RGBA a type
+    static constexpr std::uint32_t sizes = 0x80093D84;        // float a type
+    static constexpr std::uint32_t pulls = 0x80093DD0;        // float a type
+    // The part-group names.
+    static constexpr std::uint32_t name_a = 0x80033A4C, name_b = 0x80033A54, name_c = 0x80033A5C;
+    static constexpr std::uint32_t display_mode = 0x80121720;  // u32: bit 0 high resolution
+    // Floats of the image.
+    static constexpr std::uint32_t initial_depth = 0x80033A3C, small_size = 0x80033A40, small_normal = 0x80033A44,
+                                   small_high = 0x80033A48, range_second = 0x80033A64, range_first = 0x80033A68,
+                                   ceiling = 0x80033A6C, fade_out = 0x80033A70, fade_in = 0x80033A74,
+                                   two31 = 0x80033A78, depth_scale = 0x80033A7C, position_scale = 0x80033A80;
+    static constexpr std::uint32_t feature_mask = 0xFFFFF, phase_mask = 0x7FF;
+    static constexpr std::int32_t phase_end = 257, full_phase = 256;
+    static constexpr std::uint32_t unlinked_below = 4;
+    // The draw context's viewing axis.
+    static constexpr std::uint32_t context_axis = ViewDrawContext::frame + 0x0C;  // the frame's forward axis
 };
 
 }  // namespace translated::records

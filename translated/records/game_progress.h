@@ -132,6 +132,7 @@ struct MissionStatistics {
 };
 inline constexpr std::uint32_t player_shot_count = mission_statistics_record + MissionStatistics::shot_count;
 inline constexpr std::uint32_t player_hit_count = mission_statistics_record + MissionStatistics::hit_count;
+inline constexpr std::uint32_t side1_destroyed_count = 0x80121754;       // u16: side-1 objects destroyed
 inline constexpr std::uint32_t controller_state_block = 0x80121758;      // handed to the controller set-up
 inline constexpr std::uint32_t game_cutscene_after_mission = 0x80121770;  // byte
 inline constexpr std::uint32_t mission_setting_index = 0x801288B4;       // u32

@@ -44,6 +44,7 @@ struct GameTaskRecord {
     static constexpr std::uint32_t object = 0x08;       // u32: cleared before the task's end message
     static constexpr std::uint32_t instance = 0x0C;     // u32: the handler's own (a model instance, say)
     static constexpr std::uint32_t spare = 0x10;        // u32: cleared on creation
+    static constexpr std::uint32_t mission_block = 0x10;  // u32: a mission object's block, 0 none
     static constexpr std::uint32_t flags = 0x14;        // u16
     static constexpr std::uint32_t own = 0x16;          // u16: the handle the task is addressed by
     static constexpr std::uint32_t block_index = 0x18;  // byte: the data block's index in its page

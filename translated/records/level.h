@@ -47,6 +47,17 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t flags = 0x4C;        // u32, bits below
     static constexpr std::uint32_t named_word = 0x54;   // u32, 0x80000000 at load when named
     static constexpr std::uint32_t model_name = 0x5C;   // u32 offset, then address; 0 = none
+    // A mission object's spawn record: the task that plays it, 0xFFFF none,
+    // and its hit points' maximum in the named word, unset at load.
+    static constexpr std::uint32_t live_handle = task;         // u16
+    static constexpr std::uint32_t spawn_hp_max = named_word;  // s32
+    // Six words a mission object's destruction or removal applies to the
+    // mission variables: a word variable and its amount, a byte variable and
+    // its value, a second word variable and its amount.
+    static constexpr std::uint32_t destroy_effects = 0x70;
+    // The per-setting hit points the handlers set their blocks up from (one
+    // s32 per setting: from setting 1 on, the element lies over destroy_effects).
+    static constexpr std::uint32_t hit_points_per_setting = 0x6C;
     static constexpr std::uint32_t size = 0x60;  // the fields every kind has
 
     // The spawn condition of most kinds: a mission byte variable that must be

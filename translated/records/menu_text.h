@@ -53,6 +53,7 @@ struct MenuFontRecord {
     static constexpr std::uint32_t size = 0x104;
     static constexpr std::uint32_t element_slots = 20;
     static constexpr std::uint32_t no_handle = 0xFFFF;
+    static constexpr std::uint32_t no_glyph = 0xFF;  // a character map's entry for a code without a glyph
     static constexpr std::uint32_t first_key_letter = 'A';
 };
 
@@ -102,6 +103,45 @@ struct MenuLayout {
     static constexpr std::uint32_t right = 0x10;
     static constexpr std::uint32_t reset_width = 320;
     static constexpr std::uint32_t reset_wrap = 320;
+};
+
+// The game data the loaders build their texture records and file names
+// from: the two templates (a 36-byte texture descriptor, a 52-byte source
+// header), the key buffer the picture loader names, the format strings of
+// the level suffix, the glyph file name and the picture file name, the
+// pictures' base names and the scale new elements start with.
+struct MenuTextLoading {
+    static constexpr std::uint32_t descriptor_template = 0x80034C0C;  // 36 bytes
+    static constexpr std::uint32_t key_buffer = 0x80034C30;           // 3 key characters
+    static constexpr std::uint32_t header_template = 0x80034C34;      // 52 bytes
+    static constexpr std::uint32_t level_suffix_format = 0x80034C68;  // of the level number
+    static constexpr std::uint32_t file_name_format = 0x80034C70;     // of the base name and the suffix
+    static constexpr std::uint32_t initial_scale = 0x80034C7C;        // float
+    static constexpr std::uint32_t picture_name_format = 0x80034C80;  // of a picture's name
+    static constexpr std::uint32_t picture_names = 0x80094150;        // six u32 name addresses
+    static constexpr std::uint32_t name_size = 64;                    // the frame buffer a name is formatted into
+    static constexpr std::uint32_t most_levels = 8;
+    static constexpr std::uint32_t file_header = 12;  // image files: +4 u16 width, +6 u16 height, +8..+10 format bytes
+    static constexpr std::uint32_t file_width = 4;
+    static constexpr std::uint32_t file_height = 6;
+    static constexpr std::uint32_t file_format = 8;
+    // Registration flags.
+    static constexpr std::uint32_t glyph_solid = 0x4004;
+    static constexpr std::uint32_t glyph_blended = 0x2004;
+    static constexpr std::uint32_t picture_blended = 0x8002;
+    static constexpr std::uint32_t picture_solid = 0x4002;
+    static constexpr std::uint32_t picture_bytes_per_texel = 2;  // the pictures' 16-bit texels
+    static constexpr std::uint32_t picture_key_letter = 'X';
+    // What a new element starts with.
+    static constexpr std::uint32_t element_flags = 0x12;
+};
+
+// The game data the scaling of an element reads: the fraction of its box
+// that stays in place, and the scale at which the text is where it was laid
+// out.
+struct MenuScaling {
+    static constexpr std::uint32_t anchor = 0x80034C8C;  // float k1
+    static constexpr std::uint32_t unit = 0x80034C90;    // float k2
 };
 
 // menu_typewriter_box: the fields the accessors read; the box's text

@@ -235,4 +235,134 @@ struct ProjectileConstants {
     static constexpr std::uint32_t blast_kind = 9;
 };
 
+// The data block of the homing shots of codes 10, 11, 13 and 14: the task
+// system's 256-byte pool block, the first 0xC4 bytes used.
+struct ProjectileBlock {
+    static constexpr std::uint32_t model = 0x00;     // u32: the model instance
+    static constexpr std::uint32_t position = 0x04;  // 3 floats; the task's object pointer
+    static constexpr std::uint32_t heading = 0x10;   // 3 floats, unit
+    static constexpr std::uint32_t up = 0x1C;        // 3 floats
+    static constexpr std::uint32_t velocity = 0x28;  // 3 floats
+    static constexpr std::uint32_t scale = 0x34;     // 3 floats
+    static constexpr std::uint32_t time = 0x40;      // float: since creation
+    static constexpr std::uint32_t shooter = 0x44;   // u16
+    static constexpr std::uint32_t ground_mark = 0x46;  // u16: companion light task, no_task for none
+    static constexpr std::uint32_t strength = 0x48;  // u16: reported with the hit
+    static constexpr std::uint32_t type_code = 0x4A;  // u16: 10, 11, 13 or 14
+    static constexpr std::uint32_t target_list = 0x4C;  // u16 head, no_task for none
+    static constexpr std::uint32_t target_slot = 0x4E;  // u16: the target's entry in that list
+    static constexpr std::uint32_t homing = 0x50;       // byte
+    static constexpr std::uint32_t target_set = 0x51;   // byte
+    static constexpr std::uint32_t falling = 0x52;      // byte
+    static constexpr std::uint32_t terrain_follow = 0x53;  // byte
+    static constexpr std::uint32_t fall_time = 0x54;    // float
+    static constexpr std::uint32_t speed = 0x58;        // float
+    static constexpr std::uint32_t drift = 0x5C;        // float: vertical drift speed
+    static constexpr std::uint32_t reaim_timer = 0x60;  // float
+    static constexpr std::uint32_t reaim_reload = 0x64;  // float
+    static constexpr std::uint32_t turn_rate = 0x68;    // float
+    static constexpr std::uint32_t max_speed = 0x6C;    // float
+    static constexpr std::uint32_t homing_delay = 0x70;  // float
+    static constexpr std::uint32_t warning_timer = 0x74;  // float
+    static constexpr std::uint32_t trail = 0x78;        // u16: the attached trail effect
+    static constexpr std::uint32_t warns = 0x7A;        // byte: the target is the player
+    static constexpr std::uint32_t own_sound_on = 0x7B;  // byte
+    static constexpr std::uint32_t own_sound = 0x7C;    // SoundEmitter
+    static constexpr std::uint32_t voice = 0xC0;        // byte: shared voice, no_voice for none
+    static constexpr std::uint32_t splits = 0xC1;       // byte
+    static constexpr std::uint32_t commanded = 0xC2;    // byte: sub-code 5 seen
+    static constexpr std::uint32_t split_targets = 0xC3;  // byte: gather targets when splitting
+    static constexpr std::uint32_t size = 0xC4;
+    static constexpr std::uint32_t no_voice = 255;
+};
+
+// The argument of message 10 to a homing shot.
+struct ProjectileCommand {
+    static constexpr std::uint32_t sub_code = 0x00;  // u16: 0 target, 1 strength, 3 speed and strength, 4 delay, 5 flag
+    static constexpr std::uint32_t target = 0x02;    // u16
+    static constexpr std::uint32_t reaim_reload = 0x04;  // float
+    static constexpr std::uint32_t fall_time = 0x08;     // float, 0 the default
+    static constexpr std::uint32_t max_speed = 0x0C;     // float, used when positive
+    static constexpr std::uint32_t turn_rate = 0x10;     // float, used when not negative
+    static constexpr std::uint32_t terrain_follow = 0x14;  // byte
+    static constexpr std::uint32_t value = 0x18;         // float
+    static constexpr std::uint32_t size = 0x1C;
+    static constexpr std::uint32_t set_target = 0, strength = 1, speed_and_strength = 3, delay = 4, split_child = 5;
+};
+
+// The loop-sound voices the homing shots share, and the sweep's scratch.
+struct ProjectileGlobals {
+    static constexpr std::uint32_t voices = 0x8012A320;  // 4 SoundEmitter
+    static constexpr std::uint32_t voice_count = 4;
+    static constexpr std::uint32_t free_voice_count = 0x8012A430;  // byte
+    static constexpr std::uint32_t free_voice_stack = 0x8012A434;  // 4 bytes
+    static constexpr std::uint32_t sweep_ray = 0x8012A170;         // 3 floats
+    static constexpr std::uint32_t sweep_hit = 0x8012A180;         // CollisionHit
+};
+
+// The homing shots' constants of the game image (floats).
+struct ProjectileBlockConstants {
+    static constexpr std::uint32_t mark_drop = 0x80032314;
+    static constexpr std::uint32_t mark_radius = 0x80032318;
+    static constexpr std::uint32_t mark_speed = 0x8003231C;
+    static constexpr std::uint32_t scratch_ray_length = 0x8003232C;
+    // The homing turn, its warning sounds and the terrain following.
+    static constexpr std::uint32_t warning_distance = 0x80032330;
+    static constexpr std::uint32_t warning_divisor = 0x80032334;
+    static constexpr std::uint32_t warning_roll_off = 0x80032338;
+    static constexpr std::uint32_t loop_roll_off = 0x8003233C;
+    static constexpr std::uint32_t follow_stop_distance = 0x80032340;
+    static constexpr std::uint32_t smallest_turn_axis = 0x80032344;
+    static constexpr std::uint32_t turn_limit = 0x80032348;
+    static constexpr std::uint32_t turn_angle_multiplier = 0x8003234C;
+    // Per axis three floats (A, B, C), 12 bytes apart from x.
+    static constexpr std::uint32_t look_ahead(std::uint32_t axis, std::uint32_t which) { return 0x80032350 + 12 * axis + 4 * which; }
+    static constexpr std::uint32_t ground_clearance = 0x80032374;
+    static constexpr std::uint32_t pitch_rate_add = 0x80032378;
+    static constexpr std::uint32_t pitch_multiplier = 0x8003237C;
+    static constexpr std::uint32_t pitch_axis_y = 0x80032380;
+    static constexpr std::uint32_t smallest_pitch_axis = 0x80032384;
+    static constexpr std::uint32_t pitch_min = 0x80032388;
+    static constexpr std::uint32_t pitch_max = 0x8003238C;
+    static constexpr std::uint32_t drift_step = 0x80032390;
+    // The falling bend.
+    static constexpr std::uint32_t fall_direction = 0x80032394;  // 3 floats
+    static constexpr std::uint32_t fall_angle_multiplier = 0x800323A0;
+    static constexpr std::uint32_t fall_smallest_angle = 0x800323A8;  // double
+    static constexpr std::uint32_t fall_smallest_axis = 0x800323B0;
+    static constexpr std::uint32_t fall_angle_min = 0x800323B4;
+    static constexpr std::uint32_t fall_angle_max = 0x800323B8;
+    static constexpr std::uint32_t fall_drift_step = 0x800323BC;
+    // The split into seven.
+    static constexpr std::uint32_t search_words = 0x800323C0;  // 3 words of the target search
+    static constexpr std::uint32_t split_fall_time = 0x800323CC;
+    static constexpr std::uint32_t split_max_speed = 0x800323D0;
+    static constexpr std::uint32_t split_turn_rate = 0x800323D4;
+    static constexpr std::uint32_t split_angle_step = 0x800323D8;
+    static constexpr std::uint32_t split_power_multiplier = 0x800323DC;
+    static constexpr std::uint32_t split_scale_vector = 0x80092E34;  // 3 floats
+    // The handler's.
+    static constexpr std::uint32_t launch_divisor = 0x8003240C;
+    static constexpr std::uint32_t homing_delay = 0x80032410;  // also the fall time of type 14
+    static constexpr std::uint32_t fall_time = 0x80032414;
+    static constexpr std::uint32_t cutscene_fall_time = 0x80032418;
+    static constexpr std::uint32_t start_rate = 0x8003241C;  // turn rate and maximum speed
+    static constexpr std::uint32_t companion_radius = 0x80032420;
+    static constexpr std::uint32_t companion_speed = 0x80032424;
+    static constexpr std::uint32_t trail_offset_z = 0x80032428;
+    static constexpr std::uint32_t shooter_immune_time = 0x8003242C;
+    static constexpr std::uint32_t explosion_roll_off = 0x80032430;
+    static constexpr std::uint32_t flight_light_radius = 0x80032434;
+    static constexpr std::uint32_t voice_release_range = 0x80032438;  // squared distances
+    static constexpr std::uint32_t voice_take_range = 0x8003243C;
+    static constexpr std::uint32_t voice_roll_off = 0x80032440;
+    static constexpr std::uint32_t default_fall_time = 0x80032460;
+    static constexpr std::uint32_t strength_limit = 0x80032464;
+    static constexpr std::uint32_t strength_bound = 0x80032468;  // 2^31 of the unsigned conversion
+    static constexpr std::uint32_t detonate_roll_off = 0x8003246C;
+    static constexpr std::uint32_t lod_table = 0x80092E30;
+    static constexpr std::uint32_t mark_flags = 0x300;
+    static constexpr std::uint32_t mark_priority = 15;
+};
+
 }  // namespace translated::records

@@ -29,6 +29,18 @@
 
 namespace translated::sdk {
 
+// Bytes of a zero-terminated text up to its terminator, scanning at most
+// `limit` of them: limit when none comes first or the text leaves RDRAM.
+std::uint32_t text_length(std::uint8_t* rdram, mips::gpr text, std::uint32_t limit);
+
+// sprintf of one argument (a word, or the address of a text) into a buffer
+// of `capacity` bytes: false, and the buffer untouched, when the text with
+// its terminator would not fit, the format asks for a second argument, or
+// the heap has no room for the scratch text (after the allocation rule's
+// line naming `routine`).
+bool format_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr destination,
+                    std::uint32_t capacity, mips::gpr format, mips::gpr argument, bool argument_is_text);
+
 inline std::int32_t field_word(std::uint8_t* rdram, mips::gpr field, std::uint32_t offset) {
     return static_cast<std::int32_t>(mips::lw(rdram, field + offset));
 }

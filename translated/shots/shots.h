@@ -32,6 +32,27 @@
 [[gnu::noinline]] void func_80058B64(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 projectile data, a1 handle left out (0xFFFF none): the blast's hits.
 [[gnu::noinline]] void func_800551AC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 position with its velocity 0x24 bytes on, a1 and a3 handles left out,
+// a2 time step (float bits), sp+16 list head, sp+20 CollisionHit: v0 the
+// first task hit in list order, 0xFFFF none.
+[[gnu::noinline]] void func_800562FC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object record (origin +0x04, direction +0x10, own handle +0xB6), a2
+// three floats for the surface direction met, a3 list head: v0 1 on a hit.
+[[gnu::noinline]] void func_80056578(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 position: v0 the ground mark light task's handle.
+[[gnu::noinline]] void func_80056438(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 projectile block, a1 aim point, a2 time step (float bits): the homing
+// turn, warnings and terrain following, then the move.
+[[gnu::noinline]] void func_800566D0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 projectile block, a1 time step (float bits): the falling bend and move.
+[[gnu::noinline]] void func_80056CE0(std::uint8_t* rdram, RegisterContext* ctx);
+// Homing shot task handler (codes 10, 11, 13, 14): a0 task record, a1
+// message, a2 argument; v0 = 1.
+[[gnu::noinline]] void func_80057208(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 projectile block, a1 time step: seven type-10 shots from its place.
+[[gnu::noinline]] void func_80056F0C(std::uint8_t* rdram, RegisterContext* ctx);
+// The homing shots' shared voices all free again.
+[[gnu::noinline]] void func_80057F44(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

@@ -82,7 +82,7 @@ void load_colour_table(std::uint8_t* rdram, RegisterContext* ctx) {
     load_colour_table(rdram, ctx);
     for (std::uint32_t s = 0; s < ShotGlobals::sound_slot_count; ++s) mips::sb(rdram, mips::addr(ShotGlobals::sound_free_stack + s), s);
     mips::sb(rdram, mips::addr(ShotGlobals::sound_free_count), ShotGlobals::sound_slot_count);
-    support::call_address(rdram, ctx, effect_stack_reset_routine, {});
+    support::call(rdram, ctx, func_80057F44, {});
     const gpr powers = support::call(rdram, ctx, func_800592AC, {mips::addr(ShotResourceData::power_table_name)});
     mips::sw(rdram, mips::addr(ShotGlobals::power_table), powers);
     mips::sb(rdram, mips::addr(ShotGlobals::check_rotor), 0);

@@ -128,7 +128,7 @@ void func_8004D230(std::uint8_t* rdram, RegisterContext* ctx) {
         e = hires ? MessageBoxData::element_tall_hires : MessageBoxData::element_tall;
     }
     mips::sh(rdram, addr(message_box_element), e);
-    call_address(rdram, ctx, element_prepare_routine, {0, e, 1, 300});
+    call(rdram, ctx, func_80077130, {0, e, 1, 300});
     call(rdram, ctx, func_80079BA0, {1, 0, 0});
     call(rdram, ctx, func_80079BC8, {e, layout_line, colour});
     lay_out(rdram, ctx, frame, addr(MessageBoxData::sample_string), layout_x);

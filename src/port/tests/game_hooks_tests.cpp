@@ -115,6 +115,8 @@ TEST_F(GameHooks, InstallingHandsTranslatedCodeThePortsHooks) {
     EXPECT_EQ(hooks.dma_enqueue, &tollan64::log_dma_enqueue);
     EXPECT_EQ(hooks.rdp_sample, &tollan64::clear_four_words_hook);
     EXPECT_NE(hooks.poll_pass, game_alone.poll_pass) << "the frame submission's poll passes through the port's busy wait";
+    EXPECT_NE(hooks.picture_reply_sent, game_alone.picture_reply_sent) << "the picture job waits for its reply to be taken";
+    hooks.picture_reply_sent(rdram, &ctx);  // no jobs: back at once
     translated::support::game_hooks() = game_alone;
 }
 

@@ -118,12 +118,6 @@ void MissionLevelTest::add_stand_ins(StandIns& s) {
                }
                mips::sw(rdram, g + ListedRecords::name_word, entry);
            }});
-    s.add({"ovl0_func_800E45A0", task_flag_clear_entry, section_overlay0, 0, {}, {}, {},
-           [](std::uint8_t* rdram, StandInRegisters& r) {
-               const mips::gpr t = r.record(0, GameTaskRecord::size);
-               if (t == 0) return;
-               mips::sh(rdram, t + GameTaskRecord::flags, mips::lhu(rdram, t + GameTaskRecord::flags) & ~0x10u);
-           }});
 }
 
 void MissionLevelTest::SetUp() {

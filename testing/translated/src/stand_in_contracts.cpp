@@ -18,11 +18,6 @@ constexpr std::span<const RegisterUse> nothing{};
 // The routines of the main segment.
 constexpr RegisterUse kept_code_reads[] = {{reg_a0, "an item number (byte)"}};
 constexpr RegisterUse kept_code_sets[] = {{reg_v0, "1 when the number is in the byte list at 0x80094144 (ended by 255), else 0"}};
-constexpr RegisterUse element_prepare_reads[] = {{reg_a0, "0"}, {reg_a1, "the element index"}, {reg_a2, "1"}, {reg_a3, "300"}};
-constexpr RegisterUse text_layout_reads[] = {{reg_a0, "the font id"},
-                                             {reg_a1, "the text element"},
-                                             {reg_a2, "the glyph capacity, passed though never read"},
-                                             {reg_a3, "the string"}};
 
 // The shots' and projectiles' callees.
 constexpr RegisterUse ground_blast_reads[] = {
@@ -55,11 +50,6 @@ constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode 
 constexpr RegisterUse chain_idle_sets[] = {{reg_v0, "1 when the chain's state byte (0x800FD2D8) is 0 or 4, else 0"}};
 
 // The level routines' callees.
-constexpr RegisterUse attachments_reads[] = {{reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}};
-constexpr RegisterUse attachments_draw_reads[] = {
-    {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the drawing context"}};
-constexpr RegisterUse attachments_step_reads[] = {
-    {reg_a0, "the effect attachment set"}, {reg_a1, "the model instance"}, {reg_a2, "the time step, as float bits"}};
 constexpr RegisterUse cutscene_name_reads[] = {{reg_a0, "the model name"},
                                                {reg_a1, "a 16-byte buffer for a replacement name"},
                                                {reg_a2, "the object's position"},
@@ -69,9 +59,14 @@ constexpr RegisterUse kind_reads[] = {{reg_a0, "the object kind, 0 to 75"}};
 constexpr RegisterUse kind_model_sets[] = {{reg_v0, "the model name the cutscene uses for the kind"}};
 constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's position"}};
 
-// The missions overlay's list of kind-58 records and its task-flag routine.
+// The missions overlay's list of kind-58 records.
 constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
-constexpr RegisterUse task_flag_reads[] = {{reg_a0, "the game_task_record"}};
+// The missions overlay's target search of a splitting shot.
+constexpr RegisterUse target_search_reads[] = {{reg_a0, "the target-search record, up to seven u16 handles written from +0x08"}};
+constexpr RegisterUse target_search_sets[] = {{reg_v0, "the number of handles written, 0 to 7"}};
+
+// The object blocks' release and the mission set-up's callees.
+constexpr RegisterUse link_drop_reads[] = {{reg_a0, "the mission_object_block"}};
 
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
@@ -83,33 +78,23 @@ constexpr StandInContract contracts[] = {
     // The main segment.
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
-    {element_prepare_routine, "func_80077130", section_main, element_prepare_reads, 0, nothing},
-    {text_layout_routine, "func_80077E78", section_main, text_layout_reads, 2, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
-    {attachments_setup_routine, "func_80065E08", section_main, attachments_reads, 0, nothing},
-    {attachments_draw_routine, "func_80066428", section_main, attachments_draw_reads, 0, nothing},
-    {attachments_free_routine, "func_800675F8", section_main, attachments_reads, 0, nothing},
-    {attachments_step_routine, "func_800676E0", section_main, attachments_step_reads, 0, nothing},
-    {effect_stack_reset_routine, "func_80057F44", section_main, nothing, 0, nothing},
+    {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
     {hit_effect_routine, "func_8006A0B4", section_main, hit_effect_reads, 0, nothing},
     {ground_effect_routine, "func_8006C388", section_main, ground_effect_reads, 2, nothing},
-    {spawn_notice_entry, "ovl0_func_800E182C", section_overlay0, nothing, 0, nothing},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
-    {task_flag_clear_entry, "ovl0_func_800E45A0", section_overlay0, task_flag_reads, 0, nothing},
+    {target_search_entry, "ovl0_func_800E3088", section_overlay0, target_search_reads, 0, target_search_sets},
     // The object kinds' handlers of the main segment and the missions overlay.
-    {third_spawn_handler, "func_80057208", section_main, handler_reads, 0, handler_sets},
     // The effect tasks' handlers.
     {EffectSpawnerData::debris_handler, "func_80064180", section_main, handler_reads, 0, handler_sets},
     {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},
-    {EffectSpawnerData::ribbon_handler, "func_80064B88", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
-    {Kinds::lit, "func_8006FA48", section_main, handler_reads, 0, handler_sets},
     {Kinds::large, "func_80073A80", section_main, handler_reads, 0, handler_sets},
     {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::ground_unit, "ovl0_func_800BA850", section_overlay0, handler_reads, 0, handler_sets},
@@ -161,6 +146,8 @@ constexpr StandInContract contracts[] = {
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
+    {target_link_drop_entry, "ovl0_func_800E4510", section_overlay0, link_drop_reads, 0, nothing},
+    {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

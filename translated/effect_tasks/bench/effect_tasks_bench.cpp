@@ -5,6 +5,9 @@
 // task's creation and end (goal: 100 effect spawns in a frame under 0.5 ms,
 // 5 us each). The task records hold 192 tasks, so the list holds 180
 // particles, a third of each kind, where a heavy scene's 500 would not fit.
+// A frame of 50 ribbon trails (update and draw) and of 200 glow lights
+// (blink and draw), with the cached-position pool full and empty (goal:
+// each under 0.3 ms).
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -19,6 +22,7 @@
 #include "effect_tasks/effect_tasks.h"
 #include "records/assets.h"
 #include "records/effect_tasks.h"
+#include "records/effects.h"
 #include "records/game_progress.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
@@ -204,6 +208,107 @@ void BM_DebrisSpawn(benchmark::State& state) {
     state.counters["made"] = made;
 }
 BENCHMARK(BM_DebrisSpawn);
+
+// 50 trails on the moving target, each frame's update and draw.
+void BM_FrameOfRibbonTrails(benchmark::State& state) {
+    EffectMachine m;
+    using K = RibbonTrailData;
+    m.put(K::rate_numerator, 12.0f);
+    m.put(K::two31, 2147483648.0f);
+    m.put(K::rebase_distance, 1.0e4f);
+    for (std::uint32_t a : {K::rebase_scale, K::first_scale, K::commit_scale, K::head_scale}) m.put(a, 16.0f);
+    m.put(K::interval, 0.05f);
+    m.put(K::interval_kept, 0.05f);
+    m.put(K::sphere_a, 1.0f / 32);
+    m.put(K::sphere_b, 1.0f / 16);
+    constexpr std::uint32_t args = 0x80605000u;
+    for (std::uint32_t w = 0; w < 28; w += 4) m.word(args + w, 0);
+    mips::sh(m.rdram, mips::addr(args + AttachedEffectArgs::target), m.target);
+    mips::sh(m.rdram, mips::addr(args + AttachedEffectArgs::count), 1);
+    m.word(args + AttachedEffectArgs::group, 0xFFFFFFFFu);
+    m.put(args + AttachedEffectArgs::width, 2.0f);
+    // A task has 16 slots, so most of the 50 could not follow one target's
+    // end: none does here.
+    mips::sb(m.rdram, mips::addr(args + AttachedEffectArgs::byte_a), 1);
+    for (int i = 0; i < 50; ++i) m.call(func_800373BC, {EffectSpawnerData::ribbon_handler, args, K::task_flags, 10});
+    m.put(step, 1.0f / 60);
+    const std::uint32_t head = mips::load_u16(m.rdram, mips::addr(SpriteParticle::list_head));
+    float x = 0.0f;
+    for (auto _ : state) {
+        x = x > 50.0f ? 0.0f : x + 0.5f;
+        m.put(basis + EffectBasisRecord::position, x);
+        m.word(view + view_record::root, 0);
+        m.call(func_80035CAC, {head, task_msg_step, step});
+        m.call(func_80035CAC, {head, task_msg_draw, context});
+        benchmark::ClobberMemory();
+    }
+    std::uint32_t drawn = 0;
+    for (std::uint32_t n = m.word(view + view_record::root); n != 0 && drawn < 100; n = m.word(n + ModelNode::next)) ++drawn;
+    state.counters["trails"] = static_cast<double>(m.word(EffectSpawnerData::trail_count));
+    state.counters["drawn"] = drawn;
+}
+BENCHMARK(BM_FrameOfRibbonTrails)->Unit(benchmark::kMillisecond);
+
+// 20 nodes of 10 lights on the target's model; the pool's free slots the
+// argument (255: every light keeps its position after the first frame; 0:
+// each is found again every frame).
+void BM_FrameOfGlowLights(benchmark::State& state) {
+    EffectMachine m;
+    using K = GlowLightData;
+    using Pool = EffectSceneData;
+    constexpr std::uint32_t nodes = 0x80606000u, groups = 0x80607000u, description = 0x80607800u;
+    constexpr std::uint32_t textures = 0x80607900u, stack = 0x80607A00u, records = 0x80608000u;
+    m.put(K::range_first, 1.0f);
+    m.put(K::ceiling, 1.0f);
+    m.put(K::fade_out, 1.0f / 256);
+    m.put(K::fade_in, 1.0f / 256);
+    m.put(K::two31, 2147483648.0f);
+    m.put(K::depth_scale, 1.0f);
+    m.put(K::position_scale, 4.0f);
+    for (std::uint32_t t = 0; t < 19; ++t) {
+        m.word(K::colours + 4 * t, 0xFFFFFFFFu);
+        m.put(K::sizes + 4 * t, 3.0f);
+        for (std::uint32_t s = 0; s < 4; ++s) mips::sh(m.rdram, mips::addr(K::blink_rates + 8 * t + 2 * s), 64);
+    }
+    for (std::uint32_t c = 0; c < 4; ++c) mips::sb(m.rdram, mips::addr(K::name_b + c), c < 3 ? "tip"[c] : 0);
+    m.word(ParticleGlobals::effect_texture_indexes, textures);
+    // One group of ten parts, facing the viewer.
+    for (std::uint32_t b = 0; b < NamedPointEntry::size(10) + 1; ++b) mips::sb(m.rdram, mips::addr(groups + b), 0);
+    for (std::uint32_t c = 0; c < 3; ++c) mips::sb(m.rdram, mips::addr(groups + c), "tip"[c]);
+    mips::sb(m.rdram, mips::addr(groups + NamedPointEntry::count), 10);
+    for (std::uint32_t p = 0; p < 10; ++p) {
+        const std::uint32_t v = groups + NamedPointEntry::variant(p);
+        m.put3(v, static_cast<float>(p), 1, 2);
+        m.put3(v + 12, 0, 0, -1);
+        m.put3(v + 24, 0, 1, 0);
+    }
+    m.word(model + ModelRecord::named_points, groups);
+    m.word(model + EffectSceneData::description, description);
+    m.word(description + EffectSceneData::features, 0x2);
+    mips::sh(m.rdram, mips::addr(instance + ModelInstance::flags), ModelInstance::keeps_slot);
+    const auto slots = static_cast<std::uint32_t>(state.range(0));
+    mips::sb(m.rdram, mips::addr(Pool::free_slots), slots);
+    m.word(Pool::slot_stack, stack);
+    m.word(Pool::slot_records, records);
+    for (std::uint32_t i = 0; i < 255; ++i) mips::sb(m.rdram, mips::addr(stack + i), i);
+    for (std::uint32_t n = 0; n < 20; ++n) m.call(func_80065E08, {nodes + GlowNode::size * n, instance});
+    const std::uint32_t dt = std::bit_cast<std::uint32_t>(1.0f / 60);
+    for (auto _ : state) {
+        m.word(chain + ModelMesh::geometry, 0);
+        for (std::uint32_t n = 0; n < 20; ++n) {
+            m.call(func_800676E0, {nodes + GlowNode::size * n, instance, dt});
+            m.call(func_80066428, {nodes + GlowNode::size * n, instance, context});
+        }
+        benchmark::ClobberMemory();
+    }
+    std::uint32_t linked = 0;
+    for (std::uint32_t s = m.word(chain + ModelMesh::geometry); s != 0 && linked < 1000; s = m.word(s + MeshSprite::next)) ++linked;
+    state.counters["linked"] = linked;
+    state.counters["free_slots"] = mips::lbu(m.rdram, mips::addr(Pool::free_slots));
+
+    for (std::uint32_t n = 0; n < 20; ++n) m.call(func_800675F8, {nodes + GlowNode::size * n});
+}
+BENCHMARK(BM_FrameOfGlowLights)->Arg(255)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

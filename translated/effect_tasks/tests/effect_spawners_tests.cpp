@@ -61,7 +61,6 @@ protected:
         };
         handler("debris", S::debris_handler, DebrisArgs::size, false);
         handler("model", S::model_effect_handler, ModelEffectArgs::size, true);
-        handler("ribbon", S::ribbon_handler, AttachedEffectArgs::size, false);
         stand_ins.bind();
         using translated::testing::float_datum;
         translated::testing::plant(rdram, {
@@ -284,17 +283,29 @@ protected:
         }
         write_u8(table + 2 * NamedPointEntry::size(3), 0);
     }
+    // The trail's colour and offset words name real records: its handler
+    // reads them.
     std::uint32_t trail(std::uint32_t t, std::uint32_t count) {
-        return run(func_80067370, {t, bits(0.03f), count, 0x11223344u}, {0x55667788u, 0x1AB, 0x2CD}) & 0xFFFF;
+        write_u32(trail_colour, 0x55667788u);
+        for (std::uint32_t k = 0; k < 3; ++k) write_float(trail_offset + 4 * k, 1.0f + k);
+        return run(func_80067370, {t, bits(0.03f), count, trail_offset}, {trail_colour, 0x1AB, 0x2CD}) & 0xFFFF;
     }
     std::uint32_t part_trail(std::uint32_t t, const char* group, std::uint32_t count = 3) {
         write_cstring(name, group);
-        return run(func_80067488, {t, bits(0.5f), count, name}, {0x102, 0x99AABBCCu, 0x3EF}) & 0xFFFF;
+        write_u32(trail_colour, 0x99AABBCCu);
+        return run(func_80067488, {t, bits(0.5f), count, name}, {0x102, trail_colour, 0x3EF}) & 0xFFFF;
     }
+    // What a count gives: the trail's rate.
+    float rate_of(std::uint32_t count) const { return trail_rate / static_cast<float>(count); }
     std::uint32_t target = none;
+    static constexpr std::uint32_t trail_colour = 0x80661700u, trail_offset = 0x80661710u;
+    static constexpr float trail_rate = 12.0f;
 };
 
+using RS = RibbonState;
+
 TEST_F(Attached, TheTrailBlockAndItsPriority) {
+    write_float(RibbonTrailData::rate_numerator, trail_rate);
     // What an earlier call left on the stack reaches no byte of the block.
     for (std::uint32_t a = default_stack_top - 0x400; a < default_stack_top; a += 4) write_u32(a, 0xA5A5A5A5u);
     const std::uint32_t h = trail(target, 12);
@@ -302,16 +313,16 @@ TEST_F(Attached, TheTrailBlockAndItsPriority) {
     EXPECT_EQ(read_u32(record_of(h) + GameTaskRecord::handler), S::ribbon_handler);
     EXPECT_EQ(read_u8(record_of(h) + GameTaskRecord::priority), 41u);
     EXPECT_EQ(flags_of(record_of(h)) & 0x7, 4u);
-    const auto& b = last().records[0];
-    EXPECT_EQ(half(b, AttachedEffectArgs::target), target);
-    EXPECT_EQ(half(b, AttachedEffectArgs::count), 12u);
-    EXPECT_EQ(word(b, AttachedEffectArgs::group), 0xFFFFFFFFu);
-    EXPECT_EQ(fword(b, AttachedEffectArgs::width), 0.03f);
-    EXPECT_EQ(word(b, AttachedEffectArgs::word_a), 0x11223344u);
-    EXPECT_EQ(word(b, AttachedEffectArgs::word_b), 0x55667788u);
-    EXPECT_EQ(b[AttachedEffectArgs::byte_a], 0xABu);
-    EXPECT_EQ(b[AttachedEffectArgs::byte_b], 0xCDu);
-    EXPECT_EQ(b[AttachedEffectArgs::part], 0u);
+    const std::uint32_t D = block(h);
+    EXPECT_EQ(read_u16(D + RS::target), target);
+    EXPECT_EQ(read_u16(D + RS::list), none) << "byte 0xAB: the trail does not follow its target's end";
+    EXPECT_EQ(read_float(D + RS::rate), rate_of(12));
+    EXPECT_EQ(read_u32(D + RS::group), 0xFFFFFFFFu);
+    EXPECT_EQ(read_float(D + RS::half_width), 0.03f);
+    for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(read_float(D + RS::offset + 4 * k), 1.0f + k);
+    EXPECT_EQ(read_u32(D + RS::colour), 0x55667788u);
+    EXPECT_EQ(read_u32(D + RS::colour_table), trail_colour) << "byte 0xCD: per-frame colours";
+    EXPECT_EQ(read_u8(D + RS::part), 0u);
 
     const std::uint32_t top = create(255);
     const std::uint32_t wrapped = trail(top, 1);
@@ -320,27 +331,33 @@ TEST_F(Attached, TheTrailBlockAndItsPriority) {
 }
 
 TEST_F(Attached, ACountOfZeroOrLessIsOneAndOnlyItsLowHalfCounts) {
+    write_float(RibbonTrailData::rate_numerator, trail_rate);
     struct Case {
         std::uint32_t a2, stored;
     };
     for (const Case c : {Case{0, 1}, Case{static_cast<std::uint32_t>(-3), 1}, Case{0x10005, 5}, Case{0x8000, 1}, Case{0x7FFF, 0x7FFF}}) {
         SCOPED_TRACE(c.a2);
-        ASSERT_NE(trail(target, c.a2), none);
-        EXPECT_EQ(half(last().records[0], AttachedEffectArgs::count), c.stored);
-        ASSERT_NE(part_trail(target, "gun", c.a2), none);
-        EXPECT_EQ(half(last().records[0], AttachedEffectArgs::count), c.stored);
+        write_u32(S::trail_count, 0);
+        const std::uint32_t a = trail(target, c.a2);
+        ASSERT_NE(a, none);
+        EXPECT_EQ(read_float(block(a) + RS::rate), rate_of(c.stored));
+        const std::uint32_t b = part_trail(target, "gun", c.a2);
+        ASSERT_NE(b, none);
+        EXPECT_EQ(read_float(block(b) + RS::rate), rate_of(c.stored));
     }
 }
 
 TEST_F(Attached, TenTrailsAllowOneMoreElevenNoneExceptForThePlayersTask) {
     write_u32(S::trail_count, 10);
     EXPECT_NE(trail(target, 1), none);
+    EXPECT_EQ(read_u32(S::trail_count), 11u) << "the trail made counts";
+    write_u32(S::trail_count, 10);
     EXPECT_NE(part_trail(target, "gun"), none);
     write_u32(S::trail_count, 11);
-    stand_ins.clear();
+    const std::size_t before = tasks_along(list()).size();
     EXPECT_EQ(trail(target, 1), none);
     EXPECT_EQ(part_trail(target, "gun"), none);
-    EXPECT_TRUE(stand_ins.log().empty());
+    EXPECT_EQ(tasks_along(list()).size(), before) << "no trail made";
     write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::own_task, target);
     EXPECT_NE(trail(target, 1), none);
     EXPECT_NE(part_trail(target, "gun"), none);
@@ -350,26 +367,27 @@ TEST_F(Attached, TenTrailsAllowOneMoreElevenNoneExceptForThePlayersTask) {
 }
 
 TEST_F(Attached, APartTrailNeedsATaskAModelAndTheGroupsName) {
-    stand_ins.clear();
+    write_float(RibbonTrailData::rate_numerator, trail_rate);
+    const std::size_t before = tasks_along(list()).size();
     EXPECT_EQ(part_trail(none, "gun"), none);
     write_u32(record_of(target) + GameTaskRecord::instance, 0);
     EXPECT_EQ(part_trail(target, "gun"), none) << "no model";
     write_u32(record_of(target) + GameTaskRecord::instance, instance);
     EXPECT_EQ(part_trail(target, "tail"), none) << "no such group";
-    EXPECT_TRUE(stand_ins.log().empty());
+    EXPECT_EQ(tasks_along(list()).size(), before) << "no trail made";
     const std::uint32_t h = part_trail(target, "nose", 4);
     ASSERT_NE(h, none);
     EXPECT_EQ(read_u8(record_of(h) + GameTaskRecord::priority), 41u);
-    const auto& b = last().records[0];
-    EXPECT_EQ(half(b, AttachedEffectArgs::target), target);
-    EXPECT_EQ(half(b, AttachedEffectArgs::count), 4u);
-    EXPECT_EQ(b[AttachedEffectArgs::part], 0x02u);
-    EXPECT_EQ(word(b, AttachedEffectArgs::group), 1u) << "the entry number of \"nose\"";
-    EXPECT_EQ(fword(b, AttachedEffectArgs::width), 0.5f);
-    EXPECT_EQ(word(b, AttachedEffectArgs::word_a), 0u);
-    EXPECT_EQ(word(b, AttachedEffectArgs::word_b), 0x99AABBCCu);
-    EXPECT_EQ(b[AttachedEffectArgs::byte_a], 0xEFu);
-    EXPECT_EQ(b[AttachedEffectArgs::byte_b], 0u);
+    const std::uint32_t D = block(h);
+    EXPECT_EQ(read_u16(D + RS::target), target);
+    EXPECT_EQ(read_float(D + RS::rate), rate_of(4));
+    EXPECT_EQ(read_u8(D + RS::part), 0x02u);
+    EXPECT_EQ(read_u32(D + RS::group), 1u) << "the entry number of \"nose\"";
+    EXPECT_EQ(read_float(D + RS::half_width), 0.5f);
+    for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(read_u32(D + RS::offset + 4 * k), 0u) << "no offset word";
+    EXPECT_EQ(read_u32(D + RS::colour), 0x99AABBCCu);
+    EXPECT_EQ(read_u16(D + RS::list), none) << "byte 0xEF: the trail does not follow its target's end";
+    EXPECT_EQ(read_u32(D + RS::colour_table), 0u) << "no per-frame colours";
     EXPECT_EQ(trail(none, 1), none);
     const std::uint32_t ended = create(10);
     end(ended);

@@ -110,6 +110,7 @@ TEST(EffectTasksLookup, TheHandlersAreFoundByTheirAddresses) {
     EXPECT_EQ(vantor::get_function(SpriteParticleData::flash_handler), &func_80057F80);
     EXPECT_EQ(vantor::get_function(SpriteParticleData::puff_handler), &func_800581F0);
     EXPECT_EQ(vantor::get_function(SpriteParticleData::fade_handler), &func_80058688);
+    EXPECT_EQ(vantor::get_function(EffectSpawnerData::ribbon_handler), &func_80064B88);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <Eigen/Dense>
+
 #include "aesk_testing/translated/bind_main_segment.h"
 #include "assets/tests/assets_frame_data.h"
 #include "aesk_testing/translated/engine_test_data.h"
@@ -20,6 +22,7 @@
 #include "aesk_testing/translated/task_fixture.h"
 #include "effect_tasks/effect_tasks.h"
 #include "records/addresses.h"
+#include "records/assets.h"
 #include "records/effect_tasks.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
@@ -191,6 +194,54 @@ protected:
             out.push_back(s);
         }
         return out;
+    }
+
+    // A model instance of one part whose named part groups the test sets:
+    // group g's part p at (10 p + g, 0, 100) in the part's frame, facing -z
+    // with y up. The model's description follows the model record.
+    struct PartGroup {
+        const char* name;
+        std::uint32_t parts;
+    };
+    static constexpr std::uint32_t model_instance = 0x80594100u, model_record = 0x80594200u,
+                                   model_description = 0x80594300u, model_groups = 0x80594400u;
+    void plant_model() {
+        write_u32(model_instance + ModelInstance::model, model_record);
+        write_u16(model_instance + ModelInstance::flags, ModelInstance::caller_memory);
+        write_u32(model_instance + ModelInstance::part(0) + ModelNode::parent, 0);
+        set_part_matrix(Eigen::Matrix3d::Identity(), Eigen::Vector3d::Zero());
+        write_u32(model_record + ModelRecord::node_index, 0);
+        write_u32(model_record + ModelRecord::named_points, model_groups);
+        write_u32(model_record + EffectSceneData::description, model_description);
+        write_u32(model_description + EffectSceneData::features, 0);
+        set_groups({});
+    }
+    // Element 3r + c is row r, column c, the columns the part's axes; the
+    // translation at 9..11.
+    void set_part_matrix(const Eigen::Matrix3d& M, const Eigen::Vector3d& t) {
+        const std::uint32_t m = model_instance + ModelInstance::part(0) + ModelNode::matrix;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) write_float(m + 4 * (3 * r + c), static_cast<float>(M(r, c)));
+        }
+        for (int k = 0; k < 3; ++k) write_float(m + 36 + 4 * k, static_cast<float>(t[k]));
+    }
+    static Eigen::Vector3d group_point(std::uint32_t g, std::uint32_t p) { return {10.0 * p + g, 0.0, 100.0}; }
+    void set_groups(const std::vector<PartGroup>& gs) {
+        std::uint32_t e = model_groups;
+        for (std::uint32_t g = 0; g < gs.size(); ++g) {
+            for (std::uint32_t c = 0; c < NamedPointEntry::size(gs[g].parts); ++c) write_u8(e + c, 0);
+            for (std::uint32_t c = 0; gs[g].name[c] != 0; ++c) write_u8(e + c, static_cast<std::uint8_t>(gs[g].name[c]));
+            write_u8(e + NamedPointEntry::part, 0);
+            write_u8(e + NamedPointEntry::count, gs[g].parts);
+            for (std::uint32_t p = 0; p < gs[g].parts; ++p) {
+                const std::uint32_t v = e + NamedPointEntry::variant(p);
+                for (int k = 0; k < 3; ++k) write_float(v + 4 * k, static_cast<float>(group_point(g, p)[k]));
+                write_float(v + 12 + 8, -1.0f);
+                write_float(v + 24 + 4, 1.0f);
+            }
+            e += NamedPointEntry::size(gs[g].parts);
+        }
+        write_u8(e, 0);
     }
 
     float alpha(std::uint32_t h) const { return read_float(block(h) + SpriteParticle::alpha); }

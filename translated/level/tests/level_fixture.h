@@ -5,7 +5,7 @@
 // read through the file system; the task system running; the link table
 // made; the spawner making real tasks, the kinds' handlers not written yet
 // stood in for from their contracts beside the landed plain objects' one;
-// recording stand-ins for the effect attachments and the overlays'
+// recording stand-ins for the overlays'
 // routines; and the game data planted.
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
+#include "aesk_testing/translated/stand_in_contracts.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "assets/tests/assets_fixture.h"
 #include "assets/tests/assets_frame_data.h"
@@ -289,7 +290,6 @@ protected:
     }
 
     std::function<std::uint32_t(std::uint32_t record)> groups_take;  // records whose +76 bit 2 the groups set
-    bool attachments = false;  // the set-up leaves attachments
     std::uint32_t replacement_name = 0;  // a name the cutscene swaps in, 0 = none
     translated::testing::StandIns stand_ins;
 
@@ -301,20 +301,15 @@ private:
         // their contracts say; the plain objects' one is the landed handler.
         for (const level_objects_test::NamedHandler& h : level_objects_test::kind_handlers()) {
             if (h.vram == level_objects_test::KindHandlers::plain) continue;
-            stand_ins.add(StandInSpec{h.name, h.vram, h.section, 0, {}, {1}, {},
-                                      [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }});
+            StandInSpec spec{h.name, h.vram, h.section, 0, {}, {1}, {},
+                             [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }};
+            if (translated::testing::routine_has_landed(h.vram, h.section)) {
+                stand_ins.add_in_place_of_landed(std::move(spec), "the loading tests watch which handler each kind's "
+                                                                  "task gets and what it is sent, not what it builds");
+            } else {
+                stand_ins.add(std::move(spec));
+            }
         }
-        stand_ins.add(StandInSpec{"func_80065E08", attachments_setup_routine, section_main, 0, {}, {}, {},
-                                  [this](std::uint8_t*, StandInRegisters& r) {
-                                      (void)r.a(1);
-                                      write_u8(static_cast<std::uint32_t>(r.a(0)), attachments ? 0 : 255);
-                                  }});
-        stand_ins.add(StandInSpec{"func_80066428", attachments_draw_routine, section_main, 0, {}, {}, {},
-                                  [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }});
-        stand_ins.add(StandInSpec{"func_800675F8", attachments_free_routine, section_main, 0, {}, {}, {},
-                                  [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1); }});
-        stand_ins.add(StandInSpec{"func_800676E0", attachments_step_routine, section_main, 0, {}, {}, {},
-                                  [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }});
         stand_ins.add(StandInSpec{"ovl2_func_8009B818", cutscene_model_name_entry, section_overlay2, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
                                       (void)r.a(0), (void)r.a(2), (void)r.a(3);

@@ -14,6 +14,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "level/tests/level_fixture.h"
+#include "records/effect_tasks.h"
 
 using namespace level_test;
 
@@ -31,10 +32,38 @@ protected:
     static constexpr std::uint32_t model_text = 0x80558700u;
     static constexpr float model_radius = 1.5f;
 
+    static constexpr std::uint32_t sprites = 0x80558A80u, glow_stack = 0x80558AC0u, glow_records = 0x80558C80u;
+
     void SetUp() override {
         LevelTest::SetUp();
         assets_test::set_up_view(rdram, view);
         write_u32(draw_context, view);
+        write_u32(draw_context + ViewDrawContext::point_sprites, sprites);
+        write_u32(sprites + ModelMesh::geometry, 0);
+    }
+
+    // The object's glow node as one light of type 1 whose position is kept
+    // in slot 1 (ahead of the view, facing it), the pool's other slot free;
+    // the type fully bright and blinking at 64 a time unit.
+    void plant_light(std::uint32_t data) {
+        const std::uint32_t n = data + LevelObjectTaskData::attachments;
+        for (std::uint32_t b = 0; b < GlowNode::size; ++b) write_u8(n + b, 0);
+        write_u8(n + GlowNode::type, 1);
+        write_u8(n + GlowNode::slot, 1);
+        write_u8(EffectSceneData::free_slots, 1);
+        write_u32(EffectSceneData::slot_stack, glow_stack);
+        write_u8(glow_stack, 2);
+        write_u32(EffectSceneData::slot_records, glow_records);
+        const std::uint32_t r = glow_records + EffectSceneData::slot_size;
+        for (std::uint32_t w = 0; w < EffectSceneData::slot_size; w += 4) write_u32(r + w, 0);
+        write_float(r + 8, 50.0f);
+        write_float(r + 12 + 8, -1.0f);
+        write_u32(GlowLightData::colours + 4, 0xFFFFFFFFu);
+        write_u16(GlowLightData::blink_rates + 8, 64);
+        write_float(GlowLightData::range_first, 1.0f);
+        write_float(GlowLightData::ceiling, 1.0f);
+        write_float(GlowLightData::two31, 2147483648.0f);
+        write_float(GlowLightData::position_scale, 1.0f);
     }
 
     // The world with the level "empty" loaded and the model file's radius
@@ -159,7 +188,7 @@ TEST_P(Scales, TheLargestScaleGivesTheFlagAndTheRadius) {
     EXPECT_EQ(read_u32(data + LevelObjectTaskData::record), R);
     EXPECT_EQ(read_u32(data + LevelObjectTaskData::out_of_range), 0u);
     EXPECT_EQ(read_float(data + LevelObjectTaskData::position + 8), 3.0f);
-    EXPECT_EQ(a0_of("func_80065E08"), std::vector<std::uint32_t>{data + LevelObjectTaskData::attachments});
+    EXPECT_EQ(read_u8(data + LevelObjectTaskData::attachments), 255u) << "built: the groups of \"abc\" give no lights";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,6 +208,7 @@ TEST_F(Objects, TheTwentyFirstConsecutiveStepOutOfRangeEndsTheTaskAndFilesTheRec
         ASSERT_NE(task, 0u);
         const std::uint32_t handle = read_u16(task + GameTaskRecord::own);
         const std::uint32_t data = read_u32(task + GameTaskRecord::data);
+        plant_light(data);
         auto walk = [&](int n, bool near) {
             move_centre(0, near ? 100.0f : 5000.0f);
             for (int i = 0; i < n; ++i) {
@@ -190,11 +220,11 @@ TEST_F(Objects, TheTwentyFirstConsecutiveStepOutOfRangeEndsTheTaskAndFilesTheRec
         walk(1, true);
         walk(20, false);
         filed_while_alive = in_grid();
-        EXPECT_EQ(count("func_800675F8"), 0u) << "still alive";
+        EXPECT_EQ(read_u8(EffectSceneData::free_slots), 1u) << "still alive: the light keeps its slot";
         walk(1, false);
         own_after = read_u16(task + GameTaskRecord::own);
         filed_after = in_grid();
-        freed = count("func_800675F8");
+        freed = read_u8(EffectSceneData::free_slots) - 1;
     });
     ASSERT_EQ(counts.size(), 42u);
     EXPECT_EQ(counts[19], 20u);
@@ -203,7 +233,7 @@ TEST_F(Objects, TheTwentyFirstConsecutiveStepOutOfRangeEndsTheTaskAndFilesTheRec
     EXPECT_FALSE(filed_while_alive);
     EXPECT_TRUE(filed_after);
     EXPECT_EQ(own_after, no_task);
-    EXPECT_EQ(freed, 1u);
+    EXPECT_EQ(freed, 1u) << "the light's slot went back";
 }
 
 TEST_F(Objects, AMissingModelEndsTheTaskAtOnceAndIsNotFiledBack) {
@@ -222,8 +252,6 @@ TEST_F(Objects, AMissingModelEndsTheTaskAtOnceAndIsNotFiledBack) {
     EXPECT_EQ(live, live_before) << "the task's record is free again";
     EXPECT_FALSE(in_grid());
     EXPECT_EQ(free_after, free_before);
-    EXPECT_EQ(count("func_800675F8"), 0u);
-    EXPECT_EQ(count("func_80065E08"), 0u);
 }
 
 TEST_F(Objects, MessageFiveMarksItsHalfAndOtherMessagesDoNothing) {
@@ -251,30 +279,31 @@ TEST_F(Objects, MessageFiveMarksItsHalfAndOtherMessagesDoNothing) {
     EXPECT_EQ(halves, (std::vector<std::uint32_t>{0xFFFF, 0x5678, 0xFFFF}));
 }
 
-TEST_F(Objects, DrawingQueuesTheVisibleInstanceAndItsAttachments) {
-    attachments = true;
-    std::vector<std::uint32_t> drawn;
+TEST_F(Objects, DrawingQueuesTheVisibleInstanceAndItsLights) {
+    std::vector<std::uint32_t> linked;
+    std::uint32_t light = 0, before = 0, after = 0;
     run([&] {
         begin();
         const std::uint32_t task = spawn();
         ASSERT_NE(task, 0u);
         const std::uint32_t data = read_u32(task + GameTaskRecord::data);
+        plant_light(data);
+        light = data + LevelObjectTaskData::attachments;
         EXPECT_EQ(message(task, task_msg_draw, draw_context), 1u);
-        drawn.push_back(static_cast<std::uint32_t>(count("func_80066428")));
-        // Behind the view, in the next frame: not drawn, no attachments.
+        linked.push_back(read_u32(sprites + ModelMesh::geometry));
+        // Behind the view, in the next frame: not drawn, no lights.
+        write_u32(sprites + ModelMesh::geometry, 0);
         write_float(data + LevelObjectTaskData::position + 8, -100.0f);
         write_u32(game_frame_counter, 1);
         EXPECT_EQ(message(task, task_msg_draw, draw_context), 1u);
-        drawn.push_back(static_cast<std::uint32_t>(count("func_80066428")));
-        // A step with attachments advances them by the step's bits.
+        linked.push_back(read_u32(sprites + ModelMesh::geometry));
+        // A step advances the light by the step's time.
+        before = read_u16(light + GlowNode::phase);
         message(task, task_msg_step, step_time);
-        const auto& log = stand_ins.log();
-        for (const auto& c : log) {
-            if (c.name == "func_800676E0") drawn.push_back(c.a[2]);
-        }
+        after = read_u16(light + GlowNode::phase);
     });
-    // The spawner's first step advanced them too.
-    EXPECT_EQ(drawn, (std::vector<std::uint32_t>{1, 1, time_step_value, time_step_value}));
+    EXPECT_EQ(linked, (std::vector<std::uint32_t>{light + GlowNode::sprite, 0}));
+    EXPECT_EQ(after - before, 64u) << "one time unit at the type's rate";
 }
 
 TEST_F(Objects, OnlyACutsceneOfOneTakesTheReplacementName) {

@@ -14,6 +14,7 @@
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/engine_test_data.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/stand_in_contracts.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_fixture.h"
 #include "level_objects/tests/kind_handlers.h"
@@ -53,10 +54,10 @@ protected:
                              [this, name = std::string(h.name)](std::uint8_t*, translated::testing::StandInRegisters& r) {
                                  heard(name, r);
                              }};
-            if (h.vram == KindHandlers::plain) {
+            if (translated::testing::routine_has_landed(h.vram, h.section)) {
                 stand_ins.add_in_place_of_landed(std::move(spec),
                                                  "the spawner's tests watch which handler a kind's task gets and what it "
-                                                 "is sent, not what a plain object builds");
+                                                 "is sent, not what the object builds");
             } else {
                 stand_ins.add(std::move(spec));
             }

@@ -1,8 +1,8 @@
 // The reset of the text state and each accessor on the planted fonts, with
-// a stand-in for the layout that lays a string out one glyph a character
-// and a recording indent routine of the front end's kind.
+// the layout itself and a recording indent routine of the front end's kind.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <vector>
 
 #include "aesk_testing/translated/stand_in_contracts.h"
@@ -11,7 +11,6 @@
 #include "records/addresses.h"
 
 using namespace menu_text_test;
-using translated::testing::StandInRegisters;
 
 namespace {
 
@@ -25,15 +24,6 @@ constexpr translated::testing::StandInContract indent_contract{
 class Accessors : public MenuTextTest {
 protected:
     void add_stand_ins(translated::testing::StandIns& s) override {
-        // One glyph a character: glyph g of the font for code g + 'A'.
-        s.add({"layout", text_layout_routine, translated::section_main, 2, {}, {}, {}, [](std::uint8_t* r, StandInRegisters& regs) {
-                   (void)regs.a(0), (void)regs.a(2);
-                   const mips::gpr e = regs.record(1, MenuTextElement::size);
-                   const mips::gpr text = regs.a(3);
-                   std::uint32_t n = 0;
-                   while (mips::lbu(r, text + n) != 0) ++n;
-                   mips::sh(r, e + MenuTextElement::glyph_count, n);
-               }});
         s.add({"indent", indent_routine, translated::section_overlay0, 0, {}, {0x0001FFF6u}, {}, {}}, indent_contract);
     }
     std::uint32_t string_at = 0x80670000u;
@@ -128,7 +118,7 @@ TEST_F(Accessors, TheDrawListGetsTheElementsInIndexOrderOnce) {
     EXPECT_EQ(list_entries(), entered) << "entering again keeps the list";
 }
 
-TEST_F(Accessors, LayingOutSetsTheElementAndHandsTheLayoutItsArguments) {
+TEST_F(Accessors, LayingOutSetsTheElementAndLaysTheStringOutInItsOwnSlots) {
     write_cstring(string_at, "ABC");
     give_draw_list(MenuTextTest::no_solid);
     enter(element_at(MenuTextTest::no_solid, 6), 2);
@@ -145,12 +135,15 @@ TEST_F(Accessors, LayingOutSetsTheElementAndHandsTheLayoutItsArguments) {
     EXPECT_EQ(read_u16(r + MenuFontRecord::origins + 4 * 6), 0x28u);
     EXPECT_EQ(read_u16(r + MenuFontRecord::origins + 4 * 6 + 2), 0xFFF0u);
     EXPECT_EQ(list_entries(), (std::vector<Entry>{{e, 2, 1}}));
-    ASSERT_EQ(stand_ins.log().size(), 1u);
-    const auto& c = stand_ins.log()[0];
-    EXPECT_EQ(c.name, "layout");
-    EXPECT_EQ((std::vector<std::uint32_t>{c.a[0], c.a[1], c.a[2], c.a[3]}),
-              (std::vector<std::uint32_t>{MenuTextTest::no_solid, e, capacity, string_at}));
-    EXPECT_EQ(c.stack, (std::vector<std::uint32_t>{0x28u, 0xFFFFFFF0u}));
+    // The font takes its blended glyphs; slot 6 of the shared areas holds them.
+    const std::uint32_t id = MenuTextTest::no_solid;
+    EXPECT_EQ(element_handles(id, 6), (std::vector<std::uint32_t>{handle_a(id, 0), handle_a(id, 1), handle_a(id, 2)}));
+    const std::uint32_t positions = read_u32(r + MenuFontRecord::positions) + 4 * 6 * capacity;
+    EXPECT_EQ(read_u16(positions + 4), 6u) << "B after A's advance 5 and the letter spacing 1";
+    EXPECT_EQ(read_u16(positions + 6), 0u);
+    EXPECT_EQ(read_u32(e + MenuTextElement::x), std::bit_cast<std::uint32_t>(40.0f));
+    EXPECT_EQ(read_u32(e + MenuTextElement::y), std::bit_cast<std::uint32_t>(-16.0f));
+    EXPECT_TRUE(stand_ins.log().empty()) << "no indent asked for";
 }
 
 TEST_F(Accessors, LayingOutAnEmptyStringHidesTheElementAndKeepsSolidFontsFlags) {
@@ -164,7 +157,9 @@ TEST_F(Accessors, LayingOutAnEmptyStringHidesTheElementAndKeepsSolidFontsFlags) 
     EXPECT_EQ(list_entries(), (std::vector<Entry>{{element_at(0, 0), 1, 0}}));
     EXPECT_EQ(read_u8(font_at(0) + MenuFontRecord::variants), 1u);
     EXPECT_EQ(read_u32(element_at(0, 0) + MenuTextElement::flags), 0x12u);
-    EXPECT_EQ(stand_ins.log().at(0).stack, (std::vector<std::uint32_t>{0xFFFFFFFFu, 3}));
+    EXPECT_EQ(read_u16(element_at(0, 0) + MenuTextElement::glyph_count), 0u);
+    EXPECT_EQ(read_u32(element_at(0, 0) + MenuTextElement::x), std::bit_cast<std::uint32_t>(-1.0f));
+    EXPECT_EQ(read_u32(element_at(0, 0) + MenuTextElement::y), std::bit_cast<std::uint32_t>(3.0f));
 }
 
 TEST_F(Accessors, ColourTouchesOnlyRedGreenAndBlue) {

@@ -24,11 +24,6 @@ public:
     using MenuTextTest::write_u16;
     using MenuTextTest::write_u32;
     using MenuTextTest::write_u8;
-
-protected:
-    void add_stand_ins(translated::testing::StandIns& s) override {
-        s.add({"layout", text_layout_routine, translated::section_main, 2, {}, {}, {}, {}});
-    }
 };
 
 struct StopCase {
@@ -88,6 +83,57 @@ INSTANTIATE_TEST_SUITE_P(
                      t.run(func_800779E4, {0, 3, 255});
                  },
                  "func_800590CC: record outside RDRAM at 0x00001000"},
+        StopCase{"LayoutFontTwelve", [](BadCalls& t) { t.run(func_80077E78, {12, MenuTextTest::element_at(0, 0), 0, 0}); },
+                 "func_80077E78: font id beyond the 12 fonts: 0x0000000C"},
+        StopCase{"LayoutElementOutside", [](BadCalls& t) { t.run(func_80077E78, {0, outside, 0, 0}); },
+                 "func_80077E78: record outside RDRAM at 0x00001000"},
+        StopCase{"LayoutStringOutside",
+                 [](BadCalls& t) {
+                     t.write_u32(MenuTextTest::element_at(0, 0) + MenuTextElement::handles, MenuTextTest::areas_at + 0x800);
+                     t.write_u32(MenuTextTest::element_at(0, 0) + MenuTextElement::positions, MenuTextTest::areas_at);
+                     t.write_u8(0x807FFFFFu, 'A');
+                     t.run(func_80077E78, {0, MenuTextTest::element_at(0, 0), 0, 0x807FFFFFu});
+                 },
+                 "func_80077E78: record outside RDRAM at 0x80800000"},
+        StopCase{"LayoutGlyphsOutside",
+                 [](BadCalls& t) {
+                     t.write_u32(0x80670000u, 0x41410000u);  // "AA"
+                     t.write_u32(MenuTextTest::element_at(0, 0) + MenuTextElement::handles, 0x807FFFFEu);
+                     t.write_u32(MenuTextTest::element_at(0, 0) + MenuTextElement::positions, MenuTextTest::areas_at);
+                     t.run(func_80077E78, {0, MenuTextTest::element_at(0, 0), 0, 0x80670000u});
+                 },
+                 "func_80077E78: record outside RDRAM at 0x80800000"},
+        StopCase{"LayoutTabsOutside",
+                 [](BadCalls& t) {
+                     t.write_u32(0x80670000u, 0x09410000u);  // tab, "A"
+                     t.write_u32(MenuTextTest::font_at(0) + MenuFontRecord::tab_stops, outside);
+                     t.write_u16(MenuTextTest::font_at(0) + MenuFontRecord::tab_count, 2);
+                     t.run(func_80077E78, {0, MenuTextTest::element_at(0, 0), 0, 0x80670000u});
+                 },
+                 "func_80077E78: record outside RDRAM at 0x00001000"},
+        StopCase{"LayoutMapOutside",
+                 [](BadCalls& t) {
+                     t.write_u32(MenuTextTest::font_at(0) + MenuFontRecord::char_map, 0x807FFF80u);
+                     t.run(func_80077E78, {0, MenuTextTest::element_at(0, 0), 0, 0x80670000u});
+                 },
+                 "func_80077E78: record outside RDRAM at 0x807FFF80"},
+        StopCase{"ScaleFontTwelve", [](BadCalls& t) { t.run(func_80077CA4, {0x1000C, 0, 0}); },
+                 "func_80077CA4: font id beyond the 12 fonts: 0x0000000C"},
+        StopCase{"ScaleElementTwenty", [](BadCalls& t) { t.run(func_80077CA4, {0, 20, 0}); },
+                 "func_80077CA4: element index beyond the 20 slots: 0x00000014"},
+        StopCase{"ScaleMissingElement",
+                 [](BadCalls& t) {
+                     t.write_u32(MenuTextTest::font_at(0) + MenuFontRecord::elements + 4, 0);
+                     t.run(func_80077CA4, {0, 1, 0});
+                 },
+                 "func_80077CA4: record outside RDRAM at 0x00000000"},
+        StopCase{"ScalePositionsOutside",
+                 [](BadCalls& t) {
+                     t.lay_out(0, 1, {0, 1}, true);
+                     t.write_u32(MenuTextTest::element_at(0, 1) + MenuTextElement::positions, outside);
+                     t.run(func_80077CA4, {0, 1, 0});
+                 },
+                 "func_80077CA4: record outside RDRAM at 0x00001000"},
         StopCase{"AdvanceFontId", [](BadCalls& t) { t.run(func_800797DC, {0xFFFF, 1}); },
                  "func_800797DC: font id beyond the 12 fonts: 0x0000FFFF"},
         StopCase{"RecordOutside",

@@ -119,9 +119,6 @@ protected:
         for (std::uint32_t i = 0; i < 9; ++i)
             EXPECT_NEAR(read_float(scratch_matrix + 4 * i), read_float(M + 4 * i), 1e-3) << "element " << i;
         EXPECT_EQ(read_u16(record_of(task_) + GameTaskRecord::flags), other_flags) << "only the placement flag is cleared";
-        ASSERT_FALSE(stand_ins.log().empty());
-        EXPECT_EQ(stand_ins.log().back().name, "ovl0_func_800E45A0");
-        EXPECT_EQ(stand_ins.log().back().a[0], record_of(task_));
     }
 
     void TearDown() override {

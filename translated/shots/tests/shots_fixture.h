@@ -137,12 +137,10 @@ protected:
         stand_ins.add_in_place_of_landed({"spark", hit_spark_handler, translated::section_main, 0, {{2, 12}}, {}, {},
                                           [](std::uint8_t*, StandInRegisters& r) { r.set_v0(1); }},
                                          "the shot tests read the request each hit's spark is made with");
-        main("third", third_spawn_handler, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(1); },
-             {{2, SpawnArgs::size}});
         stand_ins.add_in_place_of_landed({"effect_banks", effect_banks_routine, translated::section_main, 0, {}, {}, {}, {}},
                                          "the shot tests load no sprite pictures");
-        main("effect_stack", effect_stack_reset_routine, [](std::uint8_t*, StandInRegisters&) {});
-        stand_ins.add({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add_in_place_of_landed({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}},
+                                         "the shot tests count the notices of the spawner, an empty routine");
     }
 
     std::size_t count(const std::string& name) const {

@@ -51,7 +51,6 @@ protected:
         TextureFilesTest::SetUp();
         stand_ins.add_in_place_of_landed({"effect_banks", effect_banks_routine, translated::section_main, 0, {}, {}, {}, {}},
                                          "the scene's set-up is tested for the order of its loads, the sprite tables on their own");
-        stand_ins.add({"effect_stack", effect_stack_reset_routine, translated::section_main, 0, {}, {}, {}, {}});
         stand_ins.bind();
         // The names fill their places in the image: 7, 11 and 11 characters at most.
         translated::testing::plant_name(rdram, ShotResourceData::asset_name, "sh/abc");
@@ -73,6 +72,7 @@ protected:
         }
         write_u8(ShotGlobals::check_rotor, 2);
         write_u8(ShotGlobals::sound_free_count, 0);
+        write_u8(ProjectileGlobals::free_voice_count, 0);
     }
     void set_up_scene() {
         run([&] {
@@ -110,7 +110,8 @@ TEST_F(ShotResources, TheSceneSetUpLoadsEveryResource) {
     EXPECT_EQ(read_u8(ShotGlobals::check_rotor), 0u);
     EXPECT_EQ(read_float(ShotGlobals::spare_float), 0.75f);
     EXPECT_EQ(count("effect_banks"), 1u);
-    EXPECT_EQ(count("effect_stack"), 1u);
+    EXPECT_EQ(read_u8(ProjectileGlobals::free_voice_count), 4u);
+    for (std::uint32_t v = 0; v < 4; ++v) EXPECT_EQ(read_u8(ProjectileGlobals::free_voice_stack + v), v);
 }
 
 // A colour table file the cartridge does not hold: one line, and a dark

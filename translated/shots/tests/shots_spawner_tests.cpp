@@ -22,6 +22,8 @@ protected:
         stand_ins.add_in_place_of_landed({"shot", shot_handler, translated::section_main, 0, {{2, SpawnArgs::size}}, {1}, {}, {}}, why);
         stand_ins.add_in_place_of_landed(
             {"projectile", ProjectileData::handler, translated::section_main, 0, {{2, SpawnArgs::size}}, {1}, {}, {}}, why);
+        stand_ins.add_in_place_of_landed(
+            {"third", third_spawn_handler, translated::section_main, 0, {{2, SpawnArgs::size}}, {1}, {}, {}}, why);
     }
     void SetUp() override {
         ShotsTest::SetUp();

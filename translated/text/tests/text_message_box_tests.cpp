@@ -1,6 +1,7 @@
-// The message box over the front end's text routines, with stand-ins for
-// the font loader and the layout (glyphs of fixed advance, a glyph map with
-// holes, '\n' opening a line) and the real speech query, with a clip left
+// The message box over the front end's text routines, the font loader and
+// the layout themselves over fonts of fixed advance whose glyph files are
+// not on the cartridge (no glyph for '\n', '~' and the space), and the real
+// speech query, with a clip left
 // streaming as the speech player leaves it: set-up by screen shape,
 // placement, word wrap, pages of three lines, the timing by clip or hint,
 // linking and placing into a screen layer.
@@ -21,14 +22,12 @@
 #include "vantor/os_routines.h"
 
 using namespace text_test;
-using translated::testing::StandInRegisters;
 
 namespace {
 
-constexpr std::uint32_t lines = 0x80540000u;      // one text line record an element, 0x40 apart
-constexpr std::uint32_t glyphs = 0x80541000u;     // the element's glyph array
-constexpr std::uint32_t positions = 0x80542000u;  // and its positions
 constexpr std::uint32_t glyph_map = 0x80544000u;
+constexpr std::uint32_t glyph_codes = 0x80544100u;  // each glyph's code, then its handle: the code again
+constexpr std::uint32_t font_name = 0x80544400u;
 constexpr std::uint32_t layer = 0x80545000u;
 constexpr std::uint32_t other_line = 0x80545100u;
 constexpr std::uint32_t fonts = 0x80546000u;       // the twelve font records
@@ -56,48 +55,35 @@ protected:
         // Its second glyph on the second line: the line height.
         translated::testing::plant_name(rdram, MessageBoxData::sample_string, "A\nB");
         translated::testing::plant_name(rdram, MessageBoxData::string_file, "tex/box.str");
-        for (std::uint32_t c = 0; c < 256; ++c) write_u8(glyph_map + c, c == '~' || c == '\n' ? 0xFF : static_cast<std::uint8_t>(c));
-        // The fonts as the loader leaves them: element 0 of font e is line
-        // e, its glyphs in the shared areas.
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            write_u8(glyph_map + c, c == '~' || c == '\n' || c == ' ' ? 0xFF : static_cast<std::uint8_t>(c));
+            write_u8(glyph_codes + c, c == '~' || c == '\n' || c == ' ' ? 0 : static_cast<std::uint8_t>(c));
+            write_u16(glyph_codes + 0x100 + 2 * c, static_cast<std::uint16_t>(c));
+        }
+        // The fonts' descriptions: every code but the space, the line feed
+        // and '~' a glyph; the glyph files are not on the cartridge, so the
+        // loader registers no texture.
         for (std::uint32_t e = 0; e < MenuElementTable::fonts; ++e) {
             const std::uint32_t r = fonts + MenuFontRecord::size * e;
             write_u32(MenuElementTable::at(e), r);
             for (std::uint32_t o = 0; o < MenuFontRecord::size; o += 4) write_u32(r + o, 0);
             write_u8(r + MenuFontRecord::has_s, 1);
+            write_u16(r + MenuFontRecord::glyph_count, 256);
+            write_u16(r + MenuFontRecord::cell_width, advance);
+            write_u16(r + MenuFontRecord::stored_rows, element_line_height);
+            write_u8(r + MenuFontRecord::fixed_width, 1);
+            write_u32(r + MenuFontRecord::codes, glyph_codes);
+            write_u32(r + MenuFontRecord::handles_a, glyph_codes + 0x100);
+            write_u32(r + MenuFontRecord::handles_s, glyph_codes + 0x100);
             write_u32(r + MenuFontRecord::char_map, glyph_map);
-            write_u16(r + MenuFontRecord::element_count, 1);
-            write_u32(r + MenuFontRecord::elements, lines + 0x40 * e);
-            write_u16(r + MenuFontRecord::capacity, 300);
-            write_u32(r + MenuFontRecord::positions, positions);
-            write_u32(r + MenuFontRecord::handles, glyphs);
+            write_u32(r + MenuFontRecord::base_name, font_name);
+            write_u8(r + MenuFontRecord::image_files, 1);
+            write_u8(r + MenuFontRecord::key_letter, static_cast<std::uint8_t>('A' + e));
         }
-        stand_ins_.add({"prepare", element_prepare_routine, translated::section_main, 0, {}, {}, {}, nullptr});
-        // The layout: a glyph of fixed advance for each character the map
-        // has, '\n' opening a line.
-        stand_ins_.add({"layout", text_layout_routine, translated::section_main, 2, {}, {}, {}, [](std::uint8_t* r, StandInRegisters& regs) {
-            (void)regs.a(0), (void)regs.a(2);
-            const mips::gpr line = regs.record(1, MenuTextElement::size);
-            const mips::gpr text = regs.a(3);
-            const mips::gpr handles = mips::lw(r, line + MenuTextElement::handles);
-            const mips::gpr places = mips::lw(r, line + MenuTextElement::positions);
-            std::int32_t x = 0, y = 0;
-            std::uint32_t n = 0;
-            for (std::uint32_t i = 0;; ++i) {
-                const std::uint32_t c = mips::lbu(r, text + i);
-                if (c == 0) break;
-                if (c == '\n') {
-                    x = 0, y += element_line_height;
-                    continue;
-                }
-                if (mips::lbu(r, mips::addr(glyph_map + c)) == 0xFF) continue;
-                mips::sh(r, handles + 2 * n, c);
-                mips::sh(r, places + 4 * n, static_cast<std::uint32_t>(x));
-                mips::sh(r, places + 4 * n + 2, static_cast<std::uint32_t>(y));
-                x += advance;
-                ++n;
-            }
-            mips::sh(r, line + MenuTextElement::glyph_count, n);
-        }});
+        write_cstring(font_name, "tex/nofont");
+        write_cstring(MenuTextLoading::level_suffix_format, "_%d");
+        write_cstring(MenuTextLoading::file_name_format, "%s%s");
+        write_float(MenuTextLoading::initial_scale, 1.0f);
         stand_ins_.bind();
         screen(320, 224);
     }
@@ -128,7 +114,9 @@ protected:
         call_v0(func_8004D230, {});
     }
     std::uint32_t box() const { return read_u32(message_box); }
-    std::uint32_t line() const { return lines + 0x40 * read_u16(message_box_element); }
+    std::uint32_t line() const {
+        return read_u32(read_u32(MenuElementTable::at(read_u16(message_box_element))) + MenuFontRecord::elements);
+    }
     void update(float dt) {
         mips::set_fpr_s(&ctx, 12, dt);
         call(func_8004D544);
@@ -142,11 +130,15 @@ protected:
         return out;
     }
     std::uint32_t id() const { return read_u16(box() + MessageBox::string_id); }
+    // Which glyph of the laid-out string the element's handles begin at.
+    std::uint32_t first_glyph() const {
+        const std::uint32_t r = read_u32(MenuElementTable::at(read_u16(message_box_element)));
+        return (read_u32(line() + MenuTextElement::handles) - read_u32(r + MenuFontRecord::handles)) / 2;
+    }
     std::uint32_t byte(std::uint32_t field) const { return read_u8(box() + field); }
     std::int32_t s16(std::uint32_t field) const { return static_cast<std::int16_t>(read_u16(box() + field)); }
     float time(std::uint32_t field) const { return read_float(box() + field); }
 
-    // The font loader and the layout, not written yet.
     translated::testing::StandIns stand_ins_;
 };
 
@@ -166,7 +158,6 @@ TEST_P(SetUps, ChoosesTheElementByTheScreensShapeAndOpensTheStreamedFile) {
     std::string first;
     run([&] {
         write_u32(GameProgress::address + GameProgress::flags, s.hires ? progress_hires : 0);
-        write_float(lines + 0x40 * s.element + MenuTextElement::scale_y, 1.0f);
         set_up_box();
         call_v0(func_8004D178, {1});
         first = stream_buffer();
@@ -183,10 +174,11 @@ TEST_P(SetUps, ChoosesTheElementByTheScreensShapeAndOpensTheStreamedFile) {
     EXPECT_EQ(s16(MessageBox::x), static_cast<std::int32_t>(s.w * 24 / 320));
     EXPECT_EQ(s16(MessageBox::y), 0);
     EXPECT_EQ(s16(MessageBox::width), static_cast<std::int32_t>(s.w * 296 / 320 - s.w * 24 / 320));
-    const auto trace = stand_ins_.trace(4);
-    char prepared[64];
-    std::snprintf(prepared, sizeof prepared, "prepare(0x0, 0x%X, 0x1, 0x12C)", s.element);
-    EXPECT_NE(std::find(trace.begin(), trace.end(), prepared), trace.end());
+    // The font loaded with one element of 300 glyphs and no draw list.
+    const std::uint32_t r = read_u32(MenuElementTable::at(s.element));
+    EXPECT_EQ(read_u16(r + MenuFontRecord::element_count), 1u);
+    EXPECT_EQ(read_u16(r + MenuFontRecord::capacity), 300u);
+    EXPECT_EQ(read_u32(r + MenuFontRecord::draw_list), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SetUps,
@@ -222,41 +214,36 @@ TEST_F(MessageBoxTest, PlacementScalesFromThe320By224LayoutTruncatingTowardZero)
 TEST_F(MessageBoxTest, WordsPastTheWidthMoveFromTheLastSpace) {
     std::vector<Glyph> wrapped, long_word;
     std::vector<std::uint32_t> counts;
-    std::vector<std::string> calls;
-    std::vector<std::uint32_t> layout_x;
+    std::vector<float> placed;
     run([&] {
         set_up_box();
         stream_clip(clip, 8.0f);
         call_v0(func_8004DA40, {200, 0});  // width 72: glyphs from x 0 to 72 fit
-        stand_ins_.clear();
         call_v0(func_8004DB74, {2, clip});
         update(0.0f);
-        wrapped = laid_out(20);
+        wrapped = laid_out(14);
         counts = {byte(MessageBox::line_count), read_u16(box() + MessageBox::glyph_count)};
-        calls = stand_ins_.trace(4);
-        for (const auto& c : stand_ins_.log())
-            if (c.name == "layout") layout_x = c.stack;
+        placed = {read_float(line() + MenuTextElement::x), read_float(line() + MenuTextElement::y)};
         call_v0(func_8004DB74, {1, clip});
         update(0.0f);
-        long_word = laid_out(17);
+        long_word = laid_out(16);
         counts.push_back(byte(MessageBox::line_count));
     });
-    // "AA BB CC DD EE FF GG": the ninth glyph (a space) opens line 2, the eighteenth line 3.
-    const std::vector<Glyph> expected = {
-        {0, 0},  {8, 0},  {16, 0}, {24, 0}, {32, 0}, {40, 0}, {48, 0}, {56, 0},  {0, 12},  {8, 12},
-        {16, 12}, {24, 12}, {32, 12}, {40, 12}, {48, 12}, {56, 12}, {64, 12}, {0, 24}, {8, 24}, {16, 24}};
+    // "AA BB CC DD EE FF GG": the spaces place no glyph; "DD" would end
+    // past 72 and opens line 2, "GG" line 3.
+    const std::vector<Glyph> expected = {{0, 0},   {8, 0},   {24, 0},  {32, 0},  {48, 0}, {56, 0}, {0, 12},
+                                         {8, 12},  {24, 12}, {32, 12}, {48, 12}, {56, 12}, {0, 24}, {8, 24}};
     EXPECT_EQ(wrapped, expected);
     EXPECT_EQ(counts[0], 3u);
-    EXPECT_EQ(counts[1], 20u);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "layout(0xA, 0x80540280, 0x12C, 0x80129A60)"), calls.end());
-    EXPECT_EQ(layout_x, (std::vector<std::uint32_t>{0xFFFFFF9Cu, 10})) << "laid out at -100 x 320 / 320, y 10";
+    EXPECT_EQ(counts[1], 14u);
+    EXPECT_EQ(placed, (std::vector<float>{-100.0f, 10.0f})) << "laid out at -100 x 320 / 320, y 10";
     // "AAAA BBBBBBBBBBBB": the line after the space has none of its own, so
     // each glyph past the width moves the text from that space on again.
     for (std::uint32_t g = 0; g < 4; ++g) EXPECT_EQ(long_word[g], (Glyph{static_cast<std::int32_t>(8 * g), 0}));
-    EXPECT_EQ(long_word[4], (Glyph{0, 48}));
-    EXPECT_EQ(long_word[10], (Glyph{48, 48}));
-    EXPECT_EQ(long_word[16], (Glyph{96, 48}));
-    EXPECT_EQ(counts[2], 5u);
+    EXPECT_EQ(long_word[4], (Glyph{0, 36}));
+    EXPECT_EQ(long_word[10], (Glyph{48, 36}));
+    EXPECT_EQ(long_word[15], (Glyph{88, 36}));
+    EXPECT_EQ(counts[2], 4u);
 }
 
 TEST_F(MessageBoxTest, PagesHoldThreeLinesEachTimedByItsShareOfTheClip) {
@@ -276,7 +263,7 @@ TEST_F(MessageBoxTest, PagesHoldThreeLinesEachTimedByItsShareOfTheClip) {
         const auto page = [&] {
             pages.push_back({read_u16(box() + MessageBox::glyphs_shown), read_u16(line() + MenuTextElement::glyph_count),
                              byte(MessageBox::timing), s16(MessageBox::page_offset), time(MessageBox::page_time),
-                             read_u16(read_u32(line() + MenuTextElement::handles))});
+                             first_glyph()});
         };
         update(0.0f);
         page();
@@ -289,19 +276,19 @@ TEST_F(MessageBoxTest, PagesHoldThreeLinesEachTimedByItsShareOfTheClip) {
     });
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(byte(MessageBox::line_count), 4u);
-    EXPECT_EQ(pages[0].shown, 17u) << "the glyph that would open a fourth line opens the next page";
-    EXPECT_EQ(pages[0].count, 17u);
+    EXPECT_EQ(pages[0].shown, 12u) << "the glyph that would open a fourth line opens the next page";
+    EXPECT_EQ(pages[0].count, 12u);
     EXPECT_EQ(pages[0].timing, 2u);
     EXPECT_EQ(pages[0].offset, -(element_line_height + 24));
     EXPECT_FLOAT_EQ(pages[0].time, 6.0f);
-    EXPECT_EQ(pages[0].first_glyph, static_cast<std::uint32_t>('A'));
+    EXPECT_EQ(pages[0].first_glyph, 0u);
     EXPECT_FLOAT_EQ(pages[1].time, 0.5f);
-    EXPECT_EQ(pages[2].shown, 20u);
-    EXPECT_EQ(pages[2].count, 3u);
+    EXPECT_EQ(pages[2].shown, 14u);
+    EXPECT_EQ(pages[2].count, 2u);
     EXPECT_EQ(pages[2].timing, 2u) << "no text remains after the last page";
     EXPECT_EQ(pages[2].offset, -(element_line_height + 36));
     EXPECT_FLOAT_EQ(pages[2].time, 2.0f);
-    EXPECT_EQ(pages[2].first_glyph, static_cast<std::uint32_t>(' ')) << "the page starts at the space that opened its line";
+    EXPECT_EQ(pages[2].first_glyph, 12u) << "the page starts at the first glyph of its line, the first G";
     EXPECT_EQ(after, MessageBox::none);
 }
 
@@ -423,7 +410,11 @@ TEST_F(MessageBoxTest, ReleaseGivesTheBoxBackAndTheElementsText) {
         call_v0(func_8004DB40, {});
         after = translated::testing::heap_use(rdram);
     });
-    EXPECT_EQ(after, before);
+    // The loader's blocks stay, as the game keeps them: the map, the two
+    // handle arrays, the element and the two glyph areas.
+    EXPECT_EQ(after.blocks, before.blocks + 6);
+    // Bodies in whole 16-byte units: the 600 bytes of handles take 608.
+    EXPECT_EQ(after.bytes - before.bytes, 256 + 2 * 2 * 256 + MenuTextElement::size + 300 * 4 + 608);
     EXPECT_EQ(read_u32(fonts + MenuFontRecord::size * 10 + MenuFontRecord::char_map), 0u) << "the font released";
     EXPECT_EQ(read_u32(fonts + MenuFontRecord::size * 9 + MenuFontRecord::char_map), glyph_map);
 }

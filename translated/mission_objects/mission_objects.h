@@ -1,0 +1,110 @@
+#pragma once
+// Mission objects' common blocks, in the missions overlay: the pool of
+// fixed units their blocks come from, their creation for a task and their
+// release, the common fields every handler uses (hit points, side, the
+// destroyed mark, removal from the mission, pose saving, the hit relay), the
+// mission's small set-up and tear-down routines, and the cache of named
+// data files.
+#include <cstdint>
+#include <span>
+
+#include "records/mission_objects.h"
+#include "sections/code_sections.h"
+#include "halden/context.h"
+#include "halden/translated.h"
+
+// ---- the block pool ----
+// a0 size in bytes (1..1712): v0 a block of ceil(size / 428) units of one page, or 0.
+[[gnu::noinline]] void ovl0_func_800DDBD0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a block of the pool: its units given back, an emptied page freed.
+[[gnu::noinline]] void ovl0_func_800DDE48(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 slot word, a1 payload size, a2 owner task record, a3 initialisation
+// routine or 0, sp+16 group record or 0: v0 1 with the block made, 0 when
+// the pool had none.
+[[gnu::noinline]] void ovl0_func_800DE048(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 slot word: the block's target link dropped and the block released; v0 1.
+[[gnu::noinline]] void ovl0_func_800DE144(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block: ends the owner task when the block asks for it.
+[[gnu::noinline]] void ovl0_func_800DE180(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- common fields ----
+// a0 block, a1 per-setting s32 array, a2 spawn record: v0 the array's element.
+[[gnu::noinline]] void ovl0_func_800E3B5C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block: v0 the current hit points.
+[[gnu::noinline]] void ovl0_func_800E3BD8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 amount: v0 the hit points after it is subtracted.
+[[gnu::noinline]] void ovl0_func_800E3C0C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block: f0 the hit-point fraction times the overlay's scale.
+[[gnu::noinline]] void ovl0_func_800E3C88(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 destroyed, a2 spawn record, a3 keep position, sp+16 six
+// score words or 0: the object leaves the mission; v0 1.
+[[gnu::noinline]] void ovl0_func_800E3968(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 spawn record: a standalone object's pose saved in it.
+[[gnu::noinline]] void ovl0_func_800E3AE0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 side: the side and the owner task's side bits.
+[[gnu::noinline]] void ovl0_func_800E431C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block: v0 its side.
+[[gnu::noinline]] void ovl0_func_800E4368(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 task handle: v0 the task's side, from its block or its flag bits.
+[[gnu::noinline]] void ovl0_func_800E42DC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 task record: v0 its flags with the destroyed bit set.
+[[gnu::noinline]] void ovl0_func_800E4590(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 task record: v0 its flags with the destroyed bit cleared.
+[[gnu::noinline]] void ovl0_func_800E45A0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 task record: a side-1 object counted; v0 the new count, or the side bits.
+[[gnu::noinline]] void ovl0_func_800E4D4C(std::uint8_t* rdram, RegisterContext* ctx);
+// a1 order record: v0 1 with a hit of kind 7 sent to its task, 0 for other orders.
+[[gnu::noinline]] void ovl0_func_800E1840(std::uint8_t* rdram, RegisterContext* ctx);
+// Empty; a0 (250 or 500) has no effect.
+[[gnu::noinline]] void ovl0_func_800E182C(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 0.
+[[gnu::noinline]] void ovl0_func_800E4D44(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the mission's set-up and tear-down ----
+// The pool emptied and the mission globals beside it reset.
+[[gnu::noinline]] void ovl0_func_800DDF98(std::uint8_t* rdram, RegisterContext* ctx);
+// The kind-71 speech timer cleared.
+[[gnu::noinline]] void ovl0_func_800DD438(std::uint8_t* rdram, RegisterContext* ctx);
+// Every page of the pool freed, both lists empty.
+[[gnu::noinline]] void ovl0_func_800DDFD4(std::uint8_t* rdram, RegisterContext* ctx);
+// Message 12 to every music zone.
+[[gnu::noinline]] void ovl0_func_800DE89C(std::uint8_t* rdram, RegisterContext* ctx);
+// Empty.
+[[gnu::noinline]] void ovl0_func_800E1824(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- named data files ----
+// a0 file name: v0 the file's data, loaded on the first request; 0 with the cache full.
+[[gnu::noinline]] void ovl0_func_800EBA00(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated::mission_objects {
+
+// A handler's block creation: ovl0_func_800DE048 with these arguments; a
+// refused block ends the handler's own task (owner) with one line naming the
+// handler, so that none of its later messages reads a block it never got.
+bool create_handler_block(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, mips::gpr slot,
+                          mips::gpr payload_size, mips::gpr owner, mips::gpr init, mips::gpr group);
+
+// A handler's task entered in the object-group list of ObjectListHeads
+// entry `group`: v0 its slot handle there, 0xFFFF when no slot was free.
+mips::gpr join_group(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t group, mips::gpr task_record);
+// The task out of the list it entered with that slot handle.
+void leave_group(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr slot, mips::gpr task_record);
+// A side change's move: the slot handle held at slot_field (a u16 of the
+// handler's data) is left, and the task joins the side's list of `lists`,
+// its new handle stored back in slot_field.
+void move_to_side_list(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr task_record, mips::gpr slot_field,
+                       const records::SideLists& lists, mips::gpr side);
+
+// A handler's destruction of its object: the spawn record's six
+// destruction words applied to the mission variables (the byte variable
+// pair first, then the two word variable pairs), the side-1 count, the
+// target link dropped and the task marked destroyed.
+void destruction_tail(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr task_record, mips::gpr block, mips::gpr spawn);
+
+}  // namespace translated::mission_objects
+
+namespace translated {
+
+std::span<const FunctionEntry> mission_objects_functions();
+
+}  // namespace translated

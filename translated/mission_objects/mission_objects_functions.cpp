@@ -1,0 +1,43 @@
+#include "mission_objects/mission_objects.h"
+
+namespace translated {
+
+namespace {
+
+// Overlay routines span to the next registered routine: no size is given.
+constexpr FunctionEntry functions[] = {
+    {ovl0_func_800DD438, section_overlay0, 0x800DD438, 0},
+    {ovl0_func_800DDBD0, section_overlay0, 0x800DDBD0, 0},
+    {ovl0_func_800DDE48, section_overlay0, 0x800DDE48, 0},
+    {ovl0_func_800DDF98, section_overlay0, 0x800DDF98, 0},
+    {ovl0_func_800DDFD4, section_overlay0, 0x800DDFD4, 0},
+    {ovl0_func_800DE048, section_overlay0, 0x800DE048, 0},
+    {ovl0_func_800DE144, section_overlay0, 0x800DE144, 0},
+    {ovl0_func_800DE180, section_overlay0, 0x800DE180, 0},
+    {ovl0_func_800DE89C, section_overlay0, 0x800DE89C, 0},
+    {ovl0_func_800E1824, section_overlay0, 0x800E1824, 0},
+    {ovl0_func_800E182C, section_overlay0, 0x800E182C, 0},
+    {ovl0_func_800E1840, section_overlay0, 0x800E1840, 0},
+    {ovl0_func_800E3968, section_overlay0, 0x800E3968, 0},
+    {ovl0_func_800E3AE0, section_overlay0, 0x800E3AE0, 0},
+    {ovl0_func_800E3B5C, section_overlay0, 0x800E3B5C, 0},
+    {ovl0_func_800E3BD8, section_overlay0, 0x800E3BD8, 0},
+    {ovl0_func_800E3C0C, section_overlay0, 0x800E3C0C, 0},
+    {ovl0_func_800E3C88, section_overlay0, 0x800E3C88, 0},
+    {ovl0_func_800E42DC, section_overlay0, 0x800E42DC, 0},
+    {ovl0_func_800E431C, section_overlay0, 0x800E431C, 0},
+    {ovl0_func_800E4368, section_overlay0, 0x800E4368, 0},
+    {ovl0_func_800E4590, section_overlay0, 0x800E4590, 0},
+    {ovl0_func_800E45A0, section_overlay0, 0x800E45A0, 0},
+    {ovl0_func_800E4D44, section_overlay0, 0x800E4D44, 0},
+    {ovl0_func_800E4D4C, section_overlay0, 0x800E4D4C, 0},
+    {ovl0_func_800EBA00, section_overlay0, 0x800EBA00, 0},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> mission_objects_functions() {
+    return functions;
+}
+
+}  // namespace translated

@@ -1,0 +1,174 @@
+#pragma once
+// The mission objects' common blocks, the pool pages they come from, the
+// named data-file cache, and the missions overlay's globals they use.
+#include <cstdint>
+
+#include "records/assets.h"
+
+namespace translated::records {
+
+// A page of the object-block pool, taken from the game heap: four units, a
+// block is a run of consecutive units of one page.
+struct ObjectBlockPage {
+    static constexpr std::uint32_t free_units = 0x000;  // u8, 0..4
+    static constexpr std::uint32_t unit_free = 0x001;   // 4 bytes: 1 free, 0 in use
+    static constexpr std::uint32_t prev_page = 0x008;   // u32, 0 for the first of its list
+    static constexpr std::uint32_t next_page = 0x00C;   // u32, 0 for the last
+    static constexpr std::uint32_t units = 0x010;
+    static constexpr std::uint32_t unit_count = 4;
+    static constexpr std::uint32_t unit_size = 428;
+    static constexpr std::uint32_t unit(std::uint32_t k) { return units + unit_size * k; }
+    static constexpr std::uint32_t size = 1728;
+    static constexpr std::uint32_t heap_flags = 1;
+};
+
+// The object-block pool's list heads, both 0 after the mission's set-up.
+struct ObjectBlockPool {
+    static constexpr std::uint32_t open_pages = 0x800FDCC0;  // u32: pages with a free unit
+    static constexpr std::uint32_t full_pages = 0x800FDCC4;  // u32: pages with none
+};
+
+// Field offsets inside the target link, from its start.
+struct TargetLink {
+    static constexpr std::uint32_t acquire_cos = 0x00;     // float
+    static constexpr std::uint32_t acquire_range = 0x04;   // float
+    static constexpr std::uint32_t keep_cos = 0x08;        // float
+    static constexpr std::uint32_t keep_range = 0x0C;      // float
+    static constexpr std::uint32_t retarget_timer = 0x10;  // float
+    static constexpr std::uint32_t target_name = 0x14;     // u32, 0 none
+    static constexpr std::uint32_t target_mode = 0x18;     // s8, 6 none
+    static constexpr std::uint32_t fallback_mode = 0x19;   // s8, 6 none
+    static constexpr std::uint32_t target_handle = 0x1A;   // u16
+    static constexpr std::uint32_t target_list = 0x1C;     // u16: a task slot taken at creation
+    static constexpr std::uint32_t link_slot = 0x1E;       // u16
+    static constexpr std::uint32_t linked = 0x20;          // byte
+    static constexpr std::uint32_t targeting_on = 0x21;    // byte
+    static constexpr std::uint32_t target_on_side0 = 0x22;   // byte
+    static constexpr std::uint32_t player_pick_phase = 0x23;  // byte
+    static constexpr std::uint32_t size = 36;
+    static constexpr std::uint32_t no_mode = 6;
+};
+
+// Field offsets inside a weapon sub-record, from its start.
+struct WeaponRecord {
+    static constexpr std::uint32_t burst_time = 0x00;      // float
+    static constexpr std::uint32_t burst_pause = 0x04;     // float
+    static constexpr std::uint32_t shot_jitter = 0x08;     // float
+    static constexpr std::uint32_t cooldown = 0x0C;        // float
+    static constexpr std::uint32_t salvo_timer = 0x10;     // float
+    static constexpr std::uint32_t launch_value = 0x14;    // float
+    static constexpr std::uint32_t fire_handler = 0x18;    // u32, 0 no weapon
+    static constexpr std::uint32_t burst_count = 0x1C;     // s16
+    static constexpr std::uint32_t burst_done = 0x1E;      // u16
+    static constexpr std::uint32_t clear_distance = 0x20;  // float
+    static constexpr std::uint32_t fire_range = 0x24;      // s16
+    static constexpr std::uint32_t shot_speed = 0x26;      // s16
+    static constexpr std::uint32_t salvo_index = 0x28;     // byte
+    static constexpr std::uint32_t fire_blocked = 0x29;    // byte
+    static constexpr std::uint32_t spread = 0x2A;          // s8
+    static constexpr std::uint32_t in_burst = 0x2B;        // byte
+    static constexpr std::uint32_t size = 44;
+};
+
+// The common head of a mission object's block; the handler's extension
+// follows it. The pool's own three fields come first.
+struct MissionObjectBlock {
+    static constexpr std::uint32_t pool_page = 0x000;        // u32
+    static constexpr std::uint32_t pool_units = 0x004;       // u8
+    static constexpr std::uint32_t pool_first_unit = 0x005;  // u8, 0..3
+    static constexpr std::uint32_t motion_block = 0x008;     // 264 bytes, the motion routines'
+    static constexpr std::uint32_t motion_block_size = 264;
+    static constexpr std::uint32_t object_flags = 0x110;     // u16
+    static constexpr std::uint32_t motion_mode = 0x112;      // byte, 0 none
+    static constexpr std::uint32_t target_link = 0x114;      // TargetLink
+    static constexpr std::uint32_t weapons = 0x138;          // 2 WeaponRecord
+    static constexpr std::uint32_t weapon(std::uint32_t i) { return weapons + WeaponRecord::size * i; }
+    static constexpr std::uint32_t hit_points = 0x190;       // s32, or the per-setting array's address
+    static constexpr std::uint32_t hit_points_max = 0x194;   // s32
+    static constexpr std::uint32_t own_handle = 0x198;       // u16
+    static constexpr std::uint32_t side = 0x19A;             // s16, 0..3
+    static constexpr std::uint32_t group_live_counter = 0x19C;  // u32 address of an s32, 0 none
+    static constexpr std::uint32_t group_kill_counter = 0x1A0;  // u32 address of an s32, 0 none
+    static constexpr std::uint32_t remove_request = 0x1A4;   // byte
+    static constexpr std::uint32_t score_on_remove = 0x1A5;  // byte
+    static constexpr std::uint32_t counted_destroyed = 0x1A6;  // byte
+    static constexpr std::uint32_t hp_is_local = 0x1A7;      // byte
+    static constexpr std::uint32_t extension = 0x1A8;        // u32
+    static constexpr std::uint32_t size = 0x1AC;             // 428: one unit
+    static constexpr std::uint32_t payload = size;
+    static constexpr std::uint32_t largest_payload = ObjectBlockPage::unit_count * ObjectBlockPage::unit_size - size;
+    static constexpr std::uint32_t side_at_creation = 3;
+};
+
+// A group record, as a handler hands it to the block's creation.
+struct ObjectGroupRecord {
+    static constexpr std::uint32_t kill_counter = 0x10;  // u32 address of an s32
+    static constexpr std::uint32_t live_counter = 0x14;  // u32 address of an s32
+    static constexpr std::uint32_t size = 0x18;
+};
+
+// The body at the start of an object's task data block: its frame, then its
+// velocity.
+struct ObjectBody {
+    static constexpr std::uint32_t frame = 0x00;  // OrientationFrame
+    static constexpr std::uint32_t position = frame + OrientationFrame::position;
+    static constexpr std::uint32_t forward = frame + OrientationFrame::forward;
+    static constexpr std::uint32_t up = frame + OrientationFrame::up;
+    static constexpr std::uint32_t velocity = 0x24;  // 3 floats
+    static constexpr std::uint32_t size = 48;
+};
+
+// The object-group lists a mission object's side puts it in, as
+// ObjectListHeads entries: the one for side 1 and the one for any other side.
+struct SideLists {
+    std::uint32_t side1, other;
+};
+inline constexpr SideLists side_list_first{23, 22};   // 0x8012A15E / 0x8012A15C
+inline constexpr SideLists side_list_second{7, 9};    // 0x8012A13E / 0x8012A142
+inline constexpr SideLists side_list_third{13, 12};   // 0x8012A14A / 0x8012A148
+
+// The task flag bits that tell an object's state.
+inline constexpr std::uint32_t task_flag_destroyed = 0x10;
+inline constexpr std::uint32_t task_side_shift = 6;  // bits 6-7 hold 3 - side
+inline constexpr std::uint32_t task_side_mask = 0xC0;
+
+// The order record a hit relay takes (task message 7).
+struct HitOrder {
+    static constexpr std::uint32_t target = 0x02;  // u16 handle of the task to hit
+    static constexpr std::uint32_t kind = 0x04;    // s32, 1 relays a hit
+    static constexpr std::uint32_t amount = 0x08;  // u32 address of a record whose first u16 is the amount
+    static constexpr std::uint32_t size = 0x0C;
+    static constexpr std::uint32_t relayed_kind = 1;
+    static constexpr std::uint32_t relayed_hit_kind = 7;
+};
+
+// The removal's six words: a byte variable and its value, then two word
+// variables and their amounts.
+struct RemovalScore {
+    static constexpr std::uint32_t words = 6;
+    static constexpr std::uint32_t size = 4 * words;
+};
+
+// The overlay's hit-point fraction scales, the first for standalone objects,
+// the second for group members.
+struct HitPointScale {
+    static constexpr std::uint32_t standalone = 0x80099C74;  // float
+    static constexpr std::uint32_t group_member = 0x80099C78;  // float
+};
+
+// Named data files loaded once per stay of the missions overlay, in its
+// zero-initialised data.
+struct DataFileCache {
+    static constexpr std::uint32_t address = 0x800FE090;
+    static constexpr std::uint32_t data = 0x00;  // u32, 0 free
+    static constexpr std::uint32_t name = 0x04;  // NUL-terminated
+    static constexpr std::uint32_t name_size = 32;
+    static constexpr std::uint32_t entry_size = 36;
+    static constexpr std::uint32_t count = 16;
+    static constexpr std::uint32_t at(std::uint32_t i) { return address + entry_size * i; }
+};
+
+// The other mission globals the set-up resets.
+inline constexpr std::uint32_t kind71_speech_next = 0x800FDCB0;  // float: game time before which no speech line plays
+
+}  // namespace translated::records

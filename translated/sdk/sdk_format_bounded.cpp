@@ -1,0 +1,81 @@
+// The game's sprintf bounded by its destination: names come from screens and
+// mods, and the buffers the game prints them into are small. The text is
+// first formatted into a scratch block of the game heap as large as the
+// format and its argument can make it, and copied only when it fits.
+#include <cstdio>
+
+#include "common/routine_support.h"
+#include "heap/heap.h"
+#include "sdk/sdk_format.h"
+
+using mips::gpr;
+
+namespace translated::sdk {
+
+std::uint32_t text_length(std::uint8_t* rdram, gpr text, std::uint32_t limit) {
+    for (std::uint32_t n = 0; n < limit; ++n) {
+        const gpr at = mips::addu(text, n);
+        if (!mips::in_rdram(at, 1)) return limit;
+        if (mips::lbu(rdram, at) == 0) return n;
+    }
+    return limit;
+}
+
+namespace {
+
+// The most a one-argument format can print: its own characters, each
+// field's width and precision, a number's digits, and the text argument.
+// 0 when the format asks for more than its one argument ('*').
+std::uint32_t longest_output(std::uint8_t* rdram, gpr format, std::uint32_t format_length, std::uint32_t text) {
+    constexpr std::uint32_t number_digits = 32;
+    std::uint32_t most = format_length + 1;
+    for (std::uint32_t i = 0; i < format_length; ++i) {
+        if (mips::lbu(rdram, mips::addu(format, i)) != '%') continue;
+        most += number_digits + text;
+        for (++i; i < format_length; ++i) {
+            const gpr c = mips::lbu(rdram, mips::addu(format, i));
+            if (c == '*') return 0;
+            if (c >= '0' && c <= '9') {
+                std::uint32_t n = 0;
+                for (; i < format_length; ++i) {
+                    const gpr d = mips::lbu(rdram, mips::addu(format, i));
+                    if (d < '0' || d > '9') break;
+                    if (n < 999) n = n * 10 + static_cast<std::uint32_t>(d - '0');
+                }
+                most += n * 10 + 10;  // the game's count may pass 999 by one digit
+                --i;
+                continue;
+            }
+            if (c == '.' || c == '-' || c == '+' || c == ' ' || c == '#' || c == 'h' || c == 'l' || c == 'L') continue;
+            break;
+        }
+    }
+    return most;
+}
+
+}  // namespace
+
+bool format_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr destination,
+                    std::uint32_t capacity, gpr format, gpr argument, bool argument_is_text) {
+    constexpr std::uint32_t format_limit = 256;
+    const std::uint32_t format_length = text_length(rdram, format, format_limit);
+    const std::uint32_t text = argument_is_text ? text_length(rdram, argument, capacity) : 0;
+    if (format_length >= format_limit || text >= capacity) return false;
+    const std::uint32_t most = longest_output(rdram, format, format_length, text);
+    if (most == 0) return false;
+    const gpr scratch = translated::support::call(rdram, ctx, func_800020C0, {mips::sx32(most), 0});
+    if (!translated::support::allocated(routine, scratch, most)) return false;
+    translated::support::checked(routine, scratch, most);
+    translated::support::checked(routine, destination, capacity);
+    const gpr written = translated::support::call(rdram, ctx, sprintf_vantor, {scratch, format, argument});
+    const bool fits = written >= 0 && static_cast<std::uint32_t>(written) < capacity;
+    if (fits) {
+        for (std::uint32_t i = 0; i <= static_cast<std::uint32_t>(written); ++i) {
+            mips::sb(rdram, mips::addu(destination, i), mips::lbu(rdram, mips::addu(scratch, i)));
+        }
+    }
+    translated::support::call(rdram, ctx, func_8000227C, {scratch});
+    return fits;
+}
+
+}  // namespace translated::sdk

@@ -1,0 +1,79 @@
+// The bounded sprintf: a text that fits to the last byte is written whole, one
+// byte more leaves the destination untouched, and so does a text argument
+// longer than the buffer or a format that asks for a second argument; the
+// scratch block always goes back to the heap.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/heap_probe.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
+#include "heap/heap.h"
+#include "heap/tests/heap_test_support.h"
+#include "sdk/sdk_format.h"
+#include "sdk/tests/sdk_format_image.h"
+
+namespace {
+
+constexpr std::uint32_t destination = 0x80300000u;
+constexpr std::uint32_t format_at = 0x80310000u;
+constexpr std::uint32_t text_at = 0x80320000u;
+
+class FormatBounded : public vantor::testing::RdramTest {
+protected:
+    void SetUp() override {
+        RdramTest::SetUp();
+        sdk_test::load_main_segment();
+        sdk_test::plant_format_image(rdram);
+        heap_test::use_game_side_queues();
+        set_args({0, 0, 0x80400000u, 0x80480000u});
+        call(func_80002550);
+    }
+
+    bool format(const std::string& f, std::uint32_t capacity, std::uint32_t argument, bool text) {
+        write_cstring(format_at, f);
+        return translated::sdk::format_bounded(rdram, &ctx, "test", mips::sx32(destination), capacity, mips::sx32(format_at),
+                                              text ? mips::sx32(argument) : argument, text);
+    }
+};
+
+TEST_F(FormatBounded, ATextIsWrittenOnlyWhenItAndItsTerminatorFit) {
+    struct Case {
+        std::string format, text;
+        std::uint32_t number;
+        std::uint32_t capacity;
+        bool fits;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"pic/%s.jpg", "title", 0, 15, true, "pic/title.jpg"},
+        {"pic/%s.jpg", "title", 0, 14, true, "pic/title.jpg"},  // 13 characters and the terminator
+        {"pic/%s.jpg", "title", 0, 13, false, ""},
+        {"pic/%s.jpg", std::string(40, 'n'), 0, 48, false, ""},  // the format's own text pushes it over
+        {"%s", std::string(48, 'n'), 0, 48, false, ""},          // the argument alone is too long
+        {"%02d", "", 7, 3, true, "07"},
+        {"%d", "", 123456, 6, false, ""},
+        {"%d", "", 12345, 6, true, "12345"},
+        {"%8d", "", 5, 9, true, "       5"},
+        {"%*d", "", 5, 64, false, ""},  // a second argument it was not given
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format + " with capacity " + std::to_string(c.capacity));
+        for (std::uint32_t i = 0; i < 64; ++i) write_u8(destination + i, 0xEE);
+        write_cstring(text_at, c.text);
+        const bool text = c.format.find('s') != std::string::npos;
+        const auto before = translated::testing::heap_use(rdram);
+        EXPECT_EQ(format(c.format, c.capacity, text ? text_at : c.number, text), c.fits);
+        EXPECT_EQ(translated::testing::heap_use(rdram), before) << "the scratch block went back";
+        if (c.fits) {
+            EXPECT_EQ(read_cstring(destination), c.expected);
+            EXPECT_EQ(read_u8(destination + c.expected.size() + 1), 0xEEu) << "nothing past the terminator";
+        } else {
+            EXPECT_EQ(read_bytes(destination, 64), std::vector<std::uint8_t>(64, 0xEE)) << "untouched";
+        }
+    }
+}
+
+}  // namespace
