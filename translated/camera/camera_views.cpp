@@ -5,6 +5,7 @@
 
 #include "camera/camera_internal.h"
 #include "math/math.h"
+#include "speech_queue/speech_queue.h"
 #include "tasks/tasks.h"
 
 using mips::addr;
@@ -38,7 +39,7 @@ void point_along(std::uint8_t* rdram, RegisterContext* ctx, gpr out, gpr point, 
 }
 
 void publish_position(std::uint8_t* rdram, RegisterContext* ctx) {
-    support::call_address(rdram, ctx, camera_position_publish_routine, {});
+    support::call(rdram, ctx, func_8005B4A0, {});
 }
 
 void reset_camera(std::uint8_t* rdram, RegisterContext* ctx, gpr camera, std::uint32_t constant_set) {

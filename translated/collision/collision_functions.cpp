@@ -13,7 +13,7 @@ constexpr FunctionEntry functions[] = {
     {func_8005AC90, section_main, 0x8005AC90, 0x64},
     {func_8005ACF4, section_main, 0x8005ACF4, 0x40},
     {func_8005AD34, section_main, 0x8005AD34, 0x70},
-    {func_8005ADA4, section_main, 0x8005ADA4, 0x60},
+    {func_8005ADA4, section_main, 0x8005ADA4, 0x5C},
     {func_8005E530, section_main, 0x8005E530, 0xE58},
     {func_8005F388, section_main, 0x8005F388, 0x230},
     {func_8005F5B8, section_main, 0x8005F5B8, 0x104},

@@ -557,7 +557,6 @@ inline constexpr std::uint32_t anim_walk_cursor = 0x8012B7E0;
 inline constexpr std::uint32_t game_state_start_routine = 0x80062380;  // func_80062380: the game state's start-up
 // The save data's callees not written yet.
 inline constexpr std::uint32_t kept_code_routine = 0x80077014;       // func_80077014(a0 item): v0 1 when it is valid
-inline constexpr std::uint32_t listener_level_routine = 0x8005C54C;  // func_8005C54C(a0 level byte)
 // The overlays' entries, always reached by address: all three overlays
 // share one load address, so only the resident one answers there.
 inline constexpr std::uint32_t frontend_main_entry = 0x800BC620;        // ovl1_frontend_main_guess
@@ -568,7 +567,8 @@ inline constexpr std::uint32_t mission_restore_entry = 0x800B0A4C;      // ovl0_
 inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_func_800EBE10
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
-// The front end's callees not written yet, reached through the lookup.
+// The front end's sound start-up and shut-down, reached through the lookup
+// so that its tests can see each screen's steps there.
 inline constexpr std::uint32_t screen_sound_setup_routine = 0x8005AE00;  // func_8005AE00
 inline constexpr std::uint32_t screen_sound_release_routine = 0x8005B300;  // func_8005B300
 // Front-end screens and widget screens of overlay 1 not written yet.
@@ -585,9 +585,6 @@ inline constexpr std::uint32_t briefing_teardown_entry = 0x8009F7D4;  // ovl1_fu
 inline constexpr std::uint32_t mission_list_build_entry = 0x8009FCE0;  // ovl1_func_8009FCE0(a0 0, a1 cursor bit, a2 selectable, a3 cursor)
 inline constexpr std::uint32_t mission_list_frame_entry = 0x800A0440;  // ovl1_func_800A0440: v0 0xFFFFFF running
 inline constexpr std::uint32_t mission_list_teardown_entry = 0x800A35F4;  // ovl1_func_800A35F4
-// The cameras' callee not written yet: engine part B's publisher of the
-// current camera's position.
-inline constexpr std::uint32_t camera_position_publish_routine = 0x8005B4A0;  // func_8005B4A0: v0 the viewer's z as float bits
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)

@@ -217,6 +217,10 @@ struct CameraGlobals {
     static constexpr std::uint32_t shared_camera_matrix = 0x80128650;  // 4x3 floats: the tracking camera's anchor
     static constexpr std::uint32_t camera_position_copies = 0x8012A6B0;  // 3 floats: view 0's current camera
     static constexpr std::uint32_t camera_position_copies_second = 0x8012A6F8;
+    // The listener's velocity and its two axes, between the two copies.
+    static constexpr std::uint32_t listener_velocity = 0x8012A6C0;     // 3 floats
+    static constexpr std::uint32_t listener_first_axis = 0x8012A6D0;   // 3 floats: the matrix's third column
+    static constexpr std::uint32_t listener_second_axis = 0x8012A6E0;  // 3 floats: its second, negated
     static constexpr std::uint32_t camera_set_table = 0x80092C68;      // u32[]: camera set descriptions
     static constexpr std::uint32_t camera_tracking_flag = 0x80092C8C;  // byte
     static constexpr std::uint32_t fallback_camera_name = 0x80092C90;  // u32

@@ -6,6 +6,7 @@
 #include "saves/saves.h"
 #include "saves/saves_local.h"
 #include "sdk/sdk_format.h"
+#include "speech_queue/speech_queue.h"
 #include "sound/sound_api.h"
 #include "text/text.h"
 
@@ -117,7 +118,7 @@ gpr string_number(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t n) {
     set_word(rdram, settings_word, settings);
     support::call(rdram, ctx, func_8008D988, {byte_at(rdram, volume_bytes), 0, 1, 0});
     support::call(rdram, ctx, func_8008D988, {byte_at(rdram, volume_bytes + 1), 0, 0, 1});
-    support::call_address(rdram, ctx, listener_level_routine, {byte_at(rdram, volume_bytes + 2)});
+    support::call(rdram, ctx, func_8005C54C, {byte_at(rdram, volume_bytes + 2)});
     support::call(rdram, ctx, func_8008DA28, {byte_at(rdram, settings_word + 3) & progress_audio_mode});
 }
 

@@ -33,12 +33,6 @@ void set_f32(std::uint8_t* rdram, gpr a, float v) { mips::store_u32(rdram, a, st
 struct V {
     double x, y, z;
 };
-V vec(std::uint8_t* rdram, gpr a) { return {f32(rdram, a), f32(rdram, a + 4), f32(rdram, a + 8)}; }
-void put(std::uint8_t* rdram, gpr a, V v) {
-    set_f32(rdram, a, static_cast<float>(v.x));
-    set_f32(rdram, a + 4, static_cast<float>(v.y));
-    set_f32(rdram, a + 8, static_cast<float>(v.z));
-}
 
 // The rotation Ry(yaw) Rx(pitch) Rz(roll) as the game's rows.
 void put_rotation(std::uint8_t* rdram, gpr m, double yaw, double pitch, double roll) {
@@ -317,19 +311,9 @@ void CameraWorld::plant_terrain(std::uint8_t* rdram) const {
 void CameraWorld::add_stand_ins(StandIns& s) {
     active = this;
     observed_ = &s;
-    const auto main = [&](const char* name, std::uint32_t vram, StandInAct act, std::vector<RecordCopy> copies = {}) {
-        s.add({name, vram, section_main, 0, std::move(copies), {}, {}, std::move(act)});
-    };
     const auto overlay = [&](const char* name, std::uint32_t vram, StandInAct act, std::vector<RecordCopy> copies = {}) {
         s.add({name, vram, section_overlay0, 0, std::move(copies), {}, {}, std::move(act)});
     };
-    main("publish", camera_position_publish_routine, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const gpr c = mips::lw(rdram, addr(CameraViewRecord::at(0) + CameraViewRecord::current_camera));
-        const V t = vec(rdram, c + CameraRecord::translation);
-        put(rdram, addr(CameraGlobals::camera_position_copies), t);
-        put(rdram, addr(CameraGlobals::camera_position_copies_second), t);
-        r.set_v0(mips::sx32(std::bit_cast<std::uint32_t>(static_cast<float>(t.z))));
-    });
     // Logs only: the call and its arguments are what the cameras decide.
     s.add_in_place_of_landed({"start_position", start_position_entry, section_overlay0, 0, {}, {}, {},
                               [](std::uint8_t*, StandInRegisters&) {}},

@@ -16,10 +16,8 @@ using namespace translated::records;
 constexpr std::span<const RegisterUse> nothing{};
 
 // The routines of the main segment.
-constexpr RegisterUse publish_sets[] = {{reg_v0, "the viewer's z, as float bits"}};
 constexpr RegisterUse kept_code_reads[] = {{reg_a0, "an item number (byte)"}};
 constexpr RegisterUse kept_code_sets[] = {{reg_v0, "1 when the number is in the byte list at 0x80094144 (ended by 255), else 0"}};
-constexpr RegisterUse listener_level_reads[] = {{reg_a0, "the level byte"}};
 
 // The shots' and projectiles' callees.
 constexpr RegisterUse ground_blast_reads[] = {
@@ -78,10 +76,8 @@ using Kinds = translated::level_objects::KindHandlers;
 
 constexpr StandInContract contracts[] = {
     // The main segment.
-    {camera_position_publish_routine, "func_8005B4A0", section_main, nothing, 0, publish_sets},
     {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
-    {listener_level_routine, "func_8005C54C", section_main, listener_level_reads, 0, nothing},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
@@ -121,8 +117,6 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind71, "ovl0_func_800DC080", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
-    {screen_sound_setup_routine, "func_8005AE00", section_main, nothing, 0, nothing},
-    {screen_sound_release_routine, "func_8005B300", section_main, nothing, 0, nothing},
     {frontend_fade_element_entry, "ovl1_func_800A5174", section_overlay1, nothing, 0, nothing},
     {main_menu_entry, "ovl1_func_800AB350", section_overlay1, main_menu_reads, 0, nothing},
     {mission_outcome_entry, "ovl1_func_800B6588", section_overlay1, outcome_reads, 0, nothing},

@@ -184,9 +184,7 @@ TEST_P(Switch, FollowsTheCopyAndSpeedRulesOfEachBank) {
     }
     EXPECT_EQ(field(n, CameraRecord::speed), k.speed_reset ? 2.5f : 9.0f);
     EXPECT_EQ(field(n, CameraRecord::gain), k.speed_reset ? 2.5f : 8.0f);
-    const auto& log = stand_ins.log();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back().name, "publish");
+    EXPECT_TRUE(published()) << "the listener follows the camera as it ends placed";
     EXPECT_EQ(aimed(stand_ins), std::vector<std::uint32_t>{n});
 }
 

@@ -23,6 +23,7 @@
 #include "camera/camera.h"
 #include "heap/heap.h"
 #include "math/math.h"
+#include "speech_queue/speech_queue.h"
 #include "records/addresses.h"
 #include "records/boot_config.h"
 #include "records/game_tasks.h"
@@ -71,6 +72,7 @@ protected:
         // The level a mission runs in, without entries until a test plants some.
         plant_level({});
         stand_ins.clear();
+        unpublish();
     }
 
 public:
@@ -130,6 +132,21 @@ protected:
             if (keep) out.push_back(c.name);
         }
         return out;
+    }
+    // The listener's two position copies hold a mark no camera stands at;
+    // published() once the listener reset has copied the current camera's
+    // position into both since.
+    static glm::dvec3 unpublished() { return {-7777, -7777, -7777}; }
+    void unpublish() {
+        set_vec(CameraGlobals::camera_position_copies, unpublished());
+        set_vec(CameraGlobals::camera_position_copies_second, unpublished());
+    }
+    // Compared as bits: a camera placed at NaN publishes NaN.
+    bool published() const {
+        const std::uint32_t at = current() + CameraRecord::translation;
+        if (vec(at) == unpublished()) return false;
+        return read_bytes(CameraGlobals::camera_position_copies, 12) == read_bytes(at, 12) &&
+               read_bytes(CameraGlobals::camera_position_copies_second, 12) == read_bytes(at, 12);
     }
     std::size_t count(const char* name) const {
         std::size_t n = 0;

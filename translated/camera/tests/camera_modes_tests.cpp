@@ -338,7 +338,7 @@ TEST_F(Specials, TrackingWithSlotThreeCurrentOnlyRefillsIt) {
     EXPECT_EQ(current(), special(3));
     EXPECT_EQ(read_bytes(special(0), CameraRecord::size), blend);
     EXPECT_EQ(read_u32(special(3) + CameraRecord::target), tracked + CameraObject::matrix);
-    EXPECT_EQ(count("publish"), 0u);
+    EXPECT_FALSE(published());
 }
 
 TEST_F(Specials, RestartingTheTrackingOrScriptedCameraFreesTheListItFollowed) {

@@ -93,8 +93,9 @@ TEST_F(Obstruction, TheWorldsQueriesWriteNoRecordWhenGivenNone) {
 
 TEST_F(Obstruction, TheListenerResetGivesTheViewersZ) {
     set_vec(current() + CameraRecord::translation, {1, 2, 3.5});
-    EXPECT_EQ(mips::lo32(translated::support::call_address(rdram, &ctx, camera_position_publish_routine, {})), bits(3.5f));
+    EXPECT_EQ(mips::lo32(translated::support::call(rdram, &ctx, func_8005B4A0, {})), bits(3.5f));
     EXPECT_EQ(vec(CameraGlobals::camera_position_copies), glm::dvec3(1, 2, 3.5));
+    EXPECT_EQ(vec(CameraGlobals::camera_position_copies_second), glm::dvec3(1, 2, 3.5));
 }
 
 TEST_F(Obstruction, ACameraThatIsNotCurrentGetsOnlyGroundClearance) {
@@ -200,7 +201,7 @@ TEST_F(Obstruction, ALineOfSightBlockedForExactlyTheLimitWaits) {
     line_of_sight(c, 0.25f);
     EXPECT_EQ(field(c, CameraRecord::blocked_time), 0.0f) << "reset after the jump";
     EXPECT_NEAR(vec(c + CameraRecord::position).x, 50.0, 1e-3) << "at the blocking point";
-    EXPECT_EQ(count("publish"), 1u);
+    EXPECT_TRUE(published());
 }
 
 TEST_F(Obstruction, ObjectsKeepTheCameraClimbingEveryFrame) {

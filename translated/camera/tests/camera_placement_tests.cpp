@@ -168,7 +168,7 @@ TEST_P(Blend, LerpsBetweenItsEndsWithTheFractionCapped) {
     const glm::dvec3 p = vec(c + CameraRecord::position);
     if (!k.moved) {
         EXPECT_EQ(p, glm::dvec3(7, 7, 7));
-        EXPECT_EQ(count("publish"), 0u);
+        EXPECT_FALSE(published());
         return;
     }
     if (std::isnan(k.fraction)) {
@@ -177,7 +177,7 @@ TEST_P(Blend, LerpsBetweenItsEndsWithTheFractionCapped) {
         const glm::dvec3 expected = glm::dvec3(10, 20, 30) + k.fraction * glm::dvec3(100, -100, 200);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], expected[i], 1e-4) << i;
     }
-    EXPECT_EQ(count("publish"), 1u) << "the current camera's position is published";
+    EXPECT_TRUE(published()) << "the current camera's position is published";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Blend,
@@ -323,7 +323,7 @@ TEST_F(Placement, AStrayedSnapCameraTakesTheTargetMatrix) {
     place(c, 0.02f);
     EXPECT_EQ(rotation(c + CameraRecord::matrix), rotation(target_at));
     EXPECT_EQ(vec(c + CameraRecord::position), glm::dvec3(1000, 0, 0));
-    EXPECT_EQ(count("publish"), 1u);
+    EXPECT_TRUE(published());
     for (std::uint32_t flag : {CameraRecord::flag_special, CameraRecord::flag_left_first_person}) {
         set_flags(c, flag);
         set_vec(c + CameraRecord::position, {-1500, 0, 0});

@@ -70,7 +70,7 @@ TEST_F(Switching, ABlendFromACameraToItselfChangesNothing) {
     call(func_8004A8C4);
     EXPECT_EQ(read_bytes(PresetCameraBank::address, banks.size()), banks);
     EXPECT_EQ(read_bytes(view, CameraViewRecord::size), views);
-    EXPECT_EQ(count("publish"), 0u);
+    EXPECT_FALSE(published());
 }
 
 TEST_F(Switching, ABlendStartsOnTheBlendCameraFromTheSourcesPlace) {
@@ -91,7 +91,8 @@ TEST_F(Switching, ABlendStartsOnTheBlendCameraFromTheSourcesPlace) {
     EXPECT_EQ(vec(preset(4) + CameraRecord::position), vec(preset(1) + CameraRecord::translation));
     EXPECT_EQ(field(preset(4), CameraRecord::speed), 6.0f);
     EXPECT_EQ(field(preset(4), CameraRecord::gain), 6.0f);
-    EXPECT_EQ(calls(), std::vector<std::string>{"publish"});
+    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(published());
 }
 
 // ---- the buttons ----
@@ -171,7 +172,7 @@ TEST_F(Switching, ReturningToTheFirstPersonCameraItselfStartsNoBlend) {
     call(func_800482DC);
     EXPECT_EQ(current(), preset(5));
     EXPECT_EQ(read_u16(special(0) + CameraRecord::kind), 0u);
-    EXPECT_EQ(count("publish"), 0u);
+    EXPECT_FALSE(published());
 }
 
 TEST_F(Switching, TheFirstPersonButtonSwitchesOnceAndThenOnlyRefreshes) {
@@ -193,13 +194,15 @@ TEST_F(Switching, TheFirstPersonButtonSwitchesOnceAndThenOnlyRefreshes) {
     const glm::dmat4 moved = glm::translate(glm::dmat4(1), glm::dvec3(-80, 15, 640)) * glm::eulerAngleY(1.1);
     set_matrix(player + ObjectStateRecord::matrix, glm::dmat3(moved), glm::dvec3(moved[3]));
     stand_ins.clear();
+    unpublish();
     press(D::first_person_mask);
     EXPECT_EQ(current(), preset(5));
     EXPECT_FALSE(first_person_bit());
     EXPECT_EQ(read_u32(counter), 0u);
     EXPECT_EQ(vec(preset(5) + CameraRecord::position), glm::dvec3(glm::vec3(moved[3])));
     EXPECT_EQ(read_bytes(preset(5) + CameraRecord::matrix, 48), read_bytes(player + ObjectStateRecord::matrix, 48));
-    EXPECT_EQ(calls(), (std::vector<std::string>{"publish", "mask_bit"}));
+    EXPECT_EQ(calls(), std::vector<std::string>{"mask_bit"});
+    EXPECT_TRUE(published());
 }
 
 struct OrderCase {

@@ -57,7 +57,8 @@ TEST_F(Views, AResetLeavesEveryCameraOfTheViewAsTheGameStartsIt) {
     EXPECT_EQ(read_u16(CameraGlobals::camera_target_handle), 0xFFFFu);
     EXPECT_EQ(rotation(CameraGlobals::shared_camera_matrix), glm::dmat3(1.0));
     EXPECT_EQ(vec(CameraGlobals::shared_camera_matrix + 36), glm::dvec3(0));
-    EXPECT_EQ(calls(), std::vector<std::string>{"publish"});
+    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(published());
 }
 
 TEST_F(Views, TheViewMatrixIsTheInverseOfTheCurrentCamerasMatrix) {

@@ -215,7 +215,14 @@ private:
         const auto service = [&](const char* name, std::uint32_t vram, Section section, std::function<void(StandInRegisters&)> act) {
             stand_ins.add({name, vram, section, 0, {}, {}, {}, [act](std::uint8_t*, StandInRegisters& r) { act(r); }});
         };
-        service("sound", screen_sound_setup_routine, section_main, [this](StandInRegisters&) {
+        // The sound start-up and shut-down are seen where each screen calls
+        // them; their files and sound sets are not the front end's.
+        const auto sound_step = [&](const char* name, std::uint32_t vram, std::function<void(StandInRegisters&)> act) {
+            stand_ins.add_in_place_of_landed(
+                {name, vram, section_main, 0, {}, {}, {}, [act](std::uint8_t*, StandInRegisters& r) { act(r); }},
+                "the front end's tests see the moment of the sound start-up and shut-down, not the sound data");
+        };
+        sound_step("sound", screen_sound_setup_routine, [this](StandInRegisters&) {
             Cycle c;
             for (std::uint32_t pad = 0; pad < 4; ++pad) {
                 c.buttons_cleared = c.buttons_cleared && read_u32(PadButtonWords::held + PadButtonWords::size * pad) == 0 &&
@@ -234,7 +241,7 @@ private:
             if (writer != 0xFFFFFFFFu) cycles.back().job = read_u8(job_record(writer) + GameJob::priority);
             cycles.back().strings_loaded = read_u32(string_block) != 0;
         });
-        service("release", screen_sound_release_routine, section_main, [this](StandInRegisters&) {
+        sound_step("release", screen_sound_release_routine, [this](StandInRegisters&) {
             if (cycles.empty()) return;
             cycles.back().strings_at_release = read_u32(string_block) != 0;
             cycles.back().writer_at_release = read_u32(save_writer_handle) != 0xFFFFFFFFu;

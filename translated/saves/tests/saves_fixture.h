@@ -63,7 +63,6 @@ protected:
                            }
                            r.set_v0(kept);
                        }});
-        stand_ins.add({"level", listener_level_routine, translated::section_main, 0, {}, {}, {}, {}});
         stand_ins.bind();
     }
 

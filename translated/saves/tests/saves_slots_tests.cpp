@@ -4,6 +4,7 @@
 #include <random>
 
 #include "saves/tests/saves_fixture.h"
+#include "records/speech_queue.h"
 #include "records/text.h"
 
 namespace {
@@ -272,18 +273,22 @@ TEST_F(SaveDataTest, TheCounterPairOverThirtySteps) {
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(SaveDataTest, VolumesOfZeroSetTheirBitsAndTheThirdGoesToTheListener) {
+TEST_F(SaveDataTest, VolumesOfZeroSetTheirBitsAndTheThirdGoesToTheSpeech) {
+    using translated::records::SpeechData;
+    using translated::records::SpeechState;
     std::uint32_t settings = 0;
     run([&] {
+        write_float(SpeechData::base_level_divisor, 127.0f);
+        write_float(SpeechState::field(SpeechState::base_level), 5.0f);
+        write_float(SpeechState::field(SpeechState::master_level), 1.0f);
         write_u32(settings_word, 0xFFFFFF8Fu);
         write_bytes(GameProgress::address + GameProgress::volumes, {0, 90, 0});
         call(func_80062EF4);
         settings = read_u32(settings_word);
     });
     EXPECT_EQ(settings, (0xFFFFFF8Fu & ~0xEu) | 0x2u | 0x8u);
-    ASSERT_EQ(stand_ins.log().size(), 1u);
-    EXPECT_EQ(stand_ins.log()[0].name, "level");
-    EXPECT_EQ(stand_ins.log()[0].a[0], 0u);
+    EXPECT_EQ(read_float(SpeechState::field(SpeechState::base_level)), 0.0f) << "the speech level from the third volume";
+    EXPECT_EQ(read_float(SpeechState::field(SpeechState::effective_level)), 0.0f);
 }
 
 TEST_F(SaveDataTest, MissionSetUpValues) {
