@@ -16,6 +16,7 @@
 #include "saves/saves.h"
 #include "sdk/sdk_routines.h"
 #include "sound/sound_api.h"
+#include "speech_queue/speech_queue.h"
 #include "system/system_files.h"
 #include "text/text.h"
 
@@ -63,7 +64,7 @@ void set_up_screen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t stat
           addr(BootConfig::address + BootConfig::audio)});
     call(rdram, ctx, func_80035290, {frontend_arena_overlay});
     set_word(rdram, game_mission_file, mips::lo32(call(rdram, ctx, func_80004F24, {addr(frontend_archive_name)})));
-    call_address(rdram, ctx, screen_sound_setup_routine, {});
+    call(rdram, ctx, func_8005AE00, {});
     call(rdram, ctx, func_8004D080, {addr(frontend_string_table_name)});
     call(rdram, ctx, func_80063A64, {frontend_background_job});
     call_address(rdram, ctx, frontend_fade_element_entry, {});
@@ -71,7 +72,7 @@ void set_up_screen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t stat
 
 void tear_down_screen(std::uint8_t* rdram, RegisterContext* ctx) {
     call(rdram, ctx, func_8000A2A4, {});
-    call_address(rdram, ctx, screen_sound_release_routine, {});
+    call(rdram, ctx, func_8005B300, {});
     call(rdram, ctx, func_8004D0D4, {});
     call(rdram, ctx, func_800050C4, {mips::sx32(word_at(rdram, game_mission_file))});
     call(rdram, ctx, func_80063AA8, {});

@@ -567,10 +567,6 @@ inline constexpr std::uint32_t mission_restore_entry = 0x800B0A4C;      // ovl0_
 inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_func_800EBE10
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
-// The front end's sound start-up and shut-down, reached through the lookup
-// so that its tests can see each screen's steps there.
-inline constexpr std::uint32_t screen_sound_setup_routine = 0x8005AE00;  // func_8005AE00
-inline constexpr std::uint32_t screen_sound_release_routine = 0x8005B300;  // func_8005B300
 // Front-end screens and widget screens of overlay 1 not written yet.
 inline constexpr std::uint32_t frontend_fade_element_entry = 0x800A5174;  // ovl1_func_800A5174
 inline constexpr std::uint32_t main_menu_entry = 0x800AB350;              // ovl1_func_800AB350(a0 0, a1 mode)

@@ -1,11 +1,11 @@
 // The front end's main loop as a whole routine on a game thread over a
 // fixture cartridge: each screen cycle runs the real sound stop, display
-// set-up, arena, archive and string table around the screen, the screens
-// and the services not written yet stand in by address, and each path of
-// the state machine leaves the progress record and the caller's display
-// record as the game expects them. The text lists run for real over the
-// frame cycle the display set-up made, those of kinds 1 to 3 over the
-// front end's string table as a cycle loads it.
+// set-up, arena, archive, sound data and string table around the screen,
+// the screens and the services not written yet stand in by address, and
+// each path of the state machine leaves the progress record and the
+// caller's display record as the game expects them. The text lists run for
+// real over the frame cycle the display set-up made, those of kinds 1 to 3
+// over the front end's string table as a cycle loads it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,13 +19,17 @@
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/frontend_harness.h"
+#include "aesk_testing/translated/heap_probe.h"
+#include "aesk_testing/translated/sound_data_files.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/system_cart_support.h"
 #include "frontend/frontend.h"
 #include "frontend/tests/frontend_fixture.h"
+#include "halden/translated.h"
 #include "memory_plan/memory_plan.h"
 #include "records/game_job.h"
 #include "records/save_data.h"
+#include "records/speech_queue.h"
 #include "records/boot_config.h"
 #include "records/boot_config.h"
 #include "records/framebuffer_ring.h"
@@ -42,7 +46,10 @@ using namespace frontend_test;
 using translated::Section;
 using translated::section_main;
 using translated::section_overlay1;
+using translated::testing::HeapUse;
+using translated::testing::SoundDataFiles;
 using translated::testing::StandInRegisters;
+using translated::testing::heap_use;
 
 // The image's names, as short as their slots in the overlay's data.
 constexpr const char* archive = "front";
@@ -72,6 +79,8 @@ struct Cycle {
     bool writer_at_release = false;
     std::vector<std::string> screen;  // the stand-in calls between
     bool buttons_cleared = true;      // every controller's words, at the sound set-up
+    bool descriptions_loaded = false; // the three files' bytes in their blocks, at the release
+    std::uint32_t blocks_released = 0;  // heap blocks the release gave back
 };
 
 // The overlay's data the front end reads, as the image holds it: the two
@@ -107,6 +116,11 @@ std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> overlay_data() 
 class FrontendCycle
     : public translated::testing::FrontendHarnessOn<translated::testing::DisplayThreadOn<system_test::CartTest>> {
 protected:
+    const SoundDataFiles sound;
+    // The volume levels the sound start-up reads into the settings word:
+    // none is 0, so the word's volume-off bits come out clear.
+    static constexpr std::uint8_t volumes[GameProgress::volume_count] = {100, 90, 80};
+
     // What each screen does when it runs, per call in turn (the last
     // repeats); a screen without a script just returns.
     std::map<std::string, std::vector<std::function<void()>>> scripts;
@@ -122,7 +136,9 @@ protected:
     virtual bool overlay_from_image() const { return false; }
 
     void build(romfixture::ImageBuilder& image) override {
-        system_test::ArchiveWriter(image).write({{archive, {{string_table, game_file("menu.str")}}}});
+        std::vector<system_test::FixtureFile> files = {{string_table, game_file("menu.str")}};
+        for (const auto& f : sound.files()) files.push_back(f);
+        system_test::ArchiveWriter(image).write({{archive, files}});
         if (!overlay_from_image()) return;
         const OverlayImage& front_end = overlay_images[1];
         for (const auto& [address, bytes] : overlay_data()) image.place(front_end.rom + (address - overlay_area), bytes);
@@ -140,6 +156,19 @@ protected:
             for (const auto& [address, bytes] : overlay_data()) write_bytes(address, bytes);
         }
         for (std::uint32_t m = 0; m < 19; ++m) set_group(m, static_cast<std::uint8_t>(m % 8));
+        SoundDataFiles::plant_names(rdram);
+        for (std::uint32_t i = 0; i < GameProgress::volume_count; ++i) write_u8(GameProgress::address + GameProgress::volumes + i, volumes[i]);
+        // Each cycle's sound start-up and shut-down are seen as they begin.
+        active = this;
+        vantor::install_function_trace_hook(on_routine);
+        vantor::function_trace_mode = 1;
+    }
+
+    void TearDown() override {
+        vantor::function_trace_mode = 0;
+        vantor::install_function_trace_hook(nullptr);
+        active = nullptr;
+        FrontendHarnessOn::TearDown();
     }
 
     // Runs body on a game thread with the file system and the display as
@@ -194,6 +223,53 @@ protected:
     std::vector<Cycle> cycles;
 
 private:
+    static inline FrontendCycle* active = nullptr;
+    static void on_routine(const char* name) {
+        if (FrontendCycle* t = active) t->seen(std::string_view(name));
+    }
+
+    void seen(std::string_view name) {
+        if (name == "func_8005AE00") {
+            sound_starting();
+        } else if (name == "func_8005B300") {
+            sound_stopping();
+        } else if (name == "func_8004D0D4" && !cycles.empty() && stopping_) {
+            // The string table's release follows the sound shut-down.
+            stopping_ = false;
+            cycles.back().blocks_released = before_release_.blocks - heap_use(rdram).blocks;
+        }
+    }
+
+    void sound_starting() {
+        Cycle c;
+        for (std::uint32_t pad = 0; pad < 4; ++pad) {
+            c.buttons_cleared = c.buttons_cleared && read_u32(PadButtonWords::held + PadButtonWords::size * pad) == 0 &&
+                                read_u32(PadButtonWords::pressed + PadButtonWords::size * pad) == 0;
+        }
+        c.state = read_u16(BootConfig::address + BootConfig::audio_arg4) - marker(0);
+        c.archive_open = read_u32(game_mission_file) != no_file;
+        c.writer_at_sound = read_u32(save_writer_handle) != 0xFFFFFFFFu;
+        cycles.push_back(c);
+    }
+
+    void sound_stopping() {
+        if (cycles.empty()) return;
+        Cycle& c = cycles.back();
+        c.strings_at_release = read_u32(string_block) != 0;
+        c.writer_at_release = read_u32(save_writer_handle) != 0xFFFFFFFFu;
+        c.descriptions_loaded = true;
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t block = read_u32(SoundDataFiles::description_words[k]);
+            c.descriptions_loaded = c.descriptions_loaded && block != 0 &&
+                                    read_bytes(block, sound.descriptions[k].size()) == sound.descriptions[k];
+        }
+        before_release_ = heap_use(rdram);
+        stopping_ = true;
+    }
+
+    HeapUse before_release_;
+    bool stopping_ = false;
+
     void next_script(const std::string& name) {
         auto it = scripts.find(name);
         if (it == scripts.end() || it->second.empty()) return;
@@ -215,24 +291,6 @@ private:
         const auto service = [&](const char* name, std::uint32_t vram, Section section, std::function<void(StandInRegisters&)> act) {
             stand_ins.add({name, vram, section, 0, {}, {}, {}, [act](std::uint8_t*, StandInRegisters& r) { act(r); }});
         };
-        // The sound start-up and shut-down are seen where each screen calls
-        // them; their files and sound sets are not the front end's.
-        const auto sound_step = [&](const char* name, std::uint32_t vram, std::function<void(StandInRegisters&)> act) {
-            stand_ins.add_in_place_of_landed(
-                {name, vram, section_main, 0, {}, {}, {}, [act](std::uint8_t*, StandInRegisters& r) { act(r); }},
-                "the front end's tests see the moment of the sound start-up and shut-down, not the sound data");
-        };
-        sound_step("sound", screen_sound_setup_routine, [this](StandInRegisters&) {
-            Cycle c;
-            for (std::uint32_t pad = 0; pad < 4; ++pad) {
-                c.buttons_cleared = c.buttons_cleared && read_u32(PadButtonWords::held + PadButtonWords::size * pad) == 0 &&
-                                    read_u32(PadButtonWords::pressed + PadButtonWords::size * pad) == 0;
-            }
-            c.state = read_u16(BootConfig::address + BootConfig::audio_arg4) - marker(0);
-            c.archive_open = read_u32(game_mission_file) != no_file;
-            c.writer_at_sound = read_u32(save_writer_handle) != 0xFFFFFFFFu;
-            cycles.push_back(c);
-        });
         // The save writer is a thread of the landed save code: it is seen
         // in its handle and its job.
         service("fade", frontend_fade_element_entry, section_overlay1, [this](StandInRegisters&) {
@@ -240,11 +298,6 @@ private:
             const std::uint32_t writer = read_u32(save_writer_handle);
             if (writer != 0xFFFFFFFFu) cycles.back().job = read_u8(job_record(writer) + GameJob::priority);
             cycles.back().strings_loaded = read_u32(string_block) != 0;
-        });
-        sound_step("release", screen_sound_release_routine, [this](StandInRegisters&) {
-            if (cycles.empty()) return;
-            cycles.back().strings_at_release = read_u32(string_block) != 0;
-            cycles.back().writer_at_release = read_u32(save_writer_handle) != 0xFFFFFFFFu;
         });
         const auto screen = [&](const char* name, std::uint32_t vram) {
             add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name](std::uint8_t*, StandInRegisters&) {
@@ -290,6 +343,8 @@ void expect_services_in_order(const std::vector<Cycle>& cycles) {
         EXPECT_EQ(cycles[i].job, frontend_background_job) << "the save writer runs at the front end's priority";
         EXPECT_TRUE(cycles[i].strings_at_release) << "the sounds go before the strings";
         EXPECT_TRUE(cycles[i].writer_at_release) << "the save writer stops after the sounds go";
+        EXPECT_TRUE(cycles[i].descriptions_loaded) << "the sound files read from the cycle's archive";
+        EXPECT_EQ(cycles[i].blocks_released, 3u) << "the shut-down frees the three sound files";
     }
 }
 
@@ -310,6 +365,18 @@ TEST_F(FrontendCycleTest, TheNoticeRunsOnceAndLeaves) {
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{9}));
     ASSERT_EQ(cycles.size(), 1u);
     EXPECT_EQ(cycles[0].screen, (Screens{"notice"}));
+    expect_left_as_entered();
+}
+
+// The sound start-up sets a volume-off bit per level at 0 and clears the
+// rest, and leaves the other settings as they were.
+TEST_F(FrontendCycleTest, TheSoundStartUpRewritesTheVolumeOffBitsFromTheLevels) {
+    write_u8(GameProgress::address + GameProgress::volumes, 0);
+    write_u8(GameProgress::address + GameProgress::volumes + 2, 0);
+    write_u32(result_word, progress_hires | 0x4);
+    run_front_end(9, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{9}));
+    EXPECT_EQ(read_u32(result_word), progress_hires | 0x2u | 0x8u);
     expect_left_as_entered();
 }
 

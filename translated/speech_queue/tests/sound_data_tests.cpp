@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/heap_probe.h"
+#include "aesk_testing/translated/sound_data_files.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/system_cart_support.h"
 #include "halden/translated.h"
@@ -24,15 +25,8 @@ using namespace translated::records;
 using Bytes = std::vector<std::uint8_t>;
 using translated::testing::heap_use;
 using translated::testing::HeapUse;
-
-Bytes pattern(std::size_t size, std::uint32_t seed) {
-    Bytes out(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        out[i] = static_cast<std::uint8_t>(seed >> 16);
-    }
-    return out;
-}
+using translated::testing::SoundDataFiles;
+using translated::testing::patterned_bytes;
 
 constexpr std::uint32_t text = 0x80530000u;
 constexpr std::uint32_t base_names = 0x80533000u;
@@ -48,18 +42,15 @@ struct Call {
 
 class SoundFiles : public system_test::CartTest {
 protected:
-    const Bytes alpha_bytes = pattern(300, 1), beta_bytes = pattern(200, 2);
-    const Bytes descriptions[3] = {pattern(64, 3), pattern(48, 4), pattern(80, 5)};
+    const Bytes alpha_bytes = patterned_bytes(300, 1), beta_bytes = patterned_bytes(200, 2);
+    const SoundDataFiles sound;
+    const Bytes (&descriptions)[3] = sound.descriptions;
 
     void build(romfixture::ImageBuilder& image) override {
-        system_test::ArchiveWriter(image).write({{"data",
-                                                  {{"k_alpha.bin", alpha_bytes},
-                                                   {"k_beta.bin", beta_bytes},
-                                                   {"k_empty.bin", {}},
-                                                   {"snd_a.bin", descriptions[0]},
-                                                   {"snd_b.bin", descriptions[1]},
-                                                   {"snd_c.bin", descriptions[2]},
-                                                   {"samples.bin", pattern(128, 6)}}}});
+        std::vector<system_test::FixtureFile> files = {
+            {"k_alpha.bin", alpha_bytes}, {"k_beta.bin", beta_bytes}, {"k_empty.bin", {}}};
+        for (const auto& f : sound.files()) files.push_back(f);
+        system_test::ArchiveWriter(image).write({{"data", files}});
     }
 
     void SetUp() override {
@@ -95,10 +86,7 @@ protected:
             name += 16;
         }
         write_u32(at, 0xFFFFFFFFu);
-        write_cstring(::translated::records::SoundData::first_name, "snd_a.bin");
-        write_cstring(::translated::records::SoundData::second_name, "snd_b.bin");
-        write_cstring(::translated::records::SoundData::third_name, "snd_c.bin");
-        write_cstring(::translated::records::SoundData::sample_name, "samples.bin");
+        SoundDataFiles::plant_names(rdram);
         for (std::uint32_t i = 0; i < DataSlot::count; ++i) write_u32(DataSlot::at(i) + DataSlot::key, 0xFFFFFFFFu);
     }
 
