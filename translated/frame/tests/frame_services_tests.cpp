@@ -7,7 +7,7 @@
 
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
-#include "sdk/tests/sdk_format_image.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "frame/frame_controllers.h"
 #include "frame/frame_services.h"
 #include "halden/sections.h"

@@ -20,7 +20,7 @@
 #include "records/sky.h"
 #include "records/terrain.h"
 #include "records/texture_files.h"
-#include "sdk/tests/sdk_format_image.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "terrain/terrain.h"
 #include "terrain/tests/terrain_files.h"
 

@@ -18,7 +18,7 @@
 #include "records/game_progress.h"
 #include "records/menu_text.h"
 #include "records/textures.h"
-#include "sdk/tests/sdk_format_image.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "system/system_files.h"
 #include "textures/tests/textures_images.h"
 

@@ -16,8 +16,8 @@
 
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "picture_decoder/picture_decoder.h"
-#include "picture_decoder/tests/jpeg_reference.h"
-#include "picture_decoder/tests/picture_decoder_tables.h"
+#include "aesk_testing/translated/jpeg_reference.h"
+#include "aesk_testing/translated/picture_decoder_tables.h"
 #include "records/game_progress.h"
 #include "records/picture_decoder.h"
 #include "system/bench/system_bench_session.h"

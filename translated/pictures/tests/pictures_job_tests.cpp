@@ -11,7 +11,7 @@
 
 #include "common/game_hooks.h"
 #include "port/game_hooks.h"
-#include "picture_decoder/tests/jpeg_reference.h"
+#include "aesk_testing/translated/jpeg_reference.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 #include "system/system_jobs.h"
 

@@ -16,7 +16,7 @@
 #include "records/pictures.h"
 #include "records/render_state.h"
 #include "records/texture_load_cache.h"
-#include "sdk/tests/sdk_format_image.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "records/textures.h"
 #include "textures/textures.h"
 

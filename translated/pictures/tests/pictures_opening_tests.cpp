@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "picture_decoder/tests/jpeg_reference.h"
+#include "aesk_testing/translated/jpeg_reference.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
-#include "picture_decoder/tests/jpeg_reference.h"
+#include "aesk_testing/translated/jpeg_reference.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "heap/heap.h"
 #include "heap/tests/heap_test_support.h"
 #include "sdk/sdk_format.h"
-#include "sdk/tests/sdk_format_image.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 
 namespace {
 

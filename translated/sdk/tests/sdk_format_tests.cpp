@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/tests/sdk_format_image.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "sdk/sdk_format.h"
 #include "halden/sections.h"
 #include "aesk_testing/vantor/rdram_fixture.h"

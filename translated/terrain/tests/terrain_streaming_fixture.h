@@ -20,7 +20,7 @@
 #include "records/game_job.h"
 #include "records/terrain.h"
 #include "records/textures.h"
-#include "sdk/tests/sdk_format_image.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "system/system_files.h"
 #include "system/system_jobs.h"
 #include "terrain/terrain.h"

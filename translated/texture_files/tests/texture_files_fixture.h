@@ -23,7 +23,7 @@
 #include "records/addresses.h"
 #include "records/texture_files.h"
 #include "records/textures.h"
-#include "sdk/tests/sdk_format_image.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "system/system_files.h"
 #include "texture_files/texture_files.h"
 #include "textures/tests/textures_images.h"

@@ -3,8 +3,8 @@
 // RDRAM: flag and qualifier lists, padding texts, digit tables, powers of ten,
 // the nan/inf texts and the float constants; and the code-section table
 // loaded, so that _Printf finds sprintf's output routine through the lookup.
-// Shared by the tests and the benchmarks of the formatted output and by any
-// later test of a routine that formats text.
+// Shared by the tests and the benchmarks of the formatted output and by the
+// tests and benchmarks of any routine that formats text.
 #include <bit>
 #include <cmath>
 #include <cstdint>

@@ -1,8 +1,9 @@
 #pragma once
-// libjpeg as the outside reference of the decoder's tests: the raw
-// component planes of a file (float inverse transform, no upsampling), its
-// RGB pixels without fancy upsampling, and the encoders that make the
-// fixture files from images the tests write.
+// libjpeg as the outside reference of the picture decoder's and the
+// pictures' tests and benchmarks: the raw component planes of a file (float
+// inverse transform, no upsampling), its RGB pixels without fancy
+// upsampling, and the encoders that make the fixture files from images the
+// tests write. Header only: the programs that include it link libjpeg.
 #include <jpeglib.h>
 
 #include <csetjmp>
