@@ -11,8 +11,6 @@ namespace translated::testing {
 using namespace translated::records;
 using P = CollisionModelData;
 
-static_assert(collision_parts_size(1) == 2 * CollisionPart::size);
-
 std::vector<GameDatum> collision_game_data() {
     return {
         float_datum(CollisionData::one, P::one, "t's bound"),

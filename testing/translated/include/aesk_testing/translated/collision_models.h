@@ -30,10 +30,8 @@ struct CollisionModelPart {
 };
 
 // The parts at `parts`, closed by the end marker, and the model's word
-// naming them.
+// naming them: CollisionPart::size bytes a part, and as many for the end.
 void plant_collision_parts(std::uint8_t* rdram, std::uint32_t model, std::uint32_t parts,
                            const std::vector<CollisionModelPart>& list);
-// The bytes a list of n parts takes, its end marker included.
-constexpr std::uint32_t collision_parts_size(std::uint32_t n) { return 28 * (n + 1); }
 
 }  // namespace translated::testing
