@@ -273,6 +273,7 @@ void CameraWorld::plant_instances(std::uint8_t* rdram) const {
         const float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, b.x, b.y, b.z};
         for (int e = 0; e < 12; ++e) set_f32(rdram, matrix + 4 * e, m[e]);
         set_f32(rdram, model + ModelRecord::bounds, b.radius * b.radius);
+        if (!b.parts.empty()) plant_collision_parts(rdram, static_cast<std::uint32_t>(model), b.parts_at, b.parts);
     }
 }
 

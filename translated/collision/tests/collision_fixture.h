@@ -1,7 +1,7 @@
 #pragma once
 // An instance with a node chain and a model with its bounding sphere,
-// collision parts and surface entries, planted in RDRAM; the image's floats
-// of the segment tests; Eigen affine maps for the nodes' matrices.
+// collision parts (the shared planter's) and surface entries, planted in
+// RDRAM; Eigen affine maps for the nodes' matrices.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "aesk_testing/translated/collision_models.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
@@ -35,15 +36,8 @@ inline Mat rotation(double degrees, Vec axis) {
     return Eigen::AngleAxisd(degrees * M_PI / 180.0, axis.normalized()).toRotationMatrix();
 }
 
-// The values the tests plant for the image's floats.
-struct Planted {
-    static constexpr float one = 1.0f;
-    static constexpr float parallel_exit = 1.0e30f, parallel_entry = -1.0e30f;
-    static constexpr float far_face_length = -1.0f, downward_cap_y = -1.0f;
-    static constexpr float level_entry = -1.0e30f, level_exit = 1.0e30f;
-    static constexpr float inside_cylinder_size = 3.0f, cylinder_size = 2.0f, sphere_size = 4.18879f;
-    static constexpr float no_entry = -7.0f;
-};
+// The values planted for the image's floats.
+using Planted = translated::testing::CollisionModelData;
 
 class CollisionTest : public vantor::testing::RdramTest {
 public:
@@ -59,21 +53,7 @@ protected:
 
     void SetUp() override {
         RdramTest::SetUp();
-        using translated::testing::float_datum;
-        std::vector<translated::testing::GameDatum> data = {
-            float_datum(CollisionData::one, Planted::one, "t's bound"),
-            float_datum(CollisionData::parallel_exit, Planted::parallel_exit, "no exit along a parallel axis"),
-            float_datum(CollisionData::parallel_entry, Planted::parallel_entry, "no entry along a parallel axis"),
-            float_datum(CollisionData::far_face_length, Planted::far_face_length, "the far faces look back"),
-            float_datum(CollisionData::downward_cap_y, Planted::downward_cap_y, "a downward segment meets the top"),
-            float_datum(CollisionData::level_entry, Planted::level_entry, "a level segment's height range"),
-            float_datum(CollisionData::level_exit, Planted::level_exit, "a level segment's height range"),
-            float_datum(CollisionData::inside_cylinder_size, Planted::inside_cylinder_size, "size of a cylinder started in"),
-            float_datum(CollisionData::cylinder_size, Planted::cylinder_size, "size of a cylinder met"),
-            float_datum(CollisionData::sphere_size, Planted::sphere_size, "four thirds of pi"),
-            float_datum(CollisionData::no_entry, Planted::no_entry, "no entry"),
-        };
-        translated::testing::plant(rdram, data);
+        translated::testing::plant_collision_game_data(rdram);
         write_u32(instance + ModelInstance::model, model);
         for (std::uint32_t k = 0; k < free_slots; ++k) write_u8(InstanceSlots::free_stack + k, static_cast<std::uint8_t>(free_slots - k));
         write_u16(InstanceSlots::free_top, free_slots - 1);
@@ -100,17 +80,16 @@ protected:
         write_vec(model + ModelRecord::reference_point, centre);
     }
     void set_parts(const std::vector<Part>& list) {
-        write_u32(model + ModelRecord::collision_parts, parts);
-        std::uint32_t at = parts;
+        std::vector<translated::testing::CollisionModelPart> planted;
         for (const Part& p : list) {
-            write_u8(at + CollisionPart::shape, p.shape);
-            write_u8(at + CollisionPart::node, p.node);
-            write_vec(at + CollisionPart::point_a, p.a);
-            write_vec(at + CollisionPart::point_b, p.b);
-            at += CollisionPart::size;
+            translated::testing::CollisionModelPart q{p.shape, p.node, {}, {}};
+            for (int i = 0; i < 3; ++i) {
+                q.a[i] = static_cast<float>(p.a[i]);
+                q.b[i] = static_cast<float>(p.b[i]);
+            }
+            planted.push_back(q);
         }
-        write_u8(at + CollisionPart::shape, 0);
-        write_u8(at + CollisionPart::node, CollisionPart::end_of_list);
+        translated::testing::plant_collision_parts(rdram, model, parts, planted);
     }
     // v0 of a segment test, a0 the instance.
     std::uint32_t segment(GeneratedFunction* fn, const Vec& p, const Vec& d, std::uint32_t record = hit) {

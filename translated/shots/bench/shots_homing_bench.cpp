@@ -1,7 +1,9 @@
 // The homing shots' path sweeps of one frame: 50 shots each sweeping the
-// blocker list of 100 solid objects, every one a planted instance's
-// bounding sphere, half of them on the shots' path; half the shots meet one
-// and stop, the others walk the whole list (goal: under 1 ms a frame).
+// blocker list of 100 solid objects, every one a planted instance, half of
+// them on the shots' paths; half the shots meet one and stop, the others
+// walk the whole list (goal: under 1 ms a frame). Sphere-only models, and
+// models whose box and cylinder parts decide: there the walking shots cross
+// every bounding sphere on their path and miss its parts, the worst case.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -9,6 +11,7 @@
 
 #include "aesk_testing/translated/camera_world.h"
 #include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/collision_models.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_machine.h"
@@ -19,26 +22,43 @@
 #include "shots/shots.h"
 
 using namespace translated::records;
+using translated::testing::CollisionModelPart;
 
 namespace {
 
 constexpr std::uint32_t handler_vram = translated::testing::TaskMachine::handler_vram;
 constexpr std::uint32_t blocks = 0x80600000u, hit = 0x8060F000u;
+constexpr std::uint32_t instances = 0x80620000u, parts = 0x80630000u;
 constexpr std::uint32_t shot_count = 50, object_count = 100;
+constexpr float walking_x = 250.0f;
+
+enum class Models { spheres, parts };
 
 struct SweepMachine : translated::testing::BoundCameraWorld, translated::testing::TaskMachine {
-    SweepMachine() {
+    explicit SweepMachine(Models models) {
         translated::testing::plant_camera_game_data(rdram);
         translated::testing::plant_trig_game_data(rdram);
+        translated::testing::plant_collision_game_data(rdram);
         call(func_80053E30, {});
         for (std::uint32_t i = 0; i < object_count; ++i) {
             const std::uint32_t task = call(func_800373BC, {handler_vram, 0, 0, 3});
             const std::uint32_t record = call(func_8003750C, {task});
-            const std::uint32_t instance = 0x80620000u + 0x100 * i;
+            const std::uint32_t instance = instances + 0x100 * i;
             word(record + GameTaskRecord::instance, instance);
-            // Even objects lie across the shots' paths, odd ones beside them.
-            const float x = (i % 2 == 0) ? 0.0f : 500.0f;
-            world.spheres.push_back({instance, x, 0, 5.0f + 10.0f * i, 2});
+            const bool met = i % 2 == 0;
+            if (models == Models::spheres) {
+                // Even objects lie across the shots' paths, odd ones beside them.
+                world.spheres.push_back({instance, met ? 0.0f : 500.0f, 0, 5.0f + 10.0f * i, 2});
+            } else {
+                // Even objects: a box beside the path and a cylinder on it.
+                // Odd ones: the walking shots cross the sphere between the
+                // box and the cylinder.
+                const std::vector<CollisionModelPart> p = {
+                    {CollisionPart::box, 0, {1.5f, -1, -1}, {2.5f, 1, 1}},
+                    {CollisionPart::cylinder, 0, {met ? 0.0f : -2.0f, -1, 0}, {2, met ? 1.0f : 0.25f, 0}},
+                };
+                world.spheres.push_back({instance, met ? 0.0f : walking_x, 0, 5.0f + 10.0f * i, 3, p, parts + 0x100 * i});
+            }
             call(func_80035A54, {static_cast<std::uint32_t>(mips::lhu(rdram, mips::addr(CameraGlobals::camera_blocker_list))), record});
         }
         world.plant_instances(rdram);
@@ -46,7 +66,7 @@ struct SweepMachine : translated::testing::BoundCameraWorld, translated::testing
             const std::uint32_t D = block(s);
             // Even shots meet the first object on their path; odd ones miss
             // every object and walk the whole list.
-            vec(D + ProjectileBlock::position, s % 2 == 0 ? 0.0f : 250.0f, 0, 0);
+            vec(D + ProjectileBlock::position, s % 2 == 0 ? 0.0f : walking_x, 0, 0);
             vec(D + ProjectileBlock::velocity, 0, 0, 300);
         }
     }
@@ -59,8 +79,8 @@ struct SweepMachine : translated::testing::BoundCameraWorld, translated::testing
     }
 };
 
-void BM_HomingSweepsSphereOnly(benchmark::State& state) {
-    SweepMachine m;
+void sweep_frames(benchmark::State& state, Models models) {
+    SweepMachine m(models);
     const auto head = static_cast<std::uint32_t>(mips::lhu(m.rdram, mips::addr(CameraGlobals::camera_blocker_list)));
     const std::uint32_t dt = std::bit_cast<std::uint32_t>(1.0f / 30);
     std::uint32_t met = 0;
@@ -73,6 +93,11 @@ void BM_HomingSweepsSphereOnly(benchmark::State& state) {
     }
     state.counters["shots_hitting"] = met;
 }
+
+void BM_HomingSweepsSphereOnly(benchmark::State& state) { sweep_frames(state, Models::spheres); }
 BENCHMARK(BM_HomingSweepsSphereOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_HomingSweepsBoxAndCylinderParts(benchmark::State& state) { sweep_frames(state, Models::parts); }
+BENCHMARK(BM_HomingSweepsBoxAndCylinderParts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

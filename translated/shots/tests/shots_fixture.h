@@ -1,11 +1,12 @@
 #pragma once
 // What the shots' tests share: the game's task system with the scene's
 // object lists, a player object, solid objects of the blocker list as
-// spheres of the camera world (its ground a plane of y = base, growing
-// downward), recording stand-ins for the neighbours not written yet, the
-// game image's constants of the spawner and the projectile, and a 1:1 view
-// at the origin looking along z. The spheres are planted as model instances
-// for the landed segment test and model centre.
+// spheres of the camera world, some with box and cylinder parts (its
+// ground a plane of y = base, growing downward), recording stand-ins for the
+// neighbours not written yet, the game image's constants of the spawner, the
+// projectile and the segment tests, and a 1:1 view at the origin looking
+// along z. The spheres are planted as model instances for the landed segment
+// test and model centre.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -19,6 +20,7 @@
 #include "aesk_testing/translated/audio_game_data.h"
 #include "aesk_testing/translated/camera_world.h"
 #include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/collision_models.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "aesk_testing/translated/stand_ins.h"
@@ -53,6 +55,8 @@ protected:
     static constexpr std::uint32_t power_table = 0x80602000u;
     // Model instances stand for the blockers' models; only their address counts.
     static constexpr std::uint32_t instance(std::uint32_t k) { return 0x80610000u + 0x100 * k; }
+    // Their models' collision parts.
+    static constexpr std::uint32_t parts_of(std::uint32_t k) { return 0x80630000u + 0x100 * k; }
 
     void SetUp() override {
         world.add_stand_ins(stand_ins);
@@ -109,7 +113,10 @@ protected:
                 read_u16(R + HitRecord::amount), read_u32(R + HitRecord::detail)};
     }
 
-    void plant_constants() { plant_shots_game_data(rdram); }
+    void plant_constants() {
+        plant_shots_game_data(rdram);
+        translated::testing::plant_collision_game_data(rdram);
+    }
 
     // Stand-ins a test suite puts in place of landed routines, with its reason.
     virtual void isolate() {}
@@ -169,13 +176,15 @@ protected:
     V vec(std::uint32_t at) const { return {read_float(at), read_float(at + 4), read_float(at + 8)}; }
 
     // A solid object of the blocker list: a task whose instance word names
-    // a sphere of the world (none when radius is 0).
-    std::uint32_t blocker(std::uint32_t k, std::uint32_t priority, V at, float radius) {
+    // a sphere of the world (none when radius is 0), with the box and
+    // cylinder parts given about its centre.
+    std::uint32_t blocker(std::uint32_t k, std::uint32_t priority, V at, float radius,
+                          std::vector<translated::testing::CollisionModelPart> parts = {}) {
         const std::uint32_t h = create(priority);
         if (radius > 0) {
             write_u32(record_of(h) + GameTaskRecord::instance, instance(k));
             world.spheres.push_back({instance(k), static_cast<float>(at.x), static_cast<float>(at.y),
-                                     static_cast<float>(at.z), radius});
+                                     static_cast<float>(at.z), radius, std::move(parts), parts_of(k)});
             world.plant_instances(rdram);
         }
         call_v0(func_80035A54, {read_u16(CameraGlobals::camera_blocker_list), record_of(h)});

@@ -1,12 +1,14 @@
 // The homing shots' small routines on the game's task system: the shared
 // voices' reset, the ground mark's light parameters, and the two path
-// sweeps against spheres of the blocker list (the landed segment test).
+// sweeps against the blocker list's spheres and models with box and
+// cylinder parts (the landed segment tests).
 #include "shots/tests/shots_fixture.h"
 
 #include "records/collision.h"
 #include "records/terrain.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -137,6 +139,106 @@ TEST_F(HomingSmall, TheSweepsRayIsTheVelocityTimesTheStep) {
     EXPECT_EQ(sweep({0, 0, 0}, {0, 0, 100}, 0.01f, no_task, no_task, blockers_head()), no_task);
     EXPECT_EQ(sweep({0, 0, 0}, {0, 0, 100}, 0.05f, no_task, no_task, blockers_head()), near);
     EXPECT_EQ(sweep({0, 0, 0}, {0, 0, -100}, 0.05f, no_task, no_task, blockers_head()), no_task);
+}
+
+// Models with collision parts: the path (0,0,0) to (0,0,10) crosses the
+// bounding sphere of each, but only the parts decide. The box about z = 7
+// spans z 5 to 9, the cylinder about z = 3 (axis along y) has radius 1; the
+// box about z = 2 lies beside the path though its sphere reaches it.
+class HomingSweepParts : public HomingSmall {
+protected:
+    using Part = translated::testing::CollisionModelPart;
+    static constexpr Part box_on_path{CollisionPart::box, 0, {-1, -1, -2}, {1, 1, 2}};
+    static constexpr Part box_beside{CollisionPart::box, 0, {2.5f, -1, -1}, {4.5f, 1, 1}};
+    static constexpr Part cylinder_on_path{CollisionPart::cylinder, 0, {0, -2, 0}, {4, 1, 0}};
+    static constexpr float box_face = 5.0f, cylinder_side = 2.0f;
+};
+
+// The list runs from the highest priority down: the box beside the path,
+// the box on it, the nearer cylinder, the sphere. The box on the path wins
+// over the nearer cylinder.
+TEST_F(HomingSweepParts, TheFirstTaskInListOrderWhosePartsItMeetsWins) {
+    const std::uint32_t bare = blocker(0, 50, {0, 0, 4}, 0);
+    const std::uint32_t beside = blocker(1, 40, {0, 0, 2}, 6, {box_beside});
+    const std::uint32_t box = blocker(2, 30, {0, 0, 7}, 3, {box_on_path});
+    const std::uint32_t cylinder = blocker(3, 20, {0, 0, 3}, 3, {cylinder_on_path});
+    const std::uint32_t sphere = blocker(4, 10, {0, 0, 8}, 1);
+    const std::vector<std::uint32_t> models = {beside, box, cylinder, sphere};
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t t : tasks_along(blockers_head()))
+        if (t == bare || std::find(models.begin(), models.end(), t) != models.end()) order.push_back(t);
+    ASSERT_EQ(order, (std::vector<std::uint32_t>{bare, beside, box, cylinder, sphere}));
+    struct Case {
+        const char* what;
+        std::uint32_t skip, skip2, want;
+        float z;            // where the path meets it
+        std::size_t tests;  // segment tests asked for: the ones missed before it, and it
+    };
+    const Case cases[] = {
+        {"none skipped", no_task, no_task, box, box_face, 2},
+        {"the box as a1", box, no_task, cylinder, cylinder_side, 2},
+        {"the cylinder as a3", no_task, cylinder, box, box_face, 2},
+        {"box and cylinder skipped", box, cylinder, sphere, 7.0f, 2},
+        {"the beside one and the box skipped", beside, box, cylinder, cylinder_side, 1},
+        {"the model-less one skipped", bare, no_task, box, box_face, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.segment_tests = 0;
+        ASSERT_EQ(sweep({0, 0, 0}, {0, 0, 100}, 0.1f, c.skip, c.skip2, blockers_head()), c.want);
+        EXPECT_NEAR(read_float(hit + CollisionHit::point + 8), c.z, 1e-4f);
+        EXPECT_NEAR(read_float(hit + CollisionHit::t), c.z / 10, 1e-5f);
+        EXPECT_EQ(calls.segment_tests, c.tests);
+    }
+}
+
+// A path through the bounding sphere that passes beside the box, or above
+// the cylinder, meets nothing; one through the parts meets each.
+TEST_F(HomingSweepParts, TheSphereAloneDoesNotMakeAHit) {
+    const std::uint32_t beside = blocker(1, 5, {0, 0, 5}, 6, {box_beside});
+    const std::uint32_t cylinder = blocker(2, 10, {0, 0, 5}, 3, {cylinder_on_path});
+    struct Case {
+        const char* what;
+        V from;
+        std::uint32_t want;
+        float z;
+    };
+    const Case cases[] = {
+        {"between the parts", {1.5, 0, 0}, no_task, 0},
+        {"above the cylinder, inside both spheres", {0, -2.5, 0}, no_task, 0},
+        {"through the box", {3.5, 0, 0}, beside, 4.0f},
+        {"through the cylinder", {0, 1.5, 0}, cylinder, 4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t h = sweep(c.from, {0, 0, 100}, 0.1f, no_task, no_task, blockers_head());
+        EXPECT_EQ(h, c.want);
+        if (h != no_task) {
+            EXPECT_NEAR(read_float(hit + CollisionHit::point + 8), c.z, 1e-4f);
+        }
+    }
+}
+
+TEST_F(HomingSweepParts, TheScratchSweepCopiesTheDirectionOfThePartItMeets) {
+    const std::uint32_t beside = blocker(1, 5, {0, 0, 2}, 6, {box_beside});
+    blocker(2, 10, {0, 0, 7}, 3, {box_on_path});
+    put(object + 0x04, {0, 0, 0});
+    put(object + 0x10, {0, 0, 1});
+    write_u16(object + 0xB6, no_task);
+    put(out, {9, 9, 9});
+    EXPECT_EQ(call_v0(func_80056578, {object, 0, out, blockers_head()}), 1u);
+    EXPECT_NEAR(read_float(G::sweep_hit + CollisionHit::point + 8), box_face, 1e-4f);
+    const V d = vec(out), surface = vec(G::sweep_hit + CollisionHit::direction);
+    EXPECT_EQ(d.x, surface.x);
+    EXPECT_EQ(d.y, surface.y);
+    EXPECT_EQ(d.z, surface.z);
+    EXPECT_NEAR(std::fabs(d.z), 1.0, 1e-6) << "the box's near face";
+    // Its own task skipped the box beside the path does not count either.
+    put(object + 0x04, {3.5, 0, 0});
+    write_u16(object + 0xB6, static_cast<std::uint16_t>(beside));
+    put(out, {9, 9, 9});
+    EXPECT_EQ(call_v0(func_80056578, {object, 0, out, blockers_head()}), 0u);
+    EXPECT_EQ(vec(out).x, 9.0);
 }
 
 TEST_F(HomingSmall, TheScratchSweepWithAZeroDirectionReturnsZeroWithoutWalking) {

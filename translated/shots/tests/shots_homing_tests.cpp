@@ -9,6 +9,7 @@
 #include "records/assets.h"
 #include "records/effect_tasks.h"
 #include "records/effects.h"
+#include "records/math_records.h"
 #include "records/terrain.h"
 
 #include <Eigen/Geometry>
@@ -533,6 +534,63 @@ TEST_F(Homing, TypeElevenDetonatesOnMessageFiveOthersIgnoreIt) {
     send(eleven, task_msg_hit, command);
     EXPECT_FALSE(alive(eleven));
     EXPECT_EQ(traced("func_800864BC"), 1u);
+}
+
+// Drawing places the model by the shot's frame and scale (Eigen's frame
+// the reference) and queues its root part on the view when in sight; a shot
+// behind the view is placed but not queued, one without a model neither.
+TEST_F(Homing, DrawingPlacesTheModelByTheFrameAndQueuesItInSight) {
+    const std::uint32_t model_instance = instance(9);
+    world.spheres.push_back({model_instance, 0, 0, 0, 1});
+    world.plant_instances(rdram);
+    const Eigen::Vector3d heading = Eigen::Vector3d(0.3, -0.2, 0.9).normalized();
+    const Eigen::Vector3d up = heading.cross(Eigen::Vector3d(1, 0, 0)).normalized();
+    const Eigen::Vector3d scale(2.0, 3.0, 4.5);
+    struct Case {
+        const char* what;
+        V at;
+        bool model, queued;
+    };
+    for (const Case& c : {Case{"ahead", {5, -3, 120}, true, true}, Case{"behind", {0, 0, -500}, true, false},
+                          Case{"no model", {5, -3, 120}, false, false}}) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t h = fire(10, player);
+        const std::uint32_t D = data_of(h);
+        const std::uint32_t node = model_instance + ModelInstance::part(0), matrix = node + ModelNode::matrix;
+        for (std::uint32_t i = 0; i < mtx43::size; i += 4) write_float(matrix + i, 99.0f);
+        // No sight remembered from the case before: the queue tests afresh.
+        write_u16(model_instance + ModelInstance::flags, 0);
+        write_u32(D + B::model, c.model ? model_instance : 0);
+        put(D + B::position, c.at);
+        put(D + B::heading, {heading.x(), heading.y(), heading.z()});
+        put(D + B::up, {up.x(), up.y(), up.z()});
+        put(D + B::scale, {scale.x(), scale.y(), scale.z()});
+        write_u32(view + view_record::root, 0);
+        send(h, task_msg_draw, context);
+        EXPECT_EQ(read_u32(view + view_record::root), c.queued ? node : 0u);
+        if (c.queued) {
+            EXPECT_EQ(read_u32(node + ModelNode::next), 0u);
+        }
+        if (!c.model) {
+            EXPECT_EQ(read_float(matrix), 99.0f) << "nothing placed";
+            end(h);
+            continue;
+        }
+        Eigen::Matrix3d want;
+        want.col(0) = up.cross(heading) * scale.x();
+        want.col(1) = up * scale.y();
+        want.col(2) = heading * scale.z();
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            for (std::uint32_t col = 0; col < 3; ++col)
+                EXPECT_NEAR(read_float(matrix + mtx43::rotation(r, col)), want(r, col), 1e-5) << r << "," << col;
+        }
+        const V t{read_float(matrix + mtx43::translation(0)), read_float(matrix + mtx43::translation(1)),
+                  read_float(matrix + mtx43::translation(2))};
+        EXPECT_EQ(t.x, static_cast<double>(static_cast<float>(c.at.x)));
+        EXPECT_EQ(t.y, static_cast<double>(static_cast<float>(c.at.y)));
+        EXPECT_EQ(t.z, static_cast<double>(static_cast<float>(c.at.z)));
+        end(h);
+    }
 }
 
 }  // namespace

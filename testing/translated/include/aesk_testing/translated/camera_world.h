@@ -6,13 +6,14 @@
 // the stand-ins' log, and stand-ins for the routines the cameras call that
 // are not written yet: the overlay's state queries and view limits, its mask
 // bit numbers, and its start-position, camera-control and group routines,
-// which only log. The objects' models are spheres planted as instances for
-// the real segment test, and the ground is a planted grid that the real
-// ground queries sample.
+// which only log. The objects' models are spheres, some with box and
+// cylinder parts, planted as instances for the real segment test, and the
+// ground is a planted grid that the real ground queries sample.
 #include <cstdint>
 #include <vector>
 
 #include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/collision_models.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/translated/stand_ins.h"
@@ -131,6 +132,10 @@ public:
     struct Sphere {
         std::uint32_t instance;
         float x, y, z, radius;
+        // Box and cylinder parts about the centre, planted at parts_at;
+        // none leaves the sphere alone to be met.
+        std::vector<CollisionModelPart> parts = {};
+        std::uint32_t parts_at = 0;
     };
 
     std::vector<Sphere> spheres;
@@ -144,8 +149,9 @@ public:
 
     // Each sphere as a model instance at its address, for the routines that
     // test segments against objects: one part placed at the centre, its
-    // model (the 0x60 bytes after it) with the sphere as its bounds and no
-    // collision parts, and a full stack of free bounding-sphere slots.
+    // model (the 0x60 bytes after it) with the sphere as its bounds and its
+    // collision parts if it has any, and a full stack of free
+    // bounding-sphere slots.
     void plant_instances(std::uint8_t* rdram) const;
     static constexpr std::uint32_t instance_model_offset = 0x60;
     // The planted ground: a plain at world height 1000 (y grows down into
