@@ -7,6 +7,7 @@
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/display_thread.h"
 #include "display_list/tests/display_list_support.h"
+#include "halden/sections.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
 #include "records/render_state.h"
@@ -179,6 +180,16 @@ namespace {
 
 using namespace saves_test;
 
+// The frame the boot had counted when the save device, set up after the
+// mount, first asked its question.
+std::uint32_t frames_at_device_question = 0;
+void counting_device_callback(std::uint8_t* rdram, RegisterContext* ctx) {
+    if (frames_at_device_question == 0) {
+        frames_at_device_question = static_cast<std::uint32_t>(mips::lw(rdram, mips::addr(RenderState::at(RenderState::frame_number))));
+    }
+    func_80063B84(rdram, ctx);
+}
+
 // The whole boot over the real frame cycle, with the display thread
 // answering each frame's task and sending the retraces its waits need.
 class WholeBoot : public display_list_test::DisplayListTestOn<translated::testing::DisplayThreadOn<SaveDataTest>> {
@@ -209,8 +220,16 @@ protected:
 };
 
 TEST_F(WholeBoot, FortyEightBlankFramesAroundTheSaveData) {
+    // The device callback comes back however the test ends.
+    struct Restore {
+        ~Restore() { vantor::bind_function_address(0x80063B84u, func_80063B84); }
+    } restore;
+    frames_at_device_question = 0;
+    translated::testing::bind_in_place_of_landed(0x80063B84u, counting_device_callback,
+                                                 "counts the frames drawn before the empty device asks to be formatted");
     const std::uint32_t view = boot();
     EXPECT_EQ(read_u32(RenderState::at(RenderState::frame_number)), 48u) << "36 frames, the save data, then 12";
+    EXPECT_EQ(frames_at_device_question, 36u) << "the save device is set up between frames 36 and 37";
     namespace v = view_record;
     EXPECT_EQ(read_u32(view + v::root), 0u);
     EXPECT_EQ(read_u32(view + v::lights), 0u);
