@@ -6,6 +6,7 @@ namespace {
 
 // MIPS sizes up to the next known routine.
 constexpr FunctionEntry functions[] = {
+    {func_80062380, section_main, 0x80062380, 0x22C},
     {func_800625AC, section_main, 0x800625AC, 0x1A0},
     {func_8006274C, section_main, 0x8006274C, 0x84},
     {func_800627D0, section_main, 0x800627D0, 0x2D4},

@@ -76,7 +76,6 @@ using Kinds = translated::level_objects::KindHandlers;
 
 constexpr StandInContract contracts[] = {
     // The main segment.
-    {game_state_start_routine, "func_80062380", section_main, nothing, 0, nothing},
     {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},

@@ -73,9 +73,21 @@ struct Command {
 };
 
 // On the runtime's game threads, for the routines that wait on queues; the
-// others are called from the test thread.
-class DisplayListTest : public veskor::testing::GameThreadTest {
+// others are called from the test thread. Over any game-thread fixture, so
+// that a fixture with a cartridge can run the frame cycle too.
+template <class Base>
+class DisplayListTestOn : public Base {
 protected:
+    using Base::call;
+    using Base::rdram;
+    using Base::read_u16;
+    using Base::read_u32;
+    using Base::write_bytes;
+    using Base::write_u16;
+    using Base::write_u32;
+    using Base::write_u8;
+    using Base::write_words;
+
     // The pool's place: well away from the fixed records the tests plant and
     // the game threads' records, queues and stacks.
     static constexpr std::uint32_t pool_first = 0x80440000u;
@@ -383,5 +395,7 @@ protected:
 
     std::uint32_t pool_count = 0;
 };
+
+using DisplayListTest = DisplayListTestOn<veskor::testing::GameThreadTest>;
 
 }  // namespace display_list_test

@@ -207,10 +207,12 @@ private:
                               std::vector<std::uint32_t> v0 = {}) {
             stand_ins_.add({name, vram, translated::section_main, 0, {}, std::move(v0), {}, std::move(act)});
         };
-        main("GAME_STATE", game_state_start_routine, [](std::uint8_t* rdram, translated::testing::StandInRegisters&) {
-            active->set_up_save_device(rdram);
-            if (active->on_game_state_start) active->on_game_state_start(*active);
-        });
+        stand_ins_.add_in_place_of_landed(
+            {"GAME_STATE", game_state_start_routine, translated::section_main, 0, {}, {}, {}, [](std::uint8_t* rdram, translated::testing::StandInRegisters&) {
+                 active->set_up_save_device(rdram);
+                 if (active->on_game_state_start) active->on_game_state_start(*active);
+             }},
+            "the scenarios start from the progress record they set up, which the boot would make new");
         stand_ins_.add_in_place_of_landed(
             {"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                  MainLoopTest& t = *active;

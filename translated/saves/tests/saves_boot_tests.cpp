@@ -5,6 +5,12 @@
 #include <cstdio>
 
 #include "aesk_testing/program_folder.h"
+#include "aesk_testing/translated/display_thread.h"
+#include "display_list/tests/display_list_support.h"
+#include "halden/sections.h"
+#include "records/math_constants.h"
+#include "records/math_records.h"
+#include "records/render_state.h"
 #include "saves/saves_local.h"
 #include "saves/tests/saves_fixture.h"
 
@@ -18,7 +24,7 @@ class BootTest : public SaveDataTest {
 protected:
     void boot(std::function<void()> before = {}) {
         run([&] {
-            start();
+            start_game();
             if (before) before();
             translated::saves::boot_save_data(rdram, &ctx);
             translated::saves::boot_progress(rdram, &ctx);
@@ -156,7 +162,7 @@ protected:
 TEST_F(BootWithoutLayout, TheGameRunsOnWithNewDataItNeverReads) {
     testing::internal::CaptureStdout();
     run([&] {
-        start();
+        start_game();
         translated::saves::boot_save_data(rdram, &ctx);
         translated::saves::boot_progress(rdram, &ctx);
     });
@@ -166,6 +172,81 @@ TEST_F(BootWithoutLayout, TheGameRunsOnWithNewDataItNeverReads) {
     EXPECT_EQ(read_u8(save_state_byte), 1u);
     EXPECT_EQ(read_u8(saved(SaveRecord::validity_mark)), 108u) << "new data in RDRAM";
     EXPECT_EQ(read_u32(settings_word), 0x11u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace saves_test;
+
+// The frame the boot had counted when the save device, set up after the
+// mount, first asked its question.
+std::uint32_t frames_at_device_question = 0;
+void counting_device_callback(std::uint8_t* rdram, RegisterContext* ctx) {
+    if (frames_at_device_question == 0) {
+        frames_at_device_question = static_cast<std::uint32_t>(mips::lw(rdram, mips::addr(RenderState::at(RenderState::frame_number))));
+    }
+    func_80063B84(rdram, ctx);
+}
+
+// The whole boot over the real frame cycle, with the display thread
+// answering each frame's task and sending the retraces its waits need.
+class WholeBoot : public display_list_test::DisplayListTestOn<translated::testing::DisplayThreadOn<SaveDataTest>> {
+protected:
+    static constexpr float view_floats[3] = {0.75f, 8.0f, 6000.0f};
+
+    void SetUp() override {
+        DisplayListTestOn::SetUp();
+        plant_frame_cycle();
+        plant_game_data();
+        plant_view_data();
+        for (std::uint32_t i = 0; i < 3; ++i) write_float(boot_view_floats + 4 * i, view_floats[i]);
+        write_float(identity43_one, 1.0f);
+    }
+
+    // The boot's view record: on its stack frame, which nothing overwrites
+    // once it returned.
+    std::uint32_t boot() {
+        std::uint32_t view = 0;
+        run([&] {
+            start_game();
+            start_display();
+            view = static_cast<std::uint32_t>(ctx.r[mips::sp]) - 0x80 + 0x18;
+            call(func_80062380);
+        });
+        return view;
+    }
+};
+
+TEST_F(WholeBoot, FortyEightBlankFramesAroundTheSaveData) {
+    // The device callback comes back however the test ends.
+    struct Restore {
+        ~Restore() { vantor::bind_function_address(0x80063B84u, func_80063B84); }
+    } restore;
+    frames_at_device_question = 0;
+    translated::testing::bind_in_place_of_landed(0x80063B84u, counting_device_callback,
+                                                 "counts the frames drawn before the empty device asks to be formatted");
+    const std::uint32_t view = boot();
+    EXPECT_EQ(read_u32(RenderState::at(RenderState::frame_number)), 48u) << "36 frames, the save data, then 12";
+    EXPECT_EQ(frames_at_device_question, 36u) << "the save device is set up between frames 36 and 37";
+    namespace v = view_record;
+    EXPECT_EQ(read_u32(view + v::root), 0u);
+    EXPECT_EQ(read_u32(view + v::lights), 0u);
+    EXPECT_EQ(read_u32(view + v::aspect_numerator), 320u);
+    EXPECT_EQ(read_u32(view + v::aspect_denominator), 224u);
+    EXPECT_EQ(read_u32(view + v::centre_x), 160u);
+    EXPECT_EQ(read_u32(view + v::centre_y), 112u);
+    EXPECT_EQ(read_float(view + v::field_of_view), view_floats[0]);
+    EXPECT_EQ(read_float(view + v::near_limit), view_floats[1]);
+    EXPECT_EQ(read_float(view + v::far_limit), view_floats[2]);
+    for (std::uint32_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(read_float(view + v::matrix + 4 * i), i % 4 == 0 && i < 12 ? 1.0f : 0.0f) << "matrix word " << i;
+    }
+    // The save data made new between the frames, as on a first boot.
+    EXPECT_EQ(read_u8(saved(SaveRecord::validity_mark)), 108u);
+    EXPECT_EQ(save_file().size(), 512u);
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::boot_screens), 1u);
 }
 
 }  // namespace

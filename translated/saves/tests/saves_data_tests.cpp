@@ -24,7 +24,7 @@ class MemoryChange : public SaveDataTest, public ::testing::WithParamInterface<M
 TEST_P(MemoryChange, TheHighResolutionChoiceFollowsTheMemoryAndIsSaved) {
     const MemoryCase& c = GetParam();
     run([&] {
-        start(c.memory);
+        start_game(c.memory);
         device();
         call(func_80062FC8);
         write_u32(saved(SaveRecord::settings), c.settings_before);
@@ -55,7 +55,7 @@ TEST_F(SaveDataTest, AnItemTheGameDoesNotKnowIsDroppedOnSaveAndOnLoad) {
     const std::uint32_t bits = 1u << 0 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 28 | 1u << 30;
     std::uint32_t stored = 0, loaded = 0;
     run([&] {
-        start(0x800000, {4, 0, 2, 255, 3, 28});
+        start_game(0x800000, {4, 0, 2, 255, 3, 28});
         device();
         call(func_80062FC8);
         write_u32(items_word, bits);
@@ -73,7 +73,7 @@ TEST_F(SaveDataTest, AnItemTheGameDoesNotKnowIsDroppedOnSaveAndOnLoad) {
 
 TEST_F(SaveDataTest, ASuccessfulSaveLeavesTheSaveStateClear) {
     run([&] {
-        start();
+        start_game();
         device();
         call(func_80063758);
     });
@@ -84,7 +84,7 @@ TEST_F(SaveDataTest, ASuccessfulSaveLeavesTheSaveStateClear) {
 TEST_F(SaveDataTest, WithTheSaveStateSetNothingIsRead) {
     std::uint32_t read = 9;
     run([&] {
-        start();
+        start_game();
         device();
         write_u8(saved(SaveRecord::validity_mark), 108);
         write_copy(0);
@@ -116,7 +116,7 @@ TEST_F(SaveDataTest, TheDeviceCallbackAnswersByEvent) {
 TEST_F(SaveDataTest, SettingAClearFlagSavesAtOnceAndAGivenOneWritesNothing) {
     std::uint32_t before = 9, after = 9;
     run([&] {
-        start();
+        start_game();
         device();
         call(func_80063758);
         before = call_v0(func_8006385C, {38});
@@ -139,7 +139,7 @@ TEST_F(SaveDataTest, SettingAClearFlagSavesAtOnceAndAGivenOneWritesNothing) {
 TEST_F(SaveDataTest, AFlagPastTheFortyChangesNothing) {
     std::uint32_t v = 9;
     run([&] {
-        start();
+        start_game();
         write_u8(saved(SaveRecord::language), 4);
         call_v0(func_80062DEC, {40});
         v = call_v0(func_8006385C, {40});
@@ -153,7 +153,7 @@ TEST_F(SaveDataTest, AFlagPastTheFortyChangesNothing) {
 class WriterTest : public SaveDataTest {
 protected:
     void launch(std::uint32_t priority) {
-        start();
+        start_game();
         device();
         call(func_80063758);
         heap_before = translated::testing::heap_use(rdram);

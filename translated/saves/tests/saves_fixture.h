@@ -68,7 +68,7 @@ protected:
 
     // On the game thread: the file system, the main job, the game-image
     // data the save code reads, no save writer, 8 MiB and controller 0.
-    void start(std::uint32_t memory = 0x800000, const Bytes& kept = {0, 1, 2, 3, 5, 8, 13, 21, 255}) {
+    void start_game(std::uint32_t memory = 0x800000, const Bytes& kept = {0, 1, 2, 3, 5, 8, 13, 21, 255}) {
         set_up_slots();
         ASSERT_EQ(start_file_system(), 1u);
         write_u32(main_job_id, create_job(8, 512, 10, 0x80100F00u));

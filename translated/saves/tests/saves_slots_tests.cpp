@@ -43,7 +43,7 @@ TEST_F(SaveDataTest, AMissionByteOf20IsCappedAt16) {
 
 TEST_F(SaveDataTest, OpeningASlotFromABadFileKeepsTheProgressBitsAndTheMissionTable) {
     run([&] {
-        start();
+        start_game();
         device();
         // A slot with a name of 4 characters and no zero, mission 200, then
         // 0xFF bytes up to its identifier.
@@ -72,7 +72,7 @@ TEST_F(SaveDataTest, ANewGameIsStoredInItsSlotWithANewIdentifierAndClearingItSav
     Bytes stored;
     std::uint32_t used_after_clear = 9;
     run([&] {
-        start();
+        start_game();
         device();
         call(func_80063758);
         write_u8(slot(0) + SaveSlotRecord::identifier, 1);
