@@ -20,7 +20,7 @@ private:
     // The device set up and new data made, as after a first boot.
     void prepare() {
         start_controller_thread();
-        start();
+        start_game();
         device();
         call(func_80063758);
     }
