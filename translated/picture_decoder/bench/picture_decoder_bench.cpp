@@ -45,18 +45,6 @@ const picture_test::Bytes& large_file() {
 
 std::uint32_t job = 0;
 
-// The session's word writes, as the table planter writes.
-struct Planter {
-    system_bench::GameSession& s;
-    void write_bytes(std::uint32_t at, const void* data, std::size_t n) { s.write_bytes(at, data, n); }
-    void write_float(std::uint32_t at, float v) { s.write_u32(at, std::bit_cast<std::uint32_t>(v)); }
-    void write_double(std::uint32_t at, double v) {
-        const auto bits = std::bit_cast<std::uint64_t>(v);
-        s.write_u32(at, static_cast<std::uint32_t>(bits >> 32));
-        s.write_u32(at + 4, static_cast<std::uint32_t>(bits));
-    }
-};
-
 system_bench::GameSession& session() {
     return system_bench::GameSession::get(
         [](romfixture::ImageBuilder& image) {
@@ -69,7 +57,7 @@ system_bench::GameSession& session() {
             s.write_u32(main_job_id, job);
             s.write_cstring(name_at, "bench");
             s.write_u32(game_mission_file, s.call_v0(func_80004F24, {name_at}));
-            Planter planter{s};
+            system_bench::Planter planter{s};
             picture_test::plant_decoder_tables(planter);
         });
 }

@@ -42,18 +42,6 @@ constexpr std::uint32_t priority = 10;  // the requester's: turns alternate
 
 std::uint32_t requester = 0, descriptor = 0;
 
-// The session's word writes, as the table planter writes.
-struct Planter {
-    system_bench::GameSession& s;
-    void write_bytes(std::uint32_t at, const void* data, std::size_t n) { s.write_bytes(at, data, n); }
-    void write_float(std::uint32_t at, float v) { s.write_u32(at, std::bit_cast<std::uint32_t>(v)); }
-    void write_double(std::uint32_t at, double v) {
-        const auto bits = std::bit_cast<std::uint64_t>(v);
-        s.write_u32(at, static_cast<std::uint32_t>(bits >> 32));
-        s.write_u32(at + 4, static_cast<std::uint32_t>(bits));
-    }
-};
-
 system_bench::GameSession& session() {
     // The job's body and the picture routines are called by address: the
     // front-end overlay is resident, its table made before the session
@@ -73,7 +61,7 @@ system_bench::GameSession& session() {
         [](system_bench::GameSession& s) {
             s.write_u32(current_overlay, 1);
             sdk_test::plant_format_image(s.rdram);
-            Planter planter{s};
+            system_bench::Planter planter{s};
             picture_test::plant_decoder_tables(planter);
             s.write_cstring(PictureImageData::name_format, "pics/%s");
             s.write_cstring(PictureImageData::tile_format, "%d");

@@ -6,6 +6,9 @@
 // benchmark of a program shares the one session.
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -111,6 +114,18 @@ private:
     void build(romfixture::ImageBuilder& image) override { build_(image); }
 
     Build build_;
+};
+
+// A session's word writes in the form the planters of game tables take.
+struct Planter {
+    GameSession& s;
+    void write_bytes(std::uint32_t at, const void* data, std::size_t n) { s.write_bytes(at, data, n); }
+    void write_float(std::uint32_t at, float v) { s.write_u32(at, std::bit_cast<std::uint32_t>(v)); }
+    void write_double(std::uint32_t at, double v) {
+        const auto bits = std::bit_cast<std::uint64_t>(v);
+        s.write_u32(at, static_cast<std::uint32_t>(bits >> 32));
+        s.write_u32(at + 4, static_cast<std::uint32_t>(bits));
+    }
 };
 
 }  // namespace system_bench
