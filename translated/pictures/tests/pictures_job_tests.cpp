@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "common/game_hooks.h"
-#include "port/game_hooks.h"
 #include "aesk_testing/translated/jpeg_reference.h"
-#include "pictures/tests/pictures_opening_fixture.h"
+#include "pictures/tests/pictures_job_fixture.h"
 #include "system/system_jobs.h"
 
 namespace {
@@ -23,59 +22,7 @@ using picture_test::cjpeg;
 using picture_test::pattern;
 using D = PictureDescriptor;
 
-class Job : public pictures_test::OpeningTest {
-protected:
-    static constexpr std::uint32_t name_text = 0x80572000u;
-    static constexpr std::uint32_t ticket_byte = 0x80572100u;
-    static constexpr std::uint32_t job_priority = 10;  // the requester's: turns alternate
-
-    std::vector<system_test::FixtureFile> pictures() override {
-        return {{"pics/grid.jpg", cjpeg(pattern(64, 48, 3, 5), "-sample 2x2 -quality 90")}};
-    }
-
-    void TearDown() override {
-        translated::support::game_hooks().picture_reply_sent = translated::support::no_game_hook;
-        OpeningTest::TearDown();
-    }
-
-    void start_job() { call_v0(ovl1_func_800A4FE8, {0x100 | job_priority}); }
-    std::uint32_t post(std::uint32_t d, const std::string& name = "grid.jpg") {
-        write_cstring(name_text, name);
-        return call_v0(ovl1_func_800A5078, {d, name_text});
-    }
-    // The ticket byte of a waiting reply, or -1 when none came.
-    int poll() {
-        if (call_v0(ovl1_func_800A512C, {ticket_byte}) == 0) return -1;
-        return read_u8(ticket_byte);
-    }
-    void yield() { call_v0(func_800079DC, {}); }
-    int wait_reply(std::uint32_t turns = 400) {
-        for (std::uint32_t i = 0; i < turns; ++i) {
-            const int t = poll();
-            if (t >= 0) return t;
-            yield();
-        }
-        return -1;
-    }
-    std::uint32_t ready(std::uint32_t d) const {
-        std::uint32_t n = 0;
-        for (std::uint16_t id : descriptor_ids(d)) n += id != TextureSlot::none ? 1 : 0;
-        return n;
-    }
-    // A descriptor already opened once whose grid holds no tiles.
-    std::uint32_t tileless() {
-        const std::uint32_t d = call_v0(ovl1_func_800A5428, {2, 32, 16, 0});
-        write_u16(read_u32(d + D::format) + PictureFormatRecord::width, 64);
-        write_u16(d + D::nibbles_per_pixel, 4);
-        return d;
-    }
-    std::uint32_t opened() {
-        const std::uint32_t d = call_v0(ovl1_func_800A5428, {2, 32, 16, 0});
-        write_cstring(name_text, "grid.jpg");
-        call_v0(ovl1_func_800A4DA0, {d, name_text, job_});
-        return d;
-    }
-};
+using pictures_test::Job;
 
 TEST_F(Job, TilesAppearOnePerTurnAndTheReplyCarriesThePostsTicket) {
     run_with_files([&] {
@@ -237,39 +184,6 @@ TEST_F(Job, AMissingPictureRepliesAtOnceWithNoTiles) {
         EXPECT_EQ(read_u32(d + D::tile_count), 0u);
         EXPECT_EQ(out, "[aesk] ovl1_func_800A3760: picture \"gone.jpg\" not opened (status 1)\n");
         call_v0(ovl1_func_800A5030, {});
-    });
-}
-
-// With the port's wait installed, a requester that never polls holds the
-// job 2 s at most: the wait's own clock here, 100 ms a pass.
-std::int64_t fake_now = 0;
-int wait_passes = 0;
-
-TEST_F(Job, ARequesterThatNeverPollsHoldsTheJobTwoSecondsAtMost) {
-    fake_now = 0;
-    wait_passes = 0;
-    translated::support::game_hooks().picture_reply_sent = [](std::uint8_t* rdram, RegisterContext* ctx) {
-        static const tollan64::StackMessageWait wait{[] { return fake_now; },
-                                                     [](std::uint8_t*) {
-                                                         fake_now += 100'000'000;
-                                                         ++wait_passes;
-                                                     }};
-        tollan64::wait_stack_message_taken(rdram, ctx, wait);
-    };
-    run_with_files([&] {
-        set_up_textures();
-        const std::uint32_t d = tileless();
-        const auto before = heap();
-        start_job();
-        const auto with_job = heap();
-        const std::uint32_t ticket = post(d);
-        for (int i = 0; i < 100 && wait_passes == 0; ++i) yield();
-        yield();
-        EXPECT_EQ(wait_passes, 20) << "2 s of 100 ms passes, the reply never taken";
-        EXPECT_EQ(heap(), with_job) << "then the request went back";
-        EXPECT_EQ(poll(), static_cast<int>(ticket)) << "the reply still waits to be read";
-        call_v0(ovl1_func_800A5030, {});
-        EXPECT_EQ(heap(), before);
     });
 }
 
