@@ -744,6 +744,24 @@ void enter_self_copy(emit::Emitter& e, LiveGeneratorContext& c) {
     reload_after_self_call(e, c);
 }
 
+// Whether a loop region keeps `reg` in a host register of its own (lent or
+// loaded), where the whole routine's plans for it cannot reach.
+bool held_by_a_loop(const LiveGeneratorContext& c, int reg) {
+    for (const LiveGeneratorContext::LoopRegion& region : c.regions) {
+        for (const auto& [r, host] : region.lent) {
+            if (r == reg) {
+                return true;
+            }
+        }
+        for (const auto& [r, host] : region.loaded) {
+            if (r == reg) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // See keeps_entry_stack_pointer. A call of the copy returns with the sp it
 // was entered with, so at every call and every closing sp still holds the
 // opening's result; the closing's own sum then gives back the entry sp.
@@ -755,17 +773,8 @@ void plan_entry_stack_pointer(LiveGeneratorContext& c) {
     if (!c.has_self_copy || !c.calls_only_itself || !c.host_of[29]) {
         return;
     }
-    for (const LiveGeneratorContext::LoopRegion& region : c.regions) {
-        for (const auto& [reg, host] : region.lent) {
-            if (reg == 29) {
-                return;
-            }
-        }
-        for (const auto& [reg, host] : region.loaded) {
-            if (reg == 29) {
-                return;
-            }
-        }
+    if (held_by_a_loop(c, 29)) {
+        return;
     }
     const std::size_t opening = frame_opening(c);
     if (opening >= info.size() || info[opening].stack_adjust >= 0) {
@@ -801,17 +810,8 @@ void plan_ra_reloads(LiveGeneratorContext& c) {
     if (!c.keeps_entry_stack_pointer || !c.host_of[31]) {
         return;
     }
-    for (const LiveGeneratorContext::LoopRegion& region : c.regions) {
-        for (const auto& [reg, host] : region.lent) {
-            if (reg == 31) {
-                return;
-            }
-        }
-        for (const auto& [reg, host] : region.loaded) {
-            if (reg == 31) {
-                return;
-            }
-        }
+    if (held_by_a_loop(c, 31)) {
+        return;
     }
     const std::size_t opening = frame_opening(c);
     const std::int32_t size = -info[opening].stack_adjust;
