@@ -120,6 +120,24 @@ InstructionContext gprs(int rs, int rt = 0, std::uint16_t imm16 = 0) {
     return in;
 }
 
+// rd = rs + rt (rt 0 the zero register), as the translator meets an addu.
+void emit_add(LiveGenerator& g, int rd, int rs, int rt) {
+    InstructionContext in = gprs(rs, rt);
+    in.rd = rd;
+    g.comment("");
+    g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
+                         rt == 0 ? Operand::Zero : Operand::Rt},
+                in);
+}
+
+// rt = rs + imm: gcc's addiu sp, sp, n.
+void emit_add_imm(LiveGenerator& g, int rt, int rs, std::int16_t imm) {
+    g.comment("");
+    g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rt, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
+                         Operand::ImmS16},
+                gprs(rs, rt, static_cast<std::uint16_t>(imm)));
+}
+
 ConditionalBranchOp branch(BinaryOpType comparison, UnaryOpType modifier1, Operand a, Operand b) {
     ConditionalBranchOp op;
     op.comparison = comparison;
@@ -906,42 +924,27 @@ TEST_F(LiveGeneratorTest, ARecursionsFramesLeaveSpAsItsSumsMake) {
         {"the bottom also moves sp", static_cast<std::int32_t>(0x803FF000), Extra::MovesSp},
         {"the bottom returns without closing", static_cast<std::int32_t>(0x803FF000), Extra::ReturnsOpen},
     };
-    // rd = rs + rt, or rt = rs + imm (gcc's addiu sp, sp, n is the latter).
-    auto add = [](LiveGenerator& g, int rd, int rs, int rt) {
-        InstructionContext in = gprs(rs, rt);
-        in.rd = rd;
-        g.comment("");
-        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
-                             Operand::Rt},
-                    in);
-    };
-    auto add_imm = [](LiveGenerator& g, int rt, int rs, std::int16_t imm) {
-        g.comment("");
-        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rt, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
-                             Operand::ImmS16},
-                    gprs(rs, rt, static_cast<std::uint16_t>(imm)));
-    };
     auto word = [](std::int64_t v) { return static_cast<std::int64_t>(static_cast<std::int32_t>(v)); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LiveGenerator& g = start(1);
         g.function_start("frames", 0);
-        add_imm(g, 29, 29, -24);
-        add(g, 16, 16, 29);  // s0 += sp
-        add(g, 18, 18, 29);
+        emit_add_imm(g, 29, 29, -24);
+        emit_add(g, 16, 16, 29);  // s0 += sp
+        emit_add(g, 18, 18, 29);
         g.branch_begin(branch(BinaryOpType::Equal, UnaryOpType::None, Operand::Rs, Operand::Zero), gprs(4));
-        if (c.extra == Extra::MovesSp) add_imm(g, 29, 29, 8);
-        add(g, 19, 19, 29);
-        if (c.extra != Extra::ReturnsOpen) add_imm(g, 29, 29, 24);
+        if (c.extra == Extra::MovesSp) emit_add_imm(g, 29, 29, 8);
+        emit_add(g, 19, 19, 29);
+        if (c.extra != Extra::ReturnsOpen) emit_add_imm(g, 29, 29, 24);
         g.function_return(mod, 0);
         g.branch_end();
-        add_imm(g, 4, 4, -1);
+        emit_add_imm(g, 4, 4, -1);
         g.call_function(mod, 0);
-        add(g, 17, 17, 29);  // s1 += sp, as the call left it
-        add(g, 20, 20, 29);
-        add_imm(g, 29, 29, 24);
+        emit_add(g, 17, 17, 29);  // s1 += sp, as the call left it
+        emit_add(g, 20, 20, 29);
+        emit_add_imm(g, 29, 29, 24);
         g.function_return(mod, 0);
-        add_imm(g, 29, 29, 24);  // the straight copy of the return's delay slot
+        emit_add_imm(g, 29, 29, 24);  // the straight copy of the return's delay slot
         g.function_end();
         finish();
 
@@ -992,20 +995,6 @@ TEST_F(LiveGeneratorTest, ARecursionsSavedRaComesBackAsItsLoadsMake) {
     };
     constexpr std::int64_t sp = static_cast<std::int32_t>(0x803FF000);
     auto word = [](std::int64_t v) { return static_cast<std::int64_t>(static_cast<std::int32_t>(v)); };
-    auto add = [](LiveGenerator& g, int rd, int rs, int rt) {
-        InstructionContext in = gprs(rs, rt);
-        in.rd = rd;
-        g.comment("");
-        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rd, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
-                             rt == 0 ? Operand::Zero : Operand::Rt},
-                    in);
-    };
-    auto add_imm = [](LiveGenerator& g, int rt, int rs, std::int16_t imm) {
-        g.comment("");
-        g.binary_op(BinaryOp{BinaryOpType::Add32, Operand::Rt, UnaryOpType::None, UnaryOpType::None, Operand::Rs,
-                             Operand::ImmS16},
-                    gprs(rs, rt, static_cast<std::uint16_t>(imm)));
-    };
     auto sw = [](LiveGenerator& g, int rt, int base, std::int16_t offset) {
         g.comment("");
         g.store_op(StoreOp{StoreOpType::StoreWord, Operand::Rt}, gprs(base, rt, static_cast<std::uint16_t>(offset)));
@@ -1025,7 +1014,7 @@ TEST_F(LiveGeneratorTest, ARecursionsSavedRaComesBackAsItsLoadsMake) {
         SCOPED_TRACE(what);
         LiveGenerator& g = start(1);
         g.function_start("saves_ra", 0);
-        add_imm(g, 29, 29, -24);
+        emit_add_imm(g, 29, 29, -24);
         sw(g, 31, 29, 20);
         sw(g, 16, 29, 16);
         when(g, BinaryOpType::NotEqual, 4, "upper");
@@ -1033,14 +1022,14 @@ TEST_F(LiveGeneratorTest, ARecursionsSavedRaComesBackAsItsLoadsMake) {
         when(g, BinaryOpType::Equal, 9, "done");
         if (extra == Extra::StoreOverSlot) sw(g, 8, 29, 20);
         if (extra == Extra::StoreThroughAnother) sw(g, 8, 5, 0);
-        add(g, 9, 0, 0);
+        emit_add(g, 9, 0, 0);
         g.place_label("done");
         lw(g, 31, 29, 20);
-        add_imm(g, 29, 29, 24);
+        emit_add_imm(g, 29, 29, 24);
         g.function_return(mod, 0);
-        add_imm(g, 29, 29, 24);
+        emit_add_imm(g, 29, 29, 24);
         g.place_label("upper");
-        add_imm(g, 4, 4, -1);
+        emit_add_imm(g, 4, 4, -1);
         g.call_function(mod, 0);
         if (extra == Extra::ReadsRa) {
             g.comment("");  // or s1, ra, zero: all 64 bits
@@ -1051,9 +1040,9 @@ TEST_F(LiveGeneratorTest, ARecursionsSavedRaComesBackAsItsLoadsMake) {
         g.call_function(mod, 0);
         lw(g, 16, 29, 16);
         if (extra != Extra::ReturnsUnloaded) lw(g, 31, 29, 20);
-        add_imm(g, 29, 29, 24);
+        emit_add_imm(g, 29, 29, 24);
         g.function_return(mod, 0);
-        add_imm(g, 29, 29, 24);
+        emit_add_imm(g, 29, 29, 24);
         g.function_end();
         finish();
 
