@@ -18,6 +18,8 @@ struct CaptionCase {
     std::string text, caption;
 };
 
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+
 class Captions : public SharedRoutinesTest, public ::testing::WithParamInterface<CaptionCase> {
 protected:
     void SetUp() override {

@@ -44,6 +44,8 @@ struct PercentageCase {
     std::uint32_t shots, hits, percentage;
 };
 
+void PrintTo(const PercentageCase& c, std::ostream* os) { *os << c.name; }
+
 class Percentages : public Grading, public ::testing::WithParamInterface<PercentageCase> {};
 
 TEST_P(Percentages, FollowTheRule) {
@@ -76,6 +78,8 @@ struct CompareCase {
     Stats stats;
     std::uint32_t bits;
 };
+
+void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.name; }
 
 class Comparisons : public Grading, public ::testing::WithParamInterface<CompareCase> {};
 
@@ -229,6 +233,8 @@ struct RankCase {
     std::vector<std::uint8_t> grades;  // the rest 0
     std::uint32_t rank;
 };
+
+void PrintTo(const RankCase& c, std::ostream* os) { *os << c.name; }
 
 class Ranks : public Grading, public ::testing::WithParamInterface<RankCase> {};
 

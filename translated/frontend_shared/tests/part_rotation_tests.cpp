@@ -113,6 +113,8 @@ struct FlagCase {
     std::uint32_t flags;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
+
 class PartRotationFlags : public PartRotation, public ::testing::WithParamInterface<FlagCase> {};
 
 TEST_P(PartRotationFlags, BuildTheChainTheFlagsAskFor) {
