@@ -275,6 +275,46 @@ TEST_F(Sequences, AListOfTwelveIdsKeepsTheFirstEight) {
     EXPECT_EQ(steps.back(), 'E');
 }
 
+TEST_F(Sequences, AHeapWithNoBlockMakesNothingWithOneLine) {
+    std::uint32_t made = 1, ended = 0;
+    std::string out;
+    std::vector<std::string> seen;
+    run([&] {
+        open();
+        // Every block the heap has, from the largest down.
+        for (std::uint32_t size = 0x8000; size >= 16; size /= 2) {
+            while (call_v0(func_800020C0, {size, 0}) != 0) {
+            }
+        }
+        calls.clear();
+        ::testing::internal::CaptureStdout();
+        made = make({5, 7}, 0.5f);
+        out = ::testing::internal::GetCapturedStdout();
+        seen = calls;
+        ended = advance(made, 0.25f);
+    });
+    EXPECT_EQ(made, 0u);
+    EXPECT_EQ(out, "[aesk] ovl1_func_800AAED0: the game heap has no block of 36 bytes\n");
+    EXPECT_EQ(seen, std::vector<std::string>{}) << "no level set for a sequence never made";
+    EXPECT_EQ(ended, 1u);
+}
+
+TEST_F(Sequences, ARecordTheHeapNeverGaveEndsAndIsLeftAlone) {
+    constexpr std::uint32_t foreign = 0x80530000u;  // outside the heap's arena
+    std::uint32_t ended = 0;
+    translated::testing::HeapUse before, after;
+    run([&] {
+        open();
+        for (std::uint32_t i = 0; i < Q::size; i += 4) write_u32(foreign + i, 0);
+        before = translated::testing::heap_use(rdram);
+        ended = advance(foreign, 0.25f);
+        after = translated::testing::heap_use(rdram);
+    });
+    EXPECT_EQ(ended, 1u);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(read_u16(foreign + Q::clip_count), 0u);
+}
+
 TEST_F(Sequences, AdvancingNothingEndsAtOnceAndTouchesNothing) {
     std::uint32_t v0 = 0;
     run([&] {
