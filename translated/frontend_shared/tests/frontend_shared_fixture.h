@@ -18,6 +18,7 @@
 #include "aesk_testing/translated/math_game_data.h"
 #include "frontend_shared/frontend_shared.h"
 #include "halden/sections.h"
+#include "halden/translated.h"
 #include "records/frontend_shared.h"
 #include "records/game_progress.h"
 #include "records/heap_block.h"
@@ -70,6 +71,18 @@ struct Stats {
     std::uint16_t destroyed = 0;
     std::uint8_t script_value = 0, items = 0;
 };
+
+// Plants the statistics in the progress record, where the screens find them.
+inline void plant_stats(std::uint8_t* rdram, const Stats& s) {
+    using M = MissionStatistics;
+    const auto at = [](std::uint32_t field) { return mips::addr(mission_statistics_record + field); };
+    mips::store_u32(rdram, at(M::elapsed_whole), s.elapsed);
+    mips::store_u32(rdram, at(M::shot_count), s.shots);
+    mips::store_u32(rdram, at(M::hit_count), s.hits);
+    mips::sh(rdram, at(M::side1_destroyed_count), s.destroyed);
+    mips::sb(rdram, at(M::script_value), s.script_value);
+    mips::sb(rdram, at(M::items_collected), s.items);
+}
 
 // The image's multipliers, apart from each other and from 1.
 inline constexpr float grade_multiplier = 30.0f, threshold_multiplier = 60.0f;
@@ -126,15 +139,7 @@ protected:
         write_u32(grade_table_block, table_at);
     }
 
-    void plant_stats(const Stats& s, std::uint32_t at = mission_statistics_record) {
-        using M = MissionStatistics;
-        write_u32(at + M::elapsed_whole, s.elapsed);
-        write_u32(at + M::shot_count, s.shots);
-        write_u32(at + M::hit_count, s.hits);
-        write_u16(at + M::side1_destroyed_count, s.destroyed);
-        write_u8(at + M::script_value, s.script_value);
-        write_u8(at + M::items_collected, s.items);
-    }
+    void plant_stats(const Stats& s) { frontend_shared_test::plant_stats(rdram, s); }
 
     // The threshold record as the routines fill it.
     Thresholds thresholds() const {

@@ -47,13 +47,7 @@ protected:
     }
 
     std::uint32_t grade(std::uint32_t index, const Stats& s) {
-        using M = MissionStatistics;
-        write_u32(mission_statistics_record + M::elapsed_whole, s.elapsed);
-        write_u32(mission_statistics_record + M::shot_count, s.shots);
-        write_u32(mission_statistics_record + M::hit_count, s.hits);
-        write_u16(mission_statistics_record + M::side1_destroyed_count, s.destroyed);
-        write_u8(mission_statistics_record + M::script_value, s.script_value);
-        write_u8(mission_statistics_record + M::items_collected, s.items);
+        plant_stats(rdram, s);
         return call_v0(ovl1_func_800AAFE0, {index, mission_statistics_record});
     }
 };
