@@ -58,7 +58,7 @@ gpr table_entry(std::uint8_t* rdram, const char* routine, std::uint32_t n, std::
     static vantor::ReportedOnce reported;
     if (reported.first(std::string(routine) + " " + std::to_string(n) + " " + std::to_string(g))) {
         std::printf("[aesk] %s: grade %" PRIu32 " of index %" PRIu32 " lies beyond the %" PRIu32
-                    "-byte grade table; graded 0\n",
+                    "-byte grade table; its thresholds are 0\n",
                     routine, g, n, span.size);
         std::fflush(stdout);
     }

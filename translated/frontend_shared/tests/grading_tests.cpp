@@ -220,9 +220,9 @@ TEST_F(Grading, AnIndexBeyondTheTableGradesZeroWithOneLine) {
     EXPECT_EQ(after_index_2, Thresholds{});
     EXPECT_EQ(after_entry_before, Thresholds{});
     EXPECT_EQ(out,
-              "[aesk] ovl1_func_800AAFE0: grade 3 of index 2 lies beyond the 80-byte grade table; graded 0\n"
-              "[aesk] ovl1_func_800AB170: grade 1 of index 2 lies beyond the 80-byte grade table; graded 0\n"
-              "[aesk] ovl1_func_800AB170: grade 0 of index 0 lies beyond the 80-byte grade table; graded 0\n");
+              "[aesk] ovl1_func_800AAFE0: grade 3 of index 2 lies beyond the 80-byte grade table; its thresholds are 0\n"
+              "[aesk] ovl1_func_800AB170: grade 1 of index 2 lies beyond the 80-byte grade table; its thresholds are 0\n"
+              "[aesk] ovl1_func_800AB170: grade 0 of index 0 lies beyond the 80-byte grade table; its thresholds are 0\n");
     // The last entry the block holds is still read.
     call_at(at_thresholds, {1, 3});
     EXPECT_EQ(thresholds().minimum_items, entries[5].minimum_items);
