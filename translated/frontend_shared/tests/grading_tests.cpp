@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "aesk_testing/shell_output.h"
 #include "frontend_shared/tests/frontend_shared_fixture.h"
 
 namespace {
@@ -66,6 +68,30 @@ INSTANTIATE_TEST_SUITE_P(
                       // Unsigned: 0xFFFFFF9C / 0xFFFFFFFF is 0 (signed, 100).
                       PercentageCase{"unsigned_divisor", 0xFFFFFFFFu, 0xFFFFFFFFu, 0}),
     [](const ::testing::TestParamInfo<PercentageCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Grading, PercentagesOfWideValuesAgreeWithPythonsIntegers) {
+    // Counts and bases over the whole 32 bits, small ones among them.
+    std::vector<std::uint32_t> pairs;
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 64; ++i) {
+        const std::uint32_t shots = i % 4 == 0 ? next() % 8 : next() >> (next() % 32);
+        pairs.push_back(shots);
+        pairs.push_back(i % 3 == 0 ? next() % 300 : next() >> (next() % 32));
+    }
+    std::ostringstream command;
+    command << "python3 -c \"import sys\nv=[int(a) for a in sys.argv[1:]]\n"
+               "print(' '.join(str(0 if s == 0 else min(((h * 100) % 2**32 // s) % 256, 100))"
+               " for s, h in zip(v[0::2], v[1::2])))\"";
+    for (std::uint32_t v : pairs) command << " " << v;
+    std::istringstream expected(aesk_testing::checked_shell_output(command.str()));
+    for (std::size_t i = 0; i < pairs.size(); i += 2) {
+        std::uint32_t want = 0;
+        ASSERT_TRUE(expected >> want);
+        EXPECT_EQ(percentage_of({.shots = pairs[i], .hits = pairs[i + 1]}), want)
+            << pairs[i + 1] << " of " << pairs[i];
+    }
+}
 
 // Every threshold met exactly: a limit the elapsed value reaches, a 50 %
 // minimum for 2 hits of 4 shots.
