@@ -4,6 +4,8 @@
 // when it ends, on frame 840 or at a real button press.
 #include "mission_core/mission_core.h"
 
+#include "mission_core/mission_pads.h"
+
 #include "common/routine_support.h"
 #include "frame/frame_services.h"
 #include "level/level_support.h"
@@ -26,18 +28,15 @@ using F = DemoFrame;
 
 namespace {
 
-constexpr gpr mode_flags_at = addr(GameProgress::address + GameProgress::flags);
+using translated::mission_core::clear_pad_input;
+using translated::mission_core::mode_flags_at;
+using translated::mission_core::pad_layout_at;
+using translated::mission_core::pad_record;
 constexpr gpr option_flags_at = addr(ProgressRecord::address + ProgressRecord::unlock_flag_word);
-constexpr gpr pad_layout_at = addr(GameProgress::address + GameProgress::pad_layout);
 constexpr gpr audio_levels_at = addr(GameProgress::address + GameProgress::volumes);
 // The mission results a demo ends with: its time ran out, or a player pressed a button.
 constexpr std::uint32_t demo_ran_out = 4;
 constexpr std::uint32_t demo_interrupted = 5;
-
-gpr pad_record(const char* routine, gpr pad) {
-    return support::checked(routine, mips::addu(addr(CameraGlobals::player_buttons_table), mips::lo32(pad) * PadCopy::size),
-                            PadCopy::size);
-}
 
 // The frame of the recording at `index` when the index is one of the 900
 // read and the frame lies inside the recording's heap block (a short file
@@ -112,10 +111,7 @@ void ovl0_func_800B02A0(std::uint8_t* rdram, RegisterContext* ctx) {
     support::call(rdram, ctx, func_80062EF4, {});
     support::call(rdram, ctx, func_80003B90, {1});
     mips::sw(rdram, addr(D::demo_frame_index), 0);
-    const gpr pad = pad_record(routine, 0);
-    mips::sh(rdram, pad + PadCopy::buttons, 0);
-    mips::sb(rdram, pad + PadCopy::stick_x, 0);
-    mips::sb(rdram, pad + PadCopy::stick_y, 0);
+    clear_pad_input(rdram, pad_record(routine, 0));
     const gpr first = recorded_frame(rdram, routine, mips::lw(rdram, addr(D::demo_data)), 0);
     if (first == 0) return;
     mips::sb(rdram, first + F::stick_x, 0);
@@ -150,9 +146,7 @@ void ovl0_func_800B037C(std::uint8_t* rdram, RegisterContext* ctx) {
         mips::sh(rdram, pad + PadCopy::buttons, frame != 0 ? mips::lhu(rdram, frame + F::buttons) : 0);
         mips::sw(rdram, addr(D::demo_frame_index), mips::addu(index, 1));
     } else {
-        mips::sh(rdram, pad + PadCopy::buttons, 0);
-        mips::sb(rdram, pad + PadCopy::stick_x, 0);
-        mips::sb(rdram, pad + PadCopy::stick_y, 0);
+        clear_pad_input(rdram, pad);
     }
     mips::sb(rdram, pad + PadCopy::valid, 1);
 }

@@ -6,6 +6,8 @@
 // recording when one plays.
 #include "mission_core/mission_core.h"
 
+#include "mission_core/mission_pads.h"
+
 #include <cmath>
 
 #include "common/routine_support.h"
@@ -24,18 +26,12 @@ using I = MissionInput;
 
 namespace {
 
-constexpr gpr mode_flags_at = addr(GameProgress::address + GameProgress::flags);
-constexpr gpr pad_layout_at = addr(GameProgress::address + GameProgress::pad_layout);
+using translated::mission_core::clear_pad_input;
+using translated::mission_core::mode_flags_at;
+using translated::mission_core::pad_entry;
+using translated::mission_core::pad_layout_at;
+using translated::mission_core::pad_record;
 constexpr std::uint32_t hold_times_size = 4 * I::button_count;
-
-// The pad's entry of a per-pad array, checked for the whole entry.
-gpr pad_entry(const char* routine, std::uint32_t base, gpr pad, std::uint32_t stride, std::uint32_t size) {
-    return support::checked(routine, mips::addu(addr(base), lo32(pad) * stride), size);
-}
-
-gpr pad_record(const char* routine, gpr pad) {
-    return pad_entry(routine, CameraGlobals::player_buttons_table, pad, PadCopy::size, PadCopy::size);
-}
 
 // The 18 halfwords of the image's button map `map` into the pad's map.
 void copy_button_map(std::uint8_t* rdram, const char* routine, gpr pad, gpr map) {
@@ -72,10 +68,7 @@ void ovl0_func_800B04B8(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800B04B8");
     static constexpr const char* routine = "ovl0_func_800B04B8";
     const gpr pad = ctx->r[mips::a0];
-    const gpr record = pad_record(routine, pad);
-    mips::sh(rdram, record + PadCopy::buttons, 0);
-    mips::sb(rdram, record + PadCopy::stick_x, 0);
-    mips::sb(rdram, record + PadCopy::stick_y, 0);
+    clear_pad_input(rdram, pad_record(routine, pad));
     // A locked button still held on the next frame stays suppressed.
     const gpr previous = pad_entry(routine, I::pad_previous, pad, PadCopy::size, PadCopy::size);
     mips::sb(rdram, previous + PadCopy::stick_x, 0);
@@ -118,10 +111,7 @@ void ovl0_func_800B065C(std::uint8_t* rdram, RegisterContext* ctx) {
     support::Frame frame(rdram, ctx, 0x18, 0x10);
     if (mips::lbu(rdram, addr(ProgressRecord::address + ProgressRecord::input_off)) != 0 ||
         lo32(mips::lw(rdram, addr(CameraGlobals::mission_end_code))) == CameraGlobals::mission_end_no_input) {
-        const gpr record = pad_record(routine, 0);
-        mips::sh(rdram, record + PadCopy::buttons, 0);
-        mips::sb(rdram, record + PadCopy::stick_x, 0);
-        mips::sb(rdram, record + PadCopy::stick_y, 0);
+        clear_pad_input(rdram, pad_record(routine, 0));
     }
     if ((mips::lw(rdram, mode_flags_at) & progress_menu_mission) != 0) {
         support::call(rdram, ctx, ovl0_func_800B037C, {0, mips::lw(rdram, addr(DemoPlayback::demo_data))});
