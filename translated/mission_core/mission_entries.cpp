@@ -51,8 +51,7 @@ gpr recorded_frame(std::uint8_t* rdram, const char* routine, gpr recording, gpr 
 
 }  // namespace
 
-void ovl0_run_mission_guess(std::uint8_t* rdram, RegisterContext* ctx) {
-    (void)ctx;
+void ovl0_run_mission_guess(std::uint8_t* rdram, RegisterContext*) {
     mips::prologue("ovl0_run_mission_guess");
     gpr mode = mips::lw(rdram, mode_flags_at);
     if ((mode & (progress_menu_mission | progress_recorded_mode)) == 0) return;
