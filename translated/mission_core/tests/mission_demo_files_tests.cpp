@@ -67,7 +67,9 @@ TEST_F(DemoFiles, TheRecordingOfItsNumberLoadsWholeWithTheDemoSettings) {
         EXPECT_EQ(read_u32(GameProgress::address + GameProgress::flags), 0x30u);
         EXPECT_EQ(read_u32(D::demo_frame_index), 0u);
         call_v0(func_8000227C, {block});
+        write_u8(expanded_memory_flag, 1);
         call_v0(ovl0_func_800B0AB0, {0});
+        EXPECT_EQ(read_u32(GameProgress::address + GameProgress::flags), 0x31u) << "the picture variant";
         const std::uint32_t second = read_u32(D::demo_data);
         ASSERT_NE(second, 0u);
         EXPECT_EQ(read_bytes(second + DemoFrame::size, other.size() - DemoFrame::size),
