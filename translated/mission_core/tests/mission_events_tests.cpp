@@ -23,7 +23,6 @@ using namespace translated::records;
 using translated::section_overlay0;
 using translated::testing::MissionTest;
 using translated::testing::StandIns;
-using translated::testing::StandInSpec;
 
 constexpr std::uint32_t requests = CameraGlobals::mission_event_flags;
 constexpr std::uint32_t end_code = CameraGlobals::mission_end_code;
