@@ -227,8 +227,10 @@ private:
                             if (t.on_cutscene) t.on_cutscene(t, mips::lo32(r.a(0)), mips::lo32(r.a(1)));
                         }});
         stand_ins_.add({"END", ending_entry, section_overlay2, 0, {{0, 16}}, {}, {}, {}});
-        stand_ins_.add({"RUN", run_mission_entry, section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins_.add({"RESTORE", mission_restore_entry, section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins_.add_in_place_of_landed({"RUN", run_mission_entry, section_overlay0, 0, {}, {}, {}, {}},
+                                          "the scenarios trace the entry's call; the mission core's tests run it");
+        stand_ins_.add_in_place_of_landed({"RESTORE", mission_restore_entry, section_overlay0, 0, {}, {}, {}, {}},
+                                          "the scenarios trace the entry's call; the mission core's tests run it");
         stand_ins_.add({"SETUP", mission_setup_entry, section_overlay0, 0, {}, {}, {}, {}});
         stand_ins_.add({"FRAME", mission_frame_loop_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                             MainLoopTest& t = *active;
