@@ -67,6 +67,10 @@ constexpr const char* boot_archive = "main";
 constexpr const char* layout_name = "save.cfg";
 constexpr std::uint32_t ranking_names_at = 0x80700000u;
 constexpr std::uint32_t eeprom_staging = 0x80701000u;
+// Where copy n of the save image lies in the save file on disk.
+constexpr std::size_t saved_image_at(std::uint32_t copy) {
+    return SaveSignature::size + (SaveRecord::size + SaveSlot::header_size) * copy + SaveSlot::data;
+}
 
 // The game image's data the loop reads, as the player's image holds it in
 // kind: a 320x240 display mode at 24 bits (the memory plan's own case), and
@@ -514,7 +518,7 @@ TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) 
     const Bytes file = save_file();
     ASSERT_EQ(file.size(), 512u);
     for (std::uint32_t copy = 0; copy < 2; ++copy) {
-        const std::size_t at = SaveSignature::size + (SaveRecord::size + SaveSlot::header_size) * copy + SaveSlot::data;
+        const std::size_t at = saved_image_at(copy);
         EXPECT_EQ(file[at + SaveRecord::one_time_flags], 0x20u) << "and saved at once, copy " << copy;
         EXPECT_EQ(system_test::be32(file, at + SaveRecord::settings), 0x620u | progress_hires) << "the boot's data, copy " << copy;
     }
@@ -669,6 +673,14 @@ TEST_F(MainLoopTest, TheBootsGameJobReachesTheLoopWhoseFirstFrontEndCallIsHanded
     EXPECT_EQ(fe->a[0], GameProgress::address);
     EXPECT_EQ(read_u32(main_job_id), job) << "the job's id, the first word of its record";
     EXPECT_EQ(read_u32(game_job_id), job);
+    // On an empty device the job's boot made new save data and wrote both copies.
+    const Bytes file = save_file();
+    ASSERT_EQ(file.size(), 512u);
+    for (std::uint32_t copy = 0; copy < 2; ++copy) {
+        const std::size_t at = saved_image_at(copy);
+        EXPECT_EQ(file[at + SaveRecord::validity_mark], save_validity_mark) << "copy " << copy;
+        EXPECT_EQ(system_test::be32(file, at + SaveRecord::progress_bits), new_data_bits & saved_progress_bits) << "copy " << copy;
+    }
 }
 
 // The spare memory behind each overlay, as the heap's second list sees it.
