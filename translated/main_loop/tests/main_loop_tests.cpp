@@ -87,15 +87,12 @@ MainLoopTest* active = nullptr;
 using Bytes = std::vector<std::uint8_t>;
 
 // The game's save image as a scenario plants it on the device before the
-// boot reads it: this game's mark, the given settings, items and one-time
-// flags, the progress bits new data saves, full volumes, saved with or
+// boot reads it: this game's mark, the given settings, the progress bits new
+// data saves, full volumes, no item and no one-time flag, saved with or
 // without the extra memory.
 struct SavedGame {
     std::uint32_t settings = progress_default_settings;
-    std::uint32_t items = 0;
-    std::uint8_t first_flags = 0;  // one-time flags 0..7
     bool with_memory = false;
-    std::uint32_t progress = new_data_bits & saved_progress_bits;
 
     Bytes image() const {
         Bytes b(SaveRecord::size, 0);
@@ -103,10 +100,8 @@ struct SavedGame {
             for (std::uint32_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
         };
         put(SaveRecord::settings, settings);
-        put(SaveRecord::items, items);
-        put(SaveRecord::progress_bits, progress);
+        put(SaveRecord::progress_bits, new_data_bits & saved_progress_bits);
         for (std::uint32_t v = 0; v < GameProgress::volume_count; ++v) b[SaveRecord::volumes + v] = 127;
-        b[SaveRecord::one_time_flags] = first_flags;
         b[SaveRecord::saved_with_memory] = with_memory ? 1 : 0;
         b[SaveRecord::validity_mark] = save_validity_mark;
         return b;
@@ -507,7 +502,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MainLoopScenarios, ::testing::ValuesIn(scenarios
 TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) {
     // Saved settings with high resolution on, from a console with the
     // extra memory, and no one-time flag yet.
-    saved_game = SavedGame{0x620u | progress_hires, 0, 0, true};
+    saved_game = SavedGame{0x620u | progress_hires, true};
     memory = 0x800000;
     saved_data_ready = 1;
     front_end_limit = 3;
