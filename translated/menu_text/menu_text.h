@@ -26,6 +26,18 @@
 // about the fixed point of its box.
 [[gnu::noinline]] void func_80077CA4(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- cross-fading pairs ---------------------------------------------------------
+
+// a0 font, a1 string, a2 speed (low byte), a3 element i, sp+16 x, sp+20 y:
+// the string in elements i and i + 1; v0 = the new menu_text_fader.
+[[gnu::noinline]] void func_80078334(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 fader, a1 brightness, a2 time step (float bits): moves the fade and
+// gives both elements their alphas.
+[[gnu::noinline]] void func_80078874(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 fader, a1 new string: v0 = the element that now holds it; the fade
+// toward it begins.
+[[gnu::noinline]] void func_800785C4(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- element alpha and glyph advance ------------------------------------------
 
 // a0 font, a1 element, a2 alpha (low byte): stores the alpha, switches the

@@ -113,34 +113,13 @@ gpr typewriter_box(const char* routine, gpr box) {
 
 [[gnu::noinline]] void func_80079A70(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80079A70");
-    constexpr const char* routine = "func_80079A70";
     const std::uint32_t f = lo32(ctx->r[mips::a0]) & 0xFFFF;
-    const gpr r = text::font_record(rdram, routine, f);
-    const gpr string = support::checked(routine, ctx->r[mips::a1], 1);
-    const std::uint32_t i = text::element_index(routine, lo32(ctx->r[mips::a2]) & 0xFFFF);
+    const gpr string = ctx->r[mips::a1];
+    const std::uint32_t i = lo32(ctx->r[mips::a2]) & 0xFFFF;
     const gpr x = sx16(lo32(ctx->r[mips::a3]) & 0xFFFF);
     const gpr y = sx16(lo32(support::stack_arg(rdram, ctx, 0)) & 0xFFFF);
-    const gpr e = element_in(rdram, routine, r, i);
-    mips::sw(rdram, r + R::in_use, mips::lw(rdram, r + R::in_use) | gpr{1u << i});
-    const gpr has_s = mips::lbu(rdram, r + R::has_s);
-    mips::sb(rdram, r + R::variants + i, has_s);
-    const std::uint32_t c = lo32(mips::lhu(rdram, r + R::capacity));
-    mips::sw(rdram, e + E::positions, mips::addu(mips::lw(rdram, r + R::positions), mips::sx32(4 * i * c)));
-    mips::sw(rdram, e + E::handles, mips::addu(mips::lw(rdram, r + R::handles), mips::sx32(2 * i * c)));
-    {
-        support::Frame frame(rdram, ctx, 0x20, 0x1C);
-        mips::sw(rdram, frame.slot(0x10), x);
-        mips::sw(rdram, frame.slot(0x14), y);
-        support::call(rdram, ctx, func_80077E78, {gpr{f}, e, gpr{c}, string});
-        const gpr list = mips::lw(rdram, r + R::draw_list);
-        if (list != 0) {
-            const bool glyphs = mips::lhu(rdram, e + E::glyph_count) != 0;
-            support::call(rdram, ctx, func_800590CC, {list, e, glyphs ? 1 : 0});
-        }
-    }
-    if (has_s == 0) mips::sw(rdram, e + E::flags, mips::lw(rdram, e + E::flags) | E::blended);
-    mips::sh(rdram, r + R::origins + 4 * i, x);
-    mips::sh(rdram, r + R::origins + 4 * i + 2, y);
+    const support::Frame frame(rdram, ctx, 0x20, 0x1C);
+    text::lay_out_element(rdram, ctx, frame, "func_80079A70", f, i, string, x, y);
 }
 
 [[gnu::noinline]] void func_80079BA0(std::uint8_t* rdram, RegisterContext* ctx) {
