@@ -19,10 +19,6 @@ namespace {
 
 using F = MenuTextFader;
 
-// The compiler's unsigned conversion of a float splits at 2^31; the literal
-// pool that holds it is not named among the text's game data.
-constexpr float unsigned_split = 2147483648.0f;
-
 gpr sx16(std::uint32_t value) { return static_cast<std::int16_t>(value & 0xFFFF); }
 
 // The fader's record, and the font record of its pair, whose i + 1 must be
@@ -97,8 +93,8 @@ float k(std::uint8_t* rdram, std::uint32_t address) { return support::image_floa
             support::store_float(rdram, p.fader + F::level, level);
         }
     }
-    const std::uint32_t alpha_i = mips::trunc_u_s((k(rdram, MenuFadeData::full) - level) * b, unsigned_split) & 0xFF;
-    const std::uint32_t alpha_next = mips::trunc_u_s(b * level, unsigned_split) & 0xFF;
+    const std::uint32_t alpha_i = mips::trunc_u_s((k(rdram, MenuFadeData::full) - level) * b, text::unsigned_split) & 0xFF;
+    const std::uint32_t alpha_next = mips::trunc_u_s(b * level, text::unsigned_split) & 0xFF;
     const support::Frame frame(rdram, ctx, 0x20, 0x1C);
     support::call(rdram, ctx, func_800779E4, {gpr{p.font}, gpr{p.i}, gpr{alpha_i}});
     support::call(rdram, ctx, func_800779E4, {gpr{p.font}, gpr{p.i + 1}, gpr{alpha_next}});

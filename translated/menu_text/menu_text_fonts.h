@@ -9,6 +9,10 @@
 
 namespace translated::menu_text {
 
+// The compiler's unsigned conversion of a float splits at 2^31; the literal
+// pool word that holds it is not named among the text's game data.
+inline constexpr float unsigned_split = 2147483648.0f;
+
 // The font record of id (0..11); stops on a larger id or a record outside RDRAM.
 mips::gpr font_record(std::uint8_t* rdram, const char* routine, std::uint32_t id);
 
