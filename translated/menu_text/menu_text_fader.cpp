@@ -19,8 +19,6 @@ namespace {
 
 using F = MenuTextFader;
 
-gpr sx16(std::uint32_t value) { return static_cast<std::int16_t>(value & 0xFFFF); }
-
 // The fader's record, and the font record of its pair, whose i + 1 must be
 // one of the font's elements: the game would lay out or fade a slot that
 // holds no element.
@@ -38,8 +36,6 @@ Pair pair_of(std::uint8_t* rdram, const char* routine, gpr fader) {
     return p;
 }
 
-float k(std::uint8_t* rdram, std::uint32_t address) { return support::image_float(rdram, address); }
-
 }  // namespace
 
 [[gnu::noinline]] void func_80078334(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -49,8 +45,8 @@ float k(std::uint8_t* rdram, std::uint32_t address) { return support::image_floa
     const gpr string = ctx->r[mips::a1];
     const std::uint32_t speed = lo32(ctx->r[mips::a2]) & 0xFF;
     const std::uint32_t i = lo32(ctx->r[mips::a3]) & 0xFFFF;
-    const gpr x = sx16(lo32(support::stack_arg(rdram, ctx, 0)));
-    const gpr y = sx16(lo32(support::stack_arg(rdram, ctx, 1)));
+    const gpr x = text::sx16(lo32(support::stack_arg(rdram, ctx, 0)));
+    const gpr y = text::sx16(lo32(support::stack_arg(rdram, ctx, 1)));
     const gpr record = text::font_record(rdram, routine, font);
     text::made_element(rdram, routine, record, i + 1);
     const support::Frame frame(rdram, ctx, 0x28, 0x24);
@@ -84,16 +80,16 @@ float k(std::uint8_t* rdram, std::uint32_t address) { return support::image_floa
     float level = support::load_float(rdram, p.fader + F::level);
     if (direction != 0) {
         const std::int32_t pace = direction * static_cast<std::int32_t>(lo32(mips::lbu(rdram, p.fader + F::speed)));
-        level = level + k(rdram, MenuFadeData::rate) * (mips::cvt_s_w(static_cast<std::uint32_t>(pace)) * t);
+        level = level + support::image_float(rdram, MenuFadeData::rate) * (mips::cvt_s_w(static_cast<std::uint32_t>(pace)) * t);
         support::store_float(rdram, p.fader + F::level, level);
-        if (level < 0.0f || level > k(rdram, MenuFadeData::stop)) {
+        if (level < 0.0f || level > support::image_float(rdram, MenuFadeData::stop)) {
             mips::sb(rdram, direction_at, 0);
             if (level < 0.0f) level = 0.0f;
-            if (level > k(rdram, MenuFadeData::clamp)) level = k(rdram, MenuFadeData::clamp);
+            if (level > support::image_float(rdram, MenuFadeData::clamp)) level = support::image_float(rdram, MenuFadeData::clamp);
             support::store_float(rdram, p.fader + F::level, level);
         }
     }
-    const std::uint32_t alpha_i = mips::trunc_u_s((k(rdram, MenuFadeData::full) - level) * b, text::unsigned_split) & 0xFF;
+    const std::uint32_t alpha_i = mips::trunc_u_s((support::image_float(rdram, MenuFadeData::full) - level) * b, text::unsigned_split) & 0xFF;
     const std::uint32_t alpha_next = mips::trunc_u_s(b * level, text::unsigned_split) & 0xFF;
     const support::Frame frame(rdram, ctx, 0x20, 0x1C);
     support::call(rdram, ctx, func_800779E4, {gpr{p.font}, gpr{p.i}, gpr{alpha_i}});
@@ -110,8 +106,8 @@ float k(std::uint8_t* rdram, std::uint32_t address) { return support::image_floa
     if (newest > 1) support::stop(routine, "fader's newest element is neither 0 nor 1:", newest);
     const std::uint32_t m = 1 - newest;
     mips::sb(rdram, p.fader + F::newest, m);
-    const gpr x = sx16(lo32(mips::lhu(rdram, p.fader + F::x)));
-    const gpr y = sx16(lo32(mips::lhu(rdram, p.fader + F::y)));
+    const gpr x = text::sx16(lo32(mips::lhu(rdram, p.fader + F::x)));
+    const gpr y = text::sx16(lo32(mips::lhu(rdram, p.fader + F::y)));
     const gpr previous = mips::lw(rdram, p.fader + F::string);
     {
         const support::Frame frame(rdram, ctx, 0x28, 0x24);
@@ -121,9 +117,9 @@ float k(std::uint8_t* rdram, std::uint32_t address) { return support::image_floa
     const gpr direction_at = p.fader + F::direction;
     const std::int32_t direction = static_cast<std::int8_t>(mips::lbu(rdram, direction_at));
     if (direction != 0) {
-        support::store_float(rdram, p.fader + F::level, direction == -1 ? 0.0f : k(rdram, MenuFadeData::complete));
+        support::store_float(rdram, p.fader + F::level, direction == -1 ? 0.0f : support::image_float(rdram, MenuFadeData::complete));
     }
-    const bool falls = support::load_float(rdram, p.fader + F::level) == k(rdram, MenuFadeData::falls_at);
+    const bool falls = support::load_float(rdram, p.fader + F::level) == support::image_float(rdram, MenuFadeData::falls_at);
     mips::sb(rdram, direction_at, falls ? 0xFF : 1);
     mips::sw(rdram, p.fader + F::string, string);
     ctx->r[mips::v0] = (p.i + m) & 0xFF;

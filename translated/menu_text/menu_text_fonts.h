@@ -13,6 +13,10 @@ namespace translated::menu_text {
 // pool word that holds it is not named among the text's game data.
 inline constexpr float unsigned_split = 2147483648.0f;
 
+// A 16-bit field or argument sign-extended, as the game's lh and its
+// compiler's (s16) casts give it.
+inline mips::gpr sx16(std::uint32_t value) { return static_cast<std::int16_t>(value & 0xFFFF); }
+
 // The font record of id (0..11); stops on a larger id or a record outside RDRAM.
 mips::gpr font_record(std::uint8_t* rdram, const char* routine, std::uint32_t id);
 

@@ -36,8 +36,6 @@ using E = MenuTextElement;
 using R = MenuFontRecord;
 using D = MenuTypewriterData;
 
-gpr sx16(std::uint32_t value) { return static_cast<std::int16_t>(value & 0xFFFF); }
-float datum(std::uint8_t* rdram, std::uint32_t address) { return support::image_float(rdram, address); }
 
 gpr allocate(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t size) {
     const gpr block = support::call(rdram, ctx, func_800020C0, {gpr{size}, 0});
@@ -98,8 +96,8 @@ std::uint32_t first_line(const Glyphs& g) {
 
 // A colour byte times its multiplier, 255 above the multiplier's limit.
 std::uint32_t tinted(std::uint8_t* rdram, std::uint32_t value, std::uint32_t multiplier) {
-    const float p = mips::cvt_s_w(value) * datum(rdram, multiplier);
-    if (p > datum(rdram, multiplier + D::limit)) return 255;
+    const float p = mips::cvt_s_w(value) * support::image_float(rdram, multiplier);
+    if (p > support::image_float(rdram, multiplier + D::limit)) return 255;
     return mips::trunc_u_s(p, text::unsigned_split) & 0xFF;
 }
 void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
@@ -148,7 +146,7 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
     mips::sw(rdram, block + E::flags, MenuCursorBlock::flags);
     support::store_float(rdram, block + E::x, 0.0f);
     support::store_float(rdram, block + E::y, 0.0f);
-    const float scale = datum(rdram, D::cursor_scale);
+    const float scale = support::image_float(rdram, D::cursor_scale);
     support::store_float(rdram, block + E::scale_x, scale);
     support::store_float(rdram, block + E::scale_y, scale);
     mips::sw(rdram, block + E::red, mips::sx32(0xFFFFFFFFu));
@@ -161,8 +159,8 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
     const std::uint32_t font = lo32(ctx->r[mips::a0]) & 0xFFFF;
     const std::uint32_t rate = lo32(ctx->r[mips::a1]) & 0xFF;
     const std::uint32_t index = lo32(ctx->r[mips::a2]) & 0xFF;
-    const gpr x = sx16(lo32(ctx->r[mips::a3]));
-    const gpr y = sx16(lo32(support::stack_arg(rdram, ctx, 0)));
+    const gpr x = text::sx16(lo32(ctx->r[mips::a3]));
+    const gpr y = text::sx16(lo32(support::stack_arg(rdram, ctx, 0)));
     const std::uint32_t trail_alpha = lo32(support::stack_arg(rdram, ctx, 1)) & 0xFF;
     const gpr trail_scale = support::stack_arg(rdram, ctx, 2);
     const gpr r = text::font_record(rdram, routine, font);
@@ -195,7 +193,7 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
     mips::sw(rdram, trail + E::flags, flags);
     mips::sh(rdram, trail + E::glyph_count, 1);
     mips::sh(rdram, trail + E::created, 1);
-    const float scale = datum(rdram, D::initial_scale);
+    const float scale = support::image_float(rdram, D::initial_scale);
     support::store_float(rdram, trail + E::scale_x, scale);
     support::store_float(rdram, trail + E::scale_y, scale);
     if (list != 0) {
@@ -220,8 +218,8 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
     mips::sb(rdram, b.box + B::trail_length, trail_length);
     mips::sb(rdram, b.box + B::reported, 0);
     const support::Frame frame(rdram, ctx, 0x28, 0x24);
-    const gpr x = sx16(lo32(mips::lhu(rdram, b.box + B::x)));
-    const gpr y = sx16(lo32(mips::lhu(rdram, b.box + B::y)));
+    const gpr x = text::sx16(lo32(mips::lhu(rdram, b.box + B::x)));
+    const gpr y = text::sx16(lo32(mips::lhu(rdram, b.box + B::y)));
     text::lay_out_element(rdram, ctx, frame, routine, b.font, b.index, string, x, y);
     show(rdram, ctx, mips::lw(rdram, b.box + B::draw_list), b.element, false);
     mips::sb(rdram, b.box + B::revealing, 1);
@@ -261,7 +259,7 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
         if (timer == 0.0f && mips::lw(rdram, e + E::handles) == slot_start) r = B::scroll_begun;
         timer = timer + t;
         support::store_float(rdram, box + B::timer, timer);
-        if (!(timer > datum(rdram, D::scroll_period))) {
+        if (!(timer > support::image_float(rdram, D::scroll_period))) {
             ctx->r[mips::v0] = r;
             return;
         }
@@ -308,10 +306,10 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
     if (s == 0.0f) copied = 0;  // the geometry would divide by zero
     const std::uint32_t first = scrolling ? 0 : g.count - copied;
     if (copied != 0) {
-        const float shrink = s - datum(rdram, D::trail_shift);
+        const float shrink = s - support::image_float(rdram, D::trail_shift);
         const float dx = mips::cvt_s_w(lo32(mips::lhu(rdram, b.record + R::cell_width))) * shrink / (s + s);
         const float dy = mips::cvt_s_w(lo32(mips::lhu(rdram, b.record + R::glyph_height))) * shrink / (s + s);
-        const float offset = datum(rdram, D::trail_offset);
+        const float offset = support::image_float(rdram, D::trail_offset);
         for (std::uint32_t j = 0; j < copied; ++j) {
             const gpr at = box + B::trail_offsets + 4 * j;
             mips::sh(rdram, at, mips::trunc_w_s((mips::cvt_s_w(static_cast<std::uint32_t>(g.x(first + j))) - dx) / s + offset));
@@ -356,7 +354,7 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
         if (length != 0) {
             float shrink = support::load_float(rdram, box + B::shrink_timer) + t;
             support::store_float(rdram, box + B::shrink_timer, shrink);
-            if (shrink > datum(rdram, D::shrink_period)) {
+            if (shrink > support::image_float(rdram, D::shrink_period)) {
                 support::store_float(rdram, box + B::shrink_timer, 0.0f);
                 mips::sb(rdram, box + B::trail_length, length - 1);
             }
