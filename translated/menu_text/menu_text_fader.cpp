@@ -14,6 +14,7 @@ using mips::lo32;
 using namespace translated::records;
 namespace support = translated::support;
 namespace text = translated::menu_text;
+using translated::support::image_float;
 
 namespace {
 
@@ -80,16 +81,16 @@ Pair pair_of(std::uint8_t* rdram, const char* routine, gpr fader) {
     float level = support::load_float(rdram, p.fader + F::level);
     if (direction != 0) {
         const std::int32_t pace = direction * static_cast<std::int32_t>(lo32(mips::lbu(rdram, p.fader + F::speed)));
-        level = level + support::image_float(rdram, MenuFadeData::rate) * (mips::cvt_s_w(static_cast<std::uint32_t>(pace)) * t);
+        level = level + image_float(rdram, MenuFadeData::rate) * (mips::cvt_s_w(static_cast<std::uint32_t>(pace)) * t);
         support::store_float(rdram, p.fader + F::level, level);
-        if (level < 0.0f || level > support::image_float(rdram, MenuFadeData::stop)) {
+        if (level < 0.0f || level > image_float(rdram, MenuFadeData::stop)) {
             mips::sb(rdram, direction_at, 0);
             if (level < 0.0f) level = 0.0f;
-            if (level > support::image_float(rdram, MenuFadeData::clamp)) level = support::image_float(rdram, MenuFadeData::clamp);
+            if (level > image_float(rdram, MenuFadeData::clamp)) level = image_float(rdram, MenuFadeData::clamp);
             support::store_float(rdram, p.fader + F::level, level);
         }
     }
-    const std::uint32_t alpha_i = mips::trunc_u_s((support::image_float(rdram, MenuFadeData::full) - level) * b, text::unsigned_split) & 0xFF;
+    const std::uint32_t alpha_i = mips::trunc_u_s((image_float(rdram, MenuFadeData::full) - level) * b, text::unsigned_split) & 0xFF;
     const std::uint32_t alpha_next = mips::trunc_u_s(b * level, text::unsigned_split) & 0xFF;
     const support::Frame frame(rdram, ctx, 0x20, 0x1C);
     support::call(rdram, ctx, func_800779E4, {gpr{p.font}, gpr{p.i}, gpr{alpha_i}});
@@ -117,9 +118,9 @@ Pair pair_of(std::uint8_t* rdram, const char* routine, gpr fader) {
     const gpr direction_at = p.fader + F::direction;
     const std::int32_t direction = static_cast<std::int8_t>(mips::lbu(rdram, direction_at));
     if (direction != 0) {
-        support::store_float(rdram, p.fader + F::level, direction == -1 ? 0.0f : support::image_float(rdram, MenuFadeData::complete));
+        support::store_float(rdram, p.fader + F::level, direction == -1 ? 0.0f : image_float(rdram, MenuFadeData::complete));
     }
-    const bool falls = support::load_float(rdram, p.fader + F::level) == support::image_float(rdram, MenuFadeData::falls_at);
+    const bool falls = support::load_float(rdram, p.fader + F::level) == image_float(rdram, MenuFadeData::falls_at);
     mips::sb(rdram, direction_at, falls ? 0xFF : 1);
     mips::sw(rdram, p.fader + F::string, string);
     ctx->r[mips::v0] = (p.i + m) & 0xFF;

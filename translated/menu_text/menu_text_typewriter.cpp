@@ -28,6 +28,7 @@ using mips::lo32;
 using namespace translated::records;
 namespace support = translated::support;
 namespace text = translated::menu_text;
+using translated::support::image_float;
 
 namespace {
 
@@ -96,8 +97,8 @@ std::uint32_t first_line(const Glyphs& g) {
 
 // A colour byte times its multiplier, 255 above the multiplier's limit.
 std::uint32_t tinted(std::uint8_t* rdram, std::uint32_t value, std::uint32_t multiplier) {
-    const float p = mips::cvt_s_w(value) * support::image_float(rdram, multiplier);
-    if (p > support::image_float(rdram, multiplier + D::limit)) return 255;
+    const float p = mips::cvt_s_w(value) * image_float(rdram, multiplier);
+    if (p > image_float(rdram, multiplier + D::limit)) return 255;
     return mips::trunc_u_s(p, text::unsigned_split) & 0xFF;
 }
 void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
@@ -146,7 +147,7 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
     mips::sw(rdram, block + E::flags, MenuCursorBlock::flags);
     support::store_float(rdram, block + E::x, 0.0f);
     support::store_float(rdram, block + E::y, 0.0f);
-    const float scale = support::image_float(rdram, D::cursor_scale);
+    const float scale = image_float(rdram, D::cursor_scale);
     support::store_float(rdram, block + E::scale_x, scale);
     support::store_float(rdram, block + E::scale_y, scale);
     mips::sw(rdram, block + E::red, mips::sx32(0xFFFFFFFFu));
@@ -193,7 +194,7 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
     mips::sw(rdram, trail + E::flags, flags);
     mips::sh(rdram, trail + E::glyph_count, 1);
     mips::sh(rdram, trail + E::created, 1);
-    const float scale = support::image_float(rdram, D::initial_scale);
+    const float scale = image_float(rdram, D::initial_scale);
     support::store_float(rdram, trail + E::scale_x, scale);
     support::store_float(rdram, trail + E::scale_y, scale);
     if (list != 0) {
@@ -259,7 +260,7 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
         if (timer == 0.0f && mips::lw(rdram, e + E::handles) == slot_start) r = B::scroll_begun;
         timer = timer + t;
         support::store_float(rdram, box + B::timer, timer);
-        if (!(timer > support::image_float(rdram, D::scroll_period))) {
+        if (!(timer > image_float(rdram, D::scroll_period))) {
             ctx->r[mips::v0] = r;
             return;
         }
@@ -306,10 +307,10 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
     if (s == 0.0f) copied = 0;  // the geometry would divide by zero
     const std::uint32_t first = scrolling ? 0 : g.count - copied;
     if (copied != 0) {
-        const float shrink = s - support::image_float(rdram, D::trail_shift);
+        const float shrink = s - image_float(rdram, D::trail_shift);
         const float dx = mips::cvt_s_w(lo32(mips::lhu(rdram, b.record + R::cell_width))) * shrink / (s + s);
         const float dy = mips::cvt_s_w(lo32(mips::lhu(rdram, b.record + R::glyph_height))) * shrink / (s + s);
-        const float offset = support::image_float(rdram, D::trail_offset);
+        const float offset = image_float(rdram, D::trail_offset);
         for (std::uint32_t j = 0; j < copied; ++j) {
             const gpr at = box + B::trail_offsets + 4 * j;
             mips::sh(rdram, at, mips::trunc_w_s((mips::cvt_s_w(static_cast<std::uint32_t>(g.x(first + j))) - dx) / s + offset));
@@ -354,7 +355,7 @@ void tint(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t multipliers) {
         if (length != 0) {
             float shrink = support::load_float(rdram, box + B::shrink_timer) + t;
             support::store_float(rdram, box + B::shrink_timer, shrink);
-            if (shrink > support::image_float(rdram, D::shrink_period)) {
+            if (shrink > image_float(rdram, D::shrink_period)) {
                 support::store_float(rdram, box + B::shrink_timer, 0.0f);
                 mips::sb(rdram, box + B::trail_length, length - 1);
             }
