@@ -552,8 +552,6 @@ inline constexpr std::uint32_t anim_walk_cursor = 0x8012B7E0;
 
 // ---- the main loop and the engine's callees reached by address ------------------------------
 
-// The save data's callees not written yet.
-inline constexpr std::uint32_t kept_code_routine = 0x80077014;       // func_80077014(a0 item): v0 1 when it is valid
 // The overlays' entries, always reached by address: all three overlays
 // share one load address, so only the resident one answers there.
 inline constexpr std::uint32_t frontend_main_entry = 0x800BC620;        // ovl1_frontend_main_guess

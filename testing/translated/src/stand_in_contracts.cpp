@@ -15,10 +15,6 @@ using namespace translated::records;
 
 constexpr std::span<const RegisterUse> nothing{};
 
-// The routines of the main segment.
-constexpr RegisterUse kept_code_reads[] = {{reg_a0, "an item number (byte)"}};
-constexpr RegisterUse kept_code_sets[] = {{reg_v0, "1 when the number is in the byte list at 0x80094144 (ended by 255), else 0"}};
-
 // The shots' and projectiles' callees.
 constexpr RegisterUse ground_blast_reads[] = {
     {reg_a0, "the point"}, {reg_a1, "the direction"}, {reg_a2, "the owner's handle"}, {reg_a3, "0"}};
@@ -86,7 +82,6 @@ using Kinds = translated::level_objects::KindHandlers;
 
 constexpr StandInContract contracts[] = {
     // The main segment.
-    {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},

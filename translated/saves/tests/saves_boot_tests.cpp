@@ -6,6 +6,7 @@
 
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/display_thread.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "display_list/tests/display_list_support.h"
 #include "halden/sections.h"
 #include "records/math_constants.h"
