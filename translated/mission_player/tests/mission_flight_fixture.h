@@ -36,10 +36,11 @@ public:
 protected:
     void add_stand_ins(translated::testing::StandIns& s) override;
     void SetUp() override;
+    // The object, the controls and the services back at rest.
+    void reset();
 
     // One frame of flight.
     void fly(float dt);
-    void fly_for_bench(float dt);
 
     void stick(float x, float y);
     void buttons(std::uint16_t held);
