@@ -57,6 +57,8 @@ protected:
     float field(std::uint32_t f) const { return read_float(record + f); }
     void set_field(std::uint32_t f, float v) { write_float(record + f, v); }
     std::uint32_t flags() const { return read_u16(record + R::camera_flags); }
+    // Ends the crash effect's task, which the task lists would end.
+    void end_crash_effect();
     std::size_t count(const std::string& name) const;
     const translated::testing::StandInCall* last(const std::string& name) const;
     // The clip the speech queue holds first, 0xFFFF for none.
@@ -69,7 +71,10 @@ protected:
     // The contact test's script.
     std::uint32_t contact_result = 0;
     std::uint8_t contact_code_byte = 0;
+    bool turn_forward = false;  // the contact test leaves the forward axis at forward_after
+    Vec forward_after{};
     bool outside = false;
+    std::uint32_t spare_task = 0;  // the slot a crash effect's task takes
 };
 
 }  // namespace mission_flight_test

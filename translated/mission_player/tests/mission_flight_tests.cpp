@@ -16,11 +16,14 @@
 #include "aesk_testing/translated/audio_game_data.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
+#include "common/routine_support.h"
 #include "mission_player/mission_player.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/controller.h"
 #include "records/game_progress.h"
+#include "records/game_tasks.h"
+#include "records/ground_sprites.h"
 #include "records/level.h"
 #include "records/mission_flight.h"
 #include "records/sound.h"
@@ -50,6 +53,11 @@ void FlightTest::add_stand_ins(StandIns& s) {
     s.add({"contact", contact_test_entry, section_overlay0, 2, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
                r.set_v0(contact_result);
                if (contact_result != 0) mips::sb(rdram, mips::sx32(stand_ins.log().back().stack[1]), contact_code_byte);
+               if (!turn_forward) return;
+               const mips::gpr ahead = r.a(0) + R::forward - R::start_block;
+               translated::support::store_float(rdram, ahead, forward_after.x);
+               translated::support::store_float(rdram, ahead + 4, forward_after.y);
+               translated::support::store_float(rdram, ahead + 8, forward_after.z);
            }});
     s.add({"effects_end", craft_effects_end_entry, section_overlay0, 0, {}, {}, {}, {}});
 }
@@ -61,6 +69,10 @@ void FlightTest::SetUp() {
 }
 
 void FlightTest::reset() {
+    contact_result = 0;
+    contact_code_byte = 0;
+    turn_forward = false;
+    outside = false;
     translated::testing::plant_mission_flight_game_data(rdram);
     // The object at rest, one unit off the origin of a one-cell map grid.
     write_u32(record + R::model_instance, instance_at);
@@ -128,6 +140,9 @@ void FlightTest::reset() {
         write_u8(SpeechState::field(f), 0);
     write_u8(SpeechState::field(SpeechState::free_entries), SpeechRequest::count);
     write_u16(SpeechRequest::at(0) + SpeechRequest::clip, 0xFFFF);
+    // The ground sprites' textures not loaded, and no file to load them
+    // from: the crash effect's task ends at once.
+    for (std::uint32_t k = 0; k < 16; ++k) write_u16(GroundSpriteData::texture_table + 2 * k, GroundSpriteData::no_texture);
     // One map cell under the object, unflagged.
     translated::testing::plant_ground_game_data(rdram);
     translated::testing::plant_ground_grid(rdram, translated::testing::GroundGrid::distinct(1, 1));
@@ -150,6 +165,13 @@ void FlightTest::orient(const float m[9]) {
     for (std::uint32_t i = 0; i < 9; ++i) write_float(record + R::matrix + 4 * i, m[i]);
     put(record + R::forward, {m[2], m[5], m[8]});
     put(record + R::up, {m[1], m[4], m[7]});
+}
+
+void FlightTest::end_crash_effect() {
+    // A task that ends itself during its creation is left marked, for the
+    // task lists to end; it takes the slot the warm-up's task freed.
+    const std::uint32_t r = record_of(spare_task);
+    if (r != 0 && read_u32(r + GameTaskRecord::handler) == GroundSpriteTask::placed_handler) end(spare_task);
 }
 
 std::size_t FlightTest::count(const std::string& name) const {
