@@ -560,6 +560,35 @@ TEST_F(Flight, ATimeStepOfZeroStillTurnsByTheDrifts) {
     EXPECT_NE(read_float(record + R::matrix + 20), 0.0f) << "the pitch turned M";
 }
 
+// The zone test sees the move before it is made: the position with the
+// velocity over dt, so a zone at the frame's end point is entered.
+TEST_F(Flight, TheZoneTestSeesTheFramesEndPoint) {
+    constexpr std::uint32_t level = 0x80620000u, array = 0x80620100u, zones = 0x80620200u;
+    write_u32(ObjectGrid::at(ObjectGrid::level), level);
+    write_u32(level + LevelFile::placed_count, 2);
+    write_u32(level + LevelFile::placed_records, array);
+    // Zone 0 around the end point, zone 1 around the start; both only toggle.
+    const Vec centres[2] = {{1.0f, -5.0f, 1.0f + 0.5f * 8.0f}, {1.0f, -5.0f, 1.0f}};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const std::uint32_t z = zones + 0x100 * i;
+        write_u32(array + 4 * i, z);
+        write_u16(z + TriggerZone::kind, 7);
+        write_u16(z + TriggerZone::own_index, static_cast<std::uint16_t>(i));
+        write_float(z + TriggerZone::x, centres[i].x);
+        write_float(z + TriggerZone::y, centres[i].y);
+        write_float(z + TriggerZone::z, centres[i].z);
+        write_float(z + TriggerZone::radius, 0.5f);
+    }
+    write_u16(record + R::zone_list, 0);
+    write_u16(record + R::zone_list + 2, 1);
+    write_u16(record + R::zone_list + 4, ZoneList::end_mark);
+    set_field(R::speed, 8.0f);
+    fly(0.5f);
+    EXPECT_EQ(read_u16(record + R::zone_list), 0x8000u) << "the end point is inside zone 0";
+    EXPECT_EQ(read_u16(record + R::zone_list + 2), 1u) << "the start point is not tested";
+    EXPECT_EQ(vec(record + R::position).z, 5.0f);
+}
+
 // Many frames of random sticks: M stays a rotation, velocity follows the
 // forward axis, position advances by dt times the velocity.
 TEST_F(Flight, RandomSticksKeepTheOrientationARotation) {
