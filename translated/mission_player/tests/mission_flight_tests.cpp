@@ -589,6 +589,65 @@ TEST_F(Flight, TheZoneTestSeesTheFramesEndPoint) {
     EXPECT_EQ(vec(record + R::position).z, 5.0f);
 }
 
+// The alternate scheme: with its button the roll alone answers the stick,
+// faster for classes 0 and 5; without it the roll steers toward a bank the
+// stick sets, unless the hold button, a pulled stick or a steep nose stop it.
+TEST_F(Flight, TheAlternateSchemeSteersTheRollTowardTheSticksBank) {
+    struct Case {
+        const char* what;
+        bool option;
+        std::uint16_t held;
+        float roll, y;
+        std::uint16_t class_code;
+        float roll_step, yaw_step;  // per unit of dt
+    };
+    const Case cases[] = {
+        {"without the scheme", false, 0, 0, 0, 0, 0.5f, -0.5f},
+        {"with its button", true, alternate_button, 0, 0, 0, 0.5f * F::alternate_roll_scale, 0},
+        {"with its button, class 2", true, alternate_button, 0, 0, 2, 0.5f, 0},
+        {"toward a bank beyond", true, 0, 0, 0, 0, -0.5f, -0.5f},
+        {"toward a bank short of it", true, 0, 30, 0, 0, 0.5f * F::inverted_roll_scale, -0.5f * F::inverted_yaw_scale},
+        {"the stick pulled", true, 0, 0, 0.8f, 0, 0.5f, -0.5f},
+        {"the hold button", true, hold_button, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        options(option_linear_stick | (c.option ? option_centring : 0));
+        write_u16(record + R::camera_set, c.class_code);
+        const std::vector<float> m = rows(0, 0, c.roll);
+        orient(m.data());
+        buttons(c.held);
+        stick(0.6f, c.y);
+        fly(0.5f);
+        EXPECT_NEAR(field(R::attitude_step + 8), c.roll_step * 0.5f, 1e-6);
+        EXPECT_NEAR(field(R::attitude_step), c.yaw_step * 0.5f, 1e-6);
+    }
+}
+
+// Outside the play area the frame keeps its last steps, levels the pitch
+// and the roll.
+TEST_F(Flight, OutsideThePlayAreaTheStepsAreKeptAndLevelled) {
+    write_u16(record + R::camera_flags, R::camera_buttons_allowed | R::camera_buttons_held_off);
+    outside = true;
+    put(record + R::attitude_step, {2, 3, 4});
+    const std::vector<float> m = rows(0, 0, 20);
+    orient(m.data());
+    stick(0.9f, 0.9f);
+    fly(0.5f);
+    EXPECT_EQ(field(R::attitude_step), 1.0f) << "the last yaw step, times dt";
+    EXPECT_EQ(read_u8(FlightGlobals::auto_level_flag), 1u);
+    EXPECT_NEAR(field(R::attitude_step + 8), 20 * 0.5f, 1e-2) << "the roll levelled";
+    // Back inside: the limit clears the bit after the steps are stored, so
+    // the stick steers again from the next frame on.
+    outside = false;
+    fly(0.5f);
+    EXPECT_EQ(flags(), R::camera_buttons_allowed);
+    EXPECT_EQ(field(R::attitude_step), 0.5f);
+    fly(0.5f);
+    EXPECT_LT(field(R::attitude_step), 0.0f) << "a right turn's yaw";
+}
+
 // Many frames of random sticks: M stays a rotation, velocity follows the
 // forward axis, position advances by dt times the velocity.
 TEST_F(Flight, RandomSticksKeepTheOrientationARotation) {
