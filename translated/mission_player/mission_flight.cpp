@@ -83,14 +83,18 @@ bool regenerating_class(std::uint32_t c) { return c == 0 || c == 1 || c == 5 || 
 
 // The frame: the callees' stack words, the saved angles and the two bytes
 // whose addresses the callees get, and the vectors and matrices built here.
+// The sound routine takes five words from sp+16: the frame's own begin
+// after them.
 constexpr std::int32_t frame_size = 0x148, ra_slot = 0x144;
-constexpr std::int32_t saved_angles = 0x20;  // A0, A1, A2: yaw, pitch, roll
-constexpr std::int32_t level_request = 0x2C; // byte L1
-constexpr std::int32_t contact_code = 0x2D;  // byte L2
-constexpr std::int32_t lateral_slot = 0x30, forward_slot = 0x3C, vertical_slot = 0x48;
-constexpr std::int32_t across_slot = 0x54, level_slot = 0x60, ground_slot = 0x6C, before_slot = 0x78;
-constexpr std::int32_t motion_slot = 0x84;
-constexpr std::int32_t turn_slot = 0x90, scale_slot = 0xC0;  // two 4x3 matrices
+constexpr std::int32_t outgoing_end = 0x10 + 4 * 5;
+constexpr std::int32_t saved_angles = 0x28;  // A0, A1, A2: yaw, pitch, roll
+constexpr std::int32_t level_request = 0x34; // byte L1
+constexpr std::int32_t contact_code = 0x35;  // byte L2
+constexpr std::int32_t lateral_slot = 0x38, forward_slot = 0x44, vertical_slot = 0x50;
+constexpr std::int32_t across_slot = 0x5C, level_slot = 0x68, ground_slot = 0x74, before_slot = 0x80;
+constexpr std::int32_t motion_slot = 0x8C;
+constexpr std::int32_t turn_slot = 0x98, scale_slot = 0xC8;  // two 4x3 matrices
+static_assert(saved_angles >= outgoing_end);
 static_assert(scale_slot + 48 <= ra_slot);
 
 struct V3 {

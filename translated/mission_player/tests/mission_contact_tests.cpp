@@ -278,8 +278,10 @@ TEST_F(Contact, EachResultCostsSoundsShakesOrEndsAsItShould) {
         turn_forward = c.forward_after.x != 0 || c.forward_after.z != 0;
         forward_after = c.forward_after;
         write_u32(random_seed, 1);
+        put(record + R::attitude, {10, 0, 0});
         fly(0.5f);
         end_crash_effect();
+        EXPECT_NEAR(field(R::attitude), 10.0f, 1e-4) << "the yaw the frame began with, kept through the calls";
         EXPECT_EQ(field(R::energy), c.energy_after);
         EXPECT_EQ(field(R::protection_timer), c.protection_after);
         EXPECT_EQ(count("destruction"), std::strcmp(c.end, "destruction") == 0 ? 1u : 0u);
