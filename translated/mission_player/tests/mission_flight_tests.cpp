@@ -525,6 +525,24 @@ TEST_F(Flight, SteepFlightStopsLevellingYawAndPitch) {
     }
 }
 
+// Past its fade elevation the pitch compensation of a banked turn fades
+// linearly.
+TEST_F(Flight, ThePitchCompensationFadesWhenSteep) {
+    for (float pitch : {20.0f, 40.0f, 50.0f, 60.0f}) {
+        SCOPED_TRACE(pitch);
+        reset();
+        options(option_linear_stick);
+        const std::vector<float> m = rows(0, pitch, 30);
+        orient(m.data());
+        stick(-0.6f, 0);
+        const float dt = 0.5f;
+        fly(dt);
+        const double whole = 0.5 * dt * (30.0 / 45.0) * (F::compensation_scale * 0.5);
+        const double fade = pitch >= F::compensation_fade ? 1.0 - (pitch - F::compensation_fade) / F::compensation_fade : 1.0;
+        EXPECT_NEAR(field(R::attitude_step + 4), -whole * fade, 2e-3 * whole);
+    }
+}
+
 // Steps below the dead band are none; angles wrap through the remainder,
 // which keeps the sign of what it wraps.
 TEST_F(Flight, SmallStepsAreNoneAndAnglesWrap) {
