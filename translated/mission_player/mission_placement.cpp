@@ -68,11 +68,10 @@ namespace {
 // The fields of an object's state block (its state record + 4) that
 // placement reads and writes.
 using S = ObjectStateRecord;
-constexpr std::uint32_t state(std::uint32_t record_field) { return record_field - S::start_block; }
-constexpr std::uint32_t position = state(S::position);
-constexpr std::uint32_t owner_task = state(S::owner_task);
-constexpr std::uint32_t orientation_index = state(S::object_index);
-constexpr std::uint32_t attitude = state(S::attitude);
+constexpr std::uint32_t position = S::in_state(S::position);
+constexpr std::uint32_t owner_task = S::in_state(S::owner_task);
+constexpr std::uint32_t orientation_index = S::in_state(S::object_index);
+constexpr std::uint32_t attitude = S::in_state(S::attitude);
 constexpr std::uint32_t state_read = attitude + 12;
 
 void copy_floats(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t n) {

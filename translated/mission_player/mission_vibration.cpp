@@ -21,12 +21,11 @@ namespace support = translated::support;
 namespace {
 
 using S = ObjectStateRecord;
-constexpr std::uint32_t state(std::uint32_t record_field) { return record_field - S::start_block; }
-constexpr std::uint32_t channel_field = state(S::vibration_channel);
-constexpr std::uint32_t handle_field = state(S::vibration_handle);
-constexpr std::uint32_t level_field = state(S::vibration_level);
-constexpr std::uint32_t position_field = state(S::position);
-constexpr std::uint32_t push_field = state(S::push);
+constexpr std::uint32_t channel_field = S::in_state(S::vibration_channel);
+constexpr std::uint32_t handle_field = S::in_state(S::vibration_handle);
+constexpr std::uint32_t level_field = S::in_state(S::vibration_level);
+constexpr std::uint32_t position_field = S::in_state(S::position);
+constexpr std::uint32_t push_field = S::in_state(S::push);
 
 constexpr std::int32_t no_pattern = -1;
 
@@ -64,7 +63,7 @@ void speak_loss(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_8009FFD8");
     constexpr const char* routine = "ovl0_func_8009FFD8";
     support::Frame frame(rdram, ctx, 0x20, 0x1C);
-    const gpr object = support::checked(routine, ctx->r[mips::a0], state(S::size));
+    const gpr object = support::checked(routine, ctx->r[mips::a0], S::in_state(S::size));
     const float dt = support::gpr_float(ctx->r[mips::a1]);
     const gpr position = object + position_field, push = object + push_field;
     for (std::uint32_t k = 0; k < 3; ++k)

@@ -49,7 +49,7 @@ protected:
         write_u32(GameProgress::address + GameProgress::flags, 0);
         // A crash effect's task once made and ended: the pool page it took
         // is the pool's own, kept for later tasks.
-        set_args({S + R::position - R::start_block, std::bit_cast<std::uint32_t>(0.375f), std::bit_cast<std::uint32_t>(0.46875f), 12});
+        set_args({S + R::in_state(R::position), std::bit_cast<std::uint32_t>(0.375f), std::bit_cast<std::uint32_t>(0.46875f), 12});
         call(func_80061124);
         spare_task = v0();
         end(spare_task);

@@ -41,8 +41,8 @@ void FlightTest::add_stand_ins(StandIns& s) {
     using translated::section_overlay0;
     s.add({"limit", play_area_limit_entry, section_overlay0, 0, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
                const mips::gpr object = r.a(0);
-               const std::uint32_t f = mips::lo32(mips::lhu(rdram, object + R::camera_flags - R::start_block));
-               mips::sh(rdram, object + R::camera_flags - R::start_block,
+               const std::uint32_t f = mips::lo32(mips::lhu(rdram, object + R::in_state(R::camera_flags)));
+               mips::sh(rdram, object + R::in_state(R::camera_flags),
                         outside ? (f | R::camera_buttons_held_off) : (f & ~R::camera_buttons_held_off));
            }});
     s.add({"ground", ground_effects_entry, section_overlay0, 3, {}, {}, {}, {}});
@@ -54,7 +54,7 @@ void FlightTest::add_stand_ins(StandIns& s) {
                r.set_v0(contact_result);
                if (contact_result != 0) mips::sb(rdram, mips::sx32(stand_ins.log().back().stack[1]), contact_code_byte);
                if (!turn_forward) return;
-               const mips::gpr ahead = r.a(0) + R::forward - R::start_block;
+               const mips::gpr ahead = r.a(0) + R::in_state(R::forward);
                translated::support::store_float(rdram, ahead, forward_after.x);
                translated::support::store_float(rdram, ahead + 4, forward_after.y);
                translated::support::store_float(rdram, ahead + 8, forward_after.z);
