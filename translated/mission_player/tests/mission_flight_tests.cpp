@@ -643,6 +643,38 @@ TEST_F(Flight, TheAlternateSchemeSteersTheRollTowardTheSticksBank) {
     }
 }
 
+// Past the bank limit a roll outward is turned back by the room left, in
+// double; under the alternate scheme only when it does not steer, and not
+// with the nose near vertical.
+TEST_F(Flight, TheBankLimitTurnsAnOutwardRollBack) {
+    struct Case {
+        const char* what;
+        bool scheme;
+        float pitch, y;
+        float roll_step;  // per unit of dt
+    };
+    // The room is 45 - |B|, about -5 degrees; the stick's own roll -0.5.
+    const Case cases[] = {
+        {"plain", false, 0, 0, -5.0f},
+        {"plain, steep", false, 75, 0, -5.0f},
+        {"the scheme steering toward its bank", true, 0, 0, 0.5f},
+        {"the scheme, stick pulled", true, 0, 0.8f, -5.0f},
+        {"the scheme, stick pulled, steep", true, 75, 0.8f, -0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        options(option_linear_stick | (c.scheme ? option_centring : 0));
+        const std::vector<float> m = rows(0, c.pitch, 50);
+        orient(m.data());
+        set_field(R::pitch_limit, 90.0f);
+        stick(-0.6f, c.y);
+        const float dt = 0.5f;
+        fly(dt);
+        EXPECT_NEAR(field(R::attitude_step + 8), c.roll_step * dt, 2e-2);
+    }
+}
+
 // Outside the play area the frame keeps its last steps, levels the pitch
 // and the roll.
 TEST_F(Flight, OutsideThePlayAreaTheStepsAreKeptAndLevelled) {
