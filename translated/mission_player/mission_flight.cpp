@@ -137,7 +137,8 @@ private:
     float asin(float x) const { return support::call_float(rdram_, ctx_, func_80016CE0, x); }
     // The bank: the lateral axis against the vertical plane of the forward
     // axis, scaled by scale / divisor. A forward axis exactly vertical has
-    // no such plane: the game normalises a zero vector here, and so do we.
+    // no such plane: the zero vector is normalised as the game does, and the
+    // bank is NaN (the pitch limit keeps flight away from it).
     float bank(std::uint32_t vertical, std::uint32_t scale, std::uint32_t divisor) const;
     void conditioned_stick();
     bool handed_over();
