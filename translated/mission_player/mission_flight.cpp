@@ -5,6 +5,7 @@
 // contact, then the turn, the move along the forward axis and the matrices
 // published for drawing.
 #include "mission_player/mission_player.h"
+#include "mission_player/mission_floats.h"
 
 #include <cmath>
 
@@ -26,6 +27,7 @@ using mips::addr;
 using mips::gpr;
 using namespace translated::records;
 namespace support = translated::support;
+using namespace translated::mission_player;
 using K = FlightConstants;
 
 namespace {
@@ -96,21 +98,8 @@ constexpr std::int32_t turn_slot = 0x98, scale_slot = 0xC8;  // two 4x3 matrices
 static_assert(saved_angles >= outgoing_end);
 static_assert(scale_slot + 48 <= ra_slot);
 
-struct V3 {
-    float x, y, z;
-};
-
-float f32(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
-void set_f32(std::uint8_t* rdram, gpr a, float v) { support::store_float(rdram, a, v); }
-float image(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
 double image_d(std::uint8_t* rdram, std::uint32_t a) { return support::image_double(rdram, a); }
 gpr fb(float v) { return support::float_gpr(v); }
-void store3(std::uint8_t* rdram, gpr a, V3 v) {
-    set_f32(rdram, a, v.x);
-    set_f32(rdram, a + 4, v.y);
-    set_f32(rdram, a + 8, v.z);
-}
-V3 load3(std::uint8_t* rdram, gpr a) { return {f32(rdram, a), f32(rdram, a + 4), f32(rdram, a + 8)}; }
 
 // A column of the orientation matrix.
 V3 column(std::uint8_t* rdram, gpr object, std::uint32_t c) {

@@ -3,6 +3,7 @@
 // orientation matrix, frame vectors and angles built from the place's
 // angles; and, for a first place, the bounds of the mission area.
 #include "mission_player/mission_player.h"
+#include "mission_player/mission_floats.h"
 
 #include "assets/assets.h"
 #include "common/routine_support.h"
@@ -21,6 +22,7 @@ using mips::addr;
 using mips::gpr;
 using namespace translated::records;
 namespace support = translated::support;
+using namespace translated::mission_player;
 namespace objects = translated::level_objects;
 
 namespace {
@@ -28,7 +30,6 @@ namespace {
 using E = LevelObjectRecord;
 constexpr std::uint32_t entry_read = E::threshold + 4;
 
-float f32(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // moves it for one frame and shakes the controller by its length, and the
 // voice line of a lost object.
 #include "mission_player/mission_player.h"
+#include "mission_player/mission_floats.h"
 
 #include "common/routine_support.h"
 #include "frame/frame_controllers.h"
@@ -17,6 +18,7 @@ using mips::addr;
 using mips::gpr;
 using namespace translated::records;
 namespace support = translated::support;
+using namespace translated::mission_player;
 
 namespace {
 
@@ -29,7 +31,6 @@ constexpr std::uint32_t push_field = S::in_state(S::push);
 
 constexpr std::int32_t no_pattern = -1;
 
-float f32(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
 
 }  // namespace
 
