@@ -3,6 +3,7 @@
 // orientation matrix, frame vectors and angles built from the place's
 // angles; and, for a first place, the bounds of the mission area.
 #include "mission_player/mission_player.h"
+#include "mission_player/mission_floats.h"
 
 #include "assets/assets.h"
 #include "common/routine_support.h"
@@ -21,6 +22,7 @@ using mips::addr;
 using mips::gpr;
 using namespace translated::records;
 namespace support = translated::support;
+using namespace translated::mission_player;
 namespace objects = translated::level_objects;
 
 namespace {
@@ -28,7 +30,6 @@ namespace {
 using E = LevelObjectRecord;
 constexpr std::uint32_t entry_read = E::threshold + 4;
 
-float f32(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
 
 }  // namespace
 
@@ -68,11 +69,10 @@ namespace {
 // The fields of an object's state block (its state record + 4) that
 // placement reads and writes.
 using S = ObjectStateRecord;
-constexpr std::uint32_t state(std::uint32_t record_field) { return record_field - S::start_block; }
-constexpr std::uint32_t position = state(S::position);
-constexpr std::uint32_t owner_task = state(S::owner_task);
-constexpr std::uint32_t orientation_index = state(S::object_index);
-constexpr std::uint32_t attitude = state(S::attitude);
+constexpr std::uint32_t position = S::in_state(S::position);
+constexpr std::uint32_t owner_task = S::in_state(S::owner_task);
+constexpr std::uint32_t orientation_index = S::in_state(S::object_index);
+constexpr std::uint32_t attitude = S::in_state(S::attitude);
 constexpr std::uint32_t state_read = attitude + 12;
 
 void copy_floats(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t n) {

@@ -4,7 +4,8 @@
 // share (a 4x3 matrix to three angles and back, rotation rows, the shorter
 // way between two angle triples, normalising, scaling and adding vectors),
 // the test of a moving point against the level's trigger zones, the zones'
-// registration at level load, and where an object is placed.
+// registration at level load, where an object is placed, and the flight of
+// the object the player steers with its contacts and controller vibration.
 #include <cstdint>
 #include <span>
 
@@ -38,6 +39,23 @@
 // a0 object state block, a1 reference position or 0: the object placed at
 // the nearest spawn point, the default entry or the map's fallback point.
 [[gnu::noinline]] void ovl0_func_800A12A0(std::uint8_t* rdram, RegisterContext* ctx);
+
+// a0 object state, a1 dt bits: the frame's turn and move of the object the
+// player steers, its contacts, and the matrices it publishes.
+[[gnu::noinline]] void ovl0_func_800A31E0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 dt bits: the push vector applied once and cleared.
+[[gnu::noinline]] void ovl0_func_8009FFD8(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated::mission_player {
+
+// The vibration of level 1..7 for the object, from its pattern: not while
+// the options or the mission's end forbid it, nor over a running pattern of
+// a higher level; the object keeps the pattern's handle and level.
+void vibrate(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr object, std::uint32_t level);
+// The voice line of an object lost, one of three of the mission's voice set.
+void speak_loss(std::uint8_t* rdram, RegisterContext* ctx);
+
+}  // namespace translated::mission_player
 
 namespace translated {
 

@@ -2,6 +2,7 @@
 // routine turns them into radians, or back, with multipliers of the
 // overlay's data read on every call, so the unit is the game image's.
 #include "mission_player/mission_player.h"
+#include "mission_player/mission_floats.h"
 
 #include <cmath>
 
@@ -12,22 +13,10 @@
 using mips::gpr;
 using translated::records::AngleConstants;
 namespace support = translated::support;
+using namespace translated::mission_player;
 
 namespace {
 
-struct V3 {
-    float x, y, z;
-};
-
-float f32(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
-void set_f32(std::uint8_t* rdram, gpr a, float v) { support::store_float(rdram, a, v); }
-float image(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
-V3 load3(std::uint8_t* rdram, gpr a) { return {f32(rdram, a), f32(rdram, a + 4), f32(rdram, a + 8)}; }
-void store3(std::uint8_t* rdram, gpr a, V3 v) {
-    set_f32(rdram, a, v.x);
-    set_f32(rdram, a + 4, v.y);
-    set_f32(rdram, a + 8, v.z);
-}
 float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 float arg_float(RegisterContext* ctx, int reg) { return support::gpr_float(ctx->r[reg]); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mission_player/mission_player.h"
+#include "mission_player/mission_floats.h"
 
 #include "common/routine_support.h"
 #include "halden/reported_once.h"
@@ -15,6 +16,7 @@
 using mips::gpr;
 using namespace translated::records;
 namespace support = translated::support;
+using namespace translated::mission_player;
 
 namespace {
 
@@ -22,7 +24,6 @@ constexpr const char* routine = "ovl0_func_8009B9B0";
 constexpr std::uint32_t motion_size = 0x30;  // position +0, vector +0x24
 constexpr std::uint32_t zone_read = TriggerZone::radius + 4;
 
-float f32(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
 
 }  // namespace
 

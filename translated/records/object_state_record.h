@@ -14,6 +14,8 @@ struct ObjectStateRecord {
     static constexpr std::uint32_t at(std::uint32_t index) { return address + size * index; }
     // The record of an object's state block.
     static constexpr std::uint32_t of_state(std::uint32_t state) { return state - start_block; }
+    // A field's offset from the state block, as the routines handed it use it.
+    static constexpr std::uint32_t in_state(std::uint32_t field) { return field - start_block; }
 
     static constexpr std::uint32_t active = 0x000;        // byte
     static constexpr std::uint32_t own_task = 0x002;      // u16: the handle of the object's own task

@@ -9,6 +9,7 @@
 #include "common/routine_support.h"
 #include "records/addresses.h"
 #include "records/math_constants.h"
+#include "records/mission_flight.h"
 #include "records/object_state_record.h"
 #include "halden/translated.h"
 
@@ -72,6 +73,67 @@ std::vector<GameDatum> mission_angle_game_data() {
 }
 
 void plant_mission_angle_game_data(std::uint8_t* rdram) { plant(rdram, mission_angle_game_data()); }
+
+std::vector<GameDatum> mission_flight_game_data() {
+    using K = FlightConstants;
+    using F = MissionFlightData;
+    std::vector<GameDatum> data;
+    const auto f = [&](std::uint32_t a, float v, const char* why) { data.push_back(float_datum(a, v, why)); };
+    const auto d = [&](std::uint32_t a, double v, const char* why) { data.push_back(double_datum(a, v, why)); };
+    const char* unit = "vertical axes of unit length";
+    const char* degrees = "radians to degrees";
+    const char* quarter = "a quarter turn in degrees";
+    f(K::protection_armed, F::protection_armed, "a protection timer counts down below it");
+    f(K::camera_stick_scale, F::camera_stick_scale, "the stick halved under the slow camera modes");
+    f(K::regeneration_time, F::regeneration_time, "a full regeneration takes 100 time units");
+    f(K::upright_reference, 1.0f, unit);
+    f(K::alternate_roll_scale, F::alternate_roll_scale, "the alternate scheme's roll");
+    f(K::bank_vertical, 1.0f, unit);
+    f(K::bank_scale, D::radians_to_degrees, degrees);
+    f(K::bank_divisor, 1.0f, "the bank in whole degrees");
+    f(K::banked_yaw_scale, F::banked_yaw_scale, "the yaw at the bank limit");
+    d(K::compensation_scale, F::compensation_scale, "the pitch compensation of a banked turn");
+    f(K::inverted_yaw_scale, F::inverted_yaw_scale, "the yaw turning against the lateral axis");
+    f(K::inverted_roll_scale, F::inverted_roll_scale, "the roll turning against the lateral axis");
+    f(K::elevation_scale, D::radians_to_degrees, degrees);
+    f(K::elevation_quarter, D::quarter_turn, quarter);
+    d(K::auto_level_on, F::auto_level_on, "the levelling starts above it");
+    d(K::auto_level_off, F::auto_level_off, "the levelling ends below it");
+    d(K::level_request_limit, F::level_request_limit, "no roll levelling this steep");
+    d(K::yaw_stop_elevation, F::yaw_stop_elevation, "no yaw this steep");
+    d(K::compensation_fade, F::compensation_fade, "the compensation fades from it");
+    d(K::compensation_one, F::compensation_one, "the compensation whole at the fade's start");
+    f(K::level_vertical, 1.0f, unit);
+    f(K::late_bank_scale, D::radians_to_degrees, degrees);
+    f(K::late_bank_divisor, 1.0f, "the bank in whole degrees");
+    f(K::protection_step, F::protection_step, "an armed timer lowered by a contact");
+    f(K::contact_cost, F::contact_cost, "a tenth of the test's energy");
+    f(K::ground_contact_roll_off, F::ground_contact_roll_off, "the sounds told apart by their roll-off");
+    f(K::glancing_dot, F::glancing_dot, "a direction kept this well is a glance");
+    f(K::deflected_dot, F::deflected_dot, "a direction kept this well is deflected");
+    f(K::object_contact_roll_off, F::object_contact_roll_off, "the sounds told apart by their roll-off");
+    f(K::crash_roll_off, F::crash_roll_off, "the sounds told apart by their roll-off");
+    f(K::crash_ground_roll_off, F::crash_ground_roll_off, "the sounds told apart by their roll-off");
+    f(K::crash_object_roll_off, F::crash_object_roll_off, "the sounds told apart by their roll-off");
+    f(K::upside_down_bank, F::upside_down_bank, "a half turn");
+    f(K::upside_down_bank_up, F::upside_down_bank_up, "a half turn the other way");
+    d(K::roll_level_threshold, F::roll_level_threshold, "a bank this small is not levelled");
+    f(K::pitch_level_scale, D::radians_to_degrees, degrees);
+    f(K::pitch_level_quarter, D::quarter_turn, quarter);
+    d(K::steering_vertical_limit, F::steering_vertical_limit, "no steering toward a bank this steep");
+    f(K::steering_stick_limit, F::steering_stick_limit, "no steering with the stick pushed this far");
+    d(K::limit_vertical_exempt, F::limit_vertical_exempt, "no bank limit this steep");
+    d(K::dead_band, F::dead_band, "smaller steps are none");
+    f(K::wrap_offset, D::blend_wrap_offset, "angles wrap into a half turn either way");
+    f(K::wrap_period, D::blend_wrap_period, "a whole turn");
+    f(K::pitch_vertical, 1.0f, unit);
+    f(K::pitch_scale, D::radians_to_degrees, degrees);
+    f(K::push_light, F::push_light, "pushes shorter than this vibrate lightly");
+    f(K::push_heavy, F::push_heavy, "pushes this long vibrate hardest");
+    return data;
+}
+
+void plant_mission_flight_game_data(std::uint8_t* rdram) { plant(rdram, mission_flight_game_data()); }
 
 namespace {
 

@@ -80,6 +80,21 @@ constexpr RegisterUse handler_reads[] = {
 constexpr RegisterUse handler_sets[] = {{reg_v0, "1"}};
 using Kinds = translated::level_objects::KindHandlers;
 
+// The routines the flight of the player's object hands parts of its frame to.
+constexpr RegisterUse object_step_reads[] = {{reg_a0, "the object state"}, {reg_a1, "dt, as float bits"}};
+constexpr RegisterUse ground_effects_reads[] = {{reg_a0, "the object state"},
+                                                {reg_a1, "dt, as float bits"},
+                                                {reg_a2, "the pitch angle to blend"},
+                                                {reg_a3, "the yaw angle"}};
+constexpr RegisterUse destruction_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the contact code byte, 0 without a contact"}};
+constexpr RegisterUse energy_out_reads[] = {{reg_a0, "the object state"}};
+constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
+                                              {reg_a1, "dt, as float bits"},
+                                              {reg_a2, "the pitch at the frame's start"},
+                                              {reg_a3, "the yaw at the frame's start"}};
+constexpr RegisterUse contact_test_sets[] = {{reg_v0, "0 nothing hit (at once when dt is 0), 1 a contact, 2 a crash"}};
+constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set entry"}};
+
 constexpr StandInContract contracts[] = {
     // The main segment.
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
@@ -155,6 +170,17 @@ constexpr StandInContract contracts[] = {
     {named_audio_entry, "ovl0_func_800E1230", section_overlay0, named_audio_reads, 0, nothing},
     {named_audio_always_entry, "ovl0_func_800E141C", section_overlay0, named_audio_reads, 0, nothing},
     {audio_request_entry, "ovl0_func_800E1794", section_overlay0, audio_request_reads, 0, nothing},
+    // The flight's hand-overs (sp+16: the roll, then the levelling byte and
+    // the roll blend's byte for the ground effects; the contact code byte for
+    // the contact test).
+    {play_area_limit_entry, "ovl0_func_8009F8A4", section_overlay0, object_step_reads, 0, nothing},
+    {ground_effects_entry, "ovl0_func_800A0334", section_overlay0, ground_effects_reads, 3, nothing},
+    {fall_step_entry, "ovl0_func_800A2080", section_overlay0, object_step_reads, 0, nothing},
+    {wreck_step_entry, "ovl0_func_800A261C", section_overlay0, object_step_reads, 0, nothing},
+    {destruction_entry, "ovl0_func_800A1638", section_overlay0, destruction_reads, 0, nothing},
+    {energy_out_entry, "ovl0_func_800A1CB4", section_overlay0, energy_out_reads, 0, nothing},
+    {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
+    {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

@@ -52,6 +52,39 @@ struct MissionAngleData {
 std::vector<GameDatum> mission_angle_game_data();
 void plant_mission_angle_game_data(std::uint8_t* rdram);
 
+// The overlay's constants of the flight of the player's object, in the
+// same degrees: each limit apart from its neighbours so that a test can sit
+// between them, each scale one a test can tell from the others.
+struct MissionFlightData {
+    static constexpr float protection_armed = 5.0f;
+    static constexpr float camera_stick_scale = 0.5f;
+    static constexpr float regeneration_time = 100.0f;
+    static constexpr float alternate_roll_scale = 1.5f;
+    static constexpr float banked_yaw_scale = 0.25f;
+    static constexpr double compensation_scale = 0.3;
+    static constexpr float inverted_yaw_scale = 0.8f;
+    static constexpr float inverted_roll_scale = 0.9f;
+    static constexpr double auto_level_on = 30.0, auto_level_off = 2.0;
+    static constexpr double level_request_limit = 60.0, yaw_stop_elevation = 70.0;
+    static constexpr double compensation_fade = 45.0, compensation_one = 1.0;
+    static constexpr float protection_step = 0.5f;
+    static constexpr float contact_cost = 10.0f;
+    static constexpr float ground_contact_roll_off = 0.3f, object_contact_roll_off = 0.4f;
+    static constexpr float glancing_dot = 0.9f, deflected_dot = 0.5f;
+    static constexpr float crash_roll_off = 0.5f, crash_ground_roll_off = 0.6f, crash_object_roll_off = 0.7f;
+    static constexpr float upside_down_bank = 180.0f, upside_down_bank_up = -180.0f;
+    static constexpr double roll_level_threshold = 0.5;
+    static constexpr double steering_vertical_limit = 0.9;
+    static constexpr float steering_stick_limit = 0.7f;
+    static constexpr double limit_vertical_exempt = 0.95;
+    static constexpr double dead_band = 1e-4;
+    static constexpr float push_light = 10.0f, push_heavy = 50.0f;
+};
+
+// Those constants, beside the angle constants.
+std::vector<GameDatum> mission_flight_game_data();
+void plant_mission_flight_game_data(std::uint8_t* rdram);
+
 // The calling convention of the game's code: what a routine must give back.
 struct SavedRegisters {
     std::int64_t s[9];  // s0-s7, s8

@@ -1,0 +1,80 @@
+#pragma once
+// The player's object ready to fly: its state record at rest (identity
+// orientation, full energy, unit handling values), its model instance and
+// current camera, the controls centred, the real vibration, sound, speech
+// and ground services set up so that what they keep can be read back, and
+// recording stand-ins for the routines the flight hands parts of its frame
+// to; the contact test's result, contact code and the play-area limit's
+// outside bit are scripted.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "aesk_testing/translated/mission_bench.h"
+#include "records/object_state_record.h"
+
+namespace mission_flight_test {
+
+using translated::testing::MissionTest;
+
+struct Vec {
+    float x, y, z;
+};
+
+class FlightTest : public MissionTest {
+public:
+    using R = translated::records::ObjectStateRecord;
+    static constexpr std::uint32_t record = R::at(0);
+    static constexpr std::uint32_t S = record + R::start_block;
+    static constexpr std::uint32_t instance_at = 0x80610000u;
+    static constexpr std::uint32_t camera_at = 0x80611000u;
+    static constexpr std::uint16_t alternate_button = 0x0010;
+    static constexpr std::uint16_t hold_button = 0x0020;
+    static constexpr float energy_full = 100.0f;
+
+protected:
+    void add_stand_ins(translated::testing::StandIns& s) override;
+    void SetUp() override;
+    // The object, the controls and the services back at rest.
+    void reset();
+
+    // One frame of flight.
+    void fly(float dt);
+
+    void stick(float x, float y);
+    void buttons(std::uint16_t held);
+    void options(std::uint32_t word);
+    // The orientation: rows of the rotation part of M (columns are the
+    // lateral, up and forward axes), and the frame vectors that match it.
+    void orient(const float m[9]);
+    Vec vec(std::uint32_t at) const { return {read_float(at), read_float(at + 4), read_float(at + 8)}; }
+    void put(std::uint32_t at, Vec v) {
+        write_float(at, v.x);
+        write_float(at + 4, v.y);
+        write_float(at + 8, v.z);
+    }
+    float field(std::uint32_t f) const { return read_float(record + f); }
+    void set_field(std::uint32_t f, float v) { write_float(record + f, v); }
+    std::uint32_t flags() const { return read_u16(record + R::camera_flags); }
+    // Ends the crash effect's task, which the task lists would end.
+    void end_crash_effect();
+    std::size_t count(const std::string& name) const;
+    const translated::testing::StandInCall* last(const std::string& name) const;
+    // The clip the speech queue holds first, 0xFFFF for none.
+    std::uint32_t queued_clip() const;
+    // The vibration service's state of channel 0.
+    bool vibrating() const;
+    std::int32_t pattern_id() const;
+    std::uint32_t pattern_of_channel() const;
+
+    // The contact test's script.
+    std::uint32_t contact_result = 0;
+    std::uint8_t contact_code_byte = 0;
+    bool turn_forward = false;  // the contact test leaves the forward axis at forward_after
+    Vec forward_after{};
+    bool outside = false;
+    std::uint32_t spare_task = 0;  // the slot a crash effect's task takes
+};
+
+}  // namespace mission_flight_test
