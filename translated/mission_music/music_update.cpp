@@ -64,7 +64,8 @@ void arm_wait(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr max = mips::lw(rdram, addr(Z::address + Z::wait_max));
     const gpr r = support::call(rdram, ctx, func_80003B60, {});
     if (mips::lo32(max) == 0) {
-        std::printf("[aesk] %s: a random count wait with zone_wait_count 0 and zone_wait_max 0 divides by zero\n", routine);
+        std::printf("[aesk] %s: a random count wait of zone_wait_count %d with zone_wait_max %d divides by zero\n", routine,
+                    static_cast<std::int32_t>(mips::lo32(count)), static_cast<std::int32_t>(mips::lo32(max)));
         std::fflush(stdout);
     }
     const mips::HiLo q = mips::div_checked(r, max, 0x800DFA28);
