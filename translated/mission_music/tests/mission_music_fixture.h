@@ -8,7 +8,11 @@
 // the machine reset as the mission's set-up leaves it.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <functional>
+#include <ostream>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "aesk_testing/translated/mission_bench.h"
@@ -50,6 +54,22 @@ inline const std::vector<Track> default_tracks = {
 };
 inline constexpr std::uint16_t cue_sequences[MusicCues::count] = {110, 111, 112, 113, 114, 115, 116, 117};
 
+// The image's duration constants as a mission holds them: seconds to
+// milliseconds, each with the unsigned conversion's threshold 2^31.
+inline constexpr float seconds_to_ms = 1000.0f, unsigned_threshold = 2147483648.0f;
+
+// A routine entered while calls are recorded: its name, a0..a3 and the
+// first word at sp+16.
+struct Call {
+    std::string name;
+    std::uint32_t a[4];
+    std::uint32_t stack0;
+    bool operator==(const Call&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& o, const Call& c) {
+    return o << c.name << "(" << c.a[0] << ", " << c.a[1] << ", " << c.a[2] << ", " << c.a[3] << "; " << c.stack0 << ")";
+}
+
 class MissionMusicTest : public sound_test::SoundCalls<MissionTest> {
 protected:
     static constexpr std::uint32_t sequences = 0x80600000u;
@@ -77,8 +97,34 @@ protected:
         plant_tracks(default_tracks);
         for (std::uint32_t i = 0; i < MusicCues::count; ++i) write_u16(MusicCues::at(i), cue_sequences[i]);
         for (std::uint32_t k = 0; k < ZoneStack::count * ZoneStack::size; k += 4) write_u32(ZoneStack::entries + k, 0);
+        for (std::uint32_t a = MusicConstants::crossfade_out_scale; a <= MusicConstants::applied_in_threshold; a += 8) {
+            write_u32(a, std::bit_cast<std::uint32_t>(seconds_to_ms));
+            write_u32(a + 4, std::bit_cast<std::uint32_t>(unsigned_threshold));
+        }
         set_args({1});
         call_game(ovl0_func_800E09F4);
+        active_ = this;
+        vantor::install_function_trace_hook(on_routine);
+    }
+    void TearDown() override {
+        vantor::function_trace_mode = 0;
+        vantor::install_function_trace_hook(nullptr);
+        active_ = nullptr;
+        MissionTest::TearDown();
+    }
+
+    // The calls of the named routines made while `body` runs.
+    std::vector<Call> calls_of(std::initializer_list<std::string> names, const std::function<void()>& body) {
+        calls_.clear();
+        vantor::function_trace_mode = 1;
+        body();
+        vantor::function_trace_mode = 0;
+        std::vector<Call> out;
+        for (const Call& c : calls_) {
+            for (const std::string& n : names)
+                if (c.name == n) out.push_back(c);
+        }
+        return out;
     }
 
     // The track table and everything its tracks need: banks with a program
@@ -193,6 +239,18 @@ protected:
     }
 
     std::vector<Track> tracks_;
+
+private:
+    static void on_routine(const char* name) {
+        MissionMusicTest* t = active_;
+        if (t == nullptr) return;
+        Call c{name, {}, 0};
+        for (int k = 0; k < 4; ++k) c.a[k] = mips::lo32(t->ctx.r[mips::a0 + k]);
+        c.stack0 = t->read_u32(mips::lo32(t->ctx.r[mips::sp]) + 16);
+        t->calls_.push_back(c);
+    }
+    static inline MissionMusicTest* active_ = nullptr;
+    std::vector<Call> calls_;
 };
 
 }  // namespace mission_music_testing
