@@ -16,14 +16,17 @@
 #include <vector>
 
 #include "aesk_testing/translated/mission_bench.h"
+#include "aesk_testing/translated/mission_level.h"
 #include "aesk_testing/translated/music_sequence_writer.h"
 #include "aesk_testing/translated/sound_fixture.h"
 #include "audio_driver/audio_driver.h"
+#include "heap/heap.h"
 #include "mission_music/mission_music.h"
 #include "music/music.h"
 #include "music/music_banks.h"
 #include "music/tests/music_bank_writer.h"
 #include "records/game_progress.h"
+#include "records/level.h"
 #include "records/mission_music.h"
 #include "records/music.h"
 #include "records/speech_queue.h"
@@ -72,7 +75,7 @@ inline std::ostream& operator<<(std::ostream& o, const Call& c) {
 
 class MissionMusicTest : public sound_test::SoundCalls<MissionTest> {
 protected:
-    static constexpr std::uint32_t sequences = 0x80600000u;
+    static constexpr std::uint32_t sequences = 0x80600000u;  // the sample base word's value; not read here
     static constexpr std::uint32_t bank_file = 0x80680000u;
     static constexpr std::uint32_t bank_pool = 0x806F0000u;
     static constexpr std::uint32_t bank_directory = 0x806F8000u;
@@ -89,6 +92,7 @@ protected:
         write_u32(AudioDriver::samples_per_tick, 192);
         v0_of(func_8007DBF8, {});
         write_u32(main_job_id, job);
+        write_u32(DataSlotKeys::table, 0xFFFFFFFFu);  // no file of the tests is read from the cartridge
         for (std::uint32_t i = 0; i < DataSlot::count; ++i) write_u32(DataSlot::at(i) + DataSlot::key, 0xFFFFFFFFu);
         write_u32(mission_number, 0);
         write_u32(MissionMusicGlobals::mission_phase, 0);
@@ -130,7 +134,7 @@ protected:
     // The track table and everything its tracks need: banks with a program
     // set per sequence (and 29 and 30 with the cues'), and each sequence a
     // loaded file of a song that plays for `beats` beats.
-    void plant_tracks(const std::vector<Track>& tracks, std::uint32_t beats = 64) {
+    void plant_tracks(const std::vector<Track>& tracks, std::uint32_t beats = 64, std::uint32_t cue_beats = 2) {
         tracks_ = tracks;
         for (std::uint32_t i = 0; i < tracks.size(); ++i) {
             const std::uint32_t e = TrackTable::at(i);
@@ -162,25 +166,68 @@ protected:
         write_u32(SoundData::sample_file, sequences);
         write_u32(SoundData::third_description, bank_directory);
         write_u32(SoundData::second_description, bank_pool);
-        std::uint32_t slot = 0, at = sequences;
-        const auto load = [&](std::uint32_t number) {
+        // Each sequence in a heap block of its own, as the data-file loader
+        // leaves it: the music's stop frees them.
+        std::uint32_t slot = 0;
+        const auto load = [&](std::uint32_t number, std::uint32_t length) {
             Sequence s;
-            s.track(0, {end_at(MusicGlobals::ticks_per_beat * beats)});
+            s.track(0, {end_at(MusicGlobals::ticks_per_beat * length)});
             const std::vector<std::uint8_t> b = s.bytes();
+            const std::uint32_t at = v0_of(func_800020C0, {static_cast<std::uint32_t>(b.size()), 0});
+            ASSERT_NE(at, 0u);
             for (std::size_t k = 0; k < b.size(); ++k) write_u8(at + static_cast<std::uint32_t>(k), b[k]);
             write_u32(DataSlot::at(slot) + DataSlot::key, number);
             write_u32(DataSlot::at(slot) + DataSlot::block, at);
             ++slot;
-            at += (static_cast<std::uint32_t>(b.size()) + 15) & ~15u;
         };
-        for (const Track& t : tracks) load(t.sequence);
-        for (std::uint32_t i = 0; i < 2; ++i) load(cue_sequences[i]);
+        for (const Track& t : tracks) load(t.sequence, beats);
+        for (std::uint32_t i = 0; i < 2; ++i) load(cue_sequences[i], cue_beats);
+        keep_heap_use();
     }
     // The banks installed as the set-up and the preload install them.
     void install_banks(std::initializer_list<std::uint32_t> ids) {
         for (const std::uint32_t id : ids)
             ASSERT_EQ(v0_of(func_80084290, {bank_file, id, sequences, bank_directory}, {bank_pool}), 1u) << "bank " << id;
     }
+    // The current level's zones, each with its flags word and four track
+    // words, as the preload reads them.
+    static constexpr std::uint32_t zone_level = 0x806FD000u, zone_list = 0x806FD100u, zones = 0x806FD200u;
+    void plant_zones(const std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>& list) {
+        write_u32(ObjectGrid::address + ObjectGrid::level, zone_level);
+        write_u32(zone_level + LevelFile::section_count(LevelFile::zones), static_cast<std::uint32_t>(list.size()));
+        write_u32(zone_level + LevelFile::section_table(LevelFile::zones), zone_list);
+        std::uint32_t at = zones;
+        for (std::uint32_t i = 0; i < list.size(); ++i) {
+            write_u32(zone_list + 4 * i, at);
+            write_u32(at + MusicZoneRecord::flags, list[i].first);
+            for (std::uint32_t s = 0; s < MusicZoneRecord::track_count; ++s)
+                write_u32(at + MusicZoneRecord::track(s), s < list[i].second.size() ? list[i].second[s] : 0);
+            at += 0x100;
+        }
+    }
+    // A level whose named entry "zone" carries the four track numbers and
+    // the fade times on entering, in a heap block (level_file); the address
+    // of the text "zone", and 16 bytes on that of "nothing".
+    std::uint32_t named_zone(std::uint32_t enter, std::uint32_t condition, std::uint32_t alternative, std::uint32_t leave,
+                             float fade_in, float fade_out) {
+        PlannedRecord zone{.kind = 16, .name = "zone"};
+        zone.words = {{MusicZoneRecord::flags, MusicZoneRecord::carries_tracks},
+                      {MusicZoneRecord::track(0), enter},
+                      {MusicZoneRecord::track(1), condition},
+                      {MusicZoneRecord::track(2), alternative},
+                      {MusicZoneRecord::track(3), leave}};
+        zone.floats = {{MusicZoneRecord::enter_fade_in, fade_in}, {MusicZoneRecord::enter_fade_out, fade_out}};
+        LevelPlan plan{.entries = {zone}};
+        level_file = v0_of(func_800020C0, {mission_level_size(plan), 0});
+        write_mission_level(rdram, level_file, plan);
+        keep_heap_use();
+        write_cstring(name_text, "zone");
+        write_cstring(name_text + 16, "nothing");
+        return name_text;
+    }
+    static constexpr std::uint32_t name_text = 0x806FE000u;
+    std::uint32_t level_file = 0;
+
     // A player of track number n started directly; its handle.
     std::uint32_t start_player(std::uint32_t n) {
         const Track& t = tracks_.at(n - 2);

@@ -26,32 +26,11 @@ protected:
         for (std::uint32_t a = T::current; a < ZoneState::base + ZoneState::size; a += 4) out.push_back(read_u32(a));
         return out;
     }
-    // A level whose named zone "zone" carries the four track numbers and the
-    // fade times on entering; a0 its name's text.
-    std::uint32_t named_zone(std::uint32_t enter, std::uint32_t condition, std::uint32_t alternative, std::uint32_t leave,
-                             float fade_in, float fade_out) {
-        PlannedRecord zone{.kind = 16, .name = "zone"};
-        zone.words = {{MusicZoneRecord::flags, MusicZoneRecord::carries_tracks},
-                      {MusicZoneRecord::track(0), enter},
-                      {MusicZoneRecord::track(1), condition},
-                      {MusicZoneRecord::track(2), alternative},
-                      {MusicZoneRecord::track(3), leave}};
-        zone.floats = {{MusicZoneRecord::enter_fade_in, fade_in}, {MusicZoneRecord::enter_fade_out, fade_out}};
-        LevelPlan plan{.entries = {zone}};
-        level_file = v0_of(func_800020C0, {mission_level_size(plan), 0});
-        write_mission_level(rdram, level_file, plan);
-        keep_heap_use();
-        write_cstring(name_text, "zone");
-        write_cstring(name_text + 16, "nothing");
-        return name_text;
-    }
     std::uint32_t named(GeneratedFunction* fn, std::uint32_t name, std::uint32_t selector) {
         set_args({name, selector});
         call_game(fn);
         return v0();
     }
-    static constexpr std::uint32_t name_text = 0x806FE000u;
-    std::uint32_t level_file = 0;
 };
 
 TEST_F(MusicControl, CueIndexSevenTakesTheEighthSequenceOfBank29AndEightIsRefused) {
@@ -196,14 +175,13 @@ TEST_F(MusicControl, TheStopEndsBothSequencesAndFreesTheDataFiles) {
     set_track(T::incoming, 3, b);
     write_u8(F::fade_active, 1);
     write_u8(F::track_playing, 1);
-    // The fixture's sequences are no heap blocks: the slots are emptied first.
-    for (std::uint32_t i = 0; i < DataSlot::count; ++i) write_u32(DataSlot::at(i) + DataSlot::key, 0xFFFFFFFFu);
     const std::vector<Call> calls = calls_of({"func_8005B3B0"}, [&] { call_game(ovl0_func_800E1600); });
     EXPECT_EQ(v0(), 1u);
     EXPECT_FALSE(live(a));
     EXPECT_FALSE(live(b));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].a[0], 0xFFFFFFFFu);
+    for (std::uint32_t i = 0; i < DataSlot::count; ++i) EXPECT_EQ(read_u32(DataSlot::at(i) + DataSlot::key), 0xFFFFFFFFu) << i;
     EXPECT_EQ(read_u8(F::track_playing), 0u);
 }
 

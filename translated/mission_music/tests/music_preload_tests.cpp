@@ -15,22 +15,6 @@ namespace {
 
 class MusicPreload : public MissionMusicTest {
 protected:
-    static constexpr std::uint32_t level = 0x806FD000u, zone_list = 0x806FD100u, zones = 0x806FD200u;
-
-    // The current level's zones, each with its flags word and four track words.
-    void plant_zones(const std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>& list) {
-        write_u32(ObjectGrid::address + ObjectGrid::level, level);
-        write_u32(level + LevelFile::section_count(LevelFile::zones), static_cast<std::uint32_t>(list.size()));
-        write_u32(level + LevelFile::section_table(LevelFile::zones), zone_list);
-        std::uint32_t at = zones;
-        for (std::uint32_t i = 0; i < list.size(); ++i) {
-            write_u32(zone_list + 4 * i, at);
-            write_u32(at + MusicZoneRecord::flags, list[i].first);
-            for (std::uint32_t s = 0; s < MusicZoneRecord::track_count; ++s)
-                write_u32(at + MusicZoneRecord::track(s), s < list[i].second.size() ? list[i].second[s] : 0);
-            at += 0x100;
-        }
-    }
     struct Loaded {
         std::vector<std::uint32_t> banks, files;
     };
