@@ -64,6 +64,13 @@
 
 namespace translated::mission_music {
 
+// The music's globals and records by their literal addresses.
+inline std::uint32_t u8_at(std::uint8_t* rdram, std::uint32_t a) { return mips::lo32(mips::lbu(rdram, mips::addr(a))); }
+inline std::uint32_t u16_at(std::uint8_t* rdram, std::uint32_t a) { return mips::lo32(mips::lhu(rdram, mips::addr(a))); }
+inline std::uint32_t u32_at(std::uint8_t* rdram, std::uint32_t a) { return mips::lo32(mips::lw(rdram, mips::addr(a))); }
+inline void set_u8(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) { mips::sb(rdram, mips::addr(a), v); }
+inline constexpr mips::gpr no_handle = -1;
+
 // A whole track record copied.
 void copy_track(std::uint8_t* rdram, std::uint32_t to, std::uint32_t from);
 std::uint32_t track_key(std::uint8_t* rdram, std::uint32_t track);

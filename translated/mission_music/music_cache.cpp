@@ -25,11 +25,9 @@ using X = TransitionRequest;
 
 namespace {
 
-constexpr gpr none = -1;
+// Both track masks of a resumed sequence: every track plays again.
+constexpr gpr all_tracks = -1;
 
-std::uint32_t u8_at(std::uint8_t* rdram, std::uint32_t a) { return mips::lo32(mips::lbu(rdram, addr(a))); }
-std::uint32_t u16_at(std::uint8_t* rdram, std::uint32_t a) { return mips::lo32(mips::lhu(rdram, addr(a))); }
-void set_u8(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) { mips::sb(rdram, addr(a), v); }
 gpr slot_word(std::uint8_t* rdram, std::uint32_t i, std::uint32_t field) { return mips::lw(rdram, addr(S::at(i) + field)); }
 
 // The first slot holding incoming_track's key, or -1.
@@ -43,7 +41,7 @@ int find_slot(std::uint8_t* rdram) {
 
 void release(std::uint8_t* rdram, int i) {
     const std::uint32_t slot = S::at(static_cast<std::uint32_t>(i));
-    mips::sw(rdram, addr(slot + S::key), none);
+    mips::sw(rdram, addr(slot + S::key), S::free_key);
     mips::sw(rdram, addr(slot + S::handle), 0);
     mips::sw(rdram, addr(slot + S::age), 0);
     count_slots(rdram);
@@ -62,7 +60,7 @@ void evict(std::uint8_t* rdram, RegisterContext* ctx) {
         if (mips::lo32(slot_word(rdram, i, S::age)) > mips::lo32(slot_word(rdram, victim, S::age))) victim = i;
     }
     support::call(rdram, ctx, func_8007DC6C, {slot_word(rdram, victim, S::handle)});
-    mips::sw(rdram, addr(S::at(victim) + S::key), none);
+    mips::sw(rdram, addr(S::at(victim) + S::key), S::free_key);
     count_slots(rdram);
 }
 
@@ -88,7 +86,7 @@ void resume(std::uint8_t* rdram, RegisterContext* ctx, int i) {
 void rearm(std::uint8_t* rdram, RegisterContext* ctx, int i) {
     const std::uint32_t slot = S::at(static_cast<std::uint32_t>(i));
     if (u8_at(rdram, slot + S::tag) == S::rearm_tag)
-        support::call(rdram, ctx, func_8007DD38, {mips::lw(rdram, addr(slot + S::handle)), none, none});
+        support::call(rdram, ctx, func_8007DD38, {mips::lw(rdram, addr(slot + S::handle)), all_tracks, all_tracks});
 }
 
 // The current sequence has ended: the new one takes its place at once.
@@ -168,7 +166,7 @@ void ovl0_func_800DECC0(std::uint8_t* rdram, RegisterContext* ctx) {
         if (silence) {
             set_u8(rdram, MusicFlags::fade_active, 1);
             set_u8(rdram, MusicFlags::fade_to_silence, 1);
-            mips::sw(rdram, addr(T::incoming + T::handle), none);
+            mips::sw(rdram, addr(T::incoming + T::handle), no_handle);
             support::call(rdram, ctx, func_8007DF44,
                           {0, u16_at(rdram, T::incoming + T::fade_out_time), mips::lw(rdram, addr(T::current + T::handle)), 1});
             return;
@@ -182,7 +180,7 @@ void ovl0_func_800DECC0(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     if (silence) {
         copy_track(rdram, T::current, T::incoming);
-        mips::sw(rdram, addr(T::current + T::handle), none);
+        mips::sw(rdram, addr(T::current + T::handle), no_handle);
         return;
     }
     const int i = find_slot(rdram);

@@ -25,11 +25,8 @@ using K = MusicConstants;
 
 namespace {
 
-constexpr gpr none = -1;
+constexpr gpr every_file = -1;
 
-std::uint32_t u8_at(std::uint8_t* rdram, std::uint32_t a) { return mips::lo32(mips::lbu(rdram, addr(a))); }
-std::uint32_t u16_at(std::uint8_t* rdram, std::uint32_t a) { return mips::lo32(mips::lhu(rdram, addr(a))); }
-void set_u8(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) { mips::sb(rdram, addr(a), v); }
 gpr handle_of(std::uint8_t* rdram, std::uint32_t track) { return mips::lw(rdram, addr(track + T::handle)); }
 
 void reset(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t forget) {
@@ -81,7 +78,7 @@ bool named_track(std::uint8_t* rdram, RegisterContext* ctx, const char* routine,
     const std::uint32_t entry = TrackTable::at(n - TrackTable::first_entry_number);
     const std::uint32_t bank = u16_at(rdram, entry + TrackTable::sound_bank);
     const std::uint32_t sequence = u16_at(rdram, entry + TrackTable::sequence);
-    mips::sw(rdram, addr(T::script + T::handle), none);
+    mips::sw(rdram, addr(T::script + T::handle), no_handle);
     fill_from_table(rdram, T::script, n);
     // The first entry sharing either the sequence or the bank is the number
     // stored, as the game does.
@@ -107,8 +104,8 @@ void ovl0_func_800E09F4(std::uint8_t* rdram, RegisterContext* ctx) {
     for (std::uint32_t k = 0; k < F::reset_byte_count; ++k) set_u8(rdram, F::reset_bytes + k, 0);
     mips::sw(rdram, addr(K::zone_distance_copy), mips::lw(rdram, addr(K::zone_distance)));
     if (forget != 0) {
-        mips::sw(rdram, addr(T::next + T::handle), none);
-        mips::sw(rdram, addr(T::current + T::handle), none);
+        mips::sw(rdram, addr(T::next + T::handle), no_handle);
+        mips::sw(rdram, addr(T::current + T::handle), no_handle);
         set_u8(rdram, F::fade_active, 0);
     }
     set_u8(rdram, F::music_reevaluate, 0);
@@ -121,11 +118,11 @@ void ovl0_func_800E09F4(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sw(rdram, addr(W::wait_target), 0);
     for (std::uint32_t f = W::condition_mode; f <= W::condition_changed; ++f) set_u8(rdram, f, 0);
     for (std::uint32_t i = 0; i < SequenceSlot::count; ++i) {
-        mips::sw(rdram, addr(SequenceSlot::at(i) + SequenceSlot::key), none);
+        mips::sw(rdram, addr(SequenceSlot::at(i) + SequenceSlot::key), SequenceSlot::free_key);
         mips::sw(rdram, addr(SequenceSlot::at(i) + SequenceSlot::age), 0);
     }
     set_u8(rdram, ZoneStack::depth, 0);
-    mips::sw(rdram, addr(W::wait_start), none);
+    mips::sw(rdram, addr(W::wait_start), W::not_taken);
 }
 
 void ovl0_func_800E0B08(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -167,7 +164,7 @@ void ovl0_func_800E0C70(std::uint8_t* rdram, RegisterContext* ctx) {
     for (std::uint32_t i = 0; i < SequenceSlot::count; ++i) {
         const std::uint32_t slot = SequenceSlot::at(i);
         if (mips::lo32(mips::lw(rdram, addr(slot + SequenceSlot::key))) == SequenceSlot::free_key) continue;
-        mips::sw(rdram, addr(slot + SequenceSlot::key), none);
+        mips::sw(rdram, addr(slot + SequenceSlot::key), SequenceSlot::free_key);
         support::call(rdram, ctx, func_8007DC6C, {mips::lw(rdram, addr(slot + SequenceSlot::handle))});
     }
     std::uint32_t d = 0;
@@ -189,7 +186,7 @@ void ovl0_func_800E1600(std::uint8_t* rdram, RegisterContext* ctx) {
     support::Frame frame(rdram, ctx, 0x18, 0x14);
     if (u8_at(rdram, F::fade_active) != 0) support::call(rdram, ctx, func_8007DC6C, {handle_of(rdram, T::incoming)});
     support::call(rdram, ctx, func_8007DC6C, {handle_of(rdram, T::current)});
-    support::call(rdram, ctx, func_8005B3B0, {none});
+    support::call(rdram, ctx, func_8005B3B0, {every_file});
     reset(rdram, ctx, 1);
     ctx->r[mips::v0] = 1;
 }

@@ -24,12 +24,6 @@ using R = MusicRequest;
 
 namespace {
 
-constexpr gpr none = -1;
-
-std::uint32_t u8_at(std::uint8_t* rdram, std::uint32_t a) { return mips::lo32(mips::lbu(rdram, addr(a))); }
-std::uint32_t u16_at(std::uint8_t* rdram, std::uint32_t a) { return mips::lo32(mips::lhu(rdram, addr(a))); }
-std::uint32_t u32_at(std::uint8_t* rdram, std::uint32_t a) { return mips::lo32(mips::lw(rdram, addr(a))); }
-void set_u8(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) { mips::sb(rdram, addr(a), v); }
 bool on(std::uint8_t* rdram, std::uint32_t flag) { return u8_at(rdram, flag) != 0; }
 float float_at(std::uint8_t* rdram, std::uint32_t a) { return support::load_float(rdram, addr(a)); }
 
@@ -56,7 +50,7 @@ void arm_wait(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr count = mips::lw(rdram, addr(Z::address + Z::wait_count));
     if (mips::lo32(count) == Z::no_count_wait) return;
     set_u8(rdram, W::count_wait, 1);
-    mips::sw(rdram, addr(W::wait_start), none);
+    mips::sw(rdram, addr(W::wait_start), W::not_taken);
     if (mips::lo32(count) != Z::random_count_wait) {
         mips::sw(rdram, addr(W::wait_target), count);
         return;
@@ -157,7 +151,7 @@ void no_zone_change(std::uint8_t* rdram, RegisterContext* ctx) {
         take(rdram, T::saved);
     } else {
         const std::uint32_t n = u16_at(rdram, Z::address + Z::alt_track);
-        mips::sw(rdram, addr(W::wait_start), none);
+        mips::sw(rdram, addr(W::wait_start), W::not_taken);
         if (names_entry(rdram, "ovl0_func_800DFA28", n)) {
             take(rdram, T::current);
             mips::sh(rdram, addr(T::next + T::track_number), n);
@@ -352,7 +346,7 @@ void ovl0_func_800DF84C(std::uint8_t* rdram, RegisterContext* ctx) {
         const std::uint32_t slot = SequenceSlot::at(i);
         if (u32_at(rdram, slot + SequenceSlot::key) != base_key) continue;
         support::call(rdram, ctx, func_8007DC6C, {mips::lw(rdram, addr(slot + SequenceSlot::handle))});
-        mips::sw(rdram, addr(slot + SequenceSlot::key), none);
+        mips::sw(rdram, addr(slot + SequenceSlot::key), SequenceSlot::free_key);
         count_slots(rdram);
         break;
     }
@@ -363,7 +357,7 @@ void ovl0_func_800DF84C(std::uint8_t* rdram, RegisterContext* ctx) {
             continue;
         mips::sh(rdram, addr(entry + ZoneStack::sound_bank), u16_at(rdram, T::script + T::sound_bank));
         mips::sh(rdram, addr(entry + ZoneStack::sequence), u16_at(rdram, T::script + T::sequence));
-        mips::sw(rdram, addr(entry + ZoneStack::handle), none);
+        mips::sw(rdram, addr(entry + ZoneStack::handle), no_handle);
     }
     set_u8(rdram, F::script_track_pending, 0);
     copy_track(rdram, T::next, T::script);
@@ -378,7 +372,7 @@ void ovl0_func_800E083C(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr request = support::checked(routine, ctx->r[mips::a0], R::size);
     support::Frame frame(rdram, ctx, 0x18, 0x14);
     const std::uint32_t n = mips::lo32(mips::lhu(rdram, request + R::track_number));
-    mips::sw(rdram, addr(T::base + T::handle), none);
+    mips::sw(rdram, addr(T::base + T::handle), no_handle);
     mips::sh(rdram, addr(T::base + T::track_number), n);
     if (n < TrackTable::first_entry_number || !names_entry(rdram, routine, n)) {
         // A number past the table plays as silence would, not as the entry
