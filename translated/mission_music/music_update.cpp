@@ -80,8 +80,9 @@ void condition_track(std::uint8_t* rdram) {
     clear_track_options(rdram, T::zone);
 }
 
+bool waiting(std::uint8_t* rdram) { return on(rdram, W::count_wait) || on(rdram, W::timed_wait); }
+
 void zone_change(std::uint8_t* rdram, RegisterContext* ctx) {
-    const bool waiting = on(rdram, W::count_wait) || on(rdram, W::timed_wait);
     if (u8_at(rdram, Z::address + Z::entered) != 0) {
         set_u8(rdram, W::condition_state, 0);
         set_u8(rdram, W::condition_prev, 0);
@@ -97,7 +98,7 @@ void zone_change(std::uint8_t* rdram, RegisterContext* ctx) {
         if (support::call(rdram, ctx, ovl0_func_800DF750, {}) == 1) {
             set_u8(rdram, F::zone_changed, 0);
             take(rdram, T::zone);
-        } else if (!on(rdram, W::count_wait) && !on(rdram, W::timed_wait)) {
+        } else if (!waiting(rdram)) {
             set_u8(rdram, F::zone_changed, 0);
             arm_wait(rdram, ctx);
             take(rdram, T::zone);
@@ -119,7 +120,7 @@ void zone_change(std::uint8_t* rdram, RegisterContext* ctx) {
     set_u8(rdram, W::condition_state, 0);
     set_u8(rdram, W::condition_prev, 0);
     set_u8(rdram, F::zone_changed, 0);
-    if (!waiting) take(rdram, T::zone);
+    if (!waiting(rdram)) take(rdram, T::zone);
     set_u8(rdram, W::condition_mode, 0);
 }
 
