@@ -210,14 +210,17 @@ protected:
     // of the text "zone", and 16 bytes on that of "nothing".
     std::uint32_t named_zone(std::uint32_t enter, std::uint32_t condition, std::uint32_t alternative, std::uint32_t leave,
                              float fade_in, float fade_out) {
-        PlannedRecord zone{.kind = 16, .name = "zone"};
+        PlannedRecord zone;
+        zone.kind = 16;
+        zone.name = "zone";
         zone.words = {{MusicZoneRecord::flags, MusicZoneRecord::carries_tracks},
                       {MusicZoneRecord::track(0), enter},
                       {MusicZoneRecord::track(1), condition},
                       {MusicZoneRecord::track(2), alternative},
                       {MusicZoneRecord::track(3), leave}};
         zone.floats = {{MusicZoneRecord::enter_fade_in, fade_in}, {MusicZoneRecord::enter_fade_out, fade_out}};
-        LevelPlan plan{.entries = {zone}};
+        LevelPlan plan;
+        plan.entries = {zone};
         level_file = v0_of(func_800020C0, {mission_level_size(plan), 0});
         write_mission_level(rdram, level_file, plan);
         keep_heap_use();

@@ -17,15 +17,15 @@ namespace {
 
 // The writer's lines for the tracks.
 std::vector<std::string> written(const std::vector<Track>& tracks) {
-    std::string command = std::string(PYTHON3) + " '" + std::string(TRACK_RECORDS) + "'";
+    std::ostringstream command;
+    command << PYTHON3 << " '" << std::string(TRACK_RECORDS) << "'";
     for (const Track& t : tracks)
-        command += " " + std::to_string(t.bank) + "," + std::to_string(t.sequence) + "," + std::to_string(t.volume) + "," +
-                   std::to_string(t.load_order);
+        command << ' ' << t.bank << ',' << t.sequence << ',' << unsigned{t.volume} << ',' << unsigned{t.load_order};
     std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
+    if (FILE* p = popen(command.str().c_str(), "r")) {
         char buffer[512];
         while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
-        EXPECT_EQ(pclose(p), 0) << command;
+        EXPECT_EQ(pclose(p), 0) << command.str();
     }
     std::vector<std::string> lines;
     std::istringstream in(out);
