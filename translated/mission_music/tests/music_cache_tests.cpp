@@ -3,6 +3,9 @@
 // the cache and eviction when it is full.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "mission_music/tests/mission_music_fixture.h"
 
 using namespace mission_music_testing;
@@ -153,6 +156,98 @@ TEST_F(MusicCache, SlotCountEqualsTheKeyedSlotsAfterEveryStart) {
         ASSERT_EQ(read_u8(S::slot_count), keyed_slots()) << "after start " << k;
     }
     EXPECT_GT(keyed_slots(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using Calls = std::vector<Call>;
+const std::initializer_list<std::string> engine_calls = {"func_8007DD38", "func_8007DCF4", "func_8007DF44", "func_800847E8",
+                                                         "func_8007DC6C", "func_8007E0F8"};
+
+TEST_F(MusicCache, AStoppedTrackGivesWayToTheCachedOneAtOnceItsTracksSwitchedBackOn) {
+    const std::uint32_t cached = start_player(4);
+    v0_of(func_8007CA48, {cached});
+    set_track(T::current, 2, 0x4321);  // ended
+    write_u8(F::track_playing, 1);
+    set_slot(3, key_of(4), cached, 0, S::rearm_tag);
+    write_u8(S::slot_count, 1);
+    set_track(T::incoming, 4);
+    write_u8(T::incoming + T::resume_cached, 1);
+    write_u16(T::incoming + T::fade_in_time, 150);
+    const Calls calls = calls_of(engine_calls, [&] { start_track(); });
+    const std::uint32_t all = 0xFFFFFFFFu, volume = tracks_[2].volume;
+    EXPECT_EQ(calls, (Calls{{"func_8007DD38", {cached, all, all, calls.at(0).a[3]}, calls.at(0).stack0},
+                            {"func_8007DCF4", {cached, calls.at(1).a[1], calls.at(1).a[2], calls.at(1).a[3]}, calls.at(1).stack0},
+                            {"func_8007DF44", {volume, 150, cached, 0}, calls.at(2).stack0}}));
+    EXPECT_EQ(read_u32(T::current + T::handle), cached);
+    EXPECT_EQ(read_u32(S::at(3) + S::key), S::free_key);
+    EXPECT_EQ(read_u8(F::fade_active), 0u);
+    EXPECT_EQ(read_u8(MusicPlayer::at(0) + MusicPlayer::active), 1u) << "resumed";
+}
+
+TEST_F(MusicCache, WithNothingPlayingACachedTrackResumesWithoutItsTracksTouched) {
+    const std::uint32_t cached = start_player(5);
+    v0_of(func_8007CA48, {cached});
+    set_slot(0, key_of(5), cached, 0, S::rearm_tag);
+    set_track(T::incoming, 5);
+    const Calls calls = calls_of(engine_calls, [&] { start_track(); });
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "func_8007DCF4");
+    EXPECT_EQ(calls[1].name, "func_8007DF44");
+    EXPECT_EQ(read_u8(F::track_playing), 1u);
+    EXPECT_EQ(read_u32(T::current + T::handle), cached);
+}
+
+TEST_F(MusicCache, AStoppedCachedTrackIsForgottenAndStartedAnew) {
+    set_track(T::current, 2, 0x4321);
+    write_u8(F::track_playing, 1);
+    set_slot(1, key_of(3), 0x5555, 0);  // no player holds it
+    write_u8(S::slot_count, 1);
+    set_track(T::incoming, 3);
+    write_u8(T::incoming + T::resume_cached, 1);
+    const Calls calls = calls_of(engine_calls, [&] { start_track(); });
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "func_800847E8");
+    EXPECT_EQ(calls[0].a[0], tracks_[1].bank);
+    EXPECT_EQ(calls[0].a[1], tracks_[1].sequence);
+    EXPECT_EQ(read_u32(S::at(1) + S::key), S::free_key);
+    EXPECT_TRUE(live(read_u32(T::current + T::handle)));
+}
+
+TEST_F(MusicCache, ACachedSequenceNotAskedForIsStoppedAndTheTrackStartedAnew) {
+    const std::uint32_t cached = start_player(3);
+    set_track(T::current, 2, 0x4321);
+    write_u8(F::track_playing, 1);
+    set_slot(1, key_of(3), cached, 0);
+    set_track(T::incoming, 3);  // resume_cached 0
+    start_track();
+    EXPECT_FALSE(live(cached));
+    EXPECT_EQ(read_u32(S::at(1) + S::key), S::free_key);
+    EXPECT_TRUE(live(read_u32(T::current + T::handle)));
+    EXPECT_NE(read_u32(T::current + T::handle), cached);
+}
+
+TEST_F(MusicCache, TheOutgoingTrackGoesToItsOwnSlotFirstThenTheFirstFree) {
+    set_track(T::current, 3, 0x321);
+    set_slot(0, key_of(2), 1, 5);
+    set_slot(1, S::free_key, 0, 5);
+    set_slot(4, key_of(3), 2, 5);
+    set_args({0x107});
+    call_game(ovl0_func_800DEC10);
+    EXPECT_EQ(read_u32(S::at(4) + S::handle), 0x321u);
+    EXPECT_EQ(read_u8(S::at(4) + S::tag), 7u);
+    EXPECT_EQ(read_u32(S::at(4) + S::age), 0u);
+    EXPECT_EQ(read_u32(S::at(1) + S::key), S::free_key);
+    set_track(T::current, 5, 0x654);
+    call_game(ovl0_func_800DEC10);
+    EXPECT_EQ(read_u32(S::at(1) + S::key), key_of(5));
+    EXPECT_EQ(read_u8(S::slot_count), 3u);
+    for (std::uint32_t i = 0; i < S::count; ++i) set_slot(i, 0x10 + i, i, 0);
+    set_track(T::current, 6, 0x987);
+    call_game(ovl0_func_800DEC10);
+    for (std::uint32_t i = 0; i < S::count; ++i) EXPECT_EQ(read_u32(S::at(i) + S::key), 0x10 + i) << "a full cache keeps nothing";
 }
 
 }  // namespace

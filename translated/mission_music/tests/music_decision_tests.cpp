@@ -382,3 +382,62 @@ TEST_F(MusicDecision, ARandomCountWaitWithoutAMaximumBreaksNamingTheZone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MusicDecision, AFadeToSilenceEndsWhenItsSequenceHasEnded) {
+    const std::uint32_t h = start_player(2);
+    write_u8(F::music_started, 1);
+    set_track(T::current, 2, h);
+    set_track(T::incoming, 0);
+    write_u8(F::track_playing, 1);
+    write_u8(F::fade_active, 1);
+    write_u8(F::fade_to_silence, 1);
+    write_u32(W::wait_elapsed, 0x40000000u);
+    update();
+    EXPECT_EQ(read_u8(F::fade_active), 1u) << "the sequence still plays";
+    v0_of(func_8007DC6C, {h});
+    update();
+    EXPECT_EQ(read_u8(F::fade_active), 0u);
+    EXPECT_EQ(read_u8(F::fade_to_silence), 0u);
+    EXPECT_EQ(read_u8(F::track_playing), 0u);
+    EXPECT_EQ(read_u16(T::current + T::track_number), 0u);
+    EXPECT_EQ(read_u32(W::wait_elapsed), 0u);
+}
+
+TEST_F(MusicDecision, TheCompletedCrossFadeOfACueStartsItsOneShotPlay) {
+    const std::uint32_t h = start_player(3);
+    write_u8(F::music_started, 1);
+    set_track(T::incoming, 3, 0xFFFFFFF0u);  // still running
+    write_u8(F::fade_active, 1);
+    write_u8(F::cue_starting, 1);
+    update();
+    EXPECT_EQ(read_u8(F::fade_active), 1u);
+    write_u32(T::incoming + T::handle, h);
+    const std::vector<Call> calls = calls_of({"func_8007DE34"}, [&] { update(); });
+    EXPECT_EQ(read_u8(F::fade_active), 0u);
+    EXPECT_EQ(read_u8(F::cue_starting), 0u);
+    EXPECT_EQ(read_u8(F::cue_playing), 1u);
+    EXPECT_EQ(read_u32(T::current + T::handle), h);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].a[0], h);
+    EXPECT_EQ(calls[0].a[1], 0u);
+}
+
+TEST_F(MusicDecision, ATimedWaitEndsOnceItsTimeHasPassed) {
+    set_track(T::current, 2, 0x1234);
+    set_track(T::next, 2, 0x1234);
+    set_track(T::saved, 2, 0x1234);
+    write_u8(W::timed_wait, 1);
+    write_u8(W::condition_state, 1);
+    write_u32(W::wait_time, 0x3F000000u);  // 0.5
+    for (int k = 0; k < 2; ++k) handle_requests(0.2f);
+    EXPECT_EQ(read_u8(W::timed_wait), 1u);
+    EXPECT_EQ(read_u32(W::wait_elapsed), 0x3ECCCCCDu);  // 0.4 as the float sum gives it
+    handle_requests(0.2f);
+    EXPECT_EQ(read_u8(W::timed_wait), 0u);
+    EXPECT_EQ(read_u8(W::condition_state), 0u);
+    EXPECT_EQ(read_u8(F::music_reevaluate), 0u) << "decided: the saved track is the playing one";
+}
+
+}  // namespace
