@@ -10,11 +10,12 @@
 
 #include <bit>
 #include <functional>
-#include <ostream>
+#include <string_view>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/mission_level.h"
 #include "aesk_testing/translated/music_sequence_writer.h"
@@ -61,17 +62,8 @@ inline constexpr std::uint16_t cue_sequences[MusicCues::count] = {110, 111, 112,
 // milliseconds, each with the unsigned conversion's threshold 2^31.
 inline constexpr float seconds_to_ms = 1000.0f, unsigned_threshold = 2147483648.0f;
 
-// A routine entered while calls are recorded: its name, a0..a3 and the
-// first word at sp+16.
-struct Call {
-    std::string name;
-    std::uint32_t a[4];
-    std::uint32_t stack0;
-    bool operator==(const Call&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& o, const Call& c) {
-    return o << c.name << "(" << c.a[0] << ", " << c.a[1] << ", " << c.a[2] << ", " << c.a[3] << "; " << c.stack0 << ")";
-}
+// The calls the tests watch, landed routines' included.
+using Call = RecordedCall;
 
 class MissionMusicTest : public sound_test::SoundCalls<MissionTest> {
 protected:
@@ -107,28 +99,15 @@ protected:
         }
         set_args({1});
         call_game(ovl0_func_800E09F4);
-        active_ = this;
-        vantor::install_function_trace_hook(on_routine);
-    }
-    void TearDown() override {
-        vantor::function_trace_mode = 0;
-        vantor::install_function_trace_hook(nullptr);
-        active_ = nullptr;
-        MissionTest::TearDown();
     }
 
     // The calls of the named routines made while `body` runs.
-    std::vector<Call> calls_of(std::initializer_list<std::string> names, const std::function<void()>& body) {
-        calls_.clear();
-        vantor::function_trace_mode = 1;
+    std::vector<Call> calls_of(std::initializer_list<std::string_view> names, const std::function<void()>& body) {
+        recorder.calls.clear();
+        recorder.trace(true);
         body();
-        vantor::function_trace_mode = 0;
-        std::vector<Call> out;
-        for (const Call& c : calls_) {
-            for (const std::string& n : names)
-                if (c.name == n) out.push_back(c);
-        }
-        return out;
+        recorder.trace(false);
+        return recorder.named(names);
     }
 
     // The track table and everything its tracks need: banks with a program
@@ -290,17 +269,7 @@ protected:
 
     std::vector<Track> tracks_;
 
-private:
-    static void on_routine(const char* name) {
-        MissionMusicTest* t = active_;
-        if (t == nullptr) return;
-        Call c{name, {}, 0};
-        for (int k = 0; k < 4; ++k) c.a[k] = mips::lo32(t->ctx.r[mips::a0 + k]);
-        c.stack0 = t->read_u32(mips::lo32(t->ctx.r[mips::sp]) + 16);
-        t->calls_.push_back(c);
-    }
-    static inline MissionMusicTest* active_ = nullptr;
-    std::vector<Call> calls_;
+    CallRecorder recorder{rdram, ctx};
 };
 
 }  // namespace mission_music_testing

@@ -163,7 +163,7 @@ TEST_F(MusicCache, SlotCountEqualsTheKeyedSlotsAfterEveryStart) {
 namespace {
 
 using Calls = std::vector<Call>;
-const std::initializer_list<std::string> engine_calls = {"func_8007DD38", "func_8007DCF4", "func_8007DF44", "func_800847E8",
+const std::initializer_list<std::string_view> engine_calls = {"func_8007DD38", "func_8007DCF4", "func_8007DF44", "func_800847E8",
                                                          "func_8007DC6C", "func_8007E0F8"};
 
 TEST_F(MusicCache, AStoppedTrackGivesWayToTheCachedOneAtOnceItsTracksSwitchedBackOn) {
@@ -178,9 +178,14 @@ TEST_F(MusicCache, AStoppedTrackGivesWayToTheCachedOneAtOnceItsTracksSwitchedBac
     write_u16(T::incoming + T::fade_in_time, 150);
     const Calls calls = calls_of(engine_calls, [&] { start_track(); });
     const std::uint32_t all = 0xFFFFFFFFu, volume = tracks_[2].volume;
-    EXPECT_EQ(calls, (Calls{{"func_8007DD38", {cached, all, all, calls.at(0).a[3]}, calls.at(0).stack0},
-                            {"func_8007DCF4", {cached, calls.at(1).a[1], calls.at(1).a[2], calls.at(1).a[3]}, calls.at(1).stack0},
-                            {"func_8007DF44", {volume, 150, cached, 0}, calls.at(2).stack0}}));
+    using Words = std::vector<std::uint32_t>;
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].name, "func_8007DD38");
+    EXPECT_EQ(Words(calls[0].a, calls[0].a + 3), (Words{cached, all, all}));
+    EXPECT_EQ(calls[1].name, "func_8007DCF4");
+    EXPECT_EQ(calls[1].a[0], cached);
+    EXPECT_EQ(calls[2].name, "func_8007DF44");
+    EXPECT_EQ(Words(calls[2].a, calls[2].a + 4), (Words{volume, 150, cached, 0}));
     EXPECT_EQ(read_u32(T::current + T::handle), cached);
     EXPECT_EQ(read_u32(S::at(3) + S::key), S::free_key);
     EXPECT_EQ(read_u8(F::fade_active), 0u);

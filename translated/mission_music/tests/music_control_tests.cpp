@@ -88,7 +88,7 @@ TEST_F(MusicControl, TheSetUpLoadsTheSharedFilesAndTheMissionsOwn) {
                 EXPECT_EQ(k.a[0], bank_file);
                 EXPECT_EQ(k.a[2], sequences);
                 EXPECT_EQ(k.a[3], bank_directory);
-                EXPECT_EQ(k.stack0, bank_pool);
+                EXPECT_EQ(k.stack[0], bank_pool);
                 banks.push_back(k.a[1]);
                 // Bank 30 after the shared files, before its own.
                 EXPECT_EQ(files.size(), k.a[1] == 29 ? 0u : c.files.size() - 1) << "mission " << c.mission;
@@ -166,7 +166,7 @@ TEST_F(MusicControl, TheFadeOutOfAPlayingTrackUsesItsOwnScale) {
     mips::set_fpr_s(&ctx, 12, 0.25f);
     const std::vector<Call> calls = calls_of({"func_8007DF44"}, [&] { call_game(ovl0_func_800E0C70); });
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], (Call{"func_8007DF44", {0, 125, playing, 1}, calls[0].stack0}));
+    EXPECT_EQ(std::vector<std::uint32_t>(calls[0].a, calls[0].a + 4), (std::vector<std::uint32_t>{0, 125, playing, 1}));
 }
 
 TEST_F(MusicControl, TheStopEndsBothSequencesAndFreesTheDataFiles) {
