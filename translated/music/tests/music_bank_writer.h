@@ -105,7 +105,7 @@ inline Bytes bank_chunk(const BankSpec& spec) {
 }
 
 // A bank file of the chunks, ended by a size of -1; the chunks' addresses.
-inline std::vector<std::uint32_t> lay_bank_file(std::uint8_t* rdram, std::uint32_t at, std::initializer_list<BankSpec> banks) {
+inline std::vector<std::uint32_t> lay_bank_file(std::uint8_t* rdram, std::uint32_t at, const std::vector<BankSpec>& banks) {
     Bytes file;
     std::vector<std::uint32_t> chunks;
     for (const BankSpec& b : banks) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/sound_data_files.h"
 #include "aesk_testing/translated/system_archive_writer.h"
@@ -34,11 +35,7 @@ constexpr char name_format[] = "k_%s.bin";
 constexpr std::uint32_t alpha = 10, beta = 11, empty = 12, missing = 13, unlisted = 14;
 
 // A routine called, with a0..a3 and the first two words at sp+16.
-struct Call {
-    std::string name;
-    std::uint32_t a[4];
-    std::uint32_t stack[2];
-};
+using Call = translated::testing::RecordedCall;
 
 class SoundFiles : public system_test::CartTest {
 protected:
@@ -51,18 +48,6 @@ protected:
             {"k_alpha.bin", alpha_bytes}, {"k_beta.bin", beta_bytes}, {"k_empty.bin", {}}};
         for (const auto& f : sound.files()) files.push_back(f);
         system_test::ArchiveWriter(image).write({{"data", files}});
-    }
-
-    void SetUp() override {
-        CartTest::SetUp();
-        active = this;
-        vantor::install_function_trace_hook(on_routine);
-    }
-    void TearDown() override {
-        vantor::function_trace_mode = 0;
-        vantor::install_function_trace_hook(nullptr);
-        active = nullptr;
-        CartTest::TearDown();
     }
 
     // On the game thread: the file system, its job, the data archive as the
@@ -98,29 +83,11 @@ protected:
         for (std::uint32_t i = 0; i < DataSlot::count; ++i) out.push_back(key_of(i));
         return out;
     }
-    void trace(bool on) { vantor::function_trace_mode = on ? 1 : 0; }
-    std::vector<Call> named(std::initializer_list<std::string_view> names) const {
-        std::vector<Call> out;
-        for (const Call& c : calls) {
-            for (std::string_view n : names)
-                if (c.name == n) out.push_back(c);
-        }
-        return out;
-    }
+    void trace(bool on) { recorder.trace(on); }
+    std::vector<Call> named(std::initializer_list<std::string_view> names) const { return recorder.named(names); }
 
     std::uint32_t job = 0;
-    std::vector<Call> calls;
-
-    static inline SoundFiles* active = nullptr;
-    static void on_routine(const char* name) {
-        SoundFiles* t = active;
-        if (t == nullptr) return;
-        Call c{name, {}, {}};
-        for (int k = 0; k < 4; ++k) c.a[k] = mips::lo32(t->ctx.r[mips::a0 + k]);
-        const std::uint32_t sp = mips::lo32(t->ctx.r[mips::sp]);
-        for (int k = 0; k < 2; ++k) c.stack[k] = mips::load_u32(t->rdram, mips::addr(sp + 16 + 4 * k));
-        t->calls.push_back(c);
-    }
+    translated::testing::CallRecorder recorder{rdram, ctx};
 };
 
 TEST_F(SoundFiles, AKeyIsReadOnceIntoTheFirstFreeSlot) {
@@ -148,7 +115,7 @@ TEST_F(SoundFiles, AKeyIsReadOnceIntoTheFirstFreeSlot) {
         loaded = heap_use(rdram);
         // Marked: a second read would overwrite the mark.
         write_u8(a, read[0] ^ 0xFF);
-        calls.clear();
+        recorder.calls.clear();
         trace(true);
         again = load(alpha);
         trace(false);
@@ -296,7 +263,7 @@ TEST_F(SoundFiles, ShutDownFreesTheThreeFilesUnlessTheModeByteKeepsThem) {
         call(func_8005B300);
         kept = heap_use(rdram);
         write_u8(::translated::records::SoundData::kept_loaded, 0);
-        calls.clear();
+        recorder.calls.clear();
         trace(true);
         call(func_8005B300);
         trace(false);
