@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "common/routine_support.h"
+#include "mission_music/mission_music.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "speech_queue/speech_queue.h"
@@ -55,9 +56,9 @@ void speak(std::uint8_t* rdram, RegisterContext* ctx, gpr clip, gpr wait) {
 }
 
 // The registers as the caller left them, handed on.
-void forward(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram) {
+void forward(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn) {
     support::Frame frame(rdram, ctx, 0x18, 0x10);
-    support::call_address(rdram, ctx, vram, {ctx->r[mips::a0], ctx->r[mips::a1], ctx->r[mips::a2], ctx->r[mips::a3]});
+    support::call(rdram, ctx, fn, {ctx->r[mips::a0], ctx->r[mips::a1], ctx->r[mips::a2], ctx->r[mips::a3]});
 }
 
 }  // namespace
@@ -116,15 +117,15 @@ void ovl0_func_800B95E8(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void ovl0_func_800B962C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800B962C");
-    forward(rdram, ctx, named_audio_entry);
+    forward(rdram, ctx, ovl0_func_800E1230);
 }
 
 void ovl0_func_800B9648(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800B9648");
-    forward(rdram, ctx, named_audio_always_entry);
+    forward(rdram, ctx, ovl0_func_800E141C);
 }
 
 void ovl0_func_800B9664(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800B9664");
-    forward(rdram, ctx, audio_request_entry);
+    forward(rdram, ctx, ovl0_func_800E1794);
 }

@@ -61,15 +61,13 @@ constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of ki
 constexpr RegisterUse target_search_reads[] = {{reg_a0, "the target-search record, up to seven u16 handles written from +0x08"}};
 constexpr RegisterUse target_search_sets[] = {{reg_v0, "the number of handles written, 0 to 7"}};
 
-// The missions overlay's event registration and audio requests.
+// The missions overlay's event registration.
 constexpr RegisterUse condition_event_reads[] = {{reg_a0, "the callback's code address"},
                                                  {reg_a1, "the byte-variable number"},
                                                  {reg_a2, "the byte value"},
                                                  {reg_a3, "the word-variable number"}};
 constexpr RegisterUse timed_event_reads[] = {{reg_a0, "the callback's code address"}, {reg_a1, "the delay, as float bits"}};
 constexpr RegisterUse event_registered_sets[] = {{reg_v0, "1 when a free slot of 0..46 took the event, 0 when all 47 are in use"}};
-constexpr RegisterUse named_audio_reads[] = {{reg_a0, "the name of a level record"}, {reg_a1, "the selector 0..3"}};
-constexpr RegisterUse audio_request_reads[] = {{reg_a0, "the request number (0..7 acted on)"}};
 
 // The object blocks' release and the mission set-up's callees.
 constexpr RegisterUse link_drop_reads[] = {{reg_a0, "the mission_object_block"}};
@@ -167,9 +165,6 @@ constexpr StandInContract contracts[] = {
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
     {condition_event_entry, "ovl0_func_800EBD1C", section_overlay0, condition_event_reads, 2, event_registered_sets},
     {timed_event_entry, "ovl0_func_800EBD9C", section_overlay0, timed_event_reads, 0, event_registered_sets},
-    {named_audio_entry, "ovl0_func_800E1230", section_overlay0, named_audio_reads, 0, nothing},
-    {named_audio_always_entry, "ovl0_func_800E141C", section_overlay0, named_audio_reads, 0, nothing},
-    {audio_request_entry, "ovl0_func_800E1794", section_overlay0, audio_request_reads, 0, nothing},
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).

@@ -1,6 +1,7 @@
 // Events, end requests and speech as a script meets them: the registration
 // primitives hand the event table's routines what they take (stood in for
-// from their contracts until they land), a refused event is named, the end
+// from their contracts until they land), the audio requests reach the
+// mission music, a refused event is named, the end
 // requests count only while the mission runs and silence speech through the
 // real queue, and the spoken lines reach the queue's ring.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
+#include "records/mission_music.h"
 #include "records/speech_queue.h"
 
 namespace {
@@ -34,9 +36,6 @@ protected:
     void add_stand_ins(StandIns& s) override {
         s.add({"CONDITION", condition_event_entry, section_overlay0, 2, {}, {1, 0}, {}, {}});
         s.add({"TIMED", timed_event_entry, section_overlay0, 0, {}, {1, 0}, {}, {}});
-        s.add({"NAMED_AUDIO", named_audio_entry, section_overlay0, 0, {}, {}, {}, {}});
-        s.add({"NAMED_AUDIO_ALWAYS", named_audio_always_entry, section_overlay0, 0, {}, {}, {}, {}});
-        s.add({"AUDIO_REQUEST", audio_request_entry, section_overlay0, 0, {}, {}, {}, {}});
     }
     void SetUp() override {
         MissionTest::SetUp();
@@ -147,12 +146,23 @@ TEST_F(Events, ScriptedLinesPassTheLockWithTheirByteAndOptions) {
     EXPECT_EQ(read_float(SpeechRequest::at(1) + SpeechRequest::delay), 2.5f);
 }
 
-TEST_F(Events, AudioRequestsAreHandedOnAsTheCallerLeftThem) {
-    run(ovl0_func_800B962C, {0x800A0010u, 2, 0x33, 0x44});
-    run(ovl0_func_800B9648, {0x800A0020u, 3, 0x55, 0x66});
+TEST_F(Events, AudioRequestsReachTheMissionMusic) {
+    // A cue by index: the eighth sequence of the image's table, in bank 29;
+    // an index past the table changes nothing.
+    write_u16(MusicCues::at(7), 117);
+    write_u8(MusicFlags::cue_pending, 0);
+    run(ovl0_func_800B9664, {7});
+    EXPECT_EQ(read_u16(MusicTrack::cue + MusicTrack::sound_bank), MusicCues::bank);
+    EXPECT_EQ(read_u16(MusicTrack::cue + MusicTrack::sequence), 117u);
+    EXPECT_EQ(read_u8(MusicFlags::cue_pending), 1u);
+    write_u8(MusicFlags::cue_pending, 0);
     run(ovl0_func_800B9664, {9});
-    ASSERT_EQ(stand_ins.trace(2), (std::vector<std::string>{"NAMED_AUDIO(0x800A0010, 0x2)", "NAMED_AUDIO_ALWAYS(0x800A0020, 0x3)",
-                                                             "AUDIO_REQUEST(0x9, 0xBAADF00D)"}));
+    EXPECT_EQ(read_u8(MusicFlags::cue_pending), 0u);
+    // While the mission's phase is not 0 a script's track is not taken.
+    write_u32(end_code, 2);
+    write_u8(MusicFlags::script_track_pending, 0);
+    run(ovl0_func_800B962C, {0x800A0010u, 2});
+    EXPECT_EQ(read_u8(MusicFlags::script_track_pending), 0u);
 }
 
 }  // namespace
