@@ -102,7 +102,7 @@ void offset_from(std::uint8_t* rdram, gpr out, gpr position, gpr view) {
     // skips the entries it could not name.
     std::array<std::uint8_t, R::most_candidates> candidates{};
     std::uint32_t n = 0;
-    const gpr level = support::checked(routine, support::load(rdram, ObjectGrid::address + ObjectGrid::level),
+    const gpr level = support::checked(routine, mips::lw(rdram, mips::addr(ObjectGrid::address + ObjectGrid::level)),
                                        LevelFile::section_table(LevelFile::points) + 4);
     const std::uint32_t count = mips::lw(rdram, level + LevelFile::section_count(LevelFile::points));
     const gpr entries = mips::lw(rdram, level + LevelFile::section_table(LevelFile::points));
@@ -174,8 +174,8 @@ void offset_from(std::uint8_t* rdram, gpr out, gpr position, gpr view) {
         const float u1 = centred(rdram, ctx, R::draw_centre);
         const float u2 = centred(rdram, ctx, R::draw_centre);
         support::call(rdram, ctx, func_80066E84,
-                      {event, direction, fb(10.0f), fb(-(image(rdram, R::debris_life_a) + image(rdram, R::debris_life_b) * u1))},
-                      {fb(image(rdram, R::debris_size_base) + u2 / image(rdram, R::debris_size_divisor))});
+                      {event, direction, fb(10.0f), fb(-(image(rdram, R::piece_size_base) + image(rdram, R::piece_size_spread) * u1))},
+                      {fb(image(rdram, R::piece_life_base) + u2 / image(rdram, R::piece_life_divisor))});
     }
     put3(rdram, forward, 0.0f, 0.0f, 0.0f);
     support::call(rdram, ctx, func_800864BC, {0, event, forward, fb(R::sound_distance)},

@@ -590,9 +590,9 @@ struct RandomImpactData {
                                    spread_centre = 0x80033FFC, spread_divisor = 0x80034000,
                                    size_divisor = 0x80034004, least_size = 0x80034008, model_initial = 0x8003400C,
                                    model_end = 0x80034010, model_duration = 0x80034014, drop = 0x80034018,
-                                   draw_centre = 0x8003401C, debris_life_b = 0x80034020,
-                                   debris_life_a = 0x80034024, debris_size_divisor = 0x80034028,
-                                   debris_size_base = 0x8003402C, due_centre = 0x80034030,
+                                   draw_centre = 0x8003401C, piece_size_spread = 0x80034020,
+                                   piece_size_base = 0x80034024, piece_life_divisor = 0x80034028,
+                                   piece_life_base = 0x8003402C, due_centre = 0x80034030,
                                    due_scale = 0x80034034, due_divisor = 0x80034038;
     static constexpr std::uint32_t due_base = 0x80034040;  // double
     static constexpr std::uint32_t model = 0x8002;
