@@ -150,7 +150,8 @@ protected:
     static void on_routine(const char* name) {
         static const std::set<std::string> names = {
             "func_80058C7C", "func_800684A4", "func_80061160", "func_80066E84", "func_80068250", "func_80069100",
-            "func_8006894C", "func_80067184", "func_800864BC", "func_8006B4C8", "func_8006933C", "func_8003908C"};
+            "func_8006894C", "func_80067184", "func_800864BC", "func_8006B4C8", "func_8006933C", "func_8003908C",
+            "func_8004E714"};
         if (names.count(name) != 0) traced.emplace_back(name);
     }
     std::size_t traced_count(const std::string& n) const {
