@@ -4,7 +4,7 @@
 // side axis (against Eigen in double precision), the colour, scale and
 // growth, the emitter beside the source, the alpha falling linearly to 0
 // at the progress limit, the rise, the end releasing both instances, and
-// the drawing.
+// the drawing; and a debris piece's model of the same assets.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -276,6 +276,61 @@ TEST_F(Pairs, TheDrawPlacesEachInstanceAtItsPieceWithTheScale) {
     EXPECT_NEAR(lengths[0], growth_base, 1e-4);
     EXPECT_NEAR(lengths[1], growth_base, 1e-4);
     EXPECT_NEAR(lengths[2], 1.5 * growth_base, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+// The debris piece's model, of the same loaded assets: made on the pieces
+// whose draw gives it, drawn by the piece's frame and scale, released at
+// the end.
+TEST_F(Pairs, ADebrisPieceWithItsModelDrawsByItsFrameAndReleasesItAtTheEnd) {
+    using S = DebrisState;
+    float t[3] = {}, lengths[3] = {};
+    std::uint32_t before = 0, with = 0, after = 0, instance = 0;
+    run([&] {
+        begin();
+        translated::testing::plant_name(rdram, DebrisData::model_name, "cab");
+        write_float(DebrisData::scale_per_size, 0.5f);
+        write_float(DebrisData::axis_one, 1.0f);
+        before = instances();
+        // A seed whose first draw keeps the model (low bits not 0).
+        std::uint32_t seed = 1;
+        while ((translated::testing::RandomDraws::draw(seed, 1) & 3) == 0) seed += 2;
+        write_u32(random_seed, seed);
+        const std::uint32_t a = record_at, p = frame, v = frame + 12;
+        for (int k = 0; k < 3; ++k) {
+            write_float(p + 4 * k, 4.0f + k);
+            write_float(v + 4 * k, k == 0 ? 1.0f : 0.0f);
+        }
+        write_u32(a + DebrisArgs::position, p);
+        write_u32(a + DebrisArgs::velocity, v);
+        write_float(a + DebrisArgs::life, 0.5f);
+        write_float(a + DebrisArgs::rate, 1.0f);
+        write_float(a + DebrisArgs::piece_size, 3.0f);
+        const std::uint32_t h = call_v0(func_800373BC, {DebrisData::handler, a, 1, 15});
+        const std::uint32_t D = block(h);
+        instance = read_u32(D + S::instance);
+        with = instances();
+        for (int k = 0; k < 12; ++k) write_float(instance + 0x28 + 4 * k, -77.0f);
+        call_v0(func_80064180, {task_record(h), task_msg_draw, context});
+        for (int r = 0; r < 3; ++r) {
+            t[r] = read_float(instance + 0x28 + mtx43::translation(r));
+            double l = 0;
+            for (int q = 0; q < 3; ++q) l += double(read_float(instance + 0x28 + mtx43::rotation(q, r))) * read_float(instance + 0x28 + mtx43::rotation(q, r));
+            lengths[r] = float(std::sqrt(l));
+        }
+        call_v0(func_80036144, {h});
+        after = instances();
+    });
+    EXPECT_NE(instance, 0u);
+    EXPECT_EQ(with, before + 1);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(t[0], 4.0f);
+    EXPECT_EQ(t[1], 5.0f);
+    EXPECT_EQ(t[2], 6.0f);
+    for (float l : lengths) EXPECT_NEAR(l, 1.5f, 1e-5) << "every axis by the piece's scale, 3 x 0.5";
 }
 
 }  // namespace
