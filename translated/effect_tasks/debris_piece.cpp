@@ -5,6 +5,7 @@
 // its own emitter, which lives on as a task of its own.
 #include "assets/assets.h"
 #include "common/routine_support.h"
+#include "effect_tasks/effect_support.h"
 #include "effect_tasks/effect_tasks.h"
 #include "frame/frame_services.h"
 #include "ground/ground.h"
@@ -17,6 +18,7 @@
 using namespace translated::records;
 namespace support = translated::support;
 using mips::gpr;
+using translated::effect_tasks::put3;
 
 namespace {
 
@@ -32,12 +34,6 @@ float image(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(
 // tumble's quaternion and the axis copy it turns.
 constexpr std::int32_t handler_frame = 0x78, handler_ra = 0x74;
 constexpr std::int32_t sample_slot = 0x18, direction_slot = 0x30, quaternion_slot = 0x40, copy_slot = 0x50;
-
-void put3(std::uint8_t* rdram, gpr at, float x, float y, float z) {
-    sf(rdram, at, x);
-    sf(rdram, at + 4, y);
-    sf(rdram, at + 8, z);
-}
 
 std::uint32_t own_handle(std::uint8_t* rdram, gpr record) { return mips::load_u16(rdram, record + GameTaskRecord::own); }
 

@@ -5,6 +5,7 @@
 // from the ground under a point, fewer the farther it lies from the viewer;
 // two model effects and a short-lived light on the ground for an explosion.
 #include "common/routine_support.h"
+#include "effect_tasks/effect_support.h"
 #include "effect_tasks/effect_tasks.h"
 #include "frame/frame_services.h"
 #include "ground/ground.h"
@@ -19,6 +20,9 @@
 using namespace translated::records;
 namespace support = translated::support;
 using mips::gpr;
+using translated::effect_tasks::copy_colour;
+using translated::effect_tasks::ground_height;
+using translated::effect_tasks::put3;
 
 namespace {
 
@@ -31,15 +35,6 @@ float image(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(
 gpr fb(float f) { return support::float_gpr(f); }
 gpr image_bits(std::uint8_t* rdram, std::uint32_t a) { return mips::lw(rdram, mips::addr(a)); }
 
-float ground_height(std::uint8_t* rdram, RegisterContext* ctx, float x, float z) {
-    mips::set_fpr_s(ctx, 12, x);
-    mips::set_fpr_s(ctx, 14, z);
-    ctx->r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
-    ctx->r[mips::a3] = 0;
-    support::call(rdram, ctx, func_8005C7E0, {});
-    return mips::fpr_s(ctx, 0);
-}
-
 bool flagged_tile(std::uint8_t* rdram, RegisterContext* ctx, float x, float z) {
     mips::set_fpr_s(ctx, 12, x);
     mips::set_fpr_s(ctx, 14, z);
@@ -51,17 +46,6 @@ std::uint32_t player_task(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 bool in_spray_mission(std::uint8_t* rdram) { return support::load(rdram, mission_number) == I::mission_with_sprays; }
-
-// Colours are copied byte by byte: the image's need not be word-aligned.
-void copy_colour(std::uint8_t* rdram, gpr to, std::uint32_t from) {
-    for (std::uint32_t k = 0; k < 4; ++k) mips::sb(rdram, to + k, mips::lbu(rdram, mips::addr(from + k)));
-}
-
-void put3(std::uint8_t* rdram, gpr at, float x, float y, float z) {
-    sf(rdram, at, x);
-    sf(rdram, at + 4, y);
-    sf(rdram, at + 8, z);
-}
 
 // The ground hit's frame: sp+16 and sp+20 the callees' stack words, the
 // ring's argument block with its scale at +0x20, the raised point and the
@@ -162,14 +146,8 @@ constexpr std::int32_t blast_colour_slot = 0x20, mark_slot = 0x28;
     const gpr c1 = frame.slot(colour_1_slot), c2 = frame.slot(colour_2_slot);
     copy_colour(rdram, c1, I::spray_colour_1);
     copy_colour(rdram, c2, I::spray_colour_2);
-    const gpr viewer = support::checked(routine, mips::lw(rdram, mips::addr(AimPointData::current_viewer)),
-                                        AimPointData::viewer_position + 12);
-    const gpr delta = frame.slot(delta_slot);
-    for (std::uint32_t k = 0; k < 12; k += 4) {
-        sf(rdram, delta + k, lf(rdram, P + k) - lf(rdram, viewer + AimPointData::viewer_position + k));
-    }
-    support::call(rdram, ctx, func_800188A4, {delta});
-    const float c = mips::fpr_s(ctx, 0) / image(rdram, I::spray_distance);
+    const float c = translated::effect_tasks::viewer_distance(rdram, ctx, routine, P, frame.slot(delta_slot)) /
+                    image(rdram, I::spray_distance);
     s = s * c;
     std::int32_t n = 1;
     if (c > 0.0f) {
@@ -184,13 +162,7 @@ constexpr std::int32_t blast_colour_slot = 0x20, mark_slot = 0x28;
     mips::sw(rdram, A + ThrownSpriteArgs::colour_1, c1);
     mips::sw(rdram, A + ThrownSpriteArgs::colour_2, c2);
     mips::sh(rdram, A + ThrownSpriteArgs::unused, no_task);
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint32_t r = mips::lo32(support::call(rdram, ctx, func_80003B60, {})) & 127;
-        float size = (mips::cvt_s_w(r) - image(rdram, I::spray_size_centre)) / image(rdram, I::spray_size_divisor) + s;
-        if (!(size > 0.0f)) size = image(rdram, I::spray_least_size);
-        sf(rdram, A + ThrownSpriteArgs::size_, size);
-        support::call(rdram, ctx, func_800373BC, {mips::addr(ThrownSpriteData::handler), A, I::sprite_flags, I::sprite_priority});
-    }
+    translated::effect_tasks::throw_sprites(rdram, ctx, A, n, {I::spray_size_centre, I::spray_size_divisor, I::spray_least_size, s});
     support::call(rdram, ctx, func_80067184, {I::spray_model, G, 0, c1},
                   {image_bits(rdram, I::spray_model_initial), image_bits(rdram, I::spray_model_end),
                    image_bits(rdram, I::spray_model_middle), image_bits(rdram, I::spray_model_duration)});

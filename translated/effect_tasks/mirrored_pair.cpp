@@ -8,6 +8,7 @@
 
 #include "assets/assets.h"
 #include "common/routine_support.h"
+#include "effect_tasks/effect_support.h"
 #include "effect_tasks/effect_tasks.h"
 #include "effects/effects.h"
 #include "frame/frame_services.h"
@@ -22,6 +23,7 @@
 using namespace translated::records;
 namespace support = translated::support;
 using mips::gpr;
+using translated::effect_tasks::put3;
 
 namespace {
 
@@ -35,11 +37,6 @@ void sf(std::uint8_t* rdram, gpr a, float v) { support::store_float(rdram, a, v)
 float image(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
 gpr fb(float f) { return support::float_gpr(f); }
 
-void put3(std::uint8_t* rdram, gpr at, float x, float y, float z) {
-    sf(rdram, at, x);
-    sf(rdram, at + 4, y);
-    sf(rdram, at + 8, z);
-}
 void copy_words(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t n) {
     for (std::uint32_t k = 0; k < n; k += 4) mips::sw(rdram, to + k, mips::lw(rdram, from + k));
 }
@@ -304,44 +301,24 @@ void spawn_pair(std::uint8_t* rdram, RegisterContext* ctx, gpr record, const Pai
     }
     if (support::load(rdram, mission_number) != ImpactData::mission_with_sprays) return;
     const gpr c1 = frame.slot(colour_1_slot), c2 = frame.slot(colour_2_slot);
-    for (std::uint32_t k = 0; k < 4; ++k) {
-        mips::sb(rdram, c1 + k, mips::lbu(rdram, mips::addr(P::sprite_colour_1 + k)));
-        mips::sb(rdram, c2 + k, mips::lbu(rdram, mips::addr(P::sprite_colour_2 + k)));
-    }
-    const gpr viewer = support::checked(routine, mips::lw(rdram, mips::addr(AimPointData::current_viewer)),
-                                        AimPointData::viewer_position + 12);
-    const gpr delta = frame.slot(delta_slot);
-    for (std::uint32_t k = 0; k < 12; k += 4) {
-        sf(rdram, delta + k, lf(rdram, p.frame + k) - lf(rdram, viewer + AimPointData::viewer_position + k));
-    }
-    support::call(rdram, ctx, func_800188A4, {delta});
-    const float g = mips::fpr_s(ctx, 0) / image(rdram, P::sprite_distance);
+    translated::effect_tasks::copy_colour(rdram, c1, P::sprite_colour_1);
+    translated::effect_tasks::copy_colour(rdram, c2, P::sprite_colour_2);
+    const float g = translated::effect_tasks::viewer_distance(rdram, ctx, routine, p.frame, frame.slot(delta_slot)) /
+                    image(rdram, P::sprite_distance);
     const float S = image(rdram, P::sprite_size_scale) * g;
     std::int32_t c = 1;
     if (g > 0.0f) {
         c = static_cast<std::int32_t>(mips::trunc_w_s(image(rdram, P::sprite_count) / g));
         if (c > static_cast<std::int32_t>(P::sprite_most)) c = static_cast<std::int32_t>(P::sprite_most);
     }
-    mips::set_fpr_s(ctx, 12, x);
-    mips::set_fpr_s(ctx, 14, z);
-    ctx->r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
-    ctx->r[mips::a3] = 0;
-    support::call(rdram, ctx, func_8005C7E0, {});
     const gpr point = frame.slot(sprite_point_slot);
-    put3(rdram, point, x, mips::fpr_s(ctx, 0), z);
+    put3(rdram, point, x, translated::effect_tasks::ground_height(rdram, ctx, x, z), z);
     const gpr A = frame.slot(sprite_slot);
     mips::sw(rdram, A + ThrownSpriteArgs::position, point);
     mips::sw(rdram, A + ThrownSpriteArgs::colour_1, c1);
     mips::sw(rdram, A + ThrownSpriteArgs::colour_2, c2);
     mips::sh(rdram, A + ThrownSpriteArgs::unused, no_task);
-    for (std::int32_t i = 0; i < c; ++i) {
-        const std::uint32_t r = mips::lo32(support::call(rdram, ctx, func_80003B60, {})) & 0x7F;
-        float size = (mips::cvt_s_w(r) - image(rdram, P::sprite_centre)) / image(rdram, P::sprite_divisor) + S;
-        if (!(size > 0.0f)) size = image(rdram, P::sprite_least);
-        sf(rdram, A + ThrownSpriteArgs::size_, size);
-        support::call(rdram, ctx, func_800373BC, {mips::addr(ThrownSpriteData::handler), A, ImpactData::sprite_flags,
-                                                  ImpactData::sprite_priority});
-    }
+    translated::effect_tasks::throw_sprites(rdram, ctx, A, c, {P::sprite_centre, P::sprite_divisor, P::sprite_least, S});
     support::call(rdram, ctx, func_8006894C, {point, fb(0.1f), fb(0.5f)});
 }
 

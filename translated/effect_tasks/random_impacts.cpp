@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "common/routine_support.h"
+#include "effect_tasks/effect_support.h"
 #include "effect_tasks/effect_tasks.h"
 #include "frame/frame_services.h"
 #include "ground/ground.h"
@@ -22,6 +23,9 @@
 using namespace translated::records;
 namespace support = translated::support;
 using mips::gpr;
+using translated::effect_tasks::copy_colour;
+using translated::effect_tasks::ground_height;
+using translated::effect_tasks::put3;
 
 namespace {
 
@@ -49,25 +53,6 @@ std::uint32_t random(std::uint8_t* rdram, RegisterContext* ctx) {
 // (r & 127) - centre, from a fresh random number.
 float centred(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t centre) {
     return mips::cvt_s_w(random(rdram, ctx) & 0x7F) - image(rdram, centre);
-}
-
-float ground_height(std::uint8_t* rdram, RegisterContext* ctx, float x, float z) {
-    mips::set_fpr_s(ctx, 12, x);
-    mips::set_fpr_s(ctx, 14, z);
-    ctx->r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
-    ctx->r[mips::a3] = 0;
-    support::call(rdram, ctx, func_8005C7E0, {});
-    return mips::fpr_s(ctx, 0);
-}
-
-void copy_colour(std::uint8_t* rdram, gpr to, std::uint32_t from) {
-    for (std::uint32_t k = 0; k < 4; ++k) mips::sb(rdram, to + k, mips::lbu(rdram, mips::addr(from + k)));
-}
-
-void put3(std::uint8_t* rdram, gpr at, float x, float y, float z) {
-    sf(rdram, at, x);
-    sf(rdram, at + 4, y);
-    sf(rdram, at + 8, z);
 }
 
 gpr entry_position(std::uint8_t* rdram, const char* routine, gpr entries, std::uint32_t j) {
