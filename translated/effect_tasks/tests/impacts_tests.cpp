@@ -7,6 +7,8 @@
 // light below the point.
 #include <cmath>
 
+#include "ground/ground.h"
+
 #include "effect_tasks/tests/impacts_fixture.h"
 
 namespace {
@@ -167,6 +169,24 @@ TEST_F(Impacts, AFlaggedTileRaisesARingBelowTheGroundWhileTheSwitchIsOn) {
     EXPECT_EQ(half(r.block, RingEffectArgs::follow), no_task);
     EXPECT_EQ(half(r.block, RingEffectArgs::mode - 1), I::ring_mode);
     EXPECT_EQ(traced, (std::vector<std::string>{"func_8006933C", "func_800684A4", "func_8003908C", "func_80058C7C"}));
+}
+
+// Outside the grid the tile query answers as it does there, and the hit
+// follows that answer like any other.
+TEST_F(Impacts, APointOutsideTheGridFollowsTheTileQuerysAnswer) {
+    write_u8(EffectSceneData::effect_switch_byte, 1);
+    for (const float x : {-50.0f, 500.0f}) {
+        SCOPED_TRACE(x);
+        forget();
+        mips::set_fpr_s(&ctx, 12, x);
+        mips::set_fpr_s(&ctx, 14, 3.0f);
+        call(func_8005E338);
+        const std::uint32_t tile = v0();
+        forget();
+        EXPECT_EQ(hit(vec(0, x, 2.0f, 3.0f), other_task), tile);
+        EXPECT_EQ(made_by("ring").size(), tile == 1 ? 1u : 0u);
+        EXPECT_EQ(traced_count("func_80058C7C"), 1u);
+    }
 }
 
 class Sprays : public ImpactsTest {

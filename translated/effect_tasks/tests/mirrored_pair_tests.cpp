@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -331,6 +332,35 @@ TEST_F(Pairs, ADebrisPieceWithItsModelDrawsByItsFrameAndReleasesItAtTheEnd) {
     EXPECT_EQ(t[1], 5.0f);
     EXPECT_EQ(t[2], 6.0f);
     for (float l : lengths) EXPECT_NEAR(l, 1.5f, 1e-5) << "every axis by the piece's scale, 3 x 0.5";
+}
+
+}  // namespace
+
+namespace {
+
+// The game reads through the instance of 0 it gets without the model; the
+// pair ends at once, holding nothing, with one line.
+TEST_F(Pairs, WithoutItsModelThePairEndsAtOnceWithOneLine) {
+    std::string err;
+    bool listed = true;
+    std::uint32_t before = 0, after = 0;
+    std::size_t emitters_made = 0;
+    run([&] {
+        begin();
+        translated::testing::plant_name(rdram, P::model_name, "nope");
+        before = instances();
+        const std::size_t e0 = emitters();
+        testing::internal::CaptureStderr();
+        const std::uint32_t h = pair(Make{});
+        err = testing::internal::GetCapturedStderr();
+        listed = on_list(h);
+        emitters_made = emitters() - e0;
+        after = instances();
+    });
+    EXPECT_FALSE(listed);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(emitters_made, 0u);
+    EXPECT_EQ(err, "[aesk] func_8006B714: the pair model is not loaded; no pair\n");
 }
 
 }  // namespace
