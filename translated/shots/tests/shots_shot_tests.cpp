@@ -319,8 +319,19 @@ TEST_F(Shot, PastItsLifetimeAShotShrinksLosesPowerAndEndsOrExplodesWithBitSix) {
         write_float(data_of(e) + S::age, 5.0f);
         step(e, 0.5f);
         EXPECT_FALSE(alive(e));
-        (void)at;
         EXPECT_EQ(calls.ground_hits, 1u);
+        // The hit's sprite marks the point it was given: a step back along
+        // the velocity.
+        std::vector<float> sprite_z;
+        std::vector<std::uint32_t> sprites;
+        for (std::uint32_t t : tasks_along(GameTaskSlotTable::run_head)) {
+            const std::uint32_t r = record_of(t);
+            if (r == 0 || read_u32(r + GameTaskRecord::handler) != SpriteParticleData::fade_handler) continue;
+            sprite_z.push_back(read_float(read_u32(r + GameTaskRecord::data) + SpriteParticle::position + 8));
+            sprites.push_back(t);
+        }
+        for (std::uint32_t t : sprites) end(t);
+        EXPECT_EQ(sprite_z, std::vector<float>{static_cast<float>(at.z - 10 * 0.5)});
         EXPECT_EQ(read_u16(SoundEmitter::one_shot + SoundEmitter::effect_id), effects ? 115u : 11u);
         EXPECT_EQ(read_float(SoundEmitter::one_shot + SoundEmitter::max_distance), effects ? 18.0f : 24.0f);
         EXPECT_EQ(read_float(SoundEmitter::one_shot + SoundEmitter::roll_off), effects ? Values::blast_roll_off : Values::impact_roll_off);
