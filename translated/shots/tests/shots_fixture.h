@@ -135,6 +135,8 @@ protected:
         world.plant_terrain(rdram);
     }
 
+    std::vector<V> model_effects;
+
     void add_neighbours() {
         using translated::testing::StandInRegisters;
         const auto main = [&](const char* name, std::uint32_t vram, translated::testing::StandInAct act,
@@ -142,6 +144,15 @@ protected:
             stand_ins.add({name, vram, translated::section_main, stack_words, std::move(copies), {}, {}, std::move(act)});
         };
         main("ground_effect", ground_effect_routine, [](std::uint8_t*, StandInRegisters&) {}, {{0, 12}}, 2);
+        // The model effects of an explosion, by the point their basis holds.
+        main("model_effect", EffectSpawnerData::model_effect_handler, [this](std::uint8_t* rd, StandInRegisters& r) {
+            (void)r.a(0);
+            r.set_v0(1);
+            if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
+            const mips::gpr a = r.record(2, ModelEffectArgs::size);
+            const mips::gpr basis = mips::lw(rd, a + ModelEffectArgs::basis);
+            model_effects.push_back({translated::support::load_float(rd, basis), translated::support::load_float(rd, basis + 4), translated::support::load_float(rd, basis + 8)});
+        });
         stand_ins.add_in_place_of_landed({"spark", hit_spark_handler, translated::section_main, 0, {{2, 12}}, {}, {},
                                           [](std::uint8_t*, StandInRegisters& r) { r.set_v0(1); }},
                                          "the shot tests read the request each hit's spark is made with");
