@@ -247,6 +247,35 @@ TEST_F(Debris, ABounceBelowTheRestSpeedStopsThePieceAndTheMotionStepStillRuns) {
     EXPECT_EQ(read_float(D + S::since_bounce), 0.0f);
 }
 
+// A hop soon after the last bounce with little horizontal speed ends the
+// bouncing: both conditions are needed.
+TEST_F(Debris, AShortHopEndsTheBouncingOnlyWhenSoonAndSlow) {
+    using V = Values;
+    struct Case {
+        const char* name;
+        float since, vx;
+        bool stops;
+    };
+    // vx² against the short hop's 0.04; the bounce's own speed is high.
+    for (const Case& c : {Case{"soon and slow", 0.01f, 0.1f, true}, Case{"soon but fast", 0.01f, 0.5f, false},
+                          Case{"slow but late", 1.0f, 0.1f, false}}) {
+        SCOPED_TRACE(c.name);
+        write_u32(random_seed, seed_with(1));
+        const std::uint32_t h = piece({8, 7.25, 12}, {c.vx, 4.0, 0}, 2.0f);
+        const std::uint32_t D = data(h);
+        write_float(D + S::since_bounce, c.since);
+        step(h, 0.01f);
+        const float vy = read_float(D + S::velocity + 4);
+        if (c.stops) {
+            EXPECT_EQ(read_float(D + S::velocity), 0.0f);
+            EXPECT_EQ(vy, V::gravity * 0.01f);
+        } else {
+            EXPECT_LT(vy, 0.0f) << "reflected";
+        }
+        end(h);
+    }
+}
+
 TEST_F(Debris, APieceAtRestStaysPutAndStoresNoNumberThatIsNone) {
     write_u32(random_seed, seed_with(1));
     const std::uint32_t h = piece({8, 7.25, 12}, {0, 0, 0}, 2.0f);
