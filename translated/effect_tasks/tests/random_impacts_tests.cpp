@@ -17,6 +17,8 @@
 #include "aesk_testing/translated/write_set.h"
 #include "effect_tasks/tests/impacts_fixture.h"
 #include "effect_tasks/tests/mips/effect_tasks_reference_cases.h"
+#include "aesk_testing/translated/audio_game_data.h"
+#include "records/sound.h"
 
 namespace {
 
@@ -261,6 +263,31 @@ TEST_F(RandomImpacts, TheCandidateListHoldsTheFirst104NameableEntries) {
     impact();
     EXPECT_TRUE(made.empty());
     EXPECT_EQ(due(), 50.0f);
+}
+
+// The sound, on the real positional sound: the event's one-shot at the
+// lowered point, as loud as the routine asks.
+TEST_F(RandomImpacts, TheImpactSoundsAtItsPoint) {
+    translated::testing::plant_positional_sound_data(rdram);
+    write_u32(PositionalSound::emitters, 0);
+    write_u32(PositionalSound::listeners, 0);
+    write_u8(AudioDriver::initialised, 1);
+    set_points({{0.0f, 0.0f, 40.0f}});
+    // A draw that throws no debris keeps the point where it is.
+    for (std::uint32_t seed = 1;; seed += 2) {
+        forget();
+        write_float(EffectClockMarks::random_impact, 10.0f);
+        write_u32(random_seed, seed);
+        impact();
+        if (made_by("debris").empty()) break;
+    }
+    const std::uint32_t e = SoundEmitter::one_shot;
+    EXPECT_EQ(read_u16(e + SoundEmitter::effect_id), R::sound);
+    EXPECT_EQ(read_float(e + SoundEmitter::max_distance), R::sound_distance);
+    EXPECT_EQ(read_float(e + SoundEmitter::roll_off), Values::model_duration);
+    EXPECT_EQ(read_float(e + SoundEmitter::position), 0.0f);
+    EXPECT_EQ(read_float(e + SoundEmitter::position + 4), ground - Values::drop);
+    EXPECT_EQ(read_float(e + SoundEmitter::position + 8), 40.0f);
 }
 
 class RandomImpactReference : public aesk_testing::MipsReferenceTest<RandomImpacts> {
