@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <Eigen/Dense>
+#include <Eigen/Geometry>
 
 #include "effect_tasks/tests/impacts_fixture.h"
 #include "ground/ground.h"
@@ -285,6 +286,26 @@ TEST_F(Debris, APieceAtRestStaysPutAndStoresNoNumberThatIsNone) {
     EXPECT_LT((v3(D + S::position) - at).norm(), 1e-6);
     for (std::uint32_t w = 0; w < S::emitter; w += 4) EXPECT_FALSE(std::isnan(read_float(D + w))) << "word +0x" << std::hex << w;
     EXPECT_TRUE(alive(h));
+}
+
+// In the air the axes turn about the tumble axis by rate x dt (angles in
+// 1/32768 of a turn), then are made orthonormal.
+TEST_F(Debris, TheAxesTumbleAboutTheTumbleAxisByRateTimesTheStep) {
+    using V = Values;
+    write_u32(random_seed, seed_with(1));
+    const std::uint32_t h = piece({8, 1, 12}, {1, 0, 0}, 2.0f);
+    const std::uint32_t D = data(h);
+    Vector3d forward(1, 0, 0), up(0, 1, 0);
+    const Vector3d axis(0, 0, 1);
+    for (int t = 1; t <= 4; ++t) {
+        SCOPED_TRACE(t);
+        step(h, 0.5f);
+        const Eigen::AngleAxisd turn(V::tumble_per_speed * 0.5 * radians_per_unit, axis);
+        forward = turn * forward;
+        up = turn * up;
+        EXPECT_LT((v3(D + S::forward) - forward).norm(), 1e-4);
+        EXPECT_LT((v3(D + S::up) - up).norm(), 1e-4);
+    }
 }
 
 // The flight and its bounces on a slope (the ground rising 0.1 a unit of x)
