@@ -135,6 +135,33 @@
 // a0 node: the children array and the cached-position slots given back.
 [[gnu::noinline]] void func_800675F8(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- impacts and debris ----
+// a0 point, a1 point whose x and z aim the debris, a2 the task that caused
+// it: v0 1 on a flagged tile, else 0.
+[[gnu::noinline]] void func_8006933C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 point, a1 size scale bits: a spray of thrown sprites from the ground.
+[[gnu::noinline]] void func_80069100(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 point, a1 size scale bits: an explosion.
+[[gnu::noinline]] void func_8006A0B4(std::uint8_t* rdram, RegisterContext* ctx);
+// The debris piece's handler: a0 task record, a1 message, a2 argument; v0 1.
+[[gnu::noinline]] void func_80064180(std::uint8_t* rdram, RegisterContext* ctx);
+// Random impacts in front of the view, when due; takes nothing.
+[[gnu::noinline]] void func_8006AE84(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the mirrored pair ----
+// The pair's handler: a0 task record, a1 message (the whole register), a2
+// argument; v0 1.
+[[gnu::noinline]] void func_8006B714(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 task to follow, a1 position, a2 offset record or 0, a3 size bits; sp+16
+// parameter bits, sp+20 colours or 0: v0 the emitter.
+[[gnu::noinline]] void func_8006B4C8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 task to follow, a1 the source's frame, a2 spacing bits, a3 turn about
+// up; sp+16 turn about forward, sp+20 size base, sp+24 progress divisor,
+// sp+28 offset record, sp+32 emitter size: throttled by the clock.
+[[gnu::noinline]] void func_8006BD80(std::uint8_t* rdram, RegisterContext* ctx);
+// The same, unthrottled and plain.
+[[gnu::noinline]] void func_8006C4E4(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> effect_tasks_functions();

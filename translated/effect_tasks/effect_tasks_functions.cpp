@@ -51,6 +51,15 @@ constexpr FunctionEntry functions[] = {
     {func_80066428, section_main, 0x80066428, 0x3F8},
     {func_800675F8, section_main, 0x800675F8, 0xE8},
     {func_800676E0, section_main, 0x800676E0, 0x110},
+    {func_80064180, section_main, 0x80064180, 0x5F0},
+    {func_80069100, section_main, 0x80069100, 0x23C},
+    {func_8006933C, section_main, 0x8006933C, 0x338},
+    {func_8006A0B4, section_main, 0x8006A0B4, 0x184},
+    {func_8006AE84, section_main, 0x8006AE84, 0x644},
+    {func_8006B4C8, section_main, 0x8006B4C8, 0x24C},
+    {func_8006B714, section_main, 0x8006B714, 0x66C},
+    {func_8006BD80, section_main, 0x8006BD80, 0x320},
+    {func_8006C4E4, section_main, 0x8006C4E4, 0x10C},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // emitter and hangs a shared force on it or has it follow a task. Also the
 // distance to the viewer two of them scale by, and the effects a hit leaves.
 #include "common/routine_support.h"
+#include "effect_tasks/effect_support.h"
 #include "effect_tasks/effect_tasks.h"
 #include "effects/effects.h"
 #include "math/math.h"
@@ -14,6 +15,7 @@
 using namespace translated::records;
 namespace support = translated::support;
 using mips::gpr;
+using translated::effect_tasks::viewer_distance;
 
 namespace {
 
@@ -68,16 +70,6 @@ gpr viewer_record(std::uint8_t* rdram, const char* routine) {
                             AimPointData::viewer_position + 12);
 }
 
-// The distance from the point to the viewer, by the game's length routine.
-float viewer_distance(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr point, gpr delta) {
-    const gpr V = viewer_record(rdram, routine);
-    const gpr p = support::checked(routine, point, 12);
-    for (std::uint32_t k = 0; k < 12; k += 4) {
-        sf(rdram, delta + k, lf(rdram, p + k) - lf(rdram, V + AimPointData::viewer_position + k));
-    }
-    support::call(rdram, ctx, func_800188A4, {delta});
-    return mips::fpr_s(ctx, 0);
-}
 
 // The two follow recipes' common fields: A the first argument, B the second.
 struct FollowFields {

@@ -7,6 +7,7 @@
 
 #include "assets/assets.h"
 #include "common/routine_support.h"
+#include "effect_tasks/effect_support.h"
 #include "effect_tasks/effect_tasks.h"
 #include "frame/frame_services.h"
 #include "ground/ground.h"
@@ -21,6 +22,7 @@
 using namespace translated::records;
 namespace support = translated::support;
 using mips::gpr;
+using translated::effect_tasks::ground_height;
 
 namespace {
 
@@ -41,15 +43,6 @@ constexpr std::int32_t handler_ra = 0x44;
 
 void end_self(std::uint8_t* rdram, RegisterContext* ctx, gpr record) {
     support::call(rdram, ctx, func_80036144, {mips::load_u16(rdram, record + GameTaskRecord::own)});
-}
-
-float ground_height(std::uint8_t* rdram, RegisterContext* ctx, float x, float z) {
-    mips::set_fpr_s(ctx, 12, x);
-    mips::set_fpr_s(ctx, 14, z);
-    ctx->r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
-    ctx->r[mips::a3] = 0;
-    support::call(rdram, ctx, func_8005C7E0, {});
-    return mips::fpr_s(ctx, 0);
 }
 
 float sine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return support::call_float(rdram, ctx, func_8002B2E0, x); }

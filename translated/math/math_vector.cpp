@@ -34,6 +34,8 @@ float squared_length(const Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; 
     store_f32(rdram, v + vec3::x, p.x / n);
     store_f32(rdram, v + vec3::y, p.y / n);
     store_f32(rdram, v + vec3::z, p.z / n);
+    // The length stays in f0, where the debris pieces read it.
+    set_fpr_s(ctx, 0, n);
 }
 
 [[gnu::noinline]] void func_80018918(std::uint8_t* rdram, RegisterContext* ctx) {

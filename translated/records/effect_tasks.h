@@ -496,4 +496,182 @@ struct GlowLightData {
     static constexpr std::uint32_t context_axis = ViewDrawContext::frame + 0x0C;  // the frame's forward axis
 };
 
+
+// ---- impacts and debris ----
+
+// The game clock's marks the impact and pair spawners keep: the last ground
+// sprite of an impact, the next random impact, the next mirrored pair.
+struct EffectClockMarks {
+    static constexpr std::uint32_t ground_sprite = EffectSceneData::clock_mark_ground;  // float
+    static constexpr std::uint32_t random_impact = EffectSceneData::clock_mark_b;       // float
+    static constexpr std::uint32_t mirrored_pair = EffectSceneData::clock_mark_pair;    // float
+};
+
+// The impact and explosion routines' words of the image.
+struct ImpactData {
+    static constexpr std::uint32_t mission_with_sprays = 13;
+    // Colours, four bytes each, read byte by byte.
+    static constexpr std::uint32_t spray_colour_1 = 0x80033E78, spray_colour_2 = 0x80033E7C;
+    static constexpr std::uint32_t explosion_colour = 0x80033F2C;
+    // The depth below the ground of a flagged tile's ring and emitter.
+    static constexpr std::uint32_t flagged_depth = SurfaceGlobals::world_half_band;
+    // The spray.
+    static constexpr std::uint32_t spray_distance = 0x80033E80, spray_count = 0x80033E84,
+                                   spray_size_centre = 0x80033E88, spray_size_divisor = 0x80033E8C,
+                                   spray_least_size = 0x80033E90, spray_model_initial = 0x80033E94,
+                                   spray_model_end = 0x80033E98, spray_model_middle = 0x80033E9C,
+                                   spray_model_duration = 0x80033EA0;
+    static constexpr std::uint32_t spray_most = 7, spray_model = 0x8002;
+    // The ground hit.
+    static constexpr std::uint32_t hit_sprite_scale = 0x80033EA4, ground_sprite_interval = 0x80033EA8,
+                                   ground_sprite_half = 0x80033EAC, debris_up = 0x80033EB0,
+                                   burst_c = 0x80033EB4, spray_height = 0x80033EB8, ring_scale_side = 0x80033EBC,
+                                   ring_scale_up = 0x80033EC0, ring_age_rate = 0x80033EC4,
+                                   ring_widening = 0x80033EC8;
+    static constexpr std::uint32_t ground_sprite_kind = 12;
+    static constexpr std::uint32_t ring_flags = 1, ring_priority = 15, ring_mode = 1;
+    static constexpr std::uint32_t sprite_flags = 1, sprite_priority = 10;
+    // The explosion.
+    static constexpr std::uint32_t explosion_a_initial = 0x80033F30, explosion_a_end = 0x80033F34,
+                                   explosion_a_duration = 0x80033F38, explosion_b_initial = 0x80033F3C,
+                                   explosion_b_end = 0x80033F40, explosion_b_middle = 0x80033F44,
+                                   mark_depth = 0x80033F48, mark_radius = 0x80033F4C, mark_speed = 0x80033F50;
+    static constexpr std::uint32_t explosion_model_a = 3, explosion_model_b = 1;
+    // The ground mark: the light task, animated once through the mission's
+    // colour table.
+    static constexpr std::uint32_t mark_colours = SpriteParticleData::effect_block_b;  // u32
+    static constexpr std::uint32_t mark_flags = LightParameters::animated | LightParameters::one_shot;  // 768
+    static constexpr std::uint32_t mark_first = 48, mark_end = 64;
+    static constexpr std::uint32_t mark_task_flags = 2, mark_priority = 15;
+};
+
+// A debris piece's 128-byte pool block: the first 36 bytes an
+// EffectBasisRecord without its scale.
+struct DebrisState {
+    static constexpr std::uint32_t position = 0x00, forward = 0x0C, up = 0x18;  // 3 floats each
+    static constexpr std::uint32_t velocity = 0x24;      // 3 floats
+    static constexpr std::uint32_t instance = 0x30;      // u32: 0 for a piece without model
+    static constexpr std::uint32_t tumble_axis = 0x34;   // 3 floats, unit, horizontal
+    static constexpr std::uint32_t tumble_rate = 0x40;   // float, angle units per time unit
+    static constexpr std::uint32_t since_bounce = 0x44;  // float
+    static constexpr std::uint32_t restitution = 0x48;   // float
+    static constexpr std::uint32_t gravity = 0x4C;       // float, added to velocity y per time unit
+    static constexpr std::uint32_t drag = 0x50;          // float, share lost per time unit
+    static constexpr std::uint32_t lifetime = 0x54;      // float; negative counts bounces instead
+    static constexpr std::uint32_t scale = 0x58;         // float
+    static constexpr std::uint32_t emitter = 0x5C;       // u16
+    static constexpr std::uint32_t size = 128;
+};
+
+struct DebrisData {
+    static constexpr std::uint32_t handler = EffectSpawnerData::debris_handler;
+    static constexpr std::uint32_t model_name = 0x80033940;
+    static constexpr std::uint32_t list_head = ObjectListHeads::at(ObjectListHeads::particles);
+    static constexpr std::uint32_t vertical_forward = 0x80033948, vertical_tumble = 0x8003394C,
+                                   tumble_per_speed = 0x80033950, axis_one = 0x80033954, gravity = 0x80033958,
+                                   restitution = 0x8003395C, lifetime = 0x80033960, scale_per_size = 0x80033964,
+                                   plain_drag = 0x80033968, short_hop_time = 0x8003396C,
+                                   short_hop_speed = 0x80033970, rest_speed = 0x80033974,
+                                   bounce_lifetime = 0x80033978;
+    static constexpr std::uint32_t no_tile_owner = 0xFFFF;
+};
+
+// ---- random impacts around the view ----
+
+struct RandomImpactData {
+    static constexpr std::uint32_t mission = ImpactData::mission_with_sprays;
+    static constexpr std::uint32_t colour_1 = 0x80033FE0, colour_2 = 0x80033FE4;
+    // The most candidates the list holds and the largest index it keeps (a
+    // byte each, in a list of 104 bytes below the saved registers).
+    static constexpr std::uint32_t most_candidates = 104, largest_index = 255;
+    static constexpr std::uint32_t sprite_most = 7, sprite_many = 12;
+    static constexpr std::uint32_t range = 0x80033FE8, size_scale = 0x80033FEC, distance_cap = 0x80033FF0,
+                                   distance_divisor = 0x80033FF4, count_scale = 0x80033FF8,
+                                   spread_centre = 0x80033FFC, spread_divisor = 0x80034000,
+                                   size_divisor = 0x80034004, least_size = 0x80034008, model_initial = 0x8003400C,
+                                   model_end = 0x80034010, model_duration = 0x80034014, drop = 0x80034018,
+                                   draw_centre = 0x8003401C, piece_size_spread = 0x80034020,
+                                   piece_size_base = 0x80034024, piece_life_divisor = 0x80034028,
+                                   piece_life_base = 0x8003402C, due_centre = 0x80034030,
+                                   due_scale = 0x80034034, due_divisor = 0x80034038;
+    static constexpr std::uint32_t due_base = 0x80034040;  // double
+    static constexpr std::uint32_t model = 0x8002;
+    static constexpr std::uint32_t sound = 124, sound_loud = 90, sound_quiet = 20;
+    static constexpr float sound_distance = 18.0f;
+};
+
+// ---- the mirrored pair ----
+
+// The pair's create argument, on its spawner's stack.
+struct PairSpawnRecord {
+    static constexpr std::uint32_t frame = 0x00;     // u32: the source's 48-byte frame (position, forward, up, velocity)
+    static constexpr std::uint32_t offset = 0x04;    // u32: the emitter's offset record, 0 none
+    static constexpr std::uint32_t colour = 0x08;    // u32: 3 bytes red, green, blue
+    static constexpr std::uint32_t resource = 0x0C;  // u32: the emitter's colours, 0 the default
+    static constexpr std::uint32_t spacing = 0x10;   // float: half the distance between the pieces
+    static constexpr std::uint32_t size_base = 0x14;     // float
+    static constexpr std::uint32_t turn_up = 0x18;       // float
+    static constexpr std::uint32_t turn_forward = 0x1C;  // float
+    static constexpr std::uint32_t rate = 0x20;          // float: progress rate
+    static constexpr std::uint32_t emitter_size = 0x24;  // float
+    static constexpr std::uint32_t emitter_parameter = 0x28;  // float
+    static constexpr std::uint32_t follow = 0x2C;        // u16
+    static constexpr std::uint32_t size = 0x30;
+};
+
+// The pair task's 256-byte pool block.
+struct MirroredPairBlock {
+    static constexpr std::uint32_t piece_1 = 0x00;  // 12 floats: position, forward, up, velocity
+    static constexpr std::uint32_t piece_2 = 0x30;
+    static constexpr std::uint32_t frame_size = 0x30;
+    static constexpr std::uint32_t position = 0x00, forward = 0x0C, up = 0x18;  // within a piece
+    static constexpr std::uint32_t source_forward = 0x60, source_up = 0x6C;    // 3 floats each
+    static constexpr std::uint32_t instance_1 = 0x78, instance_2 = 0x7C;      // u32
+    static constexpr std::uint32_t scale = 0x80;     // 3 floats
+    static constexpr std::uint32_t growth = 0x8C;    // 3 floats per unit of progress
+    static constexpr std::uint32_t colour = 0x98;    // R, G, B, A
+    static constexpr std::uint32_t radius = 0x9C;    // float: the model's draw radius
+    static constexpr std::uint32_t rate = 0xA0;      // float
+    static constexpr std::uint32_t progress = 0xA4;  // float
+    static constexpr std::uint32_t size = 0xA8;
+};
+
+struct MirroredPairData {
+    static constexpr std::uint32_t handler = 0x8006B714;
+    static constexpr std::uint32_t model_name = 0x8003407C;
+    static constexpr std::uint32_t mesh_bits = 0x09010000;
+    static constexpr std::uint32_t model_radius = 0x44;  // float of the model data
+    static constexpr std::uint32_t list_head = ObjectListHeads::at(ObjectListHeads::particles);
+    static constexpr std::uint32_t task_flags = 2, priority = 15;
+    static constexpr float side_turn = 5.0f;
+    // The emitter beside the source.
+    static constexpr std::uint32_t emitter_radius = 0x80034048, emitter_axis = 0x8003404C,
+                                   emitter_drag = 0x80034050, emitter_spread = 0x80034054,
+                                   emitter_rate = 0x80034058, emitter_life = 0x8003405C,
+                                   death_factor = 0x80034060, birth_b = 0x80034064, birth_a = 0x80034068,
+                                   birth_bound = 0x8003406C, death_b = 0x80034070, death_a = 0x80034074,
+                                   death_bound = 0x80034078;
+    static constexpr std::uint32_t frames_offset = 28, colours_offset = 128, colours_mission_offset = 64,
+                                   colours_mission = 4;
+    static constexpr std::uint32_t emitter_ranges = 30, emitter_budget = 5, emitter_flags = 3;
+    static constexpr std::uint32_t emitter_frame_count = 1, emitter_colour_count = 16;
+    static constexpr std::uint32_t mesh_word = EmitterRecipeData::mesh_word;
+    static constexpr std::uint32_t force = EmitterRecipeData::force_1;
+    // The handler.
+    static constexpr std::uint32_t emitter_centre = 0x80034084, growth_base = 0x80034088,
+                                   growth_up = 0x8003408C, progress_end = 0x80034090, alpha_full = 0x80034094,
+                                   alpha_bound = 0x80034098, rise = 0x8003409C;
+    // The spawners.
+    static constexpr std::uint32_t sprite_colour_1 = 0x800340A0, sprite_colour_2 = RandomImpactData::colour_2;
+    static constexpr std::uint32_t flagged_colour = 0x80093F70;
+    static constexpr std::uint32_t interval = 0x800340A4, spacing_scale = 0x800340A8,
+                                   parameter = 0x800340AC, rate_numerator = 0x800340B0,
+                                   sprite_distance = 0x800340B4, sprite_size_scale = 0x800340B8,
+                                   sprite_count = 0x800340BC, sprite_centre = 0x800340C0,
+                                   sprite_divisor = 0x800340C4, sprite_least = 0x800340C8;
+    static constexpr std::uint32_t plain_spacing_scale = 0x80034100, plain_parameter = 0x80034104,
+                                   plain_rate_numerator = 0x80034108;
+    static constexpr std::uint32_t sprite_most = 7;
+};
+
 }  // namespace translated::records

@@ -121,6 +121,7 @@ inline constexpr std::uint32_t text_language = 0x80121716;               // byte
 inline constexpr std::uint32_t expanded_memory_flag = 0x80121733;        // byte
 inline constexpr std::uint32_t mission_number = 0x80121740;              // u32: the mission being played
 inline constexpr std::uint32_t mission_statistics_record = 0x80121748;   // handed to the outcome screen
+inline constexpr std::uint32_t game_clock = 0x80121774;                // float: the game clock the effects time by
 struct MissionStatistics {
     static constexpr std::uint32_t elapsed_whole = 0x0;  // the elapsed time, never a counter
     static constexpr std::uint32_t shot_count = 0x4;     // u32: the player's shots outside cutscenes

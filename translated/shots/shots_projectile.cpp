@@ -2,6 +2,7 @@
 
 #include "collision/collision.h"
 #include "common/routine_support.h"
+#include "effect_tasks/effect_tasks.h"
 #include "ground/ground.h"
 #include "heap/heap.h"
 #include "level_objects/level_objects.h"
@@ -224,7 +225,7 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr C, const support
 
 void end(std::uint8_t* rdram, RegisterContext* ctx, gpr D, const support::Frame& frame) {
     if (mips::lbu(rdram, D + P::has_hit) == 0) return;
-    support::call_address(rdram, ctx, hit_effect_routine, {D + P::position, fb(1.0f)});
+    support::call(rdram, ctx, func_8006A0B4, {D + P::position, fb(1.0f)});
     const gpr zero = frame.slot(zero_slot);
     for (std::uint32_t c = 0; c < 3; ++c) sf(rdram, zero + 4 * c, 0.0f);
     const bool eight = mips::lbu(rdram, D + P::type_code) == 8;

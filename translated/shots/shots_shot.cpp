@@ -3,6 +3,7 @@
 #include "assets/assets.h"
 #include "collision/collision.h"
 #include "common/routine_support.h"
+#include "effect_tasks/effect_tasks.h"
 #include "ground/ground.h"
 #include "heap/heap.h"
 #include "level_objects/level_objects.h"
@@ -261,7 +262,7 @@ void explode(std::uint8_t* rdram, RegisterContext* ctx, gpr task, gpr D, float d
     const gpr Q = frame.slot(point_slot);
     for (std::uint32_t c = 0; c < 3; ++c)
         sf(rdram, Q + 4 * c, lf(rdram, D + S::position + 4 * c) - lf(rdram, D + S::velocity + 4 * c) * dt);
-    const gpr e = support::call_address(rdram, ctx, ground_blast_routine, {Q, D + S::forward, mips::lhu(rdram, D + S::owner), 0});
+    const gpr e = support::call(rdram, ctx, func_8006933C, {Q, D + S::forward, mips::lhu(rdram, D + S::owner), 0});
     impact(rdram, ctx, task, D, (mips::lo32(e) & 0xFF) != 0, frame);
 }
 

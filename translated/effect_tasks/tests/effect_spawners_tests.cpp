@@ -47,8 +47,8 @@ protected:
 
     void SetUp() override {
         EffectTasksTest::SetUp();
-        const auto handler = [&](const char* n, std::uint32_t vram, std::uint32_t size, bool basis) {
-            stand_ins.add({n, vram, translated::section_main, 0, {{2, size}}, {}, {},
+        const auto spec = [&](const char* n, std::uint32_t vram, std::uint32_t size, bool basis) {
+            return translated::testing::StandInSpec{n, vram, translated::section_main, 0, {{2, size}}, {}, {},
                            [this, basis, size](std::uint8_t* rdram, StandInRegisters& r) {
                                (void)r.a(0);
                                if (basis && (mips::lo32(r.a(1)) & 0xFFFF) == task_msg_create) {
@@ -57,10 +57,11 @@ protected:
                                    bases.push_back(read_bytes(read_u32(static_cast<std::uint32_t>(args)), EffectBasisRecord::size));
                                }
                                r.set_v0(1);
-                           }});
+                           }};
         };
-        handler("debris", S::debris_handler, DebrisArgs::size, false);
-        handler("model", S::model_effect_handler, ModelEffectArgs::size, true);
+        stand_ins.add_in_place_of_landed(spec("debris", S::debris_handler, DebrisArgs::size, false),
+                                         "the spawner tests read the block the create message hands the piece");
+        stand_ins.add(spec("model", S::model_effect_handler, ModelEffectArgs::size, true));
         stand_ins.bind();
         using translated::testing::float_datum;
         translated::testing::plant(rdram, {

@@ -27,6 +27,7 @@
 #include "aesk_testing/translated/task_fixture.h"
 #include "records/addresses.h"
 #include "records/camera.h"
+#include "records/effect_tasks.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/math_constants.h"
@@ -52,7 +53,7 @@ protected:
     static constexpr std::uint32_t args = 0x80600000u, firing = 0x80600040u, step_word = 0x80600080u;
     static constexpr std::uint32_t change_record = 0x806000A0u, block = 0x80600100u;
     static constexpr std::uint32_t view = 0x80601000u, context = 0x80601200u, sprites = 0x80601300u;
-    static constexpr std::uint32_t power_table = 0x80602000u;
+    static constexpr std::uint32_t power_table = 0x80602000u, viewer = 0x80605000u;
     // Model instances stand for the blockers' models; only their address counts.
     static constexpr std::uint32_t instance(std::uint32_t k) { return 0x80610000u + 0x100 * k; }
     // Their models' collision parts.
@@ -79,12 +80,15 @@ protected:
         set_ground(1.0e6f);
         write_u32(context + ViewDrawContext::view, view);
         write_u32(context + ViewDrawContext::point_sprites, sprites);
+        // The viewer the impacts measure their effects from, at the origin.
+        for (std::uint32_t w = 0; w < AimPointData::viewer_position + 12; w += 4) write_u32(viewer + w, 0);
+        write_u32(AimPointData::current_viewer, viewer);
         on_message = [this](std::uint32_t, std::uint32_t message, std::uint32_t argument) -> std::uint32_t {
             if (message == task_msg_hit) hits.push_back(hit_at(deliveries.back().task, argument));
             return 1;
         };
         stand_ins.clear();
-        calls = Calls{0, 0};
+        calls = Calls{0, 0, 0, 0};
         vantor::install_function_trace_hook(on_routine);
         vantor::function_trace_mode = 1;
     }
@@ -97,12 +101,14 @@ protected:
     // The segment tests and model centres asked for, counted as the
     // routines start.
     struct Calls {
-        std::size_t segment_tests, centres;
+        std::size_t segment_tests, centres, ground_hits, explosions;
     };
-    static inline Calls calls{0, 0};
+    static inline Calls calls{0, 0, 0, 0};
     static void on_routine(const char* name) {
         if (std::strcmp(name, "func_8005F388") == 0) ++calls.segment_tests;
         if (std::strcmp(name, "func_8005F6BC") == 0) ++calls.centres;
+        if (std::strcmp(name, "func_8006933C") == 0) ++calls.ground_hits;
+        if (std::strcmp(name, "func_8006A0B4") == 0) ++calls.explosions;
     }
 
     struct Hit {
@@ -129,7 +135,7 @@ protected:
         world.plant_terrain(rdram);
     }
 
-    std::uint32_t blast_result = 0;
+    std::vector<V> model_effects;
 
     void add_neighbours() {
         using translated::testing::StandInRegisters;
@@ -137,10 +143,16 @@ protected:
                               std::vector<translated::testing::RecordCopy> copies = {}, std::uint32_t stack_words = 0) {
             stand_ins.add({name, vram, translated::section_main, stack_words, std::move(copies), {}, {}, std::move(act)});
         };
-        main("hit_effect", hit_effect_routine, [](std::uint8_t*, StandInRegisters& r) { (void)r.a(1); }, {{0, 12}});
         main("ground_effect", ground_effect_routine, [](std::uint8_t*, StandInRegisters&) {}, {{0, 12}}, 2);
-        main("ground_blast", ground_blast_routine, [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(blast_result); },
-             {{0, 12}, {1, 12}});
+        // The model effects of an explosion, by the point their basis holds.
+        main("model_effect", EffectSpawnerData::model_effect_handler, [this](std::uint8_t* rd, StandInRegisters& r) {
+            (void)r.a(0);
+            r.set_v0(1);
+            if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
+            const mips::gpr a = r.record(2, ModelEffectArgs::size);
+            const mips::gpr basis = mips::lw(rd, a + ModelEffectArgs::basis);
+            model_effects.push_back({translated::support::load_float(rd, basis), translated::support::load_float(rd, basis + 4), translated::support::load_float(rd, basis + 8)});
+        });
         stand_ins.add_in_place_of_landed({"spark", hit_spark_handler, translated::section_main, 0, {{2, 12}}, {}, {},
                                           [](std::uint8_t*, StandInRegisters& r) { r.set_v0(1); }},
                                          "the shot tests read the request each hit's spark is made with");

@@ -81,6 +81,7 @@ TEST_F(Projectile, TheNearestObjectOnTheSegmentIsHitAndTiesKeepTheEarlier) {
         SCOPED_TRACE(c.name);
         world.spheres.clear();
         hits.clear();
+        calls.explosions = 0;
         const std::uint32_t far = blocker(1, 40, {0, 0, 45}, 5);
         const std::uint32_t a = blocker(2, c.first_priority, {0, 0, 25}, 5);
         const std::uint32_t b = blocker(3, c.second_priority, {0, 0, 25}, 5);
@@ -100,7 +101,7 @@ TEST_F(Projectile, TheNearestObjectOnTheSegmentIsHitAndTiesKeepTheEarlier) {
         EXPECT_EQ(hits[0].amount, 77u);
         EXPECT_NE(hits[0].detail, 0u);
         EXPECT_FALSE(alive(h));
-        EXPECT_EQ(count("hit_effect"), 1u) << "the end effect after a hit";
+        EXPECT_EQ(calls.explosions, 1u) << "the end effect after a hit";
         for (std::uint32_t t : {far, a, b, other}) end(t);
         stand_ins.clear();
     }
@@ -335,14 +336,21 @@ TEST_F(Projectile, TheEndSoundIsTheTypesAfterAHitAndNoneWithout) {
                           Case{9, true, ProjectileConstants::sound_9, Values::sound_value_9}, Case{9, false, 0, 0.0f}}) {
         SCOPED_TRACE(c.type);
         stand_ins.clear();
+        calls.explosions = 0;
         write_u16(SoundEmitter::one_shot + SoundEmitter::effect_id, 0);
         write_float(SoundEmitter::one_shot + SoundEmitter::max_distance, 0.0f);
         const std::uint32_t h = projectile(c.type, player, {1, 2, 3}, {0, 0, 4});
         const V at = vec(data_of(h) + P::position);
         if (c.hit) write_u8(data_of(h) + P::has_hit, 1);
+        // No memory guard: the explosion's two model effects are made.
+        write_u8(expanded_memory_flag, 1);
+        model_effects.clear();
         end(h);
+        write_u8(expanded_memory_flag, 0);
+        EXPECT_EQ(model_effects.size(), c.hit ? 2u : 0u);
+        for (const V& m : model_effects) EXPECT_EQ(m.z, static_cast<float>(at.z)) << "at the projectile";
         EXPECT_EQ(read_u16(SoundEmitter::one_shot + SoundEmitter::effect_id), c.sound);
-        EXPECT_EQ(count("hit_effect"), c.hit ? 1u : 0u);
+        EXPECT_EQ(calls.explosions, c.hit ? 1u : 0u);
         if (!c.hit) continue;
         const std::uint32_t e = SoundEmitter::one_shot;
         EXPECT_EQ(read_float(e + SoundEmitter::max_distance), 24.0f);
@@ -350,8 +358,6 @@ TEST_F(Projectile, TheEndSoundIsTheTypesAfterAHitAndNoneWithout) {
         EXPECT_EQ(read_float(e + SoundEmitter::position), static_cast<float>(at.x));
         EXPECT_EQ(read_float(e + SoundEmitter::position + 8), static_cast<float>(at.z));
         EXPECT_EQ(read_float(e + SoundEmitter::velocity + 8), 0.0f);
-        EXPECT_EQ(last("hit_effect")->a[1], bits(1.0f));
-        EXPECT_EQ(float_of(last("hit_effect")->records[0], 2), static_cast<float>(at.z));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "shots/tests/shots_fixture.h"
 
 #include "records/assets.h"
+#include "records/level.h"
 #include "records/math_records.h"
 #include "records/terrain.h"
 
@@ -304,7 +305,9 @@ TEST_F(Shot, PastItsLifetimeAShotShrinksLosesPowerAndEndsOrExplodesWithBitSix) {
     for (std::uint32_t effects : {1u, 0u}) {
         SCOPED_TRACE(effects);
         stand_ins.clear();
-        blast_result = effects;
+        // The ground hit answers 1 over a flagged tile.
+        set_ground(1.0e6f, effects ? TerrainTileDescriptor::reaches_surface : 0);
+        calls.ground_hits = 0;
         const std::uint32_t owner = create(20);
         const std::uint32_t e = shot(0, owner, {0, 0, 0}, {0, 0, 1}, 10);
         EXPECT_EQ(read_float(data_of(e) + S::lifetime), Values::other_lifetime);
@@ -316,11 +319,19 @@ TEST_F(Shot, PastItsLifetimeAShotShrinksLosesPowerAndEndsOrExplodesWithBitSix) {
         write_float(data_of(e) + S::age, 5.0f);
         step(e, 0.5f);
         EXPECT_FALSE(alive(e));
-        const auto* b = last("ground_blast");
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(float_of(b->records[0], 2), static_cast<float>(at.z - 10 * 0.5));
-        EXPECT_EQ(float_of(b->records[1], 2), 1.0f);
-        EXPECT_EQ(b->a[2], owner);
+        EXPECT_EQ(calls.ground_hits, 1u);
+        // The hit's sprite marks the point it was given: a step back along
+        // the velocity.
+        std::vector<float> sprite_z;
+        std::vector<std::uint32_t> sprites;
+        for (std::uint32_t t : tasks_along(GameTaskSlotTable::run_head)) {
+            const std::uint32_t r = record_of(t);
+            if (r == 0 || read_u32(r + GameTaskRecord::handler) != SpriteParticleData::fade_handler) continue;
+            sprite_z.push_back(read_float(read_u32(r + GameTaskRecord::data) + SpriteParticle::position + 8));
+            sprites.push_back(t);
+        }
+        for (std::uint32_t t : sprites) end(t);
+        EXPECT_EQ(sprite_z, std::vector<float>{static_cast<float>(at.z - 10 * 0.5)});
         EXPECT_EQ(read_u16(SoundEmitter::one_shot + SoundEmitter::effect_id), effects ? 115u : 11u);
         EXPECT_EQ(read_float(SoundEmitter::one_shot + SoundEmitter::max_distance), effects ? 18.0f : 24.0f);
         EXPECT_EQ(read_float(SoundEmitter::one_shot + SoundEmitter::roll_off), effects ? Values::blast_roll_off : Values::impact_roll_off);
@@ -332,6 +343,7 @@ TEST_F(Shot, ReachingTheGroundExplodesUnlessBitSevenIsSet) {
     for (std::uint32_t flag : {0u, 2u}) {
         SCOPED_TRACE(flag);
         stand_ins.clear();
+        calls.ground_hits = 0;
         const std::uint32_t h = shot(0, player, {0, 4, 0}, {0, 1, 0}, 10);
         write_u16(change_record + ShotChange::change, ShotChange::lifetime);
         write_float(change_record + ShotChange::value, 0.0f);
@@ -339,7 +351,7 @@ TEST_F(Shot, ReachingTheGroundExplodesUnlessBitSevenIsSet) {
         send(h, task_msg_change, change_record);
         step(h, 0.5f);
         EXPECT_EQ(alive(h), flag != 0);
-        EXPECT_EQ(count("ground_blast"), flag != 0 ? 0u : 1u);
+        EXPECT_EQ(calls.ground_hits, flag != 0 ? 0u : 1u);
         if (alive(h)) end(h);
     }
 }

@@ -2,9 +2,9 @@
  * -ffp-contract=off), whose output is the reference for the sprite
  * particles' float steps: the flash's and the fading sprite's size from a
  * random byte in single precision, the puff's size with its double base and
- * its growth, and the coloured puff's alpha turned into its byte by the
- * compiler's own unsigned conversion. Prints "name<case>=XXXXXXXX" lines of
- * result bits. */
+ * its growth, the coloured puff's alpha turned into its byte by the
+ * compiler's own unsigned conversion, and the random impacts' due time.
+ * Prints "name<case>=XXXXXXXX" lines of result bits. */
 #include "aesk_testing/mips_linux_syscalls.h"
 #include "effect_tasks_reference_cases.h"
 
@@ -40,7 +40,15 @@ __attribute__((noinline)) static u32 alpha_byte(volatile const u32* c, float* al
     return (unsigned char)(unsigned int)a;
 }
 
+/* Summed and divided in double, the count's share in single. */
+__attribute__((noinline)) static float due(volatile const u32* c) {
+    float u = (float)(c[0] & 0x7F) - from_bits(c[1]);
+    int n = (int)c[3];
+    return (from_words(c[5], c[6]) + __builtin_fabsf(from_bits(c[2]) * u)) / (n / from_bits(c[4])) + from_bits(c[7]);
+}
+
 void __start(void) {
+    for (u32 i = 0; i < DUE_CASE_COUNT; i++) put_result("due", i, bits(due((volatile const u32*)due_cases[i])));
     for (u32 i = 0; i < SIZE_CASE_COUNT; i++) put_result("size", i, bits(size((volatile const u32*)size_cases[i])));
     for (u32 i = 0; i < PUFF_CASE_COUNT; i++) {
         struct puff_result r;

@@ -1,4 +1,4 @@
-/* Cases of the sprite particles' transcriptions, shared by the MIPS
+/* Cases of the sprite particles' and the random impacts' transcriptions, shared by the MIPS
  * reference program and the test that runs the handlers on the same inputs:
  * float bits and plain words. */
 #ifndef EFFECT_TASKS_REFERENCE_CASES_H
@@ -39,6 +39,18 @@ static const unsigned int alpha_cases[ALPHA_CASE_COUNT][2] = {
     {0x4F32D05E, 0x00000000}, /* 3e9 */
     {0x4F7FFFFF, 0x00000000}, /* just below 2^32 */
     {0x43480000, 0x3F000000}, /* 200 at 0.5: 0 */
+};
+
+/* The next random impact's due time: random byte, centre, scale, the
+ * candidate count, its divisor, the double base's high and low words, the
+ * clock. */
+#define DUE_CASE_COUNT 5
+static const unsigned int due_cases[DUE_CASE_COUNT][8] = {
+    {0x00, 0x42800000, 0x3E000000, 1, 0x40400000, 0x3FF80000, 0x00000000, 0x42F6E979}, /* 123.456 */
+    {0x7F, 0x42800000, 0x3E000000, 3, 0x40400000, 0x3FF80000, 0x00000000, 0x42F6E979},
+    {0x40, 0x42800000, 0x3E000000, 7, 0x40400000, 0x3FF80000, 0x00000000, 0x3DCCCCCD}, /* 0.1 */
+    {0x13, 0x42810000, 0x3DCCCCCD, 2, 0x3FAAAAAB, 0x3FB99999, 0x9999999A, 0x461C4000}, /* 10000 */
+    {0x6A, 0x42800000, 0x3F19999A, 5, 0x40400000, 0x400921FB, 0x54442D18, 0x4479FFFF}, /* 999.99994 */
 };
 
 #endif
