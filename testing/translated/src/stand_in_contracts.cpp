@@ -65,8 +65,6 @@ constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of ki
 constexpr RegisterUse target_search_reads[] = {{reg_a0, "the target-search record, up to seven u16 handles written from +0x08"}};
 constexpr RegisterUse target_search_sets[] = {{reg_v0, "the number of handles written, 0 to 7"}};
 
-// The object blocks' release and the mission set-up's callees.
-constexpr RegisterUse link_drop_reads[] = {{reg_a0, "the mission_object_block"}};
 
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
@@ -145,7 +143,6 @@ constexpr StandInContract contracts[] = {
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
-    {target_link_drop_entry, "ovl0_func_800E4510", section_overlay0, link_drop_reads, 0, nothing},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
 };
 
