@@ -267,6 +267,7 @@ void ovl0_func_800E18A0(std::uint8_t* rdram, RegisterContext* ctx) {
     for (;;) {
         if (mode == drop_mode) {
             drop_link(rdram, ctx, link);
+            ctx->r[mips::v0] = 0;
             return;
         }
         if (mode >= mode_count) support::stop(routine, "a target selection mode without groups:", mode);
@@ -326,8 +327,7 @@ void ovl0_func_800E18A0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sb(rdram, link + L::target_on_side0, side0 ? 1 : 0);
     // The old target is let go even when it is chosen again.
     if (mips::lbu(rdram, link + L::linked) == 1) drop_link(rdram, ctx, link);
-    if (best == no_task) return;
-    ctx->r[mips::v0] = make_link(rdram, ctx, link, best) ? 1 : 0;
+    ctx->r[mips::v0] = best != no_task && make_link(rdram, ctx, link, best) ? 1 : 0;
 }
 
 void ovl0_func_800E217C(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -68,7 +68,8 @@ protected:
             write_u16(ObjectListHeads::at(g), static_cast<std::uint16_t>(heads_[g]));
         }
         write_u32(mission_setting_index, 1);
-        write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::own_task, static_cast<std::uint16_t>(none));
+        // A player in no group unless a test puts it there.
+        set_player(pool_.back());
         plant_constants();
         give_body(owner_, {0, 0, 0}, {0, 0, 1});
         set_args({slot_word, 0, record_of(owner_), 0});
@@ -132,9 +133,12 @@ protected:
         write_float(at + 4, p.y);
         write_float(at + 8, p.z);
     }
-    // A pool task with a body at p, appended to group g's list.
+    // A pool task with a body at p, appended to group g's list: each a
+    // lower priority than the one before, since a list keeps its tasks by
+    // priority, the newest first among equals.
     std::uint32_t candidate(std::uint32_t g, Point p, std::uint32_t side = 3) {
         const std::uint32_t task = pool_.at(used_++);
+        write_u8(record_of(task) + GameTaskRecord::priority, static_cast<std::uint8_t>(200 - used_));
         give_body(task, p, {0, 0, 1});
         set_side_bits(task, side);
         join(g, task);
