@@ -100,6 +100,39 @@
 // a0 block: the link dropped.
 [[gnu::noinline]] void ovl0_func_800E4510(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- steering, aiming and line of fire ----
+// a0 shooter position, a1 target frame, a2 projectile speed (float bits),
+// a3 out: the lead point.
+[[gnu::noinline]] void ovl0_func_800E45B0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 own frame, a2 projectile speed, a3 largest turn (float
+// bits): the frame turned toward the target's lead point.
+[[gnu::noinline]] void ovl0_func_800E2A60(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 frame, a1 point, a2 out axis: f0 the turn angle toward the point.
+[[gnu::noinline]] void ovl0_func_800E402C(std::uint8_t* rdram, RegisterContext* ctx);
+// The same with a3 out distance, and its own angle scale.
+[[gnu::noinline]] void ovl0_func_800E4134(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 frame, a1 range, a2 cone cosine (float bits), a3 point: v0 1 inside
+// (or in front within the near limit).
+[[gnu::noinline]] void ovl0_func_800E3CF4(std::uint8_t* rdram, RegisterContext* ctx);
+// The same without the near limit, sp+16 out distance written when inside.
+[[gnu::noinline]] void ovl0_func_800E3DFC(std::uint8_t* rdram, RegisterContext* ctx);
+// The same, sp+20 out turn axis written when inside.
+[[gnu::noinline]] void ovl0_func_800E3EE4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame, a2 reuse flag (low byte): the random aim spread.
+[[gnu::noinline]] void ovl0_func_800E48B4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 float keys, a1 u16 handles, a2 first, a3 last index: both sorted by key.
+[[gnu::noinline]] void ovl0_func_800E2C68(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 frame, a1 group head, a2 ray query: v0 the hit count.
+[[gnu::noinline]] void ovl0_func_800E2DE0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 sensor query: v0 the number of handles found, best first.
+[[gnu::noinline]] void ovl0_func_800E3088(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame, a2 weapon selector, a3 out distance or 0: v0 1 when
+// the shooter may fire.
+[[gnu::noinline]] void ovl0_func_800E3340(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame, a2 muzzle distance (float bits), a3 selector, sp+16
+// out distance or 0: the line of fire from the muzzle.
+[[gnu::noinline]] void ovl0_func_800E49FC(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- projectile launch, view visibility and name lists ----
 // a0 block: f0 the launch value of its first weapon.
 [[gnu::noinline]] void ovl0_func_800E4AA0(std::uint8_t* rdram, RegisterContext* ctx);

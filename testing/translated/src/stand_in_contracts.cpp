@@ -61,9 +61,6 @@ constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's 
 
 // The missions overlay's list of kind-58 records.
 constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
-// The missions overlay's target search of a splitting shot.
-constexpr RegisterUse target_search_reads[] = {{reg_a0, "the target-search record, up to seven u16 handles written from +0x08"}};
-constexpr RegisterUse target_search_sets[] = {{reg_v0, "the number of handles written, 0 to 7"}};
 
 
 // The object kinds' task handlers.
@@ -85,7 +82,6 @@ constexpr StandInContract contracts[] = {
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
-    {target_search_entry, "ovl0_func_800E3088", section_overlay0, target_search_reads, 0, target_search_sets},
     // The object kinds' handlers of the main segment and the missions overlay.
     // The effect tasks' handlers.
     {EffectSpawnerData::debris_handler, "func_80064180", section_main, handler_reads, 0, handler_sets},
