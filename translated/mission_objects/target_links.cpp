@@ -338,25 +338,28 @@ void ovl0_func_800E217C(std::uint8_t* rdram, RegisterContext* ctx) {
     ctx->r[mips::v0] = live_target(rdram, ctx, routine, link) != no_task ? 1 : 0;
 }
 
-void ovl0_func_800E226C(std::uint8_t* rdram, RegisterContext* ctx) {
-    mips::prologue("ovl0_func_800E226C");
-    static constexpr const char* routine = "ovl0_func_800E226C";
+namespace {
+
+// The keep and acquisition checks: the link's own cone of that kind.
+void link_cone_check(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t range_field,
+                     std::uint32_t cosine_field, std::uint32_t near_limit) {
     const gpr block = block_at(routine, ctx->r[mips::a0]);
     const gpr link = block + B::target_link;
     support::Frame frame(rdram, ctx, frame_size, ra_slot);
-    const Cone cone{lf(rdram, link + L::keep_range), lf(rdram, link + L::keep_cos), image(rdram, TargetingData::keep_near_limit)};
+    const Cone cone{lf(rdram, link + range_field), lf(rdram, link + cosine_field), image(rdram, near_limit)};
     ctx->r[mips::v0] = target_in_cone(rdram, ctx, routine, block, cone, frame) ? 1 : 0;
+}
+
+}  // namespace
+
+void ovl0_func_800E226C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800E226C");
+    link_cone_check(rdram, ctx, "ovl0_func_800E226C", L::keep_range, L::keep_cos, TargetingData::keep_near_limit);
 }
 
 void ovl0_func_800E2468(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800E2468");
-    static constexpr const char* routine = "ovl0_func_800E2468";
-    const gpr block = block_at(routine, ctx->r[mips::a0]);
-    const gpr link = block + B::target_link;
-    support::Frame frame(rdram, ctx, frame_size, ra_slot);
-    const Cone cone{lf(rdram, link + L::acquire_range), lf(rdram, link + L::acquire_cos),
-                    image(rdram, TargetingData::acquire_near_limit)};
-    ctx->r[mips::v0] = target_in_cone(rdram, ctx, routine, block, cone, frame) ? 1 : 0;
+    link_cone_check(rdram, ctx, "ovl0_func_800E2468", L::acquire_range, L::acquire_cos, TargetingData::acquire_near_limit);
 }
 
 void ovl0_func_800E2664(std::uint8_t* rdram, RegisterContext* ctx) {

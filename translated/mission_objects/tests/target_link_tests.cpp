@@ -183,30 +183,25 @@ TEST_F(LinkStops, AFrameAskedForWithoutALinkStopsNamingTheRoutine) {
         ::testing::ExitedWithCode(1), "\\[aesk\\] ovl0_func_800E4474: no linked target to take the frame of");
 }
 
+// The mode in force and the fallback alike.
 TEST_F(LinkStops, AModeAboveTenStopsNamingTheRoutineAndTheMode) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    write_u8(link_ + L::targeting_on, 1);
-    write_float(link_ + L::retarget_timer, 0.0f);
-    EXPECT_EXIT(
-        {
-            vantor::testing::send_stdout_to_stderr();
-            set_args({block_, 11, 6, fbits(1.0f)});
-            call(ovl0_func_800E18A0);
-        },
-        ::testing::ExitedWithCode(1), "\\[aesk\\] ovl0_func_800E18A0: a target selection mode without groups: 0x0000000B");
-}
-
-TEST_F(LinkStops, AFallbackAboveTenStopsToo) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    write_u8(link_ + L::targeting_on, 1);
-    write_float(link_ + L::retarget_timer, 0.0f);
-    EXPECT_EXIT(
-        {
-            vantor::testing::send_stdout_to_stderr();
-            set_args({block_, 1, 0x1FF, fbits(1.0f)});
-            call(ovl0_func_800E18A0);
-        },
-        ::testing::ExitedWithCode(1), "a target selection mode without groups: 0x000000FF");
+    const struct {
+        std::uint32_t mode, fallback;
+        const char* message;
+    } cases[] = {{11, 6, "\\[aesk\\] ovl0_func_800E18A0: a target selection mode without groups: 0x0000000B"},
+                 {1, 0x1FF, "a target selection mode without groups: 0x000000FF"}};
+    for (const auto& c : cases) {
+        write_u8(link_ + L::targeting_on, 1);
+        write_float(link_ + L::retarget_timer, 0.0f);
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                set_args({block_, c.mode, c.fallback, fbits(1.0f)});
+                call(ovl0_func_800E18A0);
+            },
+            ::testing::ExitedWithCode(1), c.message);
+    }
 }
 
 }  // namespace
