@@ -7,7 +7,6 @@
 #include "mission_objects/mission_objects.h"
 #include "mission_objects/object_vectors.h"
 
-#include "frame/frame_services.h"
 #include "math/math.h"
 #include "records/camera.h"
 #include "records/mission_objects.h"

@@ -7,7 +7,6 @@
 #include "mission_objects/mission_objects.h"
 #include "mission_objects/object_vectors.h"
 
-#include "frame/frame_services.h"
 #include "records/game_tasks.h"
 #include "records/mission_objects.h"
 #include "tasks/tasks.h"
