@@ -374,12 +374,17 @@ TEST_F(Rays, AtMostEightHitsAndAFullListIsNotDone) {
 
 TEST_F(Rays, TheTerrainShortensTheRay) {
     plant_ground();
-    frame({0, 900, 0}, {0, 1, 0});
-    const std::uint32_t beyond = solid(14, {0, 1050, 0}, 5);
+    // Down into the plain (y grows into it) at a slant: it is met after
+    // 100 / 0.6 units.
+    frame({0, 900, 0}, {0, 0.6f, 0.8f});
+    const std::uint32_t beyond = solid(14, {0, 1060, 213.3f}, 5);
     EXPECT_EQ(query(400, 14), 0u) << "the object below the ground is not met";
-    expect_near(get(query_at + Q::ray_vector), {0, 100, 0}, 1e-3f, "cut at the plain");
-    EXPECT_EQ(read_float(query_at + Q::ray_length), terrain_distance({0, 900, 0}, {0, 400, 0}))
+    EXPECT_NEAR(read_float(query_at + Q::ray_length), 100.0f / 0.6f, 0.05f);
+    EXPECT_EQ(read_float(query_at + Q::ray_length), terrain_distance({0, 900, 0}, {0, 240, 320}))
         << "the length the terrain test gives";
+    const Point v = get(query_at + Q::ray_vector);
+    EXPECT_NEAR(v.y, 100.0f, 0.05f);
+    EXPECT_NEAR(v.z, 133.33f, 0.1f);
     (void)beyond;
 }
 
@@ -444,10 +449,11 @@ TEST_F(Rays, ATerrainCutReturnsOneWithTheDistanceAndTheBlockedByte) {
     plant_ground();
     const std::uint32_t w = scratch_start + 0x2600;  // a weapon sub-record of the handler's own
     write_u16(w + W::fire_range, 4000);             // 400 units
-    frame({0, 900, 0}, {0, 1, 0});
+    frame({0, 900, 0}, {0, 0.6f, 0.8f});
     write_float(out_at, -1.0f);
     EXPECT_EQ(run(ovl0_func_800E3340, {block_, frame_at, w, out_at}), 1u);
-    const float cut = terrain_distance({0, 900, 0}, {0, 400, 0});
+    const float cut = terrain_distance({0, 900, 0}, {0, 240, 320});
+    EXPECT_NEAR(cut, 100.0f / 0.6f, 0.05f);
     EXPECT_EQ(read_float(out_at), cut);
     EXPECT_EQ(read_u8(w + W::fire_blocked), 1u);
     EXPECT_EQ(read_float(w + W::clear_distance), cut);
