@@ -12,6 +12,7 @@
 #include "aesk_testing/translated/camera_world.h"
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/collision_models.h"
+#include "aesk_testing/translated/fighting_game_data.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/task_machine.h"
 #include "mission_objects/mission_objects.h"
@@ -48,11 +49,9 @@ struct Machine : Overlay, translated::testing::TaskMachine {
     Machine() {
         translated::testing::plant_mission_angle_game_data(rdram);
         translated::testing::plant_collision_game_data(rdram);
+        translated::testing::plant_fighting_game_data(rdram);
+        // Every call chooses anew.
         word(TargetingData::retarget_interval, fb(0.0f));
-        word(AimingData::fire_range_divisor, fb(10.0f));
-        word(AimingData::sensor_angle_scale, fb(0.017453292f));
-        word(AimingData::sensor_score_base, fb(1.0f));
-        word(AimingData::sensor_score_scale, fb(100.0f));
         word(ObjectBlockPool::open_pages, 0);
         word(ObjectBlockPool::full_pages, 0);
         for (std::uint32_t g = 0; g < 24; ++g) mips::sh(rdram, mips::addr(ObjectListHeads::at(g)), call(func_800359C8, {0}));

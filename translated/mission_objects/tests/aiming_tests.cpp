@@ -42,7 +42,6 @@ constexpr std::uint32_t handles_at = MissionTest::scratch_start + 0x2300;
 constexpr std::uint32_t groups_at = MissionTest::scratch_start + 0x2380;
 constexpr std::uint32_t instances_at = MissionTest::scratch_start + 0x10000;  // 0x200 apart
 
-constexpr float to_degrees = 57.29578f;
 
 glm::vec3 vec(Point p) { return {p.x, p.y, p.z}; }
 
@@ -51,28 +50,6 @@ protected:
     void SetUp() override {
         FightTest::SetUp();
         if (HasFatalFailure()) return;
-        plant_aiming();
-    }
-    void plant_aiming() {
-        using A = AimingData;
-        const auto f = [&](std::uint32_t at, float v) { write_float(at, v); };
-        f(A::jitter_centre, 64.0f);
-        f(A::steer_turn_scale, to_degrees);
-        write_double(A::steer_least_turn, 0.5);
-        f(A::sensor_angle_scale, degrees);
-        f(A::sensor_score_base, 1.0f);
-        f(A::sensor_score_scale, 100.0f);
-        f(A::fire_range_divisor, 10.0f);
-        f(A::point_near_limit, 4.0f);
-        f(A::point_turn_scale, to_degrees);
-        f(A::point_turn_scale_far, 2.0f * to_degrees);
-        f(A::spread_angle_scale, 0.5f);
-        f(A::spread_centre, 64.0f);
-        // The game's rotations take degrees, as the turn scales give them.
-        f(translated::records::acos_base, 1.5707964f);
-        f(translated::records::normalised_axis_half_angle, 0.5f * degrees);
-        f(translated::records::unit_axis_half_angle, 0.5f * degrees);
-        f(translated::records::identity_quaternion_w, 1.0f);
         translated::testing::plant_collision_game_data(rdram);
     }
     // The cameras' planted plain at height 1000 (y grows down into it) with
@@ -81,7 +58,7 @@ protected:
         translated::testing::plant_camera_game_data(rdram);
         world_.plant_terrain(rdram);
         plant_constants();
-        plant_aiming();
+        translated::testing::plant_collision_game_data(rdram);
     }
     // The hit distance the landed terrain test gives for a segment.
     float terrain_distance(Point from, Point along) {

@@ -3,7 +3,7 @@
 // and body, a pool of candidate tasks with bodies made before the test (so
 // that their data pages are the test's set-up), every object group a fresh
 // empty list, the overlay's targeting, aiming and weapon constants planted
-// with distinct values, and the draws of the game's generator from the
+// (fighting_game_data), and the draws of the game's generator from the
 // bench's Python model.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
+#include "aesk_testing/translated/fighting_game_data.h"
 #include "mission_objects/tests/mission_objects_fixture.h"
 #include "records/camera.h"
 #include "records/object_state_record.h"
@@ -52,10 +53,11 @@ protected:
     static constexpr std::uint32_t group_count = 24;
 
     // The overlay's constants as the tests plant them.
-    static constexpr float retarget_interval = 2.5f, player_pick_delay = 0.75f;
-    static constexpr float keep_near = 25.0f, acquire_near = 16.0f, cone_near = 9.0f;
-    static constexpr float degrees = 0.017453292f, cone_range_scale = 2.0f, range_scale = 1.5f, delay_step = 0.1f;
-    static constexpr std::int32_t player_chance[4] = {10, 20, 30, 40}, keep_chance[4] = {5, 15, 25, 35};
+    using D = translated::testing::FightingGameData;
+    static constexpr float retarget_interval = D::retarget_interval, player_pick_delay = D::player_pick_delay;
+    static constexpr float degrees = D::degrees_to_radians, range_scale = D::range_scale, delay_step = D::delay_step;
+    static constexpr const std::int32_t (&player_chance)[4] = D::player_chance;
+    static constexpr const std::int32_t (&keep_chance)[4] = D::keep_chance;
 
     void SetUp() override {
         BlockTest::SetUp();
@@ -91,24 +93,7 @@ protected:
         BlockTest::TearDown();
     }
 
-    void plant_constants() {
-        using T = TargetingData;
-        const auto f = [&](std::uint32_t at, float v) { write_float(at, v); };
-        f(T::retarget_interval, retarget_interval);
-        f(T::player_pick_delay, player_pick_delay);
-        f(T::keep_near_limit, keep_near);
-        f(T::acquire_near_limit, acquire_near);
-        f(T::cone_angle_scale, degrees);
-        f(T::cone_range_scale, cone_range_scale);
-        f(T::cone_near_limit, cone_near);
-        f(T::angle_scale, degrees);
-        f(T::range_scale, range_scale);
-        f(T::first_delay_step, delay_step);
-        for (std::uint32_t s = 0; s < 4; ++s) {
-            write_u32(T::player_check_chance + 4 * s, static_cast<std::uint32_t>(player_chance[s]));
-            write_u32(T::keep_cone_chance + 4 * s, static_cast<std::uint32_t>(keep_chance[s]));
-        }
-    }
+    void plant_constants() { translated::testing::plant_fighting_game_data(rdram); }
 
     // Task i of the pool (or the owner) given a body at a position, facing along forward.
     std::uint32_t body_of(std::uint32_t task) const {

@@ -19,22 +19,16 @@ using namespace mission_objects_testing;
 using W = WeaponRecord;
 
 constexpr std::uint32_t fire_routine = TaskTest::handler_vram;
+using D = translated::testing::FightingGameData;
+// The reference program's constants are the planted ones.
+static_assert(WEAPON_SCALE == D::block_scale && WEAPON_SPREAD_LIMIT == D::block_spread_limit &&
+              WEAPON_SPREAD_SCALE == D::block_spread_scale && JITTER_CENTRE == D::jitter_centre);
 
 class Weapons : public FightTest {
 protected:
     void SetUp() override {
         FightTest::SetUp();
         if (HasFatalFailure()) return;
-        const auto f = [&](std::uint32_t at, float v) { write_float(at, v); };
-        f(block_weapon_setup.scale, WEAPON_SCALE);
-        f(block_weapon_setup.launch_value, 3.0f);
-        f(block_weapon_setup.spread_limit, WEAPON_SPREAD_LIMIT);
-        f(block_weapon_setup.spread_scale, WEAPON_SPREAD_SCALE);
-        f(own_weapon_setup.scale, 20.0f);
-        f(own_weapon_setup.launch_value, 4.0f);
-        f(own_weapon_setup.spread_limit, 6.0f);
-        f(own_weapon_setup.spread_scale, 5.0f);
-        f(AimingData::jitter_centre, JITTER_CENTRE);
         // The fire routine's calls: the shot index of each, answered 0.
         on_message = [this](std::uint32_t record, std::uint32_t index, std::uint32_t) {
             EXPECT_EQ(record, record_of(owner_)) << "the fire routine gets the owner's task record";
