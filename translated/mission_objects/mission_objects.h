@@ -76,6 +76,94 @@
 // a0 file name: v0 the file's data, loaded on the first request; 0 with the cache full.
 [[gnu::noinline]] void ovl0_func_800EBA00(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- target links and selection ----
+// a0 block, a1 acquire half-angle, a2 acquire range, a3 keep half-angle,
+// sp+16 keep range (float bits): the cones set and targeting on; v0 1.
+[[gnu::noinline]] void ovl0_func_800E4374(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 mode, a2 fallback mode, a3 frame time (float bits): v0 1
+// when a new link was made.
+[[gnu::noinline]] void ovl0_func_800E18A0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block: v0 1 while the target lives; a dead target's link dropped.
+[[gnu::noinline]] void ovl0_func_800E217C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block: v0 1 when the target lives inside the keep cone.
+[[gnu::noinline]] void ovl0_func_800E226C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block: v0 1 when the target lives inside the acquisition cone.
+[[gnu::noinline]] void ovl0_func_800E2468(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 range, a2 half-angle (float bits): v0 1 when the target
+// lives inside that cone.
+[[gnu::noinline]] void ovl0_func_800E2664(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block: v0 the target's task handle, 0xFFFF none.
+[[gnu::noinline]] void ovl0_func_800E44EC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 48-byte buffer or 0: v0 the target's frame (in the buffer
+// with the model's reference point when it has a model).
+[[gnu::noinline]] void ovl0_func_800E4474(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block: the link dropped.
+[[gnu::noinline]] void ovl0_func_800E4510(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- steering, aiming and line of fire ----
+// a0 shooter position, a1 target frame, a2 projectile speed (float bits),
+// a3 out: the lead point.
+[[gnu::noinline]] void ovl0_func_800E45B0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 own frame, a2 projectile speed, a3 largest turn (float
+// bits): the frame turned toward the target's lead point.
+[[gnu::noinline]] void ovl0_func_800E2A60(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 frame, a1 point, a2 out axis: f0 the turn angle toward the point.
+[[gnu::noinline]] void ovl0_func_800E402C(std::uint8_t* rdram, RegisterContext* ctx);
+// The same with a3 out distance, and its own angle scale.
+[[gnu::noinline]] void ovl0_func_800E4134(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 frame, a1 range, a2 cone cosine (float bits), a3 point: v0 1 inside
+// (or in front within the near limit).
+[[gnu::noinline]] void ovl0_func_800E3CF4(std::uint8_t* rdram, RegisterContext* ctx);
+// The same without the near limit, sp+16 out distance written when inside.
+[[gnu::noinline]] void ovl0_func_800E3DFC(std::uint8_t* rdram, RegisterContext* ctx);
+// The same, sp+20 out turn axis written when inside.
+[[gnu::noinline]] void ovl0_func_800E3EE4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame, a2 reuse flag (low byte): the random aim spread.
+[[gnu::noinline]] void ovl0_func_800E48B4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 float keys, a1 u16 handles, a2 first, a3 last index: both sorted by key.
+[[gnu::noinline]] void ovl0_func_800E2C68(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 frame, a1 group head, a2 ray query: v0 the hit count.
+[[gnu::noinline]] void ovl0_func_800E2DE0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 sensor query: v0 the number of handles found, best first.
+[[gnu::noinline]] void ovl0_func_800E3088(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame, a2 weapon selector, a3 out distance or 0: v0 1 when
+// the shooter may fire.
+[[gnu::noinline]] void ovl0_func_800E3340(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame, a2 muzzle distance (float bits), a3 selector, sp+16
+// out distance or 0: the line of fire from the muzzle.
+[[gnu::noinline]] void ovl0_func_800E49FC(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- projectile launch, view visibility and name lists ----
+// a0 block: f0 the launch value of its first weapon.
+[[gnu::noinline]] void ovl0_func_800E4AA0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 value (float bits): the first weapon's launch value; v0 1.
+[[gnu::noinline]] void ovl0_func_800E4AAC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 projectile kind, a2 launch point, a3 description, sp+16 byte
+// parameter, sp+20 float parameter, sp+24 target distance (negative: no
+// report): v0 the projectile's handle.
+[[gnu::noinline]] void ovl0_func_800E4AB8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 sphere centre, a1 radius (float bits): v0 1 when view 0 sees it.
+[[gnu::noinline]] void ovl0_func_800E424C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 name list, a1 index, a2 buffer: v0 the next index, 0 after the last.
+[[gnu::noinline]] void ovl0_func_800E4B98(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 name list, a1 buffer: a random entry; v0 its number from 1, or 0.
+[[gnu::noinline]] void ovl0_func_800E4C30(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- weapons ----
+// a0 block, a1 burst time, a2 pause, a3 burst count, sp+16 jitter (floats),
+// sp+20 fire routine, sp+24 selector, sp+28 speed, sp+32 range, sp+36
+// spread (floats): the selected weapon set up.
+[[gnu::noinline]] void ovl0_func_800E4674(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 weapon sub-record, then as above without the selector.
+[[gnu::noinline]] void ovl0_func_800E4758(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame time (float bits), a2 passed on, a3 selector.
+[[gnu::noinline]] void ovl0_func_800E4824(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 weapon sub-record, a2 frame time (float bits): bursts,
+// pauses and salvo shots.
+[[gnu::noinline]] void ovl0_func_800E2884(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 delay (float bits), a2 selector: the next salvo shot's delay.
+[[gnu::noinline]] void ovl0_func_800E4860(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated::mission_objects {
 
 // A handler's block creation: ovl0_func_800DE048 with these arguments; a

@@ -264,7 +264,7 @@ void destruction_tail(std::uint8_t* rdram, RegisterContext* ctx, gpr task_record
     const auto w = [&](std::uint32_t i) { return mips::lw(rdram, spawn + S::destroy_effects + 4 * i); };
     support::call(rdram, ctx, func_8005A334, {w(2), w(3), w(0), w(1)}, {w(4), w(5)});
     support::call(rdram, ctx, ovl0_func_800E4D4C, {task_record});
-    support::call_address(rdram, ctx, target_link_drop_entry, {block});
+    support::call(rdram, ctx, ovl0_func_800E4510, {block});
     support::call(rdram, ctx, ovl0_func_800E4590, {task_record});
 }
 

@@ -208,7 +208,7 @@ void ovl0_func_800DE144(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr slot = support::checked(routine, ctx->r[mips::a0], 4);
     support::Frame frame(rdram, ctx, 0x20, 0x1C);
     const gpr block = support::checked(routine, mips::lw(rdram, slot), B::size);
-    support::call_address(rdram, ctx, target_link_drop_entry, {block});
+    support::call(rdram, ctx, ovl0_func_800E4510, {block});
     support::call(rdram, ctx, ovl0_func_800DDE48, {block});
     ctx->r[mips::v0] = 1;
 }

@@ -171,4 +171,104 @@ struct DataFileCache {
 // The other mission globals the set-up resets.
 inline constexpr std::uint32_t kind71_speech_next = 0x800FDCB0;  // float: game time before which no speech line plays
 
+// The overlay's constants of targeting, steering, line of fire and the
+// weapons, read where they are used.
+struct TargetingData {
+    static constexpr std::uint32_t retarget_interval = 0x80099C00;   // float: time between selections
+    static constexpr std::uint32_t player_pick_delay = 0x80099C34;   // float: the timer after a player pick phase change
+    static constexpr std::uint32_t keep_near_limit = 0x80099C38;     // float: squared distance
+    static constexpr std::uint32_t acquire_near_limit = 0x80099C3C;  // float: squared distance
+    static constexpr std::uint32_t cone_angle_scale = 0x80099C40;    // float: the given cone's half-angle
+    static constexpr std::uint32_t cone_range_scale = 0x80099C44;    // float: the given cone's range
+    static constexpr std::uint32_t cone_near_limit = 0x80099C48;     // float: squared distance
+    static constexpr std::uint32_t angle_scale = 0x80099C88;         // float: set-up half-angles
+    static constexpr std::uint32_t range_scale = 0x80099C8C;         // float: set-up ranges
+    static constexpr std::uint32_t first_delay_step = 0x80099C90;    // float: the first selection's delay per step
+    // Per-setting s32 percentages, indexed by mission_setting_index.
+    static constexpr std::uint32_t player_check_chance = 0x800FCF10;
+    static constexpr std::uint32_t keep_cone_chance = 0x800FCF20;
+    static constexpr std::uint32_t chance_table_count = 4;
+    static constexpr std::uint32_t first_delay_steps = 30;
+    static constexpr std::uint32_t percent = 100;
+};
+
+struct AimingData {
+    static constexpr std::uint32_t jitter_centre = 0x80099C4C;       // float: the middle of the 0..127 draw
+    static constexpr std::uint32_t steer_turn_scale = 0x80099C50;    // float
+    static constexpr std::uint32_t steer_least_turn = 0x80099C58;    // double: smaller turns leave the frame
+    static constexpr std::uint32_t sensor_angle_scale = 0x80099C60;  // float
+    static constexpr std::uint32_t sensor_score_base = 0x80099C64;   // float
+    static constexpr std::uint32_t sensor_score_scale = 0x80099C68;  // float
+    static constexpr std::uint32_t fire_range_divisor = 0x80099C6C;  // float
+    static constexpr std::uint32_t point_near_limit = 0x80099C7C;    // float: squared distance
+    static constexpr std::uint32_t point_turn_scale = 0x80099C80;    // float
+    static constexpr std::uint32_t point_turn_scale_far = 0x80099C84;  // float: the turn that also gives the distance
+    static constexpr std::uint32_t spread_angle_scale = 0x80099CB4;  // float, times the spread byte
+    static constexpr std::uint32_t spread_centre = 0x80099CB8;       // float: the middle of the 0..127 draw
+    // The angles of the last random spread, reused on request.
+    static constexpr std::uint32_t spread_side_angle = 0x800FE060;   // float, about the side axis
+    static constexpr std::uint32_t spread_up_angle = 0x800FE064;     // float, about the up axis
+    static constexpr std::uint32_t random_draw_mask = 0x7F;
+};
+
+// The weapon set-ups' constants: the block's weapons, and a sub-record of a
+// handler's own.
+struct WeaponSetupData {
+    std::uint32_t scale, launch_value, spread_limit, spread_scale;  // floats
+};
+inline constexpr WeaponSetupData block_weapon_setup{0x80099C94, 0x80099C98, 0x80099C9C, 0x80099CA0};
+inline constexpr WeaponSetupData own_weapon_setup{0x80099CA4, 0x80099CA8, 0x80099CAC, 0x80099CB0};
+
+// The record a ray query fills: up to eight hits of one group's models along
+// a frame's forward axis, nearest first, the ray cut where the terrain meets it.
+struct RayQuery {
+    static constexpr std::uint32_t hit_count = 0x00;      // s16, 0..8
+    static constexpr std::uint32_t hit_handles = 0x02;    // 8 u16
+    static constexpr std::uint32_t ray_length = 0x14;     // float, in; shortened to the terrain
+    static constexpr std::uint32_t list_done = 0x18;      // s16: 1 when every member was tested
+    static constexpr std::uint32_t last_distance = 0x1C;  // float, a work field
+    static constexpr std::uint32_t hit_distances = 0x20;  // 8 floats, beside hit_handles
+    static constexpr std::uint32_t cursor = 0x40;         // GameTaskCursor of the walk
+    static constexpr std::uint32_t ray_vector = 0x48;     // 3 floats
+    static constexpr std::uint32_t ray_origin = 0x54;     // 3 floats
+    static constexpr std::uint32_t size = 0x60;
+    static constexpr std::uint32_t most_hits = 8;
+};
+
+// The record a sensor ranking reads and fills.
+struct SensorQuery {
+    static constexpr std::uint32_t position = 0x00;     // 3 floats
+    static constexpr std::uint32_t axis = 0x0C;         // 3 floats of unit length
+    static constexpr std::uint32_t half_angle = 0x18;   // float
+    static constexpr std::uint32_t max_range = 0x1C;    // float
+    static constexpr std::uint32_t min_range = 0x20;    // float
+    static constexpr std::uint32_t groups = 0x24;       // u32: byte list of group numbers, ended by 0xFF
+    static constexpr std::uint32_t skip_handle = 0x28;  // u16: the sensor's owner
+    static constexpr std::uint32_t skip_flagged = 0x2A;  // byte: tasks with flag 0x100 left out when set
+    static constexpr std::uint32_t found = 0x2C;        // 32 u16, best first
+    static constexpr std::uint32_t size = 0x6C;
+    static constexpr std::uint32_t most_found = 32;
+    static constexpr std::uint32_t groups_end = 0xFF;
+    static constexpr std::uint32_t flagged_task = 0x100;
+};
+
+// The report a launch sends a new projectile (task_msg_change): a
+// ShotChange of the lifetime kind, its value the distance to the target,
+// and its flag.
+struct LaunchReport {
+    static constexpr std::uint32_t flag_at_target = 2;   // the distance is 0.0
+    static constexpr std::uint32_t flag_distance = 1;
+    static constexpr std::uint32_t size = 0x20;
+};
+
+// A name list: a count byte, then the entries as one text separated by '|'
+// and ended by a NUL.
+struct NameList {
+    static constexpr std::uint32_t count = 0x00;  // u8
+    static constexpr std::uint32_t text = 0x01;
+    static constexpr std::uint32_t separator = '|';
+    // Every caller hands a buffer of this size for the picked entry.
+    static constexpr std::uint32_t buffer_size = 256;
+};
+
 }  // namespace translated::records

@@ -53,9 +53,6 @@ constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's 
 
 // The missions overlay's list of kind-58 records.
 constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
-// The missions overlay's target search of a splitting shot.
-constexpr RegisterUse target_search_reads[] = {{reg_a0, "the target-search record, up to seven u16 handles written from +0x08"}};
-constexpr RegisterUse target_search_sets[] = {{reg_v0, "the number of handles written, 0 to 7"}};
 
 // The missions overlay's event registration.
 constexpr RegisterUse condition_event_reads[] = {{reg_a0, "the callback's code address"},
@@ -64,9 +61,6 @@ constexpr RegisterUse condition_event_reads[] = {{reg_a0, "the callback's code a
                                                  {reg_a3, "the word-variable number"}};
 constexpr RegisterUse timed_event_reads[] = {{reg_a0, "the callback's code address"}, {reg_a1, "the delay, as float bits"}};
 constexpr RegisterUse event_registered_sets[] = {{reg_v0, "1 when a free slot of 0..46 took the event, 0 when all 47 are in use"}};
-
-// The object blocks' release and the mission set-up's callees.
-constexpr RegisterUse link_drop_reads[] = {{reg_a0, "the mission_object_block"}};
 
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
@@ -99,7 +93,6 @@ constexpr StandInContract contracts[] = {
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
-    {target_search_entry, "ovl0_func_800E3088", section_overlay0, target_search_reads, 0, target_search_sets},
     // The object kinds' handlers of the main segment and the missions overlay.
     // The effect tasks' handlers.
     {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},
@@ -154,7 +147,6 @@ constexpr StandInContract contracts[] = {
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
-    {target_link_drop_entry, "ovl0_func_800E4510", section_overlay0, link_drop_reads, 0, nothing},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
     {condition_event_entry, "ovl0_func_800EBD1C", section_overlay0, condition_event_reads, 2, event_registered_sets},
     {timed_event_entry, "ovl0_func_800EBD9C", section_overlay0, timed_event_reads, 0, event_registered_sets},

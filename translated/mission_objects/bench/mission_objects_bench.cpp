@@ -19,11 +19,8 @@ using namespace translated::records;
 
 namespace {
 
-// The target link's drop, not measured here: the release's own work is.
-void no_link(std::uint8_t*, RegisterContext*) {}
-
 struct BlockMachine {
-    translated::testing::CodeBinder binder{{{no_link, translated::section_overlay0, target_link_drop_entry, 0}}};
+    translated::testing::CodeBinder binder{{}};
     BlockMachine() {
         binder.install();
         binder.bind_overlay(missions_overlay);

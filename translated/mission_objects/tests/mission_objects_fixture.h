@@ -1,7 +1,6 @@
 #pragma once
 // The bench of the mission objects' blocks: overlay 0 bound with the game's
-// routines and stand-ins for the target link's drop and the mission set-up's
-// two resets, the task system running, and the pool's lists read back.
+// routines and stand-ins for the mission set-up's two resets, the task system running, and the pool's lists read back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,7 +23,6 @@ using B = MissionObjectBlock;
 class BlockTest : public MissionTest {
 protected:
     void add_stand_ins(StandIns& s) override {
-        s.add({"ovl0_func_800E4510", target_link_drop_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         s.add({"ovl0_func_800D1598", mission_word_reset_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         s.add({"func_80076C70", mission_byte_reset_routine, translated::section_main, 0, {}, {}, {}, {}});
     }

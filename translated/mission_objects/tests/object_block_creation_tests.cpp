@@ -156,12 +156,19 @@ TEST_F(Creation, ReleaseDropsTheLinkThenGivesTheUnitsBack) {
     ASSERT_EQ(make(0, 0, 0), 1u);
     const std::uint32_t b = read_u32(slot_word);
     const std::uint32_t list = read_u16(b + B::target_link + TargetLink::target_list);
-    stand_ins.clear();
+    // A live link to another task.
+    const std::uint32_t target = create(3);
+    const std::uint32_t link = b + B::target_link;
+    const std::size_t target_links = links_of(record_of(target)).size();
+    write_u16(link + TargetLink::link_slot, call_v0(func_80035A54, {list, record_of(target)}));
+    write_u16(link + TargetLink::target_handle, target);
+    write_u8(link + TargetLink::linked, 1);
     const HeapUse with = heap_use(rdram);
     release_slot(slot_word);
-    ASSERT_EQ(stand_ins.log().size(), 1u);
-    EXPECT_EQ(stand_ins.log()[0].name, "ovl0_func_800E4510");
-    EXPECT_EQ(stand_ins.log()[0].a[0], b);
+    EXPECT_EQ(links_of(record_of(target)).size(), target_links) << "the link slot left the target's children";
+    EXPECT_EQ(read_u8(link + TargetLink::linked), 0u);
+    EXPECT_EQ(tasks_along(list), (std::vector<std::uint32_t>{none})) << "the chooser's list is empty again";
+    end(target);
     EXPECT_EQ(heap_use(rdram).blocks, with.blocks - 1) << "its page, emptied, freed";
     EXPECT_EQ(read_u32(slot_word), b) << "the slot word is left";
     EXPECT_EQ(read_u32(record_of(owner_) + GameTaskRecord::mission_block), b) << "and the owner's word";

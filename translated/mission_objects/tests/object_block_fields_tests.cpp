@@ -396,7 +396,13 @@ TEST_F(Fields, TheDestructionTailAppliesTheWordsInTheHandlersOrder) {
     write_u16(task + GameTaskRecord::flags, 2u << 6);
     write_u16(side1_destroyed_count, 6);
     write_words(spawn + S::destroy_effects, {5, 40, 3, 9, 7, 0xFFFFFFFEu});
-    stand_ins.clear();
+    // A live link to another task, which the tail lets go.
+    const std::uint32_t target = create(3);
+    const std::uint32_t link = b + B::target_link;
+    const std::size_t target_links = links_of(record_of(target)).size();
+    write_u16(link + TargetLink::link_slot, call_v0(func_80035A54, {read_u16(link + TargetLink::target_list), record_of(target)}));
+    write_u16(link + TargetLink::target_handle, target);
+    write_u8(link + TargetLink::linked, 1);
     on_message = nullptr;
     translated::mission_objects::destruction_tail(rdram, &ctx, mips::addr(task), mips::addr(b), mips::addr(spawn));
     EXPECT_EQ(read_u8(MissionVariables::byte_at(3)), 9u);
@@ -404,9 +410,10 @@ TEST_F(Fields, TheDestructionTailAppliesTheWordsInTheHandlersOrder) {
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(MissionVariables::word_at(7))), -2);
     EXPECT_EQ(read_u16(side1_destroyed_count), 7u);
     EXPECT_EQ(read_u16(task + GameTaskRecord::flags), (2u << 6) | task_flag_destroyed);
-    ASSERT_EQ(stand_ins.log().size(), 1u);
-    EXPECT_EQ(stand_ins.log()[0].name, "ovl0_func_800E4510");
-    EXPECT_EQ(stand_ins.log()[0].a[0], b);
+    EXPECT_EQ(read_u8(link + TargetLink::linked), 0u);
+    EXPECT_EQ(read_u16(link + TargetLink::target_handle), none);
+    EXPECT_EQ(links_of(record_of(target)).size(), target_links) << "the link slot left the target's children";
+    end(target);
 }
 
 }  // namespace

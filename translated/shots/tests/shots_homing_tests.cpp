@@ -75,13 +75,14 @@ protected:
                            trails.push_back(bytes);
                        }},
                        "the homing shots' tests read the request each shot's trail is made with");
-        stand_ins.add({"search", target_search_entry, translated::section_overlay0, 0, {{0, 0x28}}, {}, {},
-                       [this](std::uint8_t* rd, translated::testing::StandInRegisters& r) {
-                           const mips::gpr S = r.record(0, 0x28);
-                           for (std::size_t i = 0; i < search_result.size(); ++i)
-                               mips::sh(rd, S + 8 + 2 * i, search_result[i]);
-                           r.set_v0(static_cast<std::uint32_t>(search_result.size()));
-                       }});
+        stand_ins.add_in_place_of_landed(
+            {"search", target_search_entry, translated::section_overlay0, 0, {{0, 0x28}}, {}, {},
+             [this](std::uint8_t* rd, translated::testing::StandInRegisters& r) {
+                 const mips::gpr S = r.record(0, 0x28);
+                 for (std::size_t i = 0; i < search_result.size(); ++i) mips::sh(rd, S + 8 + 2 * i, search_result[i]);
+                 r.set_v0(static_cast<std::uint32_t>(search_result.size()));
+             }},
+            "the splitting shot's tests script the handles its search finds, in the record as the shot reads it");
     }
     void SetUp() override {
         ShotsTest::SetUp();
