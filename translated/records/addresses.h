@@ -686,4 +686,7 @@ inline constexpr std::uint32_t frontend_spare_size = 0x3D650;
 inline constexpr std::uint32_t cutscene_spare_start = 0x800A2ED0;
 inline constexpr std::uint32_t cutscene_spare_size = 0x5BF20;
 
+// The player side's routines the weapon slots call, not written yet.
+inline constexpr std::uint32_t player_ready_entry = 0x800A6EEC;  // ovl0_func_800A6EEC(a0 channel): v0 0 or 1
+
 }  // namespace translated::records

@@ -1,0 +1,43 @@
+#pragma once
+// The player craft's two weapon slots, in the missions overlay: a slot's
+// set-up from the weapon kept across missions, the reset and release of
+// both slots, and the per-mode state reset and refill of their uses.
+#include <cstdint>
+#include <span>
+
+#include "sections/code_sections.h"
+#include "halden/context.h"
+#include "halden/translated.h"
+
+// ---- set-up, reset and release ----
+// a0 slot: the slot filled with the kept weapon; v0 its mode.
+[[gnu::noinline]] void ovl0_func_800F0864(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 slot, a1 mode, a2 uses, a3 upgrade flag: the slot filled, its images
+// loaded and its marks prepared; v0 the mode.
+[[gnu::noinline]] void ovl0_func_800ED9E0(std::uint8_t* rdram, RegisterContext* ctx);
+// Both slots: locks dropped, sounds stopped, mode state and alpha scale reset.
+[[gnu::noinline]] void ovl0_func_800EDCC8(std::uint8_t* rdram, RegisterContext* ctx);
+// Slot 0's images released; both slots' locks dropped and sounds stopped.
+[[gnu::noinline]] void ovl0_func_800F0000(std::uint8_t* rdram, RegisterContext* ctx);
+// Both slots: mode state and alpha scale reset.
+[[gnu::noinline]] void ovl0_func_800F090C(std::uint8_t* rdram, RegisterContext* ctx);
+// Both slots: uses refilled.
+[[gnu::noinline]] void ovl0_func_800F09F4(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated::mission_player_weapons {
+
+// The slot record of a slot index; any other index stops naming the routine.
+mips::gpr slot_record(const char* routine, mips::gpr slot);
+// The weapon can be used: the player's selection is not 0, or the player
+// side's readiness test says so.
+bool weapon_ready(std::uint8_t* rdram, RegisterContext* ctx);
+// The state of the slot's mode back to rest (lock-on modes also unlocked).
+void reset_mode_state(std::uint8_t* rdram, mips::gpr record);
+
+}  // namespace translated::mission_player_weapons
+
+namespace translated {
+
+std::span<const FunctionEntry> mission_player_weapons_functions();
+
+}  // namespace translated

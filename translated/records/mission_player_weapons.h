@@ -1,0 +1,100 @@
+#pragma once
+// The player craft's two weapon slots in the missions overlay: the slot
+// record with its markers, the overlay data the slots read (image names,
+// the lock-on group list, the box pieces' offsets, the weapon tables and
+// the float constants), and the weapon byte of the main segment kept across
+// missions.
+#include <cstdint>
+
+#include "records/game_progress.h"
+#include "records/model_mesh.h"
+
+namespace translated::records {
+
+// A mark on the screen is one node of the view's 2D overlay list, which is
+// the sprite-object list the view draws after its depth bins.
+using OverlayNode = SpriteObject;
+
+// weapon_aim_record: one per weapon slot, 632 bytes.
+struct WeaponAimRecord {
+    static constexpr std::uint32_t address = 0x800FE620;
+    static constexpr std::uint32_t size = 632;
+    static constexpr std::uint32_t count = 2;
+    static constexpr std::uint32_t at(std::uint32_t slot) { return address + size * slot; }
+
+    static constexpr std::uint32_t mode = 0x000;         // u8: weapon mode 1..9, below
+    static constexpr std::uint32_t state = 0x001;        // u8: state 0..4 of the mode
+    static constexpr std::uint32_t uses = 0x002;         // u8: uses left, uses_unlimited never counts down
+    static constexpr std::uint32_t uses_full = 0x003;    // u8: uses when refilled
+    static constexpr std::uint32_t weapon_upgraded = 0x004;  // u8: 1 picks the second entry of the weapon tables
+    static constexpr std::uint32_t marks_shown = 0x005;  // u8: bit 7 of the unlock flag word, each frame
+    static constexpr std::uint32_t release_mode = 0x006;  // u8: 0 fire on a fresh press, else fire on release
+    static constexpr std::uint32_t release_latch = 0x007;  // u8: 1 once the trigger is seen released
+    static constexpr std::uint32_t gauge = 0x008;        // u8: 0..200, the marks' alpha
+    static constexpr std::uint32_t weapon_images = 0x00A;  // 10 u16 image handles, by image_* below
+    static constexpr std::uint32_t image_count = 10;
+    static constexpr std::uint32_t image(std::uint32_t i) { return weapon_images + 2 * i; }
+    static constexpr std::uint32_t state_timer = 0x020;  // f32
+    static constexpr std::uint32_t alpha_scale = 0x024;  // f32: 0..the ready limit
+    static constexpr std::uint32_t mark_a = 0x028;       // OverlayNode: aiming mark A
+    static constexpr std::uint32_t mark_b = 0x058;       // OverlayNode: aiming mark B
+    static constexpr std::uint32_t impact_mark = 0x088;  // OverlayNode: the predicted impact point
+    static constexpr std::uint32_t box_pieces = 0x0B8;   // 5 OverlayNode: the target box
+    static constexpr std::uint32_t box_piece_count = 5;
+    static constexpr std::uint32_t box_piece(std::uint32_t i) { return box_pieces + OverlayNode::size * i; }
+    static constexpr std::uint32_t mark_d = 0x1A8;       // OverlayNode: lock-on mark D
+    static constexpr std::uint32_t mark_e = 0x1D8;       // OverlayNode: lock-on mark E
+    static constexpr std::uint32_t target = 0x208;       // u16 task handle: candidate or locked, 0xFFFF none
+    static constexpr std::uint32_t lock_timer = 0x20C;   // f32
+    static constexpr std::uint32_t locked = 0x210;       // u8
+    static constexpr std::uint32_t quick_release = 0x211;  // u8: a lock-on shot let go at once
+    static constexpr std::uint32_t target_reference = 0x212;  // u16: the reference held on the locked task
+    static constexpr std::uint32_t held_time = 0x214;    // f32: how long the current target has been chosen
+    static constexpr std::uint32_t lock_charge_time = 0x218;  // f32: charge time of the lock-on modes
+    static constexpr std::uint32_t target_position = 0x21C;   // 3 f32: locked target, or the impact point
+    static constexpr std::uint32_t impact_valid = 0x228;  // u8 (mode 4)
+    static constexpr std::uint32_t charge_time = 0x22C;  // f32: charge time of mode 1
+    static constexpr std::uint32_t emitter = 0x230;      // the slot's sound emitter
+    static constexpr std::uint32_t sound_playing = 0x274;  // u8: 1 while the mode-1 sound plays
+
+    static constexpr std::uint32_t uses_unlimited = 255;
+    static constexpr std::uint32_t no_target = 0xFFFF;
+
+    // Images, by their index in weapon_images.
+    static constexpr std::uint32_t image_mark_a = 0, image_mark_b = 1, image_impact = 2, image_box = 3;
+    static constexpr std::uint32_t image_mark_d = 8, image_mark_e = 9;
+
+    // Weapon modes.
+    static constexpr std::uint32_t mode_charge = 1;
+    static constexpr std::uint32_t mode_single = 2;
+    static constexpr std::uint32_t mode_lock_on = 3;
+    static constexpr std::uint32_t mode_impact = 4;
+    static constexpr std::uint32_t mode_quick = 5;
+    static constexpr std::uint32_t mode_idle = 6;
+    static constexpr std::uint32_t mode_spread = 7;
+    static constexpr std::uint32_t mode_heavy_lock_on = 8;
+    static constexpr std::uint32_t mode_homing = 9;
+};
+static_assert(WeaponAimRecord::sound_playing < WeaponAimRecord::size);
+static_assert(WeaponAimRecord::mark_e + OverlayNode::size == WeaponAimRecord::target);
+
+// Bits of the unlock flag word the slots read.
+inline constexpr std::uint32_t option_aim_marks = 0x80;
+inline constexpr std::uint32_t option_upgrade_single = 0x400;  // modes 2 and 3
+inline constexpr std::uint32_t option_upgrade_quick = 0x1000;  // modes 5 and 8
+inline constexpr std::uint32_t option_upgrade_impact = 0x8000;  // mode 4
+// Of mission_flags.
+inline constexpr std::uint32_t mission_flag_no_markers = 0x100;
+inline constexpr std::uint32_t mission_flag_fire_on_release = 0x400;
+
+// The overlay data the slots read, from the game image.
+struct WeaponSlotData {
+    // Ten words: the addresses of the marks' image names, by image index.
+    static constexpr std::uint32_t image_names = 0x800FD014;
+    static constexpr std::uint32_t image_format = 0x2000;  // the images' load flags
+    static constexpr std::uint32_t fill_alpha_scale = 0x8009A3F8;   // float: the slot fill's, when ready
+    static constexpr std::uint32_t reset_alpha_scale = 0x8009A420;  // float: the reset's, when ready
+    static constexpr std::uint32_t mode_reset_alpha_scale = 0x8009A6AC;  // float: the mode reset's, when ready
+};
+
+}  // namespace translated::records
