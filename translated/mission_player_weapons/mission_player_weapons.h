@@ -1,7 +1,8 @@
 #pragma once
 // The player craft's two weapon slots, in the missions overlay: a slot's
 // set-up from the weapon kept across missions, the reset and release of
-// both slots, and the per-mode state reset and refill of their uses.
+// both slots, the per-mode state reset and refill of their uses, and the
+// weapon modes with their target choice and impact prediction.
 #include <cstdint>
 #include <span>
 
@@ -23,6 +24,20 @@
 [[gnu::noinline]] void ovl0_func_800F090C(std::uint8_t* rdram, RegisterContext* ctx);
 // Both slots: uses refilled.
 [[gnu::noinline]] void ovl0_func_800F09F4(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- weapon modes ----
+// a0 slot, a1 frame step (float bits), a2 the craft's motion record, a3 its
+// model instance, sp+16 trigger held (low byte), sp+20 address of a u16 for
+// the target of a released lock-on shot, sp+24 the task a lock is taken
+// for: the slot's mode run for a frame; v0 1 when a use was taken.
+[[gnu::noinline]] void ovl0_func_800EE2E0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 motion record, a1 current target, a2 f32[3] for the chosen target's
+// position, a3 slot record, sp+16 byte for its group, sp+20 frame step
+// (float bits): v0 the target chosen, 0xFFFF none.
+[[gnu::noinline]] void ovl0_func_800EDE20(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 f32[3] for the impact point, a1 motion record, a2 model instance: v0 1
+// when the falling shot meets the ground.
+[[gnu::noinline]] void ovl0_func_800EE124(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated::mission_player_weapons {
 

@@ -8,6 +8,9 @@ namespace {
 constexpr FunctionEntry functions[] = {
     {ovl0_func_800ED9E0, section_overlay0, 0x800ED9E0, 0},
     {ovl0_func_800EDCC8, section_overlay0, 0x800EDCC8, 0},
+    {ovl0_func_800EDE20, section_overlay0, 0x800EDE20, 0},
+    {ovl0_func_800EE124, section_overlay0, 0x800EE124, 0},
+    {ovl0_func_800EE2E0, section_overlay0, 0x800EE2E0, 0},
     {ovl0_func_800F0000, section_overlay0, 0x800F0000, 0},
     {ovl0_func_800F0864, section_overlay0, 0x800F0864, 0},
     {ovl0_func_800F090C, section_overlay0, 0x800F090C, 0},

@@ -83,6 +83,8 @@ inline constexpr std::uint32_t option_aim_marks = 0x80;
 inline constexpr std::uint32_t option_upgrade_single = 0x400;  // modes 2 and 3
 inline constexpr std::uint32_t option_upgrade_quick = 0x1000;  // modes 5 and 8
 inline constexpr std::uint32_t option_upgrade_impact = 0x8000;  // mode 4
+// Of GameTaskRecord::flags: a task the lock-on search passes over.
+inline constexpr std::uint32_t task_flag_no_lock = 0x100;
 // Of mission_flags.
 inline constexpr std::uint32_t mission_flag_no_markers = 0x100;
 inline constexpr std::uint32_t mission_flag_fire_on_release = 0x400;
@@ -95,6 +97,54 @@ struct WeaponSlotData {
     static constexpr std::uint32_t fill_alpha_scale = 0x8009A3F8;   // float: the slot fill's, when ready
     static constexpr std::uint32_t reset_alpha_scale = 0x8009A420;  // float: the reset's, when ready
     static constexpr std::uint32_t mode_reset_alpha_scale = 0x8009A6AC;  // float: the mode reset's, when ready
+};
+
+// The overlay data of the weapon modes, from the game image: the float
+// constants by role, the lock-on group list and the launch part's name.
+struct WeaponModeData {
+    static constexpr std::uint32_t lock_groups = 0x800FD0A4;  // u16 group numbers, ended by 0xFFFF
+    static constexpr std::uint32_t lock_group_limit = 32;     // more than the group heads: a list without its end
+    static constexpr std::uint32_t loud_groups = 4;           // the first groups of the list lock with their own sound
+    static constexpr std::uint32_t muzzle_name = 0x8009A430;  // the part the impact prediction starts at
+
+    // The target choice.
+    static constexpr std::uint32_t reach = 0x8009A424;         // candidates nearer than this
+    static constexpr std::uint32_t cone = 0x8009A428;          // cosine: candidates inside this cone
+    static constexpr std::uint32_t longest_hold = 0x8009A42C;  // a target chosen this long gives way
+    // The impact prediction.
+    static constexpr std::uint32_t aim_forward = 0x8009A434;  // forward's part of the shot's velocity
+    static constexpr std::uint32_t aim_lift = 0x8009A438;     // added to its y
+    static constexpr std::uint32_t step_time = 0x8009A43C;    // one segment's time
+    static constexpr std::uint32_t fall_step = 0x8009A440;    // added to the y of the velocity per segment
+    static constexpr std::uint32_t flight_time = 0x8009A444;  // no impact after this
+    // The alpha scale of the marks.
+    static constexpr std::uint32_t alpha_fall = 0x8009A448;
+    static constexpr std::uint32_t alpha_limit = 0x8009A44C;
+    static constexpr std::uint32_t alpha_rise = 0x8009A450;
+    // The lock-on modes.
+    static constexpr std::uint32_t lock_arm_time = 0x8009A494;   // state 1's timer
+    static constexpr std::uint32_t lock_arm_gauge = 0x8009A498;  // gauge per time while arming
+    static constexpr std::uint32_t quick_time = 0x8009A4A0;      // a shot let go sooner is the quick shot
+    static constexpr std::uint32_t unready_rest = 0x8009A4A4;    // state 3's timer after the craft became unready
+    static constexpr std::uint32_t locked_time = 0x8009A4A8;     // the lock timer once locked
+    static constexpr std::uint32_t lock_time = 0x8009A4AC;       // a candidate held this long is locked
+    static constexpr std::uint32_t gone_time = 0x8009A4B0;       // the lock timer when the target is gone
+    static constexpr std::uint32_t seen_time = 0x8009A4B4;       // the lock timer while the target is still chosen
+    static constexpr std::uint32_t fired_rest = 0x8009A4B8;      // state 3's timer after a release
+    static constexpr std::uint32_t lock_rest_gauge = 0x8009A4BC;  // gauge per time in state 3
+    // The impact mode.
+    static constexpr std::uint32_t impact_arm_time = 0x8009A4DC;
+    static constexpr std::uint32_t impact_arm_gauge = 0x8009A4E0;
+    static constexpr std::uint32_t recovery_time = 0x8009A4E8;  // the recovery's timer is this less the timer left
+    static constexpr std::uint32_t impact_rest = 0x8009A4EC;
+    static constexpr std::uint32_t impact_rest_gauge = 0x8009A4F0;
+    static constexpr std::uint32_t rearm_time = 0x8009A4F8;  // state 1's timer when re-armed from state 3
+    // The charge mode's sound.
+    static constexpr std::uint32_t charge_roll_off = 0x8009A4FC;
+    static constexpr std::uint32_t pitch_time = 0x8009A500;  // charge time per unit of pitch
+    static constexpr std::uint32_t pitch_base = 0x8009A504;
+    static constexpr std::uint32_t pitch_top = 0x8009A508;
+    static constexpr std::uint32_t pitch_scale = 0x8009A50C;  // to the voice's u16 value
 };
 
 }  // namespace translated::records
