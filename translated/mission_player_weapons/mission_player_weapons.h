@@ -2,7 +2,8 @@
 // The player craft's two weapon slots, in the missions overlay: a slot's
 // set-up from the weapon kept across missions, the reset and release of
 // both slots, the per-mode state reset and refill of their uses, and the
-// weapon modes with their target choice and impact prediction.
+// weapon modes with their target choice and impact prediction, and the
+// craft's fire.
 #include <cstdint>
 #include <span>
 
@@ -38,6 +39,12 @@
 // a0 f32[3] for the impact point, a1 motion record, a2 model instance: v0 1
 // when the falling shot meets the ground.
 [[gnu::noinline]] void ovl0_func_800EE124(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the craft's fire ----
+// a0 slot, a1 the craft's task handle, a2 its motion record, a3 its model
+// instance, sp+16 weapon mode, sp+20 launch part index, sp+24 target
+// handle: the mode's shot spawned from the launch part, with its sound.
+[[gnu::noinline]] void ovl0_func_800F00CC(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated::mission_player_weapons {
 

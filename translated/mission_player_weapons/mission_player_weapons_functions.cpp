@@ -12,6 +12,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800EE124, section_overlay0, 0x800EE124, 0},
     {ovl0_func_800EE2E0, section_overlay0, 0x800EE2E0, 0},
     {ovl0_func_800F0000, section_overlay0, 0x800F0000, 0},
+    {ovl0_func_800F00CC, section_overlay0, 0x800F00CC, 0},
     {ovl0_func_800F0864, section_overlay0, 0x800F0864, 0},
     {ovl0_func_800F090C, section_overlay0, 0x800F090C, 0},
     {ovl0_func_800F09F4, section_overlay0, 0x800F09F4, 0},

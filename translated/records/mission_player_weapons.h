@@ -147,4 +147,59 @@ struct WeaponModeData {
     static constexpr std::uint32_t pitch_scale = 0x8009A50C;  // to the voice's u16 value
 };
 
+// The craft's weapon fire: the launch record it fills in its frame and
+// hands the spawner, the order block a homing shot gets with message 10,
+// and the overlay data (weapon tables of two floats each, picked by
+// weapon_upgraded, and the float constants by role).
+struct LaunchRecord {
+    static constexpr std::uint32_t position = 0x00;   // 3 floats: the launch point
+    static constexpr std::uint32_t forward = 0x0C;    // 3 floats: read as a frame by the charge shot
+    static constexpr std::uint32_t up = 0x18;         // 3 floats
+    static constexpr std::uint32_t velocity = 0x24;   // 3 floats (the impact shot)
+    static constexpr std::uint32_t direction = 0x30;  // the launch part's matrix
+    static constexpr std::uint32_t matrix = 0x60;     // 4x3 floats (the charge shot)
+    static constexpr std::uint32_t size = 0x90;
+};
+
+struct LockOrder {
+    static constexpr std::uint32_t message = 10;
+    static constexpr std::uint32_t kind = 0x00;     // u16, 0
+    static constexpr std::uint32_t target = 0x02;   // u16 task handle
+    static constexpr std::uint32_t word = 0x04;     // u32, 0
+    static constexpr std::uint32_t value = 0x08;    // f32
+    static constexpr std::uint32_t first = 0x0C;    // f32, from the weapon table
+    static constexpr std::uint32_t second = 0x10;   // f32, from the weapon table
+    static constexpr std::uint32_t flag = 0x14;     // u8, 0
+    static constexpr std::uint32_t size = 0x18;
+};
+
+struct WeaponFireData {
+    // Tables of two floats: [weapon_upgraded].
+    static constexpr std::uint32_t single_speed = 0x800FD03C, single_power = 0x800FD044;
+    static constexpr std::uint32_t quick_speed = 0x800FD04C, quick_power = 0x800FD054;
+    static constexpr std::uint32_t lock_first = 0x800FD05C, lock_second = 0x800FD064, lock_power = 0x800FD06C;
+    static constexpr std::uint32_t heavy_first = 0x800FD074, heavy_second = 0x800FD07C, heavy_power = 0x800FD084;
+    static constexpr std::uint32_t spread_speed = 0x800FD08C, spread_power = 0x800FD094;
+    static constexpr std::uint32_t impact_power = 0x800FD09C;
+    static constexpr std::uint32_t shot_shape = 0x800FD0B0;     // 3 floats
+    static constexpr std::uint32_t charge_offset = 0x800FD0BC;  // 3 floats: right, up, forward
+    static constexpr std::uint32_t launch_part = 0x8009A614;    // names of the launch parts
+    static constexpr std::uint32_t impact_part = 0x8009A61C;
+    static constexpr std::uint32_t lock_speed = 0x8009A644, heavy_speed = 0x8009A648;
+    static constexpr std::uint32_t order_value = 0x8009A64C;
+    // The second float of each shot's sound.
+    static constexpr std::uint32_t lock_sound = 0x8009A650, heavy_sound = 0x8009A654, impact_sound = 0x8009A660;
+    static constexpr std::uint32_t single_sound = 0x8009A664, quick_sound = 0x8009A668, spread_sound = 0x8009A66C;
+    static constexpr std::uint32_t charge_sound = 0x8009A68C;
+    static constexpr std::uint32_t impact_forward = 0x8009A658, impact_lift = 0x8009A65C;
+    // The charge shot.
+    static constexpr std::uint32_t charge_one = 0x8009A670;     // the matrix's scale and the limit of t and m
+    static constexpr std::uint32_t charge_unit = 0x8009A674;    // charge time per t, and the size's unit
+    static constexpr std::uint32_t charge_least = 0x8009A678;   // the least of t
+    static constexpr std::uint32_t charge_depth = 0x8009A67C;   // the size's third part per t
+    static constexpr std::uint32_t charge_power_base = 0x8009A680;
+    static constexpr std::uint32_t charge_power_scale = 0x8009A684;
+    static constexpr std::uint32_t charge_speed = 0x8009A688;
+};
+
 }  // namespace translated::records

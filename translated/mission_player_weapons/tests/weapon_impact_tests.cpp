@@ -37,19 +37,7 @@ protected:
         write_float(WeaponModeData::aim_lift, lift);
         write_float(WeaponModeData::fall_step, fall);
         // A one-part model at the muzzle's height whose named point "gun" is at its origin.
-        write_u32(instance + ModelInstance::model, model_record);
-        write_u16(instance + ModelInstance::flags, ModelInstance::caller_memory);
-        write_u32(instance + ModelInstance::part(0) + ModelNode::parent, 0);
-        const std::uint32_t m = instance + ModelInstance::part(0) + ModelNode::matrix;
-        for (std::uint32_t k = 0; k < 12; ++k) write_float(m + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
-        write_float(m + 4 * 10, muzzle_height);
-        write_u32(model_record + ModelRecord::node_index, 0);
-        write_u32(model_record + ModelRecord::named_points, points);
-        for (std::uint32_t c = 0; c < NamedPointEntry::size(1) + 4; ++c) write_u8(points + c, 0);
-        write_cstring(points + NamedPointEntry::name, "gun");
-        write_u8(points + NamedPointEntry::count, 1);
-        write_float(points + NamedPointEntry::variant(0) + 12 + 8, -1.0f);
-        write_float(points + NamedPointEntry::variant(0) + 24 + 4, 1.0f);
+        plant_model(instance, model_record, points, muzzle_height, {"gun"});
         write_cstring(WeaponModeData::muzzle_name, "gun");
         // Flat ground at height 0 around the craft.
         GroundGrid grid = GroundGrid::distinct(32, 32);

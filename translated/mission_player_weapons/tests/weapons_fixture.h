@@ -14,6 +14,8 @@
 #include "aesk_testing/translated/mission_bench.h"
 #include "mission_player_weapons/mission_player_weapons.h"
 #include "records/addresses.h"
+#include "records/assets.h"
+#include "records/model_mesh.h"
 #include "records/game_progress.h"
 #include "records/mission_player_weapons.h"
 #include "records/object_state_record.h"
@@ -89,7 +91,8 @@ protected:
     // The routines watched on entry.
     static constexpr const char* watched_names[] = {"func_8004CCD8", "func_8001CA04", "func_80036498", "func_800868BC",
                                                     "func_800864BC", "func_80086958", "func_8008DB88", "func_8008DD50",
-                                                    "func_80037558", "func_80055C10", "func_80035CAC", "func_8004FBC4"};
+                                                    "func_80037558", "func_80055C10", "func_80035CAC", "func_8004FBC4",
+                                                    "func_800513B0", "ovl0_func_800B8A04"};
     std::vector<Entered> entered;
 
     // The calls of a routine by name: the stand-ins' and the watched ones.
@@ -100,6 +103,30 @@ protected:
         for (const Entered& e : entered)
             if (e.name == name) out.push_back(e);
         return out;
+    }
+
+    // A one-part model instance at a height, its named points (at most six
+    // characters each) at its origin.
+    void plant_model(std::uint32_t instance, std::uint32_t model_record, std::uint32_t points, float height,
+                     const std::vector<std::string>& names) {
+        write_u32(instance + ModelInstance::model, model_record);
+        write_u16(instance + ModelInstance::flags, ModelInstance::caller_memory);
+        write_u32(instance + ModelInstance::part(0) + ModelNode::parent, 0);
+        const std::uint32_t m = instance + ModelInstance::part(0) + ModelNode::matrix;
+        for (std::uint32_t k = 0; k < 12; ++k) write_float(m + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
+        write_float(m + 4 * 10, height);
+        write_u32(model_record + ModelRecord::node_index, 0);
+        write_u32(model_record + ModelRecord::named_points, points);
+        std::uint32_t e = points;
+        for (const std::string& name : names) {
+            for (std::uint32_t c = 0; c < NamedPointEntry::size(1); ++c) write_u8(e + c, 0);
+            write_cstring(e + NamedPointEntry::name, name);
+            write_u8(e + NamedPointEntry::count, 1);
+            write_float(e + NamedPointEntry::variant(0) + 12 + 8, -1.0f);
+            write_float(e + NamedPointEntry::variant(0) + 24 + 4, 1.0f);
+            e += NamedPointEntry::size(1);
+        }
+        write_u8(e, 0);
     }
 
     std::uint32_t player_ready = 0;
