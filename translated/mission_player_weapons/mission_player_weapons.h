@@ -2,8 +2,8 @@
 // The player craft's two weapon slots, in the missions overlay: a slot's
 // set-up from the weapon kept across missions, the reset and release of
 // both slots, the per-mode state reset and refill of their uses, and the
-// weapon modes with their target choice and impact prediction, and the
-// craft's fire.
+// weapon modes with their target choice and impact prediction, the aiming
+// markers, and the craft's fire.
 #include <cstdint>
 #include <span>
 
@@ -39,6 +39,11 @@
 // a0 f32[3] for the impact point, a1 motion record, a2 model instance: v0 1
 // when the falling shot meets the ground.
 [[gnu::noinline]] void ovl0_func_800EE124(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- aiming markers ----
+// a0 slot, a1 the draw message's argument, a2 the craft's motion record:
+// the slot's marks placed and linked in front of the view's overlay list.
+[[gnu::noinline]] void ovl0_func_800EEEDC(std::uint8_t* rdram, RegisterContext* ctx);
 
 // ---- the craft's fire ----
 // a0 slot, a1 the craft's task handle, a2 its motion record, a3 its model

@@ -11,6 +11,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800EDE20, section_overlay0, 0x800EDE20, 0},
     {ovl0_func_800EE124, section_overlay0, 0x800EE124, 0},
     {ovl0_func_800EE2E0, section_overlay0, 0x800EE2E0, 0},
+    {ovl0_func_800EEEDC, section_overlay0, 0x800EEEDC, 0},
     {ovl0_func_800F0000, section_overlay0, 0x800F0000, 0},
     {ovl0_func_800F00CC, section_overlay0, 0x800F00CC, 0},
     {ovl0_func_800F0864, section_overlay0, 0x800F0864, 0},

@@ -202,4 +202,46 @@ struct WeaponFireData {
     static constexpr std::uint32_t charge_speed = 0x8009A688;
 };
 
+// The aiming markers' overlay data: the box pieces' offsets and the float
+// constants (and two doubles) by role. The marks are placed from points
+// projected with k = cos(c a) / sin(c a), a the view's angle.
+struct MarkerData {
+    static constexpr std::uint32_t box_pixels = 0x800FCFE0;  // u8[5][2]: per piece bx, by
+    static constexpr std::uint32_t box_units = 0x800FCFEC;   // f32[5][2]: per piece dx, dy
+    static constexpr std::uint32_t width_units = 0x8009A514;   // sx = W / this
+    static constexpr std::uint32_t height_units = 0x8009A518;  // sy = H / this
+    // The aiming marks A and B.
+    static constexpr std::uint32_t offset_selection4 = 0x8009A51C;  // times the motion's vector when the selection is 4
+    static constexpr std::uint32_t offset_selection7 = 0x8009A520;
+    static constexpr std::uint32_t near_offset = 0x8009A524;     // P0's share of the offset
+    static constexpr std::uint32_t far_ahead = 0x8009A528;       // P1's distance along forward
+    static constexpr std::uint32_t cockpit_lift = 0x8009A52C;    // added to y in the cockpit with selection 4
+    static constexpr std::uint32_t aim_angle = 0x8009A530;
+    static constexpr std::uint32_t aim_x_scale = 0x8009A534;
+    static constexpr std::uint32_t a_half = 0x8009A538, a_width = 0x8009A53C, a_height = 0x8009A540;
+    static constexpr std::uint32_t a_impact_divisor = 0x8009A544, a_impact_base = 0x8009A548, a_impact_scale = 0x8009A54C;
+    static constexpr std::uint32_t a_divisor = 0x8009A554, a_base = 0x8009A558, a_scale = 0x8009A55C;
+    static constexpr std::uint32_t b_half = 0x8009A568, b_width = 0x8009A56C, b_height = 0x8009A570;
+    static constexpr std::uint32_t b_impact_divisor = 0x8009A574, b_impact_base = 0x8009A578, b_impact_scale = 0x8009A57C;
+    static constexpr std::uint32_t b_divisor = 0x8009A584, b_base = 0x8009A588, b_scale = 0x8009A58C;
+    // The lock-on marks D and E.
+    static constexpr std::uint32_t lock_far_ahead = 0x8009A598, lock_cockpit_lift = 0x8009A59C;
+    static constexpr std::uint32_t lock_angle = 0x8009A5A0, lock_x_scale = 0x8009A5A4;
+    static constexpr std::uint32_t d_half = 0x8009A5A8, d_width = 0x8009A5AC, d_height = 0x8009A5B0;
+    static constexpr std::uint32_t e_half = 0x8009A5B8, e_width = 0x8009A5BC, e_height = 0x8009A5C0;
+    // The target box.
+    static constexpr std::uint32_t box_angle = 0x8009A5C4;
+    static constexpr std::uint32_t box_nearest = 0x8009A5C8;  // a target nearer than this drops the lock
+    static constexpr std::uint32_t box_x_scale = 0x8009A5CC;
+    static constexpr std::uint32_t box_screen = 0x8009A5D0;   // double: a target past it is off screen
+    static constexpr std::uint32_t box_scale = 0x8009A5D8;
+    static constexpr std::uint32_t box_least = 0x8009A5DC, box_most = 0x8009A5E0;
+    static constexpr std::uint32_t box_width = 0x8009A5E4, box_height = 0x8009A5E8;
+    static constexpr std::uint32_t box_x_units = 0x8009A5EC, box_y_units = 0x8009A5F0;
+    // The impact-point mark.
+    static constexpr std::uint32_t impact_angle = 0x8009A5F4, impact_x_scale = 0x8009A5F8;
+    static constexpr std::uint32_t impact_screen = 0x8009A600;  // double
+    static constexpr std::uint32_t impact_half = 0x8009A608, impact_width = 0x8009A60C, impact_height = 0x8009A610;
+};
+
 }  // namespace translated::records
