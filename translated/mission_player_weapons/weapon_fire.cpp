@@ -38,8 +38,7 @@ struct FireFrame {
 static_assert(FireFrame::launch + L::size == FireFrame::order);
 static_assert(FireFrame::order + O::size == FireFrame::shape);
 
-// The craft's motion record as the fire reads it.
-constexpr std::uint32_t motion_forward = 0x0C, motion_velocity = 0x24, motion_size = 0x30;
+using Motion = CraftMotion;
 
 constexpr std::uint32_t sound_level = 120;
 constexpr float shot_distance = 18.0f, charge_distance = 20.0f;
@@ -74,7 +73,7 @@ void ovl0_func_800F00CC(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr part_index = support::stack_arg(rdram, ctx, 1);
     const std::uint32_t target = lo32(support::stack_arg(rdram, ctx, 2)) & 0xFFFF;
     if (mode < R::mode_charge || mode > R::mode_homing || mode == R::mode_idle) return;
-    support::checked(routine, motion, motion_size);
+    support::checked(routine, motion, Motion::size);
     support::Frame frame(rdram, ctx, FireFrame::size, FireFrame::ra);
     const gpr launch = frame.slot(FireFrame::launch), order = frame.slot(FireFrame::order),
               shape = frame.slot(FireFrame::shape);
@@ -149,8 +148,8 @@ void ovl0_func_800F00CC(std::uint8_t* rdram, RegisterContext* ctx) {
     case R::mode_impact: {
         const float forward = c(rdram, F::impact_forward);
         for (std::uint32_t k = 0; k < 12; k += 4) {
-            float v = support::load_float(rdram, motion + motion_velocity + k) +
-                      forward * support::load_float(rdram, motion + motion_forward + k);
+            float v = support::load_float(rdram, motion + Motion::velocity + k) +
+                      forward * support::load_float(rdram, motion + Motion::forward + k);
             if (k == 4) v += c(rdram, F::impact_lift);
             support::store_float(rdram, launch + L::velocity + k, v);
         }
@@ -179,6 +178,6 @@ void ovl0_func_800F00CC(std::uint8_t* rdram, RegisterContext* ctx) {
         support::call(rdram, ctx, func_80035CAC, {lo32(handle) & 0xFFFF, O::message, order});
     }
     support::call(rdram, ctx, func_800864BC,
-                  {0, motion, motion + motion_velocity, support::float_gpr(sound.distance)},
+                  {0, motion, motion + Motion::velocity, support::float_gpr(sound.distance)},
                   {support::float_gpr(c(rdram, sound.second)), 0, sound.number, sound_level, sound.parameter});
 }

@@ -126,7 +126,7 @@ void ovl0_func_800EEEDC(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue(routine);
     const gpr r = slot_record(routine, ctx->r[mips::a0]);
     const gpr draw = support::checked(routine, ctx->r[mips::a1], 4);
-    const gpr motion = support::checked(routine, ctx->r[mips::a2], 0x24);
+    const gpr motion = support::checked(routine, ctx->r[mips::a2], CraftMotion::up + 12);
     support::Frame frame(rdram, ctx, MarkFrame::size, MarkFrame::ra);
     if ((lo32(mips::lw(rdram, addr(mission_flags))) & mission_flag_no_markers) != 0) return;
     const auto selection = [&] { return lo32(support::call(rdram, ctx, func_80061370, {0})); };
@@ -151,13 +151,13 @@ void ovl0_func_800EEEDC(std::uint8_t* rdram, RegisterContext* ctx) {
     const bool running = mips::lbu(rdram, r + R::state) != 0;
     const bool lock_on = mode == R::mode_lock_on || mode == R::mode_heavy_lock_on;
     const bool shown = mips::lbu(rdram, r + R::marks_shown) != 0;
-    const Vec position = load_vec(rdram, motion + 0x00), forward = load_vec(rdram, motion + 0x0C);
+    const Vec position = load_vec(rdram, motion + CraftMotion::position), forward = load_vec(rdram, motion + CraftMotion::forward);
 
     if (shown || (lock_on && running)) {
         const std::uint32_t sel = selection();
         Vec off{0, 0, 0};
-        if (sel == selection_four) off = scale(m.c(M::offset_selection4), load_vec(rdram, motion + 0x18));
-        if (sel == selection_seven) off = scale(m.c(M::offset_selection7), load_vec(rdram, motion + 0x18));
+        if (sel == selection_four) off = scale(m.c(M::offset_selection4), load_vec(rdram, motion + CraftMotion::up));
+        if (sel == selection_seven) off = scale(m.c(M::offset_selection7), load_vec(rdram, motion + CraftMotion::up));
         Vec p0, p1, at;
         if (cockpit_position(rdram, at)) {
             p0 = p1 = add(at, scale(2.0f, forward));

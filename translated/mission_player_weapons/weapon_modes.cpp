@@ -30,14 +30,7 @@ namespace {
 
 using namespace translated::mission_player_weapons;
 
-// The craft's motion record as these routines read it.
-struct Motion {
-    static constexpr std::uint32_t position = 0x00;
-    static constexpr std::uint32_t forward = 0x0C;
-    static constexpr std::uint32_t lift = 0x18;      // 3 floats; its y must be above 0 to arm the impact mode
-    static constexpr std::uint32_t velocity = 0x24;
-    static constexpr std::uint32_t size = 0x30;
-};
+using Motion = CraftMotion;
 
 float c(std::uint8_t* rdram, std::uint32_t address) { return support::image_float(rdram, address); }
 float lf(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
@@ -338,7 +331,7 @@ bool run_impact(const Call& k, gpr instance) {
     std::uint8_t* rdram = k.rdram;
     RegisterContext* ctx = k.ctx;
     const gpr r = k.r;
-    const bool lifted = lf(rdram, k.motion + Motion::lift + 4) > 0.0f;
+    const bool lifted = lf(rdram, k.motion + Motion::up + 4) > 0.0f;
     const auto predict = [&] {
         mips::sb(rdram, r + R::impact_valid,
                  support::call(rdram, ctx, ovl0_func_800EE124, {r + R::target_position, k.motion, instance}));

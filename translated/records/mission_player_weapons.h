@@ -8,12 +8,25 @@
 
 #include "records/game_progress.h"
 #include "records/model_mesh.h"
+#include "records/object_state_record.h"
 
 namespace translated::records {
 
 // A mark on the screen is one node of the view's 2D overlay list, which is
 // the sprite-object list the view draws after its depth bins.
 using OverlayNode = SpriteObject;
+
+// The craft's motion record the weapon routines are handed: its state
+// record from the position on.
+struct CraftMotion {
+    static constexpr std::uint32_t of_state(std::uint32_t state_record) { return state_record + ObjectStateRecord::position; }
+    static constexpr std::uint32_t position = 0x00;
+    static constexpr std::uint32_t forward = ObjectStateRecord::forward - ObjectStateRecord::position;
+    static constexpr std::uint32_t up = ObjectStateRecord::up - ObjectStateRecord::position;  // its y above 0 arms the impact mode
+    static constexpr std::uint32_t velocity = ObjectStateRecord::velocity - ObjectStateRecord::position;
+    static constexpr std::uint32_t size = velocity + 12;
+};
+static_assert(CraftMotion::forward == 0x0C && CraftMotion::up == 0x18 && CraftMotion::velocity == 0x24);
 
 // weapon_aim_record: one per weapon slot, 632 bytes.
 struct WeaponAimRecord {

@@ -63,9 +63,9 @@ protected:
         write_u16(D::lock_groups + 10, 0xFFFF);
         for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) write_u16(ObjectListHeads::at(g), none);
         set_vector(motion, {0, 0, 0});
-        set_vector(motion + 0x0C, {0, 0, 1});
-        set_vector(motion + 0x18, {0, 1, 0});
-        set_vector(motion + 0x24, {0, 0, 2});
+        set_vector(motion + CraftMotion::forward, {0, 0, 1});
+        set_vector(motion + CraftMotion::up, {0, 1, 0});
+        set_vector(motion + CraftMotion::velocity, {0, 0, 2});
         write_u16(released_target, 0);
         set_selection(1);
         arm(0, R::mode_single, 255);

@@ -91,9 +91,9 @@ protected:
         write_cstring(F::impact_part, "bomb");
         plant_model(instance, model_record, points, height, {"gun", "bomb"});
         for (std::uint32_t k = 0; k < 12; ++k) write_float(motion + 4 * k, 0.0f);
-        write_float(motion + 0x0C + 8, 1.0f);   // forward
-        write_float(motion + 0x24 + 0, 4.0f);   // velocity
-        write_float(motion + 0x24 + 8, 10.0f);
+        write_float(motion + CraftMotion::forward + 8, 1.0f);   // forward
+        write_float(motion + CraftMotion::velocity + 0, 4.0f);   // velocity
+        write_float(motion + CraftMotion::velocity + 8, 10.0f);
         // What the spawner reads.
         write_u32(ShotGlobals::power_table, power_table);
         for (std::uint32_t k = 0; k < 64; k += 2) write_u16(power_table + k, 100);
@@ -186,7 +186,7 @@ TEST_P(FireModes, SpawnTheModesShotWithItsTableEntriesAndSound) {
     const Entered& n = sounds[0];
     EXPECT_EQ(n.a[0], 0u);
     EXPECT_EQ(n.a[1], motion);
-    EXPECT_EQ(n.a[2], motion + 0x24);
+    EXPECT_EQ(n.a[2], motion + CraftMotion::velocity);
     EXPECT_EQ(n.a[3], bits(18.0f));
     EXPECT_EQ(n.stack[0], read_u32(c.sound_second));
     EXPECT_EQ(n.stack[1], 0u);

@@ -90,7 +90,7 @@ TEST_F(Impact, NoGroundWithinTheFlightTimeIsNoPoint) {
 
 TEST_F(Impact, WithoutLiftTheModeCannotArm) {
     arm(0, R::mode_impact, 255);
-    set_vector(motion + 0x18, {0, 0, 0});
+    set_vector(motion + CraftMotion::up, {0, 0, 0});
     EXPECT_EQ(run("#"), "-");
     EXPECT_EQ(state(), 4u);
     EXPECT_EQ(calls("func_8008DB88").size(), 1u) << "the refusal";
@@ -102,7 +102,7 @@ TEST_F(Impact, AnArmedWeaponLosingItsLiftRecovers) {
     arm(0, R::mode_impact, 255);
     EXPECT_EQ(run("##"), "--");
     EXPECT_EQ(state(), 1u);
-    set_vector(motion + 0x18, {0, -1, 0});
+    set_vector(motion + CraftMotion::up, {0, -1, 0});
     EXPECT_EQ(run("#"), "-");
     EXPECT_EQ(state(), 3u);
     // Arming had 0.375 - 2 x 0.125 left: the recovery takes the rest of 1.0.

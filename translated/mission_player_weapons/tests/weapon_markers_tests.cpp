@@ -76,7 +76,7 @@ protected:
         write_u8(r + R::marks_shown, 1);
         write_u8(r + R::gauge, 100);
         write_float(r + R::alpha_scale, 0.5f);
-        set_vector(motion + 0x18, {0.5f, 0.25f, 0});
+        set_vector(motion + CraftMotion::up, {0.5f, 0.25f, 0});
     }
     void write_double(std::uint32_t a, double v) {
         const std::uint64_t b = std::bit_cast<std::uint64_t>(v);
@@ -126,7 +126,7 @@ TEST_F(Markers, AimingMarksInFrontOfTheListWithTheirRectanglesAndAlpha) {
     write_u32(old_node + N::previous, 0);
     write_u32(view + view_record::selector1_objects, old_node);
     set_vector(motion, {1, -2, 30});
-    set_vector(motion + 0x0C, {0, 0, 1});
+    set_vector(motion + CraftMotion::forward, {0, 0, 1});
     place();
     const std::uint32_t r = slot_at(0);
     EXPECT_EQ(list(), (std::vector<std::uint32_t>{r + R::mark_b, r + R::mark_a, old_node}));
@@ -143,7 +143,7 @@ TEST_F(Markers, AimingMarksInFrontOfTheListWithTheirRectanglesAndAlpha) {
 
 TEST_F(Markers, TheSelectionsOffsetMovesTheMarks) {
     set_vector(motion, {0, 0, 20});
-    set_vector(motion + 0x0C, {0, 0, 1});
+    set_vector(motion + CraftMotion::forward, {0, 0, 1});
     set_selection(7);
     place();
     const std::uint32_t r = slot_at(0);

@@ -71,7 +71,7 @@ TEST_F(Modes, TheChargeStartsItsSoundRaisesItsPitchAndFiresOnRelease) {
     const Entered& s = starts[0];
     EXPECT_EQ(s.a[0], r + R::emitter);
     EXPECT_EQ(s.a[1], motion);
-    EXPECT_EQ(s.a[2], motion + 0x24);
+    EXPECT_EQ(s.a[2], motion + CraftMotion::velocity);
     EXPECT_EQ(s.a[3], bits(18.0f));
     EXPECT_EQ(s.stack[0], bits(V::charge_roll_off));
     EXPECT_EQ(s.stack[1], 0x40E00000u) << "7.0 where the sound API takes a float";
