@@ -43,6 +43,10 @@ struct GamePlayState {
     static constexpr std::uint32_t list_start = 0x23;        // byte, cleared when the main menu leads to the list
     static constexpr std::uint32_t open_slot_identifier = 0x24;  // byte: the open slot's identifier
     static constexpr std::uint32_t ending_pending = 0x25;    // byte: 1 when a list-extension grade flag was newly earned
+    // During a mission the bytes of the outcome panel's mark and number
+    // hold the weapon of the player's craft: its mode and its uses.
+    static constexpr std::uint32_t weapon_mode = 0x02;  // byte
+    static constexpr std::uint32_t weapon_uses = 0x03;  // byte
 };
 
 // game_progress, passed to every front-end call.

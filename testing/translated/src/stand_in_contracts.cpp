@@ -40,6 +40,8 @@ constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's
 constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
 constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
 constexpr RegisterUse chain_idle_sets[] = {{reg_v0, "1 when the chain's state byte (0x800FD2D8) is 0 or 4, else 0"}};
+constexpr RegisterUse channel_reads[] = {{reg_a0, "the channel (low byte)"}};
+constexpr RegisterUse player_ready_sets[] = {{reg_v0, "0 when the channel's mode word is 1 and its float is above the threshold, else 1"}};
 
 // The level routines' callees.
 constexpr RegisterUse cutscene_name_reads[] = {{reg_a0, "the model name"},
@@ -141,12 +143,12 @@ constexpr StandInContract contracts[] = {
     {mission_teardown_entry, "ovl0_func_800ED590", section_overlay0, nothing, 0, nothing},
     {mask_bit_entry, "ovl0_func_800B099C", section_overlay0, mask_bit_reads, 0, mask_bit_sets},
     {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},
-    {camera_controls_release_entry, "ovl0_func_800EDCC8", section_overlay0, nothing, 0, nothing},
     {group_end_entry, "ovl0_func_800F2154", section_overlay0, group_reads_one, 0, nothing},
     {cockpit_query_entry, "ovl0_func_800F0AC0", section_overlay0, nothing, 0, cockpit_query_sets},
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
+    {player_ready_entry, "ovl0_func_800A6EEC", section_overlay0, channel_reads, 0, player_ready_sets},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
     {condition_event_entry, "ovl0_func_800EBD1C", section_overlay0, condition_event_reads, 2, event_registered_sets},
     {timed_event_entry, "ovl0_func_800EBD9C", section_overlay0, timed_event_reads, 0, event_registered_sets},
