@@ -38,6 +38,11 @@ constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0
 constexpr RegisterUse list_build_reads[] = {{reg_a0, "0"}, {reg_a1, "the cursor's mission as a bit"}, {reg_a2, "the selectable missions as bits"}, {reg_a3, "the cursor's mission"}};
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
+// The main menu's callees.
+constexpr RegisterUse code_entry_reads[] = {{reg_a0, "the 8 code bytes"}, {reg_a1, "the mode: 0 set, 1 clear, else read"}, {reg_a2, "the result byte, 1 for a kept code"}};
+constexpr RegisterUse code_entry_sets[] = {{reg_v0, "0 no match (or code 4), 1 its bit on afterwards, 2 off"}};
+constexpr RegisterUse wipe_edge_reads[] = {{reg_a0, "the wipe record"}};
+constexpr RegisterUse profile_slot_reads[] = {{reg_a0, "the slot (low byte)"}, {reg_a1, "a picture name or 0"}, {reg_a2, "the frame step's float bits"}};
 
 // The missions overlay's queries and the routines the special cameras call.
 constexpr RegisterUse mask_bit_reads[] = {{reg_a0, "a non-zero 16-bit mask"}};
@@ -77,6 +82,7 @@ using Kinds = translated::level_objects::KindHandlers;
 constexpr StandInContract contracts[] = {
     // The main segment.
     {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
+    {code_entry_routine, "func_80076E00", section_main, code_entry_reads, 0, code_entry_sets},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
@@ -129,6 +135,8 @@ constexpr StandInContract contracts[] = {
     {mission_list_build_entry, "ovl1_func_8009FCE0", section_overlay1, list_build_reads, 0, nothing},
     {mission_list_frame_entry, "ovl1_func_800A0440", section_overlay1, nothing, 0, widget_frame_sets},
     {mission_list_teardown_entry, "ovl1_func_800A35F4", section_overlay1, nothing, 0, nothing},
+    {wipe_edge_entry, "ovl1_func_800B3518", section_overlay1, wipe_edge_reads, 0, nothing},
+    {profile_slot_entry, "ovl1_func_800AF450", section_overlay1, profile_slot_reads, 0, nothing},
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
     // The missions overlay.

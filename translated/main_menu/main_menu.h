@@ -1,0 +1,64 @@
+#pragma once
+// The main menu's routines that its screen and the later screens share: its
+// sound set-up, background models, label and tear-down, and the small
+// routines the menu's pages call (picture wipes, the character wheel, code
+// submission, the level bar, the slot texts' alpha, the pending title, the
+// profile pictures) with the two reached only by address: the value callback
+// of the menu text and the loader job of the extras screen.
+#include <cstdint>
+#include <span>
+
+#include "halden/context.h"
+#include "sections/code_sections.h"
+
+// ---- 3D model pieces ---------------------------------------------------------------------
+
+// a0 0 for one emblem instance, else three; a1 1 to prepare the named part.
+[[gnu::noinline]] void ovl1_func_800B01E8(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- set-up and tear-down ---------------------------------------------------------------
+
+// a0 release flag (byte): waits for the pending picture job; with the flag,
+// stops the audio player and releases the data the sound set-up loaded.
+[[gnu::noinline]] void ovl1_func_800BB4A0(std::uint8_t* rdram, RegisterContext* ctx);
+// The screen's sound banks, data file 1, the two channel levels, the echo.
+[[gnu::noinline]] void ovl1_func_800BB4D8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 buffer: the two-part label of the pad layout.
+[[gnu::noinline]] void ovl1_func_800BB740(std::uint8_t* rdram, RegisterContext* ctx);
+// Both background models and the emblem's three instances.
+[[gnu::noinline]] void ovl1_func_800BB914(std::uint8_t* rdram, RegisterContext* ctx);
+// The second background model.
+[[gnu::noinline]] void ovl1_func_800BB97C(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- small routines ---------------------------------------------------------------------
+
+// a0 wipe record, a1 not read, a2 picture shown, a3 incoming picture.
+[[gnu::noinline]] void ovl1_func_800BBB74(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 wheel record, a1 x, a2 y (float bits).
+[[gnu::noinline]] void ovl1_func_800BBBD4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the entered code's text.
+[[gnu::noinline]] void ovl1_func_800BBBF0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 s16 number: v0 the shown gallery entry's value below its bound, else 0.
+[[gnu::noinline]] void ovl1_func_800BBC5C(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 the ranking view record, its two bytes and word cleared.
+[[gnu::noinline]] void ovl1_func_800BBCA4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 draw list, a1 priority byte: builds the level bar.
+[[gnu::noinline]] void ovl1_func_800BBCBC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 picture widget, a1 x, a2 y (s16): v0 a new level bar record.
+[[gnu::noinline]] void ovl1_func_800BBD78(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 draw list, a1 fade, a2 y (float bits), a3 level byte: shows the bar.
+[[gnu::noinline]] void ovl1_func_800BBE9C(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 fade: the current profile slot's three texts get its alpha.
+[[gnu::noinline]] void ovl1_func_800BC394(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel record, a1 title text: kept as pending unless a change runs.
+[[gnu::noinline]] void ovl1_func_800BC428(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 slot byte, a1 picture name: the slot shows that picture.
+[[gnu::noinline]] void ovl1_func_800BC448(std::uint8_t* rdram, RegisterContext* ctx);
+// The loader job's body: a0 its argument (the job id first). Never returns.
+[[gnu::noinline]] void ovl1_func_800BC5B8(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> main_menu_functions();
+
+}  // namespace translated

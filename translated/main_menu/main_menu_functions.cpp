@@ -1,0 +1,35 @@
+#include "main_menu/main_menu.h"
+
+namespace translated {
+
+namespace {
+
+// MIPS sizes up to the next routine; an overlay's spans are derived anew.
+constexpr FunctionEntry functions[] = {
+    {ovl1_func_800B01E8, section_overlay1, 0x800B01E8, 0x154},
+    {ovl1_func_800BB4A0, section_overlay1, 0x800BB4A0, 0x38},
+    {ovl1_func_800BB4D8, section_overlay1, 0x800BB4D8, 0xA4},
+    {ovl1_func_800BB740, section_overlay1, 0x800BB740, 0x88},
+    {ovl1_func_800BB914, section_overlay1, 0x800BB914, 0x68},
+    {ovl1_func_800BB97C, section_overlay1, 0x800BB97C, 0x88},
+    {ovl1_func_800BBB74, section_overlay1, 0x800BBB74, 0x60},
+    {ovl1_func_800BBBD4, section_overlay1, 0x800BBBD4, 0x1C},
+    {ovl1_func_800BBBF0, section_overlay1, 0x800BBBF0, 0x6C},
+    {ovl1_func_800BBC5C, section_overlay1, 0x800BBC5C, 0x48},
+    {ovl1_func_800BBCA4, section_overlay1, 0x800BBCA4, 0x18},
+    {ovl1_func_800BBCBC, section_overlay1, 0x800BBCBC, 0xBC},
+    {ovl1_func_800BBD78, section_overlay1, 0x800BBD78, 0x124},
+    {ovl1_func_800BBE9C, section_overlay1, 0x800BBE9C, 0x12C},
+    {ovl1_func_800BC394, section_overlay1, 0x800BC394, 0x94},
+    {ovl1_func_800BC428, section_overlay1, 0x800BC428, 0x20},
+    {ovl1_func_800BC448, section_overlay1, 0x800BC448, 0x20},
+    {ovl1_func_800BC5B8, section_overlay1, 0x800BC5B8, 0x68},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> main_menu_functions() {
+    return functions;
+}
+
+}  // namespace translated

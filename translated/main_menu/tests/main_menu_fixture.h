@@ -1,0 +1,85 @@
+#pragma once
+// The main menu's tests: the pictures' RDRAM (a game heap, texture memory
+// and slots, the picture templates) with overlay 1 bound by address, the
+// routines not written yet standing in from their contracts, and the calls
+// of landed routines the test watches noted into the same log through the
+// function trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/frontend_harness.h"
+#include "aesk_testing/translated/game_data.h"
+#include "halden/translated.h"
+#include "main_menu/main_menu.h"
+#include "pictures/tests/pictures_fixture.h"
+#include "records/addresses.h"
+#include "records/main_menu.h"
+
+namespace main_menu_test {
+
+using namespace translated::records;
+using translated::testing::StandInCall;
+
+class MainMenuTest : public translated::testing::FrontendHarnessOn<pictures_test::PicturesTest> {
+protected:
+    static constexpr float bar_scale = 2.5f, bar_alpha = 255.0f, bar_levels = 8.0f, bar_shadow = 0.75f;
+    static constexpr float slot_text_alpha = 200.0f, wheel_speed = 0.375f;
+
+    void SetUp() override {
+        FrontendHarnessOn::SetUp();
+        using translated::testing::float_datum;
+        using D = MainMenuImageData;
+        translated::testing::plant(
+            rdram, {float_datum(D::wheel_speed, wheel_speed, "a speed no other field holds"),
+                    float_datum(D::bar_shadow, bar_shadow, "a thickness no other field holds"),
+                    float_datum(D::bar_scale, bar_scale, "a scale no other field holds"),
+                    float_datum(D::bar_alpha, bar_alpha, "a fade of 1 fully opaque"),
+                    float_datum(D::bar_threshold, 2147483648.0f, "2^31 of the unsigned conversion"),
+                    float_datum(D::bar_levels, bar_levels, "eight levels fill the bar"),
+                    float_datum(D::slot_text_alpha, slot_text_alpha, "an alpha no other constant gives"),
+                    float_datum(D::slot_text_threshold, 2147483648.0f, "2^31 of the unsigned conversion")});
+        own_ = this;
+        vantor::install_function_trace_hook(on_routine);
+    }
+    void TearDown() override {
+        vantor::function_trace_mode = 0;
+        vantor::install_function_trace_hook(nullptr);
+        own_ = nullptr;
+        FrontendHarnessOn::TearDown();
+    }
+
+    // The landed routines whose calls join the log while `fn` runs.
+    std::uint32_t watched_call(GeneratedFunction* fn, std::vector<std::string> names,
+                               std::initializer_list<std::uint32_t> args, std::initializer_list<std::uint32_t> stack = {}) {
+        watched_ = std::move(names);
+        vantor::function_trace_mode = 1;
+        const std::uint32_t v = call_v0(fn, args, stack);
+        vantor::function_trace_mode = 0;
+        watched_.clear();
+        return v;
+    }
+
+    std::vector<StandInCall> calls_of(const std::string& name) const {
+        std::vector<StandInCall> out;
+        for (const StandInCall& c : stand_ins.log())
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+
+private:
+    static void on_routine(const char* name) {
+        MainMenuTest* t = own_;
+        if (t == nullptr) return;
+        if (std::find(t->watched_.begin(), t->watched_.end(), name) == t->watched_.end()) return;
+        t->stand_ins.note(name, t->rdram, &t->ctx);
+    }
+
+    static inline MainMenuTest* own_ = nullptr;
+    std::vector<std::string> watched_;
+};
+
+}  // namespace main_menu_test
