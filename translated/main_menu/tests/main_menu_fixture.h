@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aesk_testing/translated/frontend_harness.h"
@@ -18,6 +19,7 @@
 #include "pictures/tests/pictures_fixture.h"
 #include "records/addresses.h"
 #include "records/main_menu.h"
+#include "records/text.h"
 
 namespace main_menu_test {
 
@@ -62,6 +64,23 @@ protected:
         watched_.clear();
         return v;
     }
+
+    // A resident string table of `count` entries: the given texts, every
+    // other one "#<index>".
+    void plant_strings(std::uint32_t count, const std::vector<std::pair<std::uint32_t, std::string>>& texts) {
+        std::vector<std::string> all(count);
+        for (std::uint32_t i = 0; i < count; ++i) all[i] = "#" + std::to_string(i);
+        for (const auto& [i, text] : texts) all.at(i) = text;
+        std::uint32_t at = 2 * count;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            write_u16(strings_at + 2 * i, static_cast<std::uint16_t>(at));
+            write_cstring(strings_at + at, all[i]);
+            at += static_cast<std::uint32_t>(all[i].size()) + 1;
+        }
+        write_u32(string_block, strings_at);
+        write_u16(string_count, static_cast<std::uint16_t>(count));
+    }
+    static constexpr std::uint32_t strings_at = 0x80540000u;
 
     std::vector<StandInCall> calls_of(const std::string& name) const {
         std::vector<StandInCall> out;

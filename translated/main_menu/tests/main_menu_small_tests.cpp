@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ struct CodeCase {
     std::vector<std::uint32_t> sound;  // id, volume, pan; empty for none
     bool saved;
 };
+
+void PrintTo(const CodeCase& c, std::ostream* os) {
+    *os << "answer " << c.result << ", kept " << int{c.kept};
+}
 
 class CodeSubmission : public SmallRoutines, public ::testing::WithParamInterface<CodeCase> {};
 
@@ -270,6 +275,10 @@ struct ShowCase {
     std::uint32_t level;
     bool level_shown, backing_shown;
 };
+
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << "fade " << c.fade << ", level " << c.level;
+}
 
 class LevelBarShown : public LevelBarTest, public ::testing::WithParamInterface<ShowCase> {};
 
