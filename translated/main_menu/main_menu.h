@@ -11,10 +11,26 @@
 #include "halden/context.h"
 #include "sections/code_sections.h"
 
+// ---- the front end's scene and the header pictures ------------------------------------
+
+// The view record, draw lists, text groups and field, shading textures and
+// the picture job that the main menu and the outcome screen share.
+[[gnu::noinline]] void ovl1_func_800AFF68(std::uint8_t* rdram, RegisterContext* ctx);
+// The title picture with its shadow and the insignia of the highest rank reached.
+[[gnu::noinline]] void ovl1_func_800AEEEC(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- 3D model pieces ---------------------------------------------------------------------
 
 // a0 0 for one emblem instance, else three; a1 1 to prepare the named part.
 [[gnu::noinline]] void ovl1_func_800B01E8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view (not read), a1 visibility (float bits): emblems over the empty slots.
+[[gnu::noinline]] void ovl1_func_800B0AAC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 visibility, a2 time (float bits): the outcome screen's emblem and light.
+[[gnu::noinline]] void ovl1_func_800B07F8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 visibility, a2 time, a3 level (float bits): five parts of the first background.
+[[gnu::noinline]] void ovl1_func_800B05A8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 visibility (float bits): four parts of the second background, in two passes.
+[[gnu::noinline]] void ovl1_func_800B033C(std::uint8_t* rdram, RegisterContext* ctx);
 
 // ---- set-up and tear-down ---------------------------------------------------------------
 

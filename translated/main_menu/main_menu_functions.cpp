@@ -6,7 +6,13 @@ namespace {
 
 // MIPS sizes up to the next routine; an overlay's spans are derived anew.
 constexpr FunctionEntry functions[] = {
+    {ovl1_func_800AEEEC, section_overlay1, 0x800AEEEC, 0x2DC},
+    {ovl1_func_800AFF68, section_overlay1, 0x800AFF68, 0x280},
     {ovl1_func_800B01E8, section_overlay1, 0x800B01E8, 0x154},
+    {ovl1_func_800B033C, section_overlay1, 0x800B033C, 0x26C},
+    {ovl1_func_800B05A8, section_overlay1, 0x800B05A8, 0x250},
+    {ovl1_func_800B07F8, section_overlay1, 0x800B07F8, 0x2B4},
+    {ovl1_func_800B0AAC, section_overlay1, 0x800B0AAC, 0x258},
     {ovl1_func_800BB4A0, section_overlay1, 0x800BB4A0, 0x38},
     {ovl1_func_800BB4D8, section_overlay1, 0x800BB4D8, 0xA4},
     {ovl1_func_800BB740, section_overlay1, 0x800BB740, 0x88},

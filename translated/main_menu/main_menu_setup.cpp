@@ -116,32 +116,3 @@ void ovl1_func_800BB97C(std::uint8_t* rdram, RegisterContext* ctx) {
                                                   ModelMesh::size);
     mips::sw(rdram, mesh + ModelMesh::flags, mips::lw(rdram, mesh + ModelMesh::flags) | M::part_material_flag);
 }
-
-void ovl1_func_800B01E8(std::uint8_t* rdram, RegisterContext* ctx) {
-    mips::prologue("ovl1_func_800B01E8");
-    using E = EmblemModel;
-    const bool three = mips::lo32(ctx->r[mips::a0]) != 0;
-    const bool prepare_part = mips::lo32(ctx->r[mips::a1]) != 0;
-    const Frame frame(rdram, ctx, 32, 28);
-    call(rdram, ctx, func_8004DCEC, {addr(E::asset), 0, 0, 0});
-    for (std::uint32_t i = 0; i < (three ? E::count : 1); ++i) {
-        const gpr instance = required(rdram, "ovl1_func_800B01E8", call(rdram, ctx, func_8004E714, {addr(E::model)}),
-                                      "no instance of the model", E::model);
-        mips::sw(rdram, addr(E::instance(i)), instance);
-        call(rdram, ctx, func_80050DC0, {instance, 0, E::part_flags, 0});
-        if (three) call(rdram, ctx, func_80050DC0, {instance, 0, E::shared_flags, 0});
-    }
-    if (!prepare_part) {
-        mips::sw(rdram, addr(E::part), 0);
-        return;
-    }
-    const gpr part = required(rdram, "ovl1_func_800B01E8",
-                              call(rdram, ctx, func_80050D5C, {mips::lw(rdram, addr(E::instance(0))), addr(E::part_name)}),
-                              "no mesh named", E::part_name);
-    const gpr mesh = translated::support::checked("ovl1_func_800B01E8", mips::lw(rdram, part + MeshNameEntry::mesh),
-                                                  ModelMesh::size);
-    mips::sw(rdram, mesh + ModelMesh::flags,
-             (mips::lw(rdram, mesh + ModelMesh::flags) & ~gpr{E::mesh_cleared}) | E::mesh_set);
-    call(rdram, ctx, func_80050E04, {mesh, E::every_material, mips::lhu(rdram, addr(frontend_shading_texture))});
-    mips::sw(rdram, addr(E::part), part);
-}

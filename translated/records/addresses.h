@@ -585,6 +585,7 @@ inline constexpr std::uint32_t mission_list_teardown_entry = 0x800A35F4;  // ovl
 inline constexpr std::uint32_t code_entry_routine = 0x80076E00;  // func_80076E00(a0 code, a1 mode, a2 result byte): v0 0, 1 or 2
 inline constexpr std::uint32_t wipe_edge_entry = 0x800B3518;     // ovl1_func_800B3518(a0 wipe record)
 inline constexpr std::uint32_t profile_slot_entry = 0x800AF450;  // ovl1_func_800AF450(a0 slot, a1 name or 0, a2 step bits)
+inline constexpr std::uint32_t typewriter_routine = 0x800789EC;  // func_800789EC(a0 font, a1 rate, a2 element, a3 x, sp+16..): v0 the box
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)

@@ -121,6 +121,87 @@ struct EmblemModel {
     static constexpr std::uint32_t instance(std::uint32_t i) { return instances + 4 * i; }
 };
 
+// What the 3D model pieces add to: the front end's view record (its 3D
+// chain at +0 and light set at +4, records/math_records.h's view_record),
+// the emblems' own chain, the outcome screen's light and the screen time.
+struct FrontendScene {
+    static constexpr std::uint32_t view = 0x800C0880;
+    // The view's picture size and centre after the set-up.
+    static constexpr std::uint32_t view_width = 512, view_height = 448, view_centre_x = 256, view_centre_y = 224;
+    static constexpr std::uint32_t view_values = 0x80099560;  // 3 floats, the view's +0x20..+0x28
+    // The 2D draw lists: pictures and text groups 5 and 8; a second one;
+    // text group 11.
+    static constexpr std::uint32_t list = 0x800C0868, second_list = 0x800C086C, text_list = 0x800C0870;
+    static constexpr std::uint32_t list_size = 64, small_list_size = 8;
+    static constexpr std::uint32_t text_field = 0x800C0948;  // u32, group 8's typewriter box
+    static constexpr std::uint32_t cleared_word = 0x800C0944;
+    static constexpr std::uint32_t texture_slots = 4;
+    static constexpr std::uint32_t shading_name = 0x8009954C;   // the shading texture's file
+    static constexpr std::uint32_t field_trail = 0x8009956C;    // float, the text field's trail scale
+    static constexpr std::uint32_t shading_level = 0x80099570;  // float, the shading textures' highest
+    static constexpr std::uint32_t group5_rgb = 0x800BDC60;     // 3 bytes
+    static constexpr std::uint32_t group8_rgb = 0x800BDC64;     // 3 bytes
+    static constexpr std::uint32_t picture_job_priority = 5;
+    static constexpr std::uint32_t emblem_chain = 0x800C0964;  // u32 head, cleared every frame
+    static constexpr std::uint32_t light_set = 0x800BE04C;     // SceneLight pair of the outcome screen
+    static constexpr std::uint32_t light_direction = 0x70;      // 3 floats, of the light set
+    static constexpr std::uint32_t screen_time = 0x800C0864;   // float
+    static constexpr std::uint32_t part_name_format = 0x800995F4;  // one integer
+    static constexpr std::uint32_t draw_depth = 0x41700000;        // 15.0, every piece's z
+    static constexpr std::uint32_t first_parts = 5;
+    static constexpr std::uint32_t second_parts = 2;               // a pass
+};
+
+// The main menu's two header pictures.
+struct HeaderPictures {
+    static constexpr std::uint32_t title = 0x800C08F4;         // u32 picture widget
+    static constexpr std::uint32_t title_shadow = 0x800C0910;  // PictureSprite, a copy of the title's
+    static constexpr std::uint32_t insignia = 0x800C0900;      // u32 picture widget
+    static constexpr std::uint32_t title_name = 0x80099454;
+    static constexpr std::uint32_t insignia_format = 0x8009945C;  // one integer, the rank
+    static constexpr std::uint32_t title_scale = 0x80099468;      // float
+    static constexpr std::uint32_t shadow_offset = 0x8009946C;    // float
+    static constexpr std::uint32_t insignia_x_scale = 0x80099470;  // float
+    static constexpr std::uint32_t title_priority = 35, shadow_priority = 37, insignia_priority = 34;
+    static constexpr std::uint32_t first_rank_bit = 7, last_rank_bit = 18;
+    static constexpr std::uint32_t no_texture = 0xFFFF;
+};
+
+// The model pieces' constants in the overlay's data: the emblems over the
+// empty slots, the outcome screen's emblem and the two background models.
+struct ModelPieceData {
+    // Emblems over the empty slots.
+    static constexpr std::uint32_t slots_visible = 0x80099690;
+    static constexpr std::uint32_t quarter_turn = 0x80099694;  // the X and Z turns, the spin's period
+    static constexpr std::uint32_t slot_scale = 0x80099698;
+    static constexpr std::uint32_t smallest = 0x8009969C;
+    static constexpr std::uint32_t x_offset = 0x800996A0, x_scale = 0x800996A4;
+    static constexpr std::uint32_t y_offset = 0x800996A8, y_scale = 0x800996AC, y_shift = 0x800996B0;
+    static constexpr std::uint32_t spin_per_depth = 0x800996B4, spin_step = 0x800996B8;
+    static constexpr std::uint32_t spin_centre = 0x800996BC;
+    static constexpr std::uint32_t spin_span = 0x800996C0;  // double
+    static constexpr std::uint32_t spin_correction = 0x800996C8;
+    // The outcome screen's emblem.
+    static constexpr std::uint32_t outcome_visible = 0x80099648;
+    static constexpr std::uint32_t light_period = 0x8009964C;
+    static constexpr std::uint32_t k650 = 0x80099650, k654 = 0x80099654, k658 = 0x80099658, k65C = 0x8009965C;
+    static constexpr std::uint32_t point_radius = 0x80099660, point_depth = 0x80099664, point_offset = 0x80099668;
+    static constexpr std::uint32_t k66C = 0x8009966C, k670 = 0x80099670, k674 = 0x80099674, k678 = 0x80099678;
+    static constexpr std::uint32_t k67C = 0x8009967C, k680 = 0x80099680, k684 = 0x80099684, k688 = 0x80099688;
+    static constexpr std::uint32_t k68C = 0x8009968C;
+    static constexpr std::uint32_t outcome_y = 0xBDCCCCCC;  // bits of the emblem's height
+    // The first background model.
+    static constexpr std::uint32_t first_visible = 0x8009961C, first_scale = 0x80099620;
+    static constexpr std::uint32_t k624 = 0x80099624, k628 = 0x80099628, k62C = 0x8009962C, k630 = 0x80099630;
+    static constexpr std::uint32_t k634 = 0x80099634, k638 = 0x80099638, k63C = 0x8009963C, k640 = 0x80099640;
+    static constexpr std::uint32_t k644 = 0x80099644;
+    // The second background model.
+    static constexpr std::uint32_t second_visible = 0x80099600, second_x = 0x80099604, second_y = 0x80099608;
+    static constexpr std::uint32_t k60C = 0x8009960C, k610 = 0x80099610, k614 = 0x80099614, k618 = 0x80099618;
+    static constexpr std::uint32_t second_lift = 0x3DCCCCCD;   // 0.1
+    static constexpr std::uint32_t second_depth = 0x401A826B;  // 2.41421
+};
+
 // The shading texture's number, loaded by the scene set-up.
 inline constexpr std::uint32_t frontend_shading_texture = 0x800C125C;  // u16
 

@@ -42,6 +42,8 @@ constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_
 constexpr RegisterUse code_entry_reads[] = {{reg_a0, "the 8 code bytes"}, {reg_a1, "the mode: 0 set, 1 clear, else read"}, {reg_a2, "the result byte, 1 for a kept code"}};
 constexpr RegisterUse code_entry_sets[] = {{reg_v0, "0 no match (or code 4), 1 its bit on afterwards, 2 off"}};
 constexpr RegisterUse wipe_edge_reads[] = {{reg_a0, "the wipe record"}};
+constexpr RegisterUse typewriter_reads[] = {{reg_a0, "the font id (u16)"}, {reg_a1, "the reveal rate (byte)"}, {reg_a2, "the text element (byte)"}, {reg_a3, "x (low 16 bits)"}};
+constexpr RegisterUse typewriter_sets[] = {{reg_v0, "the new box"}};
 constexpr RegisterUse profile_slot_reads[] = {{reg_a0, "the slot (low byte)"}, {reg_a1, "a picture name or 0"}, {reg_a2, "the frame step's float bits"}};
 
 // The missions overlay's queries and the routines the special cameras call.
@@ -83,6 +85,7 @@ constexpr StandInContract contracts[] = {
     // The main segment.
     {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
     {code_entry_routine, "func_80076E00", section_main, code_entry_reads, 0, code_entry_sets},
+    {typewriter_routine, "func_800789EC", section_main, typewriter_reads, 3, typewriter_sets},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
