@@ -48,6 +48,11 @@ void add_mission_word(std::uint8_t* rdram, const char* routine, mips::gpr i, mip
     mips::sw(rdram, at, mips::addu(mips::lw(rdram, at), amount));
 }
 
+void set_mission_word(std::uint8_t* rdram, const char* routine, mips::gpr i, mips::gpr value) {
+    if (!named(routine, i, "word")) return;
+    mips::sw(rdram, mips::addr(MissionVariables::word_at(mips::lo32(i))), value);
+}
+
 bool byte_condition_holds(std::uint8_t* rdram, const char* routine, mips::gpr b) {
     return mips::lo32(b) == 0 || mission_byte(rdram, routine, b) != 0;
 }

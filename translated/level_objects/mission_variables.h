@@ -17,6 +17,7 @@ void set_mission_byte(std::uint8_t* rdram, const char* routine, mips::gpr i, std
 // Word variable i (i != 0); additions wrap at 32 bits.
 std::int32_t mission_word(std::uint8_t* rdram, const char* routine, mips::gpr i);
 void add_mission_word(std::uint8_t* rdram, const char* routine, mips::gpr i, mips::gpr amount);
+void set_mission_word(std::uint8_t* rdram, const char* routine, mips::gpr i, mips::gpr value);
 
 // The spawn conditions on them: a byte variable b (0 = no condition) must
 // be set, a word variable w (0 = none) must hold t or more.

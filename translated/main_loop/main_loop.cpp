@@ -44,7 +44,7 @@ public:
         support::call(rdram_, ctx_, func_800798CC, {});
         support::call(rdram_, ctx_, func_80003B90, {1});
         load(frontend_overlay);
-        support::call_address(rdram_, ctx_, game_state_start_routine, {});
+        support::call(rdram_, ctx_, func_80062380, {});
         store(GameProgress::address + GameProgress::started, 1);
         copy_hires();
         State state = State::top;

@@ -96,10 +96,8 @@ void ovl1_func_800AFF68(std::uint8_t* rdram, RegisterContext* ctx) {
 
     call(rdram, ctx, func_80079BBC, {addr(0x800BBC5C)});
 
-    mips::sw(rdram, frame.slot(16), mips::sx32(static_cast<std::uint32_t>(-128)));
-    mips::sw(rdram, frame.slot(20), 180);
-    mips::sw(rdram, frame.slot(24), mips::lw(rdram, addr(C::field_trail)));
-    const gpr field = call_address(rdram, ctx, typewriter_routine, {8, 40, 14, mips::sx32(static_cast<std::uint32_t>(-200))});
+    const gpr field = call(rdram, ctx, func_800789EC, {8, 40, 14, mips::sx32(static_cast<std::uint32_t>(-200))},
+                           {mips::sx32(static_cast<std::uint32_t>(-128)), 180, mips::lw(rdram, addr(C::field_trail))});
     mips::sw(rdram, addr(C::text_field), field);
     call(rdram, ctx, func_80079BC8, {8, 14, addr(C::group8_rgb)});
 

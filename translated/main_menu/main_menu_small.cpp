@@ -1,6 +1,7 @@
 // The small routines the main menu's pages call, and the two reached only
 // by address: the menu text's value callback and the extras screen's loader
 // job.
+#include "code_check/code_check.h"
 #include "common/routine_support.h"
 #include "frame/frame_services.h"
 #include "heap/heap.h"
@@ -96,7 +97,7 @@ void ovl1_func_800BBBF0(std::uint8_t* rdram, RegisterContext* ctx) {
     const Frame frame(rdram, ctx, 32, 28);
     const gpr kept = frame.slot(0x18);
     mips::sb(rdram, kept, 0);
-    const gpr result = call_address(rdram, ctx, code_entry_routine, {code, 0, kept});
+    const gpr result = call(rdram, ctx, func_80076E00, {code, 0, kept});
     if (result == 0) {
         front_end_sound(rdram, ctx, FrontendSound::code_refused, FrontendSound::code_refused_volume);
     } else if (result == 1) {

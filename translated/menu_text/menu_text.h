@@ -26,6 +26,33 @@
 // about the fixed point of its box.
 [[gnu::noinline]] void func_80077CA4(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- cross-fading pairs ---------------------------------------------------------
+
+// a0 font, a1 string, a2 speed (low byte), a3 element i, sp+16 x, sp+20 y:
+// the string in elements i and i + 1; v0 = the new menu_text_fader.
+[[gnu::noinline]] void func_80078334(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 fader, a1 brightness, a2 time step (float bits): moves the fade and
+// gives both elements their alphas.
+[[gnu::noinline]] void func_80078874(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 fader, a1 new string: v0 = the element that now holds it; the fade
+// toward it begins.
+[[gnu::noinline]] void func_800785C4(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the typewriter box ----------------------------------------------------------
+
+// a0 font, a1 rate (low byte), a2 element (low byte), a3 x, sp+16 y, sp+20
+// trail alpha, sp+24 trail scale (float bits): v0 = the new box.
+[[gnu::noinline]] void func_800789EC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 width, a1 height: v0 = a new cursor block with a solid texture.
+[[gnu::noinline]] void func_80079638(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 box, a1 text, a2 trail length (low byte): the reveal of the text
+// begins, unless the box is scrolling out.
+[[gnu::noinline]] void func_80078C4C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 box, a1 time step (float bits): v0 = 0 nothing, 1 the reveal has
+// begun, 2 the whole text is out, 3 the scroll-out has begun, 4 a line has
+// gone, 5 the scroll-out is over.
+[[gnu::noinline]] void func_80078DE0(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- element alpha and glyph advance ------------------------------------------
 
 // a0 font, a1 element, a2 alpha (low byte): stores the alpha, switches the

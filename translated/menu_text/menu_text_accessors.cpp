@@ -23,8 +23,6 @@ gpr font(std::uint8_t* rdram, RegisterContext* ctx, const char* routine) {
     return text::font_record(rdram, routine, lo32(ctx->r[mips::a0]) & 0xFFFF);
 }
 
-gpr sx16(std::uint32_t value) { return static_cast<std::int16_t>(value); }
-
 // The element of a font's slot; stops on a slot beyond the table or an
 // element outside RDRAM.
 gpr element_in(std::uint8_t* rdram, const char* routine, gpr record, std::uint32_t index) {
@@ -113,34 +111,13 @@ gpr typewriter_box(const char* routine, gpr box) {
 
 [[gnu::noinline]] void func_80079A70(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80079A70");
-    constexpr const char* routine = "func_80079A70";
     const std::uint32_t f = lo32(ctx->r[mips::a0]) & 0xFFFF;
-    const gpr r = text::font_record(rdram, routine, f);
-    const gpr string = support::checked(routine, ctx->r[mips::a1], 1);
-    const std::uint32_t i = text::element_index(routine, lo32(ctx->r[mips::a2]) & 0xFFFF);
-    const gpr x = sx16(lo32(ctx->r[mips::a3]) & 0xFFFF);
-    const gpr y = sx16(lo32(support::stack_arg(rdram, ctx, 0)) & 0xFFFF);
-    const gpr e = element_in(rdram, routine, r, i);
-    mips::sw(rdram, r + R::in_use, mips::lw(rdram, r + R::in_use) | gpr{1u << i});
-    const gpr has_s = mips::lbu(rdram, r + R::has_s);
-    mips::sb(rdram, r + R::variants + i, has_s);
-    const std::uint32_t c = lo32(mips::lhu(rdram, r + R::capacity));
-    mips::sw(rdram, e + E::positions, mips::addu(mips::lw(rdram, r + R::positions), mips::sx32(4 * i * c)));
-    mips::sw(rdram, e + E::handles, mips::addu(mips::lw(rdram, r + R::handles), mips::sx32(2 * i * c)));
-    {
-        support::Frame frame(rdram, ctx, 0x20, 0x1C);
-        mips::sw(rdram, frame.slot(0x10), x);
-        mips::sw(rdram, frame.slot(0x14), y);
-        support::call(rdram, ctx, func_80077E78, {gpr{f}, e, gpr{c}, string});
-        const gpr list = mips::lw(rdram, r + R::draw_list);
-        if (list != 0) {
-            const bool glyphs = mips::lhu(rdram, e + E::glyph_count) != 0;
-            support::call(rdram, ctx, func_800590CC, {list, e, glyphs ? 1 : 0});
-        }
-    }
-    if (has_s == 0) mips::sw(rdram, e + E::flags, mips::lw(rdram, e + E::flags) | E::blended);
-    mips::sh(rdram, r + R::origins + 4 * i, x);
-    mips::sh(rdram, r + R::origins + 4 * i + 2, y);
+    const gpr string = ctx->r[mips::a1];
+    const std::uint32_t i = lo32(ctx->r[mips::a2]) & 0xFFFF;
+    const gpr x = text::sx16(lo32(ctx->r[mips::a3]) & 0xFFFF);
+    const gpr y = text::sx16(lo32(support::stack_arg(rdram, ctx, 0)) & 0xFFFF);
+    const support::Frame frame(rdram, ctx, 0x20, 0x1C);
+    text::lay_out_element(rdram, ctx, frame, "func_80079A70", f, i, string, x, y);
 }
 
 [[gnu::noinline]] void func_80079BA0(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -253,12 +230,12 @@ gpr typewriter_box(const char* routine, gpr box) {
 [[gnu::noinline]] void func_80079F64(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80079F64");
     const gpr r = font(rdram, ctx, "func_80079F64");
-    ctx->r[mips::v0] = sx16(lo32(mips::lhu(rdram, r + R::stored_rows) + mips::lhu(rdram, r + R::line_spacing)) & 0xFFFF);
+    ctx->r[mips::v0] = text::sx16(lo32(mips::lhu(rdram, r + R::stored_rows) + mips::lhu(rdram, r + R::line_spacing)) & 0xFFFF);
 }
 
 [[gnu::noinline]] void func_80079FBC(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_80079FBC");
-    const gpr y = sx16(lo32(ctx->r[mips::a0]) & 0xFFFF);
+    const gpr y = text::sx16(lo32(ctx->r[mips::a0]) & 0xFFFF);
     const std::uint32_t routine = lo32(mips::lw(rdram, addr(MenuLayout::indent_callback)));
     // The game calls whatever the word holds; the options setter leaves it
     // 0 when no routine was given, which would end the game on a call to 0.
@@ -268,5 +245,5 @@ gpr typewriter_box(const char* routine, gpr box) {
     }
     support::Frame frame(rdram, ctx, 0x18, 0x14);
     const gpr x = support::call_address(rdram, ctx, routine, {y}).v0();
-    ctx->r[mips::v0] = sx16(lo32(x) & 0xFFFF);
+    ctx->r[mips::v0] = text::sx16(lo32(x) & 0xFFFF);
 }

@@ -552,11 +552,6 @@ inline constexpr std::uint32_t anim_walk_cursor = 0x8012B7E0;
 
 // ---- the main loop and the engine's callees reached by address ------------------------------
 
-// Engine and graphics routines not written yet: reached through the lookup
-// until they are, when the call becomes direct and the entry goes.
-inline constexpr std::uint32_t game_state_start_routine = 0x80062380;  // func_80062380: the game state's start-up
-// The save data's callees not written yet.
-inline constexpr std::uint32_t kept_code_routine = 0x80077014;       // func_80077014(a0 item): v0 1 when it is valid
 // The overlays' entries, always reached by address: all three overlays
 // share one load address, so only the resident one answers there.
 inline constexpr std::uint32_t frontend_main_entry = 0x800BC620;        // ovl1_frontend_main_guess
@@ -582,10 +577,8 @@ inline constexpr std::uint32_t mission_list_build_entry = 0x8009FCE0;  // ovl1_f
 inline constexpr std::uint32_t mission_list_frame_entry = 0x800A0440;  // ovl1_func_800A0440: v0 0xFFFFFF running
 inline constexpr std::uint32_t mission_list_teardown_entry = 0x800A35F4;  // ovl1_func_800A35F4
 // The main menu's callees not written yet.
-inline constexpr std::uint32_t code_entry_routine = 0x80076E00;  // func_80076E00(a0 code, a1 mode, a2 result byte): v0 0, 1 or 2
 inline constexpr std::uint32_t wipe_edge_entry = 0x800B3518;     // ovl1_func_800B3518(a0 wipe record)
 inline constexpr std::uint32_t profile_slot_entry = 0x800AF450;  // ovl1_func_800AF450(a0 slot, a1 name or 0, a2 step bits)
-inline constexpr std::uint32_t typewriter_routine = 0x800789EC;  // func_800789EC(a0 font, a1 rate, a2 element, a3 x, sp+16..): v0 the box
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)
@@ -674,6 +667,13 @@ inline constexpr std::uint32_t mission_word_reset_entry = 0x800D1598;  // ovl0_f
 inline constexpr std::uint32_t mission_byte_reset_routine = 0x80076C70;  // func_80076C70: clears the byte at 0x8012B520
 // The missions overlay's target search of a splitting shot.
 inline constexpr std::uint32_t target_search_entry = 0x800E3088;     // ovl0_func_800E3088(a0 search record): v0 the count
+// The missions overlay's event registration and audio requests that its
+// script primitives call.
+inline constexpr std::uint32_t condition_event_entry = 0x800EBD1C;  // ovl0_func_800EBD1C(a0 callback, a1..a3 bytes, sp+16 threshold, sp+20 mode): v0
+inline constexpr std::uint32_t timed_event_entry = 0x800EBD9C;      // ovl0_func_800EBD9C(a0 callback, a1 delay bits): v0
+inline constexpr std::uint32_t named_audio_entry = 0x800E1230;      // ovl0_func_800E1230(a0 name, a1 selector)
+inline constexpr std::uint32_t named_audio_always_entry = 0x800E141C;  // ovl0_func_800E141C(a0 name, a1 selector)
+inline constexpr std::uint32_t audio_request_entry = 0x800E1794;    // ovl0_func_800E1794(a0 request 0..7)
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;

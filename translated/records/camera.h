@@ -241,6 +241,12 @@ struct CameraGlobals {
     static constexpr std::uint32_t mission_event_flags = 0x800FE5D0;  // u32, bits below
     static constexpr std::uint32_t event_scripted_camera = 0x40;  // start the camera named by scripted_camera_name
     static constexpr std::uint32_t event_scripted_ended = 0x80;   // a scripted camera has ended
+    // The script's and the demo's requests to end the mission (the main
+    // routine acts on them), and the end code under which no pad is read.
+    static constexpr std::uint32_t event_end_request = 0x01;  // a demo ended
+    static constexpr std::uint32_t event_end_first = 0x04;
+    static constexpr std::uint32_t event_end_second = 0x08;
+    static constexpr std::uint32_t mission_end_no_input = 7;
     static constexpr std::uint32_t first_person_chosen = 0x100;   // of mission_flags: the buttons chose the first-person camera
 
     static constexpr std::uint32_t binding_size = 36;

@@ -2,8 +2,8 @@
 // Records of the front end's text: the table of the twelve font records,
 // each font's static description and run-time state with its twenty text
 // elements, the 48-byte text element, the six inline pictures, the layout
-// options every layout reads, and the typewriter box's fields that the
-// accessors read.
+// options every layout reads, the cross-fading pairs and the typewriter
+// box with its cursor.
 #include <cstdint>
 
 namespace translated::records {
@@ -144,12 +144,97 @@ struct MenuScaling {
     static constexpr std::uint32_t unit = 0x80034C90;    // float k2
 };
 
-// menu_typewriter_box: the fields the accessors read; the box's text
-// element is its first 48 bytes.
+// menu_typewriter_box, 1112 bytes from the game heap, cleared when made: a
+// text element of a font revealed glyph by glyph, the trail (its own text
+// element, the box's first 48 bytes) copying the newest glyphs, and a
+// cursor block.
 struct MenuTypewriterBox {
-    static constexpr std::uint32_t timer = 0x30;           // u32
+    static constexpr std::uint32_t trail = 0x000;          // menu_text_element
+    static constexpr std::uint32_t timer = 0x30;           // f32 step timer
+    static constexpr std::uint32_t shrink_timer = 0x34;    // f32
+    static constexpr std::uint32_t trail_scale = 0x38;     // f32
+    static constexpr std::uint32_t font = 0x3C;            // u8
+    static constexpr std::uint32_t element = 0x3D;         // u8 the text element's slot in the font
+    static constexpr std::uint32_t revealed = 0x3E;        // u16 glyphs shown
+    static constexpr std::uint32_t x = 0x40;               // s16
+    static constexpr std::uint32_t y = 0x42;               // s16
+    static constexpr std::uint32_t glyphs = 0x44;          // u16 glyphs of the current text
+    static constexpr std::uint32_t rate = 0x46;            // u8 glyphs per time unit
+    static constexpr std::uint32_t trail_length = 0x47;    // u8 glyphs
+    static constexpr std::uint32_t trail_alpha = 0x48;     // u8
+    static constexpr std::uint32_t trail_offsets = 0x4A;   // 256 x (s16 x, s16 y)
+    static constexpr std::uint32_t cursor = 0x44C;         // u32 address of the cursor block
+    static constexpr std::uint32_t draw_list = 0x450;      // u32, the font's draw list
     static constexpr std::uint32_t scrolling_out = 0x454;  // u8
+    static constexpr std::uint32_t reported = 0x455;       // u8: the whole text's being out was reported
     static constexpr std::uint32_t revealing = 0x456;      // u8
+    static constexpr std::uint32_t size = 0x458;
+    static constexpr std::uint32_t trail_room = 256;       // offsets the trail has room for
+    static constexpr std::uint32_t priority = 10;          // of the trail and the cursor in the draw list
+    // What one step reports.
+    static constexpr std::uint32_t nothing = 0;
+    static constexpr std::uint32_t reveal_begun = 1;
+    static constexpr std::uint32_t all_out = 2;
+    static constexpr std::uint32_t scroll_begun = 3;
+    static constexpr std::uint32_t line_gone = 4;
+    static constexpr std::uint32_t scroll_done = 5;
+};
+
+// The typewriter box's cursor: a text element of one glyph, a solid block
+// the size of the font's glyph cell, followed by its texture handle.
+struct MenuCursorBlock {
+    static constexpr std::uint32_t element = 0x00;  // menu_text_element
+    static constexpr std::uint32_t handle = 0x30;   // u16
+    static constexpr std::uint32_t size = 52;
+    static constexpr std::uint32_t flags = 0x03;
+    static constexpr std::uint32_t texel = 0xFF;    // every texel of the block
+};
+
+// The typewriter box's game data: the scroll step period, the trail's
+// geometry and shrink period, the colour multipliers of the trail and the
+// cursor with the limit over which each gives 255, the trail's initial
+// scale, the string a new box shows, and the cursor texture's two record
+// templates and scale.
+struct MenuTypewriterData {
+    static constexpr std::uint32_t initial_text = 0x80034CB4;    // the string itself
+    static constexpr std::uint32_t initial_scale = 0x80034CB8;   // float
+    static constexpr std::uint32_t scroll_period = 0x80034CBC;   // float k7
+    static constexpr std::uint32_t trail_shift = 0x80034CC4;     // float k8
+    static constexpr std::uint32_t trail_offset = 0x80034CC8;    // float k9
+    static constexpr std::uint32_t trail_colour = 0x80034CCC;    // c1, its limit, c2 at +12, c3 at +24
+    static constexpr std::uint32_t cursor_colour = 0x80034CF0;   // c4, its limit, c5 at +12, c6 at +24
+    static constexpr std::uint32_t colour_stride = 12;           // red, green, blue multipliers
+    static constexpr std::uint32_t limit = 4;                    // a multiplier's limit follows it
+    static constexpr std::uint32_t shrink_period = 0x80034D14;   // float k10
+    static constexpr std::uint32_t cursor_descriptor = 0x80034D18;  // 36 bytes
+    static constexpr std::uint32_t cursor_header = 0x80034D44;      // 52 bytes
+    static constexpr std::uint32_t cursor_scale = 0x80034D78;       // float
+};
+
+// menu_text_fader, 24 bytes from the game heap: one string shown in the
+// neighbouring elements i and i + 1 of a font, cross-fading between them.
+struct MenuTextFader {
+    static constexpr std::uint32_t newest = 0x00;     // u8: 0 element i holds the newest string, 1 element i + 1
+    static constexpr std::uint32_t direction = 0x01;  // s8: 0 still, 1 toward i + 1, -1 toward i
+    static constexpr std::uint32_t level = 0x04;      // f32: 0 shows element i only
+    static constexpr std::uint32_t font = 0x08;       // u8
+    static constexpr std::uint32_t element = 0x09;    // u8 i
+    static constexpr std::uint32_t x = 0x0A;          // s16
+    static constexpr std::uint32_t y = 0x0C;          // s16
+    static constexpr std::uint32_t speed = 0x0E;      // u8
+    static constexpr std::uint32_t string = 0x10;     // u32 address of the newest string
+    static constexpr std::uint32_t draw_list = 0x14;  // u32, the font's
+    static constexpr std::uint32_t size = 24;
+};
+
+// The fade's game data.
+struct MenuFadeData {
+    static constexpr std::uint32_t complete = 0x80034C94;  // float k5: the level a completed rising fade takes
+    static constexpr std::uint32_t falls_at = 0x80034C98;  // float k6: at this level a new fade falls
+    static constexpr std::uint32_t rate = 0x80034C9C;      // float k0
+    static constexpr std::uint32_t stop = 0x80034CA0;      // float k1: above it the fade stops
+    static constexpr std::uint32_t clamp = 0x80034CA4;     // float k2: the highest level kept
+    static constexpr std::uint32_t full = 0x80034CA8;      // float k3: element i's alpha at level 0
 };
 
 // The byte record some front-end screens name an element by: a base, the

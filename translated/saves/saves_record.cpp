@@ -5,6 +5,7 @@
 
 #include "halden/reported_once.h"
 
+#include "code_check/code_check.h"
 #include "heap/heap.h"
 #include "saves/saves.h"
 #include "saves/saves_local.h"
@@ -29,10 +30,9 @@ constexpr std::uint32_t copy_count = 2;
 
 constexpr std::uint32_t at(std::uint32_t offset) { return SaveRecord::address + offset; }
 
-// An item the game still knows; the list that says so is read through the
-// lookup until its routine lands.
+// An item the game still knows: one the code check's list of kept codes holds.
 bool item_kept(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t item) {
-    return (support::call_address(rdram, ctx, kept_code_routine, {item}) & 0xFF) != 0;
+    return (support::call(rdram, ctx, func_80077014, {item}) & 0xFF) != 0;
 }
 
 std::uint32_t kept_items(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t bits) {

@@ -15,10 +15,6 @@ using namespace translated::records;
 
 constexpr std::span<const RegisterUse> nothing{};
 
-// The routines of the main segment.
-constexpr RegisterUse kept_code_reads[] = {{reg_a0, "an item number (byte)"}};
-constexpr RegisterUse kept_code_sets[] = {{reg_v0, "1 when the number is in the byte list at 0x80094144 (ended by 255), else 0"}};
-
 // The shots' and projectiles' callees.
 constexpr RegisterUse ground_blast_reads[] = {
     {reg_a0, "the point"}, {reg_a1, "the direction"}, {reg_a2, "the owner's handle"}, {reg_a3, "0"}};
@@ -39,11 +35,7 @@ constexpr RegisterUse list_build_reads[] = {{reg_a0, "0"}, {reg_a1, "the cursor'
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
 // The main menu's callees.
-constexpr RegisterUse code_entry_reads[] = {{reg_a0, "the 8 code bytes"}, {reg_a1, "the mode: 0 set, 1 clear, else read"}, {reg_a2, "the result byte, 1 for a kept code"}};
-constexpr RegisterUse code_entry_sets[] = {{reg_v0, "0 no match (or code 4), 1 its bit on afterwards, 2 off"}};
 constexpr RegisterUse wipe_edge_reads[] = {{reg_a0, "the wipe record"}};
-constexpr RegisterUse typewriter_reads[] = {{reg_a0, "the font id (u16)"}, {reg_a1, "the reveal rate (byte)"}, {reg_a2, "the text element (byte)"}, {reg_a3, "x (low 16 bits)"}};
-constexpr RegisterUse typewriter_sets[] = {{reg_v0, "the new box"}};
 constexpr RegisterUse profile_slot_reads[] = {{reg_a0, "the slot (low byte)"}, {reg_a1, "a picture name or 0"}, {reg_a2, "the frame step's float bits"}};
 
 // The missions overlay's queries and the routines the special cameras call.
@@ -72,6 +64,16 @@ constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of ki
 constexpr RegisterUse target_search_reads[] = {{reg_a0, "the target-search record, up to seven u16 handles written from +0x08"}};
 constexpr RegisterUse target_search_sets[] = {{reg_v0, "the number of handles written, 0 to 7"}};
 
+// The missions overlay's event registration and audio requests.
+constexpr RegisterUse condition_event_reads[] = {{reg_a0, "the callback's code address"},
+                                                 {reg_a1, "the byte-variable number"},
+                                                 {reg_a2, "the byte value"},
+                                                 {reg_a3, "the word-variable number"}};
+constexpr RegisterUse timed_event_reads[] = {{reg_a0, "the callback's code address"}, {reg_a1, "the delay, as float bits"}};
+constexpr RegisterUse event_registered_sets[] = {{reg_v0, "1 when a free slot of 0..46 took the event, 0 when all 47 are in use"}};
+constexpr RegisterUse named_audio_reads[] = {{reg_a0, "the name of a level record"}, {reg_a1, "the selector 0..3"}};
+constexpr RegisterUse audio_request_reads[] = {{reg_a0, "the request number (0..7 acted on)"}};
+
 // The object blocks' release and the mission set-up's callees.
 constexpr RegisterUse link_drop_reads[] = {{reg_a0, "the mission_object_block"}};
 
@@ -83,9 +85,6 @@ using Kinds = translated::level_objects::KindHandlers;
 
 constexpr StandInContract contracts[] = {
     // The main segment.
-    {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
-    {code_entry_routine, "func_80076E00", section_main, code_entry_reads, 0, code_entry_sets},
-    {typewriter_routine, "func_800789EC", section_main, typewriter_reads, 3, typewriter_sets},
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
     {ground_blast_routine, "func_8006933C", section_main, ground_blast_reads, 0, ground_blast_sets},
@@ -143,8 +142,6 @@ constexpr StandInContract contracts[] = {
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
     // The missions overlay.
-    {run_mission_entry, "ovl0_run_mission_guess", section_overlay0, nothing, 0, nothing},
-    {mission_restore_entry, "ovl0_entry_800b0a4c", section_overlay0, nothing, 0, nothing},
     {mission_setup_entry, "ovl0_func_800EBE10", section_overlay0, nothing, 0, nothing},
     {mission_frame_loop_entry, "ovl0_func_800EC264", section_overlay0, nothing, 0, nothing},
     {mission_teardown_entry, "ovl0_func_800ED590", section_overlay0, nothing, 0, nothing},
@@ -158,6 +155,11 @@ constexpr StandInContract contracts[] = {
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
     {target_link_drop_entry, "ovl0_func_800E4510", section_overlay0, link_drop_reads, 0, nothing},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
+    {condition_event_entry, "ovl0_func_800EBD1C", section_overlay0, condition_event_reads, 2, event_registered_sets},
+    {timed_event_entry, "ovl0_func_800EBD9C", section_overlay0, timed_event_reads, 0, event_registered_sets},
+    {named_audio_entry, "ovl0_func_800E1230", section_overlay0, named_audio_reads, 0, nothing},
+    {named_audio_always_entry, "ovl0_func_800E141C", section_overlay0, named_audio_reads, 0, nothing},
+    {audio_request_entry, "ovl0_func_800E1794", section_overlay0, audio_request_reads, 0, nothing},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

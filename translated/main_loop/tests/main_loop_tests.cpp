@@ -1,11 +1,13 @@
-// The main loop against stand-ins for the overlays' entries and the engine
-// routines not written yet: each scenario scripts what the front end, the
-// cutscenes and the missions leave in the progress record, and checks the
-// order of overlay loads and entries that follows.
+// The main loop against stand-ins for the overlays' entries: the real boot
+// reads the save data on a fixture cartridge's device, then each scenario
+// scripts what the front end, the cutscenes and the missions leave in the
+// progress record, and checks the order of overlay loads and entries that
+// follows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,13 +15,16 @@
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/stand_ins.h"
+#include "aesk_testing/translated/system_archive_writer.h"
 #include "common/game_hooks.h"
+#include "display_list/tests/display_list_support.h"
 #include "heap/heap.h"
 #include "main_loop/main_loop.h"
 #include "records/boot_config.h"
 #include "records/debug_overlay.h"
 #include "records/framebuffer_ring.h"
 #include "records/game_progress.h"
+#include "records/math_constants.h"
 #include "records/save_data.h"
 #include "records/level_objects.h"
 #include "records/menu_text.h"
@@ -36,8 +41,7 @@ using translated::testing::StandInSpec;
 
 namespace {
 
-constexpr std::uint32_t loop_job = 0x80520000u;
-constexpr std::uint32_t job_id = 0x4D;
+constexpr std::uint32_t loop_entry = 0x80100F00u;  // never started: the loop runs on the test's thread
 constexpr std::uint32_t progress_flags = GameProgress::address + GameProgress::flags;
 constexpr std::uint32_t second_flags = GameProgress::address + GameProgress::second_flags;
 constexpr std::uint32_t tries = GamePlayState::address + GamePlayState::tries_left;
@@ -52,6 +56,21 @@ constexpr std::uint32_t menu_counter = GameProgress::address + GameProgress::men
 constexpr std::uint32_t progress_bits = ProgressRecord::address + ProgressRecord::unlock_flag_word;
 constexpr std::uint32_t all_slot_bits = 0x7FFE00u;
 constexpr std::uint32_t snapshot_bits = 0x1E00u;
+// The progress bits a first boot leaves: the defaults, 411, whose saved bits
+// the new save data holds.
+constexpr std::uint32_t new_data_bits = 411u;
+constexpr std::uint32_t progress_default_settings = 0x10u;
+// The fixture cartridge's file system and its save-layout file, which the
+// boot mounts and reads; the boot's own names and the save data above the
+// memory the game is given.
+constexpr const char* boot_archive = "main";
+constexpr const char* layout_name = "save.cfg";
+constexpr std::uint32_t ranking_names_at = 0x80700000u;
+constexpr std::uint32_t eeprom_staging = 0x80701000u;
+// Where copy n of the save image lies in the save file on disk.
+constexpr std::size_t saved_image_at(std::uint32_t copy) {
+    return SaveSignature::size + (SaveRecord::size + SaveSlot::header_size) * copy + SaveSlot::data;
+}
 
 // The game image's data the loop reads, as the player's image holds it in
 // kind: a 320x240 display mode at 24 bits (the memory plan's own case), and
@@ -65,64 +84,132 @@ const translated::testing::GameDatum game_data[] = {
 class MainLoopTest;
 MainLoopTest* active = nullptr;
 
-class MainLoopTest : public translated::testing::DisplayThreadOn<system_test::CartTest> {
+using Bytes = std::vector<std::uint8_t>;
+
+// The game's save image as a scenario plants it on the device before the
+// boot reads it: this game's mark, the given settings, the progress bits new
+// data saves, full volumes, no item and no one-time flag, saved with or
+// without the extra memory.
+struct SavedGame {
+    std::uint32_t settings = progress_default_settings;
+    bool with_memory = false;
+
+    Bytes image() const {
+        Bytes b(SaveRecord::size, 0);
+        const auto put = [&](std::uint32_t at, std::uint32_t v) {
+            for (std::uint32_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        };
+        put(SaveRecord::settings, settings);
+        put(SaveRecord::progress_bits, new_data_bits & saved_progress_bits);
+        for (std::uint32_t v = 0; v < GameProgress::volume_count; ++v) b[SaveRecord::volumes + v] = 127;
+        b[SaveRecord::saved_with_memory] = with_memory ? 1 : 0;
+        b[SaveRecord::validity_mark] = save_validity_mark;
+        return b;
+    }
+};
+
+// On the save scenarios' fixture: the controller thread the game's start
+// makes owns the controller bus (controller 0 plugged in), and the EEPROM
+// reaches the runtime's save file.
+class MainLoopTest : public display_list_test::DisplayListTestOn<translated::testing::DisplayThreadOn<system_test::SavesTest>> {
 public:
-    // The scenario's script.
+    // The scenario's script. The first front-end call is the boot screens'.
     std::vector<std::function<void(MainLoopTest&)>> front_end;  // what the front-end calls leave, in turn
     std::size_t front_end_limit = 0;                           // the call that ends the run (counted from 1)
     std::vector<std::uint32_t> results;                        // one per mission frame loop
     std::function<void(MainLoopTest&, std::uint32_t number, std::uint32_t part)> on_cutscene;
-    std::function<void(MainLoopTest&)> on_game_state_start;
-    std::uint32_t saved_data_ready = 0, unlock_5_set = 1;
+    // What lies on the save device when the game starts: nothing, or a save.
+    std::optional<SavedGame> saved_game;
+    std::uint32_t memory = 0x400000;  // the console's, in bytes
+    std::uint32_t saved_data_ready = 0;
     std::vector<std::uint32_t> variants_seen;
+    std::vector<std::uint32_t> boot_screens_seen;  // the byte at each front-end call
+    std::uint32_t loop_job_id = 0;
 
-    using CartTest::read_u16;
-    using CartTest::read_u32;
-    using CartTest::read_u8;
-    using CartTest::write_u32;
-    using CartTest::write_u8;
+    using SavesTest::read_bytes;
+    using SavesTest::read_u16;
+    using SavesTest::read_u32;
+    using SavesTest::read_u8;
+    using SavesTest::write_u32;
+    using SavesTest::write_u8;
 
     const translated::testing::StandIns& stand_ins() const { return stand_ins_; }
 
+    // The game the player has open when the boot screens end: progress bits
+    // 9-22 gained since the mission's snapshot, on top of those the boot read.
+    void open_game() {
+        write_u32(progress_bits, read_u32(progress_bits) | all_slot_bits);
+        write_u32(GamePlayState::address + GamePlayState::flags_before_mission, snapshot_bits);
+    }
+
 protected:
+    void build(romfixture::ImageBuilder& image) override {
+        system_test::ArchiveWriter(image).write({{boot_archive, {{layout_name, system_test::save_config(512, SaveRecord::size, 2)}}}});
+    }
+
     void SetUp() override {
         active = this;
         add_stand_ins();
         binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins_.entries());
         binder_->install();
-        CartTest::SetUp();
+        SavesTest::SetUp();
         // The fixture binds the game's main segment again; the stand-ins must
         // answer where the game's lists hold a routine at the same address.
         translated::testing::bind_section(binder_->table(), translated::section_main, translated::records::MainSegment::vram);
-        vantor::set_running_save_type(1);  // a 512-byte EEPROM for the one-time flags
-        vantor::begin_save_writer(rdram);
         saved_hook_ = translated::support::game_hooks().overlay_load;
         translated::support::game_hooks().overlay_load = [](std::uint8_t* rdram, RegisterContext* ctx) {
             active->stand_ins_.note("load_overlay", rdram, ctx);
             translated::support::keep_lookup_in_step_with_overlay(rdram, ctx);
         };
+        // The boot draws its blank frames through the frame cycle.
+        plant_frame_cycle();
+        plant_game_data();
+        plant_view_data();
+        write_float(identity43_one, 1.0f);
     }
 
     void TearDown() override {
-        vantor::request_exit();
-        vantor::end_save_writer();
-        CartTest::TearDown();
+        SavesTest::TearDown();
         translated::support::game_hooks().overlay_load = saved_hook_;
         active = nullptr;
+    }
+
+    // On the game thread: what the boot reads before the loop starts. The
+    // file system with the save-layout file, the game image's names and
+    // ranking names, and the save data on the device.
+    void prepare_boot() {
+        set_up_slots();
+        // The controller lock with its token, as the game's start leaves it:
+        // each blank frame copies the controllers under it.
+        call_v0(osCreateMesgQueue_vantor, {controller_lock, controller_lock_buffer, 1});
+        call_v0(osSendMesg_vantor, {controller_lock, 0, 0});
+        ASSERT_EQ(start_file_system(), 1u);
+        write_cstring(boot_file_system_name, boot_archive);
+        write_cstring(save_layout_file_name, layout_name);
+        for (std::uint32_t i = 0; i < RankingEntry::count; ++i) {
+            write_cstring(ranking_names_at + 4 * i, std::string(1, static_cast<char>('A' + i)) + "Q");
+            write_u32(default_ranking_names + 4 * i, ranking_names_at + 4 * i);
+        }
+        write_u32(save_writer_handle, 0xFFFFFFFFu);  // the game image's: no save writer
+        if (saved_game) {
+            const Bytes eeprom = system_test::eeprom_with_copies(saved_game->image(), 2);
+            write_bytes(eeprom_staging, eeprom);
+            ASSERT_TRUE(vantor::save_memory_store(rdram, eeprom_staging, 0, static_cast<std::uint32_t>(eeprom.size())));
+        }
     }
 
     // Runs the loop on a game thread until the front end is called once
     // more than the script has steps, with the display and the scheduler
     // answering.
-    void run_loop(std::function<void()> before = {}) {
+    void run_loop() {
         run([&] {
-            set_up_slots();
             // The display-mode switch plans memory from the console's size
             // (the runtime writes it) and resets the heap the game made at
             // its start.
-            write_u32(memory_size_word, 0x400000u);
+            write_u32(memory_size_word, memory);
             set_args({0, 0, heap_start, 0x80600000u});
             call(func_80002550);
+            prepare_boot();
             translated::testing::plant(rdram, game_data);
             // Every mission's descriptor keeps the memory plan's sizes at
             // the image's own (none) and its third area whole.
@@ -133,19 +220,15 @@ protected:
             for (std::uint32_t i = 0; i < cutscene_sequence_length; ++i) {
                 write_u8(cutscene_sequence_table + 4 * i + 3, 0xA0 + i);
             }
-            write_u32(loop_job, job_id);
-            // Progress bits 9-22 gained since the mission's snapshot.
-            write_u32(progress_bits, all_slot_bits | 1u);
-            write_u32(GamePlayState::address + GamePlayState::flags_before_mission, snapshot_bits);
+            // The loop's job, whose record it is handed: the file system's
+            // reads at the boot answer to it.
+            loop_job_id = create_job(8, 512, 10, loop_entry);
             // The boot screens' notice follows on a console of the second
             // television standard whose save data lacks one-time flag 5.
             write_u8(tv_index, saved_data_ready);
-            write_u32(save_writer_handle, 0xFFFFFFFFu);  // the game image's: no save writer
-            write_u8(SaveRecord::address + SaveRecord::one_time_flags, unlock_5_set != 0 ? 0x20 : 0);
             plant_fonts();
             start_display();
-            if (before) before();
-            set_args({loop_job});
+            set_args({job_record(loop_job_id)});
             call(game_main_loop);
         });
     }
@@ -175,50 +258,26 @@ protected:
             else if (n == "FRAME") out.push_back(whole_mission ? "FRAME" : "M");
             else if (n == "SETUP" || n == "TEARDOWN") {
                 if (whole_mission) out.push_back(n);
-            } else if (n == "FIRST_RESOURCE" || n == "GAME_STATE") {
-                if (whole_mission) out.push_back(n);
             } else out.push_back(n);
         }
         return out;
     }
 
 private:
-    // What the boot leaves of the save device: set up for two copies of the
-    // save image, with the controller thread the loop made, so that the
-    // one-time flags are saved. On a stack of its own above the 4 MiB the
-    // game is given.
-    void set_up_save_device(std::uint8_t* rdram) {
-        constexpr std::uint32_t config = 0x80700100u;
-        const std::vector<std::uint8_t> layout = system_test::save_config(512, SaveRecord::size, 2);
-        for (std::uint32_t i = 0; i < layout.size(); ++i) mips::sb(rdram, mips::addr(config + i), layout[i]);
-        RegisterContext c{};
-        c.r[mips::sp] = mips::addr(0x80710000u);
-        c.r[mips::a0] = mips::addr(config);
-        c.r[mips::a1] = mips::addr(0x80063B84u);
-        func_80006A68(rdram, &c);
-        EXPECT_EQ(c.r[mips::v0] & 0xFF, 1u) << "the save device is ready";
-    }
-
     void add_stand_ins() {
         using translated::section_overlay0;
         using translated::section_overlay1;
         using translated::section_overlay2;
-        const auto main = [&](const char* name, std::uint32_t vram, translated::testing::StandInAct act = {},
-                              std::vector<std::uint32_t> v0 = {}) {
-            stand_ins_.add({name, vram, translated::section_main, 0, {}, std::move(v0), {}, std::move(act)});
-        };
         stand_ins_.add_in_place_of_landed(
-            {"GAME_STATE", game_state_start_routine, translated::section_main, 0, {}, {}, {}, [](std::uint8_t* rdram, translated::testing::StandInRegisters&) {
-                 active->set_up_save_device(rdram);
-                 if (active->on_game_state_start) active->on_game_state_start(*active);
-             }},
-            "the scenarios start from the progress record they set up, which the boot would make new");
-        stand_ins_.add_in_place_of_landed(
-            {"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
+            {"FE", frontend_main_entry, section_overlay1, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters& r) {
                  MainLoopTest& t = *active;
                  const std::size_t i = t.front_end_calls_++;
+                 t.boot_screens_seen.push_back(t.read_u8(boot_screens));
                  if (i + 1 >= t.front_end_limit) t.finish();
                  if (i < t.front_end.size() && t.front_end[i]) t.front_end[i](t);
+                 // The main menu, left any way but by the notice's mode 11,
+                 // clears the boot screens' byte, as the front end does.
+                 if (mips::lo32(r.a(1)) == 2 && mips::lo32(r.a(2)) != 11) t.write_u8(boot_screens, 0);
              }},
             "each scenario scripts what the front end leaves in the progress record");
         stand_ins_.add({"CS", play_cutscene_entry, section_overlay2, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters& r) {
@@ -227,8 +286,10 @@ private:
                             if (t.on_cutscene) t.on_cutscene(t, mips::lo32(r.a(0)), mips::lo32(r.a(1)));
                         }});
         stand_ins_.add({"END", ending_entry, section_overlay2, 0, {{0, 16}}, {}, {}, {}});
-        stand_ins_.add({"RUN", run_mission_entry, section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins_.add({"RESTORE", mission_restore_entry, section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins_.add_in_place_of_landed({"RUN", run_mission_entry, section_overlay0, 0, {}, {}, {}, {}},
+                                          "the scenarios trace the entry's call; the mission core's tests run it");
+        stand_ins_.add_in_place_of_landed({"RESTORE", mission_restore_entry, section_overlay0, 0, {}, {}, {}, {}},
+                                          "the scenarios trace the entry's call; the mission core's tests run it");
         stand_ins_.add({"SETUP", mission_setup_entry, section_overlay0, 0, {}, {}, {}, {}});
         stand_ins_.add({"FRAME", mission_frame_loop_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                             MainLoopTest& t = *active;
@@ -252,7 +313,8 @@ using Script = std::function<void(MainLoopTest&)>;
 using Trace = std::vector<std::string>;
 
 // Start-up and the first pass with nothing pending: the title cutscene, then menu screen 2.
-const Trace opening = {"L1", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"};
+// The boot sets the byte of the boot screens, so the first pass shows them.
+const Trace opening = {"L1", "L1", "FE(9,0)", "L2", "CS(19,2)", "L1", "FE(2,0)"};
 Trace then(Trace head, const Trace& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
@@ -270,6 +332,7 @@ struct Scenario {
     Trace expected;
     Script check;  // afterwards
     std::function<void(MainLoopTest&, std::uint32_t, std::uint32_t)> on_cutscene = {};
+    std::optional<SavedGame> saved = std::nullopt;  // on the device at the boot; none: a first boot
 };
 
 std::size_t front_end_calls(const Trace& t) {
@@ -290,13 +353,17 @@ class MainLoopScenarios : public MainLoopTest, public ::testing::WithParamInterf
 
 TEST_P(MainLoopScenarios, LoadOverlaysAndCallEntriesInTheGamesOrder) {
     const Scenario& s = GetParam();
-    front_end = s.front_end;
+    // The scenario's game is open once the boot screens end.
+    front_end = {[&s](MainLoopTest& t) {
+        t.open_game();
+        if (s.before) s.before(t);
+    }};
+    front_end.insert(front_end.end(), s.front_end.begin(), s.front_end.end());
+    saved_game = s.saved;
     results = s.results;
     on_cutscene = s.on_cutscene;
     front_end_limit = front_end_calls(s.expected);
-    run_loop([&] {
-        if (s.before) s.before(*this);
-    });
+    run_loop();
     // The scenarios name where the progress bits go back to the mission's
     // snapshot: that is seen in the bits, not in the trace.
     Trace expected = s.expected;
@@ -307,14 +374,20 @@ TEST_P(MainLoopScenarios, LoadOverlaysAndCallEntriesInTheGamesOrder) {
     if (unlocked) expected.erase(unlock);
     EXPECT_EQ(trace(), expected);
     EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags + 4), unlocked ? 0x40u : 0u) << "one-time flag 38";
-    EXPECT_EQ(read_u32(progress_bits), restored ? snapshot_bits | 1u : all_slot_bits | 1u);
+    EXPECT_EQ(read_u32(progress_bits), restored ? snapshot_bits | new_data_bits : all_slot_bits | new_data_bits);
     if (s.check) s.check(*this);
 }
 
 const std::vector<Scenario> scenarios = {
-    {"result_0_costs_a_try_and_returns_to_top", set_mission(4), {nothing(), nothing()}, {0},
+    // The top of the next pass clears the menu's pass bit of the second
+    // flags and keeps the others.
+    {"result_0_costs_a_try_and_returns_to_top", set_mission(4),
+     {[](MainLoopTest& t) { t.write_u32(second_flags, progress_second_pass_bit | 0x1000u); }, nothing()}, {0},
      then(opening, then(mission(4), {"REREAD", "L1", "FE(3,2)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
-     [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(tries), 2u); }},
+     [](MainLoopTest& t) {
+         EXPECT_EQ(t.read_u8(tries), 2u);
+         EXPECT_EQ(t.read_u32(second_flags), 0x1000u);
+     }},
     {"result_1_completes_and_selects_the_next_mission", set_mission(4, 1), {nothing(), nothing()}, {1},
      then(opening, then(mission(4), {"L2", "CS(4,1)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) {
@@ -396,20 +469,18 @@ const std::vector<Scenario> scenarios = {
      then(opening, then(mission(10), {"L2", "CS(10,1)", "UNLOCK(38)", "L1", "FE(3,0)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"})),
      [](MainLoopTest& t) { EXPECT_EQ(t.read_u8(game_mission_index), 17u); }},
     {"menu_entry_1_skips_the_title_and_selects_screen_1", [](MainLoopTest& t) { t.write_u8(menu_entry, 1); }, {}, {},
-     {"L1", "L1", "L1", "FE(1,0)"}, nothing()},
+     {"L1", "L1", "FE(9,0)", "L1", "FE(1,0)"}, nothing()},
     {"menu_entry_2_skips_the_title_and_selects_screen_2", [](MainLoopTest& t) { t.write_u8(menu_entry, 2); }, {}, {},
-     {"L1", "L1", "L1", "FE(2,0)"}, nothing()},
-    {"result_3_skips_the_title", [](MainLoopTest& t) { t.write_u8(result, 3); }, {}, {}, {"L1", "L1", "L1", "FE(2,0)"}, nothing()},
-    {"result_5_skips_the_title", [](MainLoopTest& t) { t.write_u8(result, 5); }, {}, {}, {"L1", "L1", "L1", "FE(2,0)"}, nothing()},
+     {"L1", "L1", "FE(9,0)", "L1", "FE(2,0)"}, nothing()},
+    {"result_3_skips_the_title", [](MainLoopTest& t) { t.write_u8(result, 3); }, {}, {}, {"L1", "L1", "FE(9,0)", "L1", "FE(2,0)"}, nothing()},
+    {"result_5_skips_the_title", [](MainLoopTest& t) { t.write_u8(result, 5); }, {}, {}, {"L1", "L1", "FE(9,0)", "L1", "FE(2,0)"}, nothing()},
     {"run_ended_selects_sub_mode_4", [](MainLoopTest& t) { t.write_u8(run_ended, 1); }, {}, {},
-     {"L1", "L1", "L2", "CS(19,2)", "L1", "FE(2,4)"}, nothing()},
-    {"skip_opening_starts_the_mission_without_its_cutscene",
-     [](MainLoopTest& t) {
-         set_mission(7)(t);
-         t.write_u32(progress_flags, progress_skip_opening);
-     },
-     {nothing(), nothing()}, {0}, then(opening, {"L0", "RUN", "M", "REREAD", "L1", "FE(3,2)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"}),
-     nothing()},
+     {"L1", "L1", "FE(9,0)", "L2", "CS(19,2)", "L1", "FE(2,4)"}, nothing()},
+    // The setting comes from the save data the boot reads.
+    {"skip_opening_starts_the_mission_without_its_cutscene", set_mission(7), {nothing(), nothing()}, {0},
+     then(opening, {"L0", "RUN", "M", "REREAD", "L1", "FE(3,2)", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)"}),
+     [](MainLoopTest& t) { EXPECT_EQ(t.read_u32(progress_flags), progress_default_settings | progress_skip_opening); }, {},
+     SavedGame{progress_default_settings | progress_skip_opening}},
     {"a_stop_after_the_opening_abandons_the_mission", set_mission(4), {nothing()}, {},
      then(opening, {"L2", "CS(4,0)", "L1", "FE(2,0)"}),
      [](MainLoopTest& t) {
@@ -431,18 +502,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, MainLoopScenarios, ::testing::ValuesIn(scenarios
                          [](const ::testing::TestParamInfo<Scenario>& i) { return std::string(i.param.name); });
 
 TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) {
-    on_game_state_start = [](MainLoopTest& t) {
-        t.write_u8(boot_screens, 1);
-        t.write_u32(progress_flags, 0x620u | progress_hires);
-        t.write_u32(second_flags, 0x20u | 0x1000u);
-    };
+    // Saved settings with high resolution on, from a console with the
+    // extra memory, and no one-time flag yet.
+    saved_game = SavedGame{0x620u | progress_hires, true};
+    memory = 0x800000;
     saved_data_ready = 1;
-    unlock_5_set = 0;
     front_end_limit = 3;
     write_u8(DebugOverlay::bars_on, 1);
     run_loop();
-    EXPECT_EQ(trace(true), (Trace{"L1", "GAME_STATE", "L1", "FE(9,0)", "L1", "FE(2,11)", "L2", "CS(19,2)", "L1", "FE(2,0)"}));
+    EXPECT_EQ(trace(true), (Trace{"L1", "L1", "FE(9,0)", "L1", "FE(2,11)", "L2", "CS(19,2)", "L1", "FE(2,0)"}));
     EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags), 0x20u) << "one-time flag 5 is set after the notice";
+    const Bytes file = save_file();
+    ASSERT_EQ(file.size(), 512u);
+    for (std::uint32_t copy = 0; copy < 2; ++copy) {
+        const std::size_t at = saved_image_at(copy);
+        EXPECT_EQ(file[at + SaveRecord::one_time_flags], 0x20u) << "and saved at once, copy " << copy;
+        EXPECT_EQ(system_test::be32(file, at + SaveRecord::settings), 0x620u | progress_hires) << "the boot's data, copy " << copy;
+    }
     for (std::uint32_t id = 0; id < MenuElementTable::fonts; ++id) {
         EXPECT_EQ(read_u8(font_at(id) + MenuFontRecord::key_letter), 'A' + id) << "the text state reset, font " << id;
         EXPECT_EQ(read_u32(font_at(id) + MenuFontRecord::elements), 0u);
@@ -454,25 +530,28 @@ TEST_F(MainLoopTest, StartUpPreparesTheEngineAndTheFirstPassRunsTheBootScreens) 
         if (c.name == "FE") EXPECT_EQ(c.a[0], GameProgress::address);
         if (c.name == "CS") EXPECT_EQ(c.a[2], 0u);
     }
-    EXPECT_EQ(read_u32(main_job_id), job_id);
+    EXPECT_EQ(read_u32(main_job_id), loop_job_id);
     EXPECT_EQ(read_u32(pad_copy_area), controller_state_block) << "the controller set-up ran with the state block";
     EXPECT_EQ(read_u32(random_seed), 1u) << "func_80003B90(1)";
     EXPECT_EQ(read_u32(GameProgress::address + GameProgress::started), 1u);
     EXPECT_EQ(read_u16(hires_copy_a), 1u);
     EXPECT_EQ(read_u16(hires_copy_b), 1u);
     EXPECT_EQ(read_u32(progress_flags), progress_hires) << "0x620 cleared at the top of the pass";
-    EXPECT_EQ(read_u32(second_flags), 0x1000u);
-    EXPECT_EQ(read_u8(boot_screens), 1u) << "never cleared here";
+    EXPECT_EQ(boot_screens_seen, (std::vector<std::uint32_t>{1, 1, 1})) << "set by the boot, never cleared by the loop";
 }
 
 TEST_F(MainLoopTest, AMissionRunsItsSetUpFrameLoopAndTeardownWithItsFileOpen) {
-    front_end = {[](MainLoopTest& t) { t.write_u8(game_mission_index, 2); }};
-    front_end_limit = 2;
+    front_end = {[](MainLoopTest& t) {
+                     t.open_game();
+                     t.write_u8(tries, 3);
+                 },
+                 [](MainLoopTest& t) { t.write_u8(game_mission_index, 2); }};
+    front_end_limit = 3;
     results = {0};
-    run_loop([&] { write_u8(tries, 3); });
+    run_loop();
     const Trace whole = trace(true);
     const Trace expected_mission = {"L0", "RUN", "SETUP", "FRAME", "TEARDOWN"};
-    EXPECT_EQ(read_u32(progress_bits), snapshot_bits | 1u) << "a lost mission takes back the bits it gained";
+    EXPECT_EQ(read_u32(progress_bits), snapshot_bits | new_data_bits) << "a lost mission takes back the bits it gained";
     const auto at = std::search(whole.begin(), whole.end(), expected_mission.begin(), expected_mission.end());
     EXPECT_NE(at, whole.end()) << ::testing::PrintToString(whole);
     EXPECT_EQ(read_u32(game_mission_file), 0xFFFFFFFFu) << "no file of that name in this image";
@@ -483,11 +562,11 @@ TEST_F(MainLoopTest, AMissionRunsItsSetUpFrameLoopAndTeardownWithItsFileOpen) {
 }
 
 TEST_F(MainLoopTest, TheCutsceneSequencePlaysBothPartsOfCutscenes0To15AndLeavesMission0) {
-    front_end = {[](MainLoopTest& t) {
+    front_end = {nothing(), [](MainLoopTest& t) {
                      t.write_u8(game_mission_index, 9);
                      t.write_u32(progress_flags, progress_cutscene_sequence | progress_stop);
                  }};
-    front_end_limit = 2;
+    front_end_limit = 3;
     run_loop();
     Trace expected = then(opening, {"L2"});
     std::vector<std::uint32_t> variants = {0};  // the title cutscene's
@@ -517,8 +596,8 @@ class SequenceStops : public MainLoopTest, public ::testing::WithParamInterface<
 
 TEST_P(SequenceStops, AfterThePartThatSetTheStop) {
     const StopCase c = GetParam();
-    front_end = {[](MainLoopTest& t) { t.write_u32(progress_flags, progress_cutscene_sequence); }};
-    front_end_limit = 2;
+    front_end = {nothing(), [](MainLoopTest& t) { t.write_u32(progress_flags, progress_cutscene_sequence); }};
+    front_end_limit = 3;
     on_cutscene = [c](MainLoopTest& t, std::uint32_t number, std::uint32_t part) {
         if (number == c.number && part == c.part && number != 19) t.write_u32(progress_flags, t.read_u32(progress_flags) | progress_stop);
     };
@@ -542,22 +621,19 @@ TEST_P(SequenceStops, AfterThePartThatSetTheStop) {
 INSTANTIATE_TEST_SUITE_P(Cases, SequenceStops, ::testing::Values(StopCase{0, 0}, StopCase{3, 1}, StopCase{7, 0}, StopCase{15, 1}));
 
 TEST_F(MainLoopTest, TheSpecialMissionRunsWithoutItsEntryGuessAndReadsNoResult) {
-    front_end = {[](MainLoopTest& t) {
+    front_end = {[](MainLoopTest& t) { t.open_game(); },
+                 [](MainLoopTest& t) {
                      t.write_u32(second_flags, progress_special_mission | 0x4u);
                      t.write_u8(game_mission_index, 6);
                      t.write_u8(GameProgress::address + GameProgress::mission_setting, 9);
                      t.write_u8(variant, 7);
                  }};
-    front_end_limit = 2;
+    front_end_limit = 3;
     results = {2};
-    std::uint32_t mission_seen = 0, tries_seen = 0, variant_seen = 0;
     run_loop();
-    EXPECT_EQ(read_u32(progress_bits), all_slot_bits | 1u) << "no result is examined, and the bits stay";
-    EXPECT_EQ(trace(true), (Trace{"L1", "GAME_STATE", "L1", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
+    EXPECT_EQ(read_u32(progress_bits), all_slot_bits | new_data_bits) << "no result is examined, and the bits stay";
+    EXPECT_EQ(trace(true), (Trace{"L1", "L1", "FE(9,0)", "L2", "CS(19,2)", "L1", "FE(2,0)", "L0",
                                   "SETUP", "FRAME", "TEARDOWN", "L1", "FE(2,0)"}));
-    (void)mission_seen;
-    (void)tries_seen;
-    (void)variant_seen;
     EXPECT_EQ(read_u8(game_mission_index), 0u);
     EXPECT_EQ(read_u8(tries), 1u);
     EXPECT_EQ(read_u8(variant), 0u);
@@ -572,8 +648,11 @@ TEST_F(MainLoopTest, TheBootsGameJobReachesTheLoopWhoseFirstFrontEndCallIsHanded
     front_end_limit = 1;
     std::uint32_t job = 0;
     run([&] {
-        set_up_slots();
-        write_u32(memory_size_word, 0x400000u);
+        write_u32(memory_size_word, memory);
+        set_args({0, 0, heap_start, 0x80600000u});
+        call(func_80002550);
+        prepare_boot();
+        start_display();
         write_u32(BootConfig::address + BootConfig::main_routine, 0x80035310u);
         write_u8(DebugOverlay::font_loaded, 0xAA);
         plant_fonts();
@@ -591,6 +670,14 @@ TEST_F(MainLoopTest, TheBootsGameJobReachesTheLoopWhoseFirstFrontEndCallIsHanded
     EXPECT_EQ(fe->a[0], GameProgress::address);
     EXPECT_EQ(read_u32(main_job_id), job) << "the job's id, the first word of its record";
     EXPECT_EQ(read_u32(game_job_id), job);
+    // On an empty device the job's boot made new save data and wrote both copies.
+    const Bytes file = save_file();
+    ASSERT_EQ(file.size(), 512u);
+    for (std::uint32_t copy = 0; copy < 2; ++copy) {
+        const std::size_t at = saved_image_at(copy);
+        EXPECT_EQ(file[at + SaveRecord::validity_mark], save_validity_mark) << "copy " << copy;
+        EXPECT_EQ(system_test::be32(file, at + SaveRecord::progress_bits), new_data_bits & saved_progress_bits) << "copy " << copy;
+    }
 }
 
 // The spare memory behind each overlay, as the heap's second list sees it.

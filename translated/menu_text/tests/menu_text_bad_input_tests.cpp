@@ -1,7 +1,7 @@
 // Calls as overlays and mods can make them: a font id or element index the
-// tables do not hold, or a record, string, element, draw list or box outside
-// RDRAM, stops with one line naming the routine, never touching host
-// memory. Run under AddressSanitizer and UndefinedBehaviorSanitizer too.
+// tables do not hold, a pair or box naming an element the font lacks, or a
+// record, string, element, draw list, fader or box outside RDRAM, stops
+// with one line naming the routine, never touching host memory. Run under AddressSanitizer and UndefinedBehaviorSanitizer too.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +24,24 @@ public:
     using MenuTextTest::write_u16;
     using MenuTextTest::write_u32;
     using MenuTextTest::write_u8;
+
+    static constexpr std::uint32_t fader_at = 0x80670200u, box_at = 0x80670400u;
+    // A fader or a box as an overlay or a mod might hand one over.
+    void plant_fader(std::uint32_t font, std::uint32_t element, std::uint32_t newest) {
+        for (std::uint32_t b = 0; b < MenuTextFader::size; b += 4) write_u32(fader_at + b, 0);
+        write_u8(fader_at + MenuTextFader::font, static_cast<std::uint8_t>(font));
+        write_u8(fader_at + MenuTextFader::element, static_cast<std::uint8_t>(element));
+        write_u8(fader_at + MenuTextFader::newest, static_cast<std::uint8_t>(newest));
+        write_u32(fader_at + MenuTextFader::string, MenuTextTest::font_at(0));
+    }
+    void plant_box(std::uint32_t font, std::uint32_t element, std::uint32_t cursor) {
+        for (std::uint32_t b = 0; b < MenuTypewriterBox::size; b += 4) write_u32(box_at + b, 0);
+        write_u8(box_at + MenuTypewriterBox::font, static_cast<std::uint8_t>(font));
+        write_u8(box_at + MenuTypewriterBox::element, static_cast<std::uint8_t>(element));
+        write_u32(box_at + MenuTypewriterBox::cursor, cursor);
+        write_u8(box_at + MenuTypewriterBox::revealing, 1);
+        write_u16(box_at + MenuTypewriterBox::glyphs, 1);
+    }
 };
 
 struct StopCase {
@@ -239,7 +257,67 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "func_80079E58: record outside RDRAM at 0x00001000"},
         StopCase{"LineAdvanceFontId", [](BadCalls& t) { t.run(func_80079F64, {0x8000}); },
-                 "func_80079F64: font id beyond the 12 fonts: 0x00008000"}),
+                 "func_80079F64: font id beyond the 12 fonts: 0x00008000"},
+        // The cross-fading pairs.
+        StopCase{"PairPastTheElementCount",
+                 [](BadCalls& t) {
+                     t.write_u16(MenuTextTest::font_at(0) + MenuFontRecord::element_count, 5);
+                     t.run(func_80078334, {0, MenuTextTest::font_at(0), 1, 4});
+                 },
+                 "func_80078334: element index past the font's elements: 0x00000005"},
+        StopCase{"PairStringOutside", [](BadCalls& t) { t.run(func_80078334, {0, outside, 1, 4}); },
+                 "func_80078334: record outside RDRAM at 0x00001000"},
+        StopCase{"FaderOutside", [](BadCalls& t) { t.run(func_80078874, {0x807FFFF0u, 0, 0}); },
+                 "func_80078874: record outside RDRAM at 0x807FFFF0"},
+        StopCase{"FaderPairPastTheSlots",
+                 [](BadCalls& t) {
+                     t.plant_fader(0, 19, 0);
+                     t.run(func_80078874, {BadCalls::fader_at, 0x3F800000u, 0});
+                 },
+                 "func_80078874: element index past the font's elements: 0x00000014"},
+        StopCase{"FaderFont",
+                 [](BadCalls& t) {
+                     t.plant_fader(12, 0, 0);
+                     t.run(func_800785C4, {BadCalls::fader_at, MenuTextTest::font_at(0)});
+                 },
+                 "func_800785C4: font id beyond the 12 fonts: 0x0000000C"},
+        StopCase{"FaderNewestNeitherElement",
+                 [](BadCalls& t) {
+                     t.plant_fader(0, 2, 2);
+                     t.run(func_800785C4, {BadCalls::fader_at, MenuTextTest::font_at(0)});
+                 },
+                 "func_800785C4: fader's newest element is neither 0 nor 1: 0x00000002"},
+        StopCase{"FaderNewStringOutside",
+                 [](BadCalls& t) {
+                     t.plant_fader(0, 2, 0);
+                     t.run(func_800785C4, {BadCalls::fader_at, outside});
+                 },
+                 "func_800785C4: record outside RDRAM at 0x00001000"},
+        // The typewriter box.
+        StopCase{"BoxElementPastTheCount", [](BadCalls& t) { t.run(func_800789EC, {0, 1, 20, 0}); },
+                 "func_800789EC: element index past the font's elements: 0x00000014"},
+        StopCase{"BoxFont", [](BadCalls& t) { t.run(func_800789EC, {12, 1, 0, 0}); },
+                 "func_800789EC: font id beyond the 12 fonts: 0x0000000C"},
+        StopCase{"StepBoxOutside", [](BadCalls& t) { t.run(func_80078DE0, {0x807FFD00u, 0}); },
+                 "func_80078DE0: record outside RDRAM at 0x807FFD00"},
+        StopCase{"BoxTextOutside",
+                 [](BadCalls& t) {
+                     t.plant_box(0, 3, MenuTextTest::element_at(0, 0));
+                     t.run(func_80078C4C, {BadCalls::box_at, outside, 2});
+                 },
+                 "func_80078C4C: record outside RDRAM at 0x00001000"},
+        StopCase{"BoxElementByte",
+                 [](BadCalls& t) {
+                     t.plant_box(0, 25, MenuTextTest::element_at(0, 0));
+                     t.run(func_80078DE0, {BadCalls::box_at, 0x3F800000u});
+                 },
+                 "func_80078DE0: element index past the font's elements: 0x00000019"},
+        StopCase{"BoxWithoutCursor",
+                 [](BadCalls& t) {
+                     t.plant_box(0, 3, 0);
+                     t.run(func_80078DE0, {BadCalls::box_at, 0x3F800000u});
+                 },
+                 "func_80078DE0: record outside RDRAM at 0x00000000"}),
     [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 // What stays harmless: the lookups of codes a font lacks, an empty font, a

@@ -8,6 +8,9 @@
 // the proportional fonts and code 4 (a picture's code) once. The six
 // pictures have handles of both variants. A font's elements lie in slots
 // 0..19 with their shared glyph areas; a draw list read back as entries.
+// The fade's and the typewriter box's game data are planted with values
+// distinct from each other, so that a constant read at the wrong address
+// shows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,6 +55,18 @@ public:
     static std::uint32_t advance(std::uint32_t g) { return 5 + g; }
     static std::uint32_t glyphs(std::uint32_t id) { return id == empty ? 0 : 8; }
 
+    struct Fade {
+        static constexpr float rate = 2.0f, stop = 252.0f, clamp = 250.0f, full = 255.0f, complete = 250.0f,
+                               falls_at = 250.0f;
+    };
+    struct Typewriter {
+        static constexpr float scroll_period = 0.5f, trail_shift = 1.0f, trail_offset = 0.5f, shrink_period = 0.25f;
+        static constexpr float trail_colour[3][2] = {{0.5f, 100.0f}, {2.0f, 255.0f}, {1.25f, 250.0f}};
+        static constexpr float cursor_colour[3][2] = {{0.75f, 180.0f}, {3.0f, 255.0f}, {1.0f, 254.0f}};
+        static constexpr float initial_scale = 1.5f, cursor_scale = 1.25f;
+        static constexpr const char* initial_text = "AB";
+    };
+
     struct Entry {
         std::uint32_t value, priority, visible;
         bool operator==(const Entry&) const = default;
@@ -69,6 +84,7 @@ protected:
         write_u32(list_at + SortedElementList::entries, list_at + 0x100);
         write_u16(list_at + SortedElementList::count, 0);
         write_u16(list_at + SortedElementList::capacity, list_capacity);
+        plant_effect_data();
     }
 
     std::uint32_t run(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args) {
@@ -117,6 +133,30 @@ protected:
     void enter(std::uint32_t value, std::uint32_t priority) { run(func_80058CC0, {list_at, value, priority}); }
 
 private:
+    void plant_effect_data() {
+        using D = MenuFadeData;
+        using T = MenuTypewriterData;
+        write_float(D::rate, Fade::rate);
+        write_float(D::stop, Fade::stop);
+        write_float(D::clamp, Fade::clamp);
+        write_float(D::full, Fade::full);
+        write_float(D::complete, Fade::complete);
+        write_float(D::falls_at, Fade::falls_at);
+        write_cstring(T::initial_text, Typewriter::initial_text);
+        write_float(T::initial_scale, Typewriter::initial_scale);
+        write_float(T::scroll_period, Typewriter::scroll_period);
+        write_float(T::trail_shift, Typewriter::trail_shift);
+        write_float(T::trail_offset, Typewriter::trail_offset);
+        write_float(T::shrink_period, Typewriter::shrink_period);
+        for (std::uint32_t c = 0; c < 3; ++c) {
+            write_float(T::trail_colour + T::colour_stride * c, Typewriter::trail_colour[c][0]);
+            write_float(T::trail_colour + T::colour_stride * c + T::limit, Typewriter::trail_colour[c][1]);
+            write_float(T::cursor_colour + T::colour_stride * c, Typewriter::cursor_colour[c][0]);
+            write_float(T::cursor_colour + T::colour_stride * c + T::limit, Typewriter::cursor_colour[c][1]);
+        }
+        write_float(T::cursor_scale, Typewriter::cursor_scale);
+    }
+
     void plant_font(std::uint32_t id) {
         const std::uint32_t r = font_at(id), arrays = arrays_at + 0x1000 * id;
         const std::uint32_t codes = arrays, advances = arrays + 0x100, map = arrays + 0x200;

@@ -6,6 +6,7 @@
 
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/display_thread.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "display_list/tests/display_list_support.h"
 #include "halden/sections.h"
 #include "records/math_constants.h"
@@ -13,6 +14,7 @@
 #include "records/render_state.h"
 #include "saves/saves_local.h"
 #include "saves/tests/saves_fixture.h"
+#include "saves/tests/saves_trace.h"
 
 namespace {
 
@@ -85,6 +87,7 @@ struct ChoiceCase {
     std::function<void(SaveDataTest&)> prepare;
     bool old_data_kept;
     std::uint32_t input_off;
+    std::uint32_t copies_read;  // the boot's reads of the device
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
@@ -92,6 +95,8 @@ void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 class BootChoice : public BootTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(BootChoice, TheBootReadsOrMakesNewData) {
+    std::uint32_t reads = 0;
+    std::unique_ptr<RoutineTrace> trace;
     boot([&] {
         device();
         write_bytes(SaveRecord::address, Bytes(SaveRecord::size, 0));
@@ -104,7 +109,12 @@ TEST_P(BootChoice, TheBootReadsOrMakesNewData) {
         write_copy(1);
         GetParam().prepare(*this);
         write_bytes(SaveRecord::address, Bytes(SaveRecord::size, 0xEE));
+        trace = std::make_unique<RoutineTrace>([&](const char* name) {
+            if (std::string(name) == "func_80007064") ++reads;
+        });
     });
+    trace.reset();
+    EXPECT_EQ(reads, GetParam().copies_read);
     const bool kept = GetParam().old_data_kept;
     EXPECT_EQ(read_u8(text_language), kept ? 7u : 0u);
     EXPECT_EQ(read_u8(GameProgress::address + GameProgress::volumes), kept ? 40u : 127u);
@@ -117,17 +127,17 @@ TEST_P(BootChoice, TheBootReadsOrMakesNewData) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BootChoice,
     ::testing::Values(
-        ChoiceCase{"both copies good", [](SaveDataTest&) {}, true, 0},
+        ChoiceCase{"both copies good", [](SaveDataTest&) {}, true, 0, 1},
         // The device's header no longer matches: it asks (event 8) and is
         // formatted, and the boot makes new data without reading.
-        ChoiceCase{"a changed device header", [](SaveDataTest& t) { t.damage_eeprom(SaveSignature::layout + 1); }, false, 0},
-        ChoiceCase{"copy 0 with a bad checksum", [](SaveDataTest& t) { t.damage_eeprom(copy_offset(0) + SaveSlot::data + 5); }, true, 0},
+        ChoiceCase{"a changed device header", [](SaveDataTest& t) { t.damage_eeprom(SaveSignature::layout + 1); }, false, 0, 0},
+        ChoiceCase{"copy 0 with a bad checksum", [](SaveDataTest& t) { t.damage_eeprom(copy_offset(0) + SaveSlot::data + 5); }, true, 0, 2},
         ChoiceCase{"both copies with bad checksums",
                    [](SaveDataTest& t) {
                        t.damage_eeprom(copy_offset(0) + SaveSlot::data + 5);
                        t.damage_eeprom(copy_offset(1) + SaveSlot::data + 5);
                    },
-                   false, 0},
+                   false, 0, 2},
         // A copy 0 that checks but is no save of this game must not make
         // the boot write over a good copy 1.
         ChoiceCase{"copy 0 without the mark",
@@ -135,15 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
                        t.write_u8(saved(SaveRecord::validity_mark), 107);
                        t.write_copy(0);
                    },
-                   true, 0},
+                   true, 0, 2},
         ChoiceCase{"neither copy with the mark",
                    [](SaveDataTest& t) {
                        t.write_u8(saved(SaveRecord::validity_mark), 107);
                        t.write_copy(0);
                        t.write_copy(1);
                    },
-                   false, 0},
-        ChoiceCase{"controller 0 missing", [](SaveDataTest& t) { t.write_u8(controller_state_block + PadCopy::valid, 0); }, true, 1}));
+                   false, 0, 2},
+        ChoiceCase{"controller 0 missing", [](SaveDataTest& t) { t.write_u8(controller_state_block + PadCopy::valid, 0); }, true, 1, 1}));
 
 }  // namespace
 
@@ -227,9 +237,18 @@ TEST_F(WholeBoot, FortyEightBlankFramesAroundTheSaveData) {
     frames_at_device_question = 0;
     translated::testing::bind_in_place_of_landed(0x80063B84u, counting_device_callback,
                                                  "counts the frames drawn before the empty device asks to be formatted");
+    // The frames drawn when the file system is mounted and unmounted.
+    std::vector<std::uint32_t> mounted, unmounted;
+    const RoutineTrace trace([&](const char* name) {
+        const std::string n = name;
+        if (n != "func_80004F24" && n != "func_800050C4") return;
+        (n == "func_80004F24" ? mounted : unmounted).push_back(read_u32(RenderState::at(RenderState::frame_number)));
+    });
     const std::uint32_t view = boot();
     EXPECT_EQ(read_u32(RenderState::at(RenderState::frame_number)), 48u) << "36 frames, the save data, then 12";
     EXPECT_EQ(frames_at_device_question, 36u) << "the save device is set up between frames 36 and 37";
+    EXPECT_EQ(mounted, std::vector<std::uint32_t>{36}) << "mounted once, between frames 36 and 37";
+    EXPECT_EQ(unmounted, std::vector<std::uint32_t>{36}) << "and unmounted before frame 37";
     namespace v = view_record;
     EXPECT_EQ(read_u32(view + v::root), 0u);
     EXPECT_EQ(read_u32(view + v::lights), 0u);

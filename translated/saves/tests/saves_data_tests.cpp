@@ -2,6 +2,7 @@
 // re-save, the valid items, the reads' choices, the one-time flags and the
 // save-writer thread.
 #include "saves/tests/saves_fixture.h"
+#include "saves/tests/saves_trace.h"
 #include "system/system_jobs.h"
 
 namespace {
@@ -183,6 +184,30 @@ TEST_F(WriterTest, RequestsAreWrittenByTheThreadAndTheirBlocksFreed) {
     EXPECT_EQ(translated::testing::heap_use(rdram), heap_before) << "the request and the writer's block are freed";
     const Bytes file = save_file();
     EXPECT_EQ(on_disk(file, 0)[SaveRecord::language], 9u);
+    EXPECT_EQ(on_disk(file, 1)[SaveRecord::language], 9u);
+}
+
+// Each EEPROM write the writer's thread makes, seen as it begins: the
+// language byte of both copies on the device at that moment.
+TEST_F(WriterTest, TheThreadWritesCopy0BeforeCopy1) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> before_each_write;
+    const auto language_on_device = [this](std::uint32_t copy) {
+        constexpr std::uint32_t staging = 0x80532000u;
+        vantor::save_memory_load(rdram, staging, static_cast<std::uint32_t>(copy_offset(copy) + SaveSlot::data + SaveRecord::language), 1);
+        return static_cast<std::uint32_t>(mips::lbu(rdram, mips::addr(staging)));
+    };
+    run([&] {
+        launch(5);
+        write_u8(saved(SaveRecord::language), 9);
+        const RoutineTrace trace([&](const char* name) {
+            if (std::string(name) == "func_80006EC8") before_each_write.emplace_back(language_on_device(0), language_on_device(1));
+        });
+        call(func_80063C64);
+        call(func_80063AA8);
+    });
+    using Languages = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    EXPECT_EQ(before_each_write, (Languages{{0, 0}, {9, 0}})) << "copy 0 holds the new image before copy 1 is written";
+    const Bytes file = save_file();
     EXPECT_EQ(on_disk(file, 1)[SaveRecord::language], 9u);
 }
 

@@ -2,8 +2,8 @@
 // Save-data scenarios on a fixture cartridge: its file system holds the
 // save-layout file for two copies of the 176-byte image, the EEPROM reaches
 // the runtime's save file, the game-image names and tables the save code
-// reads are planted, and the valid-item check, not written yet, is a
-// recording stand-in that reads the game's item list.
+// reads are planted, among them the code check's list of kept codes that
+// tells the save which items it keeps.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/saves_test_support.h"
-#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "records/controller.h"
 #include "records/save_data.h"
@@ -49,21 +48,6 @@ public:
 protected:
     void build(romfixture::ImageBuilder& image) override {
         system_test::ArchiveWriter(image).write({{"main", {{"save.cfg", layout_file()}}}});
-    }
-
-    void SetUp() override {
-        SavesTest::SetUp();
-        stand_ins.add({"kept", kept_code_routine, translated::section_main, 0, {}, {}, {}, [](std::uint8_t* rdram, translated::testing::StandInRegisters& r) {
-                           const std::uint32_t item = static_cast<std::uint32_t>(r.a(0)) & 0xFF;
-                           std::uint32_t kept = 0;
-                           for (std::uint32_t i = 0; i < 64; ++i) {
-                               const std::uint32_t c = mips::lbu(rdram, mips::addr(kept_code_list + i));
-                               if (c == 255) break;
-                               if (c == item) kept = 1;
-                           }
-                           r.set_v0(kept);
-                       }});
-        stand_ins.bind();
     }
 
     // On the game thread: the file system, the main job, the game-image
@@ -115,8 +99,6 @@ protected:
         const std::size_t at = copy_offset(copy) + SaveSlot::data;
         return Bytes(file.begin() + at, file.begin() + at + SaveRecord::size);
     }
-
-    translated::testing::StandIns stand_ins;
 };
 
 }  // namespace saves_test

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "saves/tests/saves_fixture.h"
+#include "saves/tests/saves_trace.h"
 #include "records/speech_queue.h"
 #include "records/text.h"
 
@@ -289,6 +290,45 @@ TEST_F(SaveDataTest, VolumesOfZeroSetTheirBitsAndTheThirdGoesToTheSpeech) {
     EXPECT_EQ(settings, (0xFFFFFF8Fu & ~0xEu) | 0x2u | 0x8u);
     EXPECT_EQ(read_float(SpeechState::field(SpeechState::base_level)), 0.0f) << "the speech level from the third volume";
     EXPECT_EQ(read_float(SpeechState::field(SpeechState::effective_level)), 0.0f);
+}
+
+// The levels reach the music, the sound and the speech in that order,
+// with the audio mode bit of the settings last.
+TEST_F(SaveDataTest, TheVolumesGoToTheMusicTheSoundsTheSpeechAndTheAudioMode) {
+    using translated::records::SpeechData;
+    struct Seen {
+        std::string name;
+        std::uint32_t a[4];
+        bool operator==(const Seen& o) const {
+            return name == o.name && std::equal(std::begin(a), std::end(a), std::begin(o.a));
+        }
+    };
+    std::vector<Seen> seen;
+    run([&] {
+        write_float(SpeechData::base_level_divisor, 127.0f);
+        write_u32(settings_word, progress_audio_mode | 0x4u);
+        write_bytes(GameProgress::address + GameProgress::volumes, {40, 90, 70});
+        const RoutineTrace trace([&](const char* name) {
+            const std::string n = name;
+            if (n != "func_8008D988" && n != "func_8005C54C" && n != "func_8008DA28") return;
+            Seen c{n, {}};
+            for (int k = 0; k < 4; ++k) c.a[k] = mips::lo32(ctx.r[mips::a0 + k]);
+            // Only a0 is an argument of the speech level and the audio mode.
+            if (n != "func_8008D988") std::fill(std::begin(c.a) + 1, std::end(c.a), 0u);
+            seen.push_back(c);
+        });
+        call(func_80062EF4);
+    });
+    const std::vector<Seen> expected = {{"func_8008D988", {40, 0, 1, 0}},
+                                        {"func_8008D988", {90, 0, 0, 1}},
+                                        {"func_8005C54C", {70, 0, 0, 0}},
+                                        {"func_8008DA28", {progress_audio_mode, 0, 0, 0}}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(seen[i] == expected[i]) << "call " << i << ": " << seen[i].name << " a0 " << seen[i].a[0] << " a1 "
+                                            << seen[i].a[1] << " a2 " << seen[i].a[2] << " a3 " << seen[i].a[3];
+    }
+    EXPECT_EQ(read_u32(settings_word), progress_audio_mode) << "no level is 0: bits 1 to 3 clear";
 }
 
 TEST_F(SaveDataTest, MissionSetUpValues) {

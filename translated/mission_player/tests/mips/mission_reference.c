@@ -12,6 +12,9 @@ static u32 bits(float f) { union { float f; u32 u; } v; v.f = f; return v.u; }
 static float from_bits(u32 u) { union { float f; u32 u; } v; v.u = u; return v.f; }
 static double from_words(u32 high, u32 low) { union { double d; u32 u[2]; } v; v.u[0] = high; v.u[1] = low; return v.d; }
 
+#define MISSION_REFERENCE_PROGRAM
+#include "mission_core_reference.h"
+
 __attribute__((noinline)) static float blend(volatile const u32* c, volatile const u32* k) {
     float b = from_bits(c[0]), e = from_bits(c[1]), t = from_bits(c[2]);
     float k0 = from_bits(k[0]), k1 = from_bits(k[1]), k2 = from_bits(k[2]), k3 = from_bits(k[3]);
@@ -45,5 +48,6 @@ void __start(void) {
     for (u32 i = 0; i < LEAVE_CASE_COUNT; i++) {
         put_result("leaves", i, leaves((volatile const u32*)leave_cases[i], (volatile const u32*)margin_words));
     }
+    put_mission_core_results();
     sys_exit(0);
 }

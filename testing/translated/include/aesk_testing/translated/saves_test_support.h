@@ -5,6 +5,7 @@
 // and answers from a table.
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -151,6 +152,33 @@ inline std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 inline std::uint32_t zlib_adler(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t n) {
     return static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), b.data() + at, static_cast<uInt>(n)));
+}
+
+// The EEPROM as the save routines leave it once `record` is written to
+// each of `copies` slots with an empty label: the signature of that layout
+// first, then each slot's checksums, label and data. Written here, never by
+// the code under test, for scenarios that start from save data on the device.
+inline std::vector<std::uint8_t> eeprom_with_copies(const std::vector<std::uint8_t>& record, std::uint32_t copies) {
+    const auto size = static_cast<std::uint32_t>(record.size());
+    std::vector<std::uint8_t> b(SaveSignature::size + (size + SaveSlot::header_size) * copies, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    put(SaveSignature::first_marker, 0xF5F5F5F5u);
+    put(SaveSignature::system_tag, 0x47535953u);  // GSYS
+    put(SaveSignature::second_marker, 0xAAAAAAAAu);
+    put(SaveSignature::game_tag, 0x47414D45u);  // GAME
+    put(SaveSignature::layout, ((size & 0xFFFF) << 16) + copies);
+    put(SaveSignature::third_marker, 0x55555555u);
+    put(SaveSignature::first_check, zlib_adler(b, SaveSignature::first_marker, SaveSignature::checked_bytes));
+    put(SaveSignature::second_check, zlib_adler(b, SaveSignature::game_tag, SaveSignature::checked_bytes));
+    for (std::uint32_t copy = 0; copy < copies; ++copy) {
+        const std::size_t at = SaveSignature::size + (size + SaveSlot::header_size) * copy;
+        std::copy(record.begin(), record.end(), b.begin() + static_cast<std::ptrdiff_t>(at + SaveSlot::data));
+        put(at + SaveSlot::data_check, zlib_adler(b, at + SaveSlot::data, size));
+        put(at + SaveSlot::label_check, zlib_adler(b, at + SaveSlot::label, SaveSlot::label_size));
+    }
+    return b;
 }
 
 }  // namespace system_test

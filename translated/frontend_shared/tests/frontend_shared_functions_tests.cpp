@@ -1,0 +1,28 @@
+// The group's routines as overlay 1 holds them: each answers at its address
+// through the lookup, within a span of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "frontend_shared/tests/frontend_shared_fixture.h"
+#include "records/addresses.h"
+
+namespace {
+
+using namespace frontend_shared_test;
+
+TEST_F(SharedRoutinesTest, EveryRoutineAnswersAtItsAddressWithinItsSpan) {
+    std::vector<vantor::SectionFunctionRecord> sorted;
+    for (const auto& f : translated::frontend_shared_functions()) {
+        EXPECT_EQ(f.section, translated::section_overlay1);
+        EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
+        sorted.push_back({f.function, f.vram - overlay_area, f.size});
+    }
+    EXPECT_EQ(sorted.size(), 11u);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    const std::ptrdiff_t bad = translated::first_bad_span(sorted);
+    EXPECT_EQ(bad, -1) << std::hex << (bad >= 0 ? sorted[static_cast<std::size_t>(bad)].offset : 0);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#pragma once
+// The missions overlay's core globals: the demo recording and the settings
+// it displaces, the mission's derived controller input, the script's
+// variables beside the landed numbered ones, the event table, and the
+// per-mission routine table.
+#include <cstdint>
+
+#include "records/assets.h"
+
+namespace translated::records {
+
+// One frame of a demo recording, as the file holds it (big-endian, so as
+// the console reads it).
+struct DemoFrame {
+    static constexpr std::uint32_t frame_time = 0x0;  // float: the frame time used for this frame
+    static constexpr std::uint32_t buttons = 0x4;     // u16
+    static constexpr std::uint32_t stick_x = 0x6;     // s8
+    static constexpr std::uint32_t stick_y = 0x7;     // s8
+    static constexpr std::uint32_t size = 8;
+};
+
+// The demo playback's globals in the overlay, and its data in the image.
+struct DemoPlayback {
+    static constexpr std::uint32_t demo_data = 0x800FD890;  // u32: the loaded recording, a heap block
+    // saved_settings: what a demo replaces, put back when it ends.
+    static constexpr std::uint32_t saved_option_flags = 0x800FD894;  // u32: ProgressRecord::unlock_flag_word
+    static constexpr std::uint32_t saved_mode_flags = 0x800FD898;    // u32: GameProgress::flags
+    static constexpr std::uint32_t saved_pad_layout = 0x800FD89C;    // byte: GameProgress::pad_layout
+    static constexpr std::uint32_t saved_audio_levels = 0x800FD8A0;  // 3 bytes: GameProgress::volumes
+    static constexpr std::uint32_t demo_frame_index = 0x800FB6D0;    // s32: the next frame to play
+    static constexpr std::uint32_t demo_name_table = 0x800FB6D4;     // u32 per recording: its name
+    static constexpr std::uint32_t name_format = 0x80097244;         // the file name's format
+    static constexpr std::uint32_t first_frame_time = 0x80097240;    // float
+    static constexpr std::uint32_t name_buffer_size = 32;            // the file name's room on the stack
+    static constexpr std::uint32_t frame_count = 900;   // frames 0..899 are read
+    static constexpr std::uint32_t end_frame = 840;     // the demo ends here
+    // The options a demo plays with, and the one option it keeps.
+    static constexpr std::uint32_t demo_options = 0x11B;
+    static constexpr std::uint32_t demo_audio_level = 127;
+};
+// GameProgress::flags while a demo's settings are in force, and the second
+// recorded mode that the main loop and the input set-up treat as a demo.
+inline constexpr std::uint32_t progress_demo_settings = 0x10;
+inline constexpr std::uint32_t progress_recorded_mode = 0x40;
+
+// The mission's input state per pad 0..3, beside the landed pad records
+// (CameraGlobals::player_buttons_table), button maps, stick values and hold
+// times (ButtonHoldCounters, floats here).
+struct MissionInput {
+    static constexpr std::uint32_t pad_count = 4;
+    // PadCopy entries without their valid byte: last frame's raw input.
+    static constexpr std::uint32_t pad_previous = 0x800FDBA0;
+    static constexpr std::uint32_t pad_lock_masks = 0x800FDB98;  // u16 per pad
+    static constexpr std::uint32_t pad_timers = 0x800FD9E8;      // two floats per pad
+    static constexpr std::uint32_t timer_size = 8;
+    static constexpr std::uint32_t button_count = 16;
+    // The image's button maps, by pad layout: 18 halfwords each.
+    static constexpr std::uint32_t button_map_table = 0x800FB6C0;  // u32 per layout
+    static constexpr std::uint32_t button_map_halfwords = 18;
+    // The stick's conversion, in the overlay's data.
+    static constexpr std::uint32_t upper_clamp = 0x80097250;  // float
+    static constexpr std::uint32_t lower_clamp = 0x80097254;  // float
+    static constexpr std::uint32_t dead_zone = 0x80097258;    // double
+    static constexpr std::uint32_t x_divisor = 0x80097260;    // float
+    static constexpr std::uint32_t y_divisor = 0x80097264;    // float
+    // What the input set-up leaves in the player's state record
+    // (ObjectStateRecord::set_up_words).
+    static constexpr std::uint32_t second_set_up_word = 29;
+};
+
+// The script's state besides the numbered byte and word variables
+// (MissionVariables).
+struct MissionScript {
+    static constexpr std::uint32_t enabling_bytes = 0x8012A598;  // 6 bytes, one per class of objects
+    static constexpr std::uint32_t float_slots = 0x800FE5E8;     // 8 floats
+    static constexpr std::uint32_t flag_count = 8;               // flags 1..8, bits 0..7 of a flag byte
+    static constexpr std::uint32_t script_value_most = 255;
+};
+
+// mission_event_table: the mission's pending events, registered into slots
+// 0..46 and scanned over all 48.
+struct MissionEventSlot {
+    static constexpr std::uint32_t table = 0x800FE2D0;
+    static constexpr std::uint32_t count = 48;
+    static constexpr std::uint32_t registered_slots = 47;
+    static constexpr std::uint32_t size = 16;
+    static constexpr std::uint32_t at(std::uint32_t slot) { return table + size * slot; }
+    static constexpr std::uint32_t callback = 0x0;       // u32 code address
+    static constexpr std::uint32_t byte_variable = 0x4;  // byte, 0 no byte condition
+    static constexpr std::uint32_t delay = 0x4;          // float of a timed event
+    static constexpr std::uint32_t byte_value = 0x5;     // byte
+    static constexpr std::uint32_t word_variable = 0x6;  // byte, 0 no word condition
+    static constexpr std::uint32_t mode = 0x7;           // byte: 0 at least the threshold, 1 below it
+    static constexpr std::uint32_t threshold = 0x8;      // s32
+    static constexpr std::uint32_t type = 0xC;           // byte: 0 condition, 1 timed
+    static constexpr std::uint32_t drop = 0xD;           // byte: freed without its call
+    static constexpr std::uint32_t active = 0xE;         // byte: 1 while pending
+    static constexpr std::uint32_t type_condition = 0;
+    static constexpr std::uint32_t type_timed = 1;
+};
+
+// mission_routine_table: four routines per mission, by mission_number.
+struct MissionRoutineTable {
+    static constexpr std::uint32_t address = 0x800FC040;
+    static constexpr std::uint32_t entry_size = 16;
+    static constexpr std::uint32_t slots = 4;
+    static constexpr std::uint32_t at(std::uint32_t mission, std::uint32_t slot) {
+        return address + entry_size * mission + 4 * slot;
+    }
+};
+
+// A frame as the frame offset reads it: one word, then an OrientationFrame.
+struct OffsetFrame {
+    static constexpr std::uint32_t forward = 4 + OrientationFrame::forward;  // 3 floats
+    static constexpr std::uint32_t up = 4 + OrientationFrame::up;            // 3 floats
+};
+
+}  // namespace translated::records
