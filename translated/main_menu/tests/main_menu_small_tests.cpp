@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "frame/frame_services.h"
+#include "aesk_testing/translated/code_digest.h"
 #include "main_menu/tests/main_menu_fixture.h"
 #include "menu_support/menu_support.h"
+#include "records/code_check.h"
+#include "records/game_progress.h"
 #include "records/menu_support.h"
 #include "records/menu_text.h"
 #include "records/pictures.h"
@@ -67,34 +70,41 @@ TEST_F(SmallRoutines, TheWheelResetKeepsItsPositionAndTakesTheImagesSpeed) {
     EXPECT_EQ(read_float(record_at + C::speed), wheel_speed);
 }
 
+// The real check over a planted code table: code 9 is kept by the save,
+// code 4 matches but answers 0, code 3 is neither; a text with no digest
+// matches nothing.
 struct CodeCase {
-    std::uint32_t result;
-    std::uint8_t kept;
+    const char* name;
+    int code;               // the index whose text is typed; -1 a text with no digest
+    std::uint32_t bits;     // the code flag word before
     std::vector<std::uint32_t> sound;  // id, volume, pan; empty for none
     bool saved;
 };
 
-void PrintTo(const CodeCase& c, std::ostream* os) {
-    *os << "answer " << c.result << ", kept " << int{c.kept};
-}
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 
 class CodeSubmission : public SmallRoutines, public ::testing::WithParamInterface<CodeCase> {};
 
-TEST_P(CodeSubmission, TheCheckersAnswerPicksTheSoundAndAKeptCodeIsSaved) {
+TEST_P(CodeSubmission, TheChecksAnswerPicksTheSoundAndAKeptCodeIsSaved) {
+    namespace digest = translated::testing::code_digest;
     const CodeCase c = GetParam();
-    stand_ins.add({"check", code_entry_routine, section_main, 0, {}, {c.result}, {}, [c](std::uint8_t* r, StandInRegisters& regs) {
-                       const mips::gpr kept = regs.record(2, 1);
-                       if (kept != 0) mips::sb(r, kept, c.kept);
-                   }});
-    bind();
+    digest::plant_codes(rdram);
+    write_bytes(kept_code_list, {0, 9, 21, CodeCheck::list_end});
+    const std::uint32_t code_word = GameProgress::address + GameProgress::second_flags;
+    write_u32(code_word, c.bits);
     // Saves are written at once, to a save device this test never set up.
     write_u32(save_writer_handle, 0xFFFFFFFFu);
-    write_cstring(name_at, "SKYWARDS");
-    watched_call(ovl1_func_800BBBF0, {"func_8008DB88", "func_80062C48"}, {name_at});
-    const auto checks = calls_of("check");
+    const digest::Bytes text =
+        c.code < 0 ? digest::Bytes{'N', 'O', 'S', 'U', 'C', 'H', 'C', 'D'} : digest::code_text(static_cast<std::uint32_t>(c.code));
+    write_bytes(name_at, text);
+    watched_call(ovl1_func_800BBBF0, {"func_80076E00", "func_8008DB88", "func_80062C48"}, {name_at});
+    const auto checks = calls_of("func_80076E00");
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_EQ(checks[0].a[0], name_at);
-    EXPECT_EQ(checks[0].a[1], 0u) << "the code is set";
+    EXPECT_EQ(checks[0].a[1], CodeCheck::set);
+    if (c.code >= 0) {
+        EXPECT_NE(read_u32(code_word) & (1u << c.code), 0u) << "the check set the code's flag";
+    }
     const auto sounds = calls_of("func_8008DB88");
     if (c.sound.empty()) {
         EXPECT_TRUE(sounds.empty());
@@ -105,10 +115,14 @@ TEST_P(CodeSubmission, TheCheckersAnswerPicksTheSoundAndAKeptCodeIsSaved) {
     EXPECT_EQ(calls_of("func_80062C48").size(), c.saved ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, CodeSubmission,
-                         ::testing::Values(CodeCase{0, 0, {102, 110, 64}, false}, CodeCase{1, 0, {23, 95, 64}, false},
-                                           CodeCase{1, 1, {23, 95, 64}, true}, CodeCase{2, 0, {}, false},
-                                           CodeCase{2, 1, {}, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CodeSubmission,
+    ::testing::Values(CodeCase{"NoMatchIsRefused", -1, 0, {102, 110, 64}, false},
+                      CodeCase{"AMatchIsTaken", 3, 0, {23, 95, 64}, false},
+                      CodeCase{"AKeptCodeIsTakenAndSaved", 9, 0, {23, 95, 64}, true},
+                      CodeCase{"AMatchAnsweringZeroIsRefused", 4, 0, {102, 110, 64}, false},
+                      CodeCase{"AKeptCodeAlreadyOnIsSavedAgain", 21, 1u << 21, {23, 95, 64}, true}),
+    [](const ::testing::TestParamInfo<CodeCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SmallRoutines, TheValueCallbackAnswersBelowTheShownEntrysBoundOnly) {
     using G = GalleryEntry;
