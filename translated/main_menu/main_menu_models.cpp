@@ -182,7 +182,8 @@ void ovl1_func_800B07F8(std::uint8_t* rdram, RegisterContext* ctx) {
     Pieces p(rdram, ctx);
     if (!(v > p.k(K::outcome_visible))) return;
     const float a = t / p.k(K::light_period);
-    const gpr light = addr(FrontendScene::light_set + FrontendScene::light_direction);
+    // The second light's direction turns.
+    const gpr light = addr(FrontendLightSet::outcome + FrontendLightSet::second + SceneLight::world_direction);
     store_float(rdram, light, p.sine(a));
     store_float(rdram, light + 4, p.cosine(a));
     store_float(rdram, light + 8, 0.0f);
@@ -202,7 +203,7 @@ void ovl1_func_800B07F8(std::uint8_t* rdram, RegisterContext* ctx) {
     p.rotate_y(m, p.sine(t / p.k(K::k688)) * p.k(K::k650) + p.sine(t / p.k(K::k684)) * p.k(K::k67C));
     p.rotate_z(m, p.k(K::k68C) * p.ease(v) + p.k(K::k658));
     p.translate(m, 0, mips::sx32(K::outcome_y), mips::sx32(FrontendScene::draw_depth));
-    mips::sw(rdram, view + view_record::lights, addr(FrontendScene::light_set));
+    mips::sw(rdram, view + view_record::lights, addr(FrontendLightSet::outcome));
     call(rdram, ctx, func_80050DC0, {instance, 0, 0x20, 0x100000});
     push_on_chain(rdram, view + view_record::root, instance + ModelInstance::parts);
 }
@@ -246,7 +247,7 @@ void ovl1_func_800B033C(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr m = frame.slot(0x18);
     const gpr name = frame.slot(0x48);
     p.scale(m, p.k(K::second_x) * v, p.k(K::second_y) * v, p.k(K::second_x) * v);
-    const float T = image_float(rdram, FrontendScene::screen_time);
+    const float T = load_float(rdram, addr(FrontendScene::screen_time));
     p.rotate_x(m, 2.0f * p.sine(T / p.k(K::k60C)) + p.k(K::k610));
     p.rotate_y(m, p.k(K::k618) * p.sine(T / p.k(K::k614)));
     p.translate(m, 0, mips::sx32(K::second_lift), mips::sx32(K::second_depth));

@@ -94,7 +94,7 @@ void ovl1_func_800AFF68(std::uint8_t* rdram, RegisterContext* ctx) {
     for (std::uint32_t e : {8u, 10u, 12u})
         call(rdram, ctx, func_80059118, {list, call(rdram, ctx, func_800799B0, {5, e}), 25});
 
-    call(rdram, ctx, func_80079BBC, {addr(0x800BBC5C)});
+    call(rdram, ctx, func_80079BBC, {addr(value_callback_entry)});
 
     const gpr field = call(rdram, ctx, func_800789EC, {8, 40, 14, mips::sx32(static_cast<std::uint32_t>(-200))},
                            {mips::sx32(static_cast<std::uint32_t>(-128)), 180, mips::lw(rdram, addr(C::field_trail))});
@@ -140,7 +140,7 @@ void ovl1_func_800AEEEC(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t w = mips::lhu(rdram, d + S::tiles_across), h = mips::lhu(rdram, d + S::tiles_down);
     const std::uint32_t bytes = w * h * 2;
     const gpr tiles = call(rdram, ctx, func_800020C0, {bytes, 0});
-    if (!translated::support::allocated(routine, tiles, bytes)) translated::support::stop(routine, "no block for the shadow's tiles, bytes", bytes);
+    if (tiles == 0) translated::support::stop(routine, "the game heap has no block for the shadow's tiles, bytes", bytes);
     const gpr source = checked(routine, mips::lw(rdram, d + S::texture_ids), bytes);
     for (std::uint32_t i = 0; i < w * h; ++i) mips::sh(rdram, tiles + 2 * i, mips::lhu(rdram, source + 2 * i));
     for (std::uint32_t y = 0; y + 1 < h; ++y)

@@ -82,10 +82,22 @@ struct LoaderRequest {
 
 // The loader job's handler, started by address.
 inline constexpr std::uint32_t loader_job_entry = 0x800BC5B8;  // ovl1_func_800BC5B8
+// The menu text's value callback, stored by address at the scene set-up.
+inline constexpr std::uint32_t value_callback_entry = 0x800BBC5C;  // ovl1_func_800BBC5C
+
+// The front end's light sets: two chained SceneLight records each
+// (records/model_mesh.h), the second at +0x58.
+struct FrontendLightSet {
+    static constexpr std::uint32_t outcome = 0x800BE04C;  // the outcome screen's turning light
+    static constexpr std::uint32_t other = 0x800BE104;
+    static constexpr std::uint32_t second = 0x58;  // SceneLight
+};
 
 // The main menu's sound set-up and background models.
 struct MainMenuSound {
-    static constexpr std::uint32_t effect = 0x800BFE90;  // AudioEffectParams (records/audio.h)
+    // sound_parameter_record: the AudioEffectParams layout (records/audio.h)
+    // that the records at 0x800C07E0 and 0x800C0810 share, 38 bytes.
+    static constexpr std::uint32_t effect = 0x800BFE90;
     static constexpr std::uint32_t sound_set = 1;
     static constexpr std::uint32_t data_file = 1;
 };
@@ -143,8 +155,6 @@ struct FrontendScene {
     static constexpr std::uint32_t group8_rgb = 0x800BDC64;     // 3 bytes
     static constexpr std::uint32_t picture_job_priority = 5;
     static constexpr std::uint32_t emblem_chain = 0x800C0964;  // u32 head, cleared every frame
-    static constexpr std::uint32_t light_set = 0x800BE04C;     // SceneLight pair of the outcome screen
-    static constexpr std::uint32_t light_direction = 0x70;      // 3 floats, of the light set
     static constexpr std::uint32_t screen_time = 0x800C0864;   // float
     static constexpr std::uint32_t part_name_format = 0x800995F4;  // one integer
     static constexpr std::uint32_t draw_depth = 0x41700000;        // 15.0, every piece's z

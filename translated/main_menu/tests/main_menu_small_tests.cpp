@@ -15,7 +15,9 @@
 
 #include "frame/frame_services.h"
 #include "aesk_testing/translated/code_digest.h"
+#include "main_menu/main_menu_support.h"
 #include "main_menu/tests/main_menu_fixture.h"
+#include "records/model_mesh.h"
 #include "menu_support/menu_support.h"
 #include "records/code_check.h"
 #include "records/game_progress.h"
@@ -319,5 +321,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelBarShown,
                          ::testing::Values(ShowCase{1.0f, 4, true, true}, ShowCase{0.5f, 8, true, true},
                                            ShowCase{1.0f, 0, false, true}, ShowCase{0.0f, 4, false, false},
                                            ShowCase{-0.0f, 3, false, false}, ShowCase{0.25f, 255, true, true}));
+
+}  // namespace
+
+namespace {
+
+using translated::records::ModelNode;
+
+class ChainPush : public MainMenuTest {};
+
+TEST_F(ChainPush, OntoAnEmptyChainTheNodeIsHeadWithNoLinks) {
+    constexpr std::uint32_t head = 0x80500100u, node = 0x80500200u;
+    write_u32(head, 0);
+    write_u32(node + ModelNode::next, 0xDEADBEEFu);
+    write_u32(node + ModelNode::previous, 0xDEADBEEFu);
+    translated::main_menu::push_on_chain(rdram, mips::addr(head), mips::addr(node));
+    EXPECT_EQ(read_u32(head), node);
+    EXPECT_EQ(read_u32(node + ModelNode::next), 0u);
+    EXPECT_EQ(read_u32(node + ModelNode::previous), 0u);
+}
+
+TEST_F(ChainPush, OntoTwoNodesTheOldHeadPointsBack) {
+    constexpr std::uint32_t head = 0x80500100u, a = 0x80500200u, b = 0x80500300u, n = 0x80500400u;
+    write_u32(head, a);
+    write_u32(a + ModelNode::next, b);
+    write_u32(a + ModelNode::previous, 0);
+    write_u32(b + ModelNode::next, 0);
+    write_u32(b + ModelNode::previous, a);
+    write_u32(n + ModelNode::previous, 0x12345678u);
+    translated::main_menu::push_on_chain(rdram, mips::addr(head), mips::addr(n));
+    EXPECT_EQ(read_u32(head), n);
+    EXPECT_EQ(read_u32(n + ModelNode::next), a);
+    EXPECT_EQ(read_u32(n + ModelNode::previous), 0u);
+    EXPECT_EQ(read_u32(a + ModelNode::previous), n);
+    EXPECT_EQ(read_u32(a + ModelNode::next), b) << "the rest of the chain stays";
+    EXPECT_EQ(read_u32(b + ModelNode::previous), a);
+}
 
 }  // namespace
