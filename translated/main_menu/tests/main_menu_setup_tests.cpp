@@ -8,7 +8,9 @@
 #include <string>
 
 #include "main_menu/tests/main_menu_fixture.h"
+#include "main_menu/tests/sound_record_image.h"
 #include "records/game_progress.h"
+#include "records/speech_queue.h"
 
 namespace {
 
@@ -51,5 +53,31 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Label,
                                            LabelCase{1, 2, "Pad", "Swapped"}, LabelCase{2, 3, "Lefty", "Pad"},
                                            LabelCase{4, 0, "Classic", "Pad"}, LabelCase{52, 2, "Pad", "Classic"},
                                            LabelCase{255, 0, "Classic", "Pad"}));
+
+// The sound set-up over a data slot that already holds file 1: the calls
+// in their order and the effect record's bytes as Python packs them over a
+// record whose untouched bytes keep their marks.
+class SoundSetUp : public MainMenuTest {};
+
+TEST_F(SoundSetUp, FillsTheEffectRecordAndHandsItOver) {
+    bind();
+    for (std::uint32_t i = 0; i < DataSlot::count; ++i) write_u32(DataSlot::at(i) + DataSlot::key, 0xFFFFFFFFu);
+    write_u32(DataSlot::at(0) + DataSlot::key, MainMenuSound::data_file);
+    write_u32(main_job_id, 0x17);
+    for (std::uint32_t i = 0; i < sizeof sound_record_image; ++i)
+        write_u8(MainMenuSound::effect + i, static_cast<std::uint8_t>(0xA5 ^ i));
+    watched_call(ovl1_func_800BB4D8, {"func_8005B368", "func_8005AFCC", "func_8008D91C", "func_8008DF84"}, {});
+    const auto& log = stand_ins.log();
+    ASSERT_EQ(log.size(), 5u);
+    const std::vector<std::vector<std::uint32_t>> expected = {
+        {1}, {0x17, 1}, {127, 50, 254}, {120, 50, 253}, {MainMenuSound::effect}};
+    const char* names[] = {"func_8005B368", "func_8005AFCC", "func_8008D91C", "func_8008D91C", "func_8008DF84"};
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].name, names[i]);
+        for (std::size_t a = 0; a < expected[i].size(); ++a) EXPECT_EQ(log[i].a[a], expected[i][a]) << log[i].name << " a" << a;
+    }
+    for (std::uint32_t i = 0; i < sizeof sound_record_image; ++i)
+        EXPECT_EQ(read_u8(MainMenuSound::effect + i), sound_record_image[i]) << "byte +" << i;
+}
 
 }  // namespace

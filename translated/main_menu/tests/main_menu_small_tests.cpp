@@ -22,6 +22,7 @@
 #include "records/code_check.h"
 #include "records/game_progress.h"
 #include "records/menu_support.h"
+#include "menu_text/menu_text.h"
 #include "records/menu_text.h"
 #include "records/pictures.h"
 #include "records/save_data.h"
@@ -148,6 +149,34 @@ TEST_F(SmallRoutines, TheValueCallbackAnswersBelowTheShownEntrysBoundOnly) {
     write_u16(G::at(0) + G::bound, 10);
     call_v0(ovl1_func_800BBC5C, {0x00010005u});
     EXPECT_EQ(v0(), 9u);
+}
+
+TEST_F(SmallRoutines, TheValueCallbackIsEveryNumbersValueBelowTheBound) {
+    using G = GalleryEntry;
+    write_u8(G::shown, 5);
+    write_u16(G::at(5) + G::value, 0x8001);  // zero-extended
+    write_u16(G::at(5) + G::bound, 77);
+    std::uint32_t wrong = 0;
+    for (std::int32_t n = -32768; n <= 32767; ++n) {
+        call_v0(ovl1_func_800BBC5C, {static_cast<std::uint32_t>(n)});
+        wrong += v0() != (n < 77 ? 0x8001u : 0u);
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(SmallRoutines, TheLayoutReachesTheValueCallbackThroughTheLookupWhileItsBitIsSet) {
+    using G = GalleryEntry;
+    bind();
+    write_u8(G::shown, 1);
+    write_u16(G::at(1) + G::value, 0x1234);
+    write_u16(G::at(1) + G::bound, 40);
+    call_v0(func_80079BBC, {value_callback_entry});
+    EXPECT_EQ(read_u32(MenuLayout::indent_callback), value_callback_entry);
+    write_u8(MenuLayout::flags, MenuLayout::indent);
+    EXPECT_EQ(call_v0(func_80079FBC, {39}), 0x1234u);
+    EXPECT_EQ(call_v0(func_80079FBC, {40}), 0u);
+    write_u8(MenuLayout::flags, 0xFF & ~MenuLayout::indent);
+    EXPECT_EQ(call_v0(func_80079FBC, {39}), 0u) << "without the bit the routine is not called";
 }
 
 TEST_F(SmallRoutines, TheRankingViewIsClearedAndReturned) {
