@@ -26,13 +26,18 @@ namespace main_menu_test {
 using namespace translated::records;
 using translated::testing::StandInCall;
 
-class MainMenuTest : public translated::testing::FrontendHarnessOn<pictures_test::PicturesTest> {
+// Base: a front-end harness, on plain RDRAM or on game threads.
+template <class Base>
+class MainMenuOn : public Base {
 protected:
+    using Base::rdram;
+    using Base::stand_ins;
+
     static constexpr float bar_scale = 2.5f, bar_alpha = 255.0f, bar_levels = 8.0f, bar_shadow = 0.75f;
     static constexpr float slot_text_alpha = 200.0f, wheel_speed = 0.375f;
 
     void SetUp() override {
-        FrontendHarnessOn::SetUp();
+        Base::SetUp();
         using translated::testing::float_datum;
         using D = MainMenuImageData;
         translated::testing::plant(
@@ -51,17 +56,24 @@ protected:
         vantor::function_trace_mode = 0;
         vantor::install_function_trace_hook(nullptr);
         own_ = nullptr;
-        FrontendHarnessOn::TearDown();
+        Base::TearDown();
     }
 
-    // The landed routines whose calls join the log while `fn` runs.
-    std::uint32_t watched_call(GeneratedFunction* fn, std::vector<std::string> names,
-                               std::initializer_list<std::uint32_t> args, std::initializer_list<std::uint32_t> stack = {}) {
+    // The landed routines whose calls join the log while body runs: their
+    // registers as the fixture's context holds them, or only their names
+    // for calls made on other game threads.
+    template <class Body>
+    void watching(std::vector<std::string> names, Body body) {
         watched_ = std::move(names);
         vantor::function_trace_mode = 1;
-        const std::uint32_t v = call_v0(fn, args, stack);
+        body();
         vantor::function_trace_mode = 0;
         watched_.clear();
+    }
+    std::uint32_t watched_call(GeneratedFunction* fn, std::vector<std::string> names,
+                               std::initializer_list<std::uint32_t> args, std::initializer_list<std::uint32_t> stack = {}) {
+        std::uint32_t v = 0;
+        watching(std::move(names), [&] { v = this->call_v0(fn, args, stack); });
         return v;
     }
 
@@ -73,12 +85,12 @@ protected:
         for (const auto& [i, text] : texts) all.at(i) = text;
         std::uint32_t at = 2 * count;
         for (std::uint32_t i = 0; i < count; ++i) {
-            write_u16(strings_at + 2 * i, static_cast<std::uint16_t>(at));
-            write_cstring(strings_at + at, all[i]);
+            this->write_u16(strings_at + 2 * i, static_cast<std::uint16_t>(at));
+            this->write_cstring(strings_at + at, all[i]);
             at += static_cast<std::uint32_t>(all[i].size()) + 1;
         }
-        write_u32(string_block, strings_at);
-        write_u16(string_count, static_cast<std::uint16_t>(count));
+        this->write_u32(string_block, strings_at);
+        this->write_u16(string_count, static_cast<std::uint16_t>(count));
     }
     static constexpr std::uint32_t strings_at = 0x80540000u;
 
@@ -91,14 +103,16 @@ protected:
 
 private:
     static void on_routine(const char* name) {
-        MainMenuTest* t = own_;
+        MainMenuOn* t = own_;
         if (t == nullptr) return;
         if (std::find(t->watched_.begin(), t->watched_.end(), name) == t->watched_.end()) return;
         t->stand_ins.note(name, t->rdram, &t->ctx);
     }
 
-    static inline MainMenuTest* own_ = nullptr;
+    static inline MainMenuOn* own_ = nullptr;
     std::vector<std::string> watched_;
 };
+
+using MainMenuTest = MainMenuOn<translated::testing::FrontendHarnessOn<pictures_test::PicturesTest>>;
 
 }  // namespace main_menu_test
