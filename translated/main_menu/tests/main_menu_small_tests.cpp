@@ -388,3 +388,51 @@ TEST_F(ChainPush, OntoTwoNodesTheOldHeadPointsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records from game data and mods that leave RDRAM stop with one line
+// naming the routine, before anything is written.
+struct StopCase {
+    const char* name;
+    GeneratedFunction* fn;
+    std::vector<std::uint32_t> args;
+    const char* message;
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class SmallRoutineStops : public MainMenuTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(SmallRoutineStops, WithOneLineNamingTheRoutine) {
+    const StopCase& c = GetParam();
+    write_u32(LevelBar::global, 0);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            std::vector<std::uint32_t> a = c.args;
+            a.resize(4, 0);
+            set_args({a[0], a[1], a[2], a[3]});
+            call(c.fn);
+        },
+        ::testing::ExitedWithCode(1), c.message);
+}
+
+constexpr std::uint32_t outside = 0x00001000u;
+constexpr std::uint32_t top = 0x807FFFF0u;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmallRoutineStops,
+    ::testing::Values(
+        StopCase{"WipeOutside", ovl1_func_800BBB74, {outside, 0, 0, 0}, "ovl1_func_800BBB74: record outside RDRAM at 0x00001000"},
+        StopCase{"WheelAcrossTheEnd", ovl1_func_800BBBD4, {top, 0, 0}, "ovl1_func_800BBBD4: record outside RDRAM at 0x807FFFF0"},
+        StopCase{"NoLevelBarMade", ovl1_func_800BBE9C, {0, 0, 0, 3}, "ovl1_func_800BBE9C: record outside RDRAM at 0x00000000"},
+        StopCase{"PanelOutside", ovl1_func_800BC428, {outside, 0}, "ovl1_func_800BC428: record outside RDRAM at 0x00001000"},
+        StopCase{"LoaderArgumentOutside", ovl1_func_800BC5B8, {outside}, "ovl1_func_800BC5B8: record outside RDRAM at 0x00001000"},
+        StopCase{"OutcomeViewOutside", ovl1_func_800B07F8, {outside, 0x3F800000u, 0}, "ovl1_func_800B07F8: record outside RDRAM at 0x00001000"},
+        StopCase{"FirstBackgroundViewOutside", ovl1_func_800B05A8, {top, 0x3F800000u, 0, 0},
+                 "ovl1_func_800B05A8: record outside RDRAM at 0x807FFFF0"},
+        StopCase{"SecondBackgroundViewOutside", ovl1_func_800B033C, {outside, 0}, "ovl1_func_800B033C: record outside RDRAM at 0x00001000"},
+        StopCase{"BarWidgetOutside", ovl1_func_800BBD78, {outside, 0, 0}, "ovl1_func_800BBD78: record outside RDRAM at 0x00001000"}),
+    [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
