@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "frame/frame_services.h"
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/code_digest.h"
 #include "main_menu/main_menu_support.h"
 #include "main_menu/tests/main_menu_fixture.h"
+#include "main_menu/tests/mips/alpha_reference_cases.h"
 #include "records/model_mesh.h"
 #include "menu_support/menu_support.h"
 #include "records/code_check.h"
@@ -434,5 +437,50 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"SecondBackgroundViewOutside", ovl1_func_800B033C, {outside, 0}, "ovl1_func_800B033C: record outside RDRAM at 0x00001000"},
         StopCase{"BarWidgetOutside", ovl1_func_800BBD78, {outside, 0, 0}, "ovl1_func_800BBD78: record outside RDRAM at 0x00001000"}),
     [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The bar's and the slot texts' float steps against their C transcriptions
+// built for the console's processor and run under qemu: products past 2^31
+// among them.
+class AlphaReference : public aesk_testing::MipsReferenceTest<LevelBarTest> {
+protected:
+    AlphaReference() : MipsReferenceTest(QEMU_MIPS, ALPHA_REFERENCE_ELF, "the main menu's alphas'") {}
+};
+
+TEST_F(AlphaReference, TheBarsAlphaAndScaleAreTheCompilersBits) {
+    const std::uint32_t bar = build(20);
+    ASSERT_NE(bar, 0u);
+    for (int c = 0; c < ALPHA_CASE_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        write_u32(MainMenuImageData::bar_alpha, alpha_cases[c][0]);
+        call_v0(ovl1_func_800BBE9C, {list, alpha_cases[c][1], 0, 1});
+        EXPECT_EQ(read_u8(bar + LevelBar::level + S::alpha), ref("alpha" + std::to_string(c)));
+        EXPECT_EQ(read_u8(bar + LevelBar::backing + S::alpha), ref("alpha" + std::to_string(c)));
+    }
+    for (int c = 0; c < SCALE_CASE_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        write_u32(MainMenuImageData::bar_levels, scale_cases[c][1]);
+        call_v0(ovl1_func_800BBE9C, {list, std::bit_cast<std::uint32_t>(1.0f), 0, scale_cases[c][0]});
+        EXPECT_EQ(read_u32(bar + LevelBar::level + S::x_scale), ref("scale" + std::to_string(c)));
+    }
+}
+
+TEST_F(AlphaReference, TheSlotTextsAlphaIsTheCompilersByte) {
+    write_u32(MenuElementTable::at(8), record_at);
+    write_u32(record_at + MenuFontRecord::in_use, 0);
+    for (int c = 0; c < ALPHA_CASE_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        write_u32(MainMenuImageData::slot_text_alpha, alpha_cases[c][0]);
+        stand_ins.clear();
+        mips::set_fpr_s(&ctx, 12, std::bit_cast<float>(alpha_cases[c][1]));
+        watched_call(ovl1_func_800BC394, {"func_800779E4"}, {});
+        const auto alphas = calls_of("func_800779E4");
+        ASSERT_EQ(alphas.size(), 3u);
+        for (const auto& a : alphas) EXPECT_EQ(a.a[2] & 0xFF, ref("alpha" + std::to_string(c)));
+    }
+}
 
 }  // namespace
