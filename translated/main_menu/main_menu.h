@@ -73,6 +73,28 @@
 // The loader job's body: a0 its argument (the job id first). Never returns.
 [[gnu::noinline]] void ovl1_func_800BC5B8(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the menu panel's lines ------------------------------------------------------------
+
+// a0 flag-word index, a1 panel, a2 option group, a3 first item, sp+16
+// variant (low bytes): the group's option items; v0 the index after them.
+[[gnu::noinline]] void ovl1_func_800B1F18(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 kind of item 0, a2 flag: the profile page's three-text row.
+[[gnu::noinline]] void ovl1_func_800B2AB4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel: saved, and a three-item question over its first items; v0 the copy.
+[[gnu::noinline]] void ovl1_func_800B2C64(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel: the profile page's usual items back.
+[[gnu::noinline]] void ovl1_func_800B2E30(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 flag-word index: the option items' texts after a switch.
+[[gnu::noinline]] void ovl1_func_800B2FAC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 variant, a1 fade (float bits): the hint line while input is off.
+[[gnu::noinline]] void ovl1_func_800B63DC(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 fade, a1 the slots, a2 lines 2..4, a3 the current slot, sp+16 leave the others.
+[[gnu::noinline]] void ovl1_func_800BB7C8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel: no items, no mask.
+[[gnu::noinline]] void ovl1_func_800BBA04(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 item mask, a2 hide flag: the items' lines in group 5.
+[[gnu::noinline]] void ovl1_func_800BBA10(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> main_menu_functions();

@@ -56,12 +56,98 @@ struct RankingView {
     static constexpr std::uint32_t word = 0x04;    // u32
 };
 
-// The menu panel's title change (the panel record at 0x800BFF20).
+// The menu panel (one for the whole front end): the title and up to eight
+// items of the page shown, in menu element group 5.
 struct MenuPanel {
     static constexpr std::uint32_t address = 0x800BFF20;
+    static constexpr std::uint32_t saved = 0x800C0020;  // a copy while a question covers it
+    static constexpr std::uint32_t size = 248;          // the saved bytes: the record up to +0xF7
+    static constexpr std::uint32_t items_max = 8;
+    static constexpr std::uint32_t title = 0x00;       // u32 text address
+    static constexpr std::uint32_t page = 0x04;        // byte, the page built
+    static constexpr std::uint32_t style = 0x05;       // byte
+    static constexpr std::uint32_t texts = 0x08;       // 8 x u32 text address
+    static constexpr std::uint32_t kinds = 0x28;       // 8 bytes, 0 = not selectable
+    static constexpr std::uint32_t offsets = 0x30;     // 8 x (s16 x, s16 y)
+    static constexpr std::uint32_t title_x = 0x50;     // s16
+    static constexpr std::uint32_t title_y = 0x52;     // s16
+    static constexpr std::uint32_t scales = 0x54;      // 8 x float text scale
+    static constexpr std::uint32_t actions = 0x74;     // 8 x u32 action code
+    static constexpr std::uint32_t cursor = 0x94;      // byte
+    static constexpr std::uint32_t count = 0x95;       // byte
+    static constexpr std::uint32_t base_y = 0x96;      // s16
+    static constexpr std::uint32_t mask = 0x98;        // u16, bit i: item i has a text
+    static constexpr std::uint32_t shadow_offset = 0x9C;  // float
+    static constexpr std::uint32_t phase = 0xA0;          // float
     static constexpr std::uint32_t title_timer = 0xA4;    // float, 0 while no change runs
     static constexpr std::uint32_t pending_title = 0xAC;  // u32 text address
+    static constexpr std::uint32_t rest_x = 0xB0;         // 8 x float, the item's line at rest
+    static constexpr std::uint32_t rest_y = 0xD0;         // 8 x float
+    static constexpr std::uint32_t title_rest_x = 0xF0;   // float
+    static constexpr std::uint32_t title_rest_y = 0xF4;   // float
+    static constexpr std::uint32_t text(std::uint32_t i) { return texts + 4 * i; }
+    static constexpr std::uint32_t kind(std::uint32_t i) { return kinds + i; }
+    static constexpr std::uint32_t x(std::uint32_t i) { return offsets + 4 * i; }
+    static constexpr std::uint32_t y(std::uint32_t i) { return offsets + 4 * i + 2; }
+    static constexpr std::uint32_t scale(std::uint32_t i) { return scales + 4 * i; }
+    static constexpr std::uint32_t action(std::uint32_t i) { return actions + 4 * i; }
+    static constexpr std::uint32_t resting_x(std::uint32_t i) { return rest_x + 4 * i; }
+    static constexpr std::uint32_t resting_y(std::uint32_t i) { return rest_y + 4 * i; }
+    // Element group 5 holds the lines; the lines are 36 apart, centred on the base y.
+    static constexpr std::uint32_t group = 5;
+    static constexpr std::int32_t left = 256, line = 36, half_line = 18;
 };
+
+// The option items' table in the overlay's data: 7 entries of 12 bytes.
+struct MenuOption {
+    static constexpr std::uint32_t table = 0x800BDD68;
+    static constexpr std::uint32_t count = 7;
+    static constexpr std::uint32_t size = 12;
+    static constexpr std::uint32_t clear_text = 0x0;  // u16 text number while the bit is clear
+    static constexpr std::uint32_t set_text = 0x2;    // u16 text number while it is set
+    static constexpr std::uint32_t in_results = 0x4;  // byte: 0 the player's flag word, else the result word
+    static constexpr std::uint32_t bit = 0x6;         // u16 bit number
+    static constexpr std::uint32_t group = 0x8;       // u16 option group
+    static constexpr std::uint32_t variant = 0xB;     // byte
+    static constexpr std::uint32_t kind = 5;          // the items' kind
+    static constexpr std::uint32_t at(std::uint32_t k) { return table + size * k; }
+};
+
+// The panel's text scales of the page edits, in the overlay's data (floats).
+struct MenuPanelData {
+    static constexpr std::uint32_t row_title_scale = 0x80099804, row_scale = 0x80099808;
+    static constexpr std::uint32_t question_title_scale = 0x8009980C, question_scale = 0x80099810;
+    static constexpr std::uint32_t profile_scale = 0x80099814, profile_last_scale = 0x80099818;
+};
+
+// The front end's byte that keeps the sound-off option shown as on.
+inline constexpr std::uint32_t sound_off_option_byte = 0x800C0838;
+inline constexpr std::uint32_t sound_off_option_bit = 4;
+
+// The hint line of the main menu and the timed notice: text 212 while the
+// progress record's input-off byte is set.
+struct MenuHintLine {
+    static constexpr std::uint32_t text = 212;
+    static constexpr std::uint32_t scale = 0x80099AA8, other_scale = 0x80099AAC;  // floats
+    static constexpr std::uint32_t x_base = 0x80099AB0, other_x_base = 0x80099AB4;
+    static constexpr std::uint32_t x_shift = 0x80099AB8;
+    static constexpr std::uint32_t other_height = 0x80099ABC;  // times the element's y scale
+    static constexpr std::uint32_t alpha = 0x80099AC0;         // times the fade
+    static constexpr std::uint32_t threshold = 0x80099AC4;     // 2^31 of the conversion
+    static constexpr std::uint32_t group = 8, entry = 16, other_group = 9, other_entry = 14;
+    static constexpr std::int32_t y = 190;
+    static constexpr std::uint32_t layout_flags = 2, layout_width = 512;
+};
+
+// The fade of the item lines 2..4 and the profile slots' pictures.
+struct MenuLineFade {
+    static constexpr std::uint32_t alpha = 0x8009A11C;      // float, times the fade
+    static constexpr std::uint32_t threshold = 0x8009A120;  // 2^31 of the conversion
+    static constexpr std::uint32_t current_slot = 0x800C0952;  // s8
+};
+
+// The title colour of the panel and the hint line.
+inline constexpr std::uint32_t menu_title_rgb = 0x800BDC6C;  // 3 bytes
 
 // The gallery's entries, 36 bytes each: what the value callback answers.
 struct GalleryEntry {
