@@ -26,6 +26,25 @@ namespace main_menu_test {
 using namespace translated::records;
 using translated::testing::StandInCall;
 
+// A resident string table of `count` entries at 0x80540000: the given
+// texts, every other one "#<index>".
+inline void plant_string_table(std::uint8_t* rdram, std::uint32_t count,
+                               const std::vector<std::pair<std::uint32_t, std::string>>& texts) {
+    constexpr std::uint32_t strings_at = 0x80540000u;
+    std::vector<std::string> all(count);
+    for (std::uint32_t i = 0; i < count; ++i) all[i] = "#" + std::to_string(i);
+    for (const auto& [i, text] : texts) all.at(i) = text;
+    std::uint32_t at = 2 * count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        mips::sh(rdram, mips::addr(strings_at + 2 * i), at);
+        for (std::size_t c = 0; c <= all[i].size(); ++c)
+            mips::sb(rdram, mips::addr(strings_at + at + static_cast<std::uint32_t>(c)), c < all[i].size() ? static_cast<std::uint8_t>(all[i][c]) : 0);
+        at += static_cast<std::uint32_t>(all[i].size()) + 1;
+    }
+    mips::sw(rdram, mips::addr(string_block), strings_at);
+    mips::sh(rdram, mips::addr(string_count), count);
+}
+
 // Base: a front-end harness, on plain RDRAM or on game threads.
 template <class Base>
 class MainMenuOn : public Base {
@@ -80,19 +99,8 @@ protected:
     // A resident string table of `count` entries: the given texts, every
     // other one "#<index>".
     void plant_strings(std::uint32_t count, const std::vector<std::pair<std::uint32_t, std::string>>& texts) {
-        std::vector<std::string> all(count);
-        for (std::uint32_t i = 0; i < count; ++i) all[i] = "#" + std::to_string(i);
-        for (const auto& [i, text] : texts) all.at(i) = text;
-        std::uint32_t at = 2 * count;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            this->write_u16(strings_at + 2 * i, static_cast<std::uint16_t>(at));
-            this->write_cstring(strings_at + at, all[i]);
-            at += static_cast<std::uint32_t>(all[i].size()) + 1;
-        }
-        this->write_u32(string_block, strings_at);
-        this->write_u16(string_count, static_cast<std::uint16_t>(count));
+        plant_string_table(rdram, count, texts);
     }
-    static constexpr std::uint32_t strings_at = 0x80540000u;
 
     std::vector<StandInCall> calls_of(const std::string& name) const {
         std::vector<StandInCall> out;
