@@ -75,6 +75,9 @@
 
 // ---- the menu panel's lines ------------------------------------------------------------
 
+// a0 page, a1 flag-word index of the option items, a2 flags (bit 3: page
+// 9 without its last item): builds the page; v0 the panel.
+[[gnu::noinline]] void ovl1_func_800B0D04(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 flag-word index, a1 panel, a2 option group, a3 first item, sp+16
 // variant (low bytes): the group's option items; v0 the index after them.
 [[gnu::noinline]] void ovl1_func_800B1F18(std::uint8_t* rdram, RegisterContext* ctx);

@@ -13,6 +13,7 @@ constexpr FunctionEntry functions[] = {
     {ovl1_func_800B05A8, section_overlay1, 0x800B05A8, 0x250},
     {ovl1_func_800B07F8, section_overlay1, 0x800B07F8, 0x2B4},
     {ovl1_func_800B0AAC, section_overlay1, 0x800B0AAC, 0x258},
+    {ovl1_func_800B0D04, section_overlay1, 0x800B0D04, 0x1214},
     {ovl1_func_800B1F18, section_overlay1, 0x800B1F18, 0x160},
     {ovl1_func_800B2AB4, section_overlay1, 0x800B2AB4, 0x1B0},
     {ovl1_func_800B2C64, section_overlay1, 0x800B2C64, 0x1CC},

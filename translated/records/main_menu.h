@@ -120,6 +120,28 @@ struct MenuPanelData {
     static constexpr std::uint32_t profile_scale = 0x80099814, profile_last_scale = 0x80099818;
 };
 
+// What the page builder reads of the overlay's data and the front end's globals.
+struct MenuPageData {
+    static constexpr std::uint32_t item_scale = 0x80099710;  // float, every item's after the reset
+    static constexpr std::uint32_t profile_name_scale = 0x80099750, profile_scale = 0x80099754;
+    static constexpr std::uint32_t code_scale = 0x80099758, choice_scale = 0x8009975C, value_scale = 0x80099760;
+    static constexpr std::uint32_t shadow_x = 0x80099764;  // float, the cursor shadow's x shift
+    static constexpr std::uint32_t blank = 0x80098BA8;     // the empty text
+    static constexpr std::uint32_t previous_mark = 0x800996D4, next_mark = 0x800996D8;
+    static constexpr std::uint32_t code_template = 0x8009922C, code_text = 0x800996DC, code_bytes = 9;
+    static constexpr std::uint32_t value_text = 0x800996E8;
+    static constexpr std::uint32_t label_text = 0x800C0840;
+    static constexpr std::uint32_t title_text = 0x800BFEC0;
+    static constexpr std::uint32_t label_format = 0x800996CC, pair_format = 0x80099708;
+    static constexpr std::uint32_t language_texts = 0x800BDDBC;  // u16 per language
+    static constexpr std::uint32_t value_strings = 0x800BE230;   // u32 string address, 8 apart
+    static constexpr std::uint32_t value_index = 0x800C162D;     // byte
+    static constexpr std::uint32_t gallery_cursor = 0x800C0941;  // s8, -1 none
+    static constexpr std::uint32_t pages = 14;
+    static constexpr std::uint32_t title_element = 9, shadow_element = 8, second_title_element = 10;
+    static constexpr std::uint32_t last_kind = 25;  // the page's last item, 18 lower when it has a text
+};
+
 // The front end's byte that keeps the sound-off option shown as on.
 inline constexpr std::uint32_t sound_off_option_byte = 0x800C0838;
 inline constexpr std::uint32_t sound_off_option_bit = 4;
@@ -154,6 +176,8 @@ struct GalleryEntry {
     static constexpr std::uint32_t table = 0x800BDC90;
     static constexpr std::uint32_t shown = 0x800C0940;  // s8, the entry shown
     static constexpr std::uint32_t size = 36;
+    static constexpr std::uint32_t title = 0x00;    // u16 text number of the page's title
+    static constexpr std::uint32_t title_x = 0x10;  // u16, the title's x shift
     static constexpr std::uint32_t value = 0x14;  // u16
     static constexpr std::uint32_t bound = 0x16;  // s16: numbers below it get the value
     static constexpr std::uint32_t at(std::int32_t entry) { return table + size * static_cast<std::uint32_t>(entry); }
