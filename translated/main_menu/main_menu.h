@@ -75,6 +75,13 @@
 
 // ---- the menu panel's lines ------------------------------------------------------------
 
+// a0 panel, a1 frame step, a2 fade, a3 1 for the items' alphas, sp+16 1
+// for the slide-in (float bits): the panel's colours, fades and shadows.
+[[gnu::noinline]] void ovl1_func_800B2078(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 frame step: runs a pending title change.
+[[gnu::noinline]] void ovl1_func_800B2740(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 fade (float bits): the page-0 status labels.
+[[gnu::noinline]] void ovl1_func_800AECC8(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 page, a1 flag-word index of the option items, a2 flags (bit 3: page
 // 9 without its last item): builds the page; v0 the panel.
 [[gnu::noinline]] void ovl1_func_800B0D04(std::uint8_t* rdram, RegisterContext* ctx);

@@ -6,6 +6,7 @@ namespace {
 
 // MIPS sizes up to the next routine; an overlay's spans are derived anew.
 constexpr FunctionEntry functions[] = {
+    {ovl1_func_800AECC8, section_overlay1, 0x800AECC8, 0x224},
     {ovl1_func_800AEEEC, section_overlay1, 0x800AEEEC, 0x2DC},
     {ovl1_func_800AFF68, section_overlay1, 0x800AFF68, 0x280},
     {ovl1_func_800B01E8, section_overlay1, 0x800B01E8, 0x154},
@@ -15,6 +16,8 @@ constexpr FunctionEntry functions[] = {
     {ovl1_func_800B0AAC, section_overlay1, 0x800B0AAC, 0x258},
     {ovl1_func_800B0D04, section_overlay1, 0x800B0D04, 0x1214},
     {ovl1_func_800B1F18, section_overlay1, 0x800B1F18, 0x160},
+    {ovl1_func_800B2078, section_overlay1, 0x800B2078, 0x6C8},
+    {ovl1_func_800B2740, section_overlay1, 0x800B2740, 0x374},
     {ovl1_func_800B2AB4, section_overlay1, 0x800B2AB4, 0x1B0},
     {ovl1_func_800B2C64, section_overlay1, 0x800B2C64, 0x1CC},
     {ovl1_func_800B2E30, section_overlay1, 0x800B2E30, 0x17C},

@@ -142,6 +142,54 @@ struct MenuPageData {
     static constexpr std::uint32_t last_kind = 25;  // the page's last item, 18 lower when it has a text
 };
 
+// The panel's per-frame constants in the overlay's data (floats), its
+// colours and the page-8 picture it tints.
+struct MenuPanelFrameData {
+    static constexpr std::uint32_t pulse = 0x80099768;  // the phase's scale and shift
+    static constexpr std::uint32_t red_swing = 0x8009976C, green_swing = 0x80099770, blue_swing = 0x80099774;
+    static constexpr std::uint32_t alpha = 0x80099778, alpha_threshold = 0x8009977C;
+    static constexpr std::uint32_t slide = 0x80099780, title_ease = 0x80099784, title_slide_step = 0x80099788;
+    static constexpr std::uint32_t tint_still = 0x8009978C, tint_divisor = 0x80099790, tint_one = 0x80099794,
+                                   tint_scale = 0x80099798;
+    static constexpr std::uint32_t tint_thresholds = 0x8009979C;  // 3 floats: red, green, blue
+    static constexpr std::uint32_t item_ease = 0x800997A8, item_slide_step = 0x800997AC;
+    static constexpr std::uint32_t shadow_cap = 0x800997B0, shadow_still = 0x800997B4, shadow_rate = 0x800997B8;
+    static constexpr std::uint32_t cursor_shadow_alpha = 0x800997BC, cursor_shadow_divisor = 0x800997C0,
+                                   cursor_shadow_threshold = 0x800997C4;
+    static constexpr std::uint32_t title_shadow_alpha = 0x800997C8, title_shadow_threshold = 0x800997CC;
+    static constexpr std::uint32_t normal_rgb = 0x800BDC70;  // 3 bytes; the title's is menu_title_rgb
+    static constexpr std::uint32_t shadow_rgba = 0x800BDC60;  // 4 bytes
+    static constexpr std::uint32_t tinted_picture = 0x800C08F8;  // u32 picture widget of page 8
+    static constexpr std::uint32_t picture_still = 0x800C0837;   // byte, 0 while the tint follows the fade
+    static constexpr std::uint32_t shadow_element = 8, title_element = 9, title_shadow_element = 10;
+    static constexpr std::uint32_t incoming_element = 11, incoming_shadow_element = 12;
+};
+
+// The title change's constants (floats).
+struct MenuTitleChangeData {
+    static constexpr std::uint32_t shadow_y = 0x800997D0, length = 0x800997D4;
+    static constexpr std::uint32_t old_alpha = 0x800997D8, old_threshold = 0x800997DC;
+    static constexpr std::uint32_t old_shadow_alpha = 0x800997E0, old_shadow_threshold = 0x800997E4;
+    static constexpr std::uint32_t new_length = 0x800997E8, new_alpha = 0x800997EC, new_threshold = 0x800997F0;
+    static constexpr std::uint32_t new_shadow_length = 0x800997F4, new_shadow_alpha = 0x800997F8,
+                                   new_shadow_threshold = 0x800997FC;
+    static constexpr std::uint32_t end_shadow_y = 0x80099800;
+    static constexpr std::int32_t x = -256, shadow_x = -251;
+    static constexpr std::uint32_t end_alpha = 254, end_shadow_alpha = 85;
+};
+
+// The page-0 status labels in group 8.
+struct MenuStatusLabels {
+    static constexpr std::uint32_t first_text = 0x80099428, other_text = 0x8009942C;  // strings
+    static constexpr std::uint32_t other_scale = 0x80099430, first_scale = 0x80099434;
+    static constexpr std::uint32_t alpha = 0x80099438, second_height = 0x8009943C, alpha_threshold = 0x80099440;
+    static constexpr std::uint32_t first_height = 0x80099444, second_alpha = 0x80099448,
+                                   second_threshold = 0x8009944C;
+    static constexpr std::uint32_t width = 0x80099450;
+    static constexpr std::uint32_t first_rgba = 0x800BDC60, second_rgba = 0x800BDC64;
+    static constexpr std::uint32_t group = 8;
+};
+
 // The front end's byte that keeps the sound-off option shown as on.
 inline constexpr std::uint32_t sound_off_option_byte = 0x800C0838;
 inline constexpr std::uint32_t sound_off_option_bit = 4;
