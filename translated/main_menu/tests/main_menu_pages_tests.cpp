@@ -42,7 +42,7 @@ protected:
     // Texts "A".."F" by number, so that each lays out in the planted fonts.
     void strings(std::uint32_t count, std::vector<std::pair<std::uint32_t, std::string>> texts = {}) {
         const std::size_t given = texts.size();
-        for (std::uint32_t n : {182u, 183u, 184u, 190u, 192u, 193u, 195u, 196u, 197u, 198u, 200u, 210u, 211u, 241u, 242u, 243u, 142u, 143u, 144u}) {
+        for (std::uint32_t n : {182u, 183u, 184u, 190u, 192u, 193u, 195u, 196u, 197u, 198u, 200u, 201u, 202u, 203u, 204u, 207u, 210u, 211u, 241u, 242u, 243u, 142u, 143u, 144u, 150u, 151u}) {
             bool named = false;
             for (std::size_t k = 0; k < given; ++k) named |= texts[k].first == n;
             if (n < count && !named) texts.push_back({n, std::string(1, static_cast<char>('A' + n % 6))});
@@ -50,6 +50,7 @@ protected:
         main_menu_test::plant_string_table(rdram, count, texts);
     }
     void build(std::uint32_t page, std::uint32_t flags = 0) { EXPECT_EQ(run(ovl1_func_800B0D04, {page, 0, flags}), panel); }
+    void plant_name_at(std::uint32_t at, const std::string& name) { translated::testing::plant_name(rdram, at, name); }
     std::uint32_t count() const { return read_u8(panel + P::count); }
     std::uint32_t cursor() const { return read_u8(panel + P::cursor); }
     std::uint32_t kind(std::uint32_t i) const { return read_u8(panel + P::kind(i)); }
@@ -147,6 +148,63 @@ TEST_F(Pages, APageWithoutSelectableItemsEndsTheSearchWithTheCursorOnZero) {
     EXPECT_EQ(text(0), "");
     EXPECT_EQ(read_u16(panel + P::mask), 0u);
     EXPECT_EQ(cursor(), 0u);
+}
+
+TEST_F(Pages, PageSixTakesTheOptionItemsOfItsGroupAfterItsThreeItems) {
+    for (std::uint32_t k = 0; k < MenuOption::count; ++k) write_u16(MenuOption::at(k) + MenuOption::group, 99);
+    const std::uint32_t e = MenuOption::at(2);
+    write_u16(e + MenuOption::clear_text, 150);
+    write_u16(e + MenuOption::set_text, 151);
+    write_u8(e + MenuOption::in_results, 0);
+    write_u16(e + MenuOption::bit, 3);
+    write_u16(e + MenuOption::group, 6);
+    write_u8(e + MenuOption::variant, 0);
+    build(6);
+    ASSERT_EQ(count(), 7u);
+    EXPECT_EQ(kind(2), 23u);
+    EXPECT_EQ(kind(3), MenuOption::kind);
+    EXPECT_EQ(read_u32(panel + P::action(3)), 2u);
+    EXPECT_EQ(text(4), "");
+    EXPECT_EQ(kind(5), 15u);
+    EXPECT_EQ(kind(6), 25u);
+    EXPECT_EQ(read_u8(panel + P::style), 2u);
+}
+
+TEST_F(Pages, PageSevenShowsTheCodeTemplatesCopy) {
+    write_bytes(D::code_template, std::vector<std::uint8_t>{'A', 'B', 'C', 'D', 'E', 'F', 'A', 'B', 0});
+    build(7);
+    ASSERT_EQ(count(), 4u);
+    EXPECT_EQ(read_u32(panel + P::text(0)), D::code_text);
+    EXPECT_EQ(read_cstring(D::code_text), "ABCDEFAB");
+    EXPECT_EQ(kind(0), 20u);
+    EXPECT_EQ(y_of(2), 142);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(panel + P::x(3))), -4);
+    EXPECT_EQ(y_of(3), 165);
+    EXPECT_EQ(kind(3), 19u);
+}
+
+TEST_F(Pages, PagesElevenToThirteen) {
+    build(11);
+    EXPECT_EQ(count(), 3u);
+    EXPECT_EQ(read_u32(panel + P::action(1)), 13u);
+    EXPECT_EQ(read_float(panel + P::scale(2)), 0.75f);
+    EXPECT_EQ(read_u8(panel + P::style), 11u);
+
+    plant_name_at(0x80580000u, "FEED");
+    write_u32(D::value_strings + 8 * 3, 0x80580000u);
+    write_u8(D::value_index, 3);
+    build(12);
+    EXPECT_EQ(count(), 3u);
+    EXPECT_EQ(read_cstring(D::value_text), "FEED");
+    EXPECT_EQ(kind(0), 28u);
+    EXPECT_EQ(kind(1), 30u);
+    EXPECT_EQ(kind(2), 29u);
+    EXPECT_EQ(cursor(), 2u);
+
+    build(13);
+    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(read_u32(panel + P::action(0)), 11u);
+    EXPECT_EQ(read_u8(panel + P::style), 13u);
 }
 
 TEST_F(Pages, APageAboveThirteenStopsWithOneLine) {
