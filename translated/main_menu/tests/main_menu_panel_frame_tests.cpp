@@ -92,6 +92,34 @@ TEST_F(PanelFrame, AtFadeZeroTheItemsAreClearAndTheHighlightIsTheFixedColourWhat
     }
 }
 
+TEST_F(PanelFrame, TheHighlightClampsBelowZeroAndAboveTwoHundredAndFiftyFive) {
+    // The pulse's sine near 1 and near -1: blue 250 + 40 s passes 255, red
+    // 10 + 20 s - 20 passes below 0.
+    write_float(panel + P::phase, static_cast<float>(M_PI / 2) - 1.0f);
+    frame(0.0f, 1.0f, 1, 0);
+    EXPECT_EQ(rgb(1)[2], 255u);
+    EXPECT_NEAR(static_cast<int>(rgb(1)[1]), 200, 1);
+    write_float(panel + P::phase, static_cast<float>(-M_PI / 2) - 1.0f);
+    frame(0.0f, 1.0f, 1, 0);
+    EXPECT_EQ(rgb(1)[0], 0u);
+    EXPECT_NEAR(static_cast<int>(rgb(1)[1]), 140, 1);
+    EXPECT_NEAR(static_cast<int>(rgb(1)[2]), 210, 1);
+    EXPECT_EQ(read_u8(element_at(P::group, 1) + E::alpha), 255u) << "the eased alpha at f = 1";
+}
+
+TEST_F(PanelFrame, OnTheProfilePageTheNameAndItsTitleLightUpTogether) {
+    write_u8(panel + P::page, 1);
+    write_u8(panel + P::kind(1), 0);
+    write_u8(panel + P::cursor, 0);
+    frame(0.0f, 0.0f, 1, 0);
+    EXPECT_EQ(rgb(0), (std::vector<std::uint32_t>{0, 170, 250}));
+    EXPECT_EQ(rgb(1), rgb(0));
+    write_u8(panel + P::cursor, 2);
+    frame(0.0f, 0.0f, 1, 0);
+    EXPECT_EQ(rgb(1), (std::vector<std::uint32_t>{10, 200, 250})) << "its kind 0 takes the title's colour";
+    EXPECT_EQ(rgb(0), (std::vector<std::uint32_t>{1, 2, 3}));
+}
+
 TEST_F(PanelFrame, TextsSlideInFromAlternatingSidesEachFurtherOut) {
     frame(0.0f, 0.25f, 1, 1);
     const float e = 0.875f;  // the ease of 0.75
