@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/tests/main_menu_fixture.h"
+#include "main_menu/tests/mips/panel_reference_cases.h"
+#include "math/math.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/collision.h"
 #include "records/main_menu.h"
@@ -164,6 +168,39 @@ TEST_F(PanelFrame, ATitleAskedForDuringAChangeStartsOnlyAfterIt) {
     EXPECT_EQ(read_u32(panel + P::pending_title), second);
     run(ovl1_func_800B2740, {panel, std::bit_cast<std::uint32_t>(0.25f)});
     EXPECT_EQ(read_float(panel + P::title_timer), 0.75f) << "the next change starts";
+}
+
+// The highlight, the items' alpha and the shadows' alphas against their C
+// transcription built for the console's processor and run under qemu, over
+// the fades and sine inputs across one period.
+class PanelReference : public aesk_testing::MipsReferenceTest<PanelFrame> {
+protected:
+    PanelReference() : MipsReferenceTest(QEMU_MIPS, PANEL_REFERENCE_ELF, "the menu panel's frame") {}
+};
+
+TEST_F(PanelReference, TheFramesBytesAreTheCompilersBits) {
+    EXPECT_EQ(read_u32(K::red_swing), static_cast<std::uint32_t>(RED_SWING));
+    EXPECT_EQ(read_u32(K::green_swing), static_cast<std::uint32_t>(GREEN_SWING));
+    EXPECT_EQ(read_u32(K::blue_swing), static_cast<std::uint32_t>(BLUE_SWING));
+    EXPECT_EQ(read_u32(K::cursor_shadow_alpha), static_cast<std::uint32_t>(CURSOR_SHADOW));
+    EXPECT_EQ(read_u32(K::title_shadow_alpha), static_cast<std::uint32_t>(TITLE_SHADOW));
+    for (int i = 0; i < SINE_CASE_COUNT; ++i) {
+        const float x = std::bit_cast<float>(sine_cases[i][0]);
+        mips::set_fpr_s(&ctx, 12, x);
+        call_game(func_8002B2E0);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(mips::fpr_s(&ctx, 0)), sine_cases[i][1]) << "the game's sine of case " << i;
+        for (int j = 0; j < FADE_COUNT; ++j) {
+            SCOPED_TRACE(std::to_string(i) + "_" + std::to_string(j));
+            const std::string c = std::to_string(i) + "_" + std::to_string(j);
+            write_float(panel + P::phase, x - 1.0f);  // the pulse's scale and shift are 1
+            write_float(panel + P::shadow_offset, 0.0f);
+            frame(0.0f, std::bit_cast<float>(fades[j]), 1, 0);
+            EXPECT_EQ(rgb(1), (std::vector<std::uint32_t>{ref("red" + c), ref("green" + c), ref("blue" + c)}));
+            EXPECT_EQ(read_u8(element_at(P::group, 0) + E::alpha), ref("alpha" + c));
+            EXPECT_EQ(read_u8(element_at(P::group, 8) + E::alpha), ref("cursor" + c));
+            EXPECT_EQ(read_u8(element_at(P::group, 10) + E::alpha), ref("title" + c));
+        }
+    }
 }
 
 }  // namespace
