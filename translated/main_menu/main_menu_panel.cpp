@@ -40,15 +40,15 @@ gpr text_of(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t number) {
 }
 
 // The line element's resting place, kept for the panel's slides.
-void keep_rest(std::uint8_t* rdram, RegisterContext* ctx, gpr panel, std::uint32_t i) {
-    const gpr element = checked("ovl1_func_800BBA10", call(rdram, ctx, func_800799B0, {P::group, i}), MenuTextElement::size);
+void keep_rest(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr panel, std::uint32_t i) {
+    const gpr element = checked(routine, call(rdram, ctx, func_800799B0, {P::group, i}), MenuTextElement::size);
     mips::sw(rdram, panel + P::resting_x(i), mips::lw(rdram, element + MenuTextElement::x));
     mips::sw(rdram, panel + P::resting_y(i), mips::lw(rdram, element + MenuTextElement::y));
 }
 
 // Item i's line of an edited page: at its offsets from the line's place,
 // scaled, its rest kept; with `hidden`, made clear right after its scale.
-void place_item(std::uint8_t* rdram, RegisterContext* ctx, gpr panel, std::uint32_t i, bool hidden) {
+void place_item(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr panel, std::uint32_t i, bool hidden) {
     const std::int32_t n = item_count(rdram, panel);
     const std::int32_t line = static_cast<std::int16_t>(P::line * static_cast<std::int32_t>(i) - P::half_line * n +
                                                         s16_at(rdram, panel + P::base_y));
@@ -58,12 +58,12 @@ void place_item(std::uint8_t* rdram, RegisterContext* ctx, gpr panel, std::uint3
          {mips::sx32(static_cast<std::uint32_t>(y))});
     call(rdram, ctx, func_80077CA4, {P::group, i, mips::lw(rdram, panel + P::scale(i))});
     if (hidden) call(rdram, ctx, func_800779E4, {P::group, i, 0});
-    keep_rest(rdram, ctx, panel, i);
+    keep_rest(rdram, ctx, routine, panel, i);
 }
 
-void place_items(std::uint8_t* rdram, RegisterContext* ctx, gpr panel, std::uint32_t mask, bool hidden) {
+void place_items(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr panel, std::uint32_t mask, bool hidden) {
     for (std::uint32_t i = 0; i < P::items_max && static_cast<std::int32_t>(i) < item_count(rdram, panel); ++i)
-        if ((mask >> i) & 1) place_item(rdram, ctx, panel, i, hidden);
+        if ((mask >> i) & 1) place_item(rdram, ctx, routine, panel, i, hidden);
     store_float(rdram, panel + P::shadow_offset, 0.0f);
 }
 
@@ -112,7 +112,7 @@ void ovl1_func_800BBA10(std::uint8_t* rdram, RegisterContext* ctx) {
         call(rdram, ctx, func_80079A70, {P::group, mips::lw(rdram, panel + P::text(i)), i, x}, {y});
         call(rdram, ctx, func_80077CA4, {P::group, i, mips::lw(rdram, panel + P::scale(i))});
         if (hide) call(rdram, ctx, func_800779E4, {P::group, i, 0});
-        keep_rest(rdram, ctx, panel, i);
+        keep_rest(rdram, ctx, "ovl1_func_800BBA10", panel, i);
     }
 }
 
@@ -213,7 +213,7 @@ void ovl1_func_800B2AB4(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sb(rdram, panel + P::kind(0), first_kind);
     mips::sb(rdram, panel + P::cursor, flag ? 3 : 4);
     mips::sh(rdram, panel + P::mask, mips::lhu(rdram, panel + P::mask) | 0x1C);
-    place_items(rdram, ctx, panel, 0x1C, false);
+    place_items(rdram, ctx, "ovl1_func_800B2AB4", panel, 0x1C, false);
 }
 
 void ovl1_func_800B2C64(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -228,7 +228,7 @@ void ovl1_func_800B2C64(std::uint8_t* rdram, RegisterContext* ctx) {
                {2, 211, 17, 52, 11, MenuPanelData::question_scale}});
     mips::sb(rdram, panel + P::cursor, 2);
     mips::sh(rdram, panel + P::mask, 7);
-    place_items(rdram, ctx, panel, 7, true);
+    place_items(rdram, ctx, "ovl1_func_800B2C64", panel, 7, true);
     ctx->r[mips::v0] = saved;
 }
 
@@ -250,7 +250,7 @@ void ovl1_func_800B2E30(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sb(rdram, panel + P::kind(3), 0);
     mips::sb(rdram, panel + P::kind(4), 9);
     mips::sb(rdram, panel + P::cursor, 0);
-    place_items(rdram, ctx, panel, 0x1F, false);
+    place_items(rdram, ctx, "ovl1_func_800B2E30", panel, 0x1F, false);
 }
 
 void ovl1_func_800B2FAC(std::uint8_t* rdram, RegisterContext* ctx) {
