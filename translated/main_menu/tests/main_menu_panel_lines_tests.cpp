@@ -168,4 +168,33 @@ TEST_F(PanelLines, WithInputOnTheHintLineIsOnlyMadeClear) {
     EXPECT_EQ(read_u8(element_at(H::group, H::entry) + E::alpha), 127u);
 }
 
+TEST_F(PanelLines, ThePageZeroLabelsFollowTheTelevisionStandard) {
+    using L = MenuStatusLabels;
+    using translated::testing::float_datum;
+    translated::testing::plant_name(rdram, L::first_text, "AB");
+    translated::testing::plant_name(rdram, L::other_text, "CAB");
+    translated::testing::plant(rdram, {float_datum(L::alpha, 200.0f, "distinct"), float_datum(L::alpha_threshold, 2147483648.0f, "2^31"),
+                                       float_datum(L::second_alpha, 100.0f, "distinct"),
+                                       float_datum(L::second_threshold, 2147483648.0f, "2^31"),
+                                       float_datum(L::first_scale, 1.0f, "plain"), float_datum(L::other_scale, 1.0f, "plain"),
+                                       float_datum(L::first_height, 1.5f, "distinct"), float_datum(L::second_height, 2.5f, "distinct"),
+                                       float_datum(L::width, 0.5f, "distinct")});
+    const auto glyphs = [&](std::uint32_t i) { return read_u16(element_at(L::group, i) + E::glyph_count); };
+    write_u8(panel + P::page, 3);
+    run(ovl1_func_800AECC8, {panel, std::bit_cast<std::uint32_t>(1.0f)});
+    EXPECT_EQ(read_u32(font_at(L::group) + MenuFontRecord::in_use) & 0x6, 0u) << "only on page 0";
+    write_u8(panel + P::page, 0);
+    for (std::uint8_t standard : {1, 0}) {
+        SCOPED_TRACE(int{standard});
+        write_u8(tv_index, standard);
+        run(ovl1_func_800AECC8, {panel, std::bit_cast<std::uint32_t>(0.5f)});
+        EXPECT_EQ(glyphs(1), standard == 1 ? 2u : 3u);
+        EXPECT_EQ(glyphs(2), 2u);
+        EXPECT_EQ(read_u8(element_at(L::group, 1) + E::alpha), 100u);
+        EXPECT_EQ(read_u8(element_at(L::group, 2) + E::alpha), 50u);
+        EXPECT_EQ(read_float(element_at(L::group, 1) + E::scale_y), 1.5f);
+        EXPECT_EQ(read_float(element_at(L::group, 2) + E::scale_y), 2.5f);
+    }
+}
+
 }  // namespace
