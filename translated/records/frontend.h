@@ -5,14 +5,21 @@
 
 namespace translated::records {
 
-// The front end's three menu slots, an array in its overlay's data.
+// The front end's three profile picture slots, an array in its overlay's data.
 struct FrontendSlot {
-    static constexpr std::uint32_t first = 0x800C0988;
+    static constexpr std::uint32_t first = 0x800C0970;
     static constexpr std::uint32_t count = 3;
     static constexpr std::uint32_t size = 72;
-    static constexpr std::uint32_t time = 0x00;   // float
-    static constexpr std::uint32_t id = 0x08;     // byte
-    static constexpr std::uint32_t state = 0x29;  // byte
+    static constexpr std::uint32_t widget = 0x00;         // u32 picture widget
+    static constexpr std::uint32_t x = 0x04;              // s16, the slot's place on screen
+    static constexpr std::uint32_t y = 0x06;              // s16
+    static constexpr std::uint32_t depth = 0x08;          // float, the place's depth scale
+    static constexpr std::uint32_t empty_picture = 0x15;  // byte, 1 while it shows the empty-slot picture
+    static constexpr std::uint32_t time = 0x18;           // float fade t, 0 invisible
+    static constexpr std::uint32_t opacity = 0x1C;        // float, times t
+    static constexpr std::uint32_t id = 0x20;             // byte, the pending load's job id
+    static constexpr std::uint32_t state = 0x41;          // byte
+    static constexpr std::uint32_t spin = 0x44;           // float, the emblem's angle over an empty slot
     static constexpr std::uint32_t at(std::uint32_t slot) { return first + size * slot; }
 };
 

@@ -1,0 +1,112 @@
+#pragma once
+// The main menu's routines that its screen and the later screens share: its
+// sound set-up, background models, label and tear-down, and the small
+// routines the menu's pages call (picture wipes, the character wheel, code
+// submission, the level bar, the slot texts' alpha, the pending title, the
+// profile pictures) with the two reached only by address: the value callback
+// of the menu text and the loader job of the extras screen.
+#include <cstdint>
+#include <span>
+
+#include "halden/context.h"
+#include "sections/code_sections.h"
+
+// ---- the front end's scene and the header pictures ------------------------------------
+
+// The view record, draw lists, text groups and field, shading textures and
+// the picture job that the main menu and the outcome screen share.
+[[gnu::noinline]] void ovl1_func_800AFF68(std::uint8_t* rdram, RegisterContext* ctx);
+// The title picture with its shadow and the insignia of the highest rank reached.
+[[gnu::noinline]] void ovl1_func_800AEEEC(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- 3D model pieces ---------------------------------------------------------------------
+
+// a0 0 for one emblem instance, else three; a1 1 to prepare the named part.
+[[gnu::noinline]] void ovl1_func_800B01E8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view (not read), a1 visibility (float bits): emblems over the empty slots.
+[[gnu::noinline]] void ovl1_func_800B0AAC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 visibility, a2 time (float bits): the outcome screen's emblem and light.
+[[gnu::noinline]] void ovl1_func_800B07F8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 visibility, a2 time, a3 level (float bits): five parts of the first background.
+[[gnu::noinline]] void ovl1_func_800B05A8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view, a1 visibility (float bits): four parts of the second background, in two passes.
+[[gnu::noinline]] void ovl1_func_800B033C(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- set-up and tear-down ---------------------------------------------------------------
+
+// a0 release flag (byte): waits for the pending picture job; with the flag,
+// stops the audio player and releases the data the sound set-up loaded.
+[[gnu::noinline]] void ovl1_func_800BB4A0(std::uint8_t* rdram, RegisterContext* ctx);
+// The screen's sound banks, data file 1, the two channel levels, the echo.
+[[gnu::noinline]] void ovl1_func_800BB4D8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 buffer: the two-part label of the pad layout.
+[[gnu::noinline]] void ovl1_func_800BB740(std::uint8_t* rdram, RegisterContext* ctx);
+// Both background models and the emblem's three instances.
+[[gnu::noinline]] void ovl1_func_800BB914(std::uint8_t* rdram, RegisterContext* ctx);
+// The second background model.
+[[gnu::noinline]] void ovl1_func_800BB97C(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- small routines ---------------------------------------------------------------------
+
+// a0 wipe record, a1 not read, a2 picture shown, a3 incoming picture.
+[[gnu::noinline]] void ovl1_func_800BBB74(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 wheel record, a1 x, a2 y (float bits).
+[[gnu::noinline]] void ovl1_func_800BBBD4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the entered code's text.
+[[gnu::noinline]] void ovl1_func_800BBBF0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 s16 number: v0 the shown gallery entry's value below its bound, else 0.
+[[gnu::noinline]] void ovl1_func_800BBC5C(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 the ranking view record, its two bytes and word cleared.
+[[gnu::noinline]] void ovl1_func_800BBCA4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 draw list, a1 priority byte: builds the level bar.
+[[gnu::noinline]] void ovl1_func_800BBCBC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 picture widget, a1 x, a2 y (s16): v0 a new level bar record.
+[[gnu::noinline]] void ovl1_func_800BBD78(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 draw list, a1 fade, a2 y (float bits), a3 level byte: shows the bar.
+[[gnu::noinline]] void ovl1_func_800BBE9C(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 fade: the current profile slot's three texts get its alpha.
+[[gnu::noinline]] void ovl1_func_800BC394(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel record, a1 title text: kept as pending unless a change runs.
+[[gnu::noinline]] void ovl1_func_800BC428(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 slot byte, a1 picture name: the slot shows that picture.
+[[gnu::noinline]] void ovl1_func_800BC448(std::uint8_t* rdram, RegisterContext* ctx);
+// The loader job's body: a0 its argument (the job id first). Never returns.
+[[gnu::noinline]] void ovl1_func_800BC5B8(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the menu panel's lines ------------------------------------------------------------
+
+// a0 panel, a1 frame step, a2 fade, a3 1 for the items' alphas, sp+16 1
+// for the slide-in (float bits): the panel's colours, fades and shadows.
+[[gnu::noinline]] void ovl1_func_800B2078(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 frame step: runs a pending title change.
+[[gnu::noinline]] void ovl1_func_800B2740(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 fade (float bits): the page-0 status labels.
+[[gnu::noinline]] void ovl1_func_800AECC8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 page, a1 flag-word index of the option items, a2 flags (bit 3: page
+// 9 without its last item): builds the page; v0 the panel.
+[[gnu::noinline]] void ovl1_func_800B0D04(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 flag-word index, a1 panel, a2 option group, a3 first item, sp+16
+// variant (low bytes): the group's option items; v0 the index after them.
+[[gnu::noinline]] void ovl1_func_800B1F18(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 kind of item 0, a2 flag: the profile page's three-text row.
+[[gnu::noinline]] void ovl1_func_800B2AB4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel: saved, and a three-item question over its first items; v0 the copy.
+[[gnu::noinline]] void ovl1_func_800B2C64(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel: the profile page's usual items back.
+[[gnu::noinline]] void ovl1_func_800B2E30(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 flag-word index: the option items' texts after a switch.
+[[gnu::noinline]] void ovl1_func_800B2FAC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 variant, a1 fade (float bits): the hint line while input is off.
+[[gnu::noinline]] void ovl1_func_800B63DC(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 fade, a1 the slots, a2 lines 2..4, a3 the current slot, sp+16 leave the others.
+[[gnu::noinline]] void ovl1_func_800BB7C8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel: no items, no mask.
+[[gnu::noinline]] void ovl1_func_800BBA04(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 item mask, a2 hide flag: the items' lines in group 5.
+[[gnu::noinline]] void ovl1_func_800BBA10(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> main_menu_functions();
+
+}  // namespace translated

@@ -1,0 +1,17 @@
+#pragma once
+// What the group's routines share.
+#include <cstdint>
+
+#include "halden/translated.h"
+
+namespace translated::main_menu {
+
+// value, unless the engine gave 0 for the model, instance or part named at
+// `name`: the game would draw through it, so the port stops naming both.
+mips::gpr required(std::uint8_t* rdram, const char* routine, mips::gpr value, const char* what, std::uint32_t name);
+
+// Pushes node at the head of the chain whose head word is at `head`
+// (next at +0, previous at +4): the front end's 3D pieces and 2D chains.
+void push_on_chain(std::uint8_t* rdram, mips::gpr head, mips::gpr node);
+
+}  // namespace translated::main_menu

@@ -1,0 +1,179 @@
+// The emblem model's pieces over the asset writer's fixture model "abc"
+// loaded on the game thread: one instance or three, the named part's mesh
+// prepared for the shading texture, and the emblems over the empty profile
+// slots: which slots get one, the spin's growth per call, the place.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "aesk_testing/translated/math_game_data.h"
+#include "assets/assets_shine.h"
+#include "assets/tests/assets_fixture.h"
+#include "main_menu/main_menu.h"
+#include "records/collision.h"
+#include "records/frontend.h"
+#include "records/main_menu.h"
+#include "records/math_constants.h"
+#include "records/math_records.h"
+#include "records/model_mesh.h"
+
+namespace {
+
+using namespace translated::records;
+using E = EmblemModel;
+using F = FrontendSlot;
+using K = ModelPieceData;
+
+constexpr std::uint32_t untouched = 0x5EED0001u;
+constexpr std::uint16_t shading = 7;
+
+// Planted constants, distinct so that one read at the wrong address shows.
+struct Constants {
+    float visible = 0.05f, quarter = 90.0f, slot_scale = 0.5f, smallest = 0.01f;
+    float x_offset = 3.0f, x_scale = 0.125f, y_offset = -5.0f, y_scale = -0.0625f, y_shift = 0.75f;
+    float per_depth = 7.5f, step = 1.25f, centre = 45.0f, correction = 2.5f;
+    double span = 45.0;
+};
+constexpr Constants k{};
+
+// The ease curve as planted: 2t² up to the knee, then 1 − 2(1 − t)².
+float ease(float t) {
+    t = std::fmin(std::fmax(t, 0.0f), 1.0f);
+    return t <= 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+}
+
+class EmblemTest : public assets_test::AssetTest {
+protected:
+    void SetUp() override {
+        AssetTest::SetUp();
+        using translated::testing::float_datum;
+        using translated::testing::plant_name;
+        plant_name(rdram, E::asset, "ships/abc");
+        plant_name(rdram, E::model, "abc");
+        plant_name(rdram, E::part_name, "hull");
+        write_u16(frontend_shading_texture, shading);
+        for (std::uint32_t i = 0; i < E::count; ++i) write_u32(E::instance(i), untouched);
+        write_u32(E::part, untouched);
+        translated::testing::plant_trig_game_data(rdram);
+        std::vector<translated::testing::GameDatum> d = {
+            float_datum(K::slots_visible, k.visible, "emblems show above this visibility"),
+            float_datum(K::quarter_turn, k.quarter, "a quarter turn in degrees"),
+            float_datum(K::slot_scale, k.slot_scale, "a scale no other constant gives"),
+            float_datum(K::smallest, k.smallest, "smaller emblems are not drawn"),
+            float_datum(K::x_offset, k.x_offset, "distinct"), float_datum(K::x_scale, k.x_scale, "distinct"),
+            float_datum(K::y_offset, k.y_offset, "distinct"), float_datum(K::y_scale, k.y_scale, "distinct"),
+            float_datum(K::y_shift, k.y_shift, "distinct"), float_datum(K::spin_per_depth, k.per_depth, "distinct"),
+            float_datum(K::spin_step, k.step, "distinct"), float_datum(K::spin_centre, k.centre, "half the period"),
+            translated::testing::double_datum(K::spin_span, k.span, "half the period"),
+            float_datum(K::spin_correction, k.correction, "distinct"),
+            float_datum(PathData::ease_clamp, 1.0f, "the ease runs over 0..1"),
+            float_datum(PathData::ease_knee, 0.5f, "the ease turns at its middle"),
+            float_datum(PathData::ease_end, 1.0f, "the ease ends at 1"),
+        };
+        for (const auto& r : apply_rotation_constants) {
+            d.push_back(float_datum(r.degrees_to_radians, static_cast<float>(M_PI / 180), "rotations take degrees"));
+            d.push_back(float_datum(r.diagonal_one, 1.0f, "the rotation's one on its axis"));
+        }
+        translated::testing::plant(rdram, d);
+    }
+    void load_emblem(std::uint32_t three, std::uint32_t prepare) {
+        start();
+        call_v0(ovl1_func_800B01E8, {three, prepare});
+    }
+    // The flags of the model's mesh named "hull", which every instance shares.
+    std::uint32_t hull_flags(std::uint32_t instance) {
+        write_cstring(text + 0x200, "hull");
+        const std::uint32_t entry = call_v0(func_80050D5C, {instance, text + 0x200});
+        EXPECT_NE(entry, 0u);
+        return read_u32(read_u32(entry + MeshNameEntry::mesh) + ModelMesh::flags);
+    }
+    void slot(std::uint32_t i, std::uint8_t empty, float t, float spin) {
+        const std::uint32_t s = F::at(i);
+        write_u16(s + F::x, static_cast<std::uint16_t>(-40 + 60 * static_cast<int>(i)));
+        write_u16(s + F::y, static_cast<std::uint16_t>(12 - 7 * static_cast<int>(i)));
+        write_float(s + F::depth, 0.8f + 0.1f * static_cast<float>(i));
+        write_u8(s + F::empty_picture, empty);
+        write_float(s + F::time, t);
+        write_float(s + F::opacity, 0.9f);
+        write_float(s + F::spin, spin);
+    }
+};
+
+TEST_F(EmblemTest, WithAZeroFirstArgumentOnlyInstanceZeroIsMade) {
+    run([&] {
+        load_emblem(0, 0);
+        const std::uint32_t one = read_u32(E::instance(0));
+        ASSERT_NE(one, 0u);
+        ASSERT_NE(one, untouched);
+        EXPECT_EQ(read_u32(E::instance(1)), untouched);
+        EXPECT_EQ(read_u32(E::instance(2)), untouched);
+        EXPECT_EQ(hull_flags(one) & E::part_flags, E::part_flags);
+        EXPECT_EQ(hull_flags(one) & E::shared_flags, 0u);
+        EXPECT_EQ(read_u32(E::part), 0u) << "no part prepared";
+    });
+}
+
+TEST_F(EmblemTest, ThreeInstancesAndThePreparedPartsMesh) {
+    run([&] {
+        load_emblem(1, 1);
+        std::vector<std::uint32_t> got;
+        for (std::uint32_t i = 0; i < E::count; ++i) {
+            got.push_back(read_u32(E::instance(i)));
+            EXPECT_EQ(read_u32(got.back() + ModelInstance::model), read_u32(got[0] + ModelInstance::model));
+        }
+        // The model's flags, less the bit the prepared part's mesh clears.
+        const std::uint32_t wanted = (E::part_flags | E::shared_flags) & ~E::mesh_cleared;
+        EXPECT_EQ(hull_flags(got[0]) & wanted, wanted);
+        EXPECT_NE(got[0], got[1]);
+        EXPECT_NE(got[1], got[2]);
+        const std::uint32_t part = read_u32(E::part);
+        ASSERT_NE(part, 0u);
+        EXPECT_EQ(read_cstring(part + MeshNameEntry::name), "hull");
+        const std::uint32_t flags = read_u32(read_u32(part + MeshNameEntry::mesh) + ModelMesh::flags);
+        EXPECT_EQ(flags & E::mesh_cleared, 0u);
+        EXPECT_EQ(flags & E::mesh_set, E::mesh_set);
+    });
+}
+
+TEST_F(EmblemTest, OnlyEmptySlotsWithAFadeGetAnEmblemAndTheSpinGrowsPerCall) {
+    run([&] {
+        load_emblem(1, 0);
+        slot(0, 1, 1.0f, 10.0f);  // empty, shown
+        slot(1, 0, 1.0f, 20.0f);  // showing a picture
+        slot(2, 1, 0.0f, 30.0f);  // empty, faded out: scale 0
+        const float v = 0.75f;
+        float spin = 10.0f;
+        for (int call = 0; call < 3; ++call) {
+            SCOPED_TRACE("call " + std::to_string(call));
+            write_u32(FrontendScene::emblem_chain, 0);
+            call_v0(ovl1_func_800B0AAC, {0, std::bit_cast<std::uint32_t>(v), 0xDEADBEEFu});
+            const std::uint32_t node = read_u32(E::instance(0)) + ModelInstance::parts;
+            EXPECT_EQ(read_u32(FrontendScene::emblem_chain), node);
+            EXPECT_EQ(read_u32(node + ModelNode::next), 0u) << "slots 1 and 2 get none";
+            // The Part's spin: the step by depth, then the eased correction.
+            const float depth = 0.8f;
+            const float a = spin + depth * k.per_depth + k.step;
+            const float q = a / k.quarter;
+            const float r = (q - static_cast<float>(static_cast<std::int32_t>(q))) * k.quarter - k.centre;
+            spin = a + k.correction * ease(static_cast<float>(static_cast<double>(std::fabs(r)) / k.span));
+            EXPECT_EQ(read_float(F::at(0) + F::spin), spin);
+            EXPECT_EQ(read_float(F::at(1) + F::spin), 20.0f);
+            EXPECT_EQ(read_float(F::at(2) + F::spin), 30.0f);
+            // After the rotations the translation row is the place alone.
+            const std::uint32_t m = read_u32(E::instance(0)) + ModelInstance::parts + ModelNode::matrix;
+            EXPECT_EQ(read_float(m + mtx43::translation(0)), (k.x_offset + -40.0f) * k.x_scale);
+            EXPECT_EQ(read_float(m + mtx43::translation(1)), (k.y_offset + 12.0f) * k.y_scale - k.y_shift);
+            EXPECT_EQ(read_float(m + mtx43::translation(2)), 15.0f);
+        }
+        // At or below the visibility nothing is placed.
+        write_u32(FrontendScene::emblem_chain, 0);
+        call_v0(ovl1_func_800B0AAC, {0, std::bit_cast<std::uint32_t>(k.visible), 0});
+        EXPECT_EQ(read_u32(FrontendScene::emblem_chain), 0u);
+        EXPECT_EQ(read_float(F::at(0) + F::spin), spin);
+    });
+}
+
+}  // namespace

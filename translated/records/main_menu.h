@@ -1,0 +1,404 @@
+#pragma once
+// The main menu's own records and globals: the level bar, the picture wipe
+// and character wheel records its small routines start, the gallery table
+// of the value callback, the loader job's requests, the sound set-up's
+// effect record and the background models, with the constants of the
+// overlay's data block they read.
+#include <cstdint>
+
+namespace translated::records {
+
+// The level bar (120 bytes, heap): two plain elements in the picture
+// sprite's layout (PictureSprite, records/pictures.h) and the drop shadow
+// of the backing.
+struct LevelBar {
+    static constexpr std::uint32_t global = 0x800C1258;  // u32, the bar made last
+    static constexpr std::uint32_t level = 0x00;         // PictureSprite: x scale grows with the level
+    static constexpr std::uint32_t backing = 0x30;       // PictureSprite
+    static constexpr std::uint32_t shadow = 0x60;        // DropShadowRecord of the backing
+    static constexpr std::uint32_t pending = 0x74;       // byte, cleared
+    static constexpr std::uint32_t size = 120;
+    // The plain widget whose texture both elements draw.
+    static constexpr std::uint32_t widget_width = 128;
+    static constexpr std::uint32_t widget_height = 16;
+    static constexpr std::uint32_t element_tiles_across = 2;
+    static constexpr std::uint32_t element_tiles_down = 1;
+    static constexpr std::uint32_t translucent = 0x3;  // draw flags
+    static constexpr std::uint8_t level_rgb[3] = {255, 143, 32};
+    static constexpr std::uint8_t backing_rgb[3] = {24, 40, 72};
+};
+
+// A picture wipe between two pictures (24 bytes, heap).
+struct PictureWipe {
+    static constexpr std::uint32_t position = 0x00;     // float, in texel columns
+    static constexpr std::uint32_t shown = 0x04;        // u32 picture widget being replaced
+    static constexpr std::uint32_t incoming = 0x08;     // u32 picture widget
+    static constexpr std::uint32_t direction = 0x0C;    // byte, 0 or 1; another value draws no edge
+    static constexpr std::uint32_t last_column = 0x10;  // u32, no_column when set up
+    static constexpr std::uint32_t edge_mesh = 0x14;    // u32
+    static constexpr std::uint32_t size = 24;
+    static constexpr std::uint32_t no_column = 0xCDCD;
+};
+
+// The character wheel's reset fields.
+struct CharacterWheel {
+    static constexpr std::uint32_t turn = 0x14EC;   // u32
+    static constexpr std::uint32_t speed = 0x14F0;  // float
+    static constexpr std::uint32_t x = 0x14F8;      // float
+    static constexpr std::uint32_t y = 0x14FC;      // float
+};
+
+// The ranking table's view record.
+struct RankingView {
+    static constexpr std::uint32_t address = 0x800C0730;
+    static constexpr std::uint32_t first = 0x00;   // byte
+    static constexpr std::uint32_t second = 0x01;  // byte
+    static constexpr std::uint32_t word = 0x04;    // u32
+};
+
+// The menu panel (one for the whole front end): the title and up to eight
+// items of the page shown, in menu element group 5.
+struct MenuPanel {
+    static constexpr std::uint32_t address = 0x800BFF20;
+    static constexpr std::uint32_t saved = 0x800C0020;  // a copy while a question covers it
+    static constexpr std::uint32_t size = 248;          // the saved bytes: the record up to +0xF7
+    static constexpr std::uint32_t items_max = 8;
+    static constexpr std::uint32_t title = 0x00;       // u32 text address
+    static constexpr std::uint32_t page = 0x04;        // byte, the page built
+    static constexpr std::uint32_t style = 0x05;       // byte
+    static constexpr std::uint32_t texts = 0x08;       // 8 x u32 text address
+    static constexpr std::uint32_t kinds = 0x28;       // 8 bytes, 0 = not selectable
+    static constexpr std::uint32_t offsets = 0x30;     // 8 x (s16 x, s16 y)
+    static constexpr std::uint32_t title_x = 0x50;     // s16
+    static constexpr std::uint32_t title_y = 0x52;     // s16
+    static constexpr std::uint32_t scales = 0x54;      // 8 x float text scale
+    static constexpr std::uint32_t actions = 0x74;     // 8 x u32 action code
+    static constexpr std::uint32_t cursor = 0x94;      // byte
+    static constexpr std::uint32_t count = 0x95;       // byte
+    static constexpr std::uint32_t base_y = 0x96;      // s16
+    static constexpr std::uint32_t mask = 0x98;        // u16, bit i: item i has a text
+    static constexpr std::uint32_t shadow_offset = 0x9C;  // float
+    static constexpr std::uint32_t phase = 0xA0;          // float
+    static constexpr std::uint32_t title_timer = 0xA4;    // float, 0 while no change runs
+    static constexpr std::uint32_t pending_title = 0xAC;  // u32 text address
+    static constexpr std::uint32_t rest_x = 0xB0;         // 8 x float, the item's line at rest
+    static constexpr std::uint32_t rest_y = 0xD0;         // 8 x float
+    static constexpr std::uint32_t title_rest_x = 0xF0;   // float
+    static constexpr std::uint32_t title_rest_y = 0xF4;   // float
+    static constexpr std::uint32_t text(std::uint32_t i) { return texts + 4 * i; }
+    static constexpr std::uint32_t kind(std::uint32_t i) { return kinds + i; }
+    static constexpr std::uint32_t x(std::uint32_t i) { return offsets + 4 * i; }
+    static constexpr std::uint32_t y(std::uint32_t i) { return offsets + 4 * i + 2; }
+    static constexpr std::uint32_t scale(std::uint32_t i) { return scales + 4 * i; }
+    static constexpr std::uint32_t action(std::uint32_t i) { return actions + 4 * i; }
+    static constexpr std::uint32_t resting_x(std::uint32_t i) { return rest_x + 4 * i; }
+    static constexpr std::uint32_t resting_y(std::uint32_t i) { return rest_y + 4 * i; }
+    // Element group 5 holds the lines; the lines are 36 apart, centred on the base y.
+    static constexpr std::uint32_t group = 5;
+    static constexpr std::int32_t left = 256, line = 36, half_line = 18;
+};
+
+// The option items' table in the overlay's data: 7 entries of 12 bytes.
+struct MenuOption {
+    static constexpr std::uint32_t table = 0x800BDD68;
+    static constexpr std::uint32_t count = 7;
+    static constexpr std::uint32_t size = 12;
+    static constexpr std::uint32_t clear_text = 0x0;  // u16 text number while the bit is clear
+    static constexpr std::uint32_t set_text = 0x2;    // u16 text number while it is set
+    static constexpr std::uint32_t in_results = 0x4;  // byte: 0 the player's flag word, else the result word
+    static constexpr std::uint32_t bit = 0x6;         // u16 bit number
+    static constexpr std::uint32_t group = 0x8;       // u16 option group
+    static constexpr std::uint32_t variant = 0xB;     // byte
+    static constexpr std::uint32_t kind = 5;          // the items' kind
+    static constexpr std::uint32_t at(std::uint32_t k) { return table + size * k; }
+};
+
+// The panel's text scales of the page edits, in the overlay's data (floats).
+struct MenuPanelData {
+    static constexpr std::uint32_t row_title_scale = 0x80099804, row_scale = 0x80099808;
+    static constexpr std::uint32_t question_title_scale = 0x8009980C, question_scale = 0x80099810;
+    static constexpr std::uint32_t profile_scale = 0x80099814, profile_last_scale = 0x80099818;
+};
+
+// What the page builder reads of the overlay's data and the front end's globals.
+struct MenuPageData {
+    static constexpr std::uint32_t item_scale = 0x80099710;  // float, every item's after the reset
+    static constexpr std::uint32_t profile_name_scale = 0x80099750, profile_scale = 0x80099754;
+    static constexpr std::uint32_t code_scale = 0x80099758, choice_scale = 0x8009975C, value_scale = 0x80099760;
+    static constexpr std::uint32_t shadow_x = 0x80099764;  // float, the cursor shadow's x shift
+    static constexpr std::uint32_t blank = 0x80098BA8;     // the empty text
+    static constexpr std::uint32_t previous_mark = 0x800996D4, next_mark = 0x800996D8;
+    static constexpr std::uint32_t code_template = 0x8009922C, code_text = 0x800996DC, code_bytes = 9;
+    static constexpr std::uint32_t value_text = 0x800996E8;
+    static constexpr std::uint32_t label_text = 0x800C0840;
+    static constexpr std::uint32_t title_text = 0x800BFEC0;
+    static constexpr std::uint32_t label_format = 0x800996CC, pair_format = 0x80099708;
+    static constexpr std::uint32_t language_texts = 0x800BDDBC;  // u16 per language
+    static constexpr std::uint32_t value_strings = 0x800BE230;   // u32 string address, 8 apart
+    static constexpr std::uint32_t value_index = 0x800C162D;     // byte
+    static constexpr std::uint32_t gallery_cursor = 0x800C0941;  // s8, -1 none
+    static constexpr std::uint32_t pages = 14;
+    static constexpr std::uint32_t title_element = 9, shadow_element = 8, second_title_element = 10;
+    static constexpr std::uint32_t last_kind = 25;  // the page's last item, 18 lower when it has a text
+};
+
+// The panel's per-frame constants in the overlay's data (floats), its
+// colours and the page-8 picture it tints.
+struct MenuPanelFrameData {
+    static constexpr std::uint32_t pulse = 0x80099768;  // the phase's scale and shift
+    static constexpr std::uint32_t red_swing = 0x8009976C, green_swing = 0x80099770, blue_swing = 0x80099774;
+    static constexpr std::uint32_t alpha = 0x80099778, alpha_threshold = 0x8009977C;
+    static constexpr std::uint32_t slide = 0x80099780, title_ease = 0x80099784, title_slide_step = 0x80099788;
+    static constexpr std::uint32_t tint_still = 0x8009978C, tint_divisor = 0x80099790, tint_one = 0x80099794,
+                                   tint_scale = 0x80099798;
+    static constexpr std::uint32_t tint_thresholds = 0x8009979C;  // 3 floats: red, green, blue
+    static constexpr std::uint32_t item_ease = 0x800997A8, item_slide_step = 0x800997AC;
+    static constexpr std::uint32_t shadow_cap = 0x800997B0, shadow_still = 0x800997B4, shadow_rate = 0x800997B8;
+    static constexpr std::uint32_t cursor_shadow_alpha = 0x800997BC, cursor_shadow_divisor = 0x800997C0,
+                                   cursor_shadow_threshold = 0x800997C4;
+    static constexpr std::uint32_t title_shadow_alpha = 0x800997C8, title_shadow_threshold = 0x800997CC;
+    static constexpr std::uint32_t normal_rgb = 0x800BDC70;  // 3 bytes; the title's is menu_title_rgb
+    static constexpr std::uint32_t shadow_rgba = 0x800BDC60;  // 4 bytes
+    static constexpr std::uint32_t tinted_picture = 0x800C08F8;  // u32 picture widget of page 8
+    static constexpr std::uint32_t picture_still = 0x800C0837;   // byte, 0 while the tint follows the fade
+    static constexpr std::uint32_t shadow_element = 8, title_element = 9, title_shadow_element = 10;
+    static constexpr std::uint32_t incoming_element = 11, incoming_shadow_element = 12;
+};
+
+// The title change's constants (floats).
+struct MenuTitleChangeData {
+    static constexpr std::uint32_t shadow_y = 0x800997D0, length = 0x800997D4;
+    static constexpr std::uint32_t old_alpha = 0x800997D8, old_threshold = 0x800997DC;
+    static constexpr std::uint32_t old_shadow_alpha = 0x800997E0, old_shadow_threshold = 0x800997E4;
+    static constexpr std::uint32_t new_length = 0x800997E8, new_alpha = 0x800997EC, new_threshold = 0x800997F0;
+    static constexpr std::uint32_t new_shadow_length = 0x800997F4, new_shadow_alpha = 0x800997F8,
+                                   new_shadow_threshold = 0x800997FC;
+    static constexpr std::uint32_t end_shadow_y = 0x80099800;
+    static constexpr std::int32_t x = -256, shadow_x = -251;
+    static constexpr std::uint32_t end_alpha = 254, end_shadow_alpha = 85;
+};
+
+// The page-0 status labels in group 8.
+struct MenuStatusLabels {
+    static constexpr std::uint32_t first_text = 0x80099428, other_text = 0x8009942C;  // strings
+    static constexpr std::uint32_t other_scale = 0x80099430, first_scale = 0x80099434;
+    static constexpr std::uint32_t alpha = 0x80099438, second_height = 0x8009943C, alpha_threshold = 0x80099440;
+    static constexpr std::uint32_t first_height = 0x80099444, second_alpha = 0x80099448,
+                                   second_threshold = 0x8009944C;
+    static constexpr std::uint32_t width = 0x80099450;
+    static constexpr std::uint32_t first_rgba = 0x800BDC60, second_rgba = 0x800BDC64;
+    static constexpr std::uint32_t group = 8;
+};
+
+// The front end's byte that keeps the sound-off option shown as on.
+inline constexpr std::uint32_t sound_off_option_byte = 0x800C0838;
+inline constexpr std::uint32_t sound_off_option_bit = 4;
+
+// The hint line of the main menu and the timed notice: text 212 while the
+// progress record's input-off byte is set.
+struct MenuHintLine {
+    static constexpr std::uint32_t text = 212;
+    static constexpr std::uint32_t scale = 0x80099AA8, other_scale = 0x80099AAC;  // floats
+    static constexpr std::uint32_t x_base = 0x80099AB0, other_x_base = 0x80099AB4;
+    static constexpr std::uint32_t x_shift = 0x80099AB8;
+    static constexpr std::uint32_t other_height = 0x80099ABC;  // times the element's y scale
+    static constexpr std::uint32_t alpha = 0x80099AC0;         // times the fade
+    static constexpr std::uint32_t threshold = 0x80099AC4;     // 2^31 of the conversion
+    static constexpr std::uint32_t group = 8, entry = 16, other_group = 9, other_entry = 14;
+    static constexpr std::int32_t y = 190;
+    static constexpr std::uint32_t layout_flags = 2, layout_width = 512;
+};
+
+// The fade of the item lines 2..4 and the profile slots' pictures.
+struct MenuLineFade {
+    static constexpr std::uint32_t alpha = 0x8009A11C;      // float, times the fade
+    static constexpr std::uint32_t threshold = 0x8009A120;  // 2^31 of the conversion
+    static constexpr std::uint32_t current_slot = 0x800C0952;  // s8
+};
+
+// The title colour of the panel and the hint line.
+inline constexpr std::uint32_t menu_title_rgb = 0x800BDC6C;  // 3 bytes
+
+// The gallery's entries, 36 bytes each: what the value callback answers.
+struct GalleryEntry {
+    static constexpr std::uint32_t table = 0x800BDC90;
+    static constexpr std::uint32_t shown = 0x800C0940;  // s8, the entry shown
+    static constexpr std::uint32_t size = 36;
+    static constexpr std::uint32_t title = 0x00;    // u16 text number of the page's title
+    static constexpr std::uint32_t title_x = 0x10;  // u16, the title's x shift
+    static constexpr std::uint32_t value = 0x14;  // u16
+    static constexpr std::uint32_t bound = 0x16;  // s16: numbers below it get the value
+    static constexpr std::uint32_t at(std::int32_t entry) { return table + size * static_cast<std::uint32_t>(entry); }
+};
+
+// A request to the extras screen's loader job (heap, freed by the job).
+struct LoaderRequest {
+    static constexpr std::uint32_t sound_set = 0x14;  // u32
+    static constexpr std::uint32_t data_file = 0x18;  // u32
+    static constexpr std::uint32_t reply_to = 0x1C;   // s32 job id
+};
+
+// The loader job's handler, started by address.
+inline constexpr std::uint32_t loader_job_entry = 0x800BC5B8;  // ovl1_func_800BC5B8
+// The menu text's value callback, stored by address at the scene set-up.
+inline constexpr std::uint32_t value_callback_entry = 0x800BBC5C;  // ovl1_func_800BBC5C
+
+// The front end's light sets: two chained SceneLight records each
+// (records/model_mesh.h), the second at +0x58.
+struct FrontendLightSet {
+    static constexpr std::uint32_t outcome = 0x800BE04C;  // the outcome screen's turning light
+    static constexpr std::uint32_t other = 0x800BE104;
+    static constexpr std::uint32_t second = 0x58;  // SceneLight
+};
+
+// The main menu's sound set-up and background models.
+struct MainMenuSound {
+    // sound_parameter_record: the AudioEffectParams layout (records/audio.h)
+    // that the records at 0x800C07E0 and 0x800C0810 share, 38 bytes.
+    static constexpr std::uint32_t effect = 0x800BFE90;
+    static constexpr std::uint32_t sound_set = 1;
+    static constexpr std::uint32_t data_file = 1;
+};
+
+struct MainMenuModels {
+    static constexpr std::uint32_t first = 0x800C08DC;   // u32 model instance
+    static constexpr std::uint32_t second = 0x800C08F0;  // u32 model instance
+    // Names in the overlay's data block.
+    static constexpr std::uint32_t first_asset = 0x80099574;
+    static constexpr std::uint32_t first_model = 0x80099594;
+    static constexpr std::uint32_t second_asset = 0x800995CC;
+    static constexpr std::uint32_t second_model = 0x800995E4;
+    static constexpr std::uint32_t second_part = 0x800995EC;
+    static constexpr std::uint32_t first_flags = 0x01060000;
+    static constexpr std::uint32_t second_flags = 0x00060000;
+    static constexpr std::uint32_t part_material_flag = 0x00800000;
+};
+
+// The emblem model: its instances over the profile slots and on the
+// outcome screen, and the named part whose mesh shows the shading texture.
+struct EmblemModel {
+    static constexpr std::uint32_t instances = 0x800C08E0;  // 3 x u32
+    static constexpr std::uint32_t count = 3;
+    static constexpr std::uint32_t part = 0x800C1600;       // u32 MeshNameEntry, 0 when not prepared
+    static constexpr std::uint32_t asset = 0x800995A0;
+    static constexpr std::uint32_t model = 0x800995B8;
+    static constexpr std::uint32_t part_name = 0x800995C4;
+    static constexpr std::uint32_t part_flags = 0x460008;
+    static constexpr std::uint32_t shared_flags = 0x200000;  // three instances
+    static constexpr std::uint32_t mesh_cleared = 0x8;
+    static constexpr std::uint32_t mesh_set = 0x1000000;
+    static constexpr std::uint32_t every_material = 0xFFFF;
+    static constexpr std::uint32_t instance(std::uint32_t i) { return instances + 4 * i; }
+};
+
+// What the 3D model pieces add to: the front end's view record (its 3D
+// chain at +0 and light set at +4, records/math_records.h's view_record),
+// the emblems' own chain, the outcome screen's light and the screen time.
+struct FrontendScene {
+    static constexpr std::uint32_t view = 0x800C0880;
+    // The view's picture size and centre after the set-up.
+    static constexpr std::uint32_t view_width = 512, view_height = 448, view_centre_x = 256, view_centre_y = 224;
+    static constexpr std::uint32_t view_values = 0x80099560;  // 3 floats, the view's +0x20..+0x28
+    // The 2D draw lists: pictures and text groups 5 and 8; a second one;
+    // text group 11.
+    static constexpr std::uint32_t list = 0x800C0868, second_list = 0x800C086C, text_list = 0x800C0870;
+    static constexpr std::uint32_t list_size = 64, small_list_size = 8;
+    static constexpr std::uint32_t text_field = 0x800C0948;  // u32, group 8's typewriter box
+    static constexpr std::uint32_t cleared_word = 0x800C0944;
+    static constexpr std::uint32_t texture_slots = 4;
+    static constexpr std::uint32_t shading_name = 0x8009954C;   // the shading texture's file
+    static constexpr std::uint32_t field_trail = 0x8009956C;    // float, the text field's trail scale
+    static constexpr std::uint32_t shading_level = 0x80099570;  // float, the shading textures' highest
+    static constexpr std::uint32_t group5_rgb = 0x800BDC60;     // 3 bytes
+    static constexpr std::uint32_t group8_rgb = 0x800BDC64;     // 3 bytes
+    static constexpr std::uint32_t picture_job_priority = 5;
+    static constexpr std::uint32_t emblem_chain = 0x800C0964;  // u32 head, cleared every frame
+    static constexpr std::uint32_t screen_time = 0x800C0864;   // float
+    static constexpr std::uint32_t part_name_format = 0x800995F4;  // one integer
+    static constexpr std::uint32_t draw_depth = 0x41700000;        // 15.0, every piece's z
+    static constexpr std::uint32_t first_parts = 5;
+    static constexpr std::uint32_t second_parts = 2;               // a pass
+};
+
+// The main menu's two header pictures.
+struct HeaderPictures {
+    static constexpr std::uint32_t title = 0x800C08F4;         // u32 picture widget
+    static constexpr std::uint32_t title_shadow = 0x800C0910;  // PictureSprite, a copy of the title's
+    static constexpr std::uint32_t insignia = 0x800C0900;      // u32 picture widget
+    static constexpr std::uint32_t title_name = 0x80099454;
+    static constexpr std::uint32_t insignia_format = 0x8009945C;  // one integer, the rank
+    static constexpr std::uint32_t title_scale = 0x80099468;      // float
+    static constexpr std::uint32_t shadow_offset = 0x8009946C;    // float
+    static constexpr std::uint32_t insignia_x_scale = 0x80099470;  // float
+    static constexpr std::uint32_t title_priority = 35, shadow_priority = 37, insignia_priority = 34;
+    static constexpr std::uint32_t first_rank_bit = 7, last_rank_bit = 18;
+    static constexpr std::uint32_t no_texture = 0xFFFF;
+};
+
+// The model pieces' constants in the overlay's data: the emblems over the
+// empty slots, the outcome screen's emblem and the two background models.
+struct ModelPieceData {
+    // Emblems over the empty slots.
+    static constexpr std::uint32_t slots_visible = 0x80099690;
+    static constexpr std::uint32_t quarter_turn = 0x80099694;  // the X and Z turns, the spin's period
+    static constexpr std::uint32_t slot_scale = 0x80099698;
+    static constexpr std::uint32_t smallest = 0x8009969C;
+    static constexpr std::uint32_t x_offset = 0x800996A0, x_scale = 0x800996A4;
+    static constexpr std::uint32_t y_offset = 0x800996A8, y_scale = 0x800996AC, y_shift = 0x800996B0;
+    static constexpr std::uint32_t spin_per_depth = 0x800996B4, spin_step = 0x800996B8;
+    static constexpr std::uint32_t spin_centre = 0x800996BC;
+    static constexpr std::uint32_t spin_span = 0x800996C0;  // double
+    static constexpr std::uint32_t spin_correction = 0x800996C8;
+    // The outcome screen's emblem.
+    static constexpr std::uint32_t outcome_visible = 0x80099648;
+    static constexpr std::uint32_t light_period = 0x8009964C;
+    static constexpr std::uint32_t k650 = 0x80099650, k654 = 0x80099654, k658 = 0x80099658, k65C = 0x8009965C;
+    static constexpr std::uint32_t point_radius = 0x80099660, point_depth = 0x80099664, point_offset = 0x80099668;
+    static constexpr std::uint32_t k66C = 0x8009966C, k670 = 0x80099670, k674 = 0x80099674, k678 = 0x80099678;
+    static constexpr std::uint32_t k67C = 0x8009967C, k680 = 0x80099680, k684 = 0x80099684, k688 = 0x80099688;
+    static constexpr std::uint32_t k68C = 0x8009968C;
+    static constexpr std::uint32_t outcome_y = 0xBDCCCCCC;  // bits of the emblem's height
+    // The first background model.
+    static constexpr std::uint32_t first_visible = 0x8009961C, first_scale = 0x80099620;
+    static constexpr std::uint32_t k624 = 0x80099624, k628 = 0x80099628, k62C = 0x8009962C, k630 = 0x80099630;
+    static constexpr std::uint32_t k634 = 0x80099634, k638 = 0x80099638, k63C = 0x8009963C, k640 = 0x80099640;
+    static constexpr std::uint32_t k644 = 0x80099644;
+    // The second background model.
+    static constexpr std::uint32_t second_visible = 0x80099600, second_x = 0x80099604, second_y = 0x80099608;
+    static constexpr std::uint32_t k60C = 0x8009960C, k610 = 0x80099610, k614 = 0x80099614, k618 = 0x80099618;
+    static constexpr std::uint32_t second_lift = 0x3DCCCCCD;   // 0.1
+    static constexpr std::uint32_t second_depth = 0x401A826B;  // 2.41421
+};
+
+// The shading texture's number, loaded by the scene set-up.
+inline constexpr std::uint32_t frontend_shading_texture = 0x800C125C;  // u16
+
+// The two-part label.
+struct MainMenuLabel {
+    static constexpr std::uint32_t format = 0x80099708;
+    static constexpr std::uint32_t fixed_text = 199;
+    static constexpr std::uint32_t first_setting_text = 147;  // + the pad layout, 0..3
+    static constexpr std::uint32_t settings = 4;
+    static constexpr std::uint32_t fixed_first_language = 2;
+};
+
+// Constants of the overlay's data block the small routines read.
+struct MainMenuImageData {
+    static constexpr std::uint32_t wheel_speed = 0x8009A124;        // float
+    static constexpr std::uint32_t bar_shadow = 0x8009A128;         // float, the shadow's thickness
+    static constexpr std::uint32_t bar_scale = 0x8009A12C;          // float
+    static constexpr std::uint32_t bar_alpha = 0x8009A130;          // float, times the fade
+    static constexpr std::uint32_t bar_threshold = 0x8009A134;      // float, 2^31 of the conversion
+    static constexpr std::uint32_t bar_levels = 0x8009A138;         // float, the level that fills the bar
+    static constexpr std::uint32_t slot_text_alpha = 0x8009A170;    // float, times the fade
+    static constexpr std::uint32_t slot_text_threshold = 0x8009A174;  // float, 2^31 of the conversion
+};
+
+// Front-end sounds: id and volume, at pan 64.
+struct FrontendSound {
+    static constexpr std::uint32_t pan = 64;
+    static constexpr std::uint32_t code_refused = 102, code_refused_volume = 110;
+    static constexpr std::uint32_t code_taken = 23, code_taken_volume = 95;
+};
+
+}  // namespace translated::records
