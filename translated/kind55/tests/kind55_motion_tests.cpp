@@ -2,6 +2,7 @@
 // its hits and dust ring, and the settle back upright.
 #include <algorithm>
 
+#include "effect_tasks/effect_tasks.h"
 #include "kind55/tests/kind55_fixture.h"
 
 namespace {
@@ -210,16 +211,19 @@ TEST_F(Kind55Landing, LandingOnTheFirstUpdate) {
     const std::vector<std::uint32_t> hit = {none, none, 7, 0xFFFF, 0};
     EXPECT_EQ(hits, (std::vector<std::vector<std::uint32_t>>{hit, hit}));
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(read_u16(D + B::fittings + 2 * i), none);
-    // The top face's corner (10, 5, 5) with edges (20, 0, 0) and (0, 0, 30):
+    // The top face of the owner's box as the aim-point routine gives it:
     // halves along the first edge on both sides, quarters along the second.
+    const std::uint32_t face = 0x80600B00u;
+    set_args({owner, face, face + 12, face + 24});
+    set_stack_arg(0, bits(1.0f));
+    call(func_8006AB44);
+    const Vector3f A = get(face), Bv = get(face + 12), C = get(face + 24);
     std::vector<std::pair<float, float>> expected;
     for (float u : {0.0f, 0.5f, 1.0f}) {
-        expected.push_back({10 + 20 * u, 5});
-        expected.push_back({10 + 20 * u, 35});
+        for (const Vector3f& p : {Vector3f(A + u * Bv), Vector3f(A + C + u * Bv)}) expected.push_back({p.x(), p.z()});
     }
     for (float u : {0.25f, 0.5f, 0.75f}) {
-        expected.push_back({10, 5 + 30 * u});
-        expected.push_back({30, 5 + 30 * u});
+        for (const Vector3f& p : {Vector3f(A + u * C), Vector3f(A + Bv + u * C)}) expected.push_back({p.x(), p.z()});
     }
     std::vector<std::pair<float, float>> made;
     for (std::uint32_t g : groups()) {
