@@ -165,8 +165,11 @@ void place_piece(std::uint8_t* rdram, const char* routine, gpr piece, gpr event)
     const gpr record = ctx->r[mips::a2];
     if (event != 1 && event != 2 && event != 4) return;
     const gpr piece = support::checked(routine, mips::lw(rdram, particle + TumblingParticle::piece), T::size);
+    // Without a free instance when it was made, the piece has no model:
+    // nothing to release or draw, where the game would write through 0.
+    const gpr instance = mips::lw(rdram, piece + T::instance);
     if (event == 2) {
-        support::call(rdram, ctx, func_8004F000, {mips::lw(rdram, piece + T::instance)});
+        if (instance != 0) support::call(rdram, ctx, func_8004F000, {instance});
         return;
     }
     const gpr E = support::checked(routine, record, ParticleTaskArgument::size);
@@ -202,8 +205,7 @@ void place_piece(std::uint8_t* rdram, const char* routine, gpr piece, gpr event)
     support::call(rdram, ctx, func_8001721C, {q, piece + T::forward, piece + T::forward});
     support::call(rdram, ctx, func_8001721C, {q, piece + T::up, piece + T::up});
     const float s = lf(rdram, piece + T::scale) + t * lf(rdram, piece + T::scale_rate);
-    if (s != 0.0f) {
-        const gpr instance = mips::lw(rdram, piece + T::instance);
+    if (s != 0.0f && instance != 0) {
         support::call(rdram, ctx, func_800513B0, {instance + ModelInstance::part(0) + ModelNode::matrix, piece, fb(s)});
         const gpr draw = support::checked(routine, mips::lw(rdram, E + ParticleTaskArgument::draw), 4);
         support::call(rdram, ctx, func_8004F4F0, {mips::lw(rdram, draw), instance, piece, fb(1.0f)});
