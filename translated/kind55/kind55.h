@@ -23,6 +23,14 @@
 // a0 block: the debris emitters of one intake part when the countdown ends.
 [[gnu::noinline]] void func_80073360(std::uint8_t* rdram, RegisterContext* ctx);
 
+// Task handler of object kind 55: a0 task record, a1 message, a2 argument;
+// v0 = 1.
+[[gnu::noinline]] void func_80073A80(std::uint8_t* rdram, RegisterContext* ctx);
+// Re-arms the one-time texture table registration of the next object.
+[[gnu::noinline]] void func_80076C70(std::uint8_t* rdram, RegisterContext* ctx);
+// The body's set-up callback: a0 task record, a1 body + 428, a2 0.
+[[gnu::noinline]] void func_80076C7C(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> kind55_functions();

@@ -13,6 +13,9 @@ constexpr FunctionEntry functions[] = {
     {func_80072EB0, section_main, 0x80072EB0, 0x1A4},
     {func_80073054, section_main, 0x80073054, 0x30C},
     {func_80073360, section_main, 0x80073360, 0x720},
+    {func_80073A80, section_main, 0x80073A80, 0x11B4},
+    {func_80076C70, section_main, 0x80076C70, 0xC},
+    {func_80076C7C, section_main, 0x80076C7C, 0x184},
 };
 
 }  // namespace

@@ -689,4 +689,15 @@ inline constexpr std::uint32_t energy_out_entry = 0x800A1CB4;       // ovl0_func
 inline constexpr std::uint32_t contact_test_entry = 0x800F0AD0;     // ovl0_func_800F0AD0(a0 state, a1 dt bits, a2, a3, sp+16, sp+20): v0
 inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_func_800F2268(a0 entry of craft_effect_set)
 
+// The routines the kind-55 object reaches by address, not written yet: its
+// children's set-up, the missions overlay's movement of its body, and the
+// push the suction gives the player.
+inline constexpr std::uint32_t kind55_fittings_entry = 0x80071D0C;  // func_80071D0C(a0 kind55_block): fittings and intake
+inline constexpr std::uint32_t kind55_sections_entry = 0x80071FC0;  // func_80071FC0(a0 kind55_block, a1 0): markers, sections, covers
+inline constexpr std::uint32_t body_movement_entry = 0x800EB004;    // ovl0_func_800EB004(a0 body, a1 named entry, a2, a3, sp+16..sp+24)
+inline constexpr std::uint32_t body_movement_speed_entry = 0x800EB37C;  // ovl0_func_800EB37C(a0 body, a1 float bits)
+inline constexpr std::uint32_t body_movement_step_entry = 0x800EB59C;   // ovl0_func_800EB59C(a0 body, a1 dt bits)
+inline constexpr std::uint32_t body_movement_flags_entry = 0x800EB67C;  // ovl0_func_800EB67C(a0 body, a1 set, a2 clear)
+inline constexpr std::uint32_t player_push_entry = 0x800A577C;          // ovl0_func_800A577C(a0 state record index, a1 three floats)
+
 }  // namespace translated::records
