@@ -658,10 +658,9 @@ inline constexpr std::uint32_t group_processing_entry = 0x8009BB50;  // ovl0_fun
 inline constexpr std::uint32_t listed_reset_entry = 0x800B7BE4;      // ovl0_func_800B7BE4
 inline constexpr std::uint32_t listed_append_entry = 0x800B7BF0;     // ovl0_func_800B7BF0(a0 record of kind 58)
 // The missions overlay's routines that the object blocks' release and the
-// mission's set-up call: the target link's drop, and two resets of globals.
+// mission's set-up call: the target link's drop, and a reset of a global.
 inline constexpr std::uint32_t target_link_drop_entry = 0x800E4510;  // ovl0_func_800E4510(a0 mission_object_block)
 inline constexpr std::uint32_t mission_word_reset_entry = 0x800D1598;  // ovl0_func_800D1598: clears the word at 0x800FDC90
-inline constexpr std::uint32_t mission_byte_reset_routine = 0x80076C70;  // func_80076C70: clears the byte at 0x8012B520
 // The missions overlay's target search of a splitting shot.
 inline constexpr std::uint32_t target_search_entry = 0x800E3088;     // ovl0_func_800E3088(a0 search record): v0 the count
 // The missions overlay's event registration that its script primitives
