@@ -114,7 +114,7 @@ void place_piece(std::uint8_t* rdram, const char* routine, gpr piece, gpr event)
     sf(rdram, A + E_::position, gx);
     sf(rdram, A + E_::position + 4, gy);
     sf(rdram, A + E_::position + 8, gz);
-    sf(rdram, A + E_::speed_spread, k(rdram, K::first_speed_spread));
+    sf(rdram, A + E_::velocity + 4, k(rdram, K::first_rise));
     auto spreads = [&](std::uint32_t spread, std::uint32_t position_spread, std::uint32_t rate, std::uint32_t life) {
         sf(rdram, A + E_::axis_a + 8, k(rdram, spread));
         sf(rdram, A + E_::axis_b, k(rdram, spread));

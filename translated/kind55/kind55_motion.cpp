@@ -163,7 +163,7 @@ bool two_section_pair(std::uint32_t mask, std::uint32_t first_mask, SectionPair&
     const float x = lf(rdram, point), z = lf(rdram, point + 8);
     sf(rdram, A + E_::radius, k(rdram, K::ground_radius));
     for (std::uint32_t c = 0; c < 12; c += 4) mips::sw(rdram, A + E_::position + c, mips::lw(rdram, point + c));
-    sf(rdram, A + E_::speed_spread, k(rdram, K::ground_speed_spread));
+    sf(rdram, A + E_::velocity + 4, k(rdram, K::ground_rise));
     const float spread = k(rdram, K::ground_spread);
     sf(rdram, A + E_::axis_a + 8, spread);
     sf(rdram, A + E_::axis_b, spread);

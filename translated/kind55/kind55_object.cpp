@@ -16,6 +16,7 @@
 #include "records/addresses.h"
 #include "records/assets.h"
 #include "records/camera.h"
+#include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/kind55.h"
 #include "records/level.h"
@@ -70,7 +71,7 @@ void axes_from_angles(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr plac
 // The per-setting suction float at offset o; a setting word beyond the
 // record stops with the routine's name.
 float setting_float(std::uint8_t* rdram, const char* routine, gpr placement, std::uint32_t o) {
-    const std::uint32_t n = support::load(rdram, K::setting);
+    const std::uint32_t n = support::load(rdram, mission_setting_index);
     return lf(rdram, support::checked(routine, mips::addu(placement, o + 4 * n), 4));
 }
 

@@ -110,7 +110,6 @@ struct Kind55Data {
     static constexpr std::uint32_t texture_name = 0x800346DC;
     static constexpr std::uint32_t intake_part_name = 0x80034518;  // the part the suction pulls to
     static constexpr std::uint32_t upright = 0x800345D0;           // 3 floats: the settle's up direction
-    static constexpr std::uint32_t setting = 0x801288B4;           // u32: selects the suction parameters
 
     // Creation.
     static constexpr std::uint32_t texture_rate = 0x80034724, model_unit = 0x80034728;
@@ -129,7 +128,7 @@ struct Kind55Data {
     static constexpr std::uint32_t many_phase_limit = 0x80034578, many_angle = 0x8003457C;
     static constexpr std::uint32_t many_blend_limit = 0x80034580;
     // The ground emitters.
-    static constexpr std::uint32_t ground_radius = 0x80034584, ground_speed_spread = 0x80034588;
+    static constexpr std::uint32_t ground_radius = 0x80034584, ground_rise = 0x80034588;
     static constexpr std::uint32_t ground_spread = 0x8003458C, ground_position_spread = 0x80034590;
     static constexpr std::uint32_t ground_rate = 0x80034594, ground_life = 0x80034598, ground_drag = 0x8003459C;
     static constexpr std::uint32_t ground_birth_a = 0x800345A0, ground_birth_b = 0x800345A4;
@@ -159,7 +158,7 @@ struct Kind55Data {
     static constexpr std::uint32_t anchor_strength_d = 0x80034638;
     static constexpr std::uint32_t size_centre = 0x8003463C, size_divisor = 0x80034640;
     static constexpr std::uint32_t size_base = 0x80034648, size_scale = 0x80034650;  // doubles
-    static constexpr std::uint32_t first_radius = 0x80034658, first_speed_spread = 0x8003465C;
+    static constexpr std::uint32_t first_radius = 0x80034658, first_rise = 0x8003465C;
     static constexpr std::uint32_t first_spread = 0x80034660, first_position_spread = 0x80034664;
     static constexpr std::uint32_t first_rate = 0x80034668, first_life = 0x8003466C, first_drag = 0x80034670;
     static constexpr std::uint32_t first_birth_bound = 0x80034674, death_scale = 0x80034678;  // double

@@ -74,6 +74,7 @@ TEST_F(Kind55Debris, DigitsThreeAndSixBecomeZero) {
 TEST_F(Kind55Debris, AnchorsAndEmitterRecords) {
     write_u32(random_seed, 0x13579BDFu);
     const std::uint32_t seed = 0x13579BDFu;
+    poison_stack();
     debris();
     const std::vector<std::uint32_t> g = groups();
     ASSERT_EQ(g.size(), 2u);
@@ -98,8 +99,8 @@ TEST_F(Kind55Debris, AnchorsAndEmitterRecords) {
     const Vector3f G(P.x(), 0, P.z() - Values::debris_reach);
     EXPECT_EQ(get(A + E_::position), G);
     EXPECT_EQ(get(A2 + E_::position), G);
-    EXPECT_EQ(read_float(A + E_::speed_spread), c(12));
-    EXPECT_EQ(read_float(A2 + E_::speed_spread), c(12)) << "kept from the first";
+    EXPECT_EQ(read_float(A + E_::velocity + 4), c(12));
+    EXPECT_EQ(read_float(A2 + E_::velocity + 4), c(12)) << "kept from the first";
     EXPECT_EQ(read_float(A + E_::axis_a + 8), c(13));
     EXPECT_EQ(read_float(A + E_::position_spread), c(14));
     EXPECT_EQ(read_float(A + E_::rate), c(15));
@@ -111,6 +112,14 @@ TEST_F(Kind55Debris, AnchorsAndEmitterRecords) {
     EXPECT_EQ(read_u32(A + E_::colours), 0x80602000u);
     EXPECT_EQ(read_u16(A + E_::flags), 65u);
     EXPECT_EQ(read_u16(A2 + E_::flags), 1u);
+    // The words neither emitter writes are cleared, never the stack's.
+    for (std::uint32_t w : {E_::velocity, E_::velocity + 8, E_::speed_spread, E_::axis_a, E_::axis_a + 4, E_::axis_b + 4,
+                            E_::axis_b + 8, E_::rate_extra, E_::rate_decay, E_::life_extra, E_::draw_b}) {
+        EXPECT_EQ(read_u32(A + w), 0u) << w;
+        EXPECT_EQ(read_u32(A2 + w), 0u) << w;
+    }
+    EXPECT_EQ(read_u16(A + E_::frame_rate), 0u);
+    EXPECT_EQ(read_u16(A2 + E_::frame_rate), 0u);
     // The sizes from the next three draws, the first two in double.
     const float r1 = static_cast<float>(RandomDraws::draw(seed, 2) & 0x7F);
     const float r2 = static_cast<float>(RandomDraws::draw(seed, 3) & 0x7F);

@@ -99,9 +99,9 @@ inline std::vector<translated::testing::GameDatum> kind55_game_data() {
     // The emitters' fields: distinct values, so that a field from the wrong
     // constant shows.
     const auto distinct = translated::testing::distinct_floats(
-        {K::ground_radius, K::ground_speed_spread, K::ground_spread, K::ground_position_spread, K::ground_rate,
+        {K::ground_radius, K::ground_rise, K::ground_spread, K::ground_position_spread, K::ground_rate,
          K::ground_life, K::ground_drag, K::ground_birth_a, K::ground_birth_b, K::ground_death_a, K::ground_death_b,
-         K::first_radius, K::first_speed_spread, K::first_spread, K::first_position_spread, K::first_rate,
+         K::first_radius, K::first_rise, K::first_spread, K::first_position_spread, K::first_rate,
          K::first_life, K::first_drag, K::first_birth, K::first_death, K::second_death_a, K::second_radius,
          K::second_spread, K::second_position_spread, K::second_rate, K::second_birth, K::second_death_b,
          K::piece_scale_a, K::piece_scale_b, K::anchor_range_a, K::anchor_shared, K::anchor_ahead,
@@ -174,6 +174,13 @@ protected:
     bool ended(std::uint32_t h) const {
         return std::any_of(deliveries.begin(), deliveries.end(),
                            [h](const Delivery& d) { return d.task == h && d.message == task_msg_end; });
+    }
+
+    // What earlier callers left below the stack pointer, for a routine that
+    // builds a record in its frame.
+    void poison_stack() {
+        const std::uint32_t sp = static_cast<std::uint32_t>(ctx.r[mips::sp]);
+        for (std::uint32_t a = sp - 0x400; a < sp; a += 4) write_u32(a, 0xDEADBEEFu);
     }
 
     static std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }

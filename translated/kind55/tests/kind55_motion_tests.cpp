@@ -241,6 +241,7 @@ TEST_F(Kind55Landing, LandingOnTheFirstUpdate) {
 TEST_F(Kind55Test, GroundEmitterRecord) {
     write_u32(ParticleGlobals::effect_texture_indexes, 0x80601000u);
     put(point_at, {20, 7, 30});
+    poison_stack();
     call_v0(func_800728E4, {point_at});
     ASSERT_EQ(groups().size(), 1u);
     const std::uint32_t E = block(groups()[0]);
@@ -248,8 +249,8 @@ TEST_F(Kind55Test, GroundEmitterRecord) {
     auto c = [](std::uint32_t n) { return translated::testing::distinct_float(n); };
     EXPECT_EQ(read_float(E + E_::radius), c(0));
     EXPECT_EQ(get(E + E_::position), Vector3f(20, 7, 30));
-    EXPECT_EQ(get(E + E_::velocity), Vector3f(0, 0, 0));
-    EXPECT_EQ(read_float(E + E_::speed_spread), c(1));
+    EXPECT_EQ(get(E + E_::velocity), Vector3f(0, c(1), 0));
+    EXPECT_EQ(read_float(E + E_::speed_spread), 0.0f);
     EXPECT_EQ(get(E + E_::axis_a), Vector3f(0, 0, c(2)));
     EXPECT_EQ(get(E + E_::axis_b), Vector3f(c(2), 0, 0));
     EXPECT_EQ(read_float(E + E_::position_spread), c(3));
@@ -263,6 +264,7 @@ TEST_F(Kind55Test, GroundEmitterRecord) {
     EXPECT_EQ(read_float(E + E_::draw_a), c(2));
     EXPECT_EQ(read_float(E + E_::draw_b), 0.0f);
     EXPECT_EQ(read_u32(E + E_::task_handler), 0u) << "cleared, never the stack's word";
+    EXPECT_EQ(read_u16(E + E_::frame_rate), 0u);
     EXPECT_EQ(read_u32(E + E_::frames), 0x80601000u + 28);
     EXPECT_EQ(read_u32(E + E_::colours), K::ground_land_colours);
     EXPECT_EQ(read_u8(E + E_::frame_count), 1u);
