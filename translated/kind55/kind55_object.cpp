@@ -42,7 +42,7 @@ void sf(std::uint8_t* rdram, gpr a, float v) { support::store_float(rdram, a, v)
 float k(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
 gpr fb(float v) { return support::float_gpr(v); }
 
-constexpr std::uint32_t matrix_of(gpr instance) { return instance + ModelInstance::part(0) + ModelNode::matrix; }
+gpr matrix_of(gpr instance) { return instance + ModelInstance::part(0) + ModelNode::matrix; }
 
 // The parent lists the object joins (ObjectListHeads entries).
 constexpr std::uint32_t hittable_list = ObjectListHeads::at(14);  // 0x8012A14C

@@ -1,0 +1,125 @@
+// The hover update with the missions overlay's movement step and the
+// player's push stood in for: the bob along the up axis, and the suction
+// inside its cone and range only, by the square of the depth.
+#include <cmath>
+
+#include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/stand_ins.h"
+#include "assets/assets.h"
+#include "kind55/tests/kind55_fixture.h"
+#include "records/addresses.h"
+#include "records/level.h"
+#include "records/object_state_record.h"
+
+namespace {
+
+using namespace kind55_test;
+using P = LevelObjectRecord;
+
+struct SuctionCase {
+    const char* name;
+    Vector3f player;
+    bool pulls;
+};
+void PrintTo(const SuctionCase& c, std::ostream* os) { *os << c.name; }
+
+class Kind55Hover : public Kind55Test, public ::testing::WithParamInterface<SuctionCase> {
+protected:
+    static constexpr std::uint32_t placement = 0x80601800u, step = 0x80601900u, part_out = 0x80601A00u;
+
+    void SetUp() override {
+        Kind55Test::SetUp();
+        // The object's own task before the stand-ins' table: installing it
+        // starts the runtime's tables over, the test handler's binding too.
+        self = create(85, 4);
+        using translated::testing::StandInSpec;
+        stand_ins.add(StandInSpec{"ovl0_func_800EB59C", body_movement_step_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add(StandInSpec{"ovl0_func_800A577C", player_push_entry, translated::section_overlay0, 0, {}, {}, {},
+                                  [this](std::uint8_t* r, translated::testing::StandInRegisters& regs) {
+                                      const mips::gpr v = regs.record(1, 12);
+                                      for (int c = 0; c < 3; ++c) pushed[c] = translated::support::load_float(r, v + 4 * c);
+                                      ++pushes;
+                                  }});
+        binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
+        binder->install();
+        binder->bind_overlay(missions_overlay);
+        plant_model();
+        write_cstring(K::intake_part_name, "suck");
+        set_groups({{"suck", 1}});
+        write_u32(D + B::instance, model_instance);
+        write_u32(record_of(self) + GameTaskRecord::data, D);
+        write_u32(D + B::placement, placement);
+        for (std::uint32_t a = 0; a < P::kind55_record_size; a += 4) write_u32(placement + a, 0);
+        write_u16(placement + P::zone_list, ZoneList::end_mark);
+        write_u8(D + B::glow, B::no_glow);
+        write_u16(D + B::state, B::state_hover);
+        write_float(D + B::scale, 1.0f);
+        write_float(D + B::debris_countdown, 1e9f);
+        write_float(D + B::suction_cosine, 0.5f);
+        write_float(D + B::suction_range, 100.0f);
+        write_float(D + B::suction_strength, 0.5f);
+        translated::testing::plant(rdram, {float_datum(K::bob_wrap_at, 4.0f, "the phase wraps at four; the same word scales the bob's matrix"),
+                                           float_datum(K::bob_wrap, 4.0f, "by as much"),
+                                           float_datum(K::bob_angle, 1.0f, "the phase in radians"),
+                                           float_datum(K::bob_height, 2.0f, "twice the placed height")});
+        write_float(D + B::bob_rate, 1.0f);
+        write_float(placement + P::kind55_bob_height, 3.0f);
+        put(D + B::position, {0, 0, 0});
+        put(ObjectStateRecord::at(0) + ObjectStateRecord::position, {0, 0, -5000});
+        deliveries.clear();
+    }
+    void update(float dt) {
+        write_float(step, dt);
+        call_v0(func_80073A80, {record_of(self), task_msg_step, step});
+    }
+    translated::testing::StandIns stand_ins;
+    std::unique_ptr<translated::testing::CodeBinder> binder;
+    std::uint32_t self = 0;
+    float pushed[3] = {};
+    int pushes = 0;
+};
+
+// The bob moves the position along the object's own up axis by the sine of
+// its phase; the frame without it is what is kept for the next update.
+TEST_F(Kind55Hover, BobsAlongTheUpAxis) {
+    update(0.5f);
+    const Vector3f up = get(D + B::up);
+    const Vector3f kept = get(D + B::saved_frame);
+    EXPECT_EQ(kept, Vector3f(0, 0, 0));
+    const float lift = std::sin(0.5f) * 3.0f * 2.0f * 4.0f;
+    EXPECT_TRUE(get(D + B::position).isApprox(kept + up * lift, 1e-5f)) << get(D + B::position).transpose();
+    EXPECT_EQ(stand_ins.log().front().name, "ovl0_func_800EB59C");
+    EXPECT_EQ(stand_ins.log().front().a[1], bits(0.5f));
+}
+
+TEST_P(Kind55Hover, SuctionPullsInsideTheConeAndRange) {
+    const SuctionCase c = GetParam();
+    put(ObjectStateRecord::at(0) + ObjectStateRecord::position, c.player);
+    update(0.0f);
+    set_args({model_instance, K::intake_part_name, 0, part_out});
+    set_stack_arg(0, 0);
+    set_stack_arg(1, 0);
+    call(func_8004FBC4);
+    const Vector3f part = get(part_out), facing = get(part_out + 12);
+    const Vector3f to = c.player - part;
+    const float d = to.norm();
+    ASSERT_EQ(facing.dot(to / d) > 0.5f && d < 100.0f, c.pulls) << "the case's geometry";
+    if (!c.pulls) {
+        EXPECT_EQ(pushes, 0);
+        return;
+    }
+    ASSERT_EQ(pushes, 1);
+    const float x = (100.0f - d) * 0.5f;
+    const Vector3f expected = to / d * -(x * x);
+    EXPECT_TRUE(Vector3f(pushed[0], pushed[1], pushed[2]).isApprox(expected, 1e-4f))
+        << Vector3f(pushed[0], pushed[1], pushed[2]).transpose() << " against " << expected.transpose();
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, Kind55Hover,
+                         ::testing::Values(SuctionCase{"in_front_near", {0, 0, 40}, true},
+                                           SuctionCase{"in_front_deep", {0, 5, 80}, true},
+                                           SuctionCase{"beyond_the_range", {0, 0, -10}, false},
+                                           SuctionCase{"beside_the_cone", {80, 0, 100}, false}),
+                         [](const ::testing::TestParamInfo<SuctionCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
