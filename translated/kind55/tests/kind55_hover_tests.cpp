@@ -9,6 +9,7 @@
 #include "kind55/tests/kind55_fixture.h"
 #include "records/addresses.h"
 #include "records/level.h"
+#include "level_objects/mission_variables.h"
 #include "records/object_state_record.h"
 
 namespace {
@@ -43,6 +44,9 @@ protected:
         binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
         binder->install();
         binder->bind_overlay(missions_overlay);
+        // The children's handler again, on the new tables.
+        heard = &notices;
+        vantor::bind_function_address(handler_vram, child_handler);
         plant_model();
         write_cstring(K::intake_part_name, "suck");
         set_groups({{"suck", 1}});
@@ -72,6 +76,20 @@ protected:
         write_float(step, dt);
         call_v0(func_80073A80, {record_of(self), task_msg_step, step});
     }
+    // What the children are told: (own handle, message, the notice's byte +0x18).
+    struct Notice {
+        std::uint32_t task, message, kind;
+        bool operator==(const Notice&) const = default;
+    };
+    static inline std::vector<Notice>* heard = nullptr;
+    static void child_handler(std::uint8_t* rdram, RegisterContext* ctx) {
+        const std::uint32_t message = static_cast<std::uint32_t>(ctx->r[mips::a1]) & 0xFFFF;
+        const mips::gpr argument = ctx->r[mips::a2];
+        heard->push_back({mips::lhu(rdram, ctx->r[mips::a0] + GameTaskRecord::own), message,
+                          message == 9 ? static_cast<std::uint32_t>(mips::lbu(rdram, argument + 0x18)) : 0u});
+        ctx->r[mips::v0] = 1;
+    }
+    std::vector<Notice> notices;
     translated::testing::StandIns stand_ins;
     std::unique_ptr<translated::testing::CodeBinder> binder;
     std::uint32_t self = 0;
@@ -90,6 +108,43 @@ TEST_F(Kind55Hover, BobsAlongTheUpAxis) {
     EXPECT_TRUE(get(D + B::position).isApprox(kept + up * lift, 1e-5f)) << get(D + B::position).transpose();
     EXPECT_EQ(stand_ins.log().front().name, "ovl0_func_800EB59C");
     EXPECT_EQ(stand_ins.log().front().a[1], bits(0.5f));
+}
+
+// The collapse: the markers still at their sections are told to fade and
+// let go, the body falls, the intake's sound stops, the mission variables
+// take the destruction's words, the side list is left and the task no
+// longer serves as a target.
+TEST_F(Kind55Hover, CollapseHandsOverToTheFall) {
+    std::uint32_t markers[3];
+    for (std::uint32_t j = 0; j < 3; ++j) {
+        markers[j] = create(30);
+        write_u16(D + B::markers + 2 * j, markers[j]);
+    }
+    write_u16(D + B::markers + 6, none);
+    const std::uint32_t head = call_v0(func_800359C8, {0});
+    write_u16(D + B::side_slot, call_v0(func_80035A54, {head, record_of(self)}));
+    ASSERT_EQ(tasks_along(head).size(), 2u) << "the head and the object";
+    write_u8(D + B::sound_2_on, 1);
+    // Byte variable 3 set to 1, word variable 2 raised by 5.
+    const std::uint32_t effects = placement + P::destroy_effects;
+    write_u32(effects, 2);
+    write_u32(effects + 4, 5);
+    write_u32(effects + 8, 3);
+    write_u32(effects + 12, 1);
+    const std::int32_t word_before = translated::level_objects::mission_word(rdram, "test", 2);
+    write_u8(D + B::collapse, 1);
+    notices.clear();
+    update(0.1f);
+    EXPECT_EQ(state(), B::state_falling);
+    const std::vector<Notice> told = {{markers[0], 9, 16}, {markers[1], 9, 16}, {markers[2], 9, 16}};
+    EXPECT_EQ(notices, told);
+    for (std::uint32_t j = 0; j < 4; ++j) EXPECT_EQ(read_u16(D + B::markers + 2 * j), none) << j;
+    EXPECT_EQ(read_u8(D + B::sound_2_on), 0u);
+    EXPECT_EQ(translated::level_objects::mission_byte(rdram, "test", 3), 1u);
+    EXPECT_EQ(translated::level_objects::mission_word(rdram, "test", 2), word_before + 5);
+    EXPECT_EQ(read_u16(D + B::side_slot), none);
+    EXPECT_EQ(tasks_along(head).size(), 1u) << "the object left the side list";
+    EXPECT_NE(read_u16(record_of(self) + GameTaskRecord::flags) & task_flag_destroyed, 0u);
 }
 
 TEST_P(Kind55Hover, SuctionPullsInsideTheConeAndRange) {
