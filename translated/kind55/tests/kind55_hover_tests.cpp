@@ -11,6 +11,8 @@
 #include "records/level.h"
 #include "level_objects/mission_variables.h"
 #include "records/object_state_record.h"
+#include "records/texture_files.h"
+#include "aesk_testing/translated/call_recorder.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ protected:
                                       for (int c = 0; c < 3; ++c) pushed[c] = translated::support::load_float(r, v + 4 * c);
                                       ++pushes;
                                   }});
+        stand_ins.add(StandInSpec{"func_80071D0C", kind55_fittings_entry, translated::section_main, 0, {}, {}, {}, {}});
+        stand_ins.add(StandInSpec{"func_80071FC0", kind55_sections_entry, translated::section_main, 0, {}, {}, {}, {}});
         binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
         binder->install();
         binder->bind_overlay(missions_overlay);
@@ -168,6 +172,129 @@ TEST_P(Kind55Hover, SuctionPullsInsideTheConeAndRange) {
     const Vector3f expected = to / d * -(x * x);
     EXPECT_TRUE(Vector3f(pushed[0], pushed[1], pushed[2]).isApprox(expected, 1e-4f))
         << Vector3f(pushed[0], pushed[1], pushed[2]).transpose() << " against " << expected.transpose();
+}
+
+// ---- creation ----
+
+class Kind55Create : public Kind55Hover {
+protected:
+    static constexpr std::uint32_t model = 0x80602000u, node_index = 0x80602100u, tree_node = 0x80602200u;
+    static constexpr std::uint32_t other_placement = 0x80602800u;
+    static constexpr std::uint32_t lists[6] = {14, 5, 24, 25, 12, 13};
+
+    void SetUp() override {
+        Kind55Hover::SetUp();
+        // The model, one part with no meshes, registered under the object's name.
+        write_cstring(K::model_name, "k55");
+        for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
+        write_u16(ModelRegistry::bucket(('k' + '5' + '5') % ModelRegistry::bucket_count), 0);
+        write_u16(ModelRegistry::entry(0) + ModelRegistry::next, ModelRegistry::none);
+        write_u32(ModelRegistry::entry(0) + ModelRegistry::record, model);
+        for (std::uint32_t a = 0; a < ModelRecord::size; a += 4) write_u32(model + a, 0);
+        write_cstring(model + ModelRecord::name, "k55");
+        write_u32(model + ModelRecord::node_index, node_index);
+        write_float(model + ModelRecord::extent, 2.0f);
+        write_float(model + ModelRecord::radius_scale, 3.0f);
+        write_u32(model + EffectSceneData::description, model_description);  // no features: no lights
+        write_u16(node_index + NodeIndexBlock::part_count, 1);
+        write_u16(node_index + NodeIndexBlock::mesh_count, 0);
+        write_u32(node_index + NodeIndexBlock::entry(0) + NodeIndexBlock::links, 0);
+        write_u32(node_index + NodeIndexBlock::entry(0) + NodeIndexBlock::node, tree_node);
+        for (std::uint32_t e = 0; e < 16; ++e) write_u32(tree_node + 4 * e, 0);
+        write_u8(InstancePool::free_count, 0);
+        translated::testing::plant(rdram, {float_datum(K::model_unit, 4.0f, "a model of extent 4 at size 1")});
+        // Every palette cycle slot taken: the registrations find none free.
+        for (std::uint32_t i = 0; i < palette_cycle_slot_count; ++i) write_u16(PaletteCycleSlot::at(i) + PaletteCycleSlot::flags, 1);
+        for (std::uint32_t l : lists) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
+        write_u32(ObjectBlockPool::open_pages, 0);
+        write_u32(ObjectBlockPool::full_pages, 0);
+        write_u32(mission_setting_index, 0);
+        for (std::uint32_t p : {placement, other_placement}) {
+            for (std::uint32_t a = 0; a < 0x110; a += 4) write_u32(p + a, 0);
+            put(p + P::position, {10, 20, 30});
+            write_float(p + P::kind55_size, 1.5f);
+            put(p + P::kind55_axis_scale, {1, 2, 3});
+            write_u32(p + P::kind55_name, 0x100);
+            write_cstring(p + 0x100, "-");
+            write_u32(p + P::hit_points_per_setting, 300);
+            write_float(p + P::kind55_tilt_period, 1.0f);
+            write_u32(p + P::kind55_side, 1);
+            write_u32(p + P::kind55_targeted, 1);
+        }
+        write_u32(record_of(self) + GameTaskRecord::data, 0);
+        write_u8(kind55_registered, 0);
+    }
+    std::uint32_t make(std::uint32_t task, std::uint32_t where) {
+        call_v0(func_80073A80, {record_of(task), task_msg_create, where});
+        return read_u32(record_of(task) + GameTaskRecord::data);
+    }
+    std::uint32_t registrations(std::uint32_t task, std::uint32_t where) {
+        translated::testing::CallRecorder calls(rdram, ctx);
+        calls.trace(true);
+        make(task, where);
+        return static_cast<std::uint32_t>(calls.named({"func_8004C47C"}).size());
+    }
+    bool listed(std::uint32_t list, std::uint32_t task) const {
+        const auto along = tasks_along(read_u16(ObjectListHeads::at(list)));
+        return std::find(along.begin(), along.end(), task) != along.end();
+    }
+};
+
+TEST_F(Kind55Create, BlockFrameListsBodyAndChildren) {
+    const std::uint32_t block = make(self, placement);
+    ASSERT_NE(block, 0u);
+    ASSERT_NE(block, D);
+    const std::uint32_t r = record_of(self);
+    EXPECT_EQ(read_u32(block + B::placement), placement);
+    EXPECT_EQ(read_u32(r + GameTaskRecord::object), block);
+    const std::uint32_t instance = read_u32(block + B::instance);
+    ASSERT_NE(instance, 0u);
+    EXPECT_EQ(read_u32(r + GameTaskRecord::instance), instance);
+    EXPECT_NE(read_u16(r + GameTaskRecord::flags) & 0x100, 0u);
+    EXPECT_EQ(get(block + B::position), Vector3f(10, 20, 30));
+    EXPECT_EQ(get(block + B::velocity), Vector3f(0, 0, 0));
+    EXPECT_EQ(read_float(block + B::scale), 1.5f * 2.0f);
+    EXPECT_EQ(read_float(block + B::draw_radius), 3.0f * 3.0f);
+    // The unturned instance matrix: the per-axis scales by the model's unit, then the position.
+    const std::uint32_t m = instance + ModelInstance::part(0) + ModelNode::matrix;
+    Eigen::Matrix3f got;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) got(i, j) = read_float(m + 4 * (3 * i + j));
+    }
+    EXPECT_TRUE(got.isApprox(Eigen::Vector3f(2, 4, 6).asDiagonal().toDenseMatrix())) << got;
+    EXPECT_EQ(get(m + 36), Vector3f(10, 20, 30));
+    // Side 1, in the target lists: the side-1 lists.
+    EXPECT_TRUE(listed(14, self));
+    EXPECT_TRUE(listed(5, self));
+    EXPECT_TRUE(listed(25, self));
+    EXPECT_FALSE(listed(24, self));
+    EXPECT_TRUE(listed(13, self));
+    EXPECT_FALSE(listed(12, self));
+    // The body, set up through its callback.
+    const std::uint32_t body_at = read_u32(block + B::body);
+    ASSERT_NE(body_at, 0u);
+    EXPECT_EQ(read_u16(block + B::state), 0u) << "set by the callback";
+    for (std::uint32_t j = 0; j < 4; ++j) EXPECT_EQ(read_u32(block + B::hit_points + 4 * j), 300u);
+    EXPECT_EQ(read_u8(body_at + MissionObjectBlock::motion_mode), 0u) << "no movement without a name";
+    const auto& log = stand_ins.log();
+    ASSERT_EQ(log.size(), 2u) << "the children alone: no movement without a name";
+    EXPECT_EQ(log[0].name, "func_80071D0C");
+    EXPECT_EQ(log[0].a[0], block);
+    EXPECT_EQ(log[1].name, "func_80071FC0");
+    EXPECT_EQ(log[1].a[0], block);
+    EXPECT_EQ(log[1].a[1], 0u);
+    EXPECT_EQ(read_u8(block + B::sound_1_on), 1u);
+    EXPECT_EQ(read_u8(block + B::sound_2_on), 1u);
+}
+
+TEST_F(Kind55Create, TheSecondObjectRegistersNothingUntilReArmed) {
+    const std::uint32_t other = create(85, 4);
+    const std::uint32_t third = create(85, 4);
+    EXPECT_EQ(registrations(self, placement), 4u);
+    EXPECT_EQ(read_u8(kind55_registered), 1u);
+    EXPECT_EQ(registrations(other, other_placement), 0u);
+    call_v0(func_80076C70, {});
+    EXPECT_EQ(registrations(third, other_placement), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, Kind55Hover,
