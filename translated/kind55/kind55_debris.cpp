@@ -10,6 +10,7 @@
 #include "frame/frame_services.h"
 #include "ground/ground.h"
 #include "kind55/kind55.h"
+#include "kind55/kind55_support.h"
 #include "math/math.h"
 #include "records/assets.h"
 #include "records/effects.h"
@@ -18,6 +19,7 @@
 using namespace translated::records;
 namespace support = translated::support;
 using mips::gpr;
+using namespace translated::kind55;
 
 namespace {
 
@@ -27,11 +29,7 @@ using A_ = Kind55Anchor;
 using E_ = ParticleEmitterBlock;
 using T = TumblingPiece;
 
-float lf(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
-void sf(std::uint8_t* rdram, gpr a, float v) { support::store_float(rdram, a, v); }
-float k(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
 double kd(std::uint8_t* rdram, std::uint32_t a) { return support::image_double(rdram, a); }
-gpr fb(float v) { return support::float_gpr(v); }
 
 std::uint32_t random_word(std::uint8_t* rdram, RegisterContext* ctx) {
     return mips::lo32(support::call(rdram, ctx, func_80003B60, {}));
@@ -87,11 +85,7 @@ void place_piece(std::uint8_t* rdram, const char* routine, gpr piece, gpr event)
     }
     const float reach = k(rdram, K::debris_reach);
     const float gx = P[0] + X[0] * reach, gz = P[2] + X[2] * reach;
-    mips::set_fpr_s(ctx, 12, gx);
-    mips::set_fpr_s(ctx, 14, gz);
-    ctx->r[mips::a3] = 0;
-    func_8005C7E0(rdram, ctx);
-    const float gy = mips::fpr_s(ctx, 0);
+    const float gy = ground_height(rdram, ctx, gx, gz);
 
     const float ahead = k(rdram, K::anchor_ahead);
     const float Q[3] = {P[0] + ahead * X[0], P[1] + ahead * X[1], P[2] + ahead * X[2]};

@@ -8,6 +8,7 @@
 #include "effects/effects.h"
 #include "ground/ground.h"
 #include "kind55/kind55.h"
+#include "kind55/kind55_support.h"
 #include "math/math.h"
 #include "records/effects.h"
 #include "records/game_tasks.h"
@@ -20,6 +21,7 @@
 using namespace translated::records;
 namespace support = translated::support;
 using mips::gpr;
+using namespace translated::kind55;
 
 namespace {
 
@@ -27,21 +29,8 @@ using B = Kind55Block;
 using K = Kind55Data;
 using E_ = ParticleEmitterBlock;
 
-float lf(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
-void sf(std::uint8_t* rdram, gpr a, float v) { support::store_float(rdram, a, v); }
-float k(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
-gpr fb(float v) { return support::float_gpr(v); }
 
 float sine(std::uint8_t* rdram, RegisterContext* ctx, float x) { return support::call_float(rdram, ctx, func_8002B2E0, x); }
-
-// The ground height under (x, z), no sample wanted.
-float ground_height(std::uint8_t* rdram, RegisterContext* ctx, float x, float z) {
-    mips::set_fpr_s(ctx, 12, x);
-    mips::set_fpr_s(ctx, 14, z);
-    ctx->r[mips::a3] = 0;
-    func_8005C7E0(rdram, ctx);
-    return mips::fpr_s(ctx, 0);
-}
 
 // Forward and up turned by the quaternion at q, each in place.
 void rotate_axes(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr q) {

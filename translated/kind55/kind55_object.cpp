@@ -8,6 +8,7 @@
 #include "frame/frame_services.h"
 #include "heap/heap.h"
 #include "kind55/kind55.h"
+#include "kind55/kind55_support.h"
 #include "level/level.h"
 #include "level_objects/level_objects.h"
 #include "math/math.h"
@@ -29,6 +30,7 @@
 using namespace translated::records;
 namespace support = translated::support;
 using mips::gpr;
+using namespace translated::kind55;
 
 namespace {
 
@@ -37,10 +39,6 @@ using B = Kind55Block;
 using K = Kind55Data;
 using P = LevelObjectRecord;
 
-float lf(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
-void sf(std::uint8_t* rdram, gpr a, float v) { support::store_float(rdram, a, v); }
-float k(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
-gpr fb(float v) { return support::float_gpr(v); }
 
 gpr matrix_of(gpr instance) { return instance + ModelInstance::part(0) + ModelNode::matrix; }
 
@@ -387,7 +385,7 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr argument, const 
     ctx->r[mips::v0] = 1;
 }
 
-[[gnu::noinline]] void func_80076C70(std::uint8_t* rdram, RegisterContext* ctx) {
+[[gnu::noinline]] void func_80076C70(std::uint8_t* rdram, RegisterContext*) {
     mips::prologue("func_80076C70");
     mips::sb(rdram, mips::addr(kind55_registered), 0);
 }
