@@ -174,6 +174,47 @@ TEST_P(Kind55Hover, SuctionPullsInsideTheConeAndRange) {
         << Vector3f(pushed[0], pushed[1], pushed[2]).transpose() << " against " << expected.transpose();
 }
 
+// Drawing tells every falling section with the same draw context.
+TEST_F(Kind55Hover, DrawTellsTheFallingSections) {
+    std::uint32_t falling[2];
+    for (std::uint32_t j = 0; j < 2; ++j) {
+        falling[j] = create(30);
+        write_u16(D + B::falling_sections + 2 * (2 * j + 1), falling[j]);
+    }
+    write_u16(D + B::falling_sections, none);
+    write_u16(D + B::falling_sections + 4, none);
+    notices.clear();
+    call_v0(func_80073A80, {record_of(self), task_msg_draw, context});
+    EXPECT_EQ(notices, (std::vector<Notice>{{falling[0], 14, 0}, {falling[1], 14, 0}}));
+}
+
+// Settled, the instance takes the squashed vertical scale along the up axis.
+TEST_F(Kind55Hover, SettledDrawsSquashed) {
+    write_u16(D + B::state, B::state_settled);
+    write_float(D + B::scale, 2.0f);
+    write_float(D + B::vertical_scale, 0.5f);
+    write_float(D + B::vertical_floor, 0.5f);
+    update(0.1f);
+    const std::uint32_t m = model_instance + ModelInstance::part(0) + ModelNode::matrix;
+    const Vector3f up_column(read_float(m + 4 * 1), read_float(m + 4 * 4), read_float(m + 4 * 7));
+    const Vector3f forward_column(read_float(m + 4 * 2), read_float(m + 4 * 5), read_float(m + 4 * 8));
+    EXPECT_TRUE(up_column.isApprox(0.5f * get(D + B::up), 1e-6f)) << up_column.transpose();
+    EXPECT_TRUE(forward_column.isApprox(2.0f * get(D + B::forward), 1e-6f)) << forward_column.transpose();
+}
+
+// The burst: one flash, and the object ends itself without the common tail.
+TEST_F(Kind55Hover, BurstFlashesAndEnds) {
+    write_u16(D + B::state, B::state_burst);
+    write_u32(placement + P::kind55_out_of_view_end, 1);
+    write_u32(D + B::out_of_view, 7);
+    const std::size_t sprites = tasks_along(list()).size();
+    notices.clear();
+    update(0.1f);
+    EXPECT_EQ(tasks_along(list()).size(), sprites + 1) << "the flash";
+    EXPECT_EQ(notices, (std::vector<Notice>{{self, task_msg_end, 0}}));
+    EXPECT_EQ(read_u32(D + B::out_of_view), 7u);
+}
+
 // ---- creation ----
 
 class Kind55Create : public Kind55Hover {
