@@ -43,6 +43,9 @@ protected:
                                       for (int c = 0; c < 3; ++c) pushed[c] = translated::support::load_float(r, v + 4 * c);
                                       ++pushes;
                                   }});
+        stand_ins.add(StandInSpec{"ovl0_func_800EB004", body_movement_entry, translated::section_overlay0, 3, {}, {}, {}, {}});
+        stand_ins.add(StandInSpec{"ovl0_func_800EB37C", body_movement_speed_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add(StandInSpec{"ovl0_func_800EB67C", body_movement_flags_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         stand_ins.add(StandInSpec{"func_80071D0C", kind55_fittings_entry, translated::section_main, 0, {}, {}, {}, {}});
         stand_ins.add(StandInSpec{"func_80071FC0", kind55_sections_entry, translated::section_main, 0, {}, {}, {}, {}});
         binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
@@ -336,6 +339,33 @@ TEST_F(Kind55Create, TheSecondObjectRegistersNothingUntilReArmed) {
     EXPECT_EQ(registrations(other, other_placement), 0u);
     call_v0(func_80076C70, {});
     EXPECT_EQ(registrations(third, other_placement), 4u);
+}
+
+// A movement name: the named entry (none in this level) drives the body
+// through the overlay's three set-up calls with the placement's words.
+TEST_F(Kind55Create, ANamedMovementSetsUpTheBodysPath) {
+    const std::uint32_t level = 0x80603000u;
+    for (std::uint32_t a = 0; a < LevelFile::header_size; a += 4) write_u32(level + a, 0);
+    write_u32(ObjectGrid::address + ObjectGrid::level, level);
+    write_cstring(placement + 0x100, "path");
+    write_u32(placement + P::kind55_movement_a, 11);
+    write_float(placement + P::kind55_movement_b, 2.5f);
+    write_float(placement + P::kind55_movement_c, 3.5f);
+    write_u32(placement + P::kind55_movement_d, 44);
+    write_float(placement + P::kind55_movement_speed, 7.0f);
+    const std::uint32_t block = make(self, placement);
+    const std::uint32_t body_at = read_u32(block + B::body);
+    const auto& log = stand_ins.log();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[2].name, "ovl0_func_800EB004");
+    EXPECT_EQ((std::vector<std::uint32_t>{log[2].a[0], log[2].a[1], log[2].a[2], log[2].a[3]}),
+              (std::vector<std::uint32_t>{body_at, 0, 11, 44}));
+    EXPECT_EQ(log[2].stack, (std::vector<std::uint32_t>{bits(2.5f), bits(3.5f), bits(0.0f)}));
+    EXPECT_EQ(log[3].name, "ovl0_func_800EB37C");
+    EXPECT_EQ(log[3].a[0], body_at);
+    EXPECT_EQ(log[3].a[1], bits(7.0f));
+    EXPECT_EQ(log[4].name, "ovl0_func_800EB67C");
+    EXPECT_EQ((std::vector<std::uint32_t>{log[4].a[0], log[4].a[1], log[4].a[2]}), (std::vector<std::uint32_t>{body_at, 4, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, Kind55Hover,
