@@ -6,6 +6,7 @@
 
 #include "common/routine_support.h"
 #include "heap/heap.h"
+#include "kind55/kind55.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/mission_objects.h"
@@ -32,7 +33,7 @@ void ovl0_func_800DDF98(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sw(rdram, addr(ObjectBlockPool::full_pages), 0);
     support::call_address(rdram, ctx, mission_word_reset_entry, {});
     support::call(rdram, ctx, ovl0_func_800DD438, {});
-    support::call_address(rdram, ctx, mission_byte_reset_routine, {});
+    support::call(rdram, ctx, func_80076C70, {});
 }
 
 void ovl0_func_800DD438(std::uint8_t* rdram, RegisterContext*) {

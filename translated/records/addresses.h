@@ -659,10 +659,9 @@ inline constexpr std::uint32_t group_processing_entry = 0x8009BB50;  // ovl0_fun
 // kind-58 records (emptied, then appended to).
 inline constexpr std::uint32_t listed_reset_entry = 0x800B7BE4;      // ovl0_func_800B7BE4
 inline constexpr std::uint32_t listed_append_entry = 0x800B7BF0;     // ovl0_func_800B7BF0(a0 record of kind 58)
-// The missions overlay's routines that the mission's set-up calls: two
-// resets of globals.
+// The missions overlay's routine that the mission's set-up calls: a reset
+// of a global.
 inline constexpr std::uint32_t mission_word_reset_entry = 0x800D1598;  // ovl0_func_800D1598: clears the word at 0x800FDC90
-inline constexpr std::uint32_t mission_byte_reset_routine = 0x80076C70;  // func_80076C70: clears the byte at 0x8012B520
 // The missions overlay's target search of a splitting shot.
 inline constexpr std::uint32_t target_search_entry = 0x800E3088;     // ovl0_func_800E3088(a0 search record): v0 the count
 // The missions overlay's event registration that its script primitives
@@ -691,5 +690,16 @@ inline constexpr std::uint32_t contact_test_entry = 0x800F0AD0;     // ovl0_func
 inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_func_800F2268(a0 entry of craft_effect_set)
 // The player side's routines the weapon slots call, not written yet.
 inline constexpr std::uint32_t player_ready_entry = 0x800A6EEC;  // ovl0_func_800A6EEC(a0 channel): v0 0 or 1
+
+// The routines the kind-55 object reaches by address, not written yet: its
+// children's set-up, the missions overlay's movement of its body, and the
+// push the suction gives the player.
+inline constexpr std::uint32_t kind55_fittings_entry = 0x80071D0C;  // func_80071D0C(a0 kind55_block): fittings and intake
+inline constexpr std::uint32_t kind55_sections_entry = 0x80071FC0;  // func_80071FC0(a0 kind55_block, a1 0): markers, sections, covers
+inline constexpr std::uint32_t body_movement_entry = 0x800EB004;    // ovl0_func_800EB004(a0 body, a1 named entry, a2, a3, sp+16..sp+24)
+inline constexpr std::uint32_t body_movement_speed_entry = 0x800EB37C;  // ovl0_func_800EB37C(a0 body, a1 float bits)
+inline constexpr std::uint32_t body_movement_step_entry = 0x800EB59C;   // ovl0_func_800EB59C(a0 body, a1 dt bits)
+inline constexpr std::uint32_t body_movement_flags_entry = 0x800EB67C;  // ovl0_func_800EB67C(a0 body, a1 set, a2 clear)
+inline constexpr std::uint32_t player_push_entry = 0x800A577C;          // ovl0_func_800A577C(a0 state record index, a1 three floats)
 
 }  // namespace translated::records

@@ -92,6 +92,31 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t generator_grid_word = 0x40;       // u32
     static constexpr std::uint32_t generator_outcomes = 0x48;        // 2 MissionOutcome
 
+    // Kind 55 (the large hovering object): its size, the movement along a
+    // named entry, the bob and tilt, its side, and per-setting suction
+    // parameters (one float each per setting word value).
+    static constexpr std::uint32_t kind55_size = 0x28;          // float, uniform
+    static constexpr std::uint32_t kind55_axis_scale = 0x2C;    // 3 floats, the model's per-axis scale
+    static constexpr std::uint32_t kind55_out_of_view_end = grid_word;  // u32: not 0, the object ends out of view
+    static constexpr std::uint32_t kind55_name = 0x8C;          // s32 offset of the movement entry's name, "-" none
+    static constexpr std::uint32_t kind55_movement_a = 0x90;    // u32
+    static constexpr std::uint32_t kind55_movement_b = 0x94;    // float
+    static constexpr std::uint32_t kind55_movement_c = 0x98;    // float
+    static constexpr std::uint32_t kind55_movement_d = 0x9C;    // u32
+    static constexpr std::uint32_t kind55_movement_speed = 0xA0;  // u32, float bits
+    static constexpr std::uint32_t kind55_bob_height = 0xA4;    // float
+    static constexpr std::uint32_t kind55_bob_rate = 0xA8;      // float
+    static constexpr std::uint32_t kind55_tilt_amplitude = 0xAC;  // float
+    static constexpr std::uint32_t kind55_tilt_period = 0xB0;   // float
+    static constexpr std::uint32_t kind55_side = 0xB4;          // u32, 0..3
+    static constexpr std::uint32_t kind55_targeted = 0xB8;      // u32: not 0, in the side's target list
+    static constexpr std::uint32_t kind55_children = 0xBC;      // the children's set-up fields
+    static constexpr std::uint32_t kind55_notice_effects = 0xC0;  // six words for the mission variables
+    static constexpr std::uint32_t kind55_suction_range = 0xD8;     // float + 4 x setting
+    static constexpr std::uint32_t kind55_suction_angle = 0xDC;     // float + 4 x setting
+    static constexpr std::uint32_t kind55_suction_strength = 0xE0;  // float + 4 x setting
+    static constexpr std::uint32_t kind55_record_size = 0xF8;
+
     static constexpr std::uint32_t kind_spawn_point = 2;  // a named place an object reappears at
     static constexpr std::uint32_t kind_listed = 58;      // handed to the missions overlay's own list
     static constexpr std::uint32_t kind_trigger = 24;

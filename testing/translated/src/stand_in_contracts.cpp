@@ -88,11 +88,29 @@ constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
 constexpr RegisterUse contact_test_sets[] = {{reg_v0, "0 nothing hit (at once when dt is 0), 1 a contact, 2 a crash"}};
 constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set entry"}};
 
+// The kind-55 object's children, its body's movement and the suction's push.
+constexpr RegisterUse kind55_fittings_reads[] = {{reg_a0, "the kind55_block"}};
+constexpr RegisterUse kind55_sections_reads[] = {{reg_a0, "the kind55_block"}, {reg_a1, "0"}};
+constexpr RegisterUse body_movement_reads[] = {{reg_a0, "the body"},
+                                               {reg_a1, "the named entry"},
+                                               {reg_a2, "a word"},
+                                               {reg_a3, "a word"}};
+constexpr RegisterUse body_float_reads[] = {{reg_a0, "the body"}, {reg_a1, "a float, as its bits"}};
+constexpr RegisterUse body_step_reads[] = {{reg_a0, "the body"}, {reg_a1, "dt, as float bits"}};
+constexpr RegisterUse body_flags_reads[] = {{reg_a0, "the body"}, {reg_a1, "the bits to set"}, {reg_a2, "the bits to clear"}};
+constexpr RegisterUse player_push_reads[] = {{reg_a0, "the state record's index (low byte)"}, {reg_a1, "three floats"}};
+
 constexpr StandInContract contracts[] = {
     // The main segment.
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
-    {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
     {ground_effect_routine, "func_8006C388", section_main, ground_effect_reads, 2, nothing},
+    {kind55_fittings_entry, "func_80071D0C", section_main, kind55_fittings_reads, 0, nothing},
+    {kind55_sections_entry, "func_80071FC0", section_main, kind55_sections_reads, 0, nothing},
+    {body_movement_entry, "ovl0_func_800EB004", section_overlay0, body_movement_reads, 3, nothing},
+    {body_movement_speed_entry, "ovl0_func_800EB37C", section_overlay0, body_float_reads, 0, nothing},
+    {body_movement_step_entry, "ovl0_func_800EB59C", section_overlay0, body_step_reads, 0, nothing},
+    {body_movement_flags_entry, "ovl0_func_800EB67C", section_overlay0, body_flags_reads, 0, nothing},
+    {player_push_entry, "ovl0_func_800A577C", section_overlay0, player_push_reads, 0, nothing},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
@@ -103,7 +121,6 @@ constexpr StandInContract contracts[] = {
     {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
-    {Kinds::large, "func_80073A80", section_main, handler_reads, 0, handler_sets},
     {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::ground_unit, "ovl0_func_800BA850", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind14, "ovl0_func_800BC4D8", section_overlay0, handler_reads, 0, handler_sets},

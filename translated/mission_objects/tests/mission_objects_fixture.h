@@ -24,7 +24,6 @@ class BlockTest : public MissionTest {
 protected:
     void add_stand_ins(StandIns& s) override {
         s.add({"ovl0_func_800D1598", mission_word_reset_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-        s.add({"func_80076C70", mission_byte_reset_routine, translated::section_main, 0, {}, {}, {}, {}});
     }
     void SetUp() override {
         MissionTest::SetUp();

@@ -9,6 +9,7 @@
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_objects/tests/mission_objects_fixture.h"
 #include "records/camera.h"
+#include "records/kind55.h"
 #include "tasks/tasks.h"
 
 namespace {
@@ -21,11 +22,13 @@ TEST_F(SetUpAndTearDown, SetUpEmptiesThePoolAndResetsItsNeighbours) {
     write_u32(ObjectBlockPool::open_pages, poison_word);
     write_u32(ObjectBlockPool::full_pages, poison_word);
     write_float(kind71_speech_next, 12.5f);
+    write_u8(kind55_registered, 1);
     call_game(ovl0_func_800DDF98);
     EXPECT_EQ(open_head(), 0u);
     EXPECT_EQ(full_head(), 0u);
     EXPECT_EQ(read_u32(kind71_speech_next), 0u) << "0.0";
-    EXPECT_EQ(stand_ins.trace(0), (std::vector<std::string>{"ovl0_func_800D1598()", "func_80076C70()"}));
+    EXPECT_EQ(stand_ins.trace(0), (std::vector<std::string>{"ovl0_func_800D1598()"}));
+    EXPECT_EQ(read_u8(kind55_registered), 0u) << "the large object's registration re-armed";
 }
 
 TEST_F(SetUpAndTearDown, TearDownWithEmptyListsFreesNothing) {

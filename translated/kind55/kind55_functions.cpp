@@ -1,0 +1,27 @@
+#include "kind55/kind55.h"
+
+namespace translated {
+
+namespace {
+
+// MIPS sizes up to the next known routine.
+constexpr FunctionEntry functions[] = {
+    {func_8007236C, section_main, 0x8007236C, 0x578},
+    {func_800728E4, section_main, 0x800728E4, 0x1CC},
+    {func_80072AB0, section_main, 0x80072AB0, 0x1F4},
+    {func_80072CA4, section_main, 0x80072CA4, 0x20C},
+    {func_80072EB0, section_main, 0x80072EB0, 0x1A4},
+    {func_80073054, section_main, 0x80073054, 0x30C},
+    {func_80073360, section_main, 0x80073360, 0x720},
+    {func_80073A80, section_main, 0x80073A80, 0x11B4},
+    {func_80076C70, section_main, 0x80076C70, 0xC},
+    {func_80076C7C, section_main, 0x80076C7C, 0x184},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> kind55_functions() {
+    return functions;
+}
+
+}  // namespace translated

@@ -1,0 +1,25 @@
+#pragma once
+// What the kind-55 routines share: floats of records and of the game image,
+// a float passed as its bits, and the ground height under a point.
+#include <cstdint>
+
+#include "common/routine_support.h"
+#include "ground/ground.h"
+
+namespace translated::kind55 {
+
+inline float lf(std::uint8_t* rdram, mips::gpr a) { return support::load_float(rdram, a); }
+inline void sf(std::uint8_t* rdram, mips::gpr a, float v) { support::store_float(rdram, a, v); }
+inline float k(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
+inline mips::gpr fb(float v) { return support::float_gpr(v); }
+
+// The ground height under (x, z), no sample wanted.
+inline float ground_height(std::uint8_t* rdram, RegisterContext* ctx, float x, float z) {
+    mips::set_fpr_s(ctx, 12, x);
+    mips::set_fpr_s(ctx, 14, z);
+    ctx->r[mips::a3] = 0;
+    func_8005C7E0(rdram, ctx);
+    return mips::fpr_s(ctx, 0);
+}
+
+}  // namespace translated::kind55

@@ -1,0 +1,378 @@
+// The hover update with the missions overlay's movement step and the
+// player's push stood in for: the bob along the up axis, and the suction
+// inside its cone and range only, by the square of the depth.
+#include <cmath>
+
+#include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/stand_ins.h"
+#include "assets/assets.h"
+#include "kind55/tests/kind55_fixture.h"
+#include "records/addresses.h"
+#include "records/level.h"
+#include "level_objects/mission_variables.h"
+#include "records/object_state_record.h"
+#include "records/texture_files.h"
+#include "aesk_testing/translated/call_recorder.h"
+
+namespace {
+
+using namespace kind55_test;
+using P = LevelObjectRecord;
+
+struct SuctionCase {
+    const char* name;
+    Vector3f player;
+    bool pulls;
+};
+void PrintTo(const SuctionCase& c, std::ostream* os) { *os << c.name; }
+
+class Kind55Hover : public Kind55Test, public ::testing::WithParamInterface<SuctionCase> {
+protected:
+    static constexpr std::uint32_t placement = 0x80601800u, step = 0x80601900u, part_out = 0x80601A00u;
+
+    void SetUp() override {
+        Kind55Test::SetUp();
+        // The object's own task before the stand-ins' table: installing it
+        // starts the runtime's tables over, the test handler's binding too.
+        self = create(85, 4);
+        using translated::testing::StandInSpec;
+        stand_ins.add(StandInSpec{"ovl0_func_800EB59C", body_movement_step_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add(StandInSpec{"ovl0_func_800A577C", player_push_entry, translated::section_overlay0, 0, {}, {}, {},
+                                  [this](std::uint8_t* r, translated::testing::StandInRegisters& regs) {
+                                      const mips::gpr v = regs.record(1, 12);
+                                      for (int c = 0; c < 3; ++c) pushed[c] = translated::support::load_float(r, v + 4 * c);
+                                      ++pushes;
+                                  }});
+        stand_ins.add(StandInSpec{"ovl0_func_800EB004", body_movement_entry, translated::section_overlay0, 3, {}, {}, {}, {}});
+        stand_ins.add(StandInSpec{"ovl0_func_800EB37C", body_movement_speed_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add(StandInSpec{"ovl0_func_800EB67C", body_movement_flags_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add(StandInSpec{"func_80071D0C", kind55_fittings_entry, translated::section_main, 0, {}, {}, {}, {}});
+        stand_ins.add(StandInSpec{"func_80071FC0", kind55_sections_entry, translated::section_main, 0, {}, {}, {}, {}});
+        binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
+        binder->install();
+        binder->bind_overlay(missions_overlay);
+        // The children's handler again, on the new tables.
+        heard = &notices;
+        vantor::bind_function_address(handler_vram, child_handler);
+        plant_model();
+        write_cstring(K::intake_part_name, "suck");
+        set_groups({{"suck", 1}});
+        write_u32(D + B::instance, model_instance);
+        write_u32(record_of(self) + GameTaskRecord::data, D);
+        write_u32(D + B::placement, placement);
+        for (std::uint32_t a = 0; a < P::kind55_record_size; a += 4) write_u32(placement + a, 0);
+        write_u16(placement + P::zone_list, ZoneList::end_mark);
+        write_u8(D + B::glow, B::no_glow);
+        write_u16(D + B::state, B::state_hover);
+        write_float(D + B::scale, 1.0f);
+        write_float(D + B::debris_countdown, 1e9f);
+        write_float(D + B::suction_cosine, 0.5f);
+        write_float(D + B::suction_range, 100.0f);
+        write_float(D + B::suction_strength, 0.5f);
+        translated::testing::plant(rdram, {float_datum(K::bob_wrap_at, 4.0f, "the phase wraps at four; the same word scales the bob's matrix"),
+                                           float_datum(K::bob_wrap, 4.0f, "by as much"),
+                                           float_datum(K::bob_angle, 1.0f, "the phase in radians"),
+                                           float_datum(K::bob_height, 2.0f, "twice the placed height")});
+        write_float(D + B::bob_rate, 1.0f);
+        write_float(placement + P::kind55_bob_height, 3.0f);
+        put(D + B::position, {0, 0, 0});
+        put(ObjectStateRecord::at(0) + ObjectStateRecord::position, {0, 0, -5000});
+        deliveries.clear();
+    }
+    void update(float dt) {
+        write_float(step, dt);
+        call_v0(func_80073A80, {record_of(self), task_msg_step, step});
+    }
+    // What the children are told: (own handle, message, the notice's byte +0x18).
+    struct Notice {
+        std::uint32_t task, message, kind;
+        bool operator==(const Notice&) const = default;
+    };
+    static inline std::vector<Notice>* heard = nullptr;
+    static void child_handler(std::uint8_t* rdram, RegisterContext* ctx) {
+        const std::uint32_t message = static_cast<std::uint32_t>(ctx->r[mips::a1]) & 0xFFFF;
+        const mips::gpr argument = ctx->r[mips::a2];
+        heard->push_back({mips::lhu(rdram, ctx->r[mips::a0] + GameTaskRecord::own), message,
+                          message == 9 ? static_cast<std::uint32_t>(mips::lbu(rdram, argument + 0x18)) : 0u});
+        ctx->r[mips::v0] = 1;
+    }
+    std::vector<Notice> notices;
+    translated::testing::StandIns stand_ins;
+    std::unique_ptr<translated::testing::CodeBinder> binder;
+    std::uint32_t self = 0;
+    float pushed[3] = {};
+    int pushes = 0;
+};
+
+// The bob moves the position along the object's own up axis by the sine of
+// its phase; the frame without it is what is kept for the next update.
+TEST_F(Kind55Hover, BobsAlongTheUpAxis) {
+    update(0.5f);
+    const Vector3f up = get(D + B::up);
+    const Vector3f kept = get(D + B::saved_frame);
+    EXPECT_EQ(kept, Vector3f(0, 0, 0));
+    const float lift = std::sin(0.5f) * 3.0f * 2.0f * 4.0f;
+    EXPECT_TRUE(get(D + B::position).isApprox(kept + up * lift, 1e-5f)) << get(D + B::position).transpose();
+    EXPECT_EQ(stand_ins.log().front().name, "ovl0_func_800EB59C");
+    EXPECT_EQ(stand_ins.log().front().a[1], bits(0.5f));
+}
+
+// The collapse: the markers still at their sections are told to fade and
+// let go, the body falls, the intake's sound stops, the mission variables
+// take the destruction's words, the side list is left and the task no
+// longer serves as a target.
+TEST_F(Kind55Hover, CollapseHandsOverToTheFall) {
+    std::uint32_t markers[3];
+    for (std::uint32_t j = 0; j < 3; ++j) {
+        markers[j] = create(30);
+        write_u16(D + B::markers + 2 * j, markers[j]);
+    }
+    write_u16(D + B::markers + 6, none);
+    const std::uint32_t head = call_v0(func_800359C8, {0});
+    write_u16(D + B::side_slot, call_v0(func_80035A54, {head, record_of(self)}));
+    ASSERT_EQ(tasks_along(head).size(), 2u) << "the head and the object";
+    write_u8(D + B::sound_2_on, 1);
+    // Byte variable 3 set to 1, word variable 2 raised by 5.
+    const std::uint32_t effects = placement + P::destroy_effects;
+    write_u32(effects, 2);
+    write_u32(effects + 4, 5);
+    write_u32(effects + 8, 3);
+    write_u32(effects + 12, 1);
+    const std::int32_t word_before = translated::level_objects::mission_word(rdram, "test", 2);
+    write_u8(D + B::collapse, 1);
+    notices.clear();
+    update(0.1f);
+    EXPECT_EQ(state(), B::state_falling);
+    const std::vector<Notice> told = {{markers[0], 9, 16}, {markers[1], 9, 16}, {markers[2], 9, 16}};
+    EXPECT_EQ(notices, told);
+    for (std::uint32_t j = 0; j < 4; ++j) EXPECT_EQ(read_u16(D + B::markers + 2 * j), none) << j;
+    EXPECT_EQ(read_u8(D + B::sound_2_on), 0u);
+    EXPECT_EQ(translated::level_objects::mission_byte(rdram, "test", 3), 1u);
+    EXPECT_EQ(translated::level_objects::mission_word(rdram, "test", 2), word_before + 5);
+    EXPECT_EQ(read_u16(D + B::side_slot), none);
+    EXPECT_EQ(tasks_along(head).size(), 1u) << "the object left the side list";
+    EXPECT_NE(read_u16(record_of(self) + GameTaskRecord::flags) & task_flag_destroyed, 0u);
+}
+
+TEST_P(Kind55Hover, SuctionPullsInsideTheConeAndRange) {
+    const SuctionCase c = GetParam();
+    put(ObjectStateRecord::at(0) + ObjectStateRecord::position, c.player);
+    update(0.0f);
+    set_args({model_instance, K::intake_part_name, 0, part_out});
+    set_stack_arg(0, 0);
+    set_stack_arg(1, 0);
+    call(func_8004FBC4);
+    const Vector3f part = get(part_out), facing = get(part_out + 12);
+    const Vector3f to = c.player - part;
+    const float d = to.norm();
+    ASSERT_EQ(facing.dot(to / d) > 0.5f && d < 100.0f, c.pulls) << "the case's geometry";
+    if (!c.pulls) {
+        EXPECT_EQ(pushes, 0);
+        return;
+    }
+    ASSERT_EQ(pushes, 1);
+    const float x = (100.0f - d) * 0.5f;
+    const Vector3f expected = to / d * -(x * x);
+    EXPECT_TRUE(Vector3f(pushed[0], pushed[1], pushed[2]).isApprox(expected, 1e-4f))
+        << Vector3f(pushed[0], pushed[1], pushed[2]).transpose() << " against " << expected.transpose();
+}
+
+// Drawing tells every falling section with the same draw context.
+TEST_F(Kind55Hover, DrawTellsTheFallingSections) {
+    std::uint32_t falling[2];
+    for (std::uint32_t j = 0; j < 2; ++j) {
+        falling[j] = create(30);
+        write_u16(D + B::falling_sections + 2 * (2 * j + 1), falling[j]);
+    }
+    write_u16(D + B::falling_sections, none);
+    write_u16(D + B::falling_sections + 4, none);
+    notices.clear();
+    call_v0(func_80073A80, {record_of(self), task_msg_draw, context});
+    EXPECT_EQ(notices, (std::vector<Notice>{{falling[0], 14, 0}, {falling[1], 14, 0}}));
+}
+
+// Settled, the instance takes the squashed vertical scale along the up axis.
+TEST_F(Kind55Hover, SettledDrawsSquashed) {
+    write_u16(D + B::state, B::state_settled);
+    write_float(D + B::scale, 2.0f);
+    write_float(D + B::vertical_scale, 0.5f);
+    write_float(D + B::vertical_floor, 0.5f);
+    update(0.1f);
+    const std::uint32_t m = model_instance + ModelInstance::part(0) + ModelNode::matrix;
+    const Vector3f up_column(read_float(m + 4 * 1), read_float(m + 4 * 4), read_float(m + 4 * 7));
+    const Vector3f forward_column(read_float(m + 4 * 2), read_float(m + 4 * 5), read_float(m + 4 * 8));
+    EXPECT_TRUE(up_column.isApprox(0.5f * get(D + B::up), 1e-6f)) << up_column.transpose();
+    EXPECT_TRUE(forward_column.isApprox(2.0f * get(D + B::forward), 1e-6f)) << forward_column.transpose();
+}
+
+// The burst: one flash, and the object ends itself without the common tail.
+TEST_F(Kind55Hover, BurstFlashesAndEnds) {
+    write_u16(D + B::state, B::state_burst);
+    write_u32(placement + P::kind55_out_of_view_end, 1);
+    write_u32(D + B::out_of_view, 7);
+    const std::size_t sprites = tasks_along(list()).size();
+    notices.clear();
+    update(0.1f);
+    EXPECT_EQ(tasks_along(list()).size(), sprites + 1) << "the flash";
+    EXPECT_EQ(notices, (std::vector<Notice>{{self, task_msg_end, 0}}));
+    EXPECT_EQ(read_u32(D + B::out_of_view), 7u);
+}
+
+// ---- creation ----
+
+class Kind55Create : public Kind55Hover {
+protected:
+    static constexpr std::uint32_t model = 0x80602000u, node_index = 0x80602100u, tree_node = 0x80602200u;
+    static constexpr std::uint32_t other_placement = 0x80602800u;
+    static constexpr std::uint32_t lists[6] = {14, 5, 24, 25, 12, 13};
+
+    void SetUp() override {
+        Kind55Hover::SetUp();
+        // The model, one part with no meshes, registered under the object's name.
+        write_cstring(K::model_name, "k55");
+        for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
+        write_u16(ModelRegistry::bucket(('k' + '5' + '5') % ModelRegistry::bucket_count), 0);
+        write_u16(ModelRegistry::entry(0) + ModelRegistry::next, ModelRegistry::none);
+        write_u32(ModelRegistry::entry(0) + ModelRegistry::record, model);
+        for (std::uint32_t a = 0; a < ModelRecord::size; a += 4) write_u32(model + a, 0);
+        write_cstring(model + ModelRecord::name, "k55");
+        write_u32(model + ModelRecord::node_index, node_index);
+        write_float(model + ModelRecord::extent, 2.0f);
+        write_float(model + ModelRecord::radius_scale, 3.0f);
+        write_u32(model + EffectSceneData::description, model_description);  // no features: no lights
+        write_u16(node_index + NodeIndexBlock::part_count, 1);
+        write_u16(node_index + NodeIndexBlock::mesh_count, 0);
+        write_u32(node_index + NodeIndexBlock::entry(0) + NodeIndexBlock::links, 0);
+        write_u32(node_index + NodeIndexBlock::entry(0) + NodeIndexBlock::node, tree_node);
+        for (std::uint32_t e = 0; e < 16; ++e) write_u32(tree_node + 4 * e, 0);
+        write_u8(InstancePool::free_count, 0);
+        translated::testing::plant(rdram, {float_datum(K::model_unit, 4.0f, "a model of extent 4 at size 1")});
+        // Every palette cycle slot taken: the registrations find none free.
+        for (std::uint32_t i = 0; i < palette_cycle_slot_count; ++i) write_u16(PaletteCycleSlot::at(i) + PaletteCycleSlot::flags, 1);
+        for (std::uint32_t l : lists) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
+        write_u32(ObjectBlockPool::open_pages, 0);
+        write_u32(ObjectBlockPool::full_pages, 0);
+        write_u32(mission_setting_index, 0);
+        for (std::uint32_t p : {placement, other_placement}) {
+            for (std::uint32_t a = 0; a < 0x110; a += 4) write_u32(p + a, 0);
+            put(p + P::position, {10, 20, 30});
+            write_float(p + P::kind55_size, 1.5f);
+            put(p + P::kind55_axis_scale, {1, 2, 3});
+            write_u32(p + P::kind55_name, 0x100);
+            write_cstring(p + 0x100, "-");
+            write_u32(p + P::hit_points_per_setting, 300);
+            write_float(p + P::kind55_tilt_period, 1.0f);
+            write_u32(p + P::kind55_side, 1);
+            write_u32(p + P::kind55_targeted, 1);
+        }
+        write_u32(record_of(self) + GameTaskRecord::data, 0);
+        write_u8(kind55_registered, 0);
+    }
+    std::uint32_t make(std::uint32_t task, std::uint32_t where) {
+        call_v0(func_80073A80, {record_of(task), task_msg_create, where});
+        return read_u32(record_of(task) + GameTaskRecord::data);
+    }
+    std::uint32_t registrations(std::uint32_t task, std::uint32_t where) {
+        translated::testing::CallRecorder calls(rdram, ctx);
+        calls.trace(true);
+        make(task, where);
+        return static_cast<std::uint32_t>(calls.named({"func_8004C47C"}).size());
+    }
+    bool listed(std::uint32_t list, std::uint32_t task) const {
+        const auto along = tasks_along(read_u16(ObjectListHeads::at(list)));
+        return std::find(along.begin(), along.end(), task) != along.end();
+    }
+};
+
+TEST_F(Kind55Create, BlockFrameListsBodyAndChildren) {
+    const std::uint32_t block = make(self, placement);
+    ASSERT_NE(block, 0u);
+    ASSERT_NE(block, D);
+    const std::uint32_t r = record_of(self);
+    EXPECT_EQ(read_u32(block + B::placement), placement);
+    EXPECT_EQ(read_u32(r + GameTaskRecord::object), block);
+    const std::uint32_t instance = read_u32(block + B::instance);
+    ASSERT_NE(instance, 0u);
+    EXPECT_EQ(read_u32(r + GameTaskRecord::instance), instance);
+    EXPECT_NE(read_u16(r + GameTaskRecord::flags) & 0x100, 0u);
+    EXPECT_EQ(get(block + B::position), Vector3f(10, 20, 30));
+    EXPECT_EQ(get(block + B::velocity), Vector3f(0, 0, 0));
+    EXPECT_EQ(read_float(block + B::scale), 1.5f * 2.0f);
+    EXPECT_EQ(read_float(block + B::draw_radius), 3.0f * 3.0f);
+    // The unturned instance matrix: the per-axis scales by the model's unit, then the position.
+    const std::uint32_t m = instance + ModelInstance::part(0) + ModelNode::matrix;
+    Eigen::Matrix3f got;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) got(i, j) = read_float(m + 4 * (3 * i + j));
+    }
+    EXPECT_TRUE(got.isApprox(Eigen::Vector3f(2, 4, 6).asDiagonal().toDenseMatrix())) << got;
+    EXPECT_EQ(get(m + 36), Vector3f(10, 20, 30));
+    // Side 1, in the target lists: the side-1 lists.
+    EXPECT_TRUE(listed(14, self));
+    EXPECT_TRUE(listed(5, self));
+    EXPECT_TRUE(listed(25, self));
+    EXPECT_FALSE(listed(24, self));
+    EXPECT_TRUE(listed(13, self));
+    EXPECT_FALSE(listed(12, self));
+    // The body, set up through its callback.
+    const std::uint32_t body_at = read_u32(block + B::body);
+    ASSERT_NE(body_at, 0u);
+    EXPECT_EQ(read_u16(block + B::state), 0u) << "set by the callback";
+    for (std::uint32_t j = 0; j < 4; ++j) EXPECT_EQ(read_u32(block + B::hit_points + 4 * j), 300u);
+    EXPECT_EQ(read_u8(body_at + MissionObjectBlock::motion_mode), 0u) << "no movement without a name";
+    const auto& log = stand_ins.log();
+    ASSERT_EQ(log.size(), 2u) << "the children alone: no movement without a name";
+    EXPECT_EQ(log[0].name, "func_80071D0C");
+    EXPECT_EQ(log[0].a[0], block);
+    EXPECT_EQ(log[1].name, "func_80071FC0");
+    EXPECT_EQ(log[1].a[0], block);
+    EXPECT_EQ(log[1].a[1], 0u);
+    EXPECT_EQ(read_u8(block + B::sound_1_on), 1u);
+    EXPECT_EQ(read_u8(block + B::sound_2_on), 1u);
+}
+
+TEST_F(Kind55Create, TheSecondObjectRegistersNothingUntilReArmed) {
+    const std::uint32_t other = create(85, 4);
+    const std::uint32_t third = create(85, 4);
+    EXPECT_EQ(registrations(self, placement), 4u);
+    EXPECT_EQ(read_u8(kind55_registered), 1u);
+    EXPECT_EQ(registrations(other, other_placement), 0u);
+    call_v0(func_80076C70, {});
+    EXPECT_EQ(registrations(third, other_placement), 4u);
+}
+
+// A movement name: the named entry (none in this level) drives the body
+// through the overlay's three set-up calls with the placement's words.
+TEST_F(Kind55Create, ANamedMovementSetsUpTheBodysPath) {
+    const std::uint32_t level = 0x80603000u;
+    for (std::uint32_t a = 0; a < LevelFile::header_size; a += 4) write_u32(level + a, 0);
+    write_u32(ObjectGrid::address + ObjectGrid::level, level);
+    write_cstring(placement + 0x100, "path");
+    write_u32(placement + P::kind55_movement_a, 11);
+    write_float(placement + P::kind55_movement_b, 2.5f);
+    write_float(placement + P::kind55_movement_c, 3.5f);
+    write_u32(placement + P::kind55_movement_d, 44);
+    write_float(placement + P::kind55_movement_speed, 7.0f);
+    const std::uint32_t block = make(self, placement);
+    const std::uint32_t body_at = read_u32(block + B::body);
+    const auto& log = stand_ins.log();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[2].name, "ovl0_func_800EB004");
+    EXPECT_EQ((std::vector<std::uint32_t>{log[2].a[0], log[2].a[1], log[2].a[2], log[2].a[3]}),
+              (std::vector<std::uint32_t>{body_at, 0, 11, 44}));
+    EXPECT_EQ(log[2].stack, (std::vector<std::uint32_t>{bits(2.5f), bits(3.5f), bits(0.0f)}));
+    EXPECT_EQ(log[3].name, "ovl0_func_800EB37C");
+    EXPECT_EQ(log[3].a[0], body_at);
+    EXPECT_EQ(log[3].a[1], bits(7.0f));
+    EXPECT_EQ(log[4].name, "ovl0_func_800EB67C");
+    EXPECT_EQ((std::vector<std::uint32_t>{log[4].a[0], log[4].a[1], log[4].a[2]}), (std::vector<std::uint32_t>{body_at, 4, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, Kind55Hover,
+                         ::testing::Values(SuctionCase{"in_front_near", {0, 0, 40}, true},
+                                           SuctionCase{"in_front_deep", {0, 5, 80}, true},
+                                           SuctionCase{"beyond_the_range", {0, 0, -10}, false},
+                                           SuctionCase{"beside_the_cone", {80, 0, 100}, false}),
+                         [](const ::testing::TestParamInfo<SuctionCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

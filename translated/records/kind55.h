@@ -1,0 +1,178 @@
+#pragma once
+// The large object of kind 55: its 756-byte data block, the anchor records
+// its debris emitters pull on, the data of one tumbling piece, and the
+// image's constants of its handler, motion and debris, by address.
+#include <cstdint>
+
+namespace translated::records {
+
+struct Kind55Block {
+    static constexpr std::uint32_t position = 0x000;  // 3 floats
+    static constexpr std::uint32_t forward = 0x00C;   // 3 floats, unit
+    static constexpr std::uint32_t up = 0x018;        // 3 floats, unit
+    static constexpr std::uint32_t velocity = 0x024;  // 3 floats
+    static constexpr std::uint32_t frame_size = 0x030;  // position, axes and velocity
+    static constexpr std::uint32_t instance = 0x030;    // u32 model instance
+    static constexpr std::uint32_t placement = 0x034;   // u32 LevelObjectRecord
+    static constexpr std::uint32_t body = 0x038;        // u32 ObjectBody (428 bytes)
+    static constexpr std::uint32_t draw_radius = 0x03C;  // float
+    static constexpr std::uint32_t scale = 0x040;        // float, uniform
+    static constexpr std::uint32_t vertical_scale = 0x044;  // float, while settled
+    static constexpr std::uint32_t vertical_floor = 0x048;  // float: what the settle shrinks it to
+    static constexpr std::uint32_t hittable_slot = 0x04C;   // u16 list slot
+    static constexpr std::uint32_t side_slot = 0x04E;       // u16 list slot, 0xFFFF after the collapse
+    static constexpr std::uint32_t object_slot = 0x050;     // u16 list slot
+    static constexpr std::uint32_t target_slot = 0x052;     // u16 list slot or 0xFFFF
+    static constexpr std::uint32_t bob_phase = 0x054;       // float
+    static constexpr std::uint32_t bob_rate = 0x058;        // float
+    static constexpr std::uint32_t tilt_angle = 0x05C;      // float
+    static constexpr std::uint32_t tilt_phase = 0x060;      // float
+    static constexpr std::uint32_t tilt_rate = 0x064;       // float
+    static constexpr std::uint32_t tilt_amplitude = 0x068;  // float
+    static constexpr std::uint32_t blend_weight = 0x06C;    // float
+    static constexpr std::uint32_t tilt = 0x070;            // quaternion w, x, y, z
+    static constexpr std::uint32_t target_tilt = 0x080;     // quaternion w, x, y, z
+    static constexpr std::uint32_t tilt_axis = 0x090;       // 3 floats
+    static constexpr std::uint32_t section_offsets = 0x0A8;  // 4 x 3 floats
+    static constexpr std::uint32_t section_offset(std::uint32_t j) { return section_offsets + 12 * j; }
+    static constexpr std::uint32_t first_mask = 0x0D8;      // byte: the mask when the first section fell
+    static constexpr std::uint32_t collapse = 0x0D9;        // byte
+    static constexpr std::uint32_t suction_cosine = 0x0DC;  // float
+    static constexpr std::uint32_t suction_range = 0x0E0;   // float
+    static constexpr std::uint32_t suction_strength = 0x0E4;  // float
+    static constexpr std::uint32_t hit_points = 0x0E8;      // 4 x s32
+    static constexpr std::uint32_t deflect = 0x0F8;         // byte
+    static constexpr std::uint32_t destroyed_mask = 0x0F9;  // byte, bit j = section j
+    static constexpr std::uint32_t destroyed_count = 0x0FA;  // s16
+    static constexpr std::uint32_t markers = 0x0FC;          // 4 x u16
+    static constexpr std::uint32_t fallen_markers = 0x104;   // 4 x u16
+    static constexpr std::uint32_t covers = 0x10C;           // 4 x u16
+    static constexpr std::uint32_t section_tasks = 0x114;    // 4 x u16
+    static constexpr std::uint32_t falling_sections = 0x11C;  // 4 x u16
+    static constexpr std::uint32_t out_of_view = 0x124;      // s32
+    static constexpr std::uint32_t sound_1 = 0x128;          // 0x44-byte sound slot
+    static constexpr std::uint32_t sound_2 = 0x16C;          // 0x44-byte sound slot
+    static constexpr std::uint32_t sound_1_on = 0x1B0;       // byte
+    static constexpr std::uint32_t sound_2_on = 0x1B1;       // byte
+    static constexpr std::uint32_t state = 0x1B2;            // s16
+    static constexpr std::uint32_t fitting_count = 0x1B4;    // s16
+    static constexpr std::uint32_t fittings = 0x1B6;         // 32 x u16
+    static constexpr std::uint32_t intake = 0x1F6;           // u16
+    static constexpr std::uint32_t saved_frame = 0x1F8;      // 48 bytes: the frame without the bob
+    static constexpr std::uint32_t anchors = 0x228;          // 4 Kind55Anchor
+    static constexpr std::uint32_t anchor(std::uint32_t i) { return anchors + 36 * i; }
+    static constexpr std::uint32_t debris_countdown = 0x2B8;  // float
+    static constexpr std::uint32_t glow = 0x2BC;              // 56-byte glow light record, first byte 255 = none
+    static constexpr std::uint32_t size = 0x2F4;
+
+    static constexpr std::uint32_t section_count = 4;
+    static constexpr std::uint32_t fitting_slots = 32;
+    static constexpr std::int32_t state_new = 0, state_hover = 1, state_falling = 2, state_settled = 3, state_burst = 4;
+    static constexpr std::uint32_t no_glow = 255;
+};
+
+// An anchor record, laid out as a ParticleForce: the emitter keeps its
+// address and reads it in place.
+struct Kind55Anchor {
+    static constexpr std::uint32_t position = 0x00;  // 3 floats
+    static constexpr std::uint32_t vector = 0x0C;    // 3 floats
+    static constexpr std::uint32_t range = 0x18;     // float
+    static constexpr std::uint32_t strength = 0x1C;  // float
+    static constexpr std::uint32_t kind = 0x20;      // byte
+    static constexpr std::uint32_t size = 36;
+};
+
+// What the debris emitter's particle callback keeps for each particle.
+struct TumblingPiece {
+    static constexpr std::uint32_t position = 0x00;  // 3 floats
+    static constexpr std::uint32_t forward = 0x0C;   // 3 floats
+    static constexpr std::uint32_t up = 0x18;        // 3 floats
+    static constexpr std::uint32_t instance = 0x30;  // u32
+    static constexpr std::uint32_t scale = 0x34;     // float at birth
+    static constexpr std::uint32_t scale_rate = 0x38;  // float
+    static constexpr std::uint32_t spin_axis = 0x3C;   // 3 floats, unit
+    static constexpr std::uint32_t spin_rate = 0x48;   // float
+    static constexpr std::uint32_t size = 0x4C;
+};
+
+// The particle callback's argument: word +4 of a0 is the piece.
+struct TumblingParticle {
+    static constexpr std::uint32_t piece = 0x04;  // u32 TumblingPiece
+};
+
+// The byte that says the four texture table entries are registered for
+// this mission.
+inline constexpr std::uint32_t kind55_registered = 0x8012B520;
+
+// The image's names and constants of the kind-55 object.
+struct Kind55Data {
+    static constexpr std::uint32_t model_name = 0x800346D0;
+    static constexpr std::uint32_t texture_name = 0x800346DC;
+    static constexpr std::uint32_t intake_part_name = 0x80034518;  // the part the suction pulls to
+    static constexpr std::uint32_t upright = 0x800345D0;           // 3 floats: the settle's up direction
+
+    // Creation.
+    static constexpr std::uint32_t texture_rate = 0x80034724, model_unit = 0x80034728;
+    static constexpr std::uint32_t sound_1_rolloff = 0x8003472C, sound_2_rolloff = 0x80034730;
+    static constexpr std::uint32_t bob_centre = 0x8003494C, bob_divisor = 0x80034950;
+    static constexpr std::uint32_t tilt_rate_unit = 0x80034954, cone_angle_unit = 0x80034958;
+    // Hover.
+    static constexpr std::uint32_t bob_wrap_at = 0x8003474C, bob_wrap = 0x80034750;
+    static constexpr std::uint32_t bob_angle = 0x80034754, bob_height = 0x80034758;
+    static constexpr std::uint32_t burst_radius = 0x8003475C, burst_rolloff = 0x80034760;
+
+    // Tilt.
+    static constexpr std::uint32_t one_phase_limit = 0x80034534, one_angle = 0x80034538;
+    static constexpr std::uint32_t two_phase_limit = 0x80034568, two_phase_wrap = 0x8003456C;
+    static constexpr std::uint32_t two_angle = 0x80034570, two_blend_limit = 0x80034574;
+    static constexpr std::uint32_t many_phase_limit = 0x80034578, many_angle = 0x8003457C;
+    static constexpr std::uint32_t many_blend_limit = 0x80034580;
+    // The ground emitters.
+    static constexpr std::uint32_t ground_radius = 0x80034584, ground_rise = 0x80034588;
+    static constexpr std::uint32_t ground_spread = 0x8003458C, ground_position_spread = 0x80034590;
+    static constexpr std::uint32_t ground_rate = 0x80034594, ground_life = 0x80034598, ground_drag = 0x8003459C;
+    static constexpr std::uint32_t ground_birth_a = 0x800345A0, ground_birth_b = 0x800345A4;
+    static constexpr std::uint32_t ground_birth_bound = 0x800345A8;
+    static constexpr std::uint32_t ground_death_a = 0x800345AC, ground_death_b = 0x800345B0;
+    static constexpr std::uint32_t ground_death_bound = 0x800345B4;
+    static constexpr std::uint32_t ring_b_steps = 0x800345B8, ring_box = 0x800345BC, ring_c_steps = 0x800345C0;
+    static constexpr std::uint32_t ground_water_colours = 0x8012A490, ground_land_colours = 0x8012A4F0;
+    static constexpr std::uint32_t ground_frame_offset = 28;
+    // Fall and landing.
+    static constexpr std::uint32_t gravity = 0x800345C4, squash = 0x800345C8, landing_rolloff = 0x800345CC;
+    static constexpr std::uint32_t landing_sound_1 = 116, landing_sound_2 = 118;
+    // Settle.
+    static constexpr std::uint32_t upright_cosine = 0x800345DC, axis_minimum = 0x800345E0;
+    static constexpr std::uint32_t turn_scale = 0x800345E4, turn_limit = 0x800345E8, squash_rate = 0x800345EC;
+
+    // Debris.
+    static constexpr std::uint32_t piece_model_name = 0x800345F0, piece_axis = 0x800345F8;
+    static constexpr std::uint32_t piece_scale_a = 0x800345FC, piece_scale_b = 0x80034600;
+    static constexpr std::uint32_t spin_centre = 0x80034604, spin_unit = 0x80034608;
+    static constexpr std::uint32_t spin_rate_centre = 0x8003460C, spin_rate_divisor = 0x80034610;
+    static constexpr std::uint32_t debris_step = 0x80034614, debris_period = 0x80034618;
+    static constexpr std::uint32_t debris_reach = 0x8003461C;
+    static constexpr std::uint32_t anchor_range_a = 0x80034620, anchor_shared = 0x80034624;
+    static constexpr std::uint32_t anchor_ahead = 0x80034628, anchor_strength_b = 0x8003462C;
+    static constexpr std::uint32_t anchor_range_c = 0x80034630, anchor_strength_c = 0x80034634;
+    static constexpr std::uint32_t anchor_strength_d = 0x80034638;
+    static constexpr std::uint32_t size_centre = 0x8003463C, size_divisor = 0x80034640;
+    static constexpr std::uint32_t size_base = 0x80034648, size_scale = 0x80034650;  // doubles
+    static constexpr std::uint32_t first_radius = 0x80034658, first_rise = 0x8003465C;
+    static constexpr std::uint32_t first_spread = 0x80034660, first_position_spread = 0x80034664;
+    static constexpr std::uint32_t first_rate = 0x80034668, first_life = 0x8003466C, first_drag = 0x80034670;
+    static constexpr std::uint32_t first_birth_bound = 0x80034674, death_scale = 0x80034678;  // double
+    static constexpr std::uint32_t first_birth = 0x80034680, first_death = 0x80034684;
+    static constexpr std::uint32_t first_death_bound = 0x80034688, first_budget_bound = 0x8003468C;
+    static constexpr std::uint32_t second_death_a = 0x80034690, second_radius = 0x80034694;
+    static constexpr std::uint32_t second_spread = 0x8003469C, second_position_spread = 0x800346A0;
+    static constexpr std::uint32_t second_rate = 0x800346A4, second_size_centre = 0x800346A8;
+    static constexpr std::uint32_t second_size_unit = 0x800346AC, second_size_base = 0x800346B0;  // double
+    static constexpr std::uint32_t second_size_scale = 0x800346B8, second_birth = 0x800346BC;
+    static constexpr std::uint32_t second_birth_bound = 0x800346C0, second_death_b = 0x800346C4;
+    static constexpr std::uint32_t second_death_bound = 0x800346C8, second_budget_bound = 0x800346CC;
+    static constexpr std::uint32_t vent_digits = 7;
+    static constexpr std::uint32_t first_flags = 65, second_flags = 1;
+};
+
+}  // namespace translated::records
