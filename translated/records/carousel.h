@@ -167,6 +167,96 @@ struct CarouselTables {
 
 // The float constants of the frame step in the overlay's data block.
 struct CarouselData {
+    // Travel steering: arrival, desired speed, speed change and stop, for
+    // the eye path and the target path.
+    static constexpr std::uint32_t eye_arrive_below = 0x80096604;   // |p - g| when p < g
+    static constexpr std::uint32_t eye_arrive_above = 0x80096608;   // when p >= g
+    static constexpr std::uint32_t target_arrive_below = 0x8009660C;
+    static constexpr std::uint32_t target_arrive_above = 0x80096610;
+    struct Steering {
+        std::uint32_t other_way, loop, base_speed, top_speed, coarse_difference, fine_rate, coarse_step, stop_below,
+            stop_above;
+    };
+    static constexpr Steering eye_steering{0x80096614, 0x80096618, 0x8009661C, 0x80096620, 0x80096624,
+                                           0x80096628, 0x8009662C, 0x80096630, 0x80096634};
+    static constexpr Steering target_steering{0x80096638, 0x8009663C, 0x80096640, 0x80096644, 0x80096648,
+                                              0x8009664C, 0x80096650, 0x80096654, 0x80096658};
+    // Entry and intro.
+    static constexpr std::uint32_t entry_emitter = 0x80096684;
+    static constexpr std::uint32_t entry_amplitude = 0x80096688;
+    static constexpr std::uint32_t intro_length = 0x8009668C;
+    static constexpr std::uint32_t intro_end = 0x80096690;
+    // Travel's wrap of the path parameters.
+    static constexpr std::uint32_t eye_wrap_add = 0x80096694;
+    static constexpr std::uint32_t loop_length = 0x80096698;
+    static constexpr std::uint32_t hold_limit = 0x8009669C;
+    // The side path.
+    static constexpr std::uint32_t side_forward = 0x800966A0;
+    static constexpr std::uint32_t side_speech_time = 0x800966A4;
+    static constexpr std::uint32_t side_transition_rate = 0x800966A8;
+    static constexpr std::uint32_t side_end = 0x800966AC;
+    static constexpr std::uint32_t side_forward_length = 0x800966B0;
+    static constexpr std::uint32_t side_end_speech_time = 0x800966B4;
+    static constexpr std::uint32_t side_back = 0x800966B8;
+    static constexpr std::uint32_t side_back_length = 0x800966BC;
+    // The close-up.
+    static constexpr std::uint32_t fade_decay = 0x800966C0;
+    static constexpr std::uint32_t fade_decay_length = 0x800966C4;
+    static constexpr std::uint32_t close_up_length = 0x800966C8;
+    static constexpr std::uint32_t close_up_end = 0x800966CC;
+    static constexpr std::uint32_t lowered_height = 0x800966D0;
+    static constexpr std::uint32_t sound_parameter_rate = 0x800966D4;
+    static constexpr std::uint32_t sound_parameter_base = 0x800966D8;
+    static constexpr std::uint32_t animate_below = 0x800966E0;
+    static constexpr std::uint32_t animation_rate = 0x800966E4;
+    static constexpr std::uint32_t ease_limit = 0x800966E8;
+    static constexpr std::uint32_t animation_done = 0x800966EC;   // compared exactly
+    static constexpr std::uint32_t turn_low = 0x800966F0;
+    static constexpr std::uint32_t turn_up = 0x800966F4;
+    static constexpr std::uint32_t turn_high = 0x800966F8;
+    static constexpr std::uint32_t turn_down = 0x800966FC;
+    static constexpr std::uint32_t presentation_end = 0x80096700;  // compared exactly
+    static constexpr std::uint32_t approach_length = 0x80096704;
+    static constexpr std::uint32_t approach_end = 0x80096708;
+    static constexpr std::uint32_t approach_leave = 0x8009670C;
+    static constexpr std::uint32_t amplitude_limit = 0x80096710;
+    static constexpr std::uint32_t approach_emitter = 0x80096714;
+    static constexpr std::uint32_t approach_motion_scale = 0x80096718;
+    // The orientation: multipliers of the arcsines and doubles (high word
+    // first) subtracted in double precision.
+    static constexpr std::uint32_t yaw_scale_a = 0x8009671C;
+    static constexpr std::uint32_t yaw_offset_a = 0x80096720;  // double
+    static constexpr std::uint32_t yaw_scale_b = 0x80096728;
+    static constexpr std::uint32_t yaw_offset_b = 0x80096730;  // double
+    static constexpr std::uint32_t yaw_scale_c = 0x80096738;
+    static constexpr std::uint32_t yaw_scale_d = 0x8009673C;
+    static constexpr std::uint32_t full_turn = 0x80096740;
+    static constexpr std::uint32_t pitch_scale_a = 0x80096744;
+    static constexpr std::uint32_t pitch_offset_a = 0x80096748;  // double
+    static constexpr std::uint32_t pitch_scale_b = 0x80096750;
+    static constexpr std::uint32_t pitch_offset_b = 0x80096758;  // double
+    static constexpr std::uint32_t pitch_scale_c = 0x80096760;
+    static constexpr std::uint32_t pitch_offset_c = 0x80096768;  // double
+    static constexpr std::uint32_t pitch_scale_d = 0x80096770;
+    static constexpr std::uint32_t pitch_offset_d = 0x80096778;  // double
+    // The roll.
+    static constexpr std::uint32_t turn_wrap_above = 0x80096780;
+    static constexpr std::uint32_t turn_wrap_down = 0x80096784;
+    static constexpr std::uint32_t turn_wrap_below = 0x80096788;
+    static constexpr std::uint32_t turn_wrap_up = 0x8009678C;
+    static constexpr std::uint32_t roll_gain = 0x80096790;
+    static constexpr std::uint32_t roll_scale = 0x80096794;
+    static constexpr std::uint32_t roll_divisor = 0x80096798;
+    // The sway of the camera position.
+    static constexpr std::uint32_t sway_x_period = 0x8009679C;
+    static constexpr std::uint32_t sway_x = 0x800967A0;
+    static constexpr std::uint32_t sway_z_period = 0x800967A4;
+    static constexpr std::uint32_t sway_z = 0x800967A8;
+    // The listener's start.
+    static constexpr std::uint32_t listener_range = 0x800967AC;
+    static constexpr std::uint32_t listener_far = 0x800967B0;
+    // The names of element 2's two parts that carry the kind-0 highlight.
+    static constexpr std::uint32_t highlight_part_names[2] = {0x800965EC, 0x800965F8};
     // The camera transition.
     static constexpr std::uint32_t eye_progress_end = 0x80096804;
     static constexpr std::uint32_t eye_progress_length = 0x80096808;
@@ -180,5 +270,34 @@ struct CarouselData {
     static constexpr std::uint32_t speech_pause_bits = 0x3F333333;  // 0.7: the sequence's pause after a clip
     static constexpr std::uint32_t speech_volume = 120;
 };
+
+// The fixed numbers of the frame step.
+namespace carousel_rule {
+inline constexpr std::uint32_t element_size = 632;          // a carousel_element
+inline constexpr std::uint32_t confirm_buttons = 0x9000;
+inline constexpr std::uint32_t next_buttons = 0x800200;
+inline constexpr std::uint32_t previous_buttons = 0x400100;
+inline constexpr std::uint32_t side_buttons = 0x200800;
+inline constexpr std::uint32_t side_back_buttons = 0x100400;
+inline constexpr std::uint32_t skipped_id_a = 5;             // while show_id5 is 0; opens the side path
+inline constexpr std::uint32_t skipped_id_b = 8;             // while show_id8 is 0
+inline constexpr std::uint32_t caption_text_base = 24;       // text id = entry id + this
+inline constexpr std::uint32_t side_caption_text = 30;
+inline constexpr std::uint32_t side_code = 7;
+inline constexpr std::uint32_t first_presentation_path = 2;
+inline constexpr std::uint32_t side_eye_path = 4, side_target_path = 5;
+inline constexpr std::uint32_t step_sound = 22, confirm_sound = 23, refused_sound = 24;
+inline constexpr std::uint32_t step_volume = 100, confirm_volume = 95, centre_pan = 64;
+inline constexpr std::uint32_t music_sound_key = 4;
+inline constexpr std::uint32_t ambient_stop_volume = 111;    // the ambient voice stops from this volume up
+inline constexpr std::uint32_t confirm_ramp = 350, approach_ramp = 400;  // audio ticks
+inline constexpr std::uint32_t ramp_selector = 254;
+inline constexpr std::uint32_t fade_speed_bits = 0x41C00000;  // 24.0
+inline constexpr std::uint32_t lit_bit = 0x20000000, unlit_bit = 0x10000000;
+inline constexpr std::uint32_t listener_level = 127;
+inline constexpr std::uint32_t reversed_kind = 8;            // runs the hold timer backwards
+inline constexpr std::uint32_t blended_kind = 6;             // blends its close-up point
+inline constexpr std::uint32_t named_parts_kind = 0;         // highlights through element 2's parts
+}  // namespace carousel_rule
 
 }  // namespace translated::records

@@ -74,6 +74,10 @@ constexpr RegisterUse handler_reads[] = {
 constexpr RegisterUse handler_sets[] = {{reg_v0, "1"}};
 using Kinds = translated::level_objects::KindHandlers;
 
+// The carousel's caption cross-fade.
+constexpr RegisterUse cross_fade_reads[] = {{reg_a0, "the cross_fade_record"}, {reg_a1, "the new text"}};
+constexpr RegisterUse cross_fade_sets[] = {{reg_v0, "the index of the element that now shows the text"}};
+
 constexpr StandInContract contracts[] = {
     // The main segment.
     {kept_code_routine, "func_80077014", section_main, kept_code_reads, 0, kept_code_sets},
@@ -147,6 +151,8 @@ constexpr StandInContract contracts[] = {
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
     {target_link_drop_entry, "ovl0_func_800E4510", section_overlay0, link_drop_reads, 0, nothing},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
+    // The carousel's callees.
+    {caption_cross_fade_routine, "func_800785C4", section_main, cross_fade_reads, 0, cross_fade_sets},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

@@ -16,6 +16,7 @@
 #include "heap/heap.h"
 #include "heap/tests/heap_test_support.h"
 #include "records/carousel.h"
+#include "records/addresses.h"
 #include "records/collision.h"
 #include "records/menu_support.h"
 
@@ -33,6 +34,8 @@ class CarouselTest : public translated::testing::FrontendHarness {
 protected:
     void SetUp() override {
         translated::testing::FrontendHarness::SetUp();
+        // The caption cross-fade of the menu texts is not written yet.
+        stand_ins.add({.name = "cross_fade", .vram = caption_cross_fade_routine, .v0 = {1}});
         bind();
         heap_test::use_game_side_queues();
         set_args({0, 0, heap_start, heap_end});
