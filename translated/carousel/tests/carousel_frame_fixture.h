@@ -144,15 +144,18 @@ protected:
         write_float(K::speech_window_close, 2e9f);
     }
 
-    // A fade picture and the draw list it is shown in, for the leave.
+    // A fade picture (a descriptor and its sprite) and the draw list it is
+    // shown in, for the leave.
     void plant_fade() {
-        set_args({64, 16});
-        call(ovl1_func_800A4424);
-        write_u32(FadeOverlay::descriptor, v0());
+        write_u32(fade_picture_at + PictureDescriptor::sprite, fade_picture_at + 0x100);
+        write_u32(FadeOverlay::descriptor, fade_picture_at);
+        write_u32(S::view + FadeOverlay::cover_width, 320);
+        write_u32(S::view + FadeOverlay::cover_height, 240);
         set_args({8});
         call(func_80058FEC);
         write_u32(S::draw_list, v0());
     }
+    static constexpr std::uint32_t fade_picture_at = 0x8033F800u;
 
     // One frame with `pressed` newly pressed; the routines it reached, by name.
     std::vector<std::string> frame(std::uint32_t pressed = 0, std::uint32_t variant = 0) {
