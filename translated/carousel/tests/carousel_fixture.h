@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 
 #include "aesk_testing/translated/frontend_harness.h"
 #include "aesk_testing/translated/game_data.h"
@@ -30,13 +31,44 @@ using Vec = std::array<float, 3>;
 
 inline constexpr std::uint32_t heap_start = 0x80400000u, heap_end = 0x80480000u;
 
-class CarouselTest : public translated::testing::FrontendHarness {
+// Base: the RDRAM fixture, or the sound fixture's game threads for the
+// tests that run the audio routines on started audio.
+template <class Base>
+class CarouselTestOn : public translated::testing::FrontendHarnessOn<Base> {
+    using Harness = translated::testing::FrontendHarnessOn<Base>;
+
 protected:
+    using Base::call;
+    using Base::rdram;
+    using Base::read_float;
+    using Base::read_u16;
+    using Base::read_u32;
+    using Base::read_u8;
+    using Base::set_args;
+    using Base::v0;
+    using Base::write_cstring;
+    using Base::write_double;
+    using Base::write_float;
+    using Base::write_u16;
+    using Base::write_u32;
+    using Base::write_u8;
+    using Harness::bind;
+    using Harness::stand_ins;
+
     void SetUp() override {
-        translated::testing::FrontendHarness::SetUp();
         // The caption cross-fade of the menu texts is not written yet.
         stand_ins.add({.name = "cross_fade", .vram = caption_cross_fade_routine, .v0 = {1}});
-        bind();
+        if constexpr (std::is_same_v<Base, vantor::testing::RdramTest>) {
+            Harness::SetUp();
+            bind();
+        } else {
+            // Game threads: the table is made before their set-up binds
+            // routines by address, and the stand-ins answer again after it.
+            this->install_binder(1);
+            Harness::SetUp();
+            this->bind_main_again();
+            write_u32(current_overlay, 1);
+        }
         heap_test::use_game_side_queues();
         set_args({0, 0, heap_start, heap_end});
         call(func_80002550);
@@ -66,5 +98,7 @@ protected:
 
     static std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 };
+
+using CarouselTest = CarouselTestOn<vantor::testing::RdramTest>;
 
 }  // namespace carousel_test

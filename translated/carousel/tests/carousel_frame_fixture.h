@@ -37,10 +37,27 @@ inline constexpr std::uint32_t model_stride = 0x200;
 inline constexpr std::uint32_t element_count = 10;
 inline constexpr float pi = 3.14159265358979f;
 
-class CarouselFrameTest : public CarouselTest {
+template <class Base>
+class CarouselFrameTestOn : public CarouselTestOn<Base> {
+    using Carousel = CarouselTestOn<Base>;
+
 protected:
+    using Carousel::call;
+    using Carousel::call_at;
+    using Carousel::press;
+    using Carousel::put_vec;
+    using Carousel::rdram;
+    using Carousel::read_u8;
+    using Carousel::set_args;
+    using Carousel::v0;
+    using Carousel::write_double;
+    using Carousel::write_float;
+    using Carousel::write_u16;
+    using Carousel::write_u32;
+    using Carousel::write_u8;
+
     void SetUp() override {
-        CarouselTest::SetUp();
+        Carousel::SetUp();
         using namespace translated::testing;
         plant_trig_game_data(rdram);
         plant(rdram, asin_game_data());
@@ -192,10 +209,12 @@ protected:
     std::vector<std::string> traced;
 
 private:
-    static inline CarouselFrameTest* active = nullptr;
+    static inline CarouselFrameTestOn* active = nullptr;
     static void on_call(const char* name) {
         if (active != nullptr) active->traced.emplace_back(name);
     }
 };
+
+using CarouselFrameTest = CarouselFrameTestOn<vantor::testing::RdramTest>;
 
 }  // namespace carousel_test
