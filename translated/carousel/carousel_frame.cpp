@@ -17,7 +17,9 @@
 #include "records/addresses.h"
 #include "records/carousel.h"
 #include "records/game_progress.h"
+#include "records/math_records.h"
 #include "records/model_mesh.h"
+#include "records/music.h"
 #include "sound/sound_api.h"
 #include "sound/sound_positional.h"
 #include "speech_queue/speech_queue.h"
@@ -50,6 +52,8 @@ constexpr std::int32_t frame_size = 0x100, ra_slot = 0xFC;
 constexpr std::int32_t camera_matrix_slot = 0x40, turn_matrix_slot = 0x70;
 constexpr std::int32_t heading_slot = 0xA0, direction_slot = 0xB0, turned_slot = 0xC0;
 constexpr std::int32_t path_position_slot = 0xD0, path_rotation_slot = 0xE0;
+// More points than any scene's path has: a count past it is bad data.
+constexpr std::uint32_t max_spline_points = 0x10000;
 
 struct Vec3 {
     float x, y, z;
@@ -96,10 +100,22 @@ public:
     gpr element2() const { return element(mips::lo32(mips::lhu(rdram_, mips::addr(S::element2_index)))); }
     float height_of(std::uint32_t code) const { return load_float(rdram_, placement(element(code)) + CarouselPlacement::height); }
 
+    // A spline's words as the evaluation reads them: its points and its
+    // key parameters (from the one before the first) inside RDRAM, so that
+    // a path of bad data stops here rather than reading host memory.
+    gpr checked_spline(gpr spline) {
+        checked(routine, spline, CameraPathRecord::spline_words * 4);
+        const std::uint32_t count = mips::lo32(mips::lw(rdram_, spline + spline_record::count));
+        if (count == 0 || count > max_spline_points) translated::support::stop(routine, "spline point count", count);
+        checked(routine, mips::lw(rdram_, spline + spline_record::points), 12 * count);
+        checked(routine, mips::lw(rdram_, spline + spline_record::knots) - 4, 4 * (count + 1));
+        return spline;
+    }
+
     // The point of camera path `index` at t, plus the path's anchor.
     void path_point(std::uint32_t index, float t, gpr out) {
         if (index >= S::path_count) translated::support::stop(routine, "camera path outside 0..5", index);
-        const gpr path = mips::addr(S::path_at(index));
+        const gpr path = checked_spline(mips::addr(S::path_at(index)));
         call(rdram_, ctx_, func_800139E8, {path, float_gpr(t), out});
         const gpr anchor = checked(routine, mips::lw(rdram_, path + CameraPathRecord::anchor), 12);
         const Vec3 p = load_vec(rdram_, out), a = load_vec(rdram_, anchor);
@@ -360,8 +376,10 @@ void SceneFrame::confirm_sequence() {
          {mips::lw(rdram_, element2() + CarouselElement::model), 0, R::unlit_bit, R::lit_bit});
     set_state(carousel_state::close_up);
     stop_speech();
-    mips::sw(rdram_, mips::addr(S::music_request), word(rdram_, S::music_word));
-    mips::sw(rdram_, mips::addr(S::music_request_sound), call(rdram_, ctx_, func_8005B468, {R::music_sound_key}));
+    // The set-up's song fades out for the sequence kept under the music key.
+    mips::sw(rdram_, mips::addr(S::music_request + TransitionRequest::handle), word(rdram_, S::music_word));
+    mips::sw(rdram_, mips::addr(S::music_request + TransitionRequest::sequence),
+             call(rdram_, ctx_, func_8005B468, {R::music_sound_key}));
     call(rdram_, ctx_, func_8007E0F8, {mips::addr(S::music_request), mips::addr(S::music_handle)});
     if (byte(rdram_, GameProgress::address + GameProgress::volumes) >= R::ambient_stop_volume)
         call(rdram_, ctx_, func_8008DC34, {word(rdram_, S::ambient_voice)});
@@ -491,7 +509,7 @@ void SceneFrame::close_up() {
     float u = time / length;
     u = u <= k(rdram_, K::ease_limit) ? ease(u) : k(rdram_, K::ease_limit);
     call(rdram_, ctx_, func_8005A480,
-         {e + CarouselElement::animation_path, pl + CarouselPlacement::position, e + CarouselElement::position,
+         {checked_spline(e + CarouselElement::animation_path), pl + CarouselPlacement::position, e + CarouselElement::position,
           e + CarouselElement::rotation},
          {mips::lw(rdram_, e + CarouselElement::animation_float), mips::lw(rdram_, e + CarouselElement::scale),
           float_gpr(u)});
@@ -507,7 +525,7 @@ void SceneFrame::presentation() {
     set_f(rdram_, S::close_up_progress, progress);
     const gpr position = slot(path_position_slot), rotation = slot(path_rotation_slot);
     call(rdram_, ctx_, func_8005ACF4,
-         {e + CarouselElement::animation_path, pl + CarouselPlacement::position, position, rotation}, {0});
+         {checked_spline(e + CarouselElement::animation_path), pl + CarouselPlacement::position, position, rotation}, {0});
     const float w = ease(progress);
     blend(mips::addr(S::presented_position), e + CarouselElement::position, position, w);
     blend(mips::addr(S::presented_rotation), e + CarouselElement::rotation, rotation, w);
@@ -534,7 +552,7 @@ void SceneFrame::final_approach() {
     copy_vec(rdram_, mips::addr(S::target), e + CarouselElement::position);
     const float motion = 2.0f * ease(k(rdram_, K::approach_motion_scale) * f(rdram_, S::close_up_progress));
     call(rdram_, ctx_, func_8005A480,
-         {e + CarouselElement::animation_path, pl + CarouselPlacement::position, e + CarouselElement::position,
+         {checked_spline(e + CarouselElement::animation_path), pl + CarouselPlacement::position, e + CarouselElement::position,
           e + CarouselElement::rotation},
          {mips::lw(rdram_, e + CarouselElement::animation_float), mips::lw(rdram_, e + CarouselElement::scale),
           float_gpr(motion)});

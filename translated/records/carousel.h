@@ -49,8 +49,9 @@ struct CarouselScene {
     static constexpr std::uint32_t state = 0x800BD724;              // byte: 0..8
     static constexpr std::uint32_t motion_amplitude = 0x800BD728;   // float
     static constexpr std::uint32_t camera_position = 0x800BD72C;    // 3 floats: the eye with its sway
-    static constexpr std::uint32_t music_request = 0x800BD7AC;      // record: word +0x00, word +0x10
-    static constexpr std::uint32_t music_request_sound = 0x800BD7BC;// u32: the sound data of the request
+    // The close-up's TransitionRequest (records/music.h): the confirm
+    // writes its handle and its sequence, the rest is the overlay's data.
+    static constexpr std::uint32_t music_request = 0x800BD7AC;
     static constexpr std::uint32_t listener_position = 0x800BD7D4;  // 3 floats
     static constexpr std::uint32_t listener_axis_up = 0x800BD7E0;   // 3 floats: minus the matrix's second column
     static constexpr std::uint32_t listener_axis_ahead = 0x800BD7EC;// 3 floats: the matrix's third column
@@ -103,8 +104,8 @@ struct CarouselScene {
     static constexpr std::uint32_t paths = 0x800BEBF0;              // CameraPathRecord [6]
     static constexpr std::uint32_t path_count = 6;
     static constexpr std::uint32_t listener_started = 0x800BECC8;   // byte
-    static constexpr std::uint32_t music_word = 0x800BECCC;         // u32
-    static constexpr std::uint32_t music_handle = 0x800BECD0;       // u32
+    static constexpr std::uint32_t music_word = 0x800BECCC;         // u32: the set-up's song
+    static constexpr std::uint32_t music_handle = 0x800BECD0;       // u32: the close-up's music
     static constexpr std::uint32_t ambient_voice = 0x800BECD4;      // u32: started by the set-up
     static constexpr std::uint32_t listener = 0x800BECE0;           // SoundListener
     static constexpr std::uint32_t spoken_flags = 0x800BED67;       // byte per code, codes 1..8

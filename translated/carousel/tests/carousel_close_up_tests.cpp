@@ -14,7 +14,6 @@ namespace {
 using namespace carousel_test;
 
 constexpr std::uint32_t code = 3;
-constexpr std::uint32_t line_at = 0x8033F000u;  // a straight animation path along z
 
 class CloseUp : public CarouselFrameTest {
 protected:
@@ -51,16 +50,9 @@ protected:
                                  K::target_progress_length})
             write_float(at, 1.0f);
         write_float(T::presentation_speeds + 4 * code, 0.5f);
-        // The element's animation runs on a straight line.
         const std::uint32_t e = element(code);
-        write_u32(e + CarouselElement::animation_path + spline_record::count, 6);
-        write_u32(e + CarouselElement::animation_path + spline_record::points, line_at);
-        write_u32(e + CarouselElement::animation_path + spline_record::knots, line_at + 0x80);
-        for (std::uint32_t p = 0; p < 6; ++p) put_vec(line_at + 12 * p, {0.0f, 0.0f, 10.0f * static_cast<float>(p)});
-        for (std::uint32_t q = 0; q < 4; ++q) write_float(line_at + 0x80 + 4 * q, static_cast<float>(q));
         write_float(e + CarouselElement::animation_length, 4.0f);
         write_float(e + CarouselElement::animation_time, 0.0f);
-        write_float(e + CarouselElement::scale, 1.0f);
         write_float(S::resting_height, 13.0f);
     }
     std::uint32_t e() const { return element(code); }

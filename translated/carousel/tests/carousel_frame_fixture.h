@@ -33,6 +33,7 @@ inline constexpr std::uint32_t models_at = 0x80330000u;     // per element: inst
 inline constexpr std::uint32_t placements_at = 0x80338000u;
 inline constexpr std::uint32_t points_at = 0x8033C000u;     // per path: 6 points and 4 knots
 inline constexpr std::uint32_t anchors_at = 0x8033E000u;
+inline constexpr std::uint32_t line_at = 0x8033F000u;  // the elements' animation path: a straight line along z
 inline constexpr std::uint32_t model_stride = 0x200;
 inline constexpr std::uint32_t element_count = 10;
 inline constexpr float pi = 3.14159265358979f;
@@ -127,7 +128,14 @@ protected:
             write_u32(element(i) + CarouselElement::model, in);
             write_u32(element(i) + CarouselElement::placement, placement(i));
             write_float(placement(i) + CarouselPlacement::height, 10.0f + static_cast<float>(i));
+            const std::uint32_t path = element(i) + CarouselElement::animation_path;
+            write_u32(path + spline_record::count, 6);
+            write_u32(path + spline_record::points, line_at);
+            write_u32(path + spline_record::knots, line_at + 0x80);
+            write_float(element(i) + CarouselElement::scale, 1.0f);
         }
+        for (std::uint32_t p = 0; p < 6; ++p) put_vec(line_at + 12 * p, {0.0f, 0.0f, 10.0f * static_cast<float>(p)});
+        for (std::uint32_t q = 0; q < 4; ++q) write_float(line_at + 0x80 + 4 * q, static_cast<float>(q));
         // Slots 0..7 hold codes 1..8, ids 0..7; every id available.
         for (std::uint32_t s = 0; s < S::slot_count; ++s) {
             write_u8(T::slot_code(s), s + 1);

@@ -11,6 +11,8 @@
 #include <glm/glm.hpp>
 
 #include "carousel/tests/carousel_frame_fixture.h"
+#include "records/game_progress.h"
+#include "records/music.h"
 
 namespace {
 
@@ -241,7 +243,7 @@ TEST_F(Input, AConfirmAtRestStartsTheCloseUp) {
     write_u32(S::music_word, 0x1234u);
     frame(R::confirm_buttons);
     EXPECT_EQ(state(), carousel_state::close_up);
-    EXPECT_EQ(read_u32(S::music_request), 0x1234u);
+    EXPECT_EQ(read_u32(S::music_request + TransitionRequest::handle), 0x1234u);
     EXPECT_EQ(calls_of("func_8007E0F8"), 1u);
     EXPECT_EQ(calls_of("func_8008DB88"), 1u);
     EXPECT_EQ(read_u32(mesh(2) + ModelMesh::flags), R::unlit_bit) << "element 2 unlit";
@@ -322,6 +324,45 @@ TEST_F(Intro, ACodeInNoSlotFallsBackToSlotZero) {
     frame();
     EXPECT_EQ(state(), carousel_state::rest);
     EXPECT_EQ(read_u8(S::selected_slot), 0u);
+}
+
+// ---- the hold timer and the confirm's stops ---------------------------------------------
+
+using Rest = CarouselFrameTest;
+
+TEST_F(Rest, TheHoldTimerRunsBackwardsForKindEightWithinItsLimits) {
+    at_rest(2);
+    write_float(S::hold_timer, 4.5f);
+    frame();
+    EXPECT_EQ(read_float(S::hold_timer), 5.0f) << "held at the limit";
+    write_u8(T::kind(3), R::reversed_kind);
+    write_float(S::hold_timer, 0.5f);
+    frame();
+    EXPECT_EQ(read_float(S::hold_timer), 0.0f) << "held at 0";
+}
+
+TEST_F(Rest, TheConfirmStopsTheAmbientVoiceFromTheVolumeUp) {
+    for (std::uint32_t volume : {110u, 111u}) {
+        at_rest(2);
+        write_u8(GameProgress::address + GameProgress::volumes, static_cast<std::uint8_t>(volume));
+        frame(R::confirm_buttons);
+        EXPECT_EQ(calls_of("func_8008DC34"), volume >= R::ambient_stop_volume ? 1u : 0u) << volume;
+    }
+}
+
+TEST_F(Rest, KindSixBlendsItsCloseUpPointTowardTheSecondOne) {
+    at_rest(5);  // code 6
+    write_u8(T::kind(6), R::blended_kind);
+    write_u8(S::state, carousel_state::close_up);
+    put_vec(S::close_up_point(6), {0.0f, 0.0f, 0.0f});
+    put_vec(S::close_up_second, {8.0f, 4.0f, -8.0f});
+    write_float(element(6) + CarouselElement::animation_time, 1.0f);
+    write_float(element(6) + CarouselElement::animation_length, 4.0f);
+    write_float(K::ease_limit, 0.5f);
+    write_float(K::animation_done, 2.0f);
+    frame();
+    // ease(1 / 4) = 2 (1/4)^2.
+    EXPECT_EQ(vec(S::close_up_eye), (Vec{1.0f, 0.5f, -1.0f}));
 }
 
 }  // namespace

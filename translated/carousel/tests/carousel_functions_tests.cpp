@@ -39,7 +39,9 @@ struct StopCase {
 class FrameStops : public CarouselFrameTest, public ::testing::WithParamInterface<StopCase> {
 public:
     using CarouselFrameTest::at_rest;
+    using CarouselFrameTest::element;
     using CarouselFrameTest::frame;
+    using CarouselFrameTest::write_float;
     using CarouselFrameTest::write_u32;
     using CarouselFrameTest::write_u8;
 };
@@ -84,6 +86,21 @@ INSTANTIATE_TEST_SUITE_P(
                      as(t).write_u32(S::path_at(1) + CameraPathRecord::anchor, 0x80800000u);
                  },
                  "ovl1_func_8009C6AC: record outside RDRAM at 0x80800000"},
+        StopCase{"animation_path",
+                 [](auto& t) {
+                     as(t).at_rest(2);
+                     as(t).write_u8(S::state, carousel_state::close_up);
+                     as(t).write_float(as(t).element(3) + CarouselElement::animation_length, 4.0f);
+                     as(t).write_u32(as(t).element(3) + CarouselElement::animation_path + spline_record::knots, 0);
+                 },
+                 "ovl1_func_8009C6AC: record outside RDRAM at 0xFFFFFFFC"},
+        StopCase{"spline_count",
+                 [](auto& t) {
+                     as(t).at_rest(2);
+                     as(t).write_u8(S::state, carousel_state::travel);
+                     as(t).write_u32(S::path_at(0) + spline_record::count, 0);
+                 },
+                 "ovl1_func_8009C6AC: spline point count 0x00000000"},
         StopCase{"element_table",
                  [](auto& t) {
                      as(t).at_rest(2);

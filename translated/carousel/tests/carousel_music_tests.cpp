@@ -77,4 +77,34 @@ TEST_F(CarouselMusic, TheConfirmStartsTheMusicAndTheLeaveRampsItOverThreeHundred
     }
 }
 
+TEST_F(CarouselMusic, TheFinalApproachsLeaveRampsOverFourHundredTicks) {
+    std::map<std::uint32_t, Fade> faded;
+    run([&] {
+        engine({sound});
+        install_music_bank(bank, {{sound, 50, 8, 0, 0}});
+        const std::uint32_t sequence = song();
+        plant_request(sequence);
+        write_u32(S::music_word, start(instruments({{sound, 50, 8, 0, 0}}), instruments({}), 0, song()));
+        plant_fade();
+        at_rest(1);
+        frame(R::confirm_buttons);
+        // On to the final approach, just short of its leave.
+        write_u8(S::state, carousel_state::final_approach);
+        write_float(K::approach_length, 4.0f);
+        write_float(K::approach_end, 1.0f);
+        write_float(K::approach_leave, 0.5f);
+        write_float(S::close_up_progress, 0.375f);
+        const std::vector<std::uint8_t> before = buses();
+        frame();
+        faded = fades_since(before);
+    });
+    EXPECT_EQ(state(), carousel_state::leaving);
+    EXPECT_EQ(read_u32(S::result), read_u8(T::kind(2)));
+    ASSERT_FALSE(faded.empty());
+    for (const auto& [bus, fade] : faded) {
+        EXPECT_EQ(fade.level, 0u) << bus;
+        EXPECT_EQ(fade.ms, R::approach_ramp) << bus;
+    }
+}
+
 }  // namespace
