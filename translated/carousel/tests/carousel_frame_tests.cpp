@@ -326,6 +326,22 @@ TEST_F(Intro, ACodeInNoSlotFallsBackToSlotZero) {
     EXPECT_EQ(read_u8(S::selected_slot), 0u);
 }
 
+TEST_F(Intro, TheEyeBlendsFromTheCodesStartPointTowardItsSlotsPoint) {
+    write_u8(S::state, carousel_state::intro);
+    write_u8(S::current_code, 5);
+    write_float(S::eye_parameter, 0.0f);
+    write_float(K::intro_length, 4.0f);
+    write_float(K::intro_end, 1.0f);
+    put_vec(S::intro_start(5), {8.0f, 8.0f, 8.0f});
+    frame();
+    EXPECT_EQ(state(), carousel_state::intro);
+    // ease(1/4) = 1/8 of the way from the start point to path 0's point.
+    EXPECT_EQ(read_float(S::fade_value), 0.125f);
+    EXPECT_EQ(vec(S::eye), (Vec{7.0f, 7.0f, 7.0f}));
+    EXPECT_EQ(vec(S::target), (Vec{1.0f, 0.0f, 10.0f})) << "path 1 plus its anchor";
+    EXPECT_EQ(read_float(S::roll), 0.0f) << "no roll in the intro";
+}
+
 // ---- the hold timer and the confirm's stops ---------------------------------------------
 
 using Rest = CarouselFrameTest;

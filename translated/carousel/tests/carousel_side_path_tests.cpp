@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "carousel/tests/carousel_frame_fixture.h"
+#include "records/frontend_shared.h"
 
 namespace {
 
@@ -93,6 +94,16 @@ TEST_F(SidePath, TurnsBackToTheSlotItLeft) {
     EXPECT_EQ(read_u8(S::current_slot), side_slot);
     // Back at the saved view.
     EXPECT_EQ(vec(S::eye), (Vec{1.0f, 2.0f, 3.0f}));
+}
+
+TEST_F(SidePath, OpeningItHandsTheRunningSpeechToSlotSixsCodeAndStopsIt) {
+    // A sequence block as the speech routines make one.
+    constexpr std::uint32_t sequence = 0x8033F700u;
+    write_u32(S::speech, sequence);
+    write_u8(sequence + SpeechSequence::stop_asked, 0);
+    frame(R::side_buttons);
+    EXPECT_EQ(read_u8(S::speech_code), read_u8(T::slot_code(6)));
+    EXPECT_EQ(read_u8(sequence + SpeechSequence::stop_asked), 1u);
 }
 
 }  // namespace
