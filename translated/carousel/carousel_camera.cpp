@@ -2,6 +2,7 @@
 // step moves the eye's and the target's progress on at their own rates and
 // places both on the eased blend from that start toward the destination.
 #include "carousel/carousel.h"
+#include "carousel/carousel_support.h"
 #include "collision/collision.h"
 #include "common/routine_support.h"
 #include "records/carousel.h"
@@ -22,17 +23,13 @@ namespace {
 using S = CarouselScene;
 using K = CarouselData;
 
-void copy_point(std::uint8_t* rdram, gpr to, gpr from) {
-    for (std::uint32_t i = 0; i < 12; i += 4) mips::sw(rdram, to + i, mips::lw(rdram, from + i));
-}
-
 }  // namespace
 
 void ovl1_func_8009FB78(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_8009FB78");
     const char* routine = "ovl1_func_8009FB78";
-    copy_point(rdram, mips::addr(S::transition_eye), checked(routine, ctx->r[mips::a0], 12));
-    copy_point(rdram, mips::addr(S::transition_target), checked(routine, ctx->r[mips::a1], 12));
+    translated::carousel::copy_point(rdram, mips::addr(S::transition_eye), checked(routine, ctx->r[mips::a0], 12));
+    translated::carousel::copy_point(rdram, mips::addr(S::transition_target), checked(routine, ctx->r[mips::a1], 12));
     // Both progress floats in one doubleword: the target's, then the eye's.
     static_assert(S::eye_progress == S::target_progress + 4);
     mips::sd(rdram, mips::addr(S::target_progress), 0);

@@ -67,7 +67,7 @@ void store_vec(std::uint8_t* rdram, gpr at, const Vec3& v) {
     store_float(rdram, at + 4, v.y);
     store_float(rdram, at + 8, v.z);
 }
-void copy_vec(std::uint8_t* rdram, gpr to, gpr from) { store_vec(rdram, to, load_vec(rdram, from)); }
+void copy_vec(std::uint8_t* rdram, gpr to, gpr from) { translated::carousel::copy_point(rdram, to, from); }
 
 float k(std::uint8_t* rdram, std::uint32_t address) { return image_float(rdram, address); }
 float f(std::uint8_t* rdram, std::uint32_t address) { return load_float(rdram, mips::addr(address)); }

@@ -13,6 +13,10 @@ std::uint32_t byte_at(std::uint8_t* rdram, std::uint32_t address) {
     return mips::lo32(mips::lbu(rdram, mips::addr(address)));
 }
 
+void copy_point(std::uint8_t* rdram, mips::gpr to, mips::gpr from) {
+    for (std::uint32_t i = 0; i < 12; i += 4) mips::sw(rdram, to + i, mips::lw(rdram, from + i));
+}
+
 std::uint32_t checked_slot(const char* routine, std::uint32_t slot) {
     if (slot >= CarouselScene::slot_count) support::stop(routine, "carousel slot outside 0..7", slot);
     return slot;

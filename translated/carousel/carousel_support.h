@@ -5,10 +5,13 @@
 #include <cstdint>
 
 #include "halden/context.h"
+#include "halden/translated.h"
 
 namespace translated::carousel {
 
 std::uint32_t byte_at(std::uint8_t* rdram, std::uint32_t address);
+// Copies a point of three floats.
+void copy_point(std::uint8_t* rdram, mips::gpr to, mips::gpr from);
 
 // A slot 0..7, or a stop naming the routine.
 std::uint32_t checked_slot(const char* routine, std::uint32_t slot);
