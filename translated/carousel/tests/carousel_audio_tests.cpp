@@ -8,6 +8,8 @@
 
 #include "aesk_testing/translated/sound_fixture.h"
 #include "carousel/tests/carousel_frame_fixture.h"
+#include "records/game_progress.h"
+#include "sound/sound_api.h"
 #include "records/sound.h"
 
 namespace {
@@ -87,5 +89,27 @@ TEST_F(CarouselAudio, TheListenerHeadsTheListWithTheCamerasAxes) {
     EXPECT_EQ(read_float(S::listener + SoundListener::front_distance), 100.0f);
     EXPECT_EQ(read_float(S::listener + SoundListener::speed_of_sound), 1000.0f);
 }
+
+class AmbientVoice : public CarouselAudio, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(AmbientVoice, TheConfirmReleasesItFromTheVolumeUp) {
+    const std::uint32_t volume = GetParam();
+    with_sounds([&] {
+        // The set-up's ambient voice, a sound of its own.
+        write_u32(S::ambient_voice, v0_of(func_8008DB88, {R::refused_sound, 50, 64}));
+        write_u8(GameProgress::address + GameProgress::volumes, static_cast<std::uint8_t>(volume));
+        at_rest(1);
+        frame(R::confirm_buttons);
+    });
+    std::uint32_t flags = 0;
+    for (std::uint32_t i = 0; i < SoundVoiceRecord::slots; ++i)
+        if (read_u32(SoundVoiceRecord::at(i) + SoundVoiceRecord::macro) == programs[2])
+            flags = read_u32(SoundVoiceRecord::at(i) + SoundVoiceRecord::flags);
+    EXPECT_EQ((flags & SoundVoiceRecord::flag_release) != 0, volume >= R::ambient_stop_volume);
+    // The confirm sound plays either way.
+    EXPECT_EQ(playing(1), (std::vector<std::uint32_t>{R::confirm_volume}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Carousel, AmbientVoice, ::testing::Values(110u, 111u));
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <glm/glm.hpp>
 
 #include "carousel/tests/carousel_frame_fixture.h"
-#include "records/game_progress.h"
 #include "records/music.h"
 
 namespace {
@@ -342,7 +341,7 @@ TEST_F(Intro, TheEyeBlendsFromTheCodesStartPointTowardItsSlotsPoint) {
     EXPECT_EQ(read_float(S::roll), 0.0f) << "no roll in the intro";
 }
 
-// ---- the hold timer and the confirm's stops ---------------------------------------------
+// ---- the hold timer and the close-up's point ---------------------------------------------
 
 using Rest = CarouselFrameTest;
 
@@ -355,15 +354,6 @@ TEST_F(Rest, TheHoldTimerRunsBackwardsForKindEightWithinItsLimits) {
     write_float(S::hold_timer, 0.5f);
     frame();
     EXPECT_EQ(read_float(S::hold_timer), 0.0f) << "held at 0";
-}
-
-TEST_F(Rest, TheConfirmStopsTheAmbientVoiceFromTheVolumeUp) {
-    for (std::uint32_t volume : {110u, 111u}) {
-        at_rest(2);
-        write_u8(GameProgress::address + GameProgress::volumes, static_cast<std::uint8_t>(volume));
-        frame(R::confirm_buttons);
-        EXPECT_EQ(calls_of("func_8008DC34"), volume >= R::ambient_stop_volume ? 1u : 0u) << volume;
-    }
 }
 
 TEST_F(Rest, KindSixBlendsItsCloseUpPointTowardTheSecondOne) {
