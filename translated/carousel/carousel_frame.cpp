@@ -574,9 +574,9 @@ void SceneFrame::orient() {
     const auto dn = [&](std::uint32_t at) { return image_double(rdram_, at); };
     float yaw;
     if (h.x < 0.0f && h.z < 0.0f) {
-        yaw = static_cast<float>(static_cast<double>(term(K::yaw_scale_a, -h.x)) - dn(K::yaw_offset_a));
+        yaw = mips::cvt_s_d(mips::cvt_d_s(term(K::yaw_scale_a, -h.x)) - dn(K::yaw_offset_a));
     } else if (h.z < 0.0f) {
-        yaw = static_cast<float>(-dn(K::yaw_offset_b) - static_cast<double>(term(K::yaw_scale_b, h.x)));
+        yaw = mips::cvt_s_d(-dn(K::yaw_offset_b) - mips::cvt_d_s(term(K::yaw_scale_b, h.x)));
     } else if (h.x < 0.0f) {
         yaw = -term(K::yaw_scale_c, -h.x);
     } else {
@@ -593,13 +593,13 @@ void SceneFrame::orient() {
     const Vec3 v = load_vec(rdram_, v_at);
     float pitch;
     if (v.y < 0.0f && v.z < 0.0f) {
-        pitch = static_cast<float>(static_cast<double>(term(K::pitch_scale_a, -v.z)) - dn(K::pitch_offset_a));
+        pitch = mips::cvt_s_d(mips::cvt_d_s(term(K::pitch_scale_a, -v.z)) - dn(K::pitch_offset_a));
     } else if (v.z < 0.0f) {
-        pitch = static_cast<float>(-dn(K::pitch_offset_b) - static_cast<double>(term(K::pitch_scale_b, -v.z)));
+        pitch = mips::cvt_s_d(-dn(K::pitch_offset_b) - mips::cvt_d_s(term(K::pitch_scale_b, -v.z)));
     } else if (v.y < 0.0f) {
-        pitch = static_cast<float>(-dn(K::pitch_offset_c) - static_cast<double>(term(K::pitch_scale_c, v.z)));
+        pitch = mips::cvt_s_d(-dn(K::pitch_offset_c) - mips::cvt_d_s(term(K::pitch_scale_c, v.z)));
     } else {
-        pitch = static_cast<float>(static_cast<double>(term(K::pitch_scale_d, v.z)) - dn(K::pitch_offset_d));
+        pitch = mips::cvt_s_d(mips::cvt_d_s(term(K::pitch_scale_d, v.z)) - dn(K::pitch_offset_d));
     }
     set_f(rdram_, S::pitch, pitch);
 }
