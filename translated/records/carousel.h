@@ -8,6 +8,8 @@
 // SoundListener of records/sound.h.
 #include <cstdint>
 
+#include "records/math_records.h"
+
 namespace translated::records {
 
 // A looped camera path (36 bytes): the spline words, then where its points
@@ -58,8 +60,8 @@ struct CarouselScene {
     static constexpr std::uint32_t highlighted_code = 0x800BE960;   // byte, 0 = none
     static constexpr std::uint32_t draw_list = 0x800BE9C8;          // u32
     static constexpr std::uint32_t caption_fade = 0x800BE9CC;       // u32: cross-fade record in text page 0
-    static constexpr std::uint32_t view = 0x800BE9D0;               // SceneView of the scene
-    static constexpr std::uint32_t view_matrix = 0x800BE9FC;        // 4x3 floats: inverse of the camera matrix
+    static constexpr std::uint32_t view = 0x800BE9D0;               // the scene's view_record
+    static constexpr std::uint32_t view_matrix = view + view_record::matrix;  // inverse of the camera matrix
     static constexpr std::uint32_t confirm_latch = 0x800BEA2C;      // byte
     static constexpr std::uint32_t show_id5 = 0x800BEA2D;           // byte: entry id 5 may be stepped onto
     static constexpr std::uint32_t side_path_open = 0x800BEA2E;     // byte
@@ -86,6 +88,8 @@ struct CarouselScene {
     static constexpr std::uint32_t emitter_value = 0x800BEA6C;      // float
     static constexpr std::uint32_t resting_height = 0x800BEA70;     // float
     static constexpr std::uint32_t close_up_progress = 0x800BEA74;  // float
+    // The intro's start points follow it, indexed from it by code: code 0's
+    // place is the close-up progress.
     static constexpr std::uint32_t intro_start_points = 0x800BEA74; // 3 floats per code, codes 1..8
     static constexpr std::uint32_t close_up_points = 0x800BEAD4;    // 3 floats per code, codes 1..9
     static constexpr std::uint32_t close_up_second = 0x800BEB40;    // 3 floats

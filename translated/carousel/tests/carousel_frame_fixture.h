@@ -174,8 +174,8 @@ protected:
     void plant_fade() {
         write_u32(fade_picture_at + PictureDescriptor::sprite, fade_picture_at + 0x100);
         write_u32(FadeOverlay::descriptor, fade_picture_at);
-        write_u32(S::view + FadeOverlay::cover_width, 320);
-        write_u32(S::view + FadeOverlay::cover_height, 240);
+        write_u32(S::view + view_record::aspect_numerator, 320);
+        write_u32(S::view + view_record::aspect_denominator, 240);
         set_args({8});
         call(func_80058FEC);
         write_u32(S::draw_list, v0());
