@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "records/math_records.h"
+#include "records/sound.h"
 
 namespace translated::records {
 
@@ -36,9 +37,11 @@ struct CarouselElement {
     static constexpr std::uint32_t animation_length = 0x220; // float
     static constexpr std::uint32_t animation_float = 0x224;  // float
     static constexpr std::uint32_t sound = 0x228;            // the positional sound's record
-    static constexpr std::uint32_t sound_live = 0x230;       // u32: non-zero while that sound exists
+    static constexpr std::uint32_t sound_live = 0x230;       // u32: the sound's SoundEmitter flags, non-zero while it exists
     static constexpr std::uint32_t sound_parameter = 0x26C;  // u16 handed to the sound system
 };
+
+static_assert(CarouselElement::sound_live == CarouselElement::sound + SoundEmitter::flags);
 
 // The placement entry an element stands on.
 struct CarouselPlacement {

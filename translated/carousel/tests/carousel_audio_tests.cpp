@@ -112,4 +112,27 @@ TEST_P(AmbientVoice, TheConfirmReleasesItFromTheVolumeUp) {
 
 INSTANTIATE_TEST_SUITE_P(Carousel, AmbientVoice, ::testing::Values(110u, 111u));
 
+TEST_F(CarouselAudio, TheConfirmStopsEveryOtherCodesPositionalSound) {
+    const auto emitter = [&](std::uint32_t c) { return element(c) + CarouselElement::sound; };
+    with_sounds([&] {
+        // Each code's emitter registered, linked in code order; the
+        // element's live word is the emitter's flag word.
+        for (std::uint32_t c = 1; c <= 8; ++c) {
+            write_u32(emitter(c) + SoundEmitter::next, c < 8 ? emitter(c + 1) : 0);
+            write_u32(emitter(c) + SoundEmitter::previous, c > 1 ? emitter(c - 1) : 0);
+            write_u32(emitter(c) + SoundEmitter::flags, SoundEmitter::flag_registered | 0x5);
+            write_u32(emitter(c) + SoundEmitter::handle, 0xFFFFFFFFu);
+        }
+        write_u32(PositionalSound::emitters, emitter(1));
+        at_rest(1);  // code 2
+        frame(R::confirm_buttons);
+    });
+    std::vector<std::uint32_t> left;
+    for (std::uint32_t e = read_u32(PositionalSound::emitters); e != 0 && left.size() < 9; e = read_u32(e + SoundEmitter::next))
+        left.push_back(e);
+    EXPECT_EQ(left, (std::vector<std::uint32_t>{emitter(2)}));
+    for (std::uint32_t c = 1; c <= 8; ++c)
+        EXPECT_EQ(read_u32(emitter(c) + SoundEmitter::flags), c == 2 ? SoundEmitter::flag_registered | 0x5 : 0x5u) << c;
+}
+
 }  // namespace
