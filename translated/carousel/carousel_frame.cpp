@@ -67,7 +67,7 @@ void store_vec(std::uint8_t* rdram, gpr at, const Vec3& v) {
     store_float(rdram, at + 4, v.y);
     store_float(rdram, at + 8, v.z);
 }
-void copy_vec(std::uint8_t* rdram, gpr to, gpr from) { translated::carousel::copy_point(rdram, to, from); }
+using translated::carousel::copy_point;
 
 float k(std::uint8_t* rdram, std::uint32_t address) { return image_float(rdram, address); }
 float f(std::uint8_t* rdram, std::uint32_t address) { return load_float(rdram, mips::addr(address)); }
@@ -78,7 +78,8 @@ gpr word(std::uint8_t* rdram, std::uint32_t address) { return mips::lw(rdram, mi
 
 class SceneFrame {
 public:
-    SceneFrame(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame) : rdram_(rdram), ctx_(ctx), frame_(frame) {}
+    SceneFrame(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, std::uint32_t variant)
+        : rdram_(rdram), ctx_(ctx), frame_(frame), variant_(variant) {}
 
     float step() const { return f(rdram_, S::frame_step); }
     std::uint32_t state() const { return byte(rdram_, S::state); }
@@ -160,16 +161,14 @@ public:
 
 private:
     void steer_path(std::uint32_t speed_at, float p, float g, const K::Steering& c);
-    bool step_slot(bool forward);
+    void step_slot(bool forward);
     void mark(std::uint32_t code, std::uint32_t set, std::uint32_t clear, gpr apply_model);
     void close_up_presentation_path(gpr e, gpr pl, std::uint32_t variant);
 
     std::uint8_t* rdram_;
     RegisterContext* ctx_;
     const Frame& frame_;
-
-public:
-    std::uint32_t variant = 0;
+    std::uint32_t variant_;  // chooses the presentation path when the close-up's animation ends
 };
 
 // ---- travel steering --------------------------------------------------------------------
@@ -288,7 +287,7 @@ void SceneFrame::travel() {
 // ---- rest and input ---------------------------------------------------------------------
 
 // Steps the selected slot over 0..6, past the ids hidden by their flags.
-bool SceneFrame::step_slot(bool forward) {
+void SceneFrame::step_slot(bool forward) {
     std::uint32_t slot = translated::carousel::checked_slot(routine, byte(rdram_, S::selected_slot));
     const auto hidden = [&](std::uint32_t s) {
         const std::uint32_t id = slot_id(s);
@@ -311,7 +310,6 @@ bool SceneFrame::step_slot(bool forward) {
     set_state(carousel_state::travel);
     set_f(rdram_, S::speech_timer, 0.0f);
     caption(slot_id(slot) + R::caption_text_base);
-    return true;
 }
 
 void SceneFrame::rest_and_input() {
@@ -350,8 +348,8 @@ void SceneFrame::rest_and_input() {
     if ((pressed() & R::side_buttons) == 0) return;
     const std::uint32_t current = byte(rdram_, S::current_slot);
     if (slot_id(current) != R::skipped_id_a || byte(rdram_, S::side_path_open) == 0) return;
-    copy_vec(rdram_, mips::addr(S::saved_eye), mips::addr(S::eye));
-    copy_vec(rdram_, mips::addr(S::saved_target), mips::addr(S::target));
+    copy_point(rdram_, mips::addr(S::saved_eye), mips::addr(S::eye));
+    copy_point(rdram_, mips::addr(S::saved_target), mips::addr(S::target));
     set_byte(rdram_, S::saved_slot, current);
     path_point(R::side_eye_path, 0.0f, mips::addr(S::side_eye));
     path_point(R::side_target_path, 0.0f, mips::addr(S::side_target));
@@ -460,9 +458,9 @@ void SceneFrame::close_up_presentation_path(gpr e, gpr pl, std::uint32_t variant
     const gpr path = mips::addr(S::path_at(index));
     for (std::uint32_t w = 0; w < CameraPathRecord::spline_words; ++w)
         mips::sw(rdram_, e + CarouselElement::animation_path + 4 * w, mips::lw(rdram_, path + 4 * w));
-    copy_vec(rdram_, pl + CarouselPlacement::position,
+    copy_point(rdram_, pl + CarouselPlacement::position,
              checked(routine, mips::lw(rdram_, path + CameraPathRecord::anchor), 12));
-    copy_vec(rdram_, mips::addr(S::presented_position), e + CarouselElement::position);
+    copy_point(rdram_, mips::addr(S::presented_position), e + CarouselElement::position);
     Vec3 r = load_vec(rdram_, e + CarouselElement::rotation);
     if (r.y < k(rdram_, K::turn_low)) {
         r.y += k(rdram_, K::turn_up);
@@ -487,7 +485,7 @@ void SceneFrame::close_up() {
         const float w = ease(load_float(rdram_, e + CarouselElement::animation_time) / length);
         blend(mips::addr(S::close_up_eye), mips::addr(S::close_up_point(code)), mips::addr(S::close_up_second), w);
     } else {
-        copy_vec(rdram_, mips::addr(S::close_up_eye), mips::addr(S::close_up_point(code)));
+        copy_point(rdram_, mips::addr(S::close_up_eye), mips::addr(S::close_up_point(code)));
     }
     transition_step(mips::addr(S::close_up_eye), e + CarouselElement::position, step());
     float progress = f(rdram_, S::close_up_progress) + step() / k(rdram_, K::close_up_length);
@@ -513,7 +511,7 @@ void SceneFrame::close_up() {
           e + CarouselElement::rotation},
          {mips::lw(rdram_, e + CarouselElement::animation_float), mips::lw(rdram_, e + CarouselElement::scale),
           float_gpr(u)});
-    if (u == k(rdram_, K::animation_done)) close_up_presentation_path(e, pl, variant);
+    if (u == k(rdram_, K::animation_done)) close_up_presentation_path(e, pl, variant_);
 }
 
 void SceneFrame::presentation() {
@@ -533,7 +531,7 @@ void SceneFrame::presentation() {
         set_f(rdram_, S::close_up_progress, 0.0f);
         set_state(carousel_state::final_approach);
     }
-    copy_vec(rdram_, mips::addr(S::target), e + CarouselElement::position);
+    copy_point(rdram_, mips::addr(S::target), e + CarouselElement::position);
 }
 
 void SceneFrame::final_approach() {
@@ -549,7 +547,7 @@ void SceneFrame::final_approach() {
     const float rise = ease(f(rdram_, S::close_up_progress));
     const Vec3 d = load_vec(rdram_, mips::addr(S::close_up_eye));
     store_vec(rdram_, mips::addr(S::eye), {d.x, d.y + rise, d.z + rise});
-    copy_vec(rdram_, mips::addr(S::target), e + CarouselElement::position);
+    copy_point(rdram_, mips::addr(S::target), e + CarouselElement::position);
     const float motion = 2.0f * ease(k(rdram_, K::approach_motion_scale) * f(rdram_, S::close_up_progress));
     call(rdram_, ctx_, func_8005A480,
          {checked_spline(e + CarouselElement::animation_path), pl + CarouselPlacement::position, e + CarouselElement::position,
@@ -689,8 +687,7 @@ void ovl1_func_8009C6AC(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_8009C6AC");
     const std::uint32_t variant = mips::lo32(ctx->r[mips::a0]) & 0xFF;
     const Frame frame(rdram, ctx, frame_size, ra_slot);
-    SceneFrame scene(rdram, ctx, frame);
-    scene.variant = variant;
+    SceneFrame scene(rdram, ctx, frame, variant);
 
     if (scene.state() == carousel_state::travel) scene.steer();
     call(rdram, ctx, ovl1_func_8009F2EC, {});
