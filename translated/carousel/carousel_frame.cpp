@@ -299,7 +299,7 @@ void SceneFrame::step_slot(bool forward) {
     std::uint32_t tries = 0;
     do {
         if (forward) {
-            slot = slot >= S::last_stepped_slot ? 0 : slot + 1;
+            slot = slot == S::last_stepped_slot ? 0 : slot + 1;
         } else {
             slot = slot == 0 ? S::last_stepped_slot : slot - 1;
         }
