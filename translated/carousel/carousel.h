@@ -1,0 +1,27 @@
+#pragma once
+// The carousel scene's frame: the speech prompt that speaks the selected
+// entry's clips, the state machine that moves the camera between the
+// entries and into an entry's close-up, and the camera transitions that
+// blend the view from where it stood toward a new eye and target.
+#include <cstdint>
+#include <span>
+
+#include "halden/context.h"
+#include "sections/code_sections.h"
+
+// a0 variant index (chooses the presentation path when a close-up ends):
+// one frame of the scene.
+[[gnu::noinline]] void ovl1_func_8009C6AC(std::uint8_t* rdram, RegisterContext* ctx);
+// The speech prompt's step, first of every frame.
+[[gnu::noinline]] void ovl1_func_8009F2EC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 destination eye, a1 destination target, a2 step (float bits): advances
+// the running transition; v0 1 once both progress values are at their end.
+[[gnu::noinline]] void ovl1_func_8009F474(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 current eye, a1 current target: starts a transition from them.
+[[gnu::noinline]] void ovl1_func_8009FB78(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> carousel_functions();
+
+}  // namespace translated

@@ -1,0 +1,39 @@
+#include "carousel/carousel_support.h"
+
+#include "common/routine_support.h"
+#include "menu_support/menu_support.h"
+#include "records/carousel.h"
+
+namespace translated::carousel {
+
+using records::CarouselScene;
+using records::CarouselTables;
+
+std::uint32_t byte_at(std::uint8_t* rdram, std::uint32_t address) {
+    return mips::lo32(mips::lbu(rdram, mips::addr(address)));
+}
+
+void copy_point(std::uint8_t* rdram, mips::gpr to, mips::gpr from) {
+    for (std::uint32_t i = 0; i < 12; i += 4) mips::sw(rdram, to + i, mips::lw(rdram, from + i));
+}
+
+std::uint32_t checked_slot(const char* routine, std::uint32_t slot) {
+    if (slot >= CarouselScene::slot_count) support::stop(routine, "carousel slot outside 0..7", slot);
+    return slot;
+}
+
+std::uint32_t checked_code(const char* routine, std::uint32_t code) {
+    if (code < CarouselScene::first_code || code > CarouselScene::last_code)
+        support::stop(routine, "carousel code outside 1..8", code);
+    return code;
+}
+
+std::uint32_t slot_code(std::uint8_t* rdram, const char* routine, std::uint32_t slot) {
+    return checked_code(routine, byte_at(rdram, CarouselTables::slot_code(checked_slot(routine, slot))));
+}
+
+std::uint32_t pressed(std::uint8_t* rdram, RegisterContext* ctx) {
+    return mips::lo32(support::call(rdram, ctx, func_8006EAA0, {byte_at(rdram, CarouselScene::controller)}));
+}
+
+}  // namespace translated::carousel

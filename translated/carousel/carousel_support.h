@@ -1,0 +1,26 @@
+#pragma once
+// What the carousel's routines share: its bytes by address, the codes and
+// slots read from its tables checked before they index anything, and the
+// controller word of newly pressed buttons.
+#include <cstdint>
+
+#include "halden/context.h"
+#include "halden/translated.h"
+
+namespace translated::carousel {
+
+std::uint32_t byte_at(std::uint8_t* rdram, std::uint32_t address);
+// Copies a point of three floats.
+void copy_point(std::uint8_t* rdram, mips::gpr to, mips::gpr from);
+
+// A slot 0..7, or a stop naming the routine.
+std::uint32_t checked_slot(const char* routine, std::uint32_t slot);
+// A code 1..8, or a stop naming the routine.
+std::uint32_t checked_code(const char* routine, std::uint32_t code);
+// The code at a slot, both checked.
+std::uint32_t slot_code(std::uint8_t* rdram, const char* routine, std::uint32_t slot);
+
+// The newly pressed buttons of the scene's controller.
+std::uint32_t pressed(std::uint8_t* rdram, RegisterContext* ctx);
+
+}  // namespace translated::carousel
