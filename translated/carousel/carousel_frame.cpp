@@ -12,6 +12,7 @@
 #include "common/routine_support.h"
 #include "frontend_shared/frontend_shared.h"
 #include "math/math.h"
+#include "menu_text/menu_text.h"
 #include "music/music.h"
 #include "pictures/pictures.h"
 #include "records/addresses.h"
@@ -140,7 +141,7 @@ public:
     // The caption of a text id faded in on page 0's cross-fade record.
     void caption(std::uint32_t text_id) {
         const gpr text = call(rdram_, ctx_, func_8004D09C, {text_id});
-        translated::support::call_address(rdram_, ctx_, caption_cross_fade_routine, {word(rdram_, S::caption_fade), text});
+        call(rdram_, ctx_, func_800785C4, {word(rdram_, S::caption_fade), text});
     }
 
     void steer();

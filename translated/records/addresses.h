@@ -296,8 +296,6 @@ inline constexpr std::uint32_t pak_repair = 0x80029B70;
 // Where a division by a zero divisor reaches the break in the video start-up.
 inline constexpr std::uint32_t progressive_divide_break = 0x80014D10;
 inline constexpr std::uint32_t interlaced_divide_break = 0x80014F3C;
-// The caption cross-fade of the menu texts, called by the carousel.
-inline constexpr std::uint32_t caption_cross_fade_routine = 0x800785C4;
 
 // ---- blocks of globals, one service each ------------------------------------------------------
 

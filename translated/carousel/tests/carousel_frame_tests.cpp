@@ -203,8 +203,15 @@ TEST_F(Input, SteppingWrapsOverSlotsZeroToSix) {
     EXPECT_EQ(read_u8(S::selected_slot), 0u);
     EXPECT_EQ(state(), carousel_state::travel);
     EXPECT_EQ(calls_of("func_8008DB88"), 1u);
-    ASSERT_EQ(stand_ins.log().size(), 1u);
-    EXPECT_EQ(stand_ins.log()[0].a[0], read_u32(S::caption_fade));
+    // Slot 0's entry (id 0) captioned once on page 0's pair: the other
+    // element takes the text and the fade starts toward it.
+    EXPECT_EQ(calls_of("func_800785C4"), 1u);
+    const std::uint32_t text = 0 + R::caption_text_base;
+    EXPECT_EQ(caption_newest(), 1u);
+    EXPECT_EQ(caption_string_at(), caption_text_at(text));
+    EXPECT_EQ(caption_shown(caption_element + 1), caption_string(text));
+    EXPECT_EQ(caption_shown(caption_element), caption_string(0)) << "the previous text stays on the other";
+    EXPECT_EQ(caption_direction(), 1);
     at_rest(0);
     frame(R::previous_buttons);
     EXPECT_EQ(read_u8(S::selected_slot), 6u);

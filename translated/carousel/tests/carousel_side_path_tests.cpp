@@ -3,7 +3,10 @@
 // availability test, and back to the slot it left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "carousel/tests/carousel_frame_fixture.h"
 #include "records/frontend_shared.h"
@@ -36,6 +39,10 @@ protected:
         put_vec(S::eye, {1.0f, 2.0f, 3.0f});
         put_vec(S::target, {4.0f, 5.0f, 6.0f});
     }
+    // The cross-fades among a frame's routines.
+    static std::size_t calls_of_in(const std::vector<std::string>& names) {
+        return static_cast<std::size_t>(std::count(names.begin(), names.end(), "func_800785C4"));
+    }
 };
 
 TEST_F(SidePath, OpensFromTheIdFiveEntry) {
@@ -65,17 +72,23 @@ TEST_F(SidePath, StaysClosedElsewhereOrWhileItsFlagIsClear) {
 }
 
 TEST_F(SidePath, RunsOutToCodeSevenWhichConfirmsWithoutTheAvailabilityTest) {
-    frame(R::side_buttons);
-    frame();  // the transition's one step
+    std::size_t captions = 0;
+    captions += calls_of_in(frame(R::side_buttons));
+    captions += calls_of_in(frame());  // the transition's one step
     EXPECT_EQ(vec(S::eye), (Vec{4.0f, 0.0f, 40.0f}));
     EXPECT_FLOAT_EQ(read_float(S::side_parameter), 0.4f);
-    frame();
-    frame();
+    captions += calls_of_in(frame());
+    captions += calls_of_in(frame());
     EXPECT_EQ(read_float(S::side_parameter), 1.0f) << "set to the end once past it";
     EXPECT_EQ(read_u8(S::current_code), R::side_code);
     EXPECT_EQ(read_float(S::speech_timer), 4.0f);
     EXPECT_EQ(read_float(S::resting_height), 17.0f);
-    ASSERT_EQ(stand_ins.log().size(), 1u) << "the side caption";
+    // The side caption, once, on page 0's pair.
+    ASSERT_EQ(captions, 1u) << "the side caption";
+    EXPECT_EQ(caption_newest(), 1u);
+    EXPECT_EQ(caption_string_at(), caption_text_at(R::side_caption_text));
+    EXPECT_EQ(caption_shown(caption_element + 1), caption_string(R::side_caption_text));
+    EXPECT_EQ(caption_direction(), 1);
     write_u32(S::available, 0);
     frame(R::confirm_buttons);
     EXPECT_EQ(state(), carousel_state::close_up);
