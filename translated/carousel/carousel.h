@@ -20,6 +20,15 @@
 // a0 current eye, a1 current target: starts a transition from them.
 [[gnu::noinline]] void ovl1_func_8009FB78(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 element index: entered at the head of the view's 3D chain unless the
+// visibility test finds it outside the view.
+[[gnu::noinline]] void ovl1_func_8009A300(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a picture quad's PrimitiveGroup, a1 alpha: every primitive's alpha.
+[[gnu::noinline]] void ovl1_func_8009FB48(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 variant index, a1 entry id, a2 frame step (float bits): the status
+// caption, cross-faded to the entry's text when the entry changes.
+[[gnu::noinline]] void ovl1_func_8009FC60(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> carousel_functions();

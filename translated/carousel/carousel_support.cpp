@@ -17,6 +17,16 @@ void copy_point(std::uint8_t* rdram, mips::gpr to, mips::gpr from) {
     for (std::uint32_t i = 0; i < 12; i += 4) mips::sw(rdram, to + i, mips::lw(rdram, from + i));
 }
 
+std::uint32_t elements_in_use(std::uint8_t* rdram) {
+    return mips::lo32(mips::lhu(rdram, mips::addr(CarouselScene::element_count)));
+}
+
+mips::gpr element_at(std::uint8_t* rdram, const char* routine, std::uint32_t index) {
+    if (index >= elements_in_use(rdram)) support::stop(routine, "carousel element index at or above the records in use", index);
+    const mips::gpr table = mips::lw(rdram, mips::addr(CarouselScene::elements));
+    return support::checked(routine, mips::addu(table, records::CarouselElement::size * index), records::CarouselElement::size);
+}
+
 std::uint32_t checked_slot(const char* routine, std::uint32_t slot) {
     if (slot >= CarouselScene::slot_count) support::stop(routine, "carousel slot outside 0..7", slot);
     return slot;

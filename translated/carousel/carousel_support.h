@@ -20,6 +20,16 @@ std::uint32_t checked_code(const char* routine, std::uint32_t code);
 // The code at a slot, both checked.
 std::uint32_t slot_code(std::uint8_t* rdram, const char* routine, std::uint32_t slot);
 
+// Element index of the table, below the records in use, or a stop naming
+// the routine; the element's address, checked against RDRAM.
+mips::gpr element_at(std::uint8_t* rdram, const char* routine, std::uint32_t index);
+// The number of records in use.
+std::uint32_t elements_in_use(std::uint8_t* rdram);
+
+// Puts a ModelNode (a model's root or a picture quad) at the head of the
+// scene view's 3D chain.
+void enter_node(std::uint8_t* rdram, const char* routine, mips::gpr node);
+
 // The newly pressed buttons of the scene's controller.
 std::uint32_t pressed(std::uint8_t* rdram, RegisterContext* ctx);
 

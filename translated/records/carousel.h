@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "records/math_records.h"
+#include "records/model_mesh.h"
 #include "records/sound.h"
 
 namespace translated::records {
@@ -25,13 +26,38 @@ struct CameraPathRecord {
     static constexpr std::uint32_t size = 36;
 };
 
+// The flat picture standing in front of an entry or lying under an object
+// (428 bytes inside its element): a ModelNode whose ModelNode::meshes is the
+// ModelMesh that follows it, that mesh's PrimitiveGroup, the 3x3 point grid
+// its ModelMesh::vertices names, and the group's four 40-byte primitives.
+struct PictureQuad {
+    static constexpr std::uint32_t node = 0x00;        // ModelNode
+    static constexpr std::uint32_t matrix = node + ModelNode::matrix;
+    static constexpr std::uint32_t mesh = 0x4C;        // ModelMesh
+    static constexpr std::uint32_t group = 0xA8;       // PrimitiveGroup
+    static constexpr std::uint32_t points = 0xB8;      // 9 x 3 floats
+    static constexpr std::uint32_t primitives = 0x124; // 4 x primitive_size
+    static constexpr std::uint32_t primitive_count = 4;
+    static constexpr std::uint32_t primitive_size = 40;
+    static constexpr std::uint32_t primitive_alpha = 0x27;  // byte of each primitive
+    static constexpr std::uint32_t size = primitives + primitive_count * primitive_size;
+};
+
 // The fields of one entry's element that the frame step reads and writes.
 struct CarouselElement {
+    static constexpr std::uint32_t visibility_key = 0x00;    // u32 handed to the visibility test
     static constexpr std::uint32_t model = 0x04;             // u32: model instance
     static constexpr std::uint32_t placement = 0x08;         // u32: the scene's named entry
     static constexpr std::uint32_t position = 0x0C;          // 3 floats
     static constexpr std::uint32_t rotation = 0x18;          // 3 floats
+    static constexpr std::uint32_t velocity = 0x24;          // 3 floats: this frame's motion
+    static constexpr std::uint32_t start_position = 0x30;    // 3 floats: at the frame's beginning
     static constexpr std::uint32_t scale = 0x3C;             // float
+    static constexpr std::uint32_t flags = 0x40;             // u32, bits below
+    static constexpr std::uint32_t quad = 0x48;              // PictureQuad
+    static constexpr std::uint32_t quad_matrix = quad + PictureQuad::matrix;
+    static constexpr std::uint32_t quad_group = quad + PictureQuad::group;
+    static constexpr std::uint32_t emitter = 0x20C;          // u32: effect emitter
     static constexpr std::uint32_t animation_path = 0x210;   // 3 words copied from a camera path's spline
     static constexpr std::uint32_t animation_time = 0x21C;   // float
     static constexpr std::uint32_t animation_length = 0x220; // float
@@ -39,9 +65,30 @@ struct CarouselElement {
     static constexpr std::uint32_t sound = 0x228;            // the positional sound's record
     static constexpr std::uint32_t sound_live = 0x230;       // u32: the sound's SoundEmitter flags, non-zero while it exists
     static constexpr std::uint32_t sound_parameter = 0x26C;  // u16 handed to the sound system
+    static constexpr std::uint32_t travel_direction = 0x26E; // u16: 0 forward, 0xFFFF back
+    static constexpr std::uint32_t entered = 0x271;          // byte: 1 when in this frame's draw chain
+    static constexpr std::uint32_t sound_byte = 0x273;       // byte handed to the sound update
+    static constexpr std::uint32_t size = 632;
+
+    // Bits of flags.
+    static constexpr std::uint32_t wobbles = 0x00010000;         // no path animation; positional sound
+    static constexpr std::uint32_t second_pass = 0x00020000;     // and no motion of its own
+    static constexpr std::uint32_t first_pass = 0x00040000;
+    static constexpr std::uint32_t always_visible = 0x00080000;  // no visibility test
+    static constexpr std::uint32_t visibility_bit = 0x00100000;  // handed to the visibility test
+    static constexpr std::uint32_t ground_quad = 0x00C00000;
+    static constexpr std::uint32_t ground_scale_a = 0x01000000;
+    static constexpr std::uint32_t has_emitter = 0x02000000;
+    static constexpr std::uint32_t wobble_turn = 0x04000000;
+    static constexpr std::uint32_t never_drawn = 0x08000000;
+    static constexpr std::uint32_t ground_scale_b = 0x10000000;
 };
 
 static_assert(CarouselElement::sound_live == CarouselElement::sound + SoundEmitter::flags);
+static_assert(CarouselElement::quad + PictureQuad::size == CarouselElement::emitter);
+static_assert(PictureQuad::mesh == PictureQuad::node + ModelNode::size);
+static_assert(PictureQuad::group == PictureQuad::mesh + ModelMesh::size);
+static_assert(PictureQuad::points == PictureQuad::group + PrimitiveGroup::size);
 
 // The placement entry an element stands on.
 struct CarouselPlacement {
@@ -120,10 +167,21 @@ struct CarouselScene {
     static constexpr std::uint32_t speech_code = 0x800BED71;        // byte: code whose sequence runs
     static constexpr std::uint32_t speech_timer = 0x800BED74;       // float
     static constexpr std::uint32_t speech = 0x800BED78;             // u32: running SpeechSequence, 0 = none
+    static constexpr std::uint32_t quad_heights = 0x800BED80;       // float per slot: height of its quad's alpha
+    static constexpr std::uint32_t element_count = 0x800BEDA2;      // u16: records in use
+    static constexpr std::uint32_t travelling = 0x800BEDA8;         // u16 element index
+    static constexpr std::uint32_t scrolling_a = 0x800BEDAA;        // u16 element index, always in the first pass
+    static constexpr std::uint32_t scrolling_b = 0x800BEDAC;        // u16 element index, always in the first pass
+    static constexpr std::uint32_t shown_with_side = 0x800BEDB2;    // u16 element index: drawn while side_path_open
+    static constexpr std::uint32_t fixed_third = 0x800BEDB4;        // u16 element index: first pass with 48 in use
+    static constexpr std::uint32_t shown_with_id8 = 0x800BEDB6;     // u16 element index: drawn while show_id8
     static constexpr std::uint32_t element2_index = 0x800BEDB8;     // u16
     static constexpr std::uint32_t elements = 0x800BEDBC;           // u32: the carousel_element table
     static constexpr std::uint32_t transition_eye = 0x800BEDC0;     // 3 floats: start of the transition
     static constexpr std::uint32_t transition_target = 0x800BEDD0;  // 3 floats
+    static constexpr std::uint32_t status_fade = 0x800BEDDC;        // u32: cross-fade record in text page 2
+    static constexpr std::uint32_t status_entry = 0x800BEDE0;       // byte: entry id the status caption shows
+    static constexpr std::uint32_t all_elements = 48;
 
     // The frame step and the clock the driver keeps.
     static constexpr std::uint32_t frame_step = 0x800BE964;  // float
@@ -138,6 +196,7 @@ struct CarouselScene {
     static constexpr std::uint32_t path_at(std::uint32_t i) { return paths + CameraPathRecord::size * i; }
     static constexpr std::uint32_t spoken_flag(std::uint32_t code) { return spoken_flags + code; }
     static constexpr std::uint32_t intro_start(std::uint32_t code) { return intro_start_points + 12 * code; }
+    static constexpr std::uint32_t quad_height(std::uint32_t slot) { return quad_heights + 4 * slot; }
     static constexpr std::uint32_t close_up_point(std::uint32_t code) { return close_up_points + 12 * code; }
 };
 

@@ -58,7 +58,11 @@ protected:
     using Harness::bind;
     using Harness::stand_ins;
 
+    // A fixture's stand-ins, added before the routines are bound.
+    virtual void add_stand_ins() {}
+
     void SetUp() override {
+        add_stand_ins();
         if constexpr (std::is_same_v<Base, vantor::testing::RdramTest>) {
             Harness::SetUp();
             bind();

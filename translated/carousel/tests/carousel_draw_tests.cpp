@@ -1,0 +1,200 @@
+// The drawing helpers: elements entered at the head of the view's 3D chain
+// behind the real box visibility test, the quad primitives' alpha, and the
+// status caption cross-faded on the real menu text routines only when the
+// entry changes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/game_data.h"
+#include "carousel/tests/carousel_fixture.h"
+#include "records/assets.h"
+#include "records/collision.h"
+#include "records/model_mesh.h"
+
+namespace {
+
+using namespace carousel_test;
+using E = CarouselElement;
+
+constexpr std::uint32_t table_at = 0x80320000u;
+constexpr std::uint32_t models_at = 0x80340000u;  // per element: instance, then its model data
+constexpr std::uint32_t model_stride = 0x100;
+constexpr std::uint32_t in_use = 6;
+
+class Draw : public CarouselTest {
+protected:
+    void SetUp() override {
+        CarouselTest::SetUp();
+        using translated::testing::double_datum;
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(BoxTestData::projection_scale, 1.0f, "a 90-degree view"),
+                                           double_datum(BoxTestData::screen_limit, 1.0, "the screen's edge"),
+                                           float_datum(BoxTestData::corner_scale, 1.0f, "the edges' view")});
+        for (std::uint32_t c = 0; c < 8; ++c)
+            for (std::uint32_t axis = 0; axis < 3; ++axis)
+                write_float(BoxTestData::corners + 12 * c + 4 * axis, (c >> axis) & 1 ? 1.0f : -1.0f);
+        const std::uint8_t edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                           {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+        for (std::uint32_t e = 0; e < 12; ++e) {
+            write_u8(BoxTestData::edges + 2 * e, edges[e][0]);
+            write_u8(BoxTestData::edges + 2 * e + 1, edges[e][1]);
+        }
+        // The view looks down +z from the origin.
+        write_float(S::view + view_record::near_limit, 0.5f);
+        identity(S::view + view_record::matrix, 0.0f);
+        write_u32(S::elements, table_at);
+        write_u16(S::element_count, in_use);
+        for (std::uint32_t i = 0; i < in_use; ++i) {
+            const std::uint32_t in = instance(i), data = in + 0x80;
+            write_u32(element(i) + E::model, in);
+            write_u32(element(i) + E::visibility_key, 0x100 + i);
+            write_u32(in + ModelInstance::model, data);
+            put_vec(data + ModelRecord::box_min, {-1.0f, -1.0f, -1.0f});
+            put_vec(data + ModelRecord::box_max, {1.0f, 1.0f, 1.0f});
+            place(i, 10.0f);
+        }
+    }
+
+    void identity(std::uint32_t at, float z) {
+        for (std::uint32_t r = 0; r < 3; ++r)
+            for (std::uint32_t c = 0; c < 3; ++c) write_float(at + 12 * r + 4 * c, r == c ? 1.0f : 0.0f);
+        put_vec(at + 36, {0.0f, 0.0f, z});
+    }
+    // Element i's model stands at depth z ahead of the view; with out_of_view
+    // far to its side.
+    void place(std::uint32_t i, float z, bool out_of_view = false) {
+        identity(node(i) + ModelNode::matrix, z);
+        if (out_of_view) write_float(node(i) + ModelNode::matrix + 36, 100.0f);
+    }
+
+    static std::uint32_t element(std::uint32_t i) { return table_at + E::size * i; }
+    static std::uint32_t instance(std::uint32_t i) { return models_at + model_stride * i; }
+    static std::uint32_t node(std::uint32_t i) { return instance(i) + ModelInstance::part(0); }
+
+    void enter(std::uint32_t i) { call_at(0x8009A300, {0xABCD0000u | i}); }
+
+    // The chain from the view's head, each link's previous checked.
+    std::vector<std::uint32_t> chain() {
+        std::vector<std::uint32_t> out;
+        std::uint32_t previous = 0;
+        for (std::uint32_t n = read_u32(S::view + view_record::root); n != 0 && out.size() < 64;
+             n = read_u32(n + ModelNode::next)) {
+            EXPECT_EQ(read_u32(n + ModelNode::previous), previous) << std::hex << n;
+            out.push_back(n);
+            previous = n;
+        }
+        return out;
+    }
+};
+
+TEST_F(Draw, EnteredElementsFormADoublyLinkedChainFromTheHead) {
+    write_u32(S::view + view_record::root, 0);
+    for (std::uint32_t i : {0u, 3u, 1u}) enter(i);
+    EXPECT_EQ(chain(), (std::vector<std::uint32_t>{node(1), node(3), node(0)}));
+    for (std::uint32_t i : {0u, 1u, 3u}) EXPECT_EQ(read_u8(element(i) + E::entered), 1u) << i;
+}
+
+TEST_F(Draw, AnElementOutsideTheViewIsNotEnteredAndItsMarkCleared) {
+    write_u32(S::view + view_record::root, 0);
+    enter(0);
+    place(2, 10.0f, true);
+    write_u8(element(2) + E::entered, 1);
+    enter(2);
+    EXPECT_EQ(read_u8(element(2) + E::entered), 0u);
+    EXPECT_EQ(chain(), (std::vector<std::uint32_t>{node(0)}));
+}
+
+TEST_F(Draw, AnElementFlaggedAlwaysVisibleSkipsTheTest) {
+    write_u32(S::view + view_record::root, 0);
+    place(2, 10.0f, true);
+    write_u32(element(2) + E::flags, E::always_visible);
+    enter(2);
+    EXPECT_EQ(read_u8(element(2) + E::entered), 1u);
+    EXPECT_EQ(chain(), (std::vector<std::uint32_t>{node(2)}));
+}
+
+TEST_F(Draw, AnIndexAtOrAboveTheRecordsInUseStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            enter(in_use);
+        },
+        ::testing::ExitedWithCode(1),
+        "ovl1_func_8009A300: carousel element index at or above the records in use 0x00000006");
+}
+
+TEST_F(Draw, QuadAlphaGoesToEveryPrimitiveAndNothingElse) {
+    const std::uint32_t q = element(1) + E::quad;
+    for (std::uint32_t b = 0; b < PictureQuad::size; ++b) write_u8(q + b, 0x5A);
+    write_u32(q + PictureQuad::group + PrimitiveGroup::first, q + PictureQuad::primitives);
+    write_u32(q + PictureQuad::group + PrimitiveGroup::count, PictureQuad::primitive_count);
+    call_at(0x8009FB48, {q + PictureQuad::group, 0x1C3});
+    for (std::uint32_t b = 0; b < PictureQuad::size; ++b) {
+        const std::uint32_t p = b >= PictureQuad::primitives ? b - PictureQuad::primitives : 0;
+        const bool alpha = b >= PictureQuad::primitives && p % PictureQuad::primitive_size == PictureQuad::primitive_alpha;
+        const std::uint32_t expected = alpha ? 0xC3u : b >= PictureQuad::group + PrimitiveGroup::first &&
+                                                               b < PictureQuad::group + PrimitiveGroup::size
+                                                           ? read_u8(q + b)
+                                                           : 0x5Au;
+        ASSERT_EQ(read_u8(q + b), expected) << "byte " << b;
+    }
+}
+
+// ---- the status caption ------------------------------------------------------------------
+
+class StatusCaption : public Draw {
+protected:
+    // The caption texts of the set-up are not written yet: each entry id's
+    // text is a string of the caption table.
+    void add_stand_ins() override {
+        stand_ins.add({.name = "caption_text",
+                       .vram = carousel_caption_text_routine,
+                       .section = translated::section_overlay1,
+                       .v0 = {caption_text_at(3), caption_text_at(4)}});
+    }
+    void SetUp() override {
+        Draw::SetUp();
+        write_u32(S::status_fade, caption_fader_at);
+        write_u8(S::status_entry, 2);
+        write_float(S::fade_value, 200.0f);
+    }
+    void status(std::uint32_t id, float step) { call_at(0x8009FC60, {0x100u | 7, 0x300u | id, bits(step)}); }
+};
+
+TEST_F(StatusCaption, CrossFadesOnlyWhenTheEntryChanges) {
+    status(2, 1.0f);
+    EXPECT_TRUE(stand_ins.log().empty());
+    EXPECT_EQ(caption_newest(), 0u);
+    EXPECT_EQ(caption_direction(), 0);
+
+    status(5, 1.0f);
+    ASSERT_EQ(stand_ins.log().size(), 1u);
+    EXPECT_EQ(stand_ins.log()[0].a[0], 7u) << "the variant's low byte";
+    EXPECT_EQ(stand_ins.log()[0].a[1], 5u) << "the entry id's low byte";
+    EXPECT_EQ(read_u8(S::status_entry), 5u);
+    EXPECT_EQ(caption_newest(), 1u);
+    EXPECT_EQ(caption_string_at(), caption_text_at(3));
+    EXPECT_EQ(caption_shown(caption_element + 1), caption_string(3));
+
+    status(5, 1.0f);
+    EXPECT_EQ(stand_ins.log().size(), 1u) << "the same entry again: no new caption";
+    EXPECT_EQ(caption_newest(), 1u);
+}
+
+TEST_F(StatusCaption, EveryFrameStepsTheFadeByTheFrameStepAtTheFadeValue) {
+    status(5, 2.0f);
+    // Rate 2 x speed 5 x step 2 toward the new element.
+    EXPECT_EQ(read_float(caption_fader_at + MenuTextFader::level), 20.0f);
+    status(5, 0.5f);
+    EXPECT_EQ(read_float(caption_fader_at + MenuTextFader::level), 25.0f);
+    const std::uint32_t element4 = captions_at + 0x2000 + MenuTextElement::size * caption_element;
+    // The fade value 200 is the pair's brightness: element 5 at 200 x 25.
+    EXPECT_EQ(read_u8(element4 + MenuTextElement::size + MenuTextElement::alpha), 5000u & 0xFF);
+    EXPECT_EQ(read_u8(element4 + MenuTextElement::alpha), static_cast<std::uint32_t>((255.0f - 25.0f) * 200.0f) & 0xFF);
+}
+
+}  // namespace
