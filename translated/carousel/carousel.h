@@ -29,6 +29,10 @@
 // caption, cross-faded to the entry's text when the entry changes.
 [[gnu::noinline]] void ovl1_func_8009FC60(std::uint8_t* rdram, RegisterContext* ctx);
 
+// Every element in use moved, its model matrix built and the element
+// entered into the view's chain unless hidden.
+[[gnu::noinline]] void ovl1_func_8009EBF8(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> carousel_functions();

@@ -53,8 +53,6 @@ constexpr std::int32_t frame_size = 0x100, ra_slot = 0xFC;
 constexpr std::int32_t camera_matrix_slot = 0x40, turn_matrix_slot = 0x70;
 constexpr std::int32_t heading_slot = 0xA0, direction_slot = 0xB0, turned_slot = 0xC0;
 constexpr std::int32_t path_position_slot = 0xD0, path_rotation_slot = 0xE0;
-// More points than any scene's path has: a count past it is bad data.
-constexpr std::uint32_t max_spline_points = 0x10000;
 
 struct Vec3 {
     float x, y, z;
@@ -102,17 +100,7 @@ public:
     gpr element2() const { return element(mips::lo32(mips::lhu(rdram_, mips::addr(S::element2_index)))); }
     float height_of(std::uint32_t code) const { return load_float(rdram_, placement(element(code)) + CarouselPlacement::height); }
 
-    // A spline's words as the evaluation reads them: its points and its
-    // key parameters (from the one before the first) inside RDRAM, so that
-    // a path of bad data stops here rather than reading host memory.
-    gpr checked_spline(gpr spline) {
-        checked(routine, spline, CameraPathRecord::spline_words * 4);
-        const std::uint32_t count = mips::lo32(mips::lw(rdram_, spline + spline_record::count));
-        if (count == 0 || count > max_spline_points) translated::support::stop(routine, "spline point count", count);
-        checked(routine, mips::lw(rdram_, spline + spline_record::points), 12 * count);
-        checked(routine, mips::lw(rdram_, spline + spline_record::knots) - 4, 4 * (count + 1));
-        return spline;
-    }
+    gpr checked_spline(gpr spline) { return translated::carousel::checked_spline(rdram_, routine, spline); }
 
     // The point of camera path `index` at t, plus the path's anchor.
     void path_point(std::uint32_t index, float t, gpr out) {

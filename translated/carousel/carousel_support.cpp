@@ -27,6 +27,18 @@ mips::gpr element_at(std::uint8_t* rdram, const char* routine, std::uint32_t ind
     return support::checked(routine, mips::addu(table, records::CarouselElement::size * index), records::CarouselElement::size);
 }
 
+mips::gpr checked_spline(std::uint8_t* rdram, const char* routine, mips::gpr spline) {
+    // More points than any scene's path has: a count past it is bad data.
+    constexpr std::uint32_t max_points = 0x10000;
+    namespace spline_record = records::spline_record;
+    support::checked(routine, spline, records::CameraPathRecord::spline_words * 4);
+    const std::uint32_t count = mips::lo32(mips::lw(rdram, spline + spline_record::count));
+    if (count == 0 || count > max_points) support::stop(routine, "spline point count", count);
+    support::checked(routine, mips::lw(rdram, spline + spline_record::points), 12 * count);
+    support::checked(routine, mips::lw(rdram, spline + spline_record::knots) - 4, 4 * (count + 1));
+    return spline;
+}
+
 std::uint32_t checked_slot(const char* routine, std::uint32_t slot) {
     if (slot >= CarouselScene::slot_count) support::stop(routine, "carousel slot outside 0..7", slot);
     return slot;

@@ -30,6 +30,11 @@ std::uint32_t elements_in_use(std::uint8_t* rdram);
 // scene view's 3D chain.
 void enter_node(std::uint8_t* rdram, const char* routine, mips::gpr node);
 
+// A spline's words as the evaluation reads them: its points and its key
+// parameters (from the one before the first) inside RDRAM, so that a path
+// of bad data stops here rather than reading host memory.
+mips::gpr checked_spline(std::uint8_t* rdram, const char* routine, mips::gpr spline);
+
 // The newly pressed buttons of the scene's controller.
 std::uint32_t pressed(std::uint8_t* rdram, RegisterContext* ctx);
 

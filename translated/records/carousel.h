@@ -336,6 +336,17 @@ struct CarouselData {
     static constexpr std::uint32_t speech_window_close = 0x80096800;
     static constexpr std::uint32_t speech_pause_bits = 0x3F333333;  // 0.7: the sequence's pause after a clip
     static constexpr std::uint32_t speech_volume = 120;
+    // The elements' motion.
+    static constexpr std::uint32_t path_wrap = 0x800967B4;        // u at which the path's time wraps
+    static constexpr std::uint32_t wobble_amplitude = 0x800967B8; // of elements that are not the current code
+    static constexpr std::uint32_t wobble_z_period = 0x800967BC;
+    static constexpr std::uint32_t wobble_x_period = 0x800967C0;
+    static constexpr std::uint32_t travel_low = 0x800967C4;       // the travelling element turns below it
+    static constexpr std::uint32_t travel_high = 0x800967C8;      // and above it
+    static constexpr std::uint32_t scroll_divisor = 0x800967CC;
+    static constexpr std::uint32_t scroll_wrap_below = 0x800967D0;
+    static constexpr std::uint32_t scroll_wrap_to = 0x800967D4;
+    static constexpr std::uint32_t emitter_default = 0x800967D8;  // of elements that are not the current code
 };
 
 // The fixed numbers of the frame step.
