@@ -23,6 +23,9 @@
 // a0 element index: entered at the head of the view's 3D chain unless the
 // visibility test finds it outside the view.
 [[gnu::noinline]] void ovl1_func_8009A300(std::uint8_t* rdram, RegisterContext* ctx);
+// The slot quads and the ground quads placed, their alpha following their
+// entry's height, and entered into the view's chain when visible.
+[[gnu::noinline]] void ovl1_func_8009C21C(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 a picture quad's PrimitiveGroup, a1 alpha: every primitive's alpha.
 [[gnu::noinline]] void ovl1_func_8009FB48(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 variant index, a1 entry id, a2 frame step (float bits): the status

@@ -7,6 +7,7 @@ namespace {
 // MIPS sizes up to the next routine; an overlay's spans are derived anew.
 constexpr FunctionEntry functions[] = {
     {ovl1_func_8009A300, section_overlay1, 0x8009A300, 0xF4},
+    {ovl1_func_8009C21C, section_overlay1, 0x8009C21C, 0x490},
     {ovl1_func_8009C6AC, section_overlay1, 0x8009C6AC, 0x254C},
     {ovl1_func_8009EBF8, section_overlay1, 0x8009EBF8, 0x518},
     {ovl1_func_8009F2EC, section_overlay1, 0x8009F2EC, 0x188},

@@ -223,6 +223,11 @@ struct CarouselTables {
     static constexpr std::uint32_t presentation_speeds = 0x800BD788;  // float per code
     static constexpr std::uint32_t speech_lists = 0x800BD838;    // u32 per code: 16-bit clip ids
     static constexpr std::uint32_t presentation_paths = 0x800BD928;   // byte per variant
+    static constexpr std::uint32_t slot_quad_elements = 0x800BD858;   // byte per slot: the element of its quad
+    static constexpr std::uint32_t slot_quad_scales = 0x800BD86C;     // per slot: x scale, (unused), z scale
+    static constexpr std::uint32_t slot_quad_element(std::uint32_t slot) { return slot_quad_elements + slot; }
+    static constexpr std::uint32_t slot_quad_x(std::uint32_t slot) { return slot_quad_scales + 12 * slot; }
+    static constexpr std::uint32_t slot_quad_z(std::uint32_t slot) { return slot_quad_scales + 12 * slot + 8; }
 
     static constexpr std::uint32_t kind(std::uint32_t code) { return kinds + code; }
     static constexpr std::uint32_t slot_code(std::uint32_t slot) { return slot_codes + slot; }
@@ -347,6 +352,15 @@ struct CarouselData {
     static constexpr std::uint32_t scroll_wrap_below = 0x800967D0;
     static constexpr std::uint32_t scroll_wrap_to = 0x800967D4;
     static constexpr std::uint32_t emitter_default = 0x800967D8;  // of elements that are not the current code
+    // The picture quads.
+    static constexpr std::uint32_t quad_height_base = 0x800965CC;
+    static constexpr std::uint32_t quad_height_span = 0x800965D0;
+    static constexpr std::uint32_t quad_alpha_span = 0x800965D4;
+    static constexpr std::uint32_t quad_alpha_base = 0x800965D8;
+    static constexpr std::uint32_t slot_quad_y = 0x800965DC;
+    static constexpr std::uint32_t slot_quad_turn = 0x800965E0;
+    static constexpr std::uint32_t ground_scale_a = 0x800965E4;
+    static constexpr std::uint32_t ground_scale_b = 0x800965E8;
 };
 
 // The fixed numbers of the frame step.
@@ -376,6 +390,9 @@ inline constexpr std::uint32_t listener_level = 127;
 inline constexpr std::uint32_t reversed_kind = 8;            // runs the hold timer backwards
 inline constexpr std::uint32_t blended_kind = 6;             // blends its close-up point
 inline constexpr std::uint32_t named_parts_kind = 0;         // highlights through element 2's parts
+inline constexpr float ground_quad_height = 29.35f;         // the ground quads' y
+inline constexpr std::uint32_t side_kind = 6;                // a slot quad shown while side_path_open
+inline constexpr std::uint32_t id8_kind = 8;                 // a slot quad shown while show_id8
 }  // namespace carousel_rule
 
 }  // namespace translated::records
