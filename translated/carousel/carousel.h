@@ -26,6 +26,9 @@
 // The slot quads and the ground quads placed, their alpha following their
 // entry's height, and entered into the view's chain when visible.
 [[gnu::noinline]] void ovl1_func_8009C21C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 picture quad, a1 texture handle, a2 colour (its byte 3 the alpha):
+// the quad built flat on the ground plane with the picture.
+[[gnu::noinline]] void ovl1_func_8009F110(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 a picture quad's PrimitiveGroup, a1 alpha: every primitive's alpha.
 [[gnu::noinline]] void ovl1_func_8009FB48(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 variant index, a1 entry id, a2 frame step (float bits): the status

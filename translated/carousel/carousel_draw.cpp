@@ -9,6 +9,7 @@
 #include "carousel/carousel.h"
 #include "carousel/carousel_support.h"
 #include "collision/collision.h"
+#include "display_list/display_list.h"
 #include "math/math.h"
 #include "common/routine_support.h"
 #include "menu_text/menu_text.h"
@@ -16,7 +17,9 @@
 #include "records/assets.h"
 #include "records/math_records.h"
 #include "records/carousel.h"
+#include "records/ground_sprites.h"
 #include "records/model_mesh.h"
+#include "sdk/sdk_routines.h"
 
 using mips::gpr;
 using mips::lo32;
@@ -156,6 +159,62 @@ void ovl1_func_8009C21C(std::uint8_t* rdram, RegisterContext* ctx) {
         const gpr e = translated::carousel::element_at(rdram, routine, i);
         const std::uint32_t flags = lo32(mips::lw(rdram, e + E::flags));
         if ((flags & E::ground_quad) != 0) ground_quad(rdram, ctx, e, flags);
+    }
+}
+
+void ovl1_func_8009F110(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl1_func_8009F110");
+    constexpr const char* routine = "ovl1_func_8009F110";
+    using Q = PictureQuad;
+    const gpr q = checked(routine, ctx->r[mips::a0], Q::size);
+    const std::uint32_t handle = lo32(ctx->r[mips::a1]) & 0xFFFF;
+    const gpr colour = checked(routine, ctx->r[mips::a2], 4);
+    const Frame frame(rdram, ctx, 0x20, 0x1C);
+    const gpr mesh = q + Q::mesh, group = q + Q::group;
+    for (std::uint32_t at : {ModelNode::next, ModelNode::previous, ModelNode::parent, ModelNode::first_child, 0x14u})
+        mips::sw(rdram, q + Q::node + at, 0);
+    mips::sw(rdram, q + Q::node + ModelNode::meshes, mesh);
+    for (std::uint32_t at : {ModelMesh::next, ModelMesh::previous, ModelMesh::shared, ModelMesh::lights, 0x18u,
+                             ModelMesh::depth_reference, ModelMesh::normals})
+        mips::sw(rdram, mesh + at, 0);
+    mips::sw(rdram, mesh + ModelMesh::flags, Q::mesh_flags);
+    mips::sw(rdram, mesh + ModelMesh::vertex_count, Q::point_count);
+    mips::sw(rdram, mesh + ModelMesh::geometry, group);
+    mips::sw(rdram, mesh + ModelMesh::vertices, q + Q::points);
+    mips::sw(rdram, group + PrimitiveGroup::next, 0);
+    mips::sw(rdram, group + 4, 0);
+    mips::sw(rdram, group + PrimitiveGroup::first, q + Q::primitives);
+    mips::sw(rdram, group + PrimitiveGroup::count, Q::primitive_count);
+    call(rdram, ctx, func_80012900, {mesh});
+    call(rdram, ctx, func_80013944, {q + Q::primitives, mips::addr(T::quad_template), Q::primitive_count * Q::primitive_size});
+    const auto handle_of = [&](std::uint32_t picture) {
+        return lo32(mips::lhu(rdram, mips::addr(GroundSpriteData::texture_table + 2 * picture)));
+    };
+    const bool larger = handle == handle_of(GroundSpriteData::large_a) || handle == handle_of(GroundSpriteData::large_b);
+    const std::uint32_t alpha = lo32(mips::lbu(rdram, colour + 3));
+    for (std::uint32_t v = 0; v < Q::primitive_count; ++v) {
+        const gpr p = q + Q::primitives + Q::primitive_size * v;
+        mips::sw(rdram, p + Q::primitive_texture, gpr{handle << 16});
+        if (larger) {
+            const bool odd = (v & 1) != 0;
+            if (odd) {
+                mips::sh(rdram, p + Q::primitive_coordinates[0], Q::wide);
+                mips::sh(rdram, p + Q::primitive_coordinates[1], Q::wide);
+            }
+            mips::sh(rdram, p + Q::primitive_coordinates[2], odd ? Q::wider : Q::wide);
+            mips::sh(rdram, p + Q::primitive_coordinates[3], odd ? Q::wider : Q::wide);
+        }
+        for (std::uint32_t b = 0; b < 3; ++b) mips::sb(rdram, p + Q::primitive_colour + b, 0);
+        mips::sb(rdram, p + Q::primitive_alpha, alpha);
+    }
+    const float step = image_float(rdram, K::quad_grid_step);
+    for (std::uint32_t r = 0; r < 3; ++r) {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const gpr point = q + Q::points + 12 * (3 * r + k);
+            store_float(rdram, point, mips::cvt_s_w(k - 1) * step);
+            store_float(rdram, point + 4, 0.0f);
+            store_float(rdram, point + 8, mips::cvt_s_w(r - 1) * step);
+        }
     }
 }
 

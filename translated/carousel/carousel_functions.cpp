@@ -10,6 +10,7 @@ constexpr FunctionEntry functions[] = {
     {ovl1_func_8009C21C, section_overlay1, 0x8009C21C, 0x490},
     {ovl1_func_8009C6AC, section_overlay1, 0x8009C6AC, 0x254C},
     {ovl1_func_8009EBF8, section_overlay1, 0x8009EBF8, 0x518},
+    {ovl1_func_8009F110, section_overlay1, 0x8009F110, 0x1DC},
     {ovl1_func_8009F2EC, section_overlay1, 0x8009F2EC, 0x188},
     {ovl1_func_8009F474, section_overlay1, 0x8009F474, 0x144},
     {ovl1_func_8009FB48, section_overlay1, 0x8009FB48, 0x30},

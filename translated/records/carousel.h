@@ -39,7 +39,14 @@ struct PictureQuad {
     static constexpr std::uint32_t primitives = 0x124; // 4 x primitive_size
     static constexpr std::uint32_t primitive_count = 4;
     static constexpr std::uint32_t primitive_size = 40;
+    static constexpr std::uint32_t primitive_texture = 0x08; // u32: the texture handle in its upper half
+    // u16 texture coordinates of a primitive that the larger pictures widen.
+    static constexpr std::uint32_t primitive_coordinates[4] = {0x14, 0x18, 0x1C, 0x20};
+    static constexpr std::uint32_t primitive_colour = 0x24;  // 3 bytes, then the alpha
     static constexpr std::uint32_t primitive_alpha = 0x27;  // byte of each primitive
+    static constexpr std::uint32_t mesh_flags = 0x02860021;
+    static constexpr std::uint32_t point_count = 9;
+    static constexpr std::uint32_t wide = 0x800, wider = 0x1000;  // the larger pictures' coordinates
     static constexpr std::uint32_t size = primitives + primitive_count * primitive_size;
 };
 
@@ -223,6 +230,7 @@ struct CarouselTables {
     static constexpr std::uint32_t presentation_speeds = 0x800BD788;  // float per code
     static constexpr std::uint32_t speech_lists = 0x800BD838;    // u32 per code: 16-bit clip ids
     static constexpr std::uint32_t presentation_paths = 0x800BD928;   // byte per variant
+    static constexpr std::uint32_t quad_template = 0x800BD988;        // the 4 primitives of a picture quad
     static constexpr std::uint32_t slot_quad_elements = 0x800BD858;   // byte per slot: the element of its quad
     static constexpr std::uint32_t slot_quad_scales = 0x800BD86C;     // per slot: x scale, (unused), z scale
     static constexpr std::uint32_t slot_quad_element(std::uint32_t slot) { return slot_quad_elements + slot; }
@@ -361,6 +369,7 @@ struct CarouselData {
     static constexpr std::uint32_t slot_quad_turn = 0x800965E0;
     static constexpr std::uint32_t ground_scale_a = 0x800965E4;
     static constexpr std::uint32_t ground_scale_b = 0x800965E8;
+    static constexpr std::uint32_t quad_grid_step = 0x800967F4;  // between the points of a quad's grid
 };
 
 // The fixed numbers of the frame step.

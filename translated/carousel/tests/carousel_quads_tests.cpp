@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "carousel/tests/carousel_draw_fixture.h"
+#include "records/ground_sprites.h"
 
 namespace {
 
@@ -124,5 +125,82 @@ INSTANTIATE_TEST_SUITE_P(Carousel, Ground,
                                            GroundCase{0x00400000 | E::ground_scale_a, 1.5f, true},
                                            GroundCase{0x00400000 | E::ground_scale_b, 0.5f, true},
                                            GroundCase{0x00400000 | E::ground_scale_a | E::ground_scale_b, 0.75f, true}));
+
+}  // namespace
+
+namespace {
+
+// ---- building a picture quad ---------------------------------------------------------------
+
+constexpr std::uint32_t colour_at = 0x80360000u;
+
+struct BuildCase {
+    std::uint32_t picture;  // whose handle the quad takes
+    bool widened;
+};
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << "picture " << c.picture; }
+
+class Build : public Quads, public ::testing::WithParamInterface<BuildCase> {
+protected:
+    void SetUp() override {
+        Quads::SetUp();
+        for (std::uint32_t n = 0; n < GroundSpriteData::texture_count; ++n)
+            write_u16(GroundSpriteData::texture_table + 2 * n, 0x300 + n);
+        for (std::uint32_t b = 0; b < PictureQuad::primitive_count * PictureQuad::primitive_size; ++b)
+            write_u8(T::quad_template + b, 0x40 + b % 0x80);
+        write_u32(colour_at, 0x11223344u);
+        write_float(K::quad_grid_step, 6.5f);
+    }
+};
+
+TEST_P(Build, LaysOutTheQuadAndWidensOnlyTheLargerPictures) {
+    const BuildCase& c = GetParam();
+    const std::uint32_t q = element(5) + E::quad, handle = 0x300 + c.picture;
+    for (std::uint32_t b = 0; b < PictureQuad::size; ++b) write_u8(q + b, 0xA5);
+    call_at(0x8009F110, {q, 0xFFFF0000u | handle, colour_at});
+    const std::uint32_t mesh = q + PictureQuad::mesh, group = q + PictureQuad::group;
+    EXPECT_EQ(read_u32(q + ModelNode::next), 0u);
+    EXPECT_EQ(read_u32(q + ModelNode::first_child), 0u);
+    EXPECT_EQ(read_u32(q + ModelNode::meshes), mesh);
+    EXPECT_EQ(read_u32(mesh + ModelMesh::flags), PictureQuad::mesh_flags);
+    EXPECT_EQ(read_u32(mesh + ModelMesh::vertex_count), 9u);
+    EXPECT_EQ(read_u32(mesh + ModelMesh::geometry), group);
+    EXPECT_EQ(read_u32(mesh + ModelMesh::vertices), q + PictureQuad::points);
+    EXPECT_EQ(read_u32(mesh + ModelMesh::state), 0u) << "cleared by the mesh reset";
+    EXPECT_EQ(read_u32(mesh + ModelMesh::frame_stamp), 0u);
+    EXPECT_EQ(read_u32(group + PrimitiveGroup::first), q + PictureQuad::primitives);
+    EXPECT_EQ(read_u32(group + PrimitiveGroup::count), 4u);
+    for (std::uint32_t v = 0; v < 4; ++v) {
+        const std::uint32_t p = q + PictureQuad::primitives + PictureQuad::primitive_size * v;
+        for (std::uint32_t b = 0; b < PictureQuad::primitive_size; ++b) {
+            const std::uint32_t f = b & ~1u;
+            const bool texture = b >= 8 && b < 12;
+            const bool colour = b >= PictureQuad::primitive_colour;
+            const bool coordinate = c.widened && (f == 0x1C || f == 0x20 || ((v & 1) != 0 && (f == 0x14 || f == 0x18)));
+            if (texture || colour || coordinate) continue;
+            EXPECT_EQ(read_u8(p + b), 0x40 + (PictureQuad::primitive_size * v + b) % 0x80) << "template byte " << b;
+        }
+        EXPECT_EQ(read_u32(p + PictureQuad::primitive_texture), handle << 16);
+        EXPECT_EQ(read_u32(p + PictureQuad::primitive_colour), 0x00000044u) << "black, the colour's alpha byte";
+        if (c.widened) {
+            const std::uint32_t near = (v & 1) != 0 ? PictureQuad::wider : PictureQuad::wide;
+            EXPECT_EQ(read_u16(p + 0x1C), near);
+            EXPECT_EQ(read_u16(p + 0x20), near);
+            if ((v & 1) != 0) {
+                EXPECT_EQ(read_u16(p + 0x14), PictureQuad::wide);
+                EXPECT_EQ(read_u16(p + 0x18), PictureQuad::wide);
+            }
+        }
+    }
+    for (std::uint32_t r = 0; r < 3; ++r)
+        for (std::uint32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(vec(q + PictureQuad::points + 12 * (3 * r + k)),
+                      (Vec{6.5f * (static_cast<float>(k) - 1.0f), 0.0f, 6.5f * (static_cast<float>(r) - 1.0f)}))
+                << r << "," << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Carousel, Build,
+                         ::testing::Values(BuildCase{GroundSpriteData::large_a, true}, BuildCase{GroundSpriteData::large_b, true},
+                                           BuildCase{11, false}, BuildCase{0, false}));
 
 }  // namespace
