@@ -3,6 +3,10 @@
 // orientation, the camera matrix, the listener, the view's inverse and the
 // highlight. The audio is not started, so that its routines return at once:
 // what is timed is the frame's own work. Goal: at most 20 us a frame.
+// Also the drawing part of a frame with all 48 elements in use: their
+// motion and matrices, the slot and ground quads, and the visibility tests
+// that enter them into the view's chain (part of the driver's goal of at
+// most 100 us a frame).
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -140,5 +144,61 @@ void BM_CloseUpFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CloseUpFrame)->Unit(benchmark::kMicrosecond);
+
+// 48 elements, each with a one-part model instance and a box; every fourth
+// one wobbles, every eighth has a ground quad, codes 1..8 have slot quads.
+struct FullScene : Scene {
+    static constexpr std::uint32_t table_at = 0x80400000u, instances_at = 0x80410000u;
+    FullScene() {
+        word(S::elements, table_at);
+        mips::sh(rdram, mips::addr(S::element_count), S::all_elements);
+        for (std::uint32_t at : {S::travelling, S::scrolling_a, S::scrolling_b, S::shown_with_side, S::shown_with_id8})
+            mips::sh(rdram, mips::addr(at), 40 + (at & 7));
+        f(S::view + view_record::near_limit, 0.5f);
+        f(S::view + view_record::far_limit, 1000.0f);
+        for (std::uint32_t k = 0; k < 3; ++k) f(S::view + view_record::matrix + 16 * k, 1.0f);
+        f(K::wobble_z_period, 3.0f);
+        f(K::wobble_x_period, 5.0f);
+        f(K::quad_height_span, 20.0f);
+        f(K::quad_alpha_span, 200.0f);
+        for (std::uint32_t i = 0; i < S::all_elements; ++i) {
+            const std::uint32_t e = table_at + CarouselElement::size * i, in = instances_at + 0x100 * i, data = in + 0x80;
+            word(e + CarouselElement::model, in);
+            word(in + ModelInstance::model, data);
+            v3(data + ModelRecord::box_min, -1.0f, -1.0f, -1.0f);
+            v3(data + ModelRecord::box_max, 1.0f, 1.0f, 1.0f);
+            v3(e + CarouselElement::position, static_cast<float>(i % 7) - 3.0f, 1.0f, 10.0f + static_cast<float>(i));
+            v3(e + CarouselElement::rotation, 0.1f * static_cast<float>(i), 0.2f, 0.3f);
+            f(e + CarouselElement::scale, 1.0f);
+            std::uint32_t flags = 0;
+            if (i % 4 == 0) {
+                flags |= CarouselElement::wobbles | CarouselElement::wobble_turn;
+                f(e + CarouselElement::animation_length, 4.0f);
+            }
+            if (i % 8 == 1) flags |= 0x00400000;
+            word(e + CarouselElement::flags, flags);
+            const std::uint32_t g = e + CarouselElement::quad_group;
+            word(g + PrimitiveGroup::first, e + CarouselElement::quad + PictureQuad::primitives);
+            word(g + PrimitiveGroup::count, PictureQuad::primitive_count);
+        }
+        for (std::uint32_t slot = 0; slot < S::slot_count; ++slot) {
+            byte(T::slot_quad_element(slot), slot + 1);
+            f(T::slot_quad_x(slot), 2.0f);
+            f(T::slot_quad_z(slot), 3.0f);
+        }
+    }
+};
+
+void BM_FortyEightElementsMovedAndDrawn(benchmark::State& state) {
+    FullScene s;
+    float clock = 0.0f;
+    for (auto _ : state) {
+        s.word(S::view + view_record::root, 0);
+        s.f(S::clock, clock += 1.0f);
+        s.call(ovl1_func_8009C21C, {});
+        s.call(ovl1_func_8009EBF8, {});
+    }
+}
+BENCHMARK(BM_FortyEightElementsMovedAndDrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
