@@ -31,6 +31,9 @@
 [[gnu::noinline]] void ovl1_func_8009F110(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 a picture quad's PrimitiveGroup, a1 alpha: every primitive's alpha.
 [[gnu::noinline]] void ovl1_func_8009FB48(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 variant index, a1 entry id: the status caption's pair made in text
+// page 2 with the entry's text.
+[[gnu::noinline]] void ovl1_func_8009FBD0(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 variant index, a1 entry id, a2 frame step (float bits): the status
 // caption, cross-faded to the entry's text when the entry changes.
 [[gnu::noinline]] void ovl1_func_8009FC60(std::uint8_t* rdram, RegisterContext* ctx);

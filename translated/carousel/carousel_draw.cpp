@@ -231,6 +231,20 @@ void ovl1_func_8009FB48(std::uint8_t* rdram, RegisterContext* ctx) {
         mips::sb(rdram, first + PictureQuad::primitive_size * v + PictureQuad::primitive_alpha, alpha);
 }
 
+void ovl1_func_8009FBD0(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl1_func_8009FBD0");
+    const std::uint32_t variant = lo32(ctx->r[mips::a0]) & 0xFF;
+    const std::uint32_t id = lo32(ctx->r[mips::a1]) & 0xFF;
+    const Frame frame(rdram, ctx, 0x20, 0x1C);
+    const gpr text = translated::support::call_address(rdram, ctx, carousel_caption_text_routine, {variant, id});
+    const gpr fader = call(rdram, ctx, func_80078334, {R::status_page, text, R::status_speed, R::status_element},
+                           {gpr{R::status_x}, gpr{R::status_y}});
+    mips::sw(rdram, mips::addr(S::status_fade), fader);
+    for (std::uint32_t element : {R::status_element, R::status_element + 1})
+        call(rdram, ctx, func_80079BC8, {R::status_page, element, mips::addr(T::caption_colour)});
+    mips::sb(rdram, mips::addr(S::status_entry), id);
+}
+
 void ovl1_func_8009FC60(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_8009FC60");
     const std::uint32_t variant = lo32(ctx->r[mips::a0]) & 0xFF;

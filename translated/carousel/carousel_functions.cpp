@@ -15,6 +15,7 @@ constexpr FunctionEntry functions[] = {
     {ovl1_func_8009F474, section_overlay1, 0x8009F474, 0x144},
     {ovl1_func_8009FB48, section_overlay1, 0x8009FB48, 0x30},
     {ovl1_func_8009FB78, section_overlay1, 0x8009FB78, 0x58},
+    {ovl1_func_8009FBD0, section_overlay1, 0x8009FBD0, 0x90},
     {ovl1_func_8009FC60, section_overlay1, 0x8009FC60, 0x80},
 };
 

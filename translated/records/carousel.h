@@ -231,6 +231,7 @@ struct CarouselTables {
     static constexpr std::uint32_t speech_lists = 0x800BD838;    // u32 per code: 16-bit clip ids
     static constexpr std::uint32_t presentation_paths = 0x800BD928;   // byte per variant
     static constexpr std::uint32_t quad_template = 0x800BD988;        // the 4 primitives of a picture quad
+    static constexpr std::uint32_t caption_colour = 0x800BD8D4;       // 3 bytes: the captions' red, green, blue
     static constexpr std::uint32_t slot_quad_elements = 0x800BD858;   // byte per slot: the element of its quad
     static constexpr std::uint32_t slot_quad_scales = 0x800BD86C;     // per slot: x scale, (unused), z scale
     static constexpr std::uint32_t slot_quad_element(std::uint32_t slot) { return slot_quad_elements + slot; }
@@ -400,6 +401,9 @@ inline constexpr std::uint32_t reversed_kind = 8;            // runs the hold ti
 inline constexpr std::uint32_t blended_kind = 6;             // blends its close-up point
 inline constexpr std::uint32_t named_parts_kind = 0;         // highlights through element 2's parts
 inline constexpr float ground_quad_height = 29.35f;         // the ground quads' y
+// The status caption's cross-fading pair in text page 2.
+inline constexpr std::uint32_t status_page = 2, status_element = 1, status_speed = 16;
+inline constexpr std::int32_t status_x = -256, status_y = 151;
 inline constexpr std::uint32_t side_kind = 6;                // a slot quad shown while side_path_open
 inline constexpr std::uint32_t id8_kind = 8;                 // a slot quad shown while show_id8
 }  // namespace carousel_rule

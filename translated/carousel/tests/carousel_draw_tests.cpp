@@ -111,6 +111,36 @@ TEST_F(StatusCaption, CrossFadesOnlyWhenTheEntryChanges) {
     EXPECT_EQ(caption_newest(), 1u);
 }
 
+TEST_F(StatusCaption, TheSetUpsPairInPageTwoShowsTheEntrysTextInTheCaptionColour) {
+    // Page 2 lays out with the caption font's record.
+    write_u32(MenuElementTable::at(R::status_page), captions_at);
+    write_u8(T::caption_colour, 0x12);
+    write_u8(T::caption_colour + 1, 0x34);
+    write_u8(T::caption_colour + 2, 0x56);
+    write_u32(S::status_fade, 0);
+    call_at(0x8009FBD0, {0x100u | 7, 0x300u | 9});
+    ASSERT_EQ(stand_ins.log().size(), 1u);
+    EXPECT_EQ(stand_ins.log()[0].a[0], 7u);
+    EXPECT_EQ(stand_ins.log()[0].a[1], 9u);
+    EXPECT_EQ(read_u8(S::status_entry), 9u);
+    const std::uint32_t fader = read_u32(S::status_fade);
+    ASSERT_GE(fader, carousel_test::heap_start);
+    ASSERT_LT(fader, carousel_test::heap_end);
+    EXPECT_EQ(read_u8(fader + MenuTextFader::font), R::status_page);
+    EXPECT_EQ(read_u8(fader + MenuTextFader::element), R::status_element);
+    EXPECT_EQ(read_u8(fader + MenuTextFader::speed), R::status_speed);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(fader + MenuTextFader::x)), R::status_x);
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(fader + MenuTextFader::y)), R::status_y);
+    EXPECT_EQ(read_u32(fader + MenuTextFader::string), caption_text_at(3));
+    EXPECT_EQ(caption_shown(R::status_element), caption_string(3));
+    for (std::uint32_t k : {R::status_element, R::status_element + 1}) {
+        const std::uint32_t e = captions_at + 0x2000 + MenuTextElement::size * k;
+        EXPECT_EQ(read_u8(e + MenuTextElement::red), 0x12u) << k;
+        EXPECT_EQ(read_u8(e + MenuTextElement::green), 0x34u) << k;
+        EXPECT_EQ(read_u8(e + MenuTextElement::blue), 0x56u) << k;
+    }
+}
+
 TEST_F(StatusCaption, EveryFrameStepsTheFadeByTheFrameStepAtTheFadeValue) {
     status(5, 2.0f);
     // Rate 2 x speed 5 x step 2 toward the new element.
