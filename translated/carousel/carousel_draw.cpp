@@ -44,20 +44,6 @@ gpr word(std::uint8_t* rdram, std::uint32_t address) { return mips::lw(rdram, mi
 
 }  // namespace
 
-namespace translated::carousel {
-
-void enter_node(std::uint8_t* rdram, const char* routine, gpr node) {
-    const gpr view = mips::addr(S::view);
-    const gpr head = mips::lw(rdram, view + view_record::root);
-    checked(routine, node, ModelNode::previous + 4);
-    mips::sw(rdram, node + ModelNode::next, head);
-    if (head != 0) mips::sw(rdram, checked(routine, head, ModelNode::previous + 4) + ModelNode::previous, node);
-    mips::sw(rdram, node + ModelNode::previous, 0);
-    mips::sw(rdram, view + view_record::root, node);
-}
-
-}  // namespace translated::carousel
-
 void ovl1_func_8009A300(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_8009A300");
     constexpr const char* routine = "ovl1_func_8009A300";

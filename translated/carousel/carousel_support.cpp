@@ -3,11 +3,15 @@
 #include "common/routine_support.h"
 #include "menu_support/menu_support.h"
 #include "records/carousel.h"
+#include "records/math_records.h"
+#include "records/model_mesh.h"
 
 namespace translated::carousel {
 
 using records::CarouselScene;
 using records::CarouselTables;
+using records::ModelNode;
+namespace view_record = records::view_record;
 
 std::uint32_t byte_at(std::uint8_t* rdram, std::uint32_t address) {
     return mips::lo32(mips::lbu(rdram, mips::addr(address)));
@@ -37,6 +41,16 @@ mips::gpr checked_spline(std::uint8_t* rdram, const char* routine, mips::gpr spl
     support::checked(routine, mips::lw(rdram, spline + spline_record::points), 12 * count);
     support::checked(routine, mips::lw(rdram, spline + spline_record::knots) - 4, 4 * (count + 1));
     return spline;
+}
+
+void enter_node(std::uint8_t* rdram, const char* routine, mips::gpr node) {
+    const mips::gpr view = mips::addr(CarouselScene::view);
+    const mips::gpr head = mips::lw(rdram, view + view_record::root);
+    support::checked(routine, node, ModelNode::previous + 4);
+    mips::sw(rdram, node + ModelNode::next, head);
+    if (head != 0) mips::sw(rdram, support::checked(routine, head, ModelNode::previous + 4) + ModelNode::previous, node);
+    mips::sw(rdram, node + ModelNode::previous, 0);
+    mips::sw(rdram, view + view_record::root, node);
 }
 
 std::uint32_t checked_slot(const char* routine, std::uint32_t slot) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the carousel's routines share: its bytes by address, the codes and
-// slots read from its tables checked before they index anything, and the
-// controller word of newly pressed buttons.
+// What the carousel's routines share: its bytes by address, the codes,
+// slots and element indexes read from its tables checked before they index
+// anything, the splines checked before they are evaluated, the head of the
+// view's 3D chain, and the controller word of newly pressed buttons.
 #include <cstdint>
 
 #include "halden/context.h"
