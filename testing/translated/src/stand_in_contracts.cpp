@@ -99,6 +99,9 @@ constexpr RegisterUse body_float_reads[] = {{reg_a0, "the body"}, {reg_a1, "a fl
 constexpr RegisterUse body_step_reads[] = {{reg_a0, "the body"}, {reg_a1, "dt, as float bits"}};
 constexpr RegisterUse body_flags_reads[] = {{reg_a0, "the body"}, {reg_a1, "the bits to set"}, {reg_a2, "the bits to clear"}};
 constexpr RegisterUse player_push_reads[] = {{reg_a0, "the state record's index (low byte)"}, {reg_a1, "three floats"}};
+// The carousel's caption text of an entry.
+constexpr RegisterUse carousel_caption_reads[] = {{reg_a0, "the variant index (low byte)"}, {reg_a1, "the entry id (low byte)"}};
+constexpr RegisterUse carousel_caption_sets[] = {{reg_v0, "the formatted caption: one of the four 48-byte ring buffers"}};
 
 constexpr StandInContract contracts[] = {
     // The main segment.
@@ -185,6 +188,7 @@ constexpr StandInContract contracts[] = {
     {energy_out_entry, "ovl0_func_800A1CB4", section_overlay0, energy_out_reads, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
+    {carousel_caption_text_routine, "ovl1_func_8009F5B8", section_overlay1, carousel_caption_reads, 0, carousel_caption_sets},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

@@ -1,0 +1,42 @@
+#pragma once
+// What the carousel's routines share: its bytes by address, the codes,
+// slots and element indexes read from its tables checked before they index
+// anything, the splines checked before they are evaluated, the head of the
+// view's 3D chain, and the controller word of newly pressed buttons.
+#include <cstdint>
+
+#include "halden/context.h"
+#include "halden/translated.h"
+
+namespace translated::carousel {
+
+std::uint32_t byte_at(std::uint8_t* rdram, std::uint32_t address);
+// Copies a point of three floats.
+void copy_point(std::uint8_t* rdram, mips::gpr to, mips::gpr from);
+
+// A slot 0..7, or a stop naming the routine.
+std::uint32_t checked_slot(const char* routine, std::uint32_t slot);
+// A code 1..8, or a stop naming the routine.
+std::uint32_t checked_code(const char* routine, std::uint32_t code);
+// The code at a slot, both checked.
+std::uint32_t slot_code(std::uint8_t* rdram, const char* routine, std::uint32_t slot);
+
+// Element index of the table, below the records in use, or a stop naming
+// the routine; the element's address, checked against RDRAM.
+mips::gpr element_at(std::uint8_t* rdram, const char* routine, std::uint32_t index);
+// The number of records in use.
+std::uint32_t elements_in_use(std::uint8_t* rdram);
+
+// Puts a ModelNode (a model's root or a picture quad) at the head of the
+// scene view's 3D chain.
+void enter_node(std::uint8_t* rdram, const char* routine, mips::gpr node);
+
+// A spline's words as the evaluation reads them: its points and its key
+// parameters (from the one before the first) inside RDRAM, so that a path
+// of bad data stops here rather than reading host memory.
+mips::gpr checked_spline(std::uint8_t* rdram, const char* routine, mips::gpr spline);
+
+// The newly pressed buttons of the scene's controller.
+std::uint32_t pressed(std::uint8_t* rdram, RegisterContext* ctx);
+
+}  // namespace translated::carousel
