@@ -6,6 +6,7 @@
 // stepping order). The spline at the head of a camera path is the
 // spline_record of records/math_records.h; the scene's listener is a
 // SoundListener of records/sound.h.
+// address-check: overlay 1
 #include <cstdint>
 
 #include "records/math_records.h"

@@ -4,6 +4,7 @@
 // vector and of the contact response, the small globals the flight shares
 // with the chatter and the ground effects, and the controller vibration
 // patterns of the player.
+// address-check: overlay 0
 #include <cstdint>
 
 namespace translated::records {

@@ -362,14 +362,40 @@ std::vector<Definition> find_definitions(std::string_view source) {
     return out;
 }
 
+int declared_overlay(std::string_view source) {
+    constexpr std::string_view directive = "// address-check: overlay ";
+    std::size_t at = 0;
+    while ((at = source.find(directive, at)) != std::string_view::npos) {
+        const bool line_start = at == 0 || source[at - 1] == '\n';
+        at += directive.size();
+        if (line_start && at < source.size() && source[at] >= '0' && source[at] <= '2' &&
+            (at + 1 == source.size() || source[at + 1] == '\n' || source[at + 1] == '\r' || source[at + 1] == ' '))
+            return source[at] - '0';
+    }
+    return no_overlay;
+}
+
+namespace {
+
+// Two files' definitions of one value name the same thing unless the value
+// lies in the overlay area and the files declare different overlays.
+bool same_thing(std::uint32_t value, const Site& a, const Site& b) {
+    if (a.file == b.file) return false;
+    if (value < overlay_area_first || value >= overlay_area_end) return true;
+    return a.overlay == no_overlay || b.overlay == no_overlay || a.overlay == b.overlay;
+}
+
+}  // namespace
+
 std::vector<Duplicate> find_duplicates(const std::vector<Site>& sites) {
     std::map<std::uint32_t, std::vector<Site>> by_value;
     for (const Site& s : sites) by_value[s.definition.value].push_back(s);
     std::vector<Duplicate> out;
     for (auto& [value, list] : by_value) {
-        std::set<std::string> files;
-        for (const Site& s : list) files.insert(s.file);
-        if (files.size() > 1) out.push_back({value, std::move(list)});
+        bool clash = false;
+        for (std::size_t i = 0; i < list.size() && !clash; ++i)
+            for (std::size_t j = i + 1; j < list.size() && !clash; ++j) clash = same_thing(value, list[i], list[j]);
+        if (clash) out.push_back({value, std::move(list)});
     }
     return out;
 }

@@ -69,8 +69,10 @@ int main(int argc, char** argv) {
     std::vector<addresscheck::Site> sites;
     for (const fs::path& f : files) {
         const std::string name = f.lexically_relative(root).string();
-        for (addresscheck::Definition& d : addresscheck::find_definitions(read_file(f))) {
-            sites.push_back({name, std::move(d)});
+        const std::string text = read_file(f);
+        const int overlay = addresscheck::declared_overlay(text);
+        for (addresscheck::Definition& d : addresscheck::find_definitions(text)) {
+            sites.push_back({name, std::move(d), overlay});
         }
     }
     const std::vector<addresscheck::Duplicate> duplicates = addresscheck::find_duplicates(sites);

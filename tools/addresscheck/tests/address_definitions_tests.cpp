@@ -87,4 +87,29 @@ TEST(AddressDuplicates, AreValuesDefinedInMoreThanOneFile) {
     EXPECT_EQ(found[0].sites[1].file, "b.cpp");
 }
 
+TEST(AddressDuplicates, InTheOverlayAreaAreOnlyThoseOfOneOverlay) {
+    using addresscheck::no_overlay;
+    const std::vector<addresscheck::Site> sites = {
+        // Two overlays' data at one address: each its own.
+        {"ovl0.h", {0x80096790, "dead_band", 1}, 0},   {"ovl1.h", {0x80096790, "roll_gain", 1}, 1},
+        // One overlay's address in two files.
+        {"ovl0.h", {0x800A0000, "a", 2}, 0},           {"other0.h", {0x800A0000, "b", 5}, 0},
+        // A file that declares no overlay clashes with every one.
+        {"ovl1.h", {0x800B0000, "c", 3}, 1},           {"plain.h", {0x800B0000, "d", 7}, no_overlay},
+        // Outside the area a declared overlay changes nothing.
+        {"ovl0.h", {0x80000400, "entry", 4}, 0},       {"ovl1.h", {0x80000400, "start", 4}, 1},
+    };
+    std::vector<std::uint32_t> values;
+    for (const auto& d : addresscheck::find_duplicates(sites)) values.push_back(d.value);
+    EXPECT_EQ(values, (std::vector<std::uint32_t>{0x80000400u, 0x800A0000u, 0x800B0000u}));
+}
+
+TEST(AddressDuplicates, AFileDeclaresItsOverlayOnALineOfItsOwn) {
+    EXPECT_EQ(addresscheck::declared_overlay("// Carousel records.\n// address-check: overlay 1\n#pragma once\n"), 1);
+    EXPECT_EQ(addresscheck::declared_overlay("// address-check: overlay 0"), 0);
+    EXPECT_EQ(addresscheck::declared_overlay("// see \"// address-check: overlay 2\" in the notes\n"), addresscheck::no_overlay);
+    EXPECT_EQ(addresscheck::declared_overlay("// address-check: overlay 3\n"), addresscheck::no_overlay);
+    EXPECT_EQ(addresscheck::declared_overlay("#pragma once\n"), addresscheck::no_overlay);
+}
+
 }  // namespace

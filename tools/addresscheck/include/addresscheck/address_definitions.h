@@ -32,10 +32,21 @@ struct Definition {
 
 std::vector<Definition> find_definitions(std::string_view source);
 
+// The three overlays take turns in one area of RDRAM (code, data and
+// zeroed data), so an address there names one thing per overlay. A file says
+// whose addresses it defines with a line comment "address-check: overlay N".
+inline constexpr std::uint32_t overlay_area_first = 0x800960E0u;
+inline constexpr std::uint32_t overlay_area_end = 0x800FEDF0u;
+inline constexpr int no_overlay = -1;
+
+// The overlay a file declares, or no_overlay.
+int declared_overlay(std::string_view source);
+
 // A value defined in more than one file, with every place that defines it.
 struct Site {
     std::string file;
     Definition definition;
+    int overlay = no_overlay;  // the file's declared overlay
 };
 struct Duplicate {
     std::uint32_t value;
@@ -44,7 +55,8 @@ struct Duplicate {
 
 // Groups the definitions of several files by value; a value defined more than
 // once inside one file (two names for one address of one record) is not a
-// duplicate.
+// duplicate, nor is an address of the overlay area that files of different
+// declared overlays define (each overlay's own).
 std::vector<Duplicate> find_duplicates(const std::vector<Site>& sites);
 
 }  // namespace addresscheck
