@@ -31,6 +31,11 @@ inline void copy_colour(std::uint8_t* rdram, mips::gpr to, std::uint32_t from) {
     for (std::uint32_t k = 0; k < 4; ++k) mips::sb(rdram, to + k, mips::lbu(rdram, mips::addr(from + k)));
 }
 
+// A task handler ends its own task.
+inline void end_own_task(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr record) {
+    support::call(rdram, ctx, func_80036144, {mips::load_u16(rdram, record + records::GameTaskRecord::own)});
+}
+
 inline void put3(std::uint8_t* rdram, mips::gpr at, float x, float y, float z) {
     support::store_float(rdram, at, x);
     support::store_float(rdram, at + 4, y);

@@ -16,8 +16,6 @@ using namespace translated::records;
 constexpr std::span<const RegisterUse> nothing{};
 
 // The shots' and projectiles' callees.
-constexpr RegisterUse ground_effect_reads[] = {
-    {reg_a0, "the position"}, {reg_a1, "0.6 as float bits"}, {reg_a2, "1.2 as float bits"}, {reg_a3, "1.0 as float bits"}};
 
 // The front end's and the cutscenes' entries.
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
@@ -93,7 +91,6 @@ constexpr StandInContract contracts[] = {
     // The main segment.
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {mission_byte_reset_routine, "func_80076C70", section_main, nothing, 0, nothing},
-    {ground_effect_routine, "func_8006C388", section_main, ground_effect_reads, 2, nothing},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
@@ -102,7 +99,6 @@ constexpr StandInContract contracts[] = {
     {target_search_entry, "ovl0_func_800E3088", section_overlay0, target_search_reads, 0, target_search_sets},
     // The object kinds' handlers of the main segment and the missions overlay.
     // The effect tasks' handlers.
-    {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
     {Kinds::large, "func_80073A80", section_main, handler_reads, 0, handler_sets},
