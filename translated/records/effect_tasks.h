@@ -731,6 +731,7 @@ struct TargetSparkBlock {
     static constexpr std::uint32_t matrix = node + ModelNode::matrix;  // 0x2C
     static constexpr std::uint32_t mesh = node + ModelNode::size;      // 0x5C, ModelMesh
     static constexpr std::uint32_t sprite = mesh + ModelMesh::size;    // 0xB8, MeshSprite
+    static constexpr std::uint32_t mesh_word = 0x74;  // u32: a mesh word no drawer reads, cleared
     static constexpr std::uint32_t timer = 0xE8;        // float
     static constexpr std::uint32_t alpha = 0xEC;        // float, before its conversion
     static constexpr std::uint32_t base_size = 0xF0;    // float
