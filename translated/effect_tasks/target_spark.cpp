@@ -176,7 +176,9 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr D_
     const gpr argument = ctx->r[mips::a2];
     if (message == task_msg_create) {
         create(rdram, ctx, routine, record, argument);
-    } else if (message == task_msg_end || message == task_msg_step || message == task_msg_draw) {
+    } else if ((message == task_msg_end || message == task_msg_step || message == task_msg_draw) &&
+               mips::lo32(mips::lw(rdram, record + GameTaskRecord::data)) != 0) {
+        // A spark whose block the heap could not give has nothing to end.
         const gpr D_ = support::checked(routine, mips::lw(rdram, record + GameTaskRecord::data), D::size);
         if (message == task_msg_end) {
             const std::uint32_t list = mips::load_u16(rdram, D_ + D::target_list);
