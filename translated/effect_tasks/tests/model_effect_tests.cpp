@@ -12,17 +12,14 @@
 #include <Eigen/Dense>
 #include <Eigen/Geometry>
 
-#include "assets/tests/assets_frame_data.h"
 #include "effect_tasks/effect_tasks.h"
-#include "effect_tasks/tests/effect_tasks_fixture.h"
+#include "effect_tasks/tests/loaded_model_fixture.h"
 #include "records/assets.h"
 #include "records/camera.h"
 #include "records/effect_tasks.h"
 #include "records/game_tasks.h"
 #include "records/math_records.h"
-#include "sky/tests/sky_world.h"
 #include "tasks/tasks.h"
-#include "texture_files/tests/texture_files_fixture.h"
 
 namespace {
 
@@ -33,7 +30,6 @@ using A = ModelEffectArgs;
 using Eigen::Matrix3d;
 using Eigen::Vector3d;
 
-constexpr std::uint32_t view = 0x80592000u, context = 0x80592200u, step_word = 0x80592400u;
 constexpr std::uint32_t args_at = 0x80592500u, basis_at = 0x80592600u, colour_at = 0x80592701u, name_at = 0x80592740u;
 
 // The image's words: a life of 1, a spin of 1000 units a time unit, the
@@ -45,20 +41,10 @@ constexpr float flash_start = 1.0f, flash_rate = 19.5f, puff_start = 1.0f, puff_
 constexpr float curve_start = 1.0f, curve_scale = 3.14159265f, curve_angle = 0.5f;
 constexpr float knee = 0.25f, rise_start = 1.0f, rise_angle = 2.0943951f, fall_start = 0.5f, fall_angle = 6.2831853f;
 
-class ModelEffects : public texture_files_test::TextureFilesTest {
+class ModelEffects : public effect_tasks_test::LoadedModelTest {
 protected:
-    std::uint32_t list = 0;
-
-    std::vector<system_test::FixtureFile> extra_files() override {
-        return {{"ships/abc.txf", assets_test::fixture_file("abc.txf")}, {"ships/abc.mdf", assets_test::fixture_file("abc.mdf")}};
-    }
-
     void SetUp() override {
-        TextureFilesTest::SetUp();
-        sky_test::plant_sky_world(rdram);
-        sky_test::place_view(rdram, view);
-        translated::testing::plant(rdram, assets_test::frame_game_data());
-        translated::testing::plant(rdram, effect_tasks_test::turn_angle_game_data());
+        LoadedModelTest::SetUp();
         const std::pair<std::uint32_t, float> values[] = {
             {K::life, life}, {K::spin_rate, spin_rate}, {K::alpha_scale, alpha_scale}, {K::two31, 2147483648.0f},
             {K::flash_start, flash_start}, {K::flash_rate, flash_rate}, {K::puff_start, puff_start},
@@ -71,18 +57,8 @@ protected:
         for (std::uint32_t t = 0; t < 8; ++t) write_u32(K::model_table + 4 * t, name_at);
         for (std::uint32_t i = 0; i < 20; ++i) write_u16(K::flash_frames + 2 * i, 0x100 + i);
         for (std::uint32_t i = 0; i < 6; ++i) write_u16(K::puff_frames + 2 * i, 0x300 + i);
-        write_u32(context + ViewDrawContext::view, view);
-        write_u8(expanded_memory_flag, 1);
     }
-
-    void begin() {
-        start();
-        load("ships/abc");
-        call(func_80035930);
-        call(func_80037124);
-        list = call_v0(func_800359C8, {0});
-        write_u16(K::list_head, list);
-    }
+    void begin() { LoadedModelTest::begin(K::list_head); }
 
     // A basis at (1, 2, 3) whose axes and scales are all different.
     struct Make {
@@ -108,22 +84,7 @@ protected:
         write_float(args_at + A::duration, m.duration);
         return call_v0(func_800373BC, {K::handler, args_at, EffectSpawnerData::effect_flags, EffectSpawnerData::priority});
     }
-    std::uint32_t slot(std::uint32_t h) const { return read_u32(GameTaskGlobals::slot_table) + GameTaskSlot::size * h; }
-    std::uint32_t task_record(std::uint32_t h) const { return read_u32(slot(h) + GameTaskSlot::record); }
-    std::uint32_t block(std::uint32_t h) const { return read_u32(task_record(h) + GameTaskRecord::data); }
-    // On the particle list, where the effect stays while it lives.
-    bool alive(std::uint32_t h) const {
-        std::uint32_t n = 0;
-        for (std::uint32_t s = list; s != no_task && n < 4096; s = read_u16(slot(s) + GameTaskSlot::next), ++n) {
-            const std::uint32_t r = task_record(s);
-            if (r != 0 && read_u16(r + GameTaskRecord::own) == h) return true;
-        }
-        return false;
-    }
-    void update(float dt) {
-        write_float(step_word, dt);
-        call_v0(func_80035CAC, {list, task_msg_step, step_word});
-    }
+    bool alive(std::uint32_t h) const { return on_list(h); }
     void draw(std::uint32_t h) { call_v0(func_80064770, {task_record(h), task_msg_draw, context}); }
     Matrix3d rotation(std::uint32_t inst) const {
         Matrix3d m;
