@@ -16,6 +16,7 @@
 #include "records/assets.h"
 #include "records/camera.h"
 #include "records/game_tasks.h"
+#include "records/math_records.h"
 #include "tasks/tasks.h"
 
 using namespace translated::records;
@@ -158,10 +159,10 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr D_
     mips::sh(rdram, D_ + D::sprite + S::material, mips::load_u16(rdram, entry));
     if (mips::lo32(support::call(rdram, ctx, func_8001780C, {V, 0, D_, support::float_gpr(1.0f)}, {0})) == 0) return;
     const gpr node = D_ + D::node;
-    const gpr h = mips::lw(rdram, V);
+    const gpr h = mips::lw(rdram, V + view_record::root);
     mips::sw(rdram, node + ModelNode::next, h);
     if (mips::lo32(h) != 0) mips::sw(rdram, support::checked(routine, h, 8) + ModelNode::previous, node);
-    mips::sw(rdram, V, node);
+    mips::sw(rdram, V + view_record::root, node);
     mips::sw(rdram, node + ModelNode::previous, 0);
 }
 

@@ -336,11 +336,8 @@ TEST_F(ModelEffects, TheSpinTurnsTheModelInItsOwnFrameBeforeThePlacement) {
     });
     const double a = units * effect_tasks_test::radians_per_unit;
     const Matrix3d Ry = Eigen::AngleAxisd(a, Vector3d::UnitY()).toRotationMatrix();
-    const Matrix3d Ry_game = Ry.transpose();  // the game's rotation turns the other way round
-    const bool own_frame = (spun - placed * Ry).norm() < 1e-4 || (spun - placed * Ry_game).norm() < 1e-4;
-    EXPECT_TRUE(own_frame) << "spun:\n" << spun << "\nplaced:\n" << placed;
-    EXPECT_GT((spun - Ry * placed).norm(), 1e-2);
-    EXPECT_GT((spun - Ry_game * placed).norm(), 1e-2);
+    EXPECT_LT((spun - placed * Ry).norm(), 1e-4) << "spun:\n" << spun << "\nplaced:\n" << placed;
+    EXPECT_GT((spun - Ry * placed).norm(), 1e-2) << "not turned after the placement";
     EXPECT_LT((t1 - t0).norm(), 1e-6) << "the spin leaves the position";
     EXPECT_LT((t0 - Vector3d(1, 2, 3)).norm(), 1e-6);
 }
