@@ -7,13 +7,17 @@
 // the end with the target, and the block the heap cannot give.
 #include <algorithm>
 #include <bit>
+#include <string>
 #include <cmath>
 #include <vector>
 
 #include <Eigen/Dense>
 #include <Eigen/Geometry>
 
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "effect_tasks/tests/effect_tasks_fixture.h"
+#include "effect_tasks/tests/mips/effect_tasks_reference_cases.h"
 #include "heap/heap.h"
 #include "records/assets.h"
 #include "records/math_records.h"
@@ -238,6 +242,30 @@ TEST_F(Sparks, WithoutItsBlockTheSparkEndsBeforeWritingAnything) {
     const std::uint32_t h = spark(target);
     EXPECT_FALSE(alive(h));
     EXPECT_EQ(read_u32(random_seed), seed) << "ended before its first draw";
+}
+
+class SparkReference : public aesk_testing::MipsReferenceTest<Sparks> {
+protected:
+    SparkReference() : MipsReferenceTest(QEMU_MIPS, EFFECT_TASKS_REFERENCE_ELF, "the effect tasks'") {}
+};
+
+// The creation's size draw on each case's words, from a seed whose second
+// draw has the case's byte.
+TEST_F(SparkReference, TheSizeDrawIsGccsMixedSingleAndDoubleComputation) {
+    for (int i = 0; i < SPARK_CASE_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        const unsigned int* c = spark_cases[i];
+        write_u32(K::size_scale, c[1]);
+        write_u32(K::size_centre, c[2]);
+        write_u32(K::first_base, c[3]);
+        write_u32(K::first_base + 4, c[4]);
+        std::uint32_t seed = 1;
+        while ((translated::testing::RandomDraws::draw(seed, 2) & 0x7F) != c[0]) seed += 2;
+        write_u32(random_seed, seed);
+        const std::uint32_t h = spark(target, std::bit_cast<float>(c[5]));
+        EXPECT_EQ(read_u32(block(h) + D::growth), ref("spark" + std::to_string(i)));
+        end(h);
+    }
 }
 
 }  // namespace
