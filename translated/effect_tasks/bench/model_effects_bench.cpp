@@ -31,7 +31,7 @@ using namespace translated::records;
 
 constexpr std::uint32_t records_at = 0x80600000u, blocks_at = 0x80610000u, step = 0x80620000u, viewer = 0x80620100u;
 constexpr std::uint32_t view = 0x80620200u, context = 0x80620400u, chain = 0x80620500u, args = 0x80620600u;
-constexpr std::uint32_t where = 0x80620700u, basis = 0x80620800u, instance = 0x80620900u, model = 0x80620C00u;
+constexpr std::uint32_t where = 0x80650000u, basis = 0x80620800u, instance = 0x80620900u, model = 0x80620C00u;
 constexpr std::uint32_t indexes = 0x80620E00u, puff_records = 0x80630000u, puff_blocks = 0x80640000u;
 constexpr std::uint32_t effects = 100;
 
@@ -99,7 +99,9 @@ void BM_FrameOfModelEffectsSparksAndPuffs(benchmark::State& state) {
     // sparks on each (a task holds at most 16 links).
     const float frame[9] = {0, 0, 100, 0, 0, 1, 0, 1, 0};
     for (int k = 0; k < 9; ++k) m.put(basis + 4 * k, frame[k]);
+    // The instance where the frame is: its box about the target.
     for (int k = 0; k < 12; ++k) m.put(instance + ModelInstance::part(0) + ModelNode::matrix + 4 * k, k % 4 == 0 ? 1.0f : 0.0f);
+    m.put(instance + ModelInstance::part(0) + ModelNode::matrix + mtx43::translation(2), 100.0f);
     for (int k = 0; k < 3; ++k) {
         m.put(model + ModelRecord::box_min + 4 * k, -2.0f);
         m.put(model + ModelRecord::box_max + 4 * k, 2.0f);
