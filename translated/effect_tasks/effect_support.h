@@ -31,6 +31,24 @@ inline void copy_colour(std::uint8_t* rdram, mips::gpr to, std::uint32_t from) {
     for (std::uint32_t k = 0; k < 4; ++k) mips::sb(rdram, to + k, mips::lbu(rdram, mips::addr(from + k)));
 }
 
+// A task handler ends its own task.
+inline void end_own_task(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr record) {
+    support::call(rdram, ctx, func_80036144, {mips::load_u16(rdram, record + records::GameTaskRecord::own)});
+}
+
+// A sprite node onto the frame's sprite chain, as its first.
+inline void push_on_sprite_chain(std::uint8_t* rdram, const char* routine, mips::gpr context, mips::gpr node) {
+    using records::MeshSprite;
+    using records::ModelMesh;
+    const mips::gpr c = support::checked(routine, context, records::ViewDrawContext::point_sprites + 4);
+    const mips::gpr chain = support::checked(routine, mips::lw(rdram, c + records::ViewDrawContext::point_sprites), ModelMesh::geometry + 4);
+    const mips::gpr head = mips::lw(rdram, chain + ModelMesh::geometry);
+    mips::sw(rdram, node + MeshSprite::next, head);
+    if (mips::lo32(head) != 0) mips::sw(rdram, support::checked(routine, head, MeshSprite::size) + records::SpriteParticle::previous, node);
+    mips::sw(rdram, node + records::SpriteParticle::previous, 0);
+    mips::sw(rdram, chain + ModelMesh::geometry, node);
+}
+
 inline void put3(std::uint8_t* rdram, mips::gpr at, float x, float y, float z) {
     support::store_float(rdram, at, x);
     support::store_float(rdram, at + 4, y);

@@ -162,6 +162,32 @@
 // The same, unthrottled and plain.
 [[gnu::noinline]] void func_8006C4E4(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- model effects, sparks, puffs and the small spawners ----
+// The handlers: a0 task record, a1 message, a2 argument; v0 1.
+[[gnu::noinline]] void func_80064770(std::uint8_t* rdram, RegisterContext* ctx);  // a model effect
+[[gnu::noinline]] void func_80069844(std::uint8_t* rdram, RegisterContext* ctx);  // a spark on a target
+[[gnu::noinline]] void func_8006A238(std::uint8_t* rdram, RegisterContext* ctx);  // a puff
+// a0 position or 0, a1 target, a2 size bits, a3 low byte not 0 for a spark:
+// a puff at the position, a spark on the target; v0 the spark or 0.
+[[gnu::noinline]] void func_8006C0A0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 position, a1 handle word, a2 initial and a3 end size bits, sp+16 the
+// life divisor: v0 the puff.
+[[gnu::noinline]] void func_8006C17C(std::uint8_t* rdram, RegisterContext* ctx);
+// The same with the growth weights, drift and fade onset at sp+16..sp+32
+// and the divisor at sp+36.
+[[gnu::noinline]] void func_8006C21C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 line (origin, direction), a2 result, a3 t bits: origin - t direction;
+// f0 its z.
+[[gnu::noinline]] void func_8006C2B4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 task, a1, a2: the view-relative direction of func_8006A6C8.
+[[gnu::noinline]] void func_8006C2F8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 task to follow, a1 scale record: a following ring; v0 it, 0xFFFF
+// while the effects are off.
+[[gnu::noinline]] void func_8006C320(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 position, a1 r, a2 s, a3 h, sp+16 m, sp+20 n (float bits): a ring, an
+// emitter and a model effect on the ground.
+[[gnu::noinline]] void func_8006C388(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> effect_tasks_functions();

@@ -60,6 +60,16 @@ constexpr FunctionEntry functions[] = {
     {func_8006B714, section_main, 0x8006B714, 0x66C},
     {func_8006BD80, section_main, 0x8006BD80, 0x320},
     {func_8006C4E4, section_main, 0x8006C4E4, 0x10C},
+    {func_80064770, section_main, 0x80064770, 0x418},
+    {func_80069844, section_main, 0x80069844, 0x4EC},
+    {func_8006A238, section_main, 0x8006A238, 0x490},
+    {func_8006C0A0, section_main, 0x8006C0A0, 0x84},
+    {func_8006C17C, section_main, 0x8006C17C, 0xA0},
+    {func_8006C21C, section_main, 0x8006C21C, 0x98},
+    {func_8006C2B4, section_main, 0x8006C2B4, 0x44},
+    {func_8006C2F8, section_main, 0x8006C2F8, 0x28},
+    {func_8006C320, section_main, 0x8006C320, 0x68},
+    {func_8006C388, section_main, 0x8006C388, 0x15C},
 };
 
 }  // namespace

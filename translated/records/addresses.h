@@ -649,7 +649,6 @@ inline constexpr std::uint32_t kind_assets_routine = 0x80059360;       // func_8
 inline constexpr std::uint32_t effect_banks_routine = 0x80058988;     // func_80058988: the scene's effect banks and table
 inline constexpr std::uint32_t third_spawn_handler = 0x80057208;      // func_80057208: task handler of codes 10, 11, 13, 14
 inline constexpr std::uint32_t hit_spark_handler = 0x80057F80;        // func_80057F80: task handler of the hit spark
-inline constexpr std::uint32_t ground_effect_routine = 0x8006C388;    // func_8006C388(a0 position, a1..a3, sp+16, sp+20 float bits)
 inline constexpr std::uint32_t spawn_notice_entry = 0x800E182C;       // ovl0_func_800E182C(a0 ignored)
 // The cutscene overlay's routines that the level routines call.
 inline constexpr std::uint32_t cutscene_model_name_entry = 0x8009B818;  // ovl2_func_8009B818(a0 name, a1 buffer, a2 position, a3 0): v0

@@ -311,6 +311,7 @@ struct RingEffectArgs {
     static constexpr std::uint32_t amplitude = 0x18;  // float (modes 2, 3)
     static constexpr std::uint32_t follow = 0x1C;    // u16: the task to follow (mode 0), 0xFFFF none
     static constexpr std::uint32_t mode = 0x1F;      // byte: low byte of the u16 at +0x1E
+    static constexpr std::uint32_t mode_word = 0x1E;  // u16: its low byte the mode
     static constexpr std::uint32_t size = 0x20;
 };
 
@@ -672,6 +673,138 @@ struct MirroredPairData {
     static constexpr std::uint32_t plain_spacing_scale = 0x80034100, plain_parameter = 0x80034104,
                                    plain_rate_numerator = 0x80034108;
     static constexpr std::uint32_t sprite_most = 7;
+};
+
+// ---- model effects, sparks, puffs and the small spawners ----
+
+// A model effect's 128-byte pool block: the model, a copy of its basis, its
+// tint and the growth, fade and spin of its one life.
+struct ModelEffectState {
+    static constexpr std::uint32_t instance = 0x00;  // u32
+    static constexpr std::uint32_t basis = 0x04;     // an EffectBasisRecord's copy
+    static constexpr std::uint32_t colour = 0x34;    // R, G, B, A
+    static constexpr std::uint32_t model = 0x38;     // u32: ModelEffectArgs::model
+    static constexpr std::uint32_t initial = 0x3C;   // float: initial scale
+    static constexpr std::uint32_t growth = 0x40;    // float: end scale less the initial
+    static constexpr std::uint32_t remaining = 0x44;  // float: falls to 0 over the duration
+    static constexpr std::uint32_t rate = 0x48;       // float: remaining lost per time unit
+    static constexpr std::uint32_t spin_rate = 0x4C;  // float
+    static constexpr std::uint32_t spin = 0x50;       // float: angle about the model's own y
+    static constexpr std::uint32_t size = 0x54;
+};
+
+struct ModelEffectData {
+    static constexpr std::uint32_t handler = EffectSpawnerData::model_effect_handler;
+    static constexpr std::uint32_t model_table = EffectSpawnerData::model_table;  // u32 name addresses, by type
+    static constexpr std::uint32_t type_mask = 0xFF, second_curve = 0x8000;
+    static constexpr std::uint32_t flash_type = 2, puff_type = 3;
+    static constexpr std::uint32_t flash_frames = SpriteParticleData::flash_frames;
+    static constexpr std::uint32_t puff_frames = SpriteParticleData::puff_frames;
+    static constexpr std::uint32_t mesh_keep = 0xF03FFFFFu, mesh_bits = 0x09000000;  // the instance's word +0x64
+    static constexpr std::uint32_t mesh_word = 0x64;
+    static constexpr std::uint32_t part_data = 88;  // the instance's part data, for the texture frame
+    static constexpr std::uint32_t list_head = ObjectListHeads::at(ObjectListHeads::particles);
+    // Floats of the image.
+    static constexpr std::uint32_t life = 0x800339A0, spin_rate = 0x800339A4, alpha_scale = 0x800339A8,
+                                   two31 = 0x800339AC, flash_start = 0x800339B0, flash_rate = 0x800339B4,
+                                   puff_start = 0x800339B8, puff_rate = 0x800339BC, curve_start = 0x800339C0,
+                                   curve_scale = 0x800339C4, curve_angle = 0x800339C8, knee = 0x800339CC,
+                                   rise_start = 0x800339D0, rise_angle = 0x800339D4, fall_start = 0x800339D8,
+                                   fall_angle = 0x800339DC;
+};
+
+// The spark's create argument, on its spawner's stack.
+struct TargetSparkArgs {
+    static constexpr std::uint32_t point_scale = 0x00;  // float: for the point on the target's face
+    static constexpr std::uint32_t base_size = 0x04;    // float
+    static constexpr std::uint32_t target = 0x08;       // u16
+    static constexpr std::uint32_t size = 0x0C;
+};
+
+// The spark's 272-byte heap block: its position, a draw node with its own
+// matrix, the node's one mesh and that mesh's one sprite, then the spark's
+// cycle.
+struct TargetSparkBlock {
+    static constexpr std::uint32_t position = 0x00;  // 3 floats, world
+    static constexpr std::uint32_t counter = 0x0C;   // float: the picture counter
+    static constexpr std::uint32_t node = 0x10;      // ModelNode
+    static constexpr std::uint32_t matrix = node + ModelNode::matrix;  // 0x2C
+    static constexpr std::uint32_t mesh = node + ModelNode::size;      // 0x5C, ModelMesh
+    static constexpr std::uint32_t sprite = mesh + ModelMesh::size;    // 0xB8, MeshSprite
+    static constexpr std::uint32_t mesh_word = 0x74;  // u32: a mesh word no drawer reads, cleared
+    static constexpr std::uint32_t timer = 0xE8;        // float
+    static constexpr std::uint32_t alpha = 0xEC;        // float, before its conversion
+    static constexpr std::uint32_t base_size = 0xF0;    // float
+    static constexpr std::uint32_t growth = 0xF4;       // float
+    static constexpr std::uint32_t growth_rate = 0xF8;  // float
+    static constexpr std::uint32_t point_scale = 0xFC;  // float
+    static constexpr std::uint32_t point = 0x100;       // 3 floats in the target's frame
+    static constexpr std::uint32_t target = 0x10C;      // u16
+    static constexpr std::uint32_t target_list = 0x10E;  // u16: the list holding the target, 0xFFFF none
+    static constexpr std::uint32_t size = 272;
+};
+
+struct TargetSparkData {
+    static constexpr std::uint32_t handler = 0x80069844;
+    static constexpr std::uint32_t task_flags = 4, priority = 10;
+    static constexpr std::uint32_t pictures = SpriteParticleData::puff_frames_coloured;  // 8 u16
+    static constexpr std::uint32_t picture_count = 8;
+    static constexpr std::uint32_t mesh_flags = 0x49000000;
+    static constexpr std::uint32_t sprite_flags = 768;
+    static constexpr std::uint32_t list_head = ObjectListHeads::at(ObjectListHeads::particles);
+    // Words of the image; first_base and cycle_base are doubles.
+    static constexpr std::uint32_t first_alpha = 0x80033ED0, size_centre = 0x80033ED4, size_scale = 0x80033ED8,
+                                   first_base = 0x80033EE0, first_drawn = 0x80033EE8, start = 0x80033EEC,
+                                   timer_divisor = 0x80033EF0, first_counter = 0x80033EF4, alpha = 0x80033EF8,
+                                   counter_rate = 0x80033EFC, cycle = 0x80033F00, two31 = 0x80033F04,
+                                   cycle_centre = 0x80033F08, cycle_scale = 0x80033F0C, cycle_base = 0x80033F10;
+};
+
+// The puff's create argument, on its spawner's stack.
+struct PuffSpriteArgs {
+    static constexpr std::uint32_t position = 0x00;  // u32: 3 floats
+    static constexpr std::uint32_t initial_size = 0x04, end_size = 0x08, age_rate = 0x0C;  // floats
+    static constexpr std::uint32_t growth = 0x10, width_growth = 0x14, height_growth = 0x18;  // floats
+    static constexpr std::uint32_t drift = 0x1C;       // float: toward the viewer, 0 or less none
+    static constexpr std::uint32_t fade_onset = 0x20;  // float: 0 the default
+    static constexpr std::uint32_t handle = 0x24;      // u16
+    static constexpr std::uint32_t size = 0x28;
+};
+
+// The puff's pool block: a MeshSprite on the frame's sprite chain, then its
+// own state.
+struct PuffSpriteBlock {
+    static constexpr std::uint32_t position = 0x30;  // 3 floats
+    static constexpr std::uint32_t initial_size = 0x3C, age_rate = 0x40;  // floats
+    static constexpr std::uint32_t growth = 0x44, width_growth = 0x48, height_growth = 0x4C;  // floats
+    static constexpr std::uint32_t drift = 0x50, span = 0x54;  // floats
+    static constexpr std::uint32_t width = 0x58, height = 0x5C;  // floats, computed
+    static constexpr std::uint32_t age = 0x60, fade_onset = 0x64;  // floats
+    static constexpr std::uint32_t size = 0x68;
+};
+
+struct PuffSpriteData {
+    static constexpr std::uint32_t handler = 0x8006A238;
+    static constexpr std::uint32_t task_flags = 1, priority = 100;
+    static constexpr std::uint32_t sprite_flags = MeshSprite::depth_sorted | MeshSprite::rotate;  // 0x0301
+    static constexpr std::uint32_t texture_entry = 0x20;  // u16 of the effect texture indexes
+    static constexpr std::uint32_t list_head = ObjectListHeads::at(ObjectListHeads::particles);
+    static constexpr std::uint32_t drawn = 0x80033F54, computed = 0x80033F58, default_onset = 0x80033F5C,
+                                   end = 0x80033F60, angle_a = 0x80033F64, angle_b = 0x80033F68,
+                                   width_scale = 0x80033F6C, height_scale = 0x80033F70, least = 0x80033F74,
+                                   alpha_scale = 0x80033F78, two31 = 0x80033F7C, coordinates = 0x80033F80;
+};
+
+// The small spawners' words of the image.
+struct SmallSpawnerData {
+    static constexpr std::uint32_t spark_point_scale = 0x800340CC;
+    static constexpr std::uint32_t puff_one = 0x800340D0, puff_growth = 0x800340D4, puff_drift = 0x800340D8,
+                                   puff_onset = 0x800340DC, puff_numerator = 0x800340E0;
+    static constexpr std::uint32_t ring_numerator = 0x800340E4, emitter_size = 0x800340E8,
+                                   emitter_parameter = 0x800340EC, model_initial = 0x800340F0,
+                                   model_end = 0x800340F4, model_drop = 0x800340F8, model_duration = 0x800340FC;
+    static constexpr std::uint32_t ring_flags = 1, ring_priority = 15, ring_mode = 2;
+    static constexpr std::uint32_t follow_none = 0xFFFF;
 };
 
 }  // namespace translated::records

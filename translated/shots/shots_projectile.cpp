@@ -176,7 +176,7 @@ void step(std::uint8_t* rdram, RegisterContext* ctx, gpr task, gpr D, float dt, 
         if (mips::lo32(kind) == effect_ground_kind) {
             mips::sw(rdram, frame.slot(16), fb(k(rdram, K::ground_effect_a)));
             mips::sw(rdram, frame.slot(20), fb(k(rdram, K::ground_effect_b)));
-            support::call_address(rdram, ctx, ground_effect_routine, {D + P::position, fb(0.6f), fb(1.2f), fb(1.0f)});
+            support::call(rdram, ctx, func_8006C388, {D + P::position, fb(0.6f), fb(1.2f), fb(1.0f)});
         }
     } else {
         const std::uint32_t owner = mips::lhu(rdram, D + P::owner);

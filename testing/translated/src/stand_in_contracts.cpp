@@ -16,8 +16,6 @@ using namespace translated::records;
 constexpr std::span<const RegisterUse> nothing{};
 
 // The shots' and projectiles' callees.
-constexpr RegisterUse ground_effect_reads[] = {
-    {reg_a0, "the position"}, {reg_a1, "0.6 as float bits"}, {reg_a2, "1.2 as float bits"}, {reg_a3, "1.0 as float bits"}};
 
 // The front end's and the cutscenes' entries.
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
@@ -106,7 +104,6 @@ constexpr RegisterUse carousel_caption_sets[] = {{reg_v0, "the formatted caption
 constexpr StandInContract contracts[] = {
     // The main segment.
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
-    {ground_effect_routine, "func_8006C388", section_main, ground_effect_reads, 2, nothing},
     {kind55_fittings_entry, "func_80071D0C", section_main, kind55_fittings_reads, 0, nothing},
     {kind55_sections_entry, "func_80071FC0", section_main, kind55_sections_reads, 0, nothing},
     {body_movement_entry, "ovl0_func_800EB004", section_overlay0, body_movement_reads, 3, nothing},
@@ -121,7 +118,6 @@ constexpr StandInContract contracts[] = {
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
     // The effect tasks' handlers.
-    {EffectSpawnerData::model_effect_handler, "func_80064770", section_main, handler_reads, 0, handler_sets},
     {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
     {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},

@@ -24,33 +24,6 @@ constexpr std::uint32_t basis = 0x80594000u, instance = 0x80594100u, model = 0x8
 constexpr std::uint32_t out_a = 0x80595000u, out_b = 0x80595010u, out_c = 0x80595020u, out_d = 0x80595030u;
 constexpr std::uint32_t frame_out = 0x80595100u;
 
-// Face constants of plausible values: the face is half the box's size from
-// its centre, on the viewer's side; the spreads cover the face.
-inline std::vector<translated::testing::GameDatum> aim_game_data() {
-    using translated::testing::float_datum;
-    return {
-        float_datum(A::centre_fraction, 0.5f, "the box's middle"),
-        float_datum(A::face_a, 0.5f, "half the box, the far side of z, and the face's spread"),
-        float_datum(A::spread_a, 64.0f, "seven random bits centred"),
-        float_datum(A::front_a, -0.5f, "the near side of z when the viewer looks along forward"),
-        float_datum(A::face_b, 0.5f, "half the box, the top, and the face's spread"),
-        float_datum(A::spread_b, 64.0f, "seven random bits centred"),
-        float_datum(A::top_b, -0.5f, "the bottom when the viewer looks upwards"),
-        float_datum(A::span_b, 0.5f, "half the box"),
-        float_datum(A::spread_b2, 64.0f, "seven random bits centred"),
-        float_datum(A::side_right, -0.5f, "the near side of x"),
-        float_datum(A::side_left, 0.5f, "the near side of x"),
-        float_datum(A::span_c, 0.5f, "half the box"),
-        float_datum(A::spread_c, 64.0f, "seven random bits centred"),
-        float_datum(A::top_fraction, 0.5f, "the top face is half the box above its centre"),
-        float_datum(A::reference, 0.0f, "the world's up"),
-        float_datum(A::reference + 4, 1.0f, "the world's up"),
-        float_datum(A::reference + 8, 0.0f, "the world's up"),
-        float_datum(A::smallest_length, 1e-4f, "shorter vectors have no direction"),
-        float_datum(A::angle_scale, static_cast<float>(1.0 / radians_per_unit), "radians to turn units"),
-    };
-}
-
 class AimPoints : public EffectTasksTest {
 protected:
     void SetUp() override {

@@ -61,7 +61,8 @@ protected:
         };
         stand_ins.add_in_place_of_landed(spec("debris", S::debris_handler, DebrisArgs::size, false),
                                          "the spawner tests read the block the create message hands the piece");
-        stand_ins.add(spec("model", S::model_effect_handler, ModelEffectArgs::size, true));
+        stand_ins.add_in_place_of_landed(spec("model", S::model_effect_handler, ModelEffectArgs::size, true),
+                                         "the spawner tests read the record and basis the create message hands the model effect");
         stand_ins.bind();
         using translated::testing::float_datum;
         translated::testing::plant(rdram, {

@@ -24,14 +24,17 @@ TEST(EffectTasksFunctions, EveryRoutineAnswersAtItsAddressWithinItsSpan) {
     };
     for (const Handler& h : {Handler{DebrisData::handler, &func_80064180}, Handler{MirroredPairData::handler, &func_8006B714},
                              Handler{RingEffectData::handler, &func_800679C4},
-                             Handler{ThrownSpriteData::handler, &func_80068C3C}}) {
+                             Handler{ThrownSpriteData::handler, &func_80068C3C},
+                             Handler{ModelEffectData::handler, &func_80064770}, Handler{TargetSparkData::handler, &func_80069844},
+                             Handler{PuffSpriteData::handler, &func_8006A238}}) {
         ASSERT_TRUE(vantor::function_bound(h.vram)) << std::hex << h.vram;
         EXPECT_EQ(vantor::get_function(h.vram), h.function) << std::hex << h.vram;
     }
     std::vector<translated::FunctionEntry> sorted(translated::effect_tasks_functions().begin(),
                                                   translated::effect_tasks_functions().end());
     for (GeneratedFunction* f : {&func_8006933C, &func_80069100, &func_8006A0B4, &func_8006AE84, &func_8006B4C8,
-                                 &func_8006BD80, &func_8006C4E4}) {
+                                 &func_8006BD80, &func_8006C4E4, &func_8006C0A0, &func_8006C17C, &func_8006C21C,
+                                 &func_8006C2B4, &func_8006C2F8, &func_8006C320, &func_8006C388}) {
         EXPECT_TRUE(std::any_of(sorted.begin(), sorted.end(), [&](const auto& e) { return e.function == f; }));
     }
     for (const auto& f : sorted) {

@@ -102,7 +102,7 @@ protected:
         handler("pair", MirroredPairData::handler, PairSpawnRecord::size);
         handler("debris", DebrisData::handler, DebrisArgs::size);
         handler("mark", GroundSpriteTask::fading_handler, FadingSpriteArgs::size);
-        stand_ins.add({"model", EffectSpawnerData::model_effect_handler, translated::section_main, 0, {}, {}, {},
+        stand_ins.add_in_place_of_landed({"model", EffectSpawnerData::model_effect_handler, translated::section_main, 0, {}, {}, {},
                        [this](std::uint8_t* rd, StandInRegisters& r) {
                            (void)r.a(0);
                            r.set_v0(1);
@@ -114,7 +114,8 @@ protected:
                            const std::uint32_t basis = mips::lo32(mips::lw(rd, a + ModelEffectArgs::basis));
                            for (int k = 0; k < 3; ++k) m.at[k] = support_float(rd, basis + 4 * k);
                            made.push_back(m);
-                       }});
+                       }},
+                       "the tests read the record each spawner hands the model effect; the handler's own tests run it");
         stand_ins.bind();
         write_u8(expanded_memory_flag, 1);
         write_u32(mission_number, 3);

@@ -16,7 +16,7 @@
 
 #include "assets/tests/assets_frame_data.h"
 #include "effect_tasks/effect_tasks.h"
-#include "effect_tasks/tests/effect_tasks_fixture.h"
+#include "effect_tasks/tests/loaded_model_fixture.h"
 #include "records/assets.h"
 #include "records/camera.h"
 #include "records/effect_tasks.h"
@@ -35,45 +35,24 @@ using D = MirroredPairBlock;
 using R = PairSpawnRecord;
 using Eigen::Vector3d;
 
-constexpr std::uint32_t view = 0x80592000u, context = 0x80592200u, step_word = 0x80592400u;
 constexpr std::uint32_t record_at = 0x80592500u, frame = 0x80592600u, colour = 0x80592700u, offset = 0x80592740u;
 
 constexpr float growth_base = 0.5f, growth_up = 0.25f, progress_end = 1.0f, alpha_full = 255.0f, rise = 3.0f;
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-class Pairs : public texture_files_test::TextureFilesTest {
+class Pairs : public effect_tasks_test::LoadedModelTest {
 protected:
-    std::uint32_t list = 0;
-
-    std::vector<system_test::FixtureFile> extra_files() override {
-        return {{"ships/abc.txf", assets_test::fixture_file("abc.txf")}, {"ships/abc.mdf", assets_test::fixture_file("abc.mdf")}};
-    }
-
     void SetUp() override {
-        TextureFilesTest::SetUp();
-        sky_test::plant_sky_world(rdram);
-        sky_test::place_view(rdram, view);
-        translated::testing::plant(rdram, assets_test::frame_game_data());
-        translated::testing::plant(rdram, effect_tasks_test::turn_angle_game_data());
+        LoadedModelTest::SetUp();
         const std::pair<std::uint32_t, float> values[] = {
             {P::emitter_centre, 64.0f}, {P::growth_base, growth_base}, {P::growth_up, growth_up},
             {P::progress_end, progress_end}, {P::alpha_full, alpha_full}, {P::alpha_bound, 2147483648.0f},
             {P::rise, rise}, {P::birth_bound, 2147483648.0f}, {P::death_bound, 2147483648.0f}};
         for (const auto& [at, v] : values) write_float(at, v);
         translated::testing::plant_name(rdram, P::model_name, "cab");
-        write_u32(context + ViewDrawContext::view, view);
-        write_u8(expanded_memory_flag, 1);
     }
-
-    void begin() {
-        start();
-        load("ships/abc");
-        call(func_80035930);
-        call(func_80037124);
-        list = call_v0(func_800359C8, {0});
-        write_u16(P::list_head, list);
-    }
+    void begin() { LoadedModelTest::begin(P::list_head); }
 
     // The source: at (1, 2, 3), forward +z, up +y, moving along z; the
     // record as the spawners fill it.
@@ -102,17 +81,6 @@ protected:
         write_u16(record_at + R::follow, no_task);
         return call_v0(func_800373BC, {P::handler, record_at, P::task_flags, P::priority});
     }
-    std::uint32_t slot(std::uint32_t h) const { return read_u32(GameTaskGlobals::slot_table) + GameTaskSlot::size * h; }
-    std::uint32_t task_record(std::uint32_t h) const { return read_u32(slot(h) + GameTaskSlot::record); }
-    std::uint32_t block(std::uint32_t h) const { return read_u32(task_record(h) + GameTaskRecord::data); }
-    bool on_list(std::uint32_t h) const {
-        std::uint32_t n = 0;
-        for (std::uint32_t s = list; s != no_task && n < 4096; s = read_u16(slot(s) + GameTaskSlot::next), ++n) {
-            const std::uint32_t r = task_record(s);
-            if (r != 0 && read_u16(r + GameTaskRecord::own) == h) return true;
-        }
-        return false;
-    }
     std::size_t emitters() const {
         std::size_t n = 0, k = 0;
         for (std::uint32_t s = list; s != no_task && k < 4096; s = read_u16(slot(s) + GameTaskSlot::next), ++k) {
@@ -120,10 +88,6 @@ protected:
             n += r != 0 && read_u32(r + GameTaskRecord::handler) == ParticleGlobals::handler;
         }
         return n;
-    }
-    void update(float dt) {
-        write_float(step_word, dt);
-        call_v0(func_80035CAC, {list, task_msg_step, step_word});
     }
     std::uint32_t instances() { return read_u16(record_of("cab") + ModelRecord::instance_count); }
     Vector3d v3(std::uint32_t a) const { return {read_float(a), read_float(a + 4), read_float(a + 8)}; }

@@ -281,7 +281,7 @@ TEST_F(Rings, AnArcAtOrBelowZeroHeightTakesTheLeastHeight) {
 
 TEST_F(Rings, ModeTwoMakesOneFlashWhenItsAgePassesThePoint) {
     std::vector<std::vector<std::uint8_t>> flashes;
-    stand_ins.add({"model effect", EffectSpawnerData::model_effect_handler, translated::section_main, 0, {}, {}, {},
+    stand_ins.add_in_place_of_landed({"model effect", EffectSpawnerData::model_effect_handler, translated::section_main, 0, {}, {}, {},
                    [&](std::uint8_t*, translated::testing::StandInRegisters& r) {
                        (void)r.a(0);
                        if ((mips::lo32(r.a(1)) & 0xFFFF) == task_msg_create) {
@@ -292,7 +292,8 @@ TEST_F(Rings, ModeTwoMakesOneFlashWhenItsAgePassesThePoint) {
                            flashes.push_back(f);
                        }
                        r.set_v0(1);
-                   }});
+                   }},
+                   "the test reads the record each flash is made with");
     stand_ins.bind();
     std::vector<float> at;
     run([&] {

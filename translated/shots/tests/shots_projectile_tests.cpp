@@ -150,26 +150,35 @@ TEST_F(Projectile, AGroundImpactOfKindOneSpawnsTheEffect) {
         const std::uint32_t kind = g.kind;
         SCOPED_TRACE(testing::Message() << "flags " << int(g.flags) << ", surface " << g.surface_level);
         stand_ins.clear();
+        ground_ring_scales.clear();
+        write_u8(translated::records::EffectSceneData::effect_switch_byte, 1);
         set_ground(100.0f, g.flags);
         write_u32(translated::records::SurfaceGlobals::level, g.surface_level);
         const std::uint32_t h = projectile(9, player, {5, 50, 7}, {0, 80, 0});
         const std::uint32_t D = data_of(h);
         step(h, 0.25f);  // from y = 70 to 90: flies on while above
         ASSERT_TRUE(alive(h));
-        EXPECT_EQ(count("ground_effect"), 0u);
+        EXPECT_EQ(count("ground_ring"), 0u);
         step(h, 0.25f);
         EXPECT_FALSE(alive(h));
         EXPECT_EQ(read_float(D + P::position + 4), 100.0f) << "put on the ground";
-        EXPECT_EQ(count("ground_effect"), kind == 1 ? 1u : 0u);
+        EXPECT_EQ(count("ground_ring"), kind == 1 ? 1u : 0u);
         if (kind == 1) {
-            const auto* e = last("ground_effect");
-            EXPECT_EQ(float_of(e->records[0], 1), 100.0f);
-            EXPECT_EQ(e->a[1], bits(0.6f));
-            EXPECT_EQ(e->a[2], bits(1.2f));
-            EXPECT_EQ(e->a[3], bits(1.0f));
-            ASSERT_EQ(e->stack.size(), 2u);
-            EXPECT_EQ(e->stack[0], bits(Values::ground_a));
-            EXPECT_EQ(e->stack[1], bits(Values::ground_b));
+            // The ring of the ground effect: scale (r, h, r), widening s - r,
+            // amplitude m, from r = 0.6, s = 1.2, h = 1.0 and the two words.
+            using RA = translated::records::RingEffectArgs;
+            const auto& rec = last("ground_ring")->records[0];
+            const auto f = [&](std::uint32_t at) { return float_of(rec, at / 4); };
+            ASSERT_EQ(ground_ring_scales.size(), 1u);
+            EXPECT_EQ(ground_ring_scales[0].x, 0.6f);
+            EXPECT_EQ(ground_ring_scales[0].y, 1.0f);
+            EXPECT_EQ(ground_ring_scales[0].z, 0.6f);
+            EXPECT_EQ(f(RA::widening), 1.2f - 0.6f);
+            EXPECT_EQ(f(RA::amplitude), Values::ground_a);
+            EXPECT_EQ(rec[RA::mode], translated::records::SmallSpawnerData::ring_mode);
+            std::uint32_t p = 0;
+            for (int b = 0; b < 4; ++b) p = p << 8 | rec[RA::position + b];
+            EXPECT_EQ(read_float(p + 4), 100.0f) << "at the projectile, put on the ground";
         }
         EXPECT_TRUE(hits.empty());
     }

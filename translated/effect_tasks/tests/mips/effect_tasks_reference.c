@@ -3,7 +3,8 @@
  * particles' float steps: the flash's and the fading sprite's size from a
  * random byte in single precision, the puff's size with its double base and
  * its growth, the coloured puff's alpha turned into its byte by the
- * compiler's own unsigned conversion, and the random impacts' due time.
+ * compiler's own unsigned conversion, the random impacts' due time and a
+ * target spark's size (single-precision spread, double sum and product).
  * Prints "name<case>=XXXXXXXX" lines of result bits. */
 #include "aesk_testing/mips_linux_syscalls.h"
 #include "effect_tasks_reference_cases.h"
@@ -47,7 +48,13 @@ __attribute__((noinline)) static float due(volatile const u32* c) {
     return (from_words(c[5], c[6]) + __builtin_fabsf(from_bits(c[2]) * u)) / (n / from_bits(c[4])) + from_bits(c[7]);
 }
 
+__attribute__((noinline)) static float spark(volatile const u32* c) {
+    float p = __builtin_fabsf(from_bits(c[1]) * ((float)(c[0] & 0x7F) - from_bits(c[2])));
+    return (float)((from_words(c[3], c[4]) + (double)p) * (double)from_bits(c[5]));
+}
+
 void __start(void) {
+    for (u32 i = 0; i < SPARK_CASE_COUNT; i++) put_result("spark", i, bits(spark((volatile const u32*)spark_cases[i])));
     for (u32 i = 0; i < DUE_CASE_COUNT; i++) put_result("due", i, bits(due((volatile const u32*)due_cases[i])));
     for (u32 i = 0; i < SIZE_CASE_COUNT; i++) put_result("size", i, bits(size((volatile const u32*)size_cases[i])));
     for (u32 i = 0; i < PUFF_CASE_COUNT; i++) {

@@ -53,4 +53,15 @@ static const unsigned int due_cases[DUE_CASE_COUNT][8] = {
     {0x6A, 0x42800000, 0x3F19999A, 5, 0x40400000, 0x400921FB, 0x54442D18, 0x4479FFFF}, /* 999.99994 */
 };
 
+/* A target spark's size: random byte, scale, centre, the double base's high
+ * and low words, base size. */
+#define SPARK_CASE_COUNT 5
+static const unsigned int spark_cases[SPARK_CASE_COUNT][6] = {
+    {0x00, 0x3D000000, 0x42800000, 0x3FF40000, 0x00000000, 0x40000000},
+    {0x7F, 0x3D000000, 0x42800000, 0x3FF40000, 0x00000000, 0x40000000},
+    {0x40, 0x3DCCCCCD, 0x42810000, 0x3FB99999, 0x9999999A, 0x3EAAAAAB},
+    {0x13, 0x40490FDB, 0x42000000, 0x400921FB, 0x54442D18, 0x3F8CCCCD},
+    {0x6A, 0x3A83126F, 0x42C80000, 0x3FE55555, 0x55555555, 0x447A0000},
+};
+
 #endif
