@@ -297,3 +297,67 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{255, 0x2, 120, 1.0f, true, false}));
 
 }  // namespace
+
+namespace {
+
+// The arrow and key lines as the set-up leaves them: each pair's glyph
+// string at its place, hidden, in the name's colour at size 1, and the key
+// lines sized and drawn above the name.
+class ArrowLines : public Lines {
+protected:
+    void SetUp() override {
+        Lines::SetUp();
+        write_cstring(D::key_glyphs, "AB");
+        write_cstring(D::left_glyphs, "C");
+        write_cstring(D::right_glyphs, "E");
+        write_float(D::key_line_size, 1.75f);
+        give_draw_list(page0);
+        write_u32(EntryScreen::draw_list, list_at);
+        for (std::uint32_t e = 0; e <= 9; ++e) {
+            write_u8(element_at(page0, e) + E::alpha, 0x77);
+            enter(element_at(page0, e), 10);
+        }
+        set_args({3});
+        call_game(ovl1_func_800A2E74);
+    }
+    std::uint32_t priority_of(std::uint32_t e) const {
+        for (const auto& x : list_entries())
+            if (x.value == element_at(page0, e)) return x.priority;
+        return 999;
+    }
+};
+
+TEST_F(ArrowLines, AreTheGlyphStringsHiddenInTheNamesColour) {
+    // The reference: each string laid out by the same call into element 10.
+    const auto reference = [&](std::uint32_t text, std::int32_t y) {
+        set_args({page0, text, 10, static_cast<std::uint32_t>(-256)});
+        set_stack_arg(0, static_cast<std::uint32_t>(y));
+        call_game(func_80079A70);
+        return std::vector<std::uint8_t>(positions(page0, 10));
+    };
+    const std::vector<std::uint8_t> left = reference(D::left_glyphs, 118), right = reference(D::right_glyphs, 118);
+    for (std::uint32_t p = 0; p < 2; ++p) {
+        EXPECT_EQ(handles(page0, P::left_arrow[p]), (std::vector<std::uint32_t>{handle_a(page0, 2)}));
+        EXPECT_EQ(handles(page0, P::right_arrow[p]), (std::vector<std::uint32_t>{handle_a(page0, 6)}));
+        EXPECT_EQ(handles(page0, P::key_line[p]), (std::vector<std::uint32_t>{handle_a(page0, 0), handle_a(page0, 1)}));
+        EXPECT_EQ(positions(page0, P::left_arrow[p]), left);
+        EXPECT_EQ(positions(page0, P::right_arrow[p]), right);
+        EXPECT_EQ(read_float(element_at(page0, P::key_line[p]) + E::scale_x), 1.0f) << "size 1 set after the key size";
+    }
+    for (std::uint32_t e = 4; e <= 9; ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(read_u8(element_at(page0, e) + E::alpha), 0u);
+        EXPECT_EQ(read_u8(element_at(page0, e) + E::red), 0x0A);
+        EXPECT_EQ(read_u8(element_at(page0, e) + E::green), 0x0B);
+        EXPECT_EQ(read_float(element_at(page0, e) + E::scale_x), 1.0f);
+    }
+    EXPECT_EQ(read_u8(element_at(page0, 0) + E::alpha), 0x77) << "the name is not the lines'";
+}
+
+TEST_F(ArrowLines, KeyLinesAreDrawnAtPriority25) {
+    EXPECT_EQ(priority_of(6), 25u);
+    EXPECT_EQ(priority_of(9), 25u);
+    for (std::uint32_t e : {4u, 5u, 7u, 8u}) EXPECT_EQ(priority_of(e), 10u) << e;
+}
+
+}  // namespace
