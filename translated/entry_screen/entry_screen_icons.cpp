@@ -10,10 +10,10 @@
 #include "level_objects/level_objects.h"
 #include "menu_support/menu_support.h"
 #include "records/entry_screen.h"
-#include "records/heap_block.h"
 #include "records/textures.h"
 #include "sdk/sdk_format.h"
 #include "texture_files/texture_files.h"
+#include "texture_files/texture_files_support.h"
 #include "textures/textures.h"
 
 using mips::addr;
@@ -45,12 +45,6 @@ constexpr std::uint32_t ignored_flag = 0x100;
 void say(const char* routine, std::uint32_t icon, const char* what) {
     std::printf("[aesk] %s: icon %u: %s\n", routine, icon, what);
     std::fflush(stdout);
-}
-
-// The body size the heap gave a block.
-std::uint32_t block_size(std::uint8_t* rdram, gpr block) {
-    const gpr header = checked("ovl1_func_800A274C", block - HeapBlock::header_size, HeapBlock::header_size);
-    return mips::lo32(mips::lw(rdram, header + HeapBlock::size));
 }
 
 // The icon file's image name into the descriptor's 16-byte name, at most
@@ -103,7 +97,7 @@ void ovl1_func_800A274C(std::uint8_t* rdram, RegisterContext* ctx) {
             say(routine, i, "no icon file, icon left out");
             continue;
         }
-        if (block_size(rdram, block) < 4 + H::size) {
+        if (translated::texture_files::heap_block_size(rdram, block) < 4 + H::size) {
             say(routine, i, "icon file shorter than its image header, icon left out");
             call(rdram, ctx, func_8000227C, {block});
             continue;
