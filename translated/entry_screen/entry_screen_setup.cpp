@@ -135,10 +135,15 @@ void set_up_models(std::uint8_t* rdram, RegisterContext* ctx, const char* routin
             call(rdram, ctx, func_80017E0C, {instance + M::instance_matrix});
             call(rdram, ctx, func_80050DC0, {instance, 0, M::model_flags, 0});
         }
-        const gpr entry = call(rdram, ctx, func_8003EF00, {scene, name + 1});
+        // Without a scene file there is no entry to look up.
+        const gpr entry = scene != 0 ? call(rdram, ctx, func_8003EF00, {scene, name + 1}) : gpr{0};
         mips::sw(rdram, m + M::scene_entry, entry);
         if (entry == 0) {
-            say(routine, "the scene holds no entry for model", i);
+            // The model then stands at the origin with no entry data.
+            if (scene != 0) say(routine, "the scene holds no entry for model", i);
+            for (std::uint32_t w = 0; w < 3; ++w) mips::sw(rdram, m + M::position + 4 * w, 0);
+            mips::sw(rdram, m + M::entry_data, 0);
+            mips::sw(rdram, m + M::entry_word, 0);
             continue;
         }
         checked(routine, entry, M::entry_word_offset + 4);
@@ -241,6 +246,7 @@ void ovl1_func_8009FCE0(std::uint8_t* rdram, RegisterContext* ctx) {
     set_up_lights(rdram);
     const gpr scene = call(rdram, ctx, func_8003DB14, {addr(D::scene_name)});
     mips::sw(rdram, addr(X::scene), scene);
+    if (scene == 0) say(routine, "no scene file: the models stand at the origin, models", X::model_count);
     set_up_models(rdram, ctx, routine, scene);
 
     const std::uint32_t current = mips::lo32(mips::lbu(rdram, addr(X::current_index)));
