@@ -155,7 +155,11 @@ TEST_F(Lines, ALineLongerThanItsBufferIsCutAtThePartThatWouldNotFit) {
 
 constexpr float running_time = 7.25f;
 // The image's floats for the two name elements, apart from each other.
-constexpr float key_threshold[2] = {2147483648.0f, 2147483648.0f};
+// Thresholds of the unsigned conversion, low enough that some levels pass
+// them and take the top-bit path, and apart so that a threshold read at
+// another's address shows.
+constexpr float key_threshold[2] = {200.0f, 210.0f}, alone_threshold[2] = {90.0f, 95.0f};
+constexpr float side_threshold[2][2] = {{30.0f, 40.0f}, {35.0f, 45.0f}};
 constexpr float key_alone[2] = {0.5f, 0.375f};
 constexpr float period[2][2] = {{1.5f, 2.5f}, {3.5f, 4.5f}};
 constexpr float swing[2][2] = {{0.4f, 0.3f}, {0.2f, 0.45f}};
@@ -168,13 +172,13 @@ protected:
             const auto& k = D::arrow_levels[p];
             write_float(k.key_threshold, key_threshold[p]);
             write_float(k.key_alone, key_alone[p]);
-            write_float(k.key_alone_threshold, key_threshold[p]);
+            write_float(k.key_alone_threshold, alone_threshold[p]);
             write_float(k.left_period, period[p][0]);
             write_float(k.left_swing, swing[p][0]);
-            write_float(k.left_threshold, key_threshold[p]);
+            write_float(k.left_threshold, side_threshold[p][0]);
             write_float(k.right_period, period[p][1]);
             write_float(k.right_swing, swing[p][1]);
-            write_float(k.right_threshold, key_threshold[p]);
+            write_float(k.right_threshold, side_threshold[p][1]);
         }
         write_float(EntryScreen::running_time, running_time);
         // The name in elements 0 and 1 of page 0: the reference names
@@ -213,7 +217,7 @@ protected:
     // The level byte of the pulse in the routine's order.
     std::uint32_t pulse(std::uint32_t p, std::uint32_t side, std::uint32_t m) {
         const float s = game_sin(running_time / period[p][side]);
-        return mips::trunc_u_s((s * swing[p][side] + swing[p][side]) * static_cast<float>(m), key_threshold[p]) & 0xFF;
+        return mips::trunc_u_s((s * swing[p][side] + swing[p][side]) * static_cast<float>(m), side_threshold[p][side]) & 0xFF;
     }
     void set_level(std::uint32_t e, std::uint32_t a) { write_u8(element_at(page0, e) + E::alpha, static_cast<std::uint8_t>(a)); }
 };
@@ -278,7 +282,7 @@ TEST_P(ArrowLevels, PulseByTheRunningTimeAndAreZeroAtTheEnds) {
         SCOPED_TRACE(p);
         const std::uint32_t m = c.name_level != 255
                                     ? mips::trunc_u_s(static_cast<float>(c.name_level) * c.h, key_threshold[p]) & 0xFF
-                                    : mips::trunc_u_s(c.h * key_alone[p], key_threshold[p]) & 0xFF;
+                                    : mips::trunc_u_s(c.h * key_alone[p], alone_threshold[p]) & 0xFF;
         EXPECT_EQ(level(P::key_line[p]), m);
         EXPECT_EQ(level(P::left_arrow[p]), c.left ? pulse(p, 0, m) : 0u);
         EXPECT_EQ(level(P::right_arrow[p]), c.right ? pulse(p, 1, m) : 0u);
@@ -290,6 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LevelCase{0, 0x1F, 200, 0.75f, false, true},   // the first entry: no left arrow
                       LevelCase{4, 0x1F, 200, 0.75f, true, false},   // the last selectable: no right arrow
                       LevelCase{2, 0x1F, 90, 1.5f, true, true},
+                      LevelCase{2, 0x1F, 250, 1.0f, true, true},     // past the key's threshold
                       LevelCase{2, 0x1F, 255, 300.0f, true, true},   // an opaque name: h alone sets the level
                       LevelCase{18, 0x7FFFF, 120, 1.0f, true, false},
                       // The index 255 tests bit 256 mod 32 = 0 of the mask.
