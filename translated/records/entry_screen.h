@@ -242,4 +242,114 @@ struct EntryScreenData {
     static constexpr std::int32_t key_left_offset = -36, key_right_offset = 21;
 };
 
+// The image's constants of the screen's frame step: rates, ends and poses.
+struct EntryScreenFrameData {
+    static constexpr std::uint32_t time_rate = 0x800968CC;
+    static constexpr std::uint32_t arrow_level_max = 0x800968D0;
+    static constexpr std::uint32_t intro_level_scale = 0x800968D4;
+    static constexpr std::uint32_t intro_level_threshold = 0x800968D8;
+    static constexpr std::uint32_t yaw_rate = 0x800968DC;
+    static constexpr std::uint32_t yaw_period = 0x800968E0;
+    static constexpr std::uint32_t fade_out_rate = 0x800968E4;
+    static constexpr std::uint32_t fade_out_end = 0x800968E8;
+    static constexpr std::uint32_t fade_in_rate = 0x800968EC;
+    static constexpr std::uint32_t fade_in_end = 0x800968F0;
+    static constexpr std::uint32_t intro_value_scale = 0x800968F4;
+    static constexpr std::uint32_t working_pitch = 0x800968F8;
+    static constexpr std::uint32_t working_height = 0x800968FC;
+    static constexpr std::uint32_t initial_pitch = 0x80096900;
+    static constexpr std::uint32_t initial_height = 0x80096904;
+    static constexpr std::uint32_t initial_distance = 0x80096908;
+    static constexpr std::uint32_t working_distance = 0x8009690C;
+    static constexpr std::uint32_t speech_delay_closed = 0x80096910;
+    static constexpr std::uint32_t start_flicker = 0x8009692C;
+    static constexpr std::uint32_t start_pitch = 0x80096930;
+    static constexpr std::uint32_t start_height = 0x80096934;
+    static constexpr std::uint32_t start_distance = 0x80096938;
+    static constexpr std::uint32_t start_blend = 0x8009693C;
+    static constexpr std::uint32_t intro_wait = 0x80096940;
+    static constexpr std::uint32_t arrow_rate_browsing = 0x80096944;
+    static constexpr std::uint32_t bob_time_scale = 0x80096948;
+    static constexpr std::uint32_t bob_max = 0x8009694C;
+    static constexpr std::uint32_t speech_delay_step = 0x80096950;
+    static constexpr std::uint32_t arrow_rate_details = 0x80096954;
+    static constexpr std::uint32_t bob_period = 0x80096958;
+    static constexpr std::uint32_t bob_scale = 0x8009695C;
+    static constexpr std::uint32_t bob_offset = 0x80096960;
+    static constexpr std::uint32_t arrow_rate_closed = 0x800969EC;
+    static constexpr std::uint32_t slide_closed = 0x800969F0;
+    static constexpr std::uint32_t slide_open = 0x800969F4;
+    static constexpr std::uint32_t speech_delay_opened = 0x80096B88;
+    static constexpr std::uint32_t speech_window = 0x80096B8C;
+    static constexpr std::uint32_t speech_delay_begun = 0x80096B90;
+
+    static constexpr std::uint32_t description_text_base = 33;
+    static constexpr std::uint32_t details_prompt_text = 58;
+    static constexpr std::uint32_t clip_base = 633;
+    static constexpr std::uint32_t clip_end = 0xFFFF;
+    // Sounds (id, volume), all at pan 64.
+    static constexpr std::uint32_t pan = 64;
+    static constexpr std::uint32_t step_sound = 22, step_volume = 100;
+    static constexpr std::uint32_t confirm_sound = 23, confirm_volume = 95;
+    static constexpr std::uint32_t closed_sound = 24, closed_volume = 95;
+    static constexpr std::uint32_t change_sound = 43, change_volume = 81;
+    static constexpr std::uint32_t closing_sound = 65, closing_volume = 85;
+    static constexpr std::uint32_t typing_sound = 66, typing_volume = 50;
+    static constexpr std::uint32_t flicker_sound = 44, flicker_volume = 80;
+    static constexpr std::uint32_t speech_volume = 110;
+    // Newly-pressed bits.
+    static constexpr std::uint32_t confirm_buttons = 0x9000, back_button = 0x4000, c_buttons = 0x000F;
+    static constexpr std::uint32_t left_buttons = 0x800200, right_buttons = 0x400100;
+    // The picture change's second sound call, at the fade's end and start.
+    static constexpr std::uint32_t change_bend_out = 0, change_bend_in = 0x3000;
+    static constexpr std::uint32_t leaving_phase_word = 0x0400;  // phase 4, change step 0, one halfword
+    static constexpr std::uint32_t intro_flag = 0x20000000, leaving_flag = 0x10000000;
+    static constexpr std::uint32_t shown_flag = 0x20, refreshed_clear = 0x100000;
+};
+
+// The image's constants of the picture, scene and beam animation, by what
+// each scales or offsets.
+struct EntryScreenAnimationData {
+    static constexpr std::uint32_t beam_angles = 0x80096964;     // 3 floats, beams 4..6
+    static constexpr std::uint32_t beam_positions = 0x80096970;  // 3 vectors, beams 4..6
+    static constexpr std::uint32_t beam_target = 0x80096994;     // one vector
+    static constexpr std::uint32_t beam0_swing = 0x800969A0, beam0_base = 0x800969A4;
+    static constexpr std::uint32_t beam0_level_rate = 0x800969A8, beam0_level_swing = 0x800969AC,
+                                   beam0_level_base = 0x800969B0, beam0_level_threshold = 0x800969B4;
+    static constexpr std::uint32_t ray_level_base = 0x800969B8, ray_level_scale = 0x800969BC,
+                                   ray_random_scale = 0x800969C0, ray_length = 0x800969C4;
+    static constexpr std::uint32_t ray_tilt_scale = 0x800969C8, ray_tilt_base = 0x800969CC,
+                                   ray_tilt_divisor = 0x800969D0;
+    static constexpr std::uint32_t glow_angle = 0x800969D4, glow_threshold = 0x800969D8;
+    static constexpr std::uint32_t glow_swing = 0x800969DC, glow_base = 0x800969E0, glow_level_rate = 0x800969E4,
+                                   glow_level_base = 0x800969E8;
+    static constexpr std::uint32_t flicker_reload_below = 0x800969F8, flicker_reload = 0x800969FC;
+    static constexpr std::uint32_t light_rate = 0x80096A00, light_swing = 0x80096A04, light_base = 0x80096A08,
+                                   light_red_scale = 0x80096A0C, light_green_scale = 0x80096A10;
+    static constexpr std::uint32_t time_rate = 0x80096A14;
+    static constexpr std::uint32_t colour_period = 0x80096A18, size_ease = 0x80096A1C;
+    static constexpr std::uint32_t red_swing = 0x80096A20, red_base = 0x80096A24;
+    static constexpr std::uint32_t size_base = 0x80096A28, red_threshold = 0x80096A2C, size_scale = 0x80096A30;
+    static constexpr std::uint32_t green_swing = 0x80096A34, green_base = 0x80096A38, green_threshold = 0x80096A3C;
+    static constexpr std::uint32_t blue_swing = 0x80096A40, blue_base = 0x80096A44, blue_threshold = 0x80096A48;
+    static constexpr std::uint32_t x_size_period = 0x80096A4C, size_swing = 0x80096A50, y_size_period = 0x80096A54;
+    static constexpr std::uint32_t x_place = 0x80096A58, y_place = 0x80096A5C, y_place_offset = 0x80096A60;
+    static constexpr std::uint32_t jitter_size = 0x80096A64, jitter_colour = 0x80096A68;
+    // The second layer's colour terms: the first to red, the second to
+    // blue, the third to green.
+    static constexpr std::uint32_t layer_terms[3][3] = {
+        {0x80096A6C, 0x80096A70, 0x80096A74}, {0x80096A78, 0x80096A7C, 0x80096A80}, {0x80096A84, 0x80096A88, 0x80096A8C}};
+    static constexpr std::uint32_t layer_x = 0x80096A90, layer_y = 0x80096A94, layer_y_offset = 0x80096A98;
+    static constexpr std::uint32_t blend_details = 0x80096A9C, blend_browsing = 0x80096AA0;
+    static constexpr std::uint32_t picture_threshold = 0x80096AA4, layer_threshold = 0x80096AA8;
+    static constexpr std::uint32_t icon_level_scale = 0x80096AAC, icon_threshold = 0x80096AB0;
+    static constexpr std::uint32_t icon_half = 0x80096AB4, icon_shift = 0x80096AB8;
+    static constexpr std::uint32_t line_blend_offset = 0x80096ABC, line_blend_scale = 0x80096AC0, line_max = 0x80096AC4;
+    static constexpr std::uint32_t line_slide_offset = 0x80096AC8, line_slide_scale = 0x80096ACC;
+    static constexpr std::uint32_t line_scale = 0x80096AD0, line_threshold = 0x80096AD4;
+    static constexpr float beam_depth = 8.0f, beam_height = 4.0f, beam_lift = 5.8f, ray_width = 0.2f;
+    static constexpr std::uint32_t picture_base_level = 210, layer_base_level = 140;
+    static constexpr std::uint32_t flicker_low = 80, flicker_span = 63;
+};
+
 }  // namespace translated::records
