@@ -12,6 +12,7 @@
 
 #include "aesk_testing/translated/math_game_data.h"
 #include "entry_screen/entry_screen.h"
+#include "entry_screen/tests/entry_screen_texts.h"
 #include "math/math.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/entry_screen.h"
@@ -46,16 +47,7 @@ protected:
         texts_[96] = "BA";
         plant_texts();
     }
-    void plant_texts() {
-        std::uint32_t at = 2 * static_cast<std::uint32_t>(texts_.size());
-        for (std::uint32_t i = 0; i < texts_.size(); ++i) {
-            write_u16(strings_at + StringBlock::offset(i), static_cast<std::uint16_t>(at));
-            write_cstring(strings_at + at, texts_[i]);
-            at += static_cast<std::uint32_t>(texts_[i].size()) + 1;
-        }
-        write_u16(string_count, static_cast<std::uint16_t>(texts_.size()));
-        write_u32(string_block, strings_at);
-    }
+    void plant_texts() { entry_screen_test::plant_string_table(rdram, strings_at, texts_); }
     // The state flags of mission 0 with n of bits 0..7 set (its group bit
     // alone, or none past them).
     void plant_icons(bool one) {
