@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
-#include "aesk_testing/translated/math_game_data.h"
 #include "entry_screen/entry_screen.h"
+#include "entry_screen/tests/entry_screen_frame_data.h"
 #include "entry_screen/tests/entry_screen_texts.h"
 #include "heap/heap.h"
 #include "menu_text/menu_text.h"
 #include "menu_text/tests/menu_text_fixture.h"
-#include "records/collision.h"
 #include "records/entry_screen.h"
-#include "records/math_constants.h"
 #include "records/menu_support.h"
 #include "records/pictures.h"
 
@@ -36,34 +34,16 @@ std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 constexpr std::uint32_t strings_at = 0x80680000u;
 constexpr std::uint32_t fade_descriptor = 0x80690000u, fade_sprite = 0x80690040u;
 constexpr std::uint32_t left = 0x200, right = 0x100, a_button = 0x8000, b_button = 0x4000, c_button = 0x1;
-constexpr float step_delay = 7.5f, closed_delay = 3.25f, details_rate = 0.375f, closed_rate = -0.625f;
+constexpr float step_delay = entry_screen_test::FrameValues::step_delay, closed_delay = entry_screen_test::FrameValues::closed_delay,
+                closed_rate = entry_screen_test::FrameValues::closed_rate;
 
 class Selection : public menu_text_test::MenuTextTest {
 protected:
     void SetUp() override {
         MenuTextTest::SetUp();
-        translated::testing::plant_trig_game_data(rdram);
-        write_float(identity43_one, 1.0f);
-        write_float(inverse_numerator, 1.0f);
-        for (const auto& c : apply_rotation_constants) {
-            write_float(c.degrees_to_radians, 0.0174532925f);
-            write_float(c.diagonal_one, 1.0f);
-        }
-        write_float(PathData::ease_clamp, 1.0f);
-        write_float(PathData::ease_knee, 0.5f);
-        write_float(PathData::ease_end, 1.0f);
+        entry_screen_test::plant_frame_constants(rdram);
         std::vector<std::string> texts(60, "AB");
         entry_screen_test::plant_string_table(rdram, strings_at, texts);
-        const std::pair<std::uint32_t, float> constants[] = {
-            {F::yaw_period, 360.0f},         {F::yaw_rate, 0.5f},          {F::fade_out_end, 1.0f},
-            {F::fade_in_end, 1.0f},          {F::fade_out_rate, 0.125f},   {F::fade_in_rate, 0.125f},
-            {F::bob_time_scale, 100.0f},     {F::bob_max, 2.0f},           {F::bob_period, 30.0f},
-            {F::bob_scale, 1.5f},            {F::bob_offset, 4.0f},        {F::speech_delay_step, step_delay},
-            {F::speech_delay_closed, closed_delay}, {F::arrow_rate_details, details_rate},
-            {F::arrow_rate_closed, closed_rate},    {F::speech_window, -2.0f}, {F::speech_delay_begun, 99.0f},
-            {F::speech_delay_opened, 55.0f},
-        };
-        for (const auto& [at, v] : constants) write_float(at, v);
 
         set_stack_arg(0, static_cast<std::uint32_t>(-256));
         set_stack_arg(1, 117);
