@@ -265,4 +265,68 @@ TEST_F(Selection, ClosingTheDescriptionArmsTheSpeechSoItDoesNotBegin) {
     EXPECT_EQ(read_u8(X::description_open), 1u);
 }
 
+TEST_F(Selection, TheFirstFadeInEndsTheIntroAtItsExactEnd) {
+    write_u8(X::change_step, 3);
+    write_u8(X::intro_camera_pending, 1);
+    write_u32(X::light(2) + SceneLight::next, X::light(3));
+    write_float(X::fade_timer, 0.75f);
+    select();  // 0.875: not yet
+    EXPECT_EQ(read_u8(X::intro_camera_pending), 1u);
+    EXPECT_EQ(read_u8(X::change_step), 3u);
+    EXPECT_EQ(read_u32(X::light(2) + SceneLight::next), X::light(3));
+    select();  // 1.0, the end exactly
+    EXPECT_EQ(read_u8(X::intro_camera_pending), 0u);
+    EXPECT_EQ(read_u32(X::light(2) + SceneLight::next), 0u);
+    EXPECT_EQ(read_u8(X::change_step), 0u);
+    EXPECT_EQ(read_u8(X::phase), X::phase_browsing);
+    EXPECT_FLOAT_EQ(read_float(X::intro_progress), 1.0f);
+    EXPECT_FLOAT_EQ(read_float(X::fade_timer), 0.0f);
+}
+
+TEST_F(Selection, TheIntroWaitsItsTimeThenBeginsTheFirstFadeIn) {
+    write_float(EntryScreenFrameData::intro_wait, 2.0f);
+    write_u8(X::phase, X::phase_initial);
+    select();
+    EXPECT_EQ(read_u8(X::phase), X::phase_intro);
+    EXPECT_EQ(read_u8(X::intro_camera_pending), 1u);
+    select();
+    EXPECT_EQ(read_u8(X::phase), X::phase_browsing);
+    EXPECT_EQ(read_u8(X::change_step), 3u);
+}
+
+struct BadIndex {
+    const char* name;
+    std::uint32_t current;
+    std::uint32_t buttons;
+};
+void PrintTo(const BadIndex& c, std::ostream* os) { *os << c.name; }
+
+class BadIndexes : public Selection, public ::testing::WithParamInterface<BadIndex> {};
+
+// A current index a save or a mod put past the entries stops where it
+// would pick a text or a speech clip.
+TEST_P(BadIndexes, StopNamingTheRoutine) {
+    const BadIndex& c = GetParam();
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            write_u8(X::current_index, c.current);
+            write_u8(X::shown_index, c.current);
+            write_u32(X::selectable_mask, 0xFFFFFFFFu);
+            press(c.buttons);
+            if (c.buttons == 0) {
+                write_float(X::speech_delay, 0.5f);
+                speech_step(1.0f);
+            } else {
+                select();
+            }
+        },
+        ::testing::ExitedWithCode(1), "entry index outside the entries");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadIndexes,
+                         ::testing::Values(BadIndex{"StepPastTheEntries", 18, right}, BadIndex{"DescriptionOfNoEntry", 40, c_button},
+                                           BadIndex{"SpeechOfNoEntry", 200, 0}),
+                         [](const ::testing::TestParamInfo<BadIndex>& i) { return std::string(i.param.name); });
+
 }  // namespace
