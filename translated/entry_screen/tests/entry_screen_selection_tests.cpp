@@ -20,6 +20,7 @@
 #include "records/entry_screen.h"
 #include "records/menu_support.h"
 #include "records/pictures.h"
+#include "records/text.h"
 
 namespace {
 
@@ -263,6 +264,39 @@ TEST_F(Selection, ClosingTheDescriptionArmsTheSpeechSoItDoesNotBegin) {
     EXPECT_FLOAT_EQ(read_float(X::speech_delay), closed_delay);
     EXPECT_EQ(read_u8(X::waiting_for_box), 1u);
     EXPECT_EQ(read_u8(X::description_open), 1u);
+}
+
+TEST_F(Selection, ADescriptionClosedByAStepReopensForTheNewEntryOnceThePanelRests) {
+    write_float(EntryScreenFrameData::slide_open, 4.0f);
+    write_float(X::slide_position, 4.0f);
+    write_u8(X::description_open, 1);
+    write_float(EntryScreenFrameData::speech_window, 0.0f);  // no speech in the way
+    press(right);
+    select();
+    ASSERT_EQ(read_u8(X::reopen_description), 1u);
+    // The picture job's part is tested with the job: here its reply has
+    // come and the new picture fades in.
+    write_u8(X::shown_index, 2);
+    write_u8(X::change_step, 3);
+    write_float(X::fade_timer, 0.0f);
+    press(0);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    int frames = 0;
+    for (; frames < 400 && read_u8(X::description_open) == 0; ++frames) {
+        speech_step(1.0f);
+        select();
+        call_game(ovl1_func_800A187C);
+    }
+    ASSERT_EQ(read_u8(X::description_open), 1u) << "still closed after " << frames << " frames";
+    EXPECT_EQ(read_u8(X::reopen_description), 0u);
+    EXPECT_EQ(read_u8(X::change_step), 0u);
+    EXPECT_EQ(read_u8(X::shown_index), 2u);
+    EXPECT_EQ(static_cast<std::int8_t>(read_u8(X::slide_direction)), -1);
+    const auto given = recorder.named({"func_80078C4C"});
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(read_cstring(given[0].a[1]), "AB");
+    EXPECT_EQ(given[0].a[1], read_u32(string_block) + read_u16(read_u32(string_block) + StringBlock::offset(2 + 33)));
 }
 
 TEST_F(Selection, TheFirstFadeInEndsTheIntroAtItsExactEnd) {
