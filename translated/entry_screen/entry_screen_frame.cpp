@@ -104,22 +104,30 @@ void flag_second_pair(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t f
         if (const gpr instance = model_instance(rdram, m)) call(rdram, ctx, func_80050E78, {instance});
 }
 
+// The fade timer moved on by its rate and held at its end.
+float advance_fade(std::uint8_t* rdram, float step, std::uint32_t rate, float end) {
+    float t = get(rdram, X::fade_timer) + step * k(rdram, rate);
+    if (t > end) t = end;
+    put(rdram, X::fade_timer, t);
+    return t;
+}
+
+// A fade of the change begins with its sound, from a timer of 0.
+void begin_fade(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t bend, std::uint32_t next_step) {
+    change_sound(rdram, ctx, bend);
+    put(rdram, X::fade_timer, 0.0f);
+    set8(rdram, X::change_step, next_step);
+}
+
 void picture_change(std::uint8_t* rdram, RegisterContext* ctx, float step, gpr reply) {
     constexpr const char* routine = "ovl1_func_800A072C";
     switch (byte(rdram, X::change_step)) {
     case 0:
-        if (byte(rdram, X::current_index) != byte(rdram, X::shown_index)) {
-            change_sound(rdram, ctx, F::change_bend_out);
-            put(rdram, X::fade_timer, 0.0f);
-            set8(rdram, X::change_step, 1);
-        }
+        if (byte(rdram, X::current_index) != byte(rdram, X::shown_index)) begin_fade(rdram, ctx, F::change_bend_out, 1);
         break;
     case 1: {
         const float end = k(rdram, F::fade_out_end);
-        float t = get(rdram, X::fade_timer) + step * k(rdram, F::fade_out_rate);
-        if (t > end) t = end;
-        put(rdram, X::fade_timer, t);
-        put(rdram, X::picture_level, end - ease(rdram, ctx, t));
+        put(rdram, X::picture_level, end - ease(rdram, ctx, advance_fade(rdram, step, F::fade_out_rate, end)));
         if (get(rdram, X::fade_timer) < end) break;
         if (byte(rdram, X::entry_confirmed) == 1) {
             if (call(rdram, ctx, ovl1_func_800A53B8, {}) == 0) call(rdram, ctx, ovl1_func_800A3694, {});
@@ -134,7 +142,10 @@ void picture_change(std::uint8_t* rdram, RegisterContext* ctx, float step, gpr r
             mips::sb(rdram, addr(X::name_buffer), 0);
             if (!translated::sdk::format_bounded(rdram, ctx, routine, addr(X::name_buffer), X::name_buffer_size,
                                                  addr(EntryScreenData::picture_name_format), shown, false))
+            {
                 std::printf("[aesk] %s: the picture's name does not fit its buffer, entry %u\n", routine, shown);
+                std::fflush(stdout);
+            }
             call(rdram, ctx, ovl1_func_800A5078, {mips::lw(rdram, addr(X::picture)), addr(X::name_buffer)});
             call(rdram, ctx, ovl1_func_800A28FC, {mips::lw(rdram, addr(X::draw_list)), shown});
         }
@@ -142,18 +153,13 @@ void picture_change(std::uint8_t* rdram, RegisterContext* ctx, float step, gpr r
     }
     case 2:
         if (call(rdram, ctx, ovl1_func_800A512C, {reply}) != 0 || byte(rdram, X::picture_change_suppressed) != 0) {
-            change_sound(rdram, ctx, F::change_bend_in);
-            put(rdram, X::fade_timer, 0.0f);
+            begin_fade(rdram, ctx, F::change_bend_in, 3);
             set8(rdram, X::picture_change_suppressed, 0);
-            set8(rdram, X::change_step, 3);
         }
         break;
     case 3: {
         const float end = k(rdram, F::fade_in_end);
-        float t = get(rdram, X::fade_timer) + step * k(rdram, F::fade_in_rate);
-        if (t > end) t = end;
-        put(rdram, X::fade_timer, t);
-        const float e = ease(rdram, ctx, t);
+        const float e = ease(rdram, ctx, advance_fade(rdram, step, F::fade_in_rate, end));
         put(rdram, X::picture_level, e);
         const bool intro = byte(rdram, X::intro_camera_pending) == 1;
         if (intro) {
@@ -283,6 +289,7 @@ void phases(std::uint8_t* rdram, RegisterContext* ctx, float step, std::uint32_t
         put(rdram, X::details_blend, k(rdram, F::start_blend));
         set8(rdram, X::phase, X::phase_intro);
     }
+    // Phase 1 runs in the frame phase 0 ends.
     switch (byte(rdram, X::phase)) {
     case X::phase_intro: {
         const float timer = get(rdram, X::phase_timer) + step;
@@ -290,9 +297,8 @@ void phases(std::uint8_t* rdram, RegisterContext* ctx, float step, std::uint32_t
         if (timer < k(rdram, F::intro_wait)) break;
         put(rdram, X::phase_timer, 0.0f);
         set8(rdram, X::phase, X::phase_browsing);
-        put(rdram, X::fade_timer, 0.0f);
-        set8(rdram, X::change_step, 3);
-        change_sound(rdram, ctx, F::change_bend_in);
+        // The first fade-in, with the intro's camera move.
+        begin_fade(rdram, ctx, F::change_bend_in, 3);
         put(rdram, X::arrow_rate, k(rdram, F::arrow_rate_browsing));
         break;
     }
