@@ -47,7 +47,7 @@ void flicker(std::uint8_t* rdram, RegisterContext* ctx, float d, gpr layer) {
     float timer = before - d;
     put(rdram, X::flicker_timer, timer);
     if (timer >= 0.0f) return;
-    if (before >= 0.0f) call(rdram, ctx, func_8008DB88, {EntryScreenFrameData::flicker_sound, EntryScreenFrameData::flicker_volume, 64});
+    if (before >= 0.0f) call(rdram, ctx, func_8008DB88, {EntryScreenFrameData::flicker_sound, EntryScreenFrameData::flicker_volume, EntryScreenFrameData::pan});
     mips::sb(rdram, layer + S::alpha, rand15(rdram, ctx) % A::flicker_span + A::flicker_low);
     if (timer < k(rdram, A::flicker_reload_below))
         put(rdram, X::flicker_timer, k(rdram, A::flicker_reload) + static_cast<float>(rand15(rdram, ctx) & 7));

@@ -19,7 +19,6 @@
 #include "music/music.h"
 #include "pictures/pictures.h"
 #include "records/entry_screen.h"
-#include "records/pictures.h"
 #include "sdk/sdk_format.h"
 #include "sound/sound_api.h"
 #include "text/text.h"
@@ -30,9 +29,6 @@ using mips::gpr;
 using translated::support::call;
 using translated::support::call_float;
 using translated::support::float_gpr;
-using translated::support::image_float;
-using translated::support::load_float;
-using translated::support::store_float;
 using namespace translated::records;
 using namespace translated::entry_screen;
 
