@@ -129,7 +129,6 @@ constexpr StandInContract contracts[] = {
     {briefing_build_entry, "ovl1_func_8009A3F4", section_overlay1, briefing_build_reads, 0, nothing},
     {briefing_frame_entry, "ovl1_func_8009BDF0", section_overlay1, briefing_frame_reads, 0, widget_frame_sets},
     {briefing_teardown_entry, "ovl1_func_8009F7D4", section_overlay1, nothing, 0, nothing},
-    {mission_list_frame_entry, "ovl1_func_800A0440", section_overlay1, nothing, 0, widget_frame_sets},
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
     // The missions overlay.

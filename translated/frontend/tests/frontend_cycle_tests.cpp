@@ -312,16 +312,18 @@ private:
         screen("ending text", ending_text_entry);
         screen("notice", timed_notice_entry);
         screen("extras", extras_entry);
-        const auto widget = [&](const char* name, std::uint32_t vram, std::vector<std::uint32_t>* frames) {
+        const auto widget = [&](const char* name, std::uint32_t vram, std::vector<std::uint32_t>* frames,
+                                std::string landed_reason = {}) {
             add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name, frames](std::uint8_t*, StandInRegisters& r) {
                            screen_call(name);
                            std::size_t& n = calls_[name];
                            r.set_v0((*frames)[n < frames->size() ? n : frames->size() - 1]);
                            ++n;
-                       }});
+                       }},
+                      std::move(landed_reason));
         };
         screen("list", mission_list_build_entry, entry_screen_stood_in);
-        widget("list frame", mission_list_frame_entry, &list_frames);
+        widget("list frame", mission_list_frame_entry, &list_frames, entry_screen_stood_in);
         screen("list down", mission_list_teardown_entry, entry_screen_stood_in);
         screen("briefing", briefing_build_entry);
         widget("briefing frame", briefing_frame_entry, &briefing_frames);
