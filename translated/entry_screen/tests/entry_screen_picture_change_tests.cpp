@@ -155,4 +155,26 @@ TEST_F(PictureChange, TheFadeOutShowsTheEntryCurrentWhenItEndsAndALateStepStarts
     });
 }
 
+// The image's name format is outside input: a format that makes a name
+// longer than the 40 bytes before the screen's flags is cut there, with
+// one line, and the flags after the buffer keep their values.
+TEST_F(PictureChange, ANameLongerThanItsBufferIsCutWithOneLine) {
+    run_with_files([&] {
+        set_up_screen();
+        write_cstring(EntryScreenData::picture_name_format, std::string(50, 'n') + "%d.jpg");
+        write_u8(X::intro_camera_pending, 0);
+        write_u8(X::entry_confirmed, 0);
+        write_u8(X::current_index, 1);
+        ::testing::internal::CaptureStdout();
+        for (int f = 0; f < 40 && read_u8(X::change_step) < 2; ++f) frame();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(read_u8(X::change_step), 2u);
+        EXPECT_NE(out.find("[aesk] ovl1_func_800A072C: the picture's name does not fit its buffer, entry 1"), std::string::npos) << out;
+        EXPECT_EQ(read_u8(X::intro_camera_pending), 0u);
+        EXPECT_EQ(read_u8(X::entry_confirmed), 0u);
+        EXPECT_LT(read_cstring(X::name_buffer).size(), X::name_buffer_size);
+        call_v0(ovl1_func_800A5030, {});
+    });
+}
+
 }  // namespace
