@@ -299,6 +299,50 @@ TEST_F(Selection, ADescriptionClosedByAStepReopensForTheNewEntryOnceThePanelRest
     EXPECT_EQ(given[0].a[1], read_u32(string_block) + read_u16(read_u32(string_block) + StringBlock::offset(2 + 33)));
 }
 
+struct SlideCase {
+    const char* name;
+    int direction;
+    float position, expected;
+    int expected_direction;
+    std::uint32_t description_open;  // after, from 1 before
+};
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.name; }
+
+class Slides : public Selection, public ::testing::WithParamInterface<SlideCase> {};
+
+// The panel's closed place 0.5 and open place 4, a frame step of 1.5.
+TEST_P(Slides, MoveByTheFrameStepAndRestAtTheirEnds) {
+    const SlideCase& c = GetParam();
+    write_float(EntryScreenFrameData::slide_closed, 0.5f);
+    write_float(EntryScreenFrameData::slide_open, 4.0f);
+    write_float(X::frame_step, 1.5f);
+    write_u8(X::slide_direction, static_cast<std::uint8_t>(c.direction));
+    write_float(X::slide_position, c.position);
+    write_u8(X::description_open, 1);
+    call_game(ovl1_func_800A187C);
+    EXPECT_FLOAT_EQ(read_float(X::slide_position), c.expected);
+    EXPECT_EQ(static_cast<std::int8_t>(read_u8(X::slide_direction)), c.expected_direction);
+    EXPECT_EQ(read_u8(X::description_open), c.description_open);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Slides,
+    ::testing::Values(SlideCase{"Leaving", -1, 3.0f, 1.5f, -1, 1}, SlideCase{"LeavingPastZero", -1, 1.0f, 0.0f, -1, 1},
+                      SlideCase{"LeftAtItsPlace", -1, 0.5f, 0.5f, 0, 1}, SlideCase{"Returning", 1, 1.0f, 2.5f, 1, 1},
+                      SlideCase{"ReturningToItsPlace", 1, 3.0f, 4.0f, 1, 1}, SlideCase{"BackAtItsPlace", 1, 4.0f, 4.0f, 0, 0},
+                      SlideCase{"AtRest", 0, 2.0f, 2.0f, 0, 1}),
+    [](const ::testing::TestParamInfo<SlideCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Selection, ThePanelReturnsOnceTheClosingBoxIsIdle) {
+    write_float(EntryScreenFrameData::slide_open, 4.0f);
+    write_float(X::slide_position, 1.0f);
+    write_u8(X::waiting_for_box, 1);
+    call_game(ovl1_func_800A187C);
+    EXPECT_EQ(read_u8(X::waiting_for_box), 0u);
+    EXPECT_EQ(read_u8(X::slide_direction), 1u);
+    EXPECT_FLOAT_EQ(read_float(X::slide_position), 2.0f);  // and moves in the same frame
+}
+
 TEST_F(Selection, TheFirstFadeInEndsTheIntroAtItsExactEnd) {
     write_u8(X::change_step, 3);
     write_u8(X::intro_camera_pending, 1);
