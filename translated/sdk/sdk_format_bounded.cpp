@@ -3,6 +3,7 @@
 // first formatted into a scratch block of the game heap as large as the
 // format and its argument can make it, and copied only when it fits.
 #include <cstdio>
+#include <initializer_list>
 
 #include "common/routine_support.h"
 #include "heap/heap.h"
@@ -53,13 +54,12 @@ std::uint32_t longest_output(std::uint8_t* rdram, gpr format, std::uint32_t form
     return most;
 }
 
-}  // namespace
-
-bool format_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr destination,
-                    std::uint32_t capacity, gpr format, gpr argument, bool argument_is_text) {
+// sprintf of the arguments into a scratch block as large as the format can
+// make the output, copied to the destination when it fits.
+bool print_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr destination, std::uint32_t capacity,
+                   gpr format, std::uint32_t text, std::initializer_list<gpr> arguments) {
     constexpr std::uint32_t format_limit = 256;
     const std::uint32_t format_length = text_length(rdram, format, format_limit);
-    const std::uint32_t text = argument_is_text ? text_length(rdram, argument, capacity) : 0;
     if (format_length >= format_limit || text >= capacity) return false;
     const std::uint32_t most = longest_output(rdram, format, format_length, text);
     if (most == 0) return false;
@@ -67,7 +67,12 @@ bool format_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routi
     if (!translated::support::allocated(routine, scratch, most)) return false;
     translated::support::checked(routine, scratch, most);
     translated::support::checked(routine, destination, capacity);
-    const gpr written = translated::support::call(rdram, ctx, sprintf_vantor, {scratch, format, argument});
+    gpr written = 0;
+    if (arguments.size() == 1) {
+        written = translated::support::call(rdram, ctx, sprintf_vantor, {scratch, format, *arguments.begin()});
+    } else {
+        written = translated::support::call(rdram, ctx, sprintf_vantor, {scratch, format, arguments.begin()[0], arguments.begin()[1]});
+    }
     const bool fits = written >= 0 && static_cast<std::uint32_t>(written) < capacity;
     if (fits) {
         for (std::uint32_t i = 0; i <= static_cast<std::uint32_t>(written); ++i) {
@@ -76,6 +81,27 @@ bool format_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routi
     }
     translated::support::call(rdram, ctx, func_8000227C, {scratch});
     return fits;
+}
+
+}  // namespace
+
+bool format_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr destination,
+                    std::uint32_t capacity, gpr format, gpr argument, bool argument_is_text) {
+    if (argument_is_text) return format_bounded_texts(rdram, ctx, routine, destination, capacity, format, argument, 0);
+    return print_bounded(rdram, ctx, routine, destination, capacity, format, 0, {argument});
+}
+
+bool format_bounded_texts(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr destination,
+                          std::uint32_t capacity, gpr format, gpr first, gpr second) {
+    std::uint32_t text = 0;
+    for (gpr t : {first, second}) {
+        if (t == 0) continue;
+        const std::uint32_t n = text_length(rdram, t, capacity);
+        if (n >= capacity) return false;
+        text += n;
+    }
+    if (second == 0) return print_bounded(rdram, ctx, routine, destination, capacity, format, text, {first});
+    return print_bounded(rdram, ctx, routine, destination, capacity, format, text, {first, second});
 }
 
 }  // namespace translated::sdk

@@ -25,7 +25,6 @@ constexpr RegisterUse opening_reads[] = {{reg_a0, "0"}, {reg_a1, "the opening 0.
 constexpr RegisterUse briefing_build_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission's group"}, {reg_a2, "the mission's availability flags"}, {reg_a3, "the mission"}};
 constexpr RegisterUse briefing_frame_reads[] = {{reg_a0, "the mission"}};
 constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0xFFFFFE cancelled, else the choice"}};
-constexpr RegisterUse list_build_reads[] = {{reg_a0, "0"}, {reg_a1, "the cursor's mission as a bit"}, {reg_a2, "the selectable missions as bits"}, {reg_a3, "the cursor's mission"}};
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
 // The main menu's callees.
@@ -151,9 +150,6 @@ constexpr StandInContract contracts[] = {
     {briefing_build_entry, "ovl1_func_8009A3F4", section_overlay1, briefing_build_reads, 0, nothing},
     {briefing_frame_entry, "ovl1_func_8009BDF0", section_overlay1, briefing_frame_reads, 0, widget_frame_sets},
     {briefing_teardown_entry, "ovl1_func_8009F7D4", section_overlay1, nothing, 0, nothing},
-    {mission_list_build_entry, "ovl1_func_8009FCE0", section_overlay1, list_build_reads, 0, nothing},
-    {mission_list_frame_entry, "ovl1_func_800A0440", section_overlay1, nothing, 0, widget_frame_sets},
-    {mission_list_teardown_entry, "ovl1_func_800A35F4", section_overlay1, nothing, 0, nothing},
     {wipe_edge_entry, "ovl1_func_800B3518", section_overlay1, wipe_edge_reads, 0, nothing},
     {profile_slot_entry, "ovl1_func_800AF450", section_overlay1, profile_slot_reads, 0, nothing},
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},

@@ -18,11 +18,11 @@ using translated::section_overlay1;
 
 // Widget screens that end at once with the given result.
 void add_widgets(translated::testing::StandIns& s, std::uint32_t result) {
-    for (std::uint32_t vram : {briefing_build_entry, briefing_teardown_entry, mission_list_build_entry, mission_list_teardown_entry}) {
-        s.add({"widget", vram, section_overlay1, 0, {}, {}, {}, {}});
-    }
+    for (std::uint32_t vram : {briefing_build_entry, briefing_teardown_entry}) s.add({"widget", vram, section_overlay1, 0, {}, {}, {}, {}});
+    for (std::uint32_t vram : {mission_list_build_entry, mission_list_teardown_entry})
+        s.add_in_place_of_landed({"widget", vram, section_overlay1, 0, {}, {}, {}, {}}, entry_screen_stood_in);
     s.add({"briefing frame", briefing_frame_entry, section_overlay1, 0, {}, {result}, {}, {}});
-    s.add({"list frame", mission_list_frame_entry, section_overlay1, 0, {}, {result}, {}, {}});
+    s.add_in_place_of_landed({"list frame", mission_list_frame_entry, section_overlay1, 0, {}, {result}, {}, {}}, entry_screen_stood_in);
 }
 
 class BadInput : public FrontendTest {

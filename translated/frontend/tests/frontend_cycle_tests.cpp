@@ -299,11 +299,12 @@ private:
             if (writer != 0xFFFFFFFFu) cycles.back().job = read_u8(job_record(writer) + GameJob::priority);
             cycles.back().strings_loaded = read_u32(string_block) != 0;
         });
-        const auto screen = [&](const char* name, std::uint32_t vram) {
+        const auto screen = [&](const char* name, std::uint32_t vram, std::string landed_reason = {}) {
             add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name](std::uint8_t*, StandInRegisters&) {
                            screen_call(name);
                            next_script(name);
-                       }});
+                       }},
+                      std::move(landed_reason));
         };
         screen("menu", main_menu_entry);
         screen("outcome", mission_outcome_entry);
@@ -311,17 +312,19 @@ private:
         screen("ending text", ending_text_entry);
         screen("notice", timed_notice_entry);
         screen("extras", extras_entry);
-        const auto widget = [&](const char* name, std::uint32_t vram, std::vector<std::uint32_t>* frames) {
+        const auto widget = [&](const char* name, std::uint32_t vram, std::vector<std::uint32_t>* frames,
+                                std::string landed_reason = {}) {
             add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name, frames](std::uint8_t*, StandInRegisters& r) {
                            screen_call(name);
                            std::size_t& n = calls_[name];
                            r.set_v0((*frames)[n < frames->size() ? n : frames->size() - 1]);
                            ++n;
-                       }});
+                       }},
+                      std::move(landed_reason));
         };
-        screen("list", mission_list_build_entry);
-        widget("list frame", mission_list_frame_entry, &list_frames);
-        screen("list down", mission_list_teardown_entry);
+        screen("list", mission_list_build_entry, entry_screen_stood_in);
+        widget("list frame", mission_list_frame_entry, &list_frames, entry_screen_stood_in);
+        screen("list down", mission_list_teardown_entry, entry_screen_stood_in);
         screen("briefing", briefing_build_entry);
         widget("briefing frame", briefing_frame_entry, &briefing_frames);
         screen("briefing down", briefing_teardown_entry);

@@ -28,9 +28,9 @@ protected:
         bind();
     }
     void add_list(std::vector<std::uint32_t> frames) {
-        stand_ins.add({"build", mission_list_build_entry, section_overlay1, 0, {}, {}, {}, {}});
-        add_frame({"frame", mission_list_frame_entry, section_overlay1, 0, {}, std::move(frames), {}, {}});
-        stand_ins.add({"down", mission_list_teardown_entry, section_overlay1, 0, {}, {}, {}, {}});
+        stand_ins.add_in_place_of_landed({"build", mission_list_build_entry, section_overlay1, 0, {}, {}, {}, {}}, entry_screen_stood_in);
+        add_frame({"frame", mission_list_frame_entry, section_overlay1, 0, {}, std::move(frames), {}, {}}, entry_screen_stood_in);
+        stand_ins.add_in_place_of_landed({"down", mission_list_teardown_entry, section_overlay1, 0, {}, {}, {}, {}}, entry_screen_stood_in);
         bind();
     }
     const translated::testing::StandInCall& first() const { return stand_ins.log().front(); }

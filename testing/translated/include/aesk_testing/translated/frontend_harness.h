@@ -63,14 +63,19 @@ protected:
     void bind_main_again() { bind_section(binder_->table(), section_main, records::MainSegment::vram); }
 
     // A stand-in whose every call is one frame of the screen under test:
-    // after frame_cap of them the test stops.
-    void add_frame(StandInSpec spec) {
+    // after frame_cap of them the test stops. Given a reason, it stands in
+    // for a routine that has landed.
+    void add_frame(StandInSpec spec, std::string landed_reason = {}) {
         StandInAct own = std::move(spec.act);
         spec.act = [this, own](std::uint8_t* rdram, StandInRegisters& regs) {
             count_frame();
             if (own) own(rdram, regs);
         };
-        stand_ins.add(std::move(spec));
+        if (landed_reason.empty()) {
+            stand_ins.add(std::move(spec));
+        } else {
+            stand_ins.add_in_place_of_landed(std::move(spec), std::move(landed_reason));
+        }
     }
 
     // Controller 0 as the screen's polls find it, one input word (buttons

@@ -1,0 +1,49 @@
+#pragma once
+// The image constants the selection logic and its camera read, with
+// values a test can follow: the engine's rotation, identity, inverse, ease
+// and sine constants, and the screen's own rates, ends and delays.
+#include <bit>
+#include <cstdint>
+#include <utility>
+
+#include "aesk_testing/translated/math_game_data.h"
+#include "halden/translated.h"
+#include "records/collision.h"
+#include "records/entry_screen.h"
+#include "records/math_constants.h"
+
+namespace entry_screen_test {
+
+struct FrameValues {
+    static constexpr float step_delay = 7.5f, closed_delay = 3.25f, details_rate = 0.375f, closed_rate = -0.625f;
+    static constexpr float fade_rate = 0.125f;  // eight frames out, eight in
+};
+
+inline void plant_frame_constants(std::uint8_t* rdram) {
+    using namespace translated::records;
+    using F = EntryScreenFrameData;
+    using V = FrameValues;
+    const auto put = [&](std::uint32_t at, float v) { mips::sw(rdram, mips::addr(at), mips::sx32(std::bit_cast<std::uint32_t>(v))); };
+    translated::testing::plant_trig_game_data(rdram);
+    put(identity43_one, 1.0f);
+    put(inverse_numerator, 1.0f);
+    for (const auto& c : apply_rotation_constants) {
+        put(c.degrees_to_radians, 0.0174532925f);
+        put(c.diagonal_one, 1.0f);
+    }
+    put(PathData::ease_clamp, 1.0f);
+    put(PathData::ease_knee, 0.5f);
+    put(PathData::ease_end, 1.0f);
+    const std::pair<std::uint32_t, float> constants[] = {
+        {F::yaw_period, 360.0f},          {F::yaw_rate, 0.5f},          {F::fade_out_end, 1.0f},
+        {F::fade_in_end, 1.0f},           {F::fade_out_rate, V::fade_rate}, {F::fade_in_rate, V::fade_rate},
+        {F::bob_time_scale, 100.0f},      {F::bob_max, 2.0f},           {F::bob_period, 30.0f},
+        {F::bob_scale, 1.5f},             {F::bob_offset, 4.0f},        {F::speech_delay_step, V::step_delay},
+        {F::speech_delay_closed, V::closed_delay}, {F::arrow_rate_details, V::details_rate},
+        {F::arrow_rate_closed, V::closed_rate},    {F::speech_window, -2.0f}, {F::speech_delay_begun, 99.0f},
+        {F::speech_delay_opened, 55.0f},
+    };
+    for (const auto& [at, v] : constants) put(at, v);
+}
+
+}  // namespace entry_screen_test
