@@ -43,6 +43,9 @@
 // a0 object state, a1 dt bits: the frame's turn and move of the object the
 // player steers, its contacts, and the matrices it publishes.
 [[gnu::noinline]] void ovl0_func_800A31E0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 dt bits: outside the play area the control flag set
+// and the yaw step turned back toward the area's centre.
+[[gnu::noinline]] void ovl0_func_8009F8A4(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 object state, a1 dt bits: the push vector applied once and cleared.
 [[gnu::noinline]] void ovl0_func_8009FFD8(std::uint8_t* rdram, RegisterContext* ctx);
 

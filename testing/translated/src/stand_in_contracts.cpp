@@ -173,7 +173,6 @@ constexpr StandInContract contracts[] = {
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).
-    {play_area_limit_entry, "ovl0_func_8009F8A4", section_overlay0, object_step_reads, 0, nothing},
     {ground_effects_entry, "ovl0_func_800A0334", section_overlay0, ground_effects_reads, 3, nothing},
     {fall_step_entry, "ovl0_func_800A2080", section_overlay0, object_step_reads, 0, nothing},
     {wreck_step_entry, "ovl0_func_800A261C", section_overlay0, object_step_reads, 0, nothing},

@@ -26,6 +26,8 @@
 #include "records/ground_sprites.h"
 #include "records/level.h"
 #include "records/mission_flight.h"
+#include "records/mission_ground.h"
+#include "records/mission_level.h"
 #include "records/sound.h"
 #include "records/speech_queue.h"
 
@@ -39,12 +41,6 @@ using F = translated::testing::MissionFlightData;
 
 void FlightTest::add_stand_ins(StandIns& s) {
     using translated::section_overlay0;
-    s.add({"limit", play_area_limit_entry, section_overlay0, 0, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
-               const mips::gpr object = r.a(0);
-               const std::uint32_t f = mips::lo32(mips::lhu(rdram, object + R::in_state(R::camera_flags)));
-               mips::sh(rdram, object + R::in_state(R::camera_flags),
-                        outside ? (f | R::camera_buttons_held_off) : (f & ~R::camera_buttons_held_off));
-           }});
     s.add({"ground", ground_effects_entry, section_overlay0, 3, {}, {}, {}, {}});
     s.add({"fall", fall_step_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"wreck", wreck_step_entry, section_overlay0, 0, {}, {}, {}, {}});
@@ -72,8 +68,12 @@ void FlightTest::reset() {
     contact_result = 0;
     contact_code_byte = 0;
     turn_forward = false;
-    outside = false;
     translated::testing::plant_mission_flight_game_data(rdram);
+    translated::testing::plant_mission_ground_game_data(rdram);
+    // A play area and vertical limits far around the object, centred on
+    // the map's origin.
+    play_area(-1000.0f, 1000.0f);
+    for (std::uint32_t c : {PlayAreaCentre::x, PlayAreaCentre::y, PlayAreaCentre::z}) write_float(c, 0.0f);
     // The object at rest, one unit off the origin of a one-cell map grid.
     write_u32(record + R::model_instance, instance_at);
     put(record + R::position, {1.0f, -5.0f, 1.0f});
@@ -146,6 +146,13 @@ void FlightTest::reset() {
     // One map cell under the object, unflagged.
     translated::testing::plant_ground_game_data(rdram);
     translated::testing::plant_ground_grid(rdram, translated::testing::GroundGrid::distinct(1, 1));
+}
+
+void FlightTest::play_area(float low, float high) {
+    for (std::uint32_t f : {MissionAreaBounds::min_x, MissionAreaBounds::min_z, MissionAreaBounds::low})
+        write_float(MissionAreaBounds::at(f), low);
+    for (std::uint32_t f : {MissionAreaBounds::max_x, MissionAreaBounds::max_z, MissionAreaBounds::high})
+        write_float(MissionAreaBounds::at(f), high);
 }
 
 void FlightTest::fly(float dt) {
@@ -261,7 +268,6 @@ TEST_F(Flight, TheModelGetsTheOrientationAtThePositionScaledByTheClass) {
         EXPECT_FLOAT_EQ(v.z, f.z * 6.0f);
         EXPECT_EQ(vec(record + R::up).y, read_float(record + R::matrix + 16));
         // The hand-overs, each once and in order, with the frame's values.
-        ASSERT_EQ(count("limit"), 1u);
         ASSERT_EQ(count("ground"), 1u);
         ASSERT_EQ(count("contact"), 1u);
         const StandInCall* g = last("ground");
@@ -350,7 +356,7 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
         fly(0.25f);
         EXPECT_EQ(flags(), c.after);
         EXPECT_EQ(field(R::protection_timer), 0.75f) << "the protection counts down first";
-        EXPECT_EQ(count("limit"), c.flies ? 1u : 0u);
+        EXPECT_EQ(count("contact"), c.flies ? 1u : 0u);
         if (*c.to != 0) {
             ASSERT_EQ(count(c.to), 1u);
             EXPECT_EQ(last(c.to)->a[0], S);
@@ -367,7 +373,7 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
     EXPECT_TRUE(stand_ins.log().empty());
     write_u16(camera_at + CameraRecord::flags, 0);
     fly(0.25f);
-    EXPECT_EQ(count("limit"), 1u);
+    EXPECT_EQ(count("contact"), 1u);
 }
 
 TEST_F(Flight, TheProtectionAndVoiceTimersCountDown) {
@@ -679,7 +685,7 @@ TEST_F(Flight, TheBankLimitTurnsAnOutwardRollBack) {
 // and the roll.
 TEST_F(Flight, OutsideThePlayAreaTheStepsAreKeptAndLevelled) {
     write_u16(record + R::camera_flags, R::camera_buttons_allowed | R::camera_buttons_held_off);
-    outside = true;
+    play_area(2.0f, 1000.0f);
     put(record + R::attitude_step, {2, 3, 4});
     const std::vector<float> m = rows(0, 0, 20);
     orient(m.data());
@@ -690,7 +696,7 @@ TEST_F(Flight, OutsideThePlayAreaTheStepsAreKeptAndLevelled) {
     EXPECT_NEAR(field(R::attitude_step + 8), 20 * 0.5f, 1e-2) << "the roll levelled";
     // Back inside: the limit clears the bit after the steps are stored, so
     // the stick steers again from the next frame on.
-    outside = false;
+    play_area(-1000.0f, 1000.0f);
     fly(0.5f);
     EXPECT_EQ(flags(), R::camera_buttons_allowed);
     EXPECT_EQ(field(R::attitude_step), 0.5f);
