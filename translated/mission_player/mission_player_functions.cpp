@@ -18,6 +18,8 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_8009BB50, section_overlay0, 0x8009BB50, 0},
     {ovl0_func_8009F8A4, section_overlay0, 0x8009F8A4, 0},
     {ovl0_func_8009FFD8, section_overlay0, 0x8009FFD8, 0},
+    {ovl0_func_800A0238, section_overlay0, 0x800A0238, 0},
+    {ovl0_func_800A0334, section_overlay0, 0x800A0334, 0},
     {ovl0_func_800A1148, section_overlay0, 0x800A1148, 0},
     {ovl0_func_800A12A0, section_overlay0, 0x800A12A0, 0},
     {ovl0_func_800A31E0, section_overlay0, 0x800A31E0, 0},

@@ -270,6 +270,10 @@ std::vector<GameDatum> mission_ground_game_data() {
     f(K::lower_turn, G::lower_turn, "the turns told apart");
     f(K::lower_turn_inside, G::lower_turn_inside, "the turns told apart");
     f(K::lower_pull, G::lower_pull, "the pulls told apart");
+    // The arccosine's and the axis quaternion's own constants.
+    f(acos_base, static_cast<float>(M_PI / 2), "the arccosine is a quarter turn less the arcsine");
+    f(normalised_axis_half_angle, 0.5f, "a quaternion turns by twice its half angle");
+    f(identity_quaternion_w, 1.0f, "no turn");
     return data;
 }
 

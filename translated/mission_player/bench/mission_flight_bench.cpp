@@ -1,6 +1,6 @@
 // One frame of the flight of the player's object, ovl0_func_800A31E0, with
 // recording stand-ins for the routines it hands parts of the frame to (the
-// ground effects, the contact test; the play-area limit runs for real): microseconds per
+// contact test; the play-area limit and the ground effects run for real): microseconds per
 // call (goal: under 5 us) and the calls by address each frame makes.
 #include <benchmark/benchmark.h>
 
@@ -30,11 +30,12 @@ struct Bound {
     translated::testing::CodeBinder binder;
     static translated::testing::StandIns& made(translated::testing::StandIns& s) {
         using translated::section_overlay0;
-        for (std::uint32_t vram : {ground_effects_entry, fall_step_entry, wreck_step_entry, destruction_entry,
+        for (std::uint32_t vram : {fall_step_entry, wreck_step_entry, destruction_entry,
                                    energy_out_entry, contact_test_entry, craft_effects_end_entry}) {
-            const std::uint32_t stack = vram == ground_effects_entry ? 3 : vram == contact_test_entry ? 2 : 0;
+            const std::uint32_t stack = vram == contact_test_entry ? 2 : 0;
             s.add({"handed over", vram, section_overlay0, stack, {}, {}, {}, {}});
         }
+        s.add({"handed over", ground_spawner_routine, translated::section_main, 5, {}, {}, {}, {}});
         return s;
     }
     Bound() : binder(made(stand_ins).entries()) {

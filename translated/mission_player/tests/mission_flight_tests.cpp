@@ -41,7 +41,7 @@ using F = translated::testing::MissionFlightData;
 
 void FlightTest::add_stand_ins(StandIns& s) {
     using translated::section_overlay0;
-    s.add({"ground", ground_effects_entry, section_overlay0, 3, {}, {}, {}, {}});
+    s.add({"spawner", ground_spawner_routine, translated::section_main, 5, {}, {}, {}, {}});
     s.add({"fall", fall_step_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"wreck", wreck_step_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"destruction", destruction_entry, section_overlay0, 0, {}, {}, {}, {}});
@@ -101,6 +101,14 @@ void FlightTest::reset() {
     put(record + R::push, {0, 0, 0});
     write_u32(record + R::vibration_handle, static_cast<std::uint32_t>(-1));
     write_u32(record + R::vibration_level, 0);
+    // No ground sound running, no terrain followed yet, a ceiling far up.
+    write_u8(record + R::looping_sound_linked, 0);
+    write_u8(record + R::normals_held, 0);
+    set_field(R::ceiling, 1000.0f);
+    write_u16(record + R::owner_task, 0x0102);
+    write_float(TerrainFollowGlobals::pitch_weight, 0.0f);
+    write_float(TerrainFollowGlobals::roll_weight, 0.0f);
+    write_u32(mission_number, 0);
     // The camera, the controls and the mission.
     write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera_at);
     write_u16(camera_at + CameraRecord::flags, 0);
@@ -268,18 +276,12 @@ TEST_F(Flight, TheModelGetsTheOrientationAtThePositionScaledByTheClass) {
         EXPECT_FLOAT_EQ(v.z, f.z * 6.0f);
         EXPECT_EQ(vec(record + R::up).y, read_float(record + R::matrix + 16));
         // The hand-overs, each once and in order, with the frame's values.
-        ASSERT_EQ(count("ground"), 1u);
         ASSERT_EQ(count("contact"), 1u);
-        const StandInCall* g = last("ground");
-        EXPECT_EQ(g->a[0], S);
-        EXPECT_EQ(g->a[1], std::bit_cast<std::uint32_t>(0.5f));
-        EXPECT_EQ(g->a[3] + 4, g->a[2]) << "the pitch follows the yaw";
-        EXPECT_EQ(g->stack[0], g->a[2] + 4) << "and the roll the pitch";
-        EXPECT_EQ(g->stack[1], FlightGlobals::auto_level_flag);
         const StandInCall* t = last("contact");
-        EXPECT_EQ(t->a[2], g->a[2]);
-        EXPECT_EQ(t->a[3], g->a[3]);
-        EXPECT_EQ(t->stack[0], g->stack[0]);
+        EXPECT_EQ(t->a[0], S);
+        EXPECT_EQ(t->a[1], std::bit_cast<std::uint32_t>(0.5f));
+        EXPECT_EQ(t->a[3] + 4, t->a[2]) << "the pitch follows the yaw";
+        EXPECT_EQ(t->stack[0], t->a[2] + 4) << "and the roll the pitch";
     }
 }
 
