@@ -246,7 +246,7 @@ std::vector<GameDatum> mission_ground_game_data() {
         f(a, v, told);
     f(K::far_probe, G::far_probe, "the far probe twice as far ahead");
     f(K::margin, G::margin, "the band inside each limit");
-    f(K::upper_full, G::upper_full, "undamped at the band's edge");
+    f(K::upper_full, G::upper_full, "some damping at the band's edge already, so that it shows");
     f(K::upper_turn, G::upper_turn, "the turns told apart");
     f(K::upper_pull, G::upper_pull, "the pulls told apart");
     f(K::follow_start_4, G::follow_start_4, "the heights told apart");
@@ -266,7 +266,7 @@ std::vector<GameDatum> mission_ground_game_data() {
     data.push_back(double_datum(K::roll_stick_limit, G::roll_stick_limit, "the stick past half stops the roll blend"));
     f(K::roll_one, 1.0f, "the whole weight");
     f(K::follow_push, G::follow_push, "the whole weight pushes");
-    f(K::lower_full, G::lower_full, "undamped at the band's edge");
+    f(K::lower_full, G::lower_full, "told apart from the upper band's");
     f(K::lower_turn, G::lower_turn, "the turns told apart");
     f(K::lower_turn_inside, G::lower_turn_inside, "the turns told apart");
     f(K::lower_pull, G::lower_pull, "the pulls told apart");

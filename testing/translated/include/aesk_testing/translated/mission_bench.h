@@ -151,8 +151,8 @@ struct MissionGroundData {
     static constexpr float effect_first_7 = 7.1f, effect_second_7 = 7.2f, effect_8 = 8.1f;
     static constexpr float burst_turn = 0.6f, burst_size = 0.7f, burst_rate = 0.8f;
     // The vertical limits.
-    static constexpr float far_probe = 2.0f, margin = 10.0f, upper_full = 1.0f, upper_turn = 0.5f, upper_pull = 0.25f;
-    static constexpr float lower_full = 1.0f, lower_turn = 0.4f, lower_turn_inside = 0.3f, lower_pull = 0.2f;
+    static constexpr float far_probe = 2.0f, margin = 10.0f, upper_full = 0.9f, upper_turn = 0.5f, upper_pull = 0.25f;
+    static constexpr float lower_full = 0.8f, lower_turn = 0.4f, lower_turn_inside = 0.3f, lower_pull = 0.2f;
     // The terrain following: class 4 starts lower and holds lower than 3.
     static constexpr float follow_start_4 = 4.0f, follow_full_4 = 1.5f, follow_start_3 = 4.5f, follow_full_3 = 2.0f;
     static constexpr float follow_weight_full = 1.0f, follow_push = 1.0f;
