@@ -785,3 +785,27 @@ TEST_F(Flight, AVerticalForwardAxisGivesANanBankAndPosition) {
     EXPECT_TRUE(std::isnan(vec(record + R::position).x));
 }
 }  // namespace
+
+namespace {
+
+using namespace mission_flight_test;
+using namespace translated::records;
+
+// Flying low over the ground, the frame raises the ground effects for the
+// object's own task and launches its looping sound; high again, the sound
+// stops.
+TEST_F(Flight, FlyingLowRaisesGroundEffectsAndTheSound) {
+    write_u8(AudioDriver::initialised, 1);
+    put(record + R::position, {1.0f, -1.0f, 1.0f});
+    fly(0.1f);
+    ASSERT_EQ(count("spawner"), 1u);
+    EXPECT_EQ(last("spawner")->a[0], 0x0102u);
+    EXPECT_EQ(last("spawner")->a[1], S + R::in_state(R::position));
+    EXPECT_EQ(read_u8(record + R::looping_sound_linked), 1u);
+    put(record + R::position, {1.0f, -20.0f, 1.0f});
+    fly(0.1f);
+    EXPECT_EQ(count("spawner"), 0u);
+    EXPECT_EQ(read_u8(record + R::looping_sound_linked), 0u);
+}
+
+}  // namespace
