@@ -51,9 +51,6 @@ public:
     static constexpr std::uint32_t angles_at = 0x80620000u;  // yaw, pitch, roll
     static constexpr std::uint32_t pitch_byte = 0x80620010u, roll_byte = 0x80620011u;
     static constexpr std::uint16_t owner = 0x0102;
-    // The terrain rises along x by slope per unit, flat along z, over a
-    // 16 x 16 unit grid from the origin: a byte per quad vertex along x.
-    static constexpr float slope = 0.5f;
 
 protected:
     void SetUp() override {
@@ -70,12 +67,17 @@ protected:
         active = nullptr;
         FlightTest::TearDown();
     }
-    void prepare() {
+    // The terrain rises along x, flat along z, over a 16 x 16 unit grid from
+    // the origin: a height step more at each quad vertex along x.
+    static translated::testing::GroundGrid sloped_grid() {
         translated::testing::GroundGrid grid = translated::testing::GroundGrid::distinct(8, 8);
         grid.height_step = 0.25f;  // two quads a unit: 0.5 a unit along x
         for (int i = 0; i <= 32; ++i)
             for (int k = 0; k <= 32; ++k) grid.set_vertex(i, k, static_cast<std::int8_t>(i));
-        translated::testing::plant_ground_grid(rdram, grid);
+        return grid;
+    }
+    void prepare() {
+        translated::testing::plant_ground_grid(rdram, sloped_grid());
         write_u8(AudioDriver::initialised, 1);
         write_u16(record + R::owner_task, owner);
         hover(6.0f, 8.0f, 20.0f);
@@ -274,10 +276,7 @@ TEST_F(GroundEffects, TheLaunchTakesItsSoundAndRollOffFromTheMapFlag) {
         SCOPED_TRACE(flagged);
         restart();
         if (flagged) {
-            translated::testing::GroundGrid grid = translated::testing::GroundGrid::distinct(8, 8);
-            grid.height_step = 0.25f;
-            for (int i = 0; i <= 32; ++i)
-                for (int k = 0; k <= 32; ++k) grid.set_vertex(i, k, static_cast<std::int8_t>(i));
+            translated::testing::GroundGrid grid = sloped_grid();
             for (auto& t : grid.tiles) t.flags = TerrainTileDescriptor::reaches_surface;
             translated::testing::plant_ground_grid(rdram, grid);
         }
@@ -499,7 +498,7 @@ protected:
         set_field(R::ceiling, 1000.0f);
         set_field(R::speed, 4.0f);
     }
-    // The object at x, z, height over the terrain at the near probe.
+    // The object over (6, 8), the height over the terrain at the near probe.
     void above_probe(float height, float dt) {
         const float reach = 4.0f * dt;
         const float g1 = terrain(6.0f, 8.0f + reach);
@@ -663,14 +662,11 @@ TEST_F(TerrainFollowing, TheFullWeightPushesTheObjectUp) {
 // band then runs in place of the following.
 TEST_F(TerrainFollowing, TheCeilingOverTheTerrainAheadIsTheTop) {
     const float dt = 0.5f;
-    const float g1 = terrain(6.0f, 10.0f);
     set_field(R::ceiling, 30.0f);
-    // Altitude exactly at the band's edge: top - margin.
-    put(record + R::position, {6.0f, -(30.0f - g1 - G::margin), 8.0f});
     level_forward(climbing);
     set_field(R::speed, 4.0f);
-    // With a climbing forward axis the probe lies short of (6, 10): use its
-    // own height.
+    // The altitude exactly at the band's edge, the top less the margin, the
+    // top over the near probe's terrain.
     const float reach = 4.0f * dt;
     const float g = terrain(6.0f + reach * climbing.x, 8.0f + reach * climbing.z);
     put(record + R::position, {6.0f, -(30.0f - g - G::margin), 8.0f});
