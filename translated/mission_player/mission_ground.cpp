@@ -187,7 +187,8 @@ void Ground::turn(float f, std::uint32_t k) const {
 // The pitch angle and the frame's pitch step damped with the turn: the step
 // only while it still heads toward the limit.
 void Ground::scale_pitch(float f, bool climbing) const {
-    set_f32(rdram_, handed(pitch_), f32(rdram_, pitch_) * f);
+    const gpr pitch = handed(pitch_);
+    set_f32(rdram_, pitch, f32(rdram_, pitch) * f);
     const float step = field(pitch_step);
     if (climbing ? step < 0.0f : step > 0.0f) set_field(pitch_step, step * f);
 }
@@ -322,7 +323,8 @@ void Ground::follow_terrain() {
         const float w = toward(f32(rdram_, pitch_weight), f, dt_ * c(K::pitch_weight_rise), dt_ * c(K::pitch_weight_fall));
         set_f32(rdram_, pitch_weight, w);
         mips::sb(rdram_, handed(pitch_byte_), 0);
-        set_f32(rdram_, handed(pitch_), f32(rdram_, pitch_) * (c(K::pitch_one) - w) + w * pitch_target);
+        const gpr pitch = handed(pitch_);
+        set_f32(rdram_, pitch, f32(rdram_, pitch) * (c(K::pitch_one) - w) + w * pitch_target);
     }
     if (std::fabs(mips::cvt_d_s(f32(rdram_, stick))) > support::image_double(rdram_, K::roll_stick_limit)) {
         set_f32(rdram_, roll_weight, 0.0f);
@@ -330,7 +332,8 @@ void Ground::follow_terrain() {
         const float w = toward(f32(rdram_, roll_weight), f, dt_, dt_);
         set_f32(rdram_, roll_weight, w);
         mips::sb(rdram_, handed(roll_byte_), 0);
-        set_f32(rdram_, handed(roll_), f32(rdram_, roll_) * (c(K::roll_one) - w) + w * roll_target);
+        const gpr roll = handed(roll_);
+        set_f32(rdram_, roll, f32(rdram_, roll) * (c(K::roll_one) - w) + w * roll_target);
     }
     if (f == c(K::follow_push)) set_field(position + 4, field(position + 4) - c(K::lower_pull) * (full - h));
 }
