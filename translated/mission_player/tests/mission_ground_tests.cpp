@@ -675,6 +675,40 @@ TEST_F(TerrainFollowing, TheCeilingOverTheTerrainAheadIsTheTop) {
     EXPECT_EQ(read_u8(record + R::normals_held), 0u);
 }
 
+// States that level data and mods can make run through both routines
+// without a host fault: any class code, NaN and infinite positions, speeds,
+// axes, ceilings and sticks.
+TEST_F(GroundTest, OddStatesRunThroughBothRoutines) {
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    struct Odd {
+        const char* what;
+        std::uint32_t field;
+        float value;
+    };
+    const Odd odds[] = {{"NaN height", R::position + 4, nan},  {"infinite height", R::position + 4, -inf},
+                        {"NaN x", R::position, nan},           {"infinite z", R::position + 8, inf},
+                        {"NaN speed", R::speed, nan},          {"infinite speed", R::speed, inf},
+                        {"NaN forward", R::forward + 4, nan},  {"NaN ceiling", R::ceiling, nan},
+                        {"NaN normal", R::near_normal, nan}};
+    for (const std::uint16_t code : {0, 3, 4, 8, 9, 200, 0xFFFF}) {
+        for (const Odd& o : odds) {
+            SCOPED_TRACE(::testing::Message() << "class " << code << ", " << o.what);
+            restart();
+            write_u16(record + R::camera_set, code);
+            hover(6.0f, 8.0f, 1.0f);
+            write_u8(record + R::normals_held, 1);
+            put(record + R::near_normal, {0, 1, 0});
+            put(record + R::far_normal, {0, 1, 0});
+            stick(nan, nan);
+            set_field(o.field, o.value);
+            ground(0.1f, nan, 1, 2);
+            set_args({S, bits(0.1f)});
+            call_game(ovl0_func_8009F8A4);
+            EXPECT_EQ(read_u32(record + R::translation + 4), read_u32(record + R::position + 4));
+        }
+    }
+}
+
 // ---- records that stop it ----
 
 TEST_F(GroundTest, BadRecordsStopWithTheRoutinesName) {
