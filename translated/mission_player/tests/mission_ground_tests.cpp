@@ -556,6 +556,32 @@ TEST_F(TerrainFollowing, PitchAndRollBlendTowardTheSlope) {
     EXPECT_EQ(field(R::position + 4), y) << "no push below the full weight";
 }
 
+// The targets weigh the kept near and far normals by their shares: at the
+// full weight the angles are the targets themselves, over a turn of yaws.
+TEST_F(TerrainFollowing, TheTargetsWeighTheNearAndFarNormals) {
+    const float dt = 0.001f;  // the kept normals barely move toward the probes
+    for (const float yaw : {0.0f, 30.0f, 75.0f, 150.0f, -60.0f, -135.0f}) {
+        SCOPED_TRACE(yaw);
+        restart();
+        write_u16(record + R::camera_set, 3);
+        set_field(R::speed, 4.0f);
+        above_probe(1.0f, dt);
+        write_u8(record + R::normals_held, 1);
+        put(record + R::near_normal, {0.3f, 0.9f, -0.3162278f});
+        put(record + R::far_normal, {-0.5f, 0.8f, 0.3316625f});
+        write_float(TerrainFollowGlobals::pitch_weight, 1.0f);
+        write_float(TerrainFollowGlobals::roll_weight, 1.0f);
+        ground(dt, yaw, 5, 6);
+        const Vec a = vec(record + R::near_normal), b = vec(record + R::far_normal);
+        const double th = yaw * M_PI / 180, sn = std::sin(th), cs = std::cos(th);
+        const auto slope = [](Vec n, double dx, double dz) { return -std::asin(n.x * dx + n.z * dz) * 180 / M_PI; };
+        const double pitch_target = G::near_share * slope(a, sn, cs) + G::far_share * slope(b, sn, cs);
+        const double roll_target = -(G::near_share * slope(a, cs, -sn) + G::far_share * slope(b, cs, -sn));
+        EXPECT_NEAR(pitch(), pitch_target, 0.05);
+        EXPECT_NEAR(roll(), roll_target, 0.05);
+    }
+}
+
 // The weights persist across calls and objects, approach f at their rates
 // and never pass it, and fall back when f drops.
 TEST_F(TerrainFollowing, TheWeightsMoveTowardFNeverPastIt) {
