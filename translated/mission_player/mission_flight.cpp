@@ -447,11 +447,8 @@ void Flight::run() {
     set_field(step + 4, field(step + 4) - compensation_);
 
     // The play-area limit and the ground effects.
-    support::call_address(rdram_, ctx_, play_area_limit_entry, {s_, fb(dt_)});
-    mips::sw(rdram_, slot(16), saved + 8);
-    mips::sw(rdram_, slot(20), level_flag);
-    mips::sw(rdram_, slot(24), request);
-    support::call_address(rdram_, ctx_, ground_effects_entry, {s_, fb(dt_), saved + 4, saved});
+    support::call(rdram_, ctx_, ovl0_func_8009F8A4, {s_, fb(dt_)});
+    support::call(rdram_, ctx_, ovl0_func_800A0334, {s_, fb(dt_), saved + 4, saved}, {saved + 8, level_flag, request});
     if ((flags() & flag_outside) != 0) {
         mips::sb(rdram_, level_flag, 1);
         mips::sb(rdram_, request, 1);

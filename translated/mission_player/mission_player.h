@@ -43,6 +43,16 @@
 // a0 object state, a1 dt bits: the frame's turn and move of the object the
 // player steers, its contacts, and the matrices it publishes.
 [[gnu::noinline]] void ovl0_func_800A31E0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 dt bits: outside the play area the control flag set
+// and the yaw step turned back toward the area's centre.
+[[gnu::noinline]] void ovl0_func_8009F8A4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state: the looping ground sound launched unless it runs, the
+// mission has ended or the player has no control.
+[[gnu::noinline]] void ovl0_func_800A0238(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 dt bits, a2 pitch, a3 yaw, sp+16 roll (their
+// addresses), sp+20 and sp+24 the bytes the pitch and roll blends clear:
+// the ground sound and effects, the vertical limits, the terrain following.
+[[gnu::noinline]] void ovl0_func_800A0334(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 object state, a1 dt bits: the push vector applied once and cleared.
 [[gnu::noinline]] void ovl0_func_8009FFD8(std::uint8_t* rdram, RegisterContext* ctx);
 

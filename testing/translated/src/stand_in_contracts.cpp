@@ -70,10 +70,6 @@ using Kinds = translated::level_objects::KindHandlers;
 
 // The routines the flight of the player's object hands parts of its frame to.
 constexpr RegisterUse object_step_reads[] = {{reg_a0, "the object state"}, {reg_a1, "dt, as float bits"}};
-constexpr RegisterUse ground_effects_reads[] = {{reg_a0, "the object state"},
-                                                {reg_a1, "dt, as float bits"},
-                                                {reg_a2, "the pitch angle to blend"},
-                                                {reg_a3, "the yaw angle"}};
 constexpr RegisterUse destruction_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the contact code byte, 0 without a contact"}};
 constexpr RegisterUse energy_out_reads[] = {{reg_a0, "the object state"}};
 constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
@@ -82,6 +78,12 @@ constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
                                               {reg_a3, "the yaw at the frame's start"}};
 constexpr RegisterUse contact_test_sets[] = {{reg_v0, "0 nothing hit (at once when dt is 0), 1 a contact, 2 a crash"}};
 constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set entry"}};
+// The ground-effect spawner (sp+16..sp+32: the turn about forward, the size
+// base, the progress divisor, the offset record's address, the emitter size).
+constexpr RegisterUse ground_spawner_reads[] = {{reg_a0, "the handle of the task to follow"},
+                                                {reg_a1, "the moving object's 48-byte frame"},
+                                                {reg_a2, "the spacing, as float bits"},
+                                                {reg_a3, "the turn about up, as float bits"}};
 
 constexpr StandInContract contracts[] = {
     // The main segment.
@@ -153,14 +155,13 @@ constexpr StandInContract contracts[] = {
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).
-    {play_area_limit_entry, "ovl0_func_8009F8A4", section_overlay0, object_step_reads, 0, nothing},
-    {ground_effects_entry, "ovl0_func_800A0334", section_overlay0, ground_effects_reads, 3, nothing},
     {fall_step_entry, "ovl0_func_800A2080", section_overlay0, object_step_reads, 0, nothing},
     {wreck_step_entry, "ovl0_func_800A261C", section_overlay0, object_step_reads, 0, nothing},
     {destruction_entry, "ovl0_func_800A1638", section_overlay0, destruction_reads, 0, nothing},
     {energy_out_entry, "ovl0_func_800A1CB4", section_overlay0, energy_out_reads, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
+    {ground_spawner_routine, "func_8006BD80", section_main, ground_spawner_reads, 5, nothing},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

@@ -1,6 +1,6 @@
 // One frame of the flight of the player's object, ovl0_func_800A31E0, with
 // recording stand-ins for the routines it hands parts of the frame to (the
-// play-area limit, the ground effects, the contact test): microseconds per
+// contact test; the play-area limit and the ground effects run for real): microseconds per
 // call (goal: under 5 us) and the calls by address each frame makes.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/level.h"
+#include "records/mission_level.h"
 #include "records/object_state_record.h"
 
 using namespace translated::records;
@@ -29,11 +30,12 @@ struct Bound {
     translated::testing::CodeBinder binder;
     static translated::testing::StandIns& made(translated::testing::StandIns& s) {
         using translated::section_overlay0;
-        for (std::uint32_t vram : {play_area_limit_entry, ground_effects_entry, fall_step_entry, wreck_step_entry, destruction_entry,
+        for (std::uint32_t vram : {fall_step_entry, wreck_step_entry, destruction_entry,
                                    energy_out_entry, contact_test_entry, craft_effects_end_entry}) {
-            const std::uint32_t stack = vram == ground_effects_entry ? 3 : vram == contact_test_entry ? 2 : 0;
+            const std::uint32_t stack = vram == contact_test_entry ? 2 : 0;
             s.add({"handed over", vram, section_overlay0, stack, {}, {}, {}, {}});
         }
+        s.add({"handed over", ground_spawner_routine, translated::section_main, 5, {}, {}, {}, {}});
         return s;
     }
     Bound() : binder(made(stand_ins).entries()) {
@@ -49,6 +51,11 @@ struct FlightMachine : Bound, translated::testing::TaskMachine {
     FlightMachine() {
         translated::testing::plant_mission_angle_game_data(rdram);
         translated::testing::plant_mission_flight_game_data(rdram);
+        translated::testing::plant_mission_ground_game_data(rdram);
+        for (std::uint32_t f : {MissionAreaBounds::min_x, MissionAreaBounds::min_z, MissionAreaBounds::low})
+            f32(MissionAreaBounds::at(f), -1000.0f);
+        for (std::uint32_t f : {MissionAreaBounds::max_x, MissionAreaBounds::max_z, MissionAreaBounds::high})
+            f32(MissionAreaBounds::at(f), 1000.0f);
         word(record + R::model_instance, instance);
         const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         for (std::uint32_t i = 0; i < 9; ++i) f32(record + R::matrix + 4 * i, identity[i]);

@@ -26,6 +26,8 @@
 #include "records/ground_sprites.h"
 #include "records/level.h"
 #include "records/mission_flight.h"
+#include "records/mission_ground.h"
+#include "records/mission_level.h"
 #include "records/sound.h"
 #include "records/speech_queue.h"
 
@@ -39,13 +41,7 @@ using F = translated::testing::MissionFlightData;
 
 void FlightTest::add_stand_ins(StandIns& s) {
     using translated::section_overlay0;
-    s.add({"limit", play_area_limit_entry, section_overlay0, 0, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
-               const mips::gpr object = r.a(0);
-               const std::uint32_t f = mips::lo32(mips::lhu(rdram, object + R::in_state(R::camera_flags)));
-               mips::sh(rdram, object + R::in_state(R::camera_flags),
-                        outside ? (f | R::camera_buttons_held_off) : (f & ~R::camera_buttons_held_off));
-           }});
-    s.add({"ground", ground_effects_entry, section_overlay0, 3, {}, {}, {}, {}});
+    s.add({"spawner", ground_spawner_routine, translated::section_main, 5, {}, {}, {}, {}});
     s.add({"fall", fall_step_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"wreck", wreck_step_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"destruction", destruction_entry, section_overlay0, 0, {}, {}, {}, {}});
@@ -72,8 +68,12 @@ void FlightTest::reset() {
     contact_result = 0;
     contact_code_byte = 0;
     turn_forward = false;
-    outside = false;
     translated::testing::plant_mission_flight_game_data(rdram);
+    translated::testing::plant_mission_ground_game_data(rdram);
+    // A play area and vertical limits far around the object, centred on
+    // the map's origin.
+    play_area(-1000.0f, 1000.0f);
+    for (std::uint32_t c : {PlayAreaCentre::x, PlayAreaCentre::y, PlayAreaCentre::z}) write_float(c, 0.0f);
     // The object at rest, one unit off the origin of a one-cell map grid.
     write_u32(record + R::model_instance, instance_at);
     put(record + R::position, {1.0f, -5.0f, 1.0f});
@@ -101,6 +101,14 @@ void FlightTest::reset() {
     put(record + R::push, {0, 0, 0});
     write_u32(record + R::vibration_handle, static_cast<std::uint32_t>(-1));
     write_u32(record + R::vibration_level, 0);
+    // No ground sound running, no terrain followed yet, a ceiling far up.
+    write_u8(record + R::looping_sound_linked, 0);
+    write_u8(record + R::normals_held, 0);
+    set_field(R::ceiling, 1000.0f);
+    write_u16(record + R::owner_task, 0x0102);
+    write_float(TerrainFollowGlobals::pitch_weight, 0.0f);
+    write_float(TerrainFollowGlobals::roll_weight, 0.0f);
+    write_u32(mission_number, 0);
     // The camera, the controls and the mission.
     write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera_at);
     write_u16(camera_at + CameraRecord::flags, 0);
@@ -146,6 +154,13 @@ void FlightTest::reset() {
     // One map cell under the object, unflagged.
     translated::testing::plant_ground_game_data(rdram);
     translated::testing::plant_ground_grid(rdram, translated::testing::GroundGrid::distinct(1, 1));
+}
+
+void FlightTest::play_area(float low, float high) {
+    for (std::uint32_t f : {MissionAreaBounds::min_x, MissionAreaBounds::min_z, MissionAreaBounds::low})
+        write_float(MissionAreaBounds::at(f), low);
+    for (std::uint32_t f : {MissionAreaBounds::max_x, MissionAreaBounds::max_z, MissionAreaBounds::high})
+        write_float(MissionAreaBounds::at(f), high);
 }
 
 void FlightTest::fly(float dt) {
@@ -261,19 +276,12 @@ TEST_F(Flight, TheModelGetsTheOrientationAtThePositionScaledByTheClass) {
         EXPECT_FLOAT_EQ(v.z, f.z * 6.0f);
         EXPECT_EQ(vec(record + R::up).y, read_float(record + R::matrix + 16));
         // The hand-overs, each once and in order, with the frame's values.
-        ASSERT_EQ(count("limit"), 1u);
-        ASSERT_EQ(count("ground"), 1u);
         ASSERT_EQ(count("contact"), 1u);
-        const StandInCall* g = last("ground");
-        EXPECT_EQ(g->a[0], S);
-        EXPECT_EQ(g->a[1], std::bit_cast<std::uint32_t>(0.5f));
-        EXPECT_EQ(g->a[3] + 4, g->a[2]) << "the pitch follows the yaw";
-        EXPECT_EQ(g->stack[0], g->a[2] + 4) << "and the roll the pitch";
-        EXPECT_EQ(g->stack[1], FlightGlobals::auto_level_flag);
         const StandInCall* t = last("contact");
-        EXPECT_EQ(t->a[2], g->a[2]);
-        EXPECT_EQ(t->a[3], g->a[3]);
-        EXPECT_EQ(t->stack[0], g->stack[0]);
+        EXPECT_EQ(t->a[0], S);
+        EXPECT_EQ(t->a[1], std::bit_cast<std::uint32_t>(0.5f));
+        EXPECT_EQ(t->a[3] + 4, t->a[2]) << "the pitch follows the yaw";
+        EXPECT_EQ(t->stack[0], t->a[2] + 4) << "and the roll the pitch";
     }
 }
 
@@ -350,7 +358,7 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
         fly(0.25f);
         EXPECT_EQ(flags(), c.after);
         EXPECT_EQ(field(R::protection_timer), 0.75f) << "the protection counts down first";
-        EXPECT_EQ(count("limit"), c.flies ? 1u : 0u);
+        EXPECT_EQ(count("contact"), c.flies ? 1u : 0u);
         if (*c.to != 0) {
             ASSERT_EQ(count(c.to), 1u);
             EXPECT_EQ(last(c.to)->a[0], S);
@@ -367,7 +375,7 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
     EXPECT_TRUE(stand_ins.log().empty());
     write_u16(camera_at + CameraRecord::flags, 0);
     fly(0.25f);
-    EXPECT_EQ(count("limit"), 1u);
+    EXPECT_EQ(count("contact"), 1u);
 }
 
 TEST_F(Flight, TheProtectionAndVoiceTimersCountDown) {
@@ -679,7 +687,7 @@ TEST_F(Flight, TheBankLimitTurnsAnOutwardRollBack) {
 // and the roll.
 TEST_F(Flight, OutsideThePlayAreaTheStepsAreKeptAndLevelled) {
     write_u16(record + R::camera_flags, R::camera_buttons_allowed | R::camera_buttons_held_off);
-    outside = true;
+    play_area(2.0f, 1000.0f);
     put(record + R::attitude_step, {2, 3, 4});
     const std::vector<float> m = rows(0, 0, 20);
     orient(m.data());
@@ -690,7 +698,7 @@ TEST_F(Flight, OutsideThePlayAreaTheStepsAreKeptAndLevelled) {
     EXPECT_NEAR(field(R::attitude_step + 8), 20 * 0.5f, 1e-2) << "the roll levelled";
     // Back inside: the limit clears the bit after the steps are stored, so
     // the stick steers again from the next frame on.
-    outside = false;
+    play_area(-1000.0f, 1000.0f);
     fly(0.5f);
     EXPECT_EQ(flags(), R::camera_buttons_allowed);
     EXPECT_EQ(field(R::attitude_step), 0.5f);
@@ -776,4 +784,28 @@ TEST_F(Flight, AVerticalForwardAxisGivesANanBankAndPosition) {
     EXPECT_TRUE(std::isnan(field(R::attitude + 4)));
     EXPECT_TRUE(std::isnan(vec(record + R::position).x));
 }
+}  // namespace
+
+namespace {
+
+using namespace mission_flight_test;
+using namespace translated::records;
+
+// Flying low over the ground, the frame raises the ground effects for the
+// object's own task and launches its looping sound; high again, the sound
+// stops.
+TEST_F(Flight, FlyingLowRaisesGroundEffectsAndTheSound) {
+    write_u8(AudioDriver::initialised, 1);
+    put(record + R::position, {1.0f, -1.0f, 1.0f});
+    fly(0.1f);
+    ASSERT_EQ(count("spawner"), 1u);
+    EXPECT_EQ(last("spawner")->a[0], 0x0102u);
+    EXPECT_EQ(last("spawner")->a[1], S + R::in_state(R::position));
+    EXPECT_EQ(read_u8(record + R::looping_sound_linked), 1u);
+    put(record + R::position, {1.0f, -20.0f, 1.0f});
+    fly(0.1f);
+    EXPECT_EQ(count("spawner"), 0u);
+    EXPECT_EQ(read_u8(record + R::looping_sound_linked), 0u);
+}
+
 }  // namespace
