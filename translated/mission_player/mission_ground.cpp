@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "common/routine_support.h"
+#include "effect_tasks/effect_tasks.h"
 #include "ground/ground.h"
 #include "math/math.h"
-#include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
 #include "records/ground.h"
@@ -133,8 +133,7 @@ void Ground::spawn(std::uint32_t first, float spacing, float turn, float size, f
     mips::sw(rdram_, slot(0x18), fb(rate));
     mips::sw(rdram_, slot(0x1C), slot(zero_slot));
     mips::sw(rdram_, slot(0x20), fb(second));
-    support::call_address(rdram_, ctx_, ground_spawner_routine,
-                          {mips::lhu(rdram_, s_ + owner), s_ + position, fb(c(first)), fb(spacing)});
+    support::call(rdram_, ctx_, func_8006BD80, {mips::lhu(rdram_, s_ + owner), s_ + position, fb(c(first)), fb(spacing)});
 }
 
 void Ground::stop_sound() const {

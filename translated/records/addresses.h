@@ -684,8 +684,4 @@ inline constexpr std::uint32_t energy_out_entry = 0x800A1CB4;       // ovl0_func
 inline constexpr std::uint32_t contact_test_entry = 0x800F0AD0;     // ovl0_func_800F0AD0(a0 state, a1 dt bits, a2, a3, sp+16, sp+20): v0
 inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_func_800F2268(a0 entry of craft_effect_set)
 
-// The ground-effect spawner the player's object calls while it flies low,
-// not written yet.
-inline constexpr std::uint32_t ground_spawner_routine = 0x8006BD80;  // func_8006BD80(a0 handle, a1 frame, a2, a3, sp+16..sp+32)
-
 }  // namespace translated::records

@@ -78,12 +78,6 @@ constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
                                               {reg_a3, "the yaw at the frame's start"}};
 constexpr RegisterUse contact_test_sets[] = {{reg_v0, "0 nothing hit (at once when dt is 0), 1 a contact, 2 a crash"}};
 constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set entry"}};
-// The ground-effect spawner (sp+16..sp+32: the turn about forward, the size
-// base, the progress divisor, the offset record's address, the emitter size).
-constexpr RegisterUse ground_spawner_reads[] = {{reg_a0, "the handle of the task to follow"},
-                                                {reg_a1, "the moving object's 48-byte frame"},
-                                                {reg_a2, "the spacing, as float bits"},
-                                                {reg_a3, "the turn about up, as float bits"}};
 
 constexpr StandInContract contracts[] = {
     // The main segment.
@@ -161,7 +155,6 @@ constexpr StandInContract contracts[] = {
     {energy_out_entry, "ovl0_func_800A1CB4", section_overlay0, energy_out_reads, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
-    {ground_spawner_routine, "func_8006BD80", section_main, ground_spawner_reads, 5, nothing},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

@@ -35,7 +35,6 @@ struct Bound {
             const std::uint32_t stack = vram == contact_test_entry ? 2 : 0;
             s.add({"handed over", vram, section_overlay0, stack, {}, {}, {}, {}});
         }
-        s.add({"handed over", ground_spawner_routine, translated::section_main, 5, {}, {}, {}, {}});
         return s;
     }
     Bound() : binder(made(stand_ins).entries()) {

@@ -1,7 +1,7 @@
 // The ground routine of the player's object, ovl0_func_800A0334, over a
 // sloping map grid: microseconds per call for class code 3 low enough to
 // follow the terrain (two probes, the kept normals, both blends, a burst
-// for the stood-in spawner) and for class code 0 high over the ground
+// through the ground-effect spawner) and for class code 0 high over the ground
 // (goal: under 3 us each); and of the play-area limit, ovl0_func_8009F8A4,
 // for an object outside the area that is turned back.
 #include <benchmark/benchmark.h>
@@ -9,14 +9,11 @@
 #include <bit>
 #include <cstdint>
 
-#include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/translated/mission_bench.h"
-#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_machine.h"
 #include "ground/ground.h"
 #include "mission_player/mission_player.h"
-#include "records/addresses.h"
 #include "records/camera.h"
 #include "records/mission_level.h"
 #include "records/object_state_record.h"
@@ -27,20 +24,7 @@ namespace {
 
 using R = ObjectStateRecord;
 
-struct Bound {
-    translated::testing::StandIns stand_ins;
-    translated::testing::CodeBinder binder;
-    static translated::testing::StandIns& made(translated::testing::StandIns& s) {
-        s.add({"spawner", ground_spawner_routine, translated::section_main, 5, {}, {}, {}, {}});
-        return s;
-    }
-    Bound() : binder(made(stand_ins).entries()) {
-        binder.install();
-        binder.bind_overlay(missions_overlay);
-    }
-};
-
-struct GroundMachine : Bound, translated::testing::TaskMachine {
+struct GroundMachine : translated::testing::TaskMachine {
     static constexpr std::uint32_t record = R::at(0), state = record + R::start_block;
     static constexpr std::uint32_t camera = 0x80611000u, angles = 0x80620000u, bytes = 0x80620010u;
 
@@ -79,7 +63,6 @@ struct GroundMachine : Bound, translated::testing::TaskMachine {
     }
     void f32(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
     void ground(float dt) {
-        stand_ins.clear();
         call(ovl0_func_800A0334, {state, std::bit_cast<std::uint32_t>(dt), angles + 4, angles}, {angles + 8, bytes, bytes + 1});
     }
 };

@@ -14,6 +14,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "aesk_testing/translated/audio_game_data.h"
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "common/routine_support.h"
@@ -21,6 +22,7 @@
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/controller.h"
+#include "records/effect_tasks.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/ground_sprites.h"
@@ -41,7 +43,6 @@ using F = translated::testing::MissionFlightData;
 
 void FlightTest::add_stand_ins(StandIns& s) {
     using translated::section_overlay0;
-    s.add({"spawner", ground_spawner_routine, translated::section_main, 5, {}, {}, {}, {}});
     s.add({"fall", fall_step_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"wreck", wreck_step_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"destruction", destruction_entry, section_overlay0, 0, {}, {}, {}, {}});
@@ -795,16 +796,29 @@ using namespace translated::records;
 // object's own task and launches its looping sound; high again, the sound
 // stops.
 TEST_F(Flight, FlyingLowRaisesGroundEffectsAndTheSound) {
+    using translated::testing::RecordedCall;
+    translated::testing::CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
     write_u8(AudioDriver::initialised, 1);
+    // Effects on: the real spawner takes its turn on the clock (the object
+    // at rest makes no pair).
+    write_u8(EffectSceneData::effect_switch_byte, 1);
+    write_float(game_clock, 3.0f);
+    write_float(EffectClockMarks::mirrored_pair, 0.0f);
+    write_float(MirroredPairData::interval, 0.25f);
     put(record + R::position, {1.0f, -1.0f, 1.0f});
     fly(0.1f);
-    ASSERT_EQ(count("spawner"), 1u);
-    EXPECT_EQ(last("spawner")->a[0], 0x0102u);
-    EXPECT_EQ(last("spawner")->a[1], S + R::in_state(R::position));
+    EXPECT_EQ(read_float(EffectClockMarks::mirrored_pair), 3.25f);
+    std::vector<RecordedCall> spawns = recorder.named({"func_8006BD80"});
+    ASSERT_EQ(spawns.size(), 1u);
+    EXPECT_EQ(spawns[0].a[0], 0x0102u);
+    EXPECT_EQ(spawns[0].a[1], S + R::in_state(R::position));
     EXPECT_EQ(read_u8(record + R::looping_sound_linked), 1u);
+    recorder.calls.clear();
     put(record + R::position, {1.0f, -20.0f, 1.0f});
     fly(0.1f);
-    EXPECT_EQ(count("spawner"), 0u);
+    EXPECT_TRUE(recorder.named({"func_8006BD80"}).empty());
+    EXPECT_EQ(read_float(EffectClockMarks::mirrored_pair), 3.25f);
     EXPECT_EQ(read_u8(record + R::looping_sound_linked), 0u);
 }
 

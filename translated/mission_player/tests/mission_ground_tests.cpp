@@ -35,12 +35,11 @@ namespace {
 
 using namespace translated::records;
 using mission_flight_test::Vec;
-using translated::testing::StandInCall;
 using translated::testing::StandIns;
 using G = translated::testing::MissionGroundData;
 using R = ObjectStateRecord;
 
-struct SoundCall {
+struct WatchedCall {
     std::string name;
     std::uint32_t a[4];
     std::uint32_t stack[5];
@@ -85,7 +84,7 @@ protected:
         set_field(R::speed, 4.0f);
         write_u8(pitch_byte, 1);
         write_u8(roll_byte, 1);
-        sound_calls.clear();
+        watched_calls.clear();
     }
     void restart() {
         reset();
@@ -96,7 +95,7 @@ protected:
         write_float(angles_at + 4, pitch);
         write_float(angles_at + 8, roll);
         stand_ins.clear();
-        sound_calls.clear();
+        watched_calls.clear();
         set_args({S, std::bit_cast<std::uint32_t>(dt), angles_at + 4, angles_at, angles_at + 8, pitch_byte, roll_byte});
         call_game(ovl0_func_800A0334);
     }
@@ -125,12 +124,12 @@ protected:
     }
     std::size_t sounds(const std::string& name) const {
         std::size_t n = 0;
-        for (const SoundCall& c : sound_calls) n += c.name == name ? 1 : 0;
+        for (const WatchedCall& c : watched_calls) n += c.name == name ? 1 : 0;
         return n;
     }
-    const SoundCall* last_sound(const std::string& name) const {
-        const SoundCall* found = nullptr;
-        for (const SoundCall& c : sound_calls)
+    const WatchedCall* last_sound(const std::string& name) const {
+        const WatchedCall* found = nullptr;
+        for (const WatchedCall& c : watched_calls)
             if (c.name == name) found = &c;
         return found;
     }
@@ -138,25 +137,26 @@ protected:
     float roll() const { return read_float(angles_at + 8); }
     bool linked() const { return read_u8(record + R::looping_sound_linked) != 0; }
     void running_sound() { write_u8(record + R::looping_sound_linked, 1); }
-    std::vector<const StandInCall*> spawns() const {
-        std::vector<const StandInCall*> out;
-        for (const StandInCall& c : stand_ins.log())
-            if (c.name == "spawner") out.push_back(&c);
+    // The ground-effect spawner's calls as it was entered.
+    std::vector<const WatchedCall*> spawns() const {
+        std::vector<const WatchedCall*> out;
+        for (const WatchedCall& c : watched_calls)
+            if (c.name == "func_8006BD80") out.push_back(&c);
         return out;
     }
 
-    std::vector<SoundCall> sound_calls;
+    std::vector<WatchedCall> watched_calls;
 
 private:
     static void on_routine(const char* name) {
         if (active == nullptr) return;
-        for (const char* watched : {"func_800864BC", "func_80086958", "func_800868BC"}) {
+        for (const char* watched : {"func_800864BC", "func_80086958", "func_800868BC", "func_8006BD80"}) {
             if (std::strcmp(name, watched) != 0) continue;
             const RegisterContext& c = active->ctx;
-            SoundCall call{name, {}, {}};
+            WatchedCall call{name, {}, {}};
             for (int i = 0; i < 4; ++i) call.a[i] = mips::lo32(c.r[mips::a0 + i]);
             for (int i = 0; i < 5; ++i) call.stack[i] = active->read_u32(mips::lo32(c.r[mips::sp]) + 16 + 4 * i);
-            active->sound_calls.push_back(call);
+            active->watched_calls.push_back(call);
         }
     }
     static inline GroundTest* active = nullptr;
@@ -190,7 +190,7 @@ TEST_F(GroundEffects, EachClassCodeReadsItsOwnClearanceAndParameters) {
         // Class 3 follows the terrain: keep it clear of the vertical limits.
         hover(6.0f, 8.0f, std::nextafter(r.clearance, 0.0f));
         ground(0.1f);
-        const std::vector<const StandInCall*> s = spawns();
+        const std::vector<const WatchedCall*> s = spawns();
         ASSERT_EQ(s.size(), 1u);
         EXPECT_EQ(s[0]->a[0], owner);
         EXPECT_EQ(s[0]->a[1], S + R::in_state(R::position));
@@ -220,7 +220,7 @@ TEST_F(GroundEffects, TheSpawnersVectorIsCleared) {
     // The words under the frame poisoned: a vector left uncleared shows.
     for (std::uint32_t a = mips::lo32(ctx.r[mips::sp]) - 0x200; a < mips::lo32(ctx.r[mips::sp]); a += 4) write_u32(a, poison_word);
     ground(0.1f);
-    const std::vector<const StandInCall*> s = spawns();
+    const std::vector<const WatchedCall*> s = spawns();
     ASSERT_EQ(s.size(), 1u);
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(read_u32(s[0]->stack[3] + 4 * i), 0u) << i;
 }
@@ -231,7 +231,7 @@ TEST_F(GroundEffects, ClassFourRaisesTwoBurstsWhenVeryLow) {
     write_u16(record + R::camera_set, 4);
     hover(6.0f, 8.0f, 1.0f);
     ground(0.1f);
-    std::vector<const StandInCall*> s = spawns();
+    std::vector<const WatchedCall*> s = spawns();
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0]->a[2], bits(G::effect_first_4));
     EXPECT_EQ(s[0]->a[3], bits(4.0f));
@@ -282,7 +282,7 @@ TEST_F(GroundEffects, TheLaunchTakesItsSoundAndRollOffFromTheMapFlag) {
         }
         hover(6.0f, 8.0f, 1.0f);
         ground(0.1f);
-        const SoundCall* c = last_sound("func_800864BC");
+        const WatchedCall* c = last_sound("func_800864BC");
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->a[0], S + R::in_state(R::looping_sound));
         EXPECT_EQ(c->a[1], S + R::in_state(R::position));
@@ -320,7 +320,7 @@ TEST_F(GroundEffects, ARunningSoundIsMovedWhileAllowed) {
         ground(0.1f);
         ASSERT_EQ(sounds("func_80086958"), c.moved ? 1u : 0u);
         if (c.moved) {
-            const SoundCall* m = last_sound("func_80086958");
+            const WatchedCall* m = last_sound("func_80086958");
             EXPECT_EQ(m->a[0], S + R::in_state(R::looping_sound));
             EXPECT_EQ(m->a[1], S + R::in_state(R::position));
             EXPECT_EQ(m->a[2], S + R::in_state(R::forward));
