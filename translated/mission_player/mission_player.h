@@ -64,6 +64,10 @@ namespace translated::mission_player {
 void vibrate(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr object, std::uint32_t level);
 // The voice line of an object lost, one of three of the mission's voice set.
 void speak_loss(std::uint8_t* rdram, RegisterContext* ctx);
+// Ends every task of the group whose list head is `group` (none for
+// no_task), busy ones marked to end after their message, and frees the
+// group's list.
+void end_child_group(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t group);
 
 }  // namespace translated::mission_player
 
