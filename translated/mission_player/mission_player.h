@@ -68,6 +68,11 @@ void speak_loss(std::uint8_t* rdram, RegisterContext* ctx);
 // no_task), busy ones marked to end after their message, and frees the
 // group's list.
 void end_child_group(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t group);
+// The object's frame published for drawing: M's translation row from the
+// position, the model instance's matrix M scaled by the class's drawing
+// scale (built in `scale`, 48 bytes of the caller's frame), and the angle
+// triple copied for other routines.
+void publish_for_drawing(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr s, mips::gpr scale);
 
 }  // namespace translated::mission_player
 
