@@ -186,7 +186,7 @@ bool Flight::handed_over() {
         return true;
     }
     if ((f & S::control_wrecked) != 0) {
-        support::call_address(rdram_, ctx_, wreck_step_entry, {s_, fb(dt_)});
+        support::call(rdram_, ctx_, ovl0_func_800A261C, {s_, fb(dt_)});
         return true;
     }
     if ((f & S::control_ended) != 0) return true;

@@ -150,7 +150,6 @@ constexpr StandInContract contracts[] = {
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).
     {fall_step_entry, "ovl0_func_800A2080", section_overlay0, object_step_reads, 0, nothing},
-    {wreck_step_entry, "ovl0_func_800A261C", section_overlay0, object_step_reads, 0, nothing},
     {destruction_entry, "ovl0_func_800A1638", section_overlay0, destruction_reads, 0, nothing},
     {energy_out_entry, "ovl0_func_800A1CB4", section_overlay0, energy_out_reads, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},

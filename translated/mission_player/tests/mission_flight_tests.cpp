@@ -44,7 +44,6 @@ using F = translated::testing::MissionFlightData;
 void FlightTest::add_stand_ins(StandIns& s) {
     using translated::section_overlay0;
     s.add({"fall", fall_step_entry, section_overlay0, 0, {}, {}, {}, {}});
-    s.add({"wreck", wreck_step_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"destruction", destruction_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"energy_out", energy_out_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"contact", contact_test_entry, section_overlay0, 2, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
@@ -338,24 +337,28 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
         std::uint16_t flags;
         float timer;
         const char* to;       // the stand-in the frame goes to, or ""
+        const char* routine;  // or the real routine it goes to, or ""
         bool flies;           // the rest of the frame runs
         std::uint16_t after;  // the flags
     };
     const Case cases[] = {
-        {R::control_falling | 0x1, 0, "fall", false, 0x9},
-        {R::control_wrecked, 0, "wreck", false, 0x10},
-        {R::control_falling | R::control_wrecked, 0, "fall", false, 0x18},
-        {R::control_ended, 0, "", false, 0x20},
-        {R::control_respawn_wait | 0x100, 0.25f, "", true, 0x1},
-        {R::control_respawn_wait, 0.3f, "", true, 0x40},
-        {0x1, 0, "", true, 0x1},
+        {R::control_falling | 0x1, 0, "fall", "", false, 0x9},
+        {R::control_wrecked, 1.0f, "", "ovl0_func_800A261C", false, 0x10},
+        {R::control_falling | R::control_wrecked, 0, "fall", "", false, 0x18},
+        {R::control_ended, 0, "", "", false, 0x20},
+        {R::control_respawn_wait | 0x100, 0.25f, "", "", true, 0x1},
+        {R::control_respawn_wait, 0.3f, "", "", true, 0x40},
+        {0x1, 0, "", "", true, 0x1},
     };
+    translated::testing::CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         reset();
         write_u16(record + R::camera_flags, c.flags);
         set_field(R::state_timer, c.timer);
         set_field(R::protection_timer, 1.0f);
+        recorder.calls.clear();
         fly(0.25f);
         EXPECT_EQ(flags(), c.after);
         EXPECT_EQ(field(R::protection_timer), 0.75f) << "the protection counts down first";
@@ -365,6 +368,13 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
             EXPECT_EQ(last(c.to)->a[0], S);
             EXPECT_EQ(last(c.to)->a[1], std::bit_cast<std::uint32_t>(0.25f));
             EXPECT_EQ(stand_ins.log().size(), 1u);
+        }
+        if (*c.routine != 0) {
+            const std::vector<translated::testing::RecordedCall> calls = recorder.named({c.routine});
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].a[0], S);
+            EXPECT_EQ(calls[0].a[1], std::bit_cast<std::uint32_t>(0.25f));
+            EXPECT_TRUE(stand_ins.log().empty());
         }
         if (c.flags & R::control_respawn_wait) EXPECT_EQ(field(R::state_timer), c.timer - 0.25f);
     }
