@@ -2,8 +2,9 @@
 // sloping map grid: microseconds per call for class code 3 low enough to
 // follow the terrain (two probes, the kept normals, both blends, a burst
 // through the ground-effect spawner) and for class code 0 high over the ground
-// (goal: under 3 us each); and of the play-area limit, ovl0_func_8009F8A4,
-// for an object outside the area that is turned back.
+// (goal: under 3 us each); of the play-area limit, ovl0_func_8009F8A4,
+// for an object outside the area that is turned back; and of the wreck
+// step, ovl0_func_800A261C, sliding.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -100,6 +101,27 @@ void BM_PlayAreaLimitOutside(benchmark::State& state) {
     report(state);
 }
 BENCHMARK(BM_PlayAreaLimitOutside);
+
+// The wreck step sliding over the same terrain under an orbiting camera:
+// the slide and its damping, the terrain, the turn, the publication and the
+// view roll, the timer kept running.
+void BM_WreckSliding(benchmark::State& state) {
+    GroundMachine m(0, 0.0f);
+    constexpr std::uint32_t instance = 0x80612000u;
+    m.word(GroundMachine::record + R::model_instance, instance);
+    mips::sh(m.rdram, mips::addr(GroundMachine::record + R::camera_flags), R::control_wrecked);
+    mips::sh(m.rdram, mips::addr(GroundMachine::camera + CameraRecord::mode), CameraRecord::mode_orbit);
+    const float dt = 1.0f / 30;
+    for (auto _ : state) {
+        m.f32(GroundMachine::record + R::state_timer, 5.0f);
+        m.f32(GroundMachine::record + R::velocity, 2.0f);
+        m.f32(GroundMachine::record + R::position, 6.0f);
+        m.f32(GroundMachine::camera + CameraRecord::yaw_rate, 0.5f);
+        m.call(ovl0_func_800A261C, {GroundMachine::state, std::bit_cast<std::uint32_t>(dt)});
+    }
+    report(state);
+}
+BENCHMARK(BM_WreckSliding);
 
 }  // namespace
 
