@@ -182,7 +182,7 @@ bool Flight::handed_over() {
         return true;
     const std::uint32_t f = flags();
     if ((f & S::control_falling) != 0) {
-        support::call_address(rdram_, ctx_, fall_step_entry, {s_, fb(dt_)});
+        support::call(rdram_, ctx_, ovl0_func_800A2080, {s_, fb(dt_)});
         return true;
     }
     if ((f & S::control_wrecked) != 0) {

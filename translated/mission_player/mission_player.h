@@ -55,6 +55,9 @@
 [[gnu::noinline]] void ovl0_func_800A0334(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 object state, a1 dt bits: the push vector applied once and cleared.
 [[gnu::noinline]] void ovl0_func_8009FFD8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 dt bits: the fall's frame, ended by a contact or its
+// timer.
+[[gnu::noinline]] void ovl0_func_800A2080(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 object state, a1 dt bits: the wreck's frame, sliding to rest, or at
 // its timer's end the wreck done and the mission told.
 [[gnu::noinline]] void ovl0_func_800A261C(std::uint8_t* rdram, RegisterContext* ctx);

@@ -43,7 +43,6 @@ using F = translated::testing::MissionFlightData;
 
 void FlightTest::add_stand_ins(StandIns& s) {
     using translated::section_overlay0;
-    s.add({"fall", fall_step_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"destruction", destruction_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"energy_out", energy_out_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"contact", contact_test_entry, section_overlay0, 2, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
@@ -342,9 +341,9 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
         std::uint16_t after;  // the flags
     };
     const Case cases[] = {
-        {R::control_falling | 0x1, 0, "fall", "", false, 0x9},
+        {R::control_falling | 0x1, 0, "", "ovl0_func_800A2080", false, 0x9},
         {R::control_wrecked, 1.0f, "", "ovl0_func_800A261C", false, 0x10},
-        {R::control_falling | R::control_wrecked, 0, "fall", "", false, 0x18},
+        {R::control_falling | R::control_wrecked, 0, "", "ovl0_func_800A2080", false, 0x18},
         {R::control_ended, 0, "", "", false, 0x20},
         {R::control_respawn_wait | 0x100, 0.25f, "", "", true, 0x1},
         {R::control_respawn_wait, 0.3f, "", "", true, 0x40},
@@ -362,7 +361,9 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
         fly(0.25f);
         EXPECT_EQ(flags(), c.after);
         EXPECT_EQ(field(R::protection_timer), 0.75f) << "the protection counts down first";
-        EXPECT_EQ(count("contact"), c.flies ? 1u : 0u);
+        // The fall step makes its own contact test.
+        const bool falls = (c.flags & R::control_falling) != 0;
+        EXPECT_EQ(count("contact"), c.flies || falls ? 1u : 0u);
         if (*c.to != 0) {
             ASSERT_EQ(count(c.to), 1u);
             EXPECT_EQ(last(c.to)->a[0], S);
@@ -374,7 +375,7 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(calls[0].a[0], S);
             EXPECT_EQ(calls[0].a[1], std::bit_cast<std::uint32_t>(0.25f));
-            EXPECT_TRUE(stand_ins.log().empty());
+            EXPECT_EQ(stand_ins.log().size(), falls ? 1u : 0u);
         }
         if (c.flags & R::control_respawn_wait) EXPECT_EQ(field(R::state_timer), c.timer - 0.25f);
     }
