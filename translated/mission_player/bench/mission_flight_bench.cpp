@@ -1,7 +1,9 @@
 // One frame of the flight of the player's object, ovl0_func_800A31E0, with
-// recording stand-ins for the routines it hands parts of the frame to (the
-// contact test; the play-area limit and the ground effects run for real): microseconds per
-// call (goal: under 5 us) and the calls by address each frame makes.
+// recording stand-ins for the routines not written yet that it hands parts
+// of the frame to (the contact test among them; the limit, the ground
+// effects and the fall and wreck steps run for real): microseconds per call
+// (goal: under 5 us) and the calls by address each frame makes; and the
+// fall step's microseconds per call.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -95,6 +97,23 @@ void BM_FlightFrame(benchmark::State& state) {
     state.counters["lookups_per_call"] = static_cast<double>(lookups);
 }
 BENCHMARK(BM_FlightFrame);
+
+// The fall step with no contact: the pull, the spin, the motion, the timer,
+// the push, the contact test (one lookup) and the publication.
+void BM_FallStep(benchmark::State& state) {
+    FlightMachine m;
+    mips::sh(m.rdram, mips::addr(FlightMachine::record + R::camera_flags), R::control_falling);
+    m.f32(FlightMachine::record + R::spin_a_decay, 0.5f);
+    const float dt = 1.0f / 30;
+    for (auto _ : state) {
+        m.f32(FlightMachine::record + R::fall_timer, 5.0f);
+        m.stand_ins.clear();
+        m.call(ovl0_func_800A2080, {FlightMachine::state, std::bit_cast<std::uint32_t>(dt)});
+    }
+    state.counters["us_per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FallStep);
 
 }  // namespace
 
