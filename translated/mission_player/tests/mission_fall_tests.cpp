@@ -15,7 +15,6 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
-#include "ground_sprites/ground_sprites.h"
 #include "mission_player/mission_player.h"
 #include "records/ground.h"
 #include "records/level.h"
@@ -37,13 +36,7 @@ protected:
     void SetUp() override {
         FlightTest::SetUp();
         if (HasFatalFailure()) return;
-        // A crash effect's task once made and ended: the pool page it took
-        // is the pool's own, kept for later tasks.
-        set_args({S + R::in_state(R::position), bits(0.375f), bits(0.46875f), 12});
-        call(func_80061124);
-        spare_task = v0();
-        end(spare_task);
-        keep_heap_use();
+        warm_up_crash_effect();
         plant();
     }
     void plant() {

@@ -57,6 +57,9 @@ protected:
     float field(std::uint32_t f) const { return read_float(record + f); }
     void set_field(std::uint32_t f, float v) { write_float(record + f, v); }
     std::uint32_t flags() const { return read_u16(record + R::camera_flags); }
+    // A crash effect's task once made and ended: the pool page it took is
+    // the pool's own, kept for later tasks (spare_task its slot).
+    void warm_up_crash_effect();
     // Ends the crash effect's task, which the task lists would end.
     void end_crash_effect();
     std::size_t count(const std::string& name) const;

@@ -18,6 +18,7 @@
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "common/routine_support.h"
+#include "ground_sprites/ground_sprites.h"
 #include "mission_player/mission_player.h"
 #include "records/addresses.h"
 #include "records/camera.h"
@@ -179,6 +180,14 @@ void FlightTest::orient(const float m[9]) {
     for (std::uint32_t i = 0; i < 9; ++i) write_float(record + R::matrix + 4 * i, m[i]);
     put(record + R::forward, {m[2], m[5], m[8]});
     put(record + R::up, {m[1], m[4], m[7]});
+}
+
+void FlightTest::warm_up_crash_effect() {
+    set_args({S + R::in_state(R::position), std::bit_cast<std::uint32_t>(0.375f), std::bit_cast<std::uint32_t>(0.46875f), 12});
+    call(func_80061124);
+    spare_task = v0();
+    end(spare_task);
+    keep_heap_use();
 }
 
 void FlightTest::end_crash_effect() {
