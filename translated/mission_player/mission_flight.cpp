@@ -35,7 +35,6 @@ namespace {
 constexpr const char* routine = "ovl0_func_800A31E0";
 
 using S = ObjectStateRecord;
-constexpr std::uint32_t model_instance = S::in_state(S::model_instance);
 constexpr std::uint32_t position = S::in_state(S::position);
 constexpr std::uint32_t forward = S::in_state(S::forward);
 constexpr std::uint32_t up = S::in_state(S::up);
@@ -67,14 +66,10 @@ constexpr std::uint32_t pitch_drift_decay = S::in_state(S::spin_b_decay);
 constexpr std::uint32_t control_flags = S::in_state(S::camera_flags);
 constexpr std::uint32_t state_timer = S::in_state(S::state_timer);
 constexpr std::uint32_t matrix = S::in_state(S::matrix);
-constexpr std::uint32_t translation = S::in_state(S::translation);
-constexpr std::uint32_t angles = S::in_state(S::angles);
 constexpr std::uint32_t state_size = S::in_state(S::size);
 
 constexpr std::uint32_t flag_outside = S::camera_buttons_held_off;  // set by the play-area limit
 constexpr std::uint32_t slowed_modes = CameraRecord::mode_copy;     // and mode_cockpit: the stick is scaled
-constexpr std::uint32_t instance_matrix = 0x28;
-constexpr std::uint32_t matrix_size = 48;
 
 // Class codes: 3 and 4 keep absolute angles and a linear stick; these
 // measure the bank; these regenerate their energy.
@@ -187,11 +182,11 @@ bool Flight::handed_over() {
         return true;
     const std::uint32_t f = flags();
     if ((f & S::control_falling) != 0) {
-        support::call_address(rdram_, ctx_, fall_step_entry, {s_, fb(dt_)});
+        support::call(rdram_, ctx_, ovl0_func_800A2080, {s_, fb(dt_)});
         return true;
     }
     if ((f & S::control_wrecked) != 0) {
-        support::call_address(rdram_, ctx_, wreck_step_entry, {s_, fb(dt_)});
+        support::call(rdram_, ctx_, ovl0_func_800A261C, {s_, fb(dt_)});
         return true;
     }
     if ((f & S::control_ended) != 0) return true;
@@ -340,13 +335,7 @@ void Flight::turn_and_move() {
     support::call(rdram_, ctx_, ovl0_func_8009B6BC, {s_ + position, s_ + position, fb(dt_), s_ + velocity});
     store3(rdram_, s_ + up, column(rdram_, s_, 1));
 
-    store3(rdram_, s_ + translation, load3(rdram_, s_ + position));
-    const gpr scale = slot(scale_slot);
-    const gpr size = class_ == 5 ? 0x3CB33333 : 0x3C4CCCCD;
-    support::call(rdram_, ctx_, func_800180F0, {scale, size, size, size});
-    const gpr instance = support::checked(routine, mips::lw(rdram_, s_ + model_instance) + instance_matrix, matrix_size);
-    support::call(rdram_, ctx_, func_80013C14, {m, scale, instance});
-    for (std::uint32_t i = 0; i < 3; ++i) mips::sw(rdram_, s_ + angles + 4 * i, mips::lw(rdram_, s_ + attitude + 4 * i));
+    publish_for_drawing(rdram_, ctx_, routine, s_, slot(scale_slot));
 }
 
 void Flight::run() {
@@ -447,11 +436,8 @@ void Flight::run() {
     set_field(step + 4, field(step + 4) - compensation_);
 
     // The play-area limit and the ground effects.
-    support::call_address(rdram_, ctx_, play_area_limit_entry, {s_, fb(dt_)});
-    mips::sw(rdram_, slot(16), saved + 8);
-    mips::sw(rdram_, slot(20), level_flag);
-    mips::sw(rdram_, slot(24), request);
-    support::call_address(rdram_, ctx_, ground_effects_entry, {s_, fb(dt_), saved + 4, saved});
+    support::call(rdram_, ctx_, ovl0_func_8009F8A4, {s_, fb(dt_)});
+    support::call(rdram_, ctx_, ovl0_func_800A0334, {s_, fb(dt_), saved + 4, saved}, {saved + 8, level_flag, request});
     if ((flags() & flag_outside) != 0) {
         mips::sb(rdram_, level_flag, 1);
         mips::sb(rdram_, request, 1);

@@ -43,8 +43,24 @@
 // a0 object state, a1 dt bits: the frame's turn and move of the object the
 // player steers, its contacts, and the matrices it publishes.
 [[gnu::noinline]] void ovl0_func_800A31E0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 dt bits: outside the play area the control flag set
+// and the yaw step turned back toward the area's centre.
+[[gnu::noinline]] void ovl0_func_8009F8A4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state: the looping ground sound launched unless it runs, the
+// mission has ended or the player has no control.
+[[gnu::noinline]] void ovl0_func_800A0238(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 dt bits, a2 pitch, a3 yaw, sp+16 roll (their
+// addresses), sp+20 and sp+24 the bytes the pitch and roll blends clear:
+// the ground sound and effects, the vertical limits, the terrain following.
+[[gnu::noinline]] void ovl0_func_800A0334(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 object state, a1 dt bits: the push vector applied once and cleared.
 [[gnu::noinline]] void ovl0_func_8009FFD8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 dt bits: the fall's frame, ended by a contact or its
+// timer.
+[[gnu::noinline]] void ovl0_func_800A2080(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 dt bits: the wreck's frame, sliding to rest, or at
+// its timer's end the wreck done and the mission told.
+[[gnu::noinline]] void ovl0_func_800A261C(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated::mission_player {
 
@@ -54,6 +70,15 @@ namespace translated::mission_player {
 void vibrate(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr object, std::uint32_t level);
 // The voice line of an object lost, one of three of the mission's voice set.
 void speak_loss(std::uint8_t* rdram, RegisterContext* ctx);
+// Ends every task of the group whose list head is `group` (none for
+// no_task), busy ones marked to end after their message, and frees the
+// group's list.
+void end_child_group(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t group);
+// The object's frame published for drawing: M's translation row from the
+// position, the model instance's matrix M scaled by the class's drawing
+// scale (built in `scale`, 48 bytes of the caller's frame), and the angle
+// triple copied for other routines.
+void publish_for_drawing(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr s, mips::gpr scale);
 
 }  // namespace translated::mission_player
 

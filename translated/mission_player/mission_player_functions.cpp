@@ -16,9 +16,14 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_8009B84C, section_overlay0, 0x8009B84C, 0},
     {ovl0_func_8009B9B0, section_overlay0, 0x8009B9B0, 0},
     {ovl0_func_8009BB50, section_overlay0, 0x8009BB50, 0},
+    {ovl0_func_8009F8A4, section_overlay0, 0x8009F8A4, 0},
     {ovl0_func_8009FFD8, section_overlay0, 0x8009FFD8, 0},
+    {ovl0_func_800A0238, section_overlay0, 0x800A0238, 0},
+    {ovl0_func_800A0334, section_overlay0, 0x800A0334, 0},
     {ovl0_func_800A1148, section_overlay0, 0x800A1148, 0},
     {ovl0_func_800A12A0, section_overlay0, 0x800A12A0, 0},
+    {ovl0_func_800A2080, section_overlay0, 0x800A2080, 0},
+    {ovl0_func_800A261C, section_overlay0, 0x800A261C, 0},
     {ovl0_func_800A31E0, section_overlay0, 0x800A31E0, 0},
 };
 

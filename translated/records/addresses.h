@@ -681,10 +681,6 @@ inline constexpr std::uint32_t cutscene_spare_size = 0x5BF20;
 
 // The missions overlay's routines the flight of the player's object hands
 // parts of its frame to, not written yet.
-inline constexpr std::uint32_t play_area_limit_entry = 0x8009F8A4;  // ovl0_func_8009F8A4(a0 state, a1 dt bits)
-inline constexpr std::uint32_t ground_effects_entry = 0x800A0334;   // ovl0_func_800A0334(a0 state, a1 dt bits, a2..sp+24 addresses)
-inline constexpr std::uint32_t fall_step_entry = 0x800A2080;        // ovl0_func_800A2080(a0 state, a1 dt bits)
-inline constexpr std::uint32_t wreck_step_entry = 0x800A261C;       // ovl0_func_800A261C(a0 state, a1 dt bits)
 inline constexpr std::uint32_t destruction_entry = 0x800A1638;      // ovl0_func_800A1638(a0 state, a1 contact code): the wreck
 inline constexpr std::uint32_t energy_out_entry = 0x800A1CB4;       // ovl0_func_800A1CB4(a0 state): the fall
 inline constexpr std::uint32_t contact_test_entry = 0x800F0AD0;     // ovl0_func_800F0AD0(a0 state, a1 dt bits, a2, a3, sp+16, sp+20): v0

@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "aesk_testing/translated/math_game_data.h"
 #include "common/routine_support.h"
 #include "records/addresses.h"
 #include "records/math_constants.h"
 #include "records/mission_flight.h"
+#include "records/mission_ground.h"
 #include "records/object_state_record.h"
 #include "halden/translated.h"
 
@@ -207,5 +210,73 @@ void MissionTest::checked_call(GeneratedFunction* function, std::uint32_t vram) 
 
 void MissionTest::call_game(GeneratedFunction* function) { checked_call(function, 0); }
 void MissionTest::call_game_at(std::uint32_t vram) { checked_call(nullptr, vram); }
+
+}  // namespace translated::testing
+
+namespace translated::testing {
+
+std::vector<GameDatum> mission_ground_game_data() {
+    using P = PlayAreaConstants;
+    using K = GroundConstants;
+    using G = MissionGroundData;
+    std::vector<GameDatum> data;
+    const auto f = [&](std::uint32_t a, float v, const char* why) { data.push_back(float_datum(a, v, why)); };
+    const char* degrees = "radians to degrees";
+    const char* told = "told apart from the other parameters";
+    f(P::bank_vertical, 1.0f, "a vertical axis of unit length");
+    f(P::angle_scale, MissionAngleData::radians_to_degrees, degrees);
+    f(P::heading_limit, G::heading_limit, "headings closer to the centre are kept");
+    f(P::bank_limit, G::bank_limit, "no turn back this steeply banked");
+    f(P::turn_offset, G::turn_offset, "a quarter turn: the turn back is the angle off the centre");
+    f(K::sound_roll_off, G::sound_roll_off, "the two roll-offs told apart");
+    f(K::sound_roll_off_flagged, G::sound_roll_off_flagged, "the two roll-offs told apart");
+    f(K::clearance, G::clearance, "the clearances told apart");
+    f(K::clearance_3, G::clearance_3, "the clearances told apart");
+    f(K::clearance_4_near, G::clearance_4_near, "class 4's first burst only this low");
+    f(K::clearance_4, G::clearance_4, "the clearances told apart");
+    f(K::clearance_5, G::clearance_5, "the clearances told apart");
+    f(K::clearance_7, G::clearance_7, "the clearances told apart");
+    for (const auto& [a, v] : std::initializer_list<std::pair<std::uint32_t, float>>{
+             {K::effect_first, G::effect_first}, {K::effect_second, G::effect_second}, {K::effect_first_2, G::effect_first_2},
+             {K::effect_first_4, G::effect_first_4}, {K::effect_second_4, G::effect_second_4}, {K::burst_4_turn, G::burst_4_turn},
+             {K::burst_4_size, G::burst_4_size}, {K::effect_first_5, G::effect_first_5}, {K::effect_second_5, G::effect_second_5},
+             {K::effect_first_6, G::effect_first_6}, {K::effect_second_6, G::effect_second_6}, {K::effect_first_7, G::effect_first_7},
+             {K::effect_second_7, G::effect_second_7}, {K::effect_8, G::effect_8}, {K::burst_turn, G::burst_turn},
+             {K::burst_size, G::burst_size}, {K::burst_rate, G::burst_rate}})
+        f(a, v, told);
+    f(K::far_probe, G::far_probe, "the far probe twice as far ahead");
+    f(K::margin, G::margin, "the band inside each limit");
+    f(K::upper_full, G::upper_full, "some damping at the band's edge already, so that it shows");
+    f(K::upper_turn, G::upper_turn, "the turns told apart");
+    f(K::upper_pull, G::upper_pull, "the pulls told apart");
+    f(K::follow_start_4, G::follow_start_4, "the heights told apart");
+    f(K::follow_full_4, G::follow_full_4, "the heights told apart");
+    f(K::follow_start_3, G::follow_start_3, "the heights told apart");
+    f(K::follow_full_3, G::follow_full_3, "the heights told apart");
+    f(K::follow_weight_full, G::follow_weight_full, "the whole weight");
+    f(K::normal_rate, G::normal_rate, "the kept normals follow at twice dt");
+    f(K::heading_scale, MissionAngleData::degrees_to_radians, "degrees to radians");
+    f(K::slope_scale, MissionAngleData::radians_to_degrees, degrees);
+    f(K::near_share, G::near_share, "the near probe weighs three quarters");
+    f(K::far_share, G::far_share, "the far probe a quarter");
+    f(K::pitch_stick_limit, G::pitch_stick_limit, "the stick pulled past half stops the pitch blend");
+    f(K::pitch_weight_rise, G::pitch_weight_rise, "the weight's rates told apart");
+    f(K::pitch_weight_fall, G::pitch_weight_fall, "the weight's rates told apart");
+    f(K::pitch_one, 1.0f, "the whole weight");
+    data.push_back(double_datum(K::roll_stick_limit, G::roll_stick_limit, "the stick past half stops the roll blend"));
+    f(K::roll_one, 1.0f, "the whole weight");
+    f(K::follow_push, G::follow_push, "the whole weight pushes");
+    f(K::lower_full, G::lower_full, "told apart from the upper band's");
+    f(K::lower_turn, G::lower_turn, "the turns told apart");
+    f(K::lower_turn_inside, G::lower_turn_inside, "the turns told apart");
+    f(K::lower_pull, G::lower_pull, "the pulls told apart");
+    // The arccosine's and the axis quaternion's own constants.
+    f(acos_base, static_cast<float>(M_PI / 2), "the arccosine is a quarter turn less the arcsine");
+    f(normalised_axis_half_angle, 0.5f, "a quaternion turns by twice its half angle");
+    f(identity_quaternion_w, 1.0f, "no turn");
+    return data;
+}
+
+void plant_mission_ground_game_data(std::uint8_t* rdram) { plant(rdram, mission_ground_game_data()); }
 
 }  // namespace translated::testing

@@ -71,11 +71,6 @@ constexpr RegisterUse handler_sets[] = {{reg_v0, "1"}};
 using Kinds = translated::level_objects::KindHandlers;
 
 // The routines the flight of the player's object hands parts of its frame to.
-constexpr RegisterUse object_step_reads[] = {{reg_a0, "the object state"}, {reg_a1, "dt, as float bits"}};
-constexpr RegisterUse ground_effects_reads[] = {{reg_a0, "the object state"},
-                                                {reg_a1, "dt, as float bits"},
-                                                {reg_a2, "the pitch angle to blend"},
-                                                {reg_a3, "the yaw angle"}};
 constexpr RegisterUse destruction_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the contact code byte, 0 without a contact"}};
 constexpr RegisterUse energy_out_reads[] = {{reg_a0, "the object state"}};
 constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
@@ -172,10 +167,6 @@ constexpr StandInContract contracts[] = {
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).
-    {play_area_limit_entry, "ovl0_func_8009F8A4", section_overlay0, object_step_reads, 0, nothing},
-    {ground_effects_entry, "ovl0_func_800A0334", section_overlay0, ground_effects_reads, 3, nothing},
-    {fall_step_entry, "ovl0_func_800A2080", section_overlay0, object_step_reads, 0, nothing},
-    {wreck_step_entry, "ovl0_func_800A261C", section_overlay0, object_step_reads, 0, nothing},
     {destruction_entry, "ovl0_func_800A1638", section_overlay0, destruction_reads, 0, nothing},
     {energy_out_entry, "ovl0_func_800A1CB4", section_overlay0, energy_out_reads, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},

@@ -1,7 +1,9 @@
 // One frame of the flight of the player's object, ovl0_func_800A31E0, with
-// recording stand-ins for the routines it hands parts of the frame to (the
-// play-area limit, the ground effects, the contact test): microseconds per
-// call (goal: under 5 us) and the calls by address each frame makes.
+// recording stand-ins for the routines not written yet that it hands parts
+// of the frame to (the contact test among them; the limit, the ground
+// effects and the fall and wreck steps run for real): microseconds per call
+// (goal: under 5 us) and the calls by address each frame makes; and the
+// fall step's microseconds per call.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -16,6 +18,7 @@
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/level.h"
+#include "records/mission_level.h"
 #include "records/object_state_record.h"
 
 using namespace translated::records;
@@ -29,9 +32,9 @@ struct Bound {
     translated::testing::CodeBinder binder;
     static translated::testing::StandIns& made(translated::testing::StandIns& s) {
         using translated::section_overlay0;
-        for (std::uint32_t vram : {play_area_limit_entry, ground_effects_entry, fall_step_entry, wreck_step_entry, destruction_entry,
+        for (std::uint32_t vram : {destruction_entry,
                                    energy_out_entry, contact_test_entry, craft_effects_end_entry}) {
-            const std::uint32_t stack = vram == ground_effects_entry ? 3 : vram == contact_test_entry ? 2 : 0;
+            const std::uint32_t stack = vram == contact_test_entry ? 2 : 0;
             s.add({"handed over", vram, section_overlay0, stack, {}, {}, {}, {}});
         }
         return s;
@@ -49,6 +52,11 @@ struct FlightMachine : Bound, translated::testing::TaskMachine {
     FlightMachine() {
         translated::testing::plant_mission_angle_game_data(rdram);
         translated::testing::plant_mission_flight_game_data(rdram);
+        translated::testing::plant_mission_ground_game_data(rdram);
+        for (std::uint32_t f : {MissionAreaBounds::min_x, MissionAreaBounds::min_z, MissionAreaBounds::low})
+            f32(MissionAreaBounds::at(f), -1000.0f);
+        for (std::uint32_t f : {MissionAreaBounds::max_x, MissionAreaBounds::max_z, MissionAreaBounds::high})
+            f32(MissionAreaBounds::at(f), 1000.0f);
         word(record + R::model_instance, instance);
         const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         for (std::uint32_t i = 0; i < 9; ++i) f32(record + R::matrix + 4 * i, identity[i]);
@@ -89,6 +97,23 @@ void BM_FlightFrame(benchmark::State& state) {
     state.counters["lookups_per_call"] = static_cast<double>(lookups);
 }
 BENCHMARK(BM_FlightFrame);
+
+// The fall step with no contact: the pull, the spin, the motion, the timer,
+// the push, the contact test (one lookup) and the publication.
+void BM_FallStep(benchmark::State& state) {
+    FlightMachine m;
+    mips::sh(m.rdram, mips::addr(FlightMachine::record + R::camera_flags), R::control_falling);
+    m.f32(FlightMachine::record + R::spin_a_decay, 0.5f);
+    const float dt = 1.0f / 30;
+    for (auto _ : state) {
+        m.f32(FlightMachine::record + R::fall_timer, 5.0f);
+        m.stand_ins.clear();
+        m.call(ovl0_func_800A2080, {FlightMachine::state, std::bit_cast<std::uint32_t>(dt)});
+    }
+    state.counters["us_per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FallStep);
 
 }  // namespace
 

@@ -47,13 +47,7 @@ protected:
         if (HasFatalFailure()) return;
         // Vibration allowed.
         write_u32(GameProgress::address + GameProgress::flags, 0);
-        // A crash effect's task once made and ended: the pool page it took
-        // is the pool's own, kept for later tasks.
-        set_args({S + R::in_state(R::position), std::bit_cast<std::uint32_t>(0.375f), std::bit_cast<std::uint32_t>(0.46875f), 12});
-        call(func_80061124);
-        spare_task = v0();
-        end(spare_task);
-        keep_heap_use();
+        warm_up_crash_effect();
         active = this;
         sounds.clear();
         crash_effects.clear();

@@ -4,8 +4,8 @@
 // current camera, the controls centred, the real vibration, sound, speech
 // and ground services set up so that what they keep can be read back, and
 // recording stand-ins for the routines the flight hands parts of its frame
-// to; the contact test's result, contact code and the play-area limit's
-// outside bit are scripted.
+// to; the contact test's result and contact code are scripted, and the play
+// area is planted wide around the object.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,6 +57,9 @@ protected:
     float field(std::uint32_t f) const { return read_float(record + f); }
     void set_field(std::uint32_t f, float v) { write_float(record + f, v); }
     std::uint32_t flags() const { return read_u16(record + R::camera_flags); }
+    // A crash effect's task once made and ended: the pool page it took is
+    // the pool's own, kept for later tasks (spare_task its slot).
+    void warm_up_crash_effect();
     // Ends the crash effect's task, which the task lists would end.
     void end_crash_effect();
     std::size_t count(const std::string& name) const;
@@ -68,12 +71,15 @@ protected:
     std::int32_t pattern_id() const;
     std::uint32_t pattern_of_channel() const;
 
+    // The square play area [low, high] in x and z, and the vertical limits
+    // the same.
+    void play_area(float low, float high);
+
     // The contact test's script.
     std::uint32_t contact_result = 0;
     std::uint8_t contact_code_byte = 0;
     bool turn_forward = false;  // the contact test leaves the forward axis at forward_after
     Vec forward_after{};
-    bool outside = false;
     std::uint32_t spare_task = 0;  // the slot a crash effect's task takes
 };
 

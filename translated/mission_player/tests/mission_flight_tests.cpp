@@ -14,18 +14,23 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "aesk_testing/translated/audio_game_data.h"
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "common/routine_support.h"
+#include "ground_sprites/ground_sprites.h"
 #include "mission_player/mission_player.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/controller.h"
+#include "records/effect_tasks.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/ground_sprites.h"
 #include "records/level.h"
 #include "records/mission_flight.h"
+#include "records/mission_ground.h"
+#include "records/mission_level.h"
 #include "records/sound.h"
 #include "records/speech_queue.h"
 
@@ -39,15 +44,6 @@ using F = translated::testing::MissionFlightData;
 
 void FlightTest::add_stand_ins(StandIns& s) {
     using translated::section_overlay0;
-    s.add({"limit", play_area_limit_entry, section_overlay0, 0, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
-               const mips::gpr object = r.a(0);
-               const std::uint32_t f = mips::lo32(mips::lhu(rdram, object + R::in_state(R::camera_flags)));
-               mips::sh(rdram, object + R::in_state(R::camera_flags),
-                        outside ? (f | R::camera_buttons_held_off) : (f & ~R::camera_buttons_held_off));
-           }});
-    s.add({"ground", ground_effects_entry, section_overlay0, 3, {}, {}, {}, {}});
-    s.add({"fall", fall_step_entry, section_overlay0, 0, {}, {}, {}, {}});
-    s.add({"wreck", wreck_step_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"destruction", destruction_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"energy_out", energy_out_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"contact", contact_test_entry, section_overlay0, 2, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
@@ -72,8 +68,12 @@ void FlightTest::reset() {
     contact_result = 0;
     contact_code_byte = 0;
     turn_forward = false;
-    outside = false;
     translated::testing::plant_mission_flight_game_data(rdram);
+    translated::testing::plant_mission_ground_game_data(rdram);
+    // A play area and vertical limits far around the object, centred on
+    // the map's origin.
+    play_area(-1000.0f, 1000.0f);
+    for (std::uint32_t c : {PlayAreaCentre::x, PlayAreaCentre::y, PlayAreaCentre::z}) write_float(c, 0.0f);
     // The object at rest, one unit off the origin of a one-cell map grid.
     write_u32(record + R::model_instance, instance_at);
     put(record + R::position, {1.0f, -5.0f, 1.0f});
@@ -101,6 +101,14 @@ void FlightTest::reset() {
     put(record + R::push, {0, 0, 0});
     write_u32(record + R::vibration_handle, static_cast<std::uint32_t>(-1));
     write_u32(record + R::vibration_level, 0);
+    // No ground sound running, no terrain followed yet, a ceiling far up.
+    write_u8(record + R::looping_sound_linked, 0);
+    write_u8(record + R::normals_held, 0);
+    set_field(R::ceiling, 1000.0f);
+    write_u16(record + R::owner_task, 0x0102);
+    write_float(TerrainFollowGlobals::pitch_weight, 0.0f);
+    write_float(TerrainFollowGlobals::roll_weight, 0.0f);
+    write_u32(mission_number, 0);
     // The camera, the controls and the mission.
     write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera_at);
     write_u16(camera_at + CameraRecord::flags, 0);
@@ -148,6 +156,13 @@ void FlightTest::reset() {
     translated::testing::plant_ground_grid(rdram, translated::testing::GroundGrid::distinct(1, 1));
 }
 
+void FlightTest::play_area(float low, float high) {
+    for (std::uint32_t f : {MissionAreaBounds::min_x, MissionAreaBounds::min_z, MissionAreaBounds::low})
+        write_float(MissionAreaBounds::at(f), low);
+    for (std::uint32_t f : {MissionAreaBounds::max_x, MissionAreaBounds::max_z, MissionAreaBounds::high})
+        write_float(MissionAreaBounds::at(f), high);
+}
+
 void FlightTest::fly(float dt) {
     stand_ins.clear();
     set_args({S, std::bit_cast<std::uint32_t>(dt)});
@@ -165,6 +180,14 @@ void FlightTest::orient(const float m[9]) {
     for (std::uint32_t i = 0; i < 9; ++i) write_float(record + R::matrix + 4 * i, m[i]);
     put(record + R::forward, {m[2], m[5], m[8]});
     put(record + R::up, {m[1], m[4], m[7]});
+}
+
+void FlightTest::warm_up_crash_effect() {
+    set_args({S + R::in_state(R::position), std::bit_cast<std::uint32_t>(0.375f), std::bit_cast<std::uint32_t>(0.46875f), 12});
+    call(func_80061124);
+    spare_task = v0();
+    end(spare_task);
+    keep_heap_use();
 }
 
 void FlightTest::end_crash_effect() {
@@ -261,19 +284,12 @@ TEST_F(Flight, TheModelGetsTheOrientationAtThePositionScaledByTheClass) {
         EXPECT_FLOAT_EQ(v.z, f.z * 6.0f);
         EXPECT_EQ(vec(record + R::up).y, read_float(record + R::matrix + 16));
         // The hand-overs, each once and in order, with the frame's values.
-        ASSERT_EQ(count("limit"), 1u);
-        ASSERT_EQ(count("ground"), 1u);
         ASSERT_EQ(count("contact"), 1u);
-        const StandInCall* g = last("ground");
-        EXPECT_EQ(g->a[0], S);
-        EXPECT_EQ(g->a[1], std::bit_cast<std::uint32_t>(0.5f));
-        EXPECT_EQ(g->a[3] + 4, g->a[2]) << "the pitch follows the yaw";
-        EXPECT_EQ(g->stack[0], g->a[2] + 4) << "and the roll the pitch";
-        EXPECT_EQ(g->stack[1], FlightGlobals::auto_level_flag);
         const StandInCall* t = last("contact");
-        EXPECT_EQ(t->a[2], g->a[2]);
-        EXPECT_EQ(t->a[3], g->a[3]);
-        EXPECT_EQ(t->stack[0], g->stack[0]);
+        EXPECT_EQ(t->a[0], S);
+        EXPECT_EQ(t->a[1], std::bit_cast<std::uint32_t>(0.5f));
+        EXPECT_EQ(t->a[3] + 4, t->a[2]) << "the pitch follows the yaw";
+        EXPECT_EQ(t->stack[0], t->a[2] + 4) << "and the roll the pitch";
     }
 }
 
@@ -329,33 +345,46 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
         std::uint16_t flags;
         float timer;
         const char* to;       // the stand-in the frame goes to, or ""
+        const char* routine;  // or the real routine it goes to, or ""
         bool flies;           // the rest of the frame runs
         std::uint16_t after;  // the flags
     };
     const Case cases[] = {
-        {R::control_falling | 0x1, 0, "fall", false, 0x9},
-        {R::control_wrecked, 0, "wreck", false, 0x10},
-        {R::control_falling | R::control_wrecked, 0, "fall", false, 0x18},
-        {R::control_ended, 0, "", false, 0x20},
-        {R::control_respawn_wait | 0x100, 0.25f, "", true, 0x1},
-        {R::control_respawn_wait, 0.3f, "", true, 0x40},
-        {0x1, 0, "", true, 0x1},
+        {R::control_falling | 0x1, 0, "", "ovl0_func_800A2080", false, 0x9},
+        {R::control_wrecked, 1.0f, "", "ovl0_func_800A261C", false, 0x10},
+        {R::control_falling | R::control_wrecked, 0, "", "ovl0_func_800A2080", false, 0x18},
+        {R::control_ended, 0, "", "", false, 0x20},
+        {R::control_respawn_wait | 0x100, 0.25f, "", "", true, 0x1},
+        {R::control_respawn_wait, 0.3f, "", "", true, 0x40},
+        {0x1, 0, "", "", true, 0x1},
     };
+    translated::testing::CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         reset();
         write_u16(record + R::camera_flags, c.flags);
         set_field(R::state_timer, c.timer);
         set_field(R::protection_timer, 1.0f);
+        recorder.calls.clear();
         fly(0.25f);
         EXPECT_EQ(flags(), c.after);
         EXPECT_EQ(field(R::protection_timer), 0.75f) << "the protection counts down first";
-        EXPECT_EQ(count("limit"), c.flies ? 1u : 0u);
+        // The fall step makes its own contact test.
+        const bool falls = (c.flags & R::control_falling) != 0;
+        EXPECT_EQ(count("contact"), c.flies || falls ? 1u : 0u);
         if (*c.to != 0) {
             ASSERT_EQ(count(c.to), 1u);
             EXPECT_EQ(last(c.to)->a[0], S);
             EXPECT_EQ(last(c.to)->a[1], std::bit_cast<std::uint32_t>(0.25f));
             EXPECT_EQ(stand_ins.log().size(), 1u);
+        }
+        if (*c.routine != 0) {
+            const std::vector<translated::testing::RecordedCall> calls = recorder.named({c.routine});
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].a[0], S);
+            EXPECT_EQ(calls[0].a[1], std::bit_cast<std::uint32_t>(0.25f));
+            EXPECT_EQ(stand_ins.log().size(), falls ? 1u : 0u);
         }
         if (c.flags & R::control_respawn_wait) EXPECT_EQ(field(R::state_timer), c.timer - 0.25f);
     }
@@ -367,7 +396,7 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
     EXPECT_TRUE(stand_ins.log().empty());
     write_u16(camera_at + CameraRecord::flags, 0);
     fly(0.25f);
-    EXPECT_EQ(count("limit"), 1u);
+    EXPECT_EQ(count("contact"), 1u);
 }
 
 TEST_F(Flight, TheProtectionAndVoiceTimersCountDown) {
@@ -679,7 +708,7 @@ TEST_F(Flight, TheBankLimitTurnsAnOutwardRollBack) {
 // and the roll.
 TEST_F(Flight, OutsideThePlayAreaTheStepsAreKeptAndLevelled) {
     write_u16(record + R::camera_flags, R::camera_buttons_allowed | R::camera_buttons_held_off);
-    outside = true;
+    play_area(2.0f, 1000.0f);
     put(record + R::attitude_step, {2, 3, 4});
     const std::vector<float> m = rows(0, 0, 20);
     orient(m.data());
@@ -690,7 +719,7 @@ TEST_F(Flight, OutsideThePlayAreaTheStepsAreKeptAndLevelled) {
     EXPECT_NEAR(field(R::attitude_step + 8), 20 * 0.5f, 1e-2) << "the roll levelled";
     // Back inside: the limit clears the bit after the steps are stored, so
     // the stick steers again from the next frame on.
-    outside = false;
+    play_area(-1000.0f, 1000.0f);
     fly(0.5f);
     EXPECT_EQ(flags(), R::camera_buttons_allowed);
     EXPECT_EQ(field(R::attitude_step), 0.5f);
@@ -776,4 +805,41 @@ TEST_F(Flight, AVerticalForwardAxisGivesANanBankAndPosition) {
     EXPECT_TRUE(std::isnan(field(R::attitude + 4)));
     EXPECT_TRUE(std::isnan(vec(record + R::position).x));
 }
+}  // namespace
+
+namespace {
+
+using namespace mission_flight_test;
+using namespace translated::records;
+
+// Flying low over the ground, the frame raises the ground effects for the
+// object's own task and launches its looping sound; high again, the sound
+// stops.
+TEST_F(Flight, FlyingLowRaisesGroundEffectsAndTheSound) {
+    using translated::testing::RecordedCall;
+    translated::testing::CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    write_u8(AudioDriver::initialised, 1);
+    // Effects on: the real spawner takes its turn on the clock (the object
+    // at rest makes no pair).
+    write_u8(EffectSceneData::effect_switch_byte, 1);
+    write_float(game_clock, 3.0f);
+    write_float(EffectClockMarks::mirrored_pair, 0.0f);
+    write_float(MirroredPairData::interval, 0.25f);
+    put(record + R::position, {1.0f, -1.0f, 1.0f});
+    fly(0.1f);
+    EXPECT_EQ(read_float(EffectClockMarks::mirrored_pair), 3.25f);
+    std::vector<RecordedCall> spawns = recorder.named({"func_8006BD80"});
+    ASSERT_EQ(spawns.size(), 1u);
+    EXPECT_EQ(spawns[0].a[0], 0x0102u);
+    EXPECT_EQ(spawns[0].a[1], S + R::in_state(R::position));
+    EXPECT_EQ(read_u8(record + R::looping_sound_linked), 1u);
+    recorder.calls.clear();
+    put(record + R::position, {1.0f, -20.0f, 1.0f});
+    fly(0.1f);
+    EXPECT_TRUE(recorder.named({"func_8006BD80"}).empty());
+    EXPECT_EQ(read_float(EffectClockMarks::mirrored_pair), 3.25f);
+    EXPECT_EQ(read_u8(record + R::looping_sound_linked), 0u);
+}
+
 }  // namespace

@@ -128,3 +128,42 @@ private:
 };
 
 }  // namespace translated::testing
+
+namespace translated::testing {
+
+// The overlay's constants of the play-area limit and of the ground effects,
+// vertical limits and terrain following: each threshold apart from the
+// others of its kind so that a test can sit between them, each parameter
+// one a test can tell from the others (a wrong address shows).
+struct MissionGroundData {
+    // The play-area limit, in degrees.
+    static constexpr float heading_limit = 0.9f;  // about 26 degrees off the centre's direction
+    static constexpr float bank_limit = 10.0f;
+    static constexpr float turn_offset = 90.0f;   // the turn back is then the angle off the centre
+    // The looping ground sound.
+    static constexpr float sound_roll_off = 0.25f, sound_roll_off_flagged = 0.35f;
+    // Clearances and the effects' parameters by class code.
+    static constexpr float clearance = 3.0f, clearance_3 = 3.5f, clearance_4_near = 2.5f, clearance_4 = 3.8f;
+    static constexpr float clearance_5 = 4.5f, clearance_7 = 4.7f;
+    static constexpr float effect_first = 1.1f, effect_second = 1.2f, effect_first_2 = 2.1f;
+    static constexpr float effect_first_4 = 4.1f, effect_second_4 = 4.2f, burst_4_turn = 4.3f, burst_4_size = 4.4f;
+    static constexpr float effect_first_5 = 5.1f, effect_second_5 = 5.2f, effect_first_6 = 6.1f, effect_second_6 = 6.2f;
+    static constexpr float effect_first_7 = 7.1f, effect_second_7 = 7.2f, effect_8 = 8.1f;
+    static constexpr float burst_turn = 0.6f, burst_size = 0.7f, burst_rate = 0.8f;
+    // The vertical limits.
+    static constexpr float far_probe = 2.0f, margin = 10.0f, upper_full = 0.9f, upper_turn = 0.5f, upper_pull = 0.25f;
+    static constexpr float lower_full = 0.8f, lower_turn = 0.4f, lower_turn_inside = 0.3f, lower_pull = 0.2f;
+    // The terrain following: class 4 starts lower and holds lower than 3.
+    static constexpr float follow_start_4 = 4.0f, follow_full_4 = 1.5f, follow_start_3 = 4.5f, follow_full_3 = 2.0f;
+    static constexpr float follow_weight_full = 1.0f, follow_push = 1.0f;
+    static constexpr float normal_rate = 2.0f;
+    static constexpr float near_share = 0.75f, far_share = 0.25f;
+    static constexpr float pitch_stick_limit = -0.5f, pitch_weight_rise = 0.5f, pitch_weight_fall = 0.25f;
+    static constexpr double roll_stick_limit = 0.5;
+};
+
+// Those constants, in the same degrees as the angle constants.
+std::vector<GameDatum> mission_ground_game_data();
+void plant_mission_ground_game_data(std::uint8_t* rdram);
+
+}  // namespace translated::testing
