@@ -69,6 +69,7 @@ constexpr RegisterUse handler_sets[] = {{reg_v0, "1"}};
 using Kinds = translated::level_objects::KindHandlers;
 
 // The routines the flight of the player's object hands parts of its frame to.
+constexpr RegisterUse motion_mode_reads[] = {{reg_a0, "the mission object block"}, {reg_a1, "the frame step, as float bits"}};
 constexpr RegisterUse object_step_reads[] = {{reg_a0, "the object state"}, {reg_a1, "dt, as float bits"}};
 constexpr RegisterUse ground_effects_reads[] = {{reg_a0, "the object state"},
                                                 {reg_a1, "dt, as float bits"},
@@ -161,6 +162,11 @@ constexpr StandInContract contracts[] = {
     {energy_out_entry, "ovl0_func_800A1CB4", section_overlay0, energy_out_reads, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
+    // The motion modes the dispatcher runs.
+    {path_following_entry, "ovl0_func_800E5C24", section_overlay0, motion_mode_reads, 0, nothing},
+    {wander_centre_entry, "ovl0_func_800E69C4", section_overlay0, motion_mode_reads, 0, nothing},
+    {wander_box_entry, "ovl0_func_800E6EF4", section_overlay0, motion_mode_reads, 0, nothing},
+    {pursuit_flight_entry, "ovl0_func_800E9F18", section_overlay0, motion_mode_reads, 0, nothing},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

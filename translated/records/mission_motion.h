@@ -1,0 +1,208 @@
+#pragma once
+// The motion of a mission object: the per-mode views of the block's
+// motion_block, the option bits and mode numbers, the reports the motion
+// sends its object's task, and the level data a path follower flies.
+#include <cstdint>
+
+namespace translated::records {
+
+// The task messages the motion sends: its reports (a MotionReport) and, from
+// the sweep test, a touch (the address of the sender's u16 handle).
+inline constexpr std::uint32_t task_msg_motion_report = 9;
+inline constexpr std::uint32_t task_msg_touched = 6;
+// The kind of the hits the motion sends: the sweep's and a kick's landing.
+inline constexpr std::uint32_t motion_hit_kind = 7;
+
+// The values of MissionObjectBlock::motion_mode.
+struct MotionMode {
+    static constexpr std::uint32_t none = 0;
+    static constexpr std::uint32_t path = 1;
+    static constexpr std::uint32_t wander_centre = 2;
+    static constexpr std::uint32_t wander_box = 3;
+    static constexpr std::uint32_t pursuit = 4;
+};
+
+// The bits of MissionObjectBlock::object_flags.
+struct ObjectFlags {
+    static constexpr std::uint32_t report_speed = 0x01;       // a running ramp reports every frame
+    static constexpr std::uint32_t report_hold = 0x02;        // a finished hold is cleared and reported
+    static constexpr std::uint32_t ground_height = 0x04;      // y from the ground height
+    static constexpr std::uint32_t tilt = 0x08;               // tilt towards the reference vector
+    static constexpr std::uint32_t ground_align = 0x10;       // axes aligned with the ground
+    static constexpr std::uint32_t ignore_speed_events = 0x20;
+};
+
+// Mode 1's view of motion_block (offsets from its beginning).
+struct PathMotion {
+    static constexpr std::uint32_t point_count = 0x00;
+    static constexpr std::uint32_t points = 0x04;
+    static constexpr std::uint32_t points_end = 0x08;
+    static constexpr std::uint32_t pitch = 0x0C;
+    static constexpr std::uint32_t heading = 0x10;
+    static constexpr std::uint32_t bank = 0x14;
+    static constexpr std::uint32_t ground_normal = 0x18;  // 3 floats
+    static constexpr std::uint32_t path = 0x24;           // u32 PathRecord
+    static constexpr std::uint32_t next_path = 0x28;      // u32 PathRecord, 0 none
+    static constexpr std::uint32_t param_rate = 0x2C;
+    static constexpr std::uint32_t param = 0x30;
+    static constexpr std::uint32_t lap_count = 0x34;      // s32
+    static constexpr std::uint32_t ground_clearance = 0x38;
+    static constexpr std::uint32_t event_index = 0x3C;    // s32
+    static constexpr std::uint32_t next_event_param = 0x40;
+    static constexpr std::uint32_t bank_gain = 0x44;
+    static constexpr std::uint32_t speed = 0x48;
+    static constexpr std::uint32_t speed_from = 0x4C;
+    static constexpr std::uint32_t speed_to = 0x50;
+    static constexpr std::uint32_t speed_delta = 0x54;
+    static constexpr std::uint32_t speed_blend = 0x58;
+    static constexpr std::uint32_t speed_blend_rate = 0x5C;
+    static constexpr std::uint32_t sway_amplitude_base = 0x60;
+    static constexpr std::uint32_t sway_amplitude_override = 0x64;
+    static constexpr std::uint32_t sway_amplitude = 0x68;
+    static constexpr std::uint32_t sway_amplitude_rate = 0x6C;
+    static constexpr std::uint32_t sway_amplitude_time = 0x70;
+    static constexpr std::uint32_t sway_swing_step = 0x74;
+    static constexpr std::uint32_t sway_direction_step = 0x78;
+    static constexpr std::uint32_t sway_fade_scale = 0x7C;
+    static constexpr std::uint32_t sway_swing = 0x80;
+    static constexpr std::uint32_t sway_swing_target = 0x84;
+    static constexpr std::uint32_t sway_swing_timer = 0x88;
+    static constexpr std::uint32_t sway_swing_phase = 0x8C;
+    static constexpr std::uint32_t sway_swing_delta = 0x90;
+    static constexpr std::uint32_t sway_swing_origin = 0x94;
+    static constexpr std::uint32_t sway_direction = 0x98;
+    static constexpr std::uint32_t sway_direction_target = 0x9C;
+    static constexpr std::uint32_t sway_direction_timer = 0xA0;
+    static constexpr std::uint32_t sway_direction_phase = 0xA4;
+    static constexpr std::uint32_t sway_direction_delta = 0xA8;
+    static constexpr std::uint32_t sway_direction_origin = 0xAC;
+    static constexpr std::uint32_t sway_last_motion = 0xB0;  // 3 floats
+    static constexpr std::uint32_t sway_turn = 0xBC;         // quaternion w, x, y, z
+    static constexpr std::uint32_t sway_max_turn = 0xCC;
+    static constexpr std::uint32_t curve_position = 0xD0;    // 3 floats
+    static constexpr std::uint32_t radial_offset = 0xDC;
+    static constexpr std::uint32_t radial_angle = 0xE0;
+    static constexpr std::uint32_t kick_angle = 0xE4;
+    static constexpr std::uint32_t kick_strength = 0xE8;     // 0 no kick running
+    static constexpr std::uint32_t kick_time = 0xEC;
+    static constexpr std::uint32_t kick_rate = 0xF0;
+    static constexpr std::uint32_t loop_rate = 0xF4;
+    static constexpr std::uint32_t loop_angle = 0xF8;
+    static constexpr std::uint32_t hold_byte_var = 0xFC;     // u8, 0 no wait
+    static constexpr std::uint32_t hold_byte_value = 0xFD;   // u8
+    static constexpr std::uint32_t hold_word_var = 0xFE;     // u8, 0 no wait
+    static constexpr std::uint32_t hold_word_value = 0x100;  // s32
+    static constexpr std::uint32_t hold_time = 0x104;
+};
+
+// Modes 2 and 3 share one view of motion_block.
+struct WanderMotion {
+    static constexpr std::uint32_t desired_direction = 0x00;  // 3 floats
+    static constexpr std::uint32_t return_turn_rate = 0x0C;
+    static constexpr std::uint32_t turn_rate = 0x10;
+    static constexpr std::uint32_t wander_speed = 0x14;
+    static constexpr std::uint32_t turn_timer = 0x18;
+    static constexpr std::uint32_t turn_angle_base = 0x1C;
+    static constexpr std::uint32_t turn_angle_spread = 0x20;
+    static constexpr std::uint32_t turn_interval_base = 0x24;
+    static constexpr std::uint32_t turn_interval_spread = 0x28;
+    static constexpr std::uint32_t random_turn_rate = 0x2C;
+    static constexpr std::uint32_t wander_area = 0x30;  // u32 area record
+    static constexpr std::uint32_t turning = 0x34;      // u8
+    static constexpr std::uint32_t turn_done = 0x35;    // u8
+};
+using BoxMotion = WanderMotion;
+
+// The head of mode 4's view, as far as the motion's own routines read it.
+struct PursuitMotion {
+    static constexpr std::uint32_t flight_speed = 0x20;
+};
+
+// A node of a path: a curve through control points, its exits and events.
+struct PathRecord {
+    static constexpr std::uint32_t start = 0x00;        // 3 words, the curve position at entry
+    static constexpr std::uint32_t curve_offset = 0x10;  // 3 floats added to every curve point
+    static constexpr std::uint32_t point_count = 0x1C;
+    static constexpr std::uint32_t points = 0x20;       // u32, 12 bytes a point
+    static constexpr std::uint32_t length = 0x24;       // float
+    static constexpr std::uint32_t event_count = 0x28;
+    static constexpr std::uint32_t events = 0x2C;       // u32, PathEventEntry
+    static constexpr std::uint32_t end_word_var = 0x40;
+    static constexpr std::uint32_t end_word_amount = 0x44;
+    static constexpr std::uint32_t end_byte_var = 0x48;
+    static constexpr std::uint32_t end_byte_value = 0x4C;
+    static constexpr std::uint32_t node_variant = 0x50;
+    static constexpr std::uint32_t exits = 0x54;        // 8 PathExit
+    static constexpr std::uint32_t exit_count = 8;
+    static constexpr std::uint32_t local_events_base = 0xD4;
+    static constexpr std::uint32_t local_events_offset = 0xD8;  // from local_events_base
+    static constexpr std::uint32_t point_size = 12;
+    static constexpr std::uint32_t exit(std::uint32_t i) { return exits + 16 * i; }
+};
+
+// An entry of a node's event list.
+struct PathEventEntry {
+    static constexpr std::uint32_t position = 0x00;      // float, in param units
+    static constexpr std::uint32_t local_event = 0x06;   // u16
+    static constexpr std::uint32_t size = 8;
+};
+
+struct PathExit {
+    static constexpr std::uint32_t kind = 0x00;
+    static constexpr std::uint32_t first = 0x04;   // float
+    static constexpr std::uint32_t second = 0x08;  // float
+    static constexpr std::uint32_t names = 0x0C;   // offset of a NameList from the node
+    static constexpr std::uint32_t size = 16;
+};
+
+// The common head of a path event.
+struct PathEvent {
+    static constexpr std::uint32_t type = 0x00;            // u16
+    static constexpr std::uint32_t byte_condition = 0x28;  // script byte variable that must be nonzero
+    static constexpr std::uint32_t word_condition = 0x2C;  // script word variable that must reach the threshold
+    static constexpr std::uint32_t word_threshold = 0x30;
+    static constexpr std::uint32_t add_word_var = 0x34;
+    static constexpr std::uint32_t add_word_amount = 0x38;
+    static constexpr std::uint32_t set_byte_var = 0x3C;
+    static constexpr std::uint32_t set_byte_value = 0x40;
+    static constexpr std::uint32_t arguments = 0x44;       // six words
+};
+
+// The argument block of task message 9 the motion sends its object's task.
+struct MotionReport {
+    static constexpr std::uint32_t words = 0x00;  // six words
+    static constexpr std::uint32_t speed = 0x00;  // float, kinds 1 and 2
+    static constexpr std::uint32_t kind = 0x18;   // u8
+    static constexpr std::uint32_t size = 0x1C;
+    static constexpr std::uint32_t event_words = 0;
+    static constexpr std::uint32_t event_speed = 1;
+    static constexpr std::uint32_t ramp_speed = 2;
+    static constexpr std::uint32_t hold_over = 3;
+    static constexpr std::uint32_t new_target = 4;
+    static constexpr std::uint32_t text = 7;
+    // Kind 7's block lies in the overlay's data.
+    static constexpr std::uint32_t text_block = 0x800FE070;
+};
+
+// The overlay's constants the motion's set-up and setters read (floats).
+struct MotionSetupData {
+    static constexpr std::uint32_t ground_normal_y = 0x8009A1CC;
+    static constexpr std::uint32_t first_event_none = 0x8009A1D0;
+    static constexpr std::uint32_t sway_amplitude_time = 0x8009A1D4;
+    static constexpr std::uint32_t sway_swing_step = 0x8009A1D8;
+    static constexpr std::uint32_t sway_direction_step = 0x8009A1DC;
+    static constexpr std::uint32_t sway_swing = 0x8009A1E0;
+    static constexpr std::uint32_t sway_max_turn = 0x8009A1E4;
+    static constexpr std::uint32_t short_ground_normal_y = 0x8009A1E8;
+    static constexpr std::uint32_t short_first_event_none = 0x8009A1EC;
+    static constexpr std::uint32_t sway_amplitude_scale = 0x8009A1F0;
+    static constexpr std::uint32_t loop_angle = 0x8009A1F4;
+    static constexpr std::uint32_t speed_blend_phase = 0x8009A1F8;
+    static constexpr std::uint32_t kick_angle_scale = 0x8009A1FC;
+    static constexpr std::uint32_t kick_bank_scale = 0x8009A200;
+    static constexpr std::uint32_t kick_rate = 0x8009A204;
+    // The sweep test's group, an ObjectListHeads entry (0x8012A14C).
+    static constexpr std::uint32_t sweep_group = 14;
+};
+
+}  // namespace translated::records
