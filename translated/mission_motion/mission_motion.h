@@ -1,7 +1,8 @@
 #pragma once
 // The motion of mission objects, in the missions overlay: the dispatcher
 // that runs an object's motion mode once a frame, and the small routines
-// that enter and leave the modes and set their parameters.
+// that enter and leave the modes and set their parameters, and the exits
+// and events of path following.
 #include <cstdint>
 #include <span>
 
@@ -57,6 +58,13 @@
 // a1 time step, a2 amount: v0 1 when the body's next step meets an object
 // of the sweep group, which is touched and, with an amount, hit.
 [[gnu::noinline]] void ovl0_func_800EB8F0(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- exits and events of path following ----
+// a0 block, a1 its path motion: next_path from the node's exit table; v0 1,
+// or 0 when the path ends.
+[[gnu::noinline]] void ovl0_func_800E4D80(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 path event: the event run; v0 1 for a text report made ready.
+[[gnu::noinline]] void ovl0_func_800E57C8(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

@@ -4,6 +4,8 @@
 // sends its object's task, and the level data a path follower flies.
 #include <cstdint>
 
+#include "records/level.h"
+
 namespace translated::records {
 
 // The task messages the motion sends: its reports (a MotionReport) and, from
@@ -118,25 +120,23 @@ struct PursuitMotion {
     static constexpr std::uint32_t flight_speed = 0x20;
 };
 
-// A node of a path: a curve through control points, its exits and events.
-struct PathRecord {
-    static constexpr std::uint32_t start = 0x00;        // 3 words, the curve position at entry
-    static constexpr std::uint32_t curve_offset = 0x10;  // 3 floats added to every curve point
-    static constexpr std::uint32_t point_count = 0x1C;
-    static constexpr std::uint32_t points = 0x20;       // u32, 12 bytes a point
-    static constexpr std::uint32_t length = 0x24;       // float
-    static constexpr std::uint32_t event_count = 0x28;
-    static constexpr std::uint32_t events = 0x2C;       // u32, PathEventEntry
+// A node of a path: a level path record whose second list is its events,
+// with its exits and the variables its end changes.
+struct PathRecord : LevelPathRecord {
+    static constexpr std::uint32_t start = 0x00;          // 3 words, the curve position at entry
+    static constexpr std::uint32_t curve_offset = position;  // 3 floats added to every curve point
+    static constexpr std::uint32_t length = 0x24;         // float
+    static constexpr std::uint32_t event_count = second_count;
+    static constexpr std::uint32_t events = second;       // u32, PathEventEntry
     static constexpr std::uint32_t end_word_var = 0x40;
     static constexpr std::uint32_t end_word_amount = 0x44;
     static constexpr std::uint32_t end_byte_var = 0x48;
     static constexpr std::uint32_t end_byte_value = 0x4C;
     static constexpr std::uint32_t node_variant = 0x50;
-    static constexpr std::uint32_t exits = 0x54;        // 8 PathExit
+    static constexpr std::uint32_t exits = 0x54;          // 8 PathExit
     static constexpr std::uint32_t exit_count = 8;
     static constexpr std::uint32_t local_events_base = 0xD4;
     static constexpr std::uint32_t local_events_offset = 0xD8;  // from local_events_base
-    static constexpr std::uint32_t point_size = 12;
     static constexpr std::uint32_t exit(std::uint32_t i) { return exits + 16 * i; }
 };
 
@@ -148,6 +148,11 @@ struct PathEventEntry {
 };
 
 struct PathExit {
+    // The kinds: repeat the node; repeat while the laps allow; a byte
+    // variable's value; a word variable's threshold; a random name; the
+    // first name; the end of the path; the first name after a wait.
+    static constexpr std::uint32_t repeat = 0, repeat_laps = 1, byte_test = 2, word_test = 3, random_name = 4,
+                                   first_name = 5, path_end = 6, wait_then_name = 7;
     static constexpr std::uint32_t kind = 0x00;
     static constexpr std::uint32_t first = 0x04;   // float
     static constexpr std::uint32_t second = 0x08;  // float
@@ -166,6 +171,40 @@ struct PathEvent {
     static constexpr std::uint32_t set_byte_var = 0x3C;
     static constexpr std::uint32_t set_byte_value = 0x40;
     static constexpr std::uint32_t arguments = 0x44;       // six words
+    static constexpr std::uint32_t argument(std::uint32_t i) { return arguments + 4 * i; }
+    static constexpr std::uint32_t argument_count = 6;
+    static constexpr std::uint32_t report_words = 26, speed_ramp = 27, sway_amplitude = 28, scoring = 29,
+                                   new_target = 32, speed_report = 34, pitch_manoeuvre = 35, text_report = 78;
+};
+
+// The report of a speed event (MotionReport kind 1) beside its speed.
+struct SpeedEventReport {
+    static constexpr std::uint32_t word_value = 0x04;  // s32
+    static constexpr std::uint32_t word_var = 0x08;    // u8
+    static constexpr std::uint32_t byte_var = 0x09;    // u8
+    static constexpr std::uint32_t byte_value = 0x0A;  // u8
+};
+
+// The report of a new target (MotionReport kind 4).
+struct TargetEventReport {
+    static constexpr std::uint32_t word = 0x00;
+    static constexpr std::uint32_t launch_value = 0x04;  // float
+};
+
+// The overlay's constants of the exits and events (floats).
+struct PathEventData {
+    static constexpr std::uint32_t exit_bank_step = 0x80099CDC;
+    static constexpr std::uint32_t ramp_least_speed = 0x80099E3C;
+    static constexpr std::uint32_t ramp_phase = 0x80099E40;
+    static constexpr std::uint32_t sway_scale = 0x80099E44;
+    static constexpr std::uint32_t sway_relative_scale = 0x80099E48;
+    static constexpr std::uint32_t loop_from_zero_rate = 0x80099E4C;
+    static constexpr std::uint32_t loop_back_rate = 0x80099E50;
+    static constexpr std::uint32_t loop_back_angle = 0x80099E54;
+    // A node_variant of this value makes an exit of kind 7 add the bank step.
+    static constexpr std::uint32_t banked_variant = 1;
+    // A target name that begins with this names no target.
+    static constexpr char no_target_name = '-';
 };
 
 // The argument block of task message 9 the motion sends its object's task.
