@@ -200,3 +200,197 @@ TEST_F(PathEvents, ANameTheLevelDoesNotHoldEndsThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The event constants as planted.
+constexpr float least_speed = 3.0f, ramp_phase = 90.0f, sway_scale = 2.0f, sway_relative_scale = 0.5f;
+constexpr float loop_from_zero = 180.0f, loop_back = -90.0f, loop_back_angle = 360.0f;
+
+class Events : public PathEvents {
+protected:
+    void SetUp() override {
+        PathEvents::SetUp();
+        if (HasFatalFailure()) return;
+        for (auto [at, v] : {std::pair{D::ramp_least_speed, least_speed}, {D::ramp_phase, ramp_phase},
+                             {D::sway_scale, sway_scale}, {D::sway_relative_scale, sway_relative_scale},
+                             {D::loop_from_zero_rate, loop_from_zero}, {D::loop_back_rate, loop_back},
+                             {D::loop_back_angle, loop_back_angle}})
+            write_float(at, v);
+        for (std::uint32_t at = 0; at < E::argument(E::argument_count); at += 4) write_u32(event + at, 0);
+        write_u16(block + B::object_flags, 0);
+        write_float(field(PM::speed), 10.0f);
+        write_float(field(PM::sway_amplitude_base), 4.0f);
+    }
+    void event_of(std::uint32_t type, std::initializer_list<std::uint32_t> args) {
+        write_u16(event + E::type, static_cast<std::uint16_t>(type));
+        std::uint32_t i = 0;
+        for (std::uint32_t a : args) write_u32(event + E::argument(i++), a);
+    }
+    std::uint32_t run() {
+        set_args({block, event});
+        call_game(ovl0_func_800E57C8);
+        return v0();
+    }
+    std::uint32_t report_word(std::size_t n, std::uint32_t at) const {
+        const auto& r = reports.at(n);
+        return static_cast<std::uint32_t>(r[at]) << 24 | static_cast<std::uint32_t>(r[at + 1]) << 16 |
+               static_cast<std::uint32_t>(r[at + 2]) << 8 | r[at + 3];
+    }
+};
+
+TEST_F(Events, ConditionsNotMetDoNothing) {
+    event_of(E::report_words, {1, 2, 3, 4, 5, 6});
+    write_u32(event + E::set_byte_var, 5);
+    write_u32(event + E::set_byte_value, 0x1FF);
+    for (auto [byte_var, word_var, threshold] : {std::tuple{3u, 0u, 0u}, std::tuple{200u, 0u, 0u},
+                                                 std::tuple{0u, 4u, 1u}}) {
+        write_u32(event + E::byte_condition, byte_var);
+        write_u32(event + E::word_condition, word_var);
+        write_u32(event + E::word_threshold, threshold);
+        EXPECT_EQ(run(), 0u);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(read_u8(MissionVariables::byte_at(5)), 0u);
+    }
+    // Met, the variables change before the type's effect.
+    write_u8(MissionVariables::byte_at(3), 1);
+    write_u32(MissionVariables::word_at(4), 1);
+    write_u32(event + E::byte_condition, 3);
+    write_u32(event + E::add_word_var, 4);
+    write_u32(event + E::add_word_amount, 0xFFFFFFFDu);
+    EXPECT_EQ(run(), 0u);
+    EXPECT_EQ(read_u8(MissionVariables::byte_at(5)), 0xFFu);
+    EXPECT_EQ(read_u32(MissionVariables::word_at(4)), 0xFFFFFFFEu);
+    ASSERT_EQ(reports.size(), 1u);
+    for (std::uint32_t i = 0; i < 6; ++i) EXPECT_EQ(report_word(0, 4 * i), i + 1);
+    EXPECT_EQ(reports[0][MotionReport::kind], MotionReport::event_words);
+}
+
+TEST_F(Events, ASpeedRampBeginsOrSetsTheSpeed) {
+    event_of(E::speed_ramp, {fbits(2.0f), 1, fbits(4.0f)});  // twice the speed over 4
+    EXPECT_EQ(run(), 0u);
+    EXPECT_EQ(motion_float(PM::speed_to), 20.0f);
+    EXPECT_EQ(motion_float(PM::speed_from), 10.0f);
+    EXPECT_EQ(motion_float(PM::speed_delta), 10.0f);
+    EXPECT_EQ(motion_float(PM::speed_blend), 0.0f);
+    EXPECT_EQ(motion_float(PM::speed_blend_rate), ramp_phase / 4.0f);
+    EXPECT_EQ(motion_float(PM::speed), 10.0f);
+    event_of(E::speed_ramp, {fbits(-1.0f), 0, fbits(0.0f)});  // at once, raised to the least speed
+    run();
+    EXPECT_EQ(motion_float(PM::speed), least_speed);
+    EXPECT_EQ(motion_float(PM::param_rate), least_speed / 30.0f);
+    EXPECT_TRUE(reports.empty());
+    write_u16(block + B::object_flags, ObjectFlags::ignore_speed_events);
+    event_of(E::speed_ramp, {fbits(50.0f), 0, fbits(0.0f)});
+    run();
+    EXPECT_EQ(motion_float(PM::speed), least_speed) << "speed events ignored";
+}
+
+TEST_F(Events, SwayScoringAndPitchManoeuvres) {
+    event_of(E::sway_amplitude, {fbits(3.0f), 0, fbits(1.5f)});
+    run();
+    EXPECT_EQ(motion_float(PM::sway_amplitude_base), 3.0f * sway_scale);
+    EXPECT_EQ(motion_float(PM::sway_amplitude_time), 1.5f);
+    event_of(E::sway_amplitude, {fbits(3.0f), 1, fbits(2.0f)});
+    run();
+    EXPECT_EQ(motion_float(PM::sway_amplitude_base), 3.0f * sway_scale * 3.0f * sway_relative_scale);
+
+    write_u8(block + B::score_on_remove, 0);
+    write_u8(block + B::counted_destroyed, 0);
+    event_of(E::scoring, {0});
+    run();
+    EXPECT_EQ(read_u8(block + B::score_on_remove), 0u);
+    EXPECT_EQ(read_u8(block + B::counted_destroyed), 1u);
+    event_of(E::scoring, {7});
+    run();
+    EXPECT_EQ(read_u8(block + B::score_on_remove), 1u);
+
+    event_of(E::pitch_manoeuvre, {1, fbits(2.0f)});
+    run();
+    EXPECT_EQ(motion_float(PM::loop_angle), 0.0f);
+    EXPECT_EQ(motion_float(PM::loop_rate), loop_from_zero / 2.0f);
+    event_of(E::pitch_manoeuvre, {0, fbits(4.0f)});
+    run();
+    EXPECT_EQ(motion_float(PM::loop_angle), loop_back_angle);
+    EXPECT_EQ(motion_float(PM::loop_rate), loop_back / 4.0f);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(Events, ANewTargetIsSetAndReported) {
+    constexpr std::uint32_t text = 0x60;
+    for (auto [name, linked] : {std::pair{"tower", true}, std::pair{"-tower", false}, std::pair{"", false}}) {
+        reports.clear();
+        for (std::uint32_t i = 0; i <= std::strlen(name); ++i) write_u8(event + text + i, static_cast<std::uint8_t>(name[i]));
+        event_of(E::new_target, {0x0102, 0x0304, text, 0xABCD, fbits(6.5f)});
+        write_float(block + B::target_link + TargetLink::retarget_timer, 9.0f);
+        EXPECT_EQ(run(), 0u);
+        const std::uint32_t link = block + B::target_link;
+        EXPECT_EQ(read_u8(link + TargetLink::target_mode), 0x02u);
+        EXPECT_EQ(read_u8(link + TargetLink::fallback_mode), 0x04u);
+        EXPECT_EQ(read_u32(link + TargetLink::target_name), linked ? event + text : 0u) << name;
+        EXPECT_EQ(read_float(link + TargetLink::retarget_timer), 0.0f);
+        EXPECT_EQ(read_float(block + B::weapon(0) + WeaponRecord::launch_value), 6.5f);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(report_word(0, TargetEventReport::word), 0xABCDu);
+        EXPECT_EQ(report_word(0, TargetEventReport::launch_value), fbits(6.5f));
+        EXPECT_EQ(reports[0][MotionReport::kind], MotionReport::new_target);
+    }
+}
+
+struct SpeedReportCase {
+    const char* name;
+    float speed;
+    std::uint32_t byte_var, byte_value, word_var, word_value;
+    bool sent;
+    std::uint32_t report_byte_var, report_byte_value, report_word_var, report_word_value;
+};
+void PrintTo(const SpeedReportCase& c, std::ostream* os) { *os << c.name; }
+
+class SpeedReports : public Events, public ::testing::WithParamInterface<SpeedReportCase> {};
+
+// Byte variable 3 holds 7, word variable 4 holds 100.
+TEST_P(SpeedReports, CarryWhatIsStillAwaited) {
+    const SpeedReportCase& c = GetParam();
+    write_u8(MissionVariables::byte_at(3), 7);
+    write_u32(MissionVariables::word_at(4), 100);
+    event_of(E::speed_report, {fbits(c.speed), c.byte_var, c.byte_value, c.word_var, c.word_value});
+    EXPECT_EQ(run(), 0u);
+    ASSERT_EQ(reports.size(), c.sent ? 1u : 0u);
+    if (!c.sent) return;
+    EXPECT_EQ(report_word(0, MotionReport::speed), fbits(c.speed));
+    EXPECT_EQ(reports[0][SpeedEventReport::byte_var], c.report_byte_var);
+    EXPECT_EQ(reports[0][SpeedEventReport::byte_value], c.report_byte_value);
+    EXPECT_EQ(reports[0][SpeedEventReport::word_var], c.report_word_var);
+    EXPECT_EQ(report_word(0, SpeedEventReport::word_value), c.report_word_value);
+    EXPECT_EQ(reports[0][MotionReport::kind], MotionReport::event_speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpeedReports,
+    ::testing::Values(SpeedReportCase{"speed_only", 5.0f, 0, 0, 0, 0, true, 0, 0, 0, 0},
+                      SpeedReportCase{"nothing_to_say", 0.0f, 3, 7, 4, 100, false, 0, 0, 0, 0},
+                      SpeedReportCase{"negative_zero_says_nothing", -0.0f, 0, 0, 0, 0, false, 0, 0, 0, 0},
+                      SpeedReportCase{"byte_awaited", 0.0f, 3, 8, 0, 0, true, 3, 8, 0, 0},
+                      SpeedReportCase{"word_awaited", 0.0f, 0, 0, 4, 101, true, 0, 0, 4, 101},
+                      SpeedReportCase{"both_awaited", 2.0f, 3, 0x108, 4, 0x200, true, 3, 8, 4, 0x200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Events, ATextReportIsMadeReadyInItsBlock) {
+    event_of(E::text_report, {0x50});
+    EXPECT_EQ(run(), 1u);
+    EXPECT_EQ(read_u32(MotionReport::text_block + MotionReport::words), event + 0x50);
+    EXPECT_EQ(read_u8(MotionReport::text_block + MotionReport::kind), MotionReport::text);
+    EXPECT_TRUE(reports.empty()) << "the frame step sends it";
+}
+
+TEST_F(Events, OtherTypesDoNothing) {
+    for (std::uint32_t type : {0u, 25u, 30u, 31u, 33u, 36u, 77u, 79u, 0xFFFFu}) {
+        event_of(type, {1, 2, 3, 4, 5, 6});
+        const auto before = bytes(block, B::size);
+        EXPECT_EQ(run(), 0u);
+        EXPECT_EQ(bytes(block, B::size), before) << "type " << type;
+        EXPECT_TRUE(reports.empty());
+    }
+}
+
+}  // namespace
