@@ -7,6 +7,7 @@
 #include "assets/assets.h"
 #include "collision/collision.h"
 #include "common/routine_support.h"
+#include "mission_motion/motion_support.h"
 #include "math/math.h"
 #include "records/game_tasks.h"
 #include "records/camera.h"
@@ -17,18 +18,13 @@ using mips::gpr;
 using mips::lo32;
 using namespace translated::records;
 namespace support = translated::support;
+using namespace translated::mission_motion;
 using B = MissionObjectBlock;
 using PM = PathMotion;
 using WM = WanderMotion;
 using K = MotionSetupData;
 
 namespace {
-
-float lf(std::uint8_t* rdram, gpr at) { return support::load_float(rdram, at); }
-void sf(std::uint8_t* rdram, gpr at, float v) { support::store_float(rdram, at, v); }
-float image(std::uint8_t* rdram, std::uint32_t at) { return support::image_float(rdram, at); }
-float bits(gpr v) { return support::gpr_float(v); }
-gpr fb(float v) { return support::float_gpr(v); }
 
 gpr block_of(const char* routine, RegisterContext* ctx) {
     return support::checked(routine, ctx->r[mips::a0], B::size);

@@ -7,6 +7,7 @@
 #include "mission_motion/mission_motion.h"
 
 #include "common/routine_support.h"
+#include "mission_motion/motion_support.h"
 #include "level/level.h"
 #include "level_objects/mission_variables.h"
 #include "mission_objects/mission_objects.h"
@@ -18,6 +19,7 @@ using mips::gpr;
 using mips::lo32;
 using namespace translated::records;
 namespace support = translated::support;
+using namespace translated::mission_motion;
 namespace vars = translated::level_objects;
 using B = MissionObjectBlock;
 using PM = PathMotion;
@@ -27,9 +29,6 @@ using K = PathEventData;
 
 namespace {
 
-float lf(std::uint8_t* rdram, gpr at) { return support::load_float(rdram, at); }
-void sf(std::uint8_t* rdram, gpr at, float v) { support::store_float(rdram, at, v); }
-float image(std::uint8_t* rdram, std::uint32_t at) { return support::image_float(rdram, at); }
 std::int32_t trunc(float v) { return static_cast<std::int32_t>(mips::trunc_w_s(v)); }
 
 constexpr const char* exit_name = "ovl0_func_800E4D80";
