@@ -7,6 +7,7 @@ namespace {
 // Overlay routines span to the next registered routine: no size is given.
 constexpr FunctionEntry functions[] = {
     {ovl0_func_800E4D80, section_overlay0, 0x800E4D80, 0},
+    {ovl0_func_800E4FCC, section_overlay0, 0x800E4FCC, 0},
     {ovl0_func_800E57C8, section_overlay0, 0x800E57C8, 0},
     {ovl0_func_800EAFFC, section_overlay0, 0x800EAFFC, 0},
     {ovl0_func_800EB004, section_overlay0, 0x800EB004, 0},

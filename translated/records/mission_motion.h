@@ -223,6 +223,45 @@ struct MotionReport {
     static constexpr std::uint32_t text_block = 0x800FE070;
 };
 
+// The overlay's constants of the random sway (floats, but for the double
+// swing_step_base).
+struct SwayData {
+    static constexpr std::uint32_t amplitude_rate = 0x80099CE0;  // without an amplitude time
+    static constexpr std::uint32_t amplitude_near_rising = 0x80099CE4;
+    static constexpr std::uint32_t amplitude_near_falling = 0x80099CE8;
+    static constexpr std::uint32_t swing_interval = 0x80099CEC;
+    static constexpr std::uint32_t swing_draw_centre = 0x80099CF0;
+    static constexpr std::uint32_t swing_draw_scale = 0x80099CF4;
+    static constexpr std::uint32_t swing_step_base = 0x80099CF8;  // double
+    static constexpr std::uint32_t swing_top = 0x80099D00;
+    static constexpr std::uint32_t swing_phase_step = 0x80099D04;
+    static constexpr std::uint32_t swing_phase_end = 0x80099D08;
+    static constexpr std::uint32_t swing_phase_scale = 0x80099D0C;
+    static constexpr std::uint32_t swing_blend = 0x80099D10;
+    static constexpr std::uint32_t direction_interval = 0x80099D14;
+    static constexpr std::uint32_t direction_step_base = 0x80099D18;
+    static constexpr std::uint32_t direction_up_centre = 0x80099D1C;
+    static constexpr std::uint32_t direction_up_scale = 0x80099D20;
+    static constexpr std::uint32_t direction_down_centre = 0x80099D24;
+    static constexpr std::uint32_t direction_down_scale = 0x80099D28;
+    static constexpr std::uint32_t direction_speed_scale = 0x80099D2C;
+    static constexpr std::uint32_t direction_turn = 0x80099D30;
+    static constexpr std::uint32_t direction_half_turn = 0x80099D34;
+    static constexpr std::uint32_t direction_near = 0x80099D38;
+    static constexpr std::uint32_t direction_phase_end = 0x80099D3C;
+    static constexpr std::uint32_t direction_phase_scale = 0x80099D40;
+    static constexpr std::uint32_t direction_blend = 0x80099D44;
+    static constexpr std::uint32_t direction_wrap = 0x80099D48;
+    static constexpr std::uint32_t swing_angle_scale = 0x80099D4C;
+    static constexpr std::uint32_t offset_scale = 0x80099D50;
+    static constexpr std::uint32_t fade_limit = 0x80099D54;
+    static constexpr std::uint32_t fade_angle_scale = 0x80099D58;
+    static constexpr std::uint32_t speed_scale = 0x80099D5C;
+    static constexpr std::uint32_t least_motion = 0x80099D60;
+    static constexpr std::uint32_t turn_angle_scale = 0x80099D64;
+    static constexpr std::uint32_t draw_mask = 0x7F;
+};
+
 // The overlay's constants the motion's set-up and setters read (floats).
 struct MotionSetupData {
     static constexpr std::uint32_t ground_normal_y = 0x8009A1CC;

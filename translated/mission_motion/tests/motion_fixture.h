@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "aesk_testing/translated/camera_world.h"
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "mission_motion/mission_motion.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_tasks.h"
+#include "records/math_constants.h"
 #include "records/mission_motion.h"
 #include "records/mission_objects.h"
 
@@ -88,6 +90,7 @@ protected:
         put(body + ObjectBody::velocity, {0, 0, 0});
         // The math routines' constants: angles in radians.
         plant_camera_game_data(rdram);
+        plant(rdram, {float_datum(unit_axis_half_angle, 0.5f, "half the angle, in radians")});
         using C = MotionConstants;
         for (auto [at, v] : {std::pair{K::ground_normal_y, C::ground_normal_y},
                              {K::first_event_none, C::first_event_none},
