@@ -105,7 +105,7 @@ void enter_wander(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
     for (std::uint32_t i = 0; i < 3; ++i)
         mips::sw(rdram, m + WM::desired_direction + 4 * i, mips::lw(rdram, body + ObjectBody::forward + 4 * i));
     sf(rdram, m + WM::turn_timer, 0.0f);
-    mips::sw(rdram, m + WM::turn_rate, turn);
+    mips::sw(rdram, m + WM::wander_turn_rate, turn);
     mips::sw(rdram, m + WM::return_turn_rate, turn);
     mips::sw(rdram, m + WM::wander_speed, speed);
     mips::sw(rdram, m + WM::wander_area, area);

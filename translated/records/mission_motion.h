@@ -101,7 +101,7 @@ struct PathMotion {
 struct WanderMotion {
     static constexpr std::uint32_t desired_direction = 0x00;  // 3 floats
     static constexpr std::uint32_t return_turn_rate = 0x0C;
-    static constexpr std::uint32_t turn_rate = 0x10;
+    static constexpr std::uint32_t wander_turn_rate = 0x10;
     static constexpr std::uint32_t wander_speed = 0x14;
     static constexpr std::uint32_t turn_timer = 0x18;
     static constexpr std::uint32_t turn_angle_base = 0x1C;

@@ -160,7 +160,7 @@ TEST_F(MotionSetup, TheWanderEntriesTakeTheBodysForwardAxis) {
         const Point d = get(field(WM::desired_direction));
         EXPECT_EQ(d.x, 0.6f);
         EXPECT_EQ(d.z, 0.8f);
-        EXPECT_EQ(motion_float(WM::turn_rate), 30.0f);
+        EXPECT_EQ(motion_float(WM::wander_turn_rate), 30.0f);
         EXPECT_EQ(motion_float(WM::return_turn_rate), 30.0f);
         EXPECT_EQ(motion_float(WM::wander_speed), 12.0f);
         EXPECT_EQ(read_u32(field(WM::wander_area)), 0x80601234u);
