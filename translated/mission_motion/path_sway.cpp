@@ -76,6 +76,36 @@ void amplitude_step(std::uint8_t* rdram, gpr m, float dt) {
     sf(rdram, m + PM::sway_amplitude_rate, rate);
 }
 
+// The fields and constants of one eased approach: the swing's or the
+// direction's.
+struct Ease {
+    std::uint32_t phase, origin, delta;     // PathMotion fields
+    std::uint32_t end, scale, blend;        // SwayData constants
+};
+constexpr Ease swing_ease{PM::sway_swing_phase, PM::sway_swing_origin, PM::sway_swing_delta,
+                          S::swing_phase_end, S::swing_phase_scale, S::swing_blend};
+constexpr Ease direction_ease{PM::sway_direction_phase, PM::sway_direction_origin, PM::sway_direction_delta,
+                              S::direction_phase_end, S::direction_phase_scale, S::direction_blend};
+
+// The value eased from its origin towards target by a cosine of its phase;
+// at the target, or once the phase reaches its end, the timer is 0 and a new
+// target is drawn next frame.
+float ease(const Calls& c, gpr m, const Ease& e, float value, float target, float phase_step, float& timer) {
+    std::uint8_t* rdram = c.rdram;
+    if (value == target) {
+        timer = 0.0f;
+        return value;
+    }
+    const float phase = lf(rdram, m + e.phase) + phase_step;
+    sf(rdram, m + e.phase, phase);
+    const float end = c.k(e.end);
+    if (phase >= end) {
+        timer = 0.0f;
+        return target;
+    }
+    return lf(rdram, m + e.origin) + lf(rdram, m + e.delta) * c.k(e.blend) * (end - c.cosine(phase * c.k(e.scale)));
+}
+
 void swing_step(const Calls& c, gpr m, float dt, float speed) {
     std::uint8_t* rdram = c.rdram;
     float timer = lf(rdram, m + PM::sway_swing_timer) - dt;
@@ -98,21 +128,8 @@ void swing_step(const Calls& c, gpr m, float dt, float speed) {
         sf(rdram, m + PM::sway_swing_origin, swing);
         sf(rdram, m + PM::sway_swing_delta, target - swing);
     }
-    if (swing == target) {
-        timer = 0.0f;
-    } else {
-        const float phase = lf(rdram, m + PM::sway_swing_phase) +
-                            c.k(S::swing_phase_step) * speed * lf(rdram, m + PM::sway_swing_step);
-        sf(rdram, m + PM::sway_swing_phase, phase);
-        const float end = c.k(S::swing_phase_end);
-        if (phase >= end) {
-            timer = 0.0f;
-            swing = target;
-        } else {
-            swing = lf(rdram, m + PM::sway_swing_origin) + lf(rdram, m + PM::sway_swing_delta) * c.k(S::swing_blend) *
-                                                                 (end - c.cosine(phase * c.k(S::swing_phase_scale)));
-        }
-    }
+    swing = ease(c, m, swing_ease, swing, target,
+                 c.k(S::swing_phase_step) * speed * lf(rdram, m + PM::sway_swing_step), timer);
     sf(rdram, m + PM::sway_swing_timer, timer);
     sf(rdram, m + PM::sway_swing, swing);
 }
@@ -142,21 +159,7 @@ void direction_step(const Calls& c, gpr m, float dt, float speed) {
         if (std::fabs(c.fmod(direction + d, turn) - target) > c.k(S::direction_near)) d = -d;
         sf(rdram, m + PM::sway_direction_delta, d);
     }
-    if (direction == target) {
-        timer = 0.0f;
-    } else {
-        const float phase = lf(rdram, m + PM::sway_direction_phase) + lf(rdram, m + PM::sway_direction_step);
-        sf(rdram, m + PM::sway_direction_phase, phase);
-        const float end = c.k(S::direction_phase_end);
-        if (phase >= end) {
-            timer = 0.0f;
-            direction = target;
-        } else {
-            direction = lf(rdram, m + PM::sway_direction_origin) + lf(rdram, m + PM::sway_direction_delta) *
-                                                                       c.k(S::direction_blend) *
-                                                                       (end - c.cosine(phase * c.k(S::direction_phase_scale)));
-        }
-    }
+    direction = ease(c, m, direction_ease, direction, target, lf(rdram, m + PM::sway_direction_step), timer);
     sf(rdram, m + PM::sway_direction_timer, timer);
     sf(rdram, m + PM::sway_direction, c.fmod(direction, c.k(S::direction_wrap)));
 }
