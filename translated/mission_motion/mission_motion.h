@@ -65,6 +65,8 @@
 [[gnu::noinline]] void ovl0_func_800E4D80(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 block, a1 path event: the event run; v0 1 for a text report made ready.
 [[gnu::noinline]] void ovl0_func_800E57C8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame step: one frame of path following.
+[[gnu::noinline]] void ovl0_func_800E5C24(std::uint8_t* rdram, RegisterContext* ctx);
 // a1 path motion, a2 body, a3 frame step: the random sway added to the body.
 [[gnu::noinline]] void ovl0_func_800E4FCC(std::uint8_t* rdram, RegisterContext* ctx);
 

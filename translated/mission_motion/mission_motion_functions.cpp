@@ -9,6 +9,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800E4D80, section_overlay0, 0x800E4D80, 0},
     {ovl0_func_800E4FCC, section_overlay0, 0x800E4FCC, 0},
     {ovl0_func_800E57C8, section_overlay0, 0x800E57C8, 0},
+    {ovl0_func_800E5C24, section_overlay0, 0x800E5C24, 0},
     {ovl0_func_800EAFFC, section_overlay0, 0x800EAFFC, 0},
     {ovl0_func_800EB004, section_overlay0, 0x800EB004, 0},
     {ovl0_func_800EB1FC, section_overlay0, 0x800EB1FC, 0},

@@ -16,7 +16,9 @@ void ovl0_func_800EB59C(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t mode = mips::lbu(rdram, block + MissionObjectBlock::motion_mode);
     std::uint32_t routine = 0;
     if (mode == MotionMode::path) {
-        routine = path_following_entry;
+        support::Frame frame(rdram, ctx, 0x18, 0x14);
+        support::call(rdram, ctx, ovl0_func_800E5C24, {block, step});
+        return;
     } else if (mode == MotionMode::wander_centre) {
         routine = wander_centre_entry;
     } else if (mode == MotionMode::wander_box) {

@@ -687,7 +687,6 @@ inline constexpr std::uint32_t contact_test_entry = 0x800F0AD0;     // ovl0_func
 inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_func_800F2268(a0 entry of craft_effect_set)
 
 // The missions overlay's motion modes the dispatcher runs, not written yet.
-inline constexpr std::uint32_t path_following_entry = 0x800E5C24;  // ovl0_func_800E5C24(a0 block, a1 dt bits)
 inline constexpr std::uint32_t wander_centre_entry = 0x800E69C4;   // ovl0_func_800E69C4(a0 block, a1 dt bits)
 inline constexpr std::uint32_t wander_box_entry = 0x800E6EF4;      // ovl0_func_800E6EF4(a0 block, a1 dt bits)
 inline constexpr std::uint32_t pursuit_flight_entry = 0x800E9F18;  // ovl0_func_800E9F18(a0 block, a1 dt bits)

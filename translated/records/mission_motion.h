@@ -223,6 +223,39 @@ struct MotionReport {
     static constexpr std::uint32_t text_block = 0x800FE070;
 };
 
+// The overlay's constants of the frame step of path following (floats).
+struct PathFollowData {
+    static constexpr std::uint32_t ramp_end = 0x80099E64;
+    static constexpr std::uint32_t ramp_phase_scale = 0x80099E68;
+    static constexpr std::uint32_t ramp_sine_scale = 0x80099E6C;
+    static constexpr std::uint32_t node_end = 0x80099E70;
+    static constexpr std::uint32_t first_event_none = 0x80099E74;
+    static constexpr std::uint32_t curve_second = 0x80099E78;  // the curve routine's second stack word
+    static constexpr std::uint32_t tilt_scale = 0x80099E7C;
+    static constexpr std::uint32_t event_after_last = 0x80099E80;
+    static constexpr std::uint32_t radial_scale = 0x80099E84;
+    static constexpr std::uint32_t kick_end = 0x80099E88;
+    static constexpr std::uint32_t kick_angle_scale = 0x80099E8C;
+    static constexpr std::uint32_t kick_half = 0x80099E90;
+    static constexpr std::uint32_t loop_limit = 0x80099E94;
+    static constexpr std::uint32_t loop_cos_scale = 0x80099E98, loop_acos_scale = 0x80099E9C;
+    static constexpr std::uint32_t variant_loop_cos_scale = 0x80099EA0, variant_loop_acos_scale = 0x80099EA4;
+    static constexpr std::uint32_t loop_scale = 0x80099EA8;
+    static constexpr std::uint32_t clearance_scale = 0x80099EAC;
+    static constexpr std::uint32_t aligned_clearance_scale = 0x80099EB0;
+    static constexpr std::uint32_t tilt_reference = 0x80099E58;  // 3 floats
+    // The ground alignment's five constants: the normal's angle scale, its
+    // limit and step, the axes' angle scale and limit; with the height, and
+    // without it.
+    struct Alignment {
+        std::uint32_t normal_angle_scale, normal_limit, normal_step, axes_angle_scale, axes_limit;
+    };
+    static constexpr Alignment with_height{0x80099EB4, 0x80099EB8, 0x80099EBC, 0x80099EC0, 0x80099EC4};
+    static constexpr Alignment alone{0x80099EC8, 0x80099ECC, 0x80099ED0, 0x80099ED4, 0x80099ED8};
+    // The model flags a node change clears on the object's instance.
+    static constexpr std::uint32_t instance_flags_cleared = 0x0380;
+};
+
 // The overlay's constants of the random sway (floats, but for the double
 // swing_step_base).
 struct SwayData {

@@ -68,8 +68,9 @@ constexpr RegisterUse handler_reads[] = {
 constexpr RegisterUse handler_sets[] = {{reg_v0, "1"}};
 using Kinds = translated::level_objects::KindHandlers;
 
-// The routines the flight of the player's object hands parts of its frame to.
+// The motion modes the dispatcher runs.
 constexpr RegisterUse motion_mode_reads[] = {{reg_a0, "the mission object block"}, {reg_a1, "the frame step, as float bits"}};
+// The routines the flight of the player's object hands parts of its frame to.
 constexpr RegisterUse object_step_reads[] = {{reg_a0, "the object state"}, {reg_a1, "dt, as float bits"}};
 constexpr RegisterUse ground_effects_reads[] = {{reg_a0, "the object state"},
                                                 {reg_a1, "dt, as float bits"},
@@ -163,7 +164,6 @@ constexpr StandInContract contracts[] = {
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
     // The motion modes the dispatcher runs.
-    {path_following_entry, "ovl0_func_800E5C24", section_overlay0, motion_mode_reads, 0, nothing},
     {wander_centre_entry, "ovl0_func_800E69C4", section_overlay0, motion_mode_reads, 0, nothing},
     {wander_box_entry, "ovl0_func_800E6EF4", section_overlay0, motion_mode_reads, 0, nothing},
     {pursuit_flight_entry, "ovl0_func_800E9F18", section_overlay0, motion_mode_reads, 0, nothing},

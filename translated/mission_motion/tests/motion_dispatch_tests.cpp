@@ -1,5 +1,6 @@
 // The dispatcher runs the routine of the block's motion mode with the block
-// and the frame step as it was given, and nothing for any other mode byte.
+// and the frame step as it was given, and nothing for any other mode byte;
+// path following (mode 1) runs for real in its own tests.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,7 +43,7 @@ TEST_P(Dispatch, RunsTheModesRoutineOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Dispatch,
-                         ::testing::Values(DispatchCase{0, nullptr}, DispatchCase{1, "ovl0_func_800E5C24"},
+                         ::testing::Values(DispatchCase{0, nullptr},
                                            DispatchCase{2, "ovl0_func_800E69C4"}, DispatchCase{3, "ovl0_func_800E6EF4"},
                                            DispatchCase{4, "ovl0_func_800E9F18"}, DispatchCase{5, nullptr},
                                            DispatchCase{128, nullptr}, DispatchCase{255, nullptr}),

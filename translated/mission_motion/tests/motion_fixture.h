@@ -69,8 +69,7 @@ protected:
     static constexpr std::uint32_t events = scratch_start + 0xB00;
 
     void add_stand_ins(StandIns& s) override {
-        for (auto [name, vram] : {std::pair{"ovl0_func_800E5C24", path_following_entry},
-                                  std::pair{"ovl0_func_800E69C4", wander_centre_entry},
+        for (auto [name, vram] : {std::pair{"ovl0_func_800E69C4", wander_centre_entry},
                                   std::pair{"ovl0_func_800E6EF4", wander_box_entry},
                                   std::pair{"ovl0_func_800E9F18", pursuit_flight_entry}})
             s.add({name, vram, translated::section_overlay0, 0, {}, {}, {}, {}});
@@ -91,6 +90,10 @@ protected:
         // The math routines' constants: angles in radians.
         plant_camera_game_data(rdram);
         plant(rdram, {float_datum(unit_axis_half_angle, 0.5f, "half the angle, in radians")});
+        for (const auto& r : {apply_rotation_constants[0], apply_rotation_constants[1], apply_rotation_constants[2],
+                              set_rotation_constants[0], set_rotation_constants[1], set_rotation_constants[2]})
+            plant(rdram, {float_datum(r.degrees_to_radians, 1.0f, "angles in radians"),
+                          float_datum(r.diagonal_one, 1.0f, "the rotation's one")});
         using C = MotionConstants;
         for (auto [at, v] : {std::pair{K::ground_normal_y, C::ground_normal_y},
                              {K::first_event_none, C::first_event_none},
@@ -145,6 +148,8 @@ protected:
         write_float(points + 4 * PathRecord::point_size, 0.0f);
         write_float(points + 4 * PathRecord::point_size + 4, 1.0f);
         write_float(node + PathRecord::length, length);
+        for (std::uint32_t f : {PathRecord::end_word_var, PathRecord::end_byte_var, PathRecord::node_variant})
+            write_u32(node + f, 0);
         write_u32(node + PathRecord::event_count, static_cast<std::uint32_t>(positions.size()));
         // Without events the list's address is poison: it must not be read.
         write_u32(node + PathRecord::events, positions.empty() ? poison_word : events);

@@ -1,0 +1,248 @@
+// Path following frame by frame over a straight node of length 100 flown
+// at speed 10 (param 0.1 a unit of time; the node's end at 1.0): the
+// advance and its overshoot into the next node, the end of the path, the
+// waits, the speed ramp's reports and the events, one a frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "aesk_testing/translated/mission_level.h"
+#include "heap/heap.h"
+#include "mission_motion/tests/motion_fixture.h"
+#include "records/collision.h"
+#include "records/level.h"
+#include "records/level_objects.h"
+
+namespace {
+
+using namespace mission_motion_testing;
+using F = PathFollowData;
+
+class PathFollow : public MotionTest {
+protected:
+    static constexpr std::uint32_t local_events = 0x10;  // the node's local table, from its base
+
+    void SetUp() override {
+        MotionTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (auto [at, v] : {std::pair{F::ramp_end, 1.0f}, {F::ramp_phase_scale, 1.0f}, {F::ramp_sine_scale, 1.5707964f},
+                             {F::node_end, 1.0f}, {F::first_event_none, 100.0f}, {F::curve_second, 0.0f},
+                             {F::event_after_last, 100.0f}, {F::radial_scale, 1.0f}})
+            write_float(at, v);
+        plant_curve_constants();
+        for (std::uint32_t n = 1; n <= MissionVariables::count; ++n) {
+            write_u8(MissionVariables::byte_at(n), 0);
+            write_u32(MissionVariables::word_at(n), 0);
+        }
+        write_u16(block + B::object_flags, 0);
+        write_u8(block + B::remove_request, 0);
+        for (std::uint32_t i = 0; i < PathRecord::exit_count; ++i) write_u32(node + PathRecord::exit(i) + PathExit::kind, 0);
+        write_u32(node + PathRecord::local_events_offset, local_events);
+        reports.clear();
+        on_message = [this](std::uint32_t, std::uint32_t message, std::uint32_t argument) {
+            if (message == task_msg_motion_report) reports.push_back({frame_, read_u8(argument + MotionReport::kind)});
+            return 1u;
+        };
+    }
+    void TearDown() override {
+        on_message = nullptr;
+        if (rdram != nullptr && file_ != 0) call_v0(func_8000227C, {file_});
+        MotionTest::TearDown();
+    }
+    // The curve routine's constants with its angles in radians, a knot a
+    // unit of param.
+    void plant_curve_constants() {
+        const float pi = 3.14159265f;
+        std::vector<GameDatum> data;
+        add_floats(data, weight_coefficients, {0.5f, 1.0f, 1.5f, 2.0f, 2.5f}, "Catmull-Rom weights");
+        for (std::uint32_t k : {PathData::yaw_k1, PathData::yaw_k2, PathData::yaw_k3, PathData::yaw_k4, PathData::pitch_p1,
+                                PathData::pitch_p2, PathData::pitch_p3, PathData::pitch_p4})
+            data.push_back(float_datum(k, 1.0f, "radians"));
+        data.push_back(double_datum(PathData::yaw_d1, pi, "half a turn"));
+        data.push_back(double_datum(PathData::yaw_d2, -pi, "half a turn"));
+        data.push_back(double_datum(PathData::pitch_e1, 1.5 * pi, "three quarters"));
+        data.push_back(double_datum(PathData::pitch_e2, 0.5 * pi, "a quarter"));
+        data.push_back(double_datum(PathData::pitch_e3, -0.5 * pi, "a quarter"));
+        data.push_back(double_datum(PathData::pitch_e4, 0.5 * pi, "a quarter"));
+        data.push_back(float_datum(PathData::time_scale, 1.0f, "a knot a unit of param"));
+        data.push_back(float_datum(PathData::time_offset, 0.0f, "from the first knot"));
+        data.push_back(float_datum(PathData::look_back, 0.05f, "look-back"));
+        data.push_back(float_datum(PathData::roll_upper, pi, "half a turn"));
+        data.push_back(float_datum(PathData::roll_turn_down, 2 * pi, "a turn"));
+        data.push_back(float_datum(PathData::roll_lower, -pi, "half a turn"));
+        data.push_back(float_datum(PathData::roll_turn_up, 2 * pi, "a turn"));
+        data.push_back(float_datum(PathData::roll_smoothing, 0.5f, "smoothing"));
+        data.push_back(float_datum(PathData::ease_clamp, 1.0f, "the ease's end"));
+        data.push_back(float_datum(PathData::ease_knee, 0.5f, "the ease's middle"));
+        data.push_back(float_datum(PathData::ease_end, 1.0f, "the ease's end"));
+        data.push_back(float_datum(PathData::blend_unit, 1.0f, "one"));
+        plant(rdram, data);
+    }
+    void enter(const std::vector<float>& events = {}, float start_time = 0.0f) {
+        make_node({0, 0, 0}, {0, 0, 100}, 100.0f, events);
+        set_args({block, node, fbits(10.0f), fbits(start_time)});
+        set_stack_arg(2, fbits(0.0f));
+        call_game(ovl0_func_800EB1FC);
+        // The short entry leaves the curve point as it was: where the body now is.
+        put(field(PM::curve_position), get(body + ObjectBody::position));
+        write_float(field(PM::sway_amplitude_base), 0.0f);
+        write_float(field(PM::sway_amplitude_override), 0.0f);
+        write_float(field(PM::sway_amplitude), 0.0f);
+        write_float(field(PM::kick_strength), 0.0f);
+        write_float(field(PM::radial_offset), 0.0f);
+    }
+    void step(float dt = 1.0f) {
+        ++frame_;
+        set_args({block, fbits(dt)});
+        call_game(ovl0_func_800EB59C);
+    }
+    float param() const { return motion_float(PM::param); }
+
+    // Events of type 26 (a report of six words) as the level's placed
+    // records, the node's event list naming them through its local table.
+    void plant_events(std::uint32_t count) {
+        LevelPlan plan;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            PlannedRecord r;
+            r.kind = PathEvent::report_words;
+            r.words[PathEvent::argument(0)] = 100 + i;
+            plan.placed.push_back(r);
+        }
+        file_ = call_v0(func_800020C0, {mission_level_size(plan), 1});
+        ASSERT_NE(file_, 0u);
+        write_mission_level(rdram, file_, plan);
+        keep_heap_use();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            write_u16(events + PathEventEntry::size * i + PathEventEntry::local_event, static_cast<std::uint16_t>(i));
+            write_u16(node + PathRecord::local_events_base + local_events + 4 * i + 2, static_cast<std::uint16_t>(i));
+        }
+    }
+
+    struct Report {
+        int frame;
+        std::uint32_t kind;
+        bool operator==(const Report&) const = default;
+    };
+    std::vector<Report> reports;
+    int frame_ = 0;
+    std::uint32_t file_ = 0;
+};
+
+TEST_F(PathFollow, TheBodyAdvancesAlongTheNodeWithItsVelocity) {
+    // Begun inside the node, where the curve's look-back has a direction.
+    enter({}, 2.0f);
+    Point was = get(field(PM::curve_position));
+    for (int i = 1; i <= 3; ++i) {
+        step(0.5f);
+        EXPECT_FLOAT_EQ(param(), 0.2f + 0.05f * i);
+        const Point c = get(field(PM::curve_position));
+        const Point v = get(body + ObjectBody::velocity);
+        EXPECT_FLOAT_EQ(v.z, (c.z - was.z) / 0.5f) << "frame " << i;
+        was = c;
+    }
+    EXPECT_EQ(mode(), MotionMode::path);
+    const Point p = get(body + ObjectBody::position);
+    EXPECT_EQ(p.x, was.x);
+    EXPECT_EQ(p.z, was.z);
+    // Straight along z: the axes are the curve's own.
+    const Point f = get(body + ObjectBody::forward), u = get(body + ObjectBody::up);
+    EXPECT_NEAR(f.z, 1.0f, 1e-4f);
+    EXPECT_NEAR(u.y, 1.0f, 1e-4f);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(PathFollow, TheOvershootIsCarriedIntoTheNextNode) {
+    enter();
+    write_float(field(PM::param), 0.95f);
+    step(1.0f);  // 1.05: 0.05 past the end, half a unit of time
+    EXPECT_EQ(read_u32(field(PM::lap_count)), 1u);
+    EXPECT_EQ(read_u32(field(PM::path)), node) << "kind 0 repeats the node";
+    EXPECT_EQ(read_u32(field(PM::next_path)), 0u);
+    EXPECT_NEAR(param(), 0.05f, 1e-6f);
+    EXPECT_FLOAT_EQ(motion_float(PM::param_rate), 0.1f);
+}
+
+TEST_F(PathFollow, APathThatEndsAsksForRemovalAndKeepsItsMode) {
+    enter();
+    write_u32(node + PathRecord::exit(0) + PathExit::kind, PathExit::path_end);
+    write_float(field(PM::param), 0.95f);
+    const Point before = get(body + ObjectBody::position);
+    step(1.0f);
+    EXPECT_EQ(read_u8(block + B::remove_request), 1u);
+    EXPECT_EQ(mode(), MotionMode::path);
+    const Point after = get(body + ObjectBody::position);
+    EXPECT_EQ(after.z, before.z) << "not placed";
+    step(1.0f);
+    EXPECT_EQ(read_u32(field(PM::lap_count)), 2u) << "the end is met again";
+}
+
+TEST_F(PathFollow, AHoldWithItsFlagIsClearedAndReported) {
+    enter();
+    write_u16(block + B::object_flags, ObjectFlags::report_hold);
+    write_float(field(PM::hold_time), 1.5f);
+    write_u8(field(PM::hold_byte_var), 3);
+    write_u8(field(PM::hold_byte_value), 1);
+    step(1.0f);
+    step(1.0f);
+    EXPECT_EQ(param(), 0.0f) << "held by the time, then by the variable";
+    EXPECT_TRUE(reports.empty());
+    write_u8(MissionVariables::byte_at(3), 1);
+    step(1.0f);
+    EXPECT_EQ(reports, (std::vector<Report>{{3, MotionReport::hold_over}}));
+    EXPECT_EQ(read_u8(field(PM::hold_byte_var)), 0u);
+    EXPECT_FLOAT_EQ(param(), 0.1f);
+}
+
+TEST_F(PathFollow, AHoldWithoutItsFlagKeepsTesting) {
+    enter();
+    write_u8(field(PM::hold_word_var), 4);
+    write_u32(field(PM::hold_word_value), 2);
+    write_u32(MissionVariables::word_at(4), 1);
+    step(1.0f);
+    EXPECT_EQ(param(), 0.0f);
+    write_u32(MissionVariables::word_at(4), 2);
+    step(1.0f);
+    EXPECT_FLOAT_EQ(param(), 0.1f);
+    EXPECT_EQ(read_u8(field(PM::hold_word_var)), 4u) << "still set";
+    write_u32(MissionVariables::word_at(4), 0);
+    step(1.0f);
+    EXPECT_FLOAT_EQ(param(), 0.1f) << "tested again";
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(PathFollow, ARampWithItsFlagReportsEveryFrame) {
+    enter();
+    write_u16(block + B::object_flags, ObjectFlags::report_speed);
+    set_args({block, fbits(20.0f), fbits(0.0f), fbits(2.0f)});
+    set_stack_arg(0, 0);
+    call_game(ovl0_func_800EB6BC);  // a blend rate of 12 / 2 = 6 a unit
+    write_float(field(PM::speed_blend_rate), 0.25f);
+    std::vector<float> speeds;
+    for (int i = 0; i < 5; ++i) {
+        step(1.0f);
+        speeds.push_back(motion_float(PM::speed));
+    }
+    EXPECT_EQ(reports, (std::vector<Report>{{1, MotionReport::ramp_speed}, {2, MotionReport::ramp_speed},
+                                           {3, MotionReport::ramp_speed}, {4, MotionReport::ramp_speed}}));
+    // speed_from + delta x sin(90 degrees x blend), then the target.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(speeds[i], 10.0f + 10.0f * std::sin(1.5707964f * 0.25f * (i + 1)), 1e-4f);
+    EXPECT_EQ(speeds[3], 20.0f);
+    EXPECT_EQ(speeds[4], 20.0f);
+}
+
+TEST_F(PathFollow, TwoEventsPassedInOneFrameFireOnTwoFrames) {
+    enter({0.05f, 0.08f});
+    plant_events(2);
+    if (HasFatalFailure()) return;
+    step(1.0f);
+    step(1.0f);
+    step(1.0f);
+    EXPECT_EQ(reports, (std::vector<Report>{{1, MotionReport::event_words}, {2, MotionReport::event_words}}));
+    EXPECT_EQ(read_u32(field(PM::event_index)), 2u);
+    EXPECT_EQ(motion_float(PM::next_event_param), 100.0f);
+}
+
+}  // namespace
