@@ -44,6 +44,10 @@ protected:
         reports.clear();
         on_message = [this](std::uint32_t, std::uint32_t message, std::uint32_t argument) {
             if (message == task_msg_motion_report) reports.push_back({frame_, read_u8(argument + MotionReport::kind)});
+            if (message == task_msg_hit)
+                hits.push_back({frame_, read_u16(argument + HitRecord::sender), read_u16(argument + HitRecord::owner),
+                                read_u16(argument + HitRecord::kind), read_u16(argument + HitRecord::amount),
+                                read_u32(argument + HitRecord::detail)});
             return 1u;
         };
     }
@@ -81,8 +85,8 @@ protected:
         data.push_back(float_datum(PathData::blend_unit, 1.0f, "one"));
         plant(rdram, data);
     }
-    void enter(const std::vector<float>& events = {}, float start_time = 0.0f) {
-        make_node({0, 0, 0}, {0, 0, 100}, 100.0f, events);
+    void enter(const std::vector<float>& events = {}, float start_time = 0.0f, float height = 0.0f) {
+        make_node({0, height, 0}, {0, height, 100}, 100.0f, events);
         set_args({block, node, fbits(10.0f), fbits(start_time)});
         set_stack_arg(2, fbits(0.0f));
         call_game(ovl0_func_800EB1FC);
@@ -103,17 +107,18 @@ protected:
 
     // Events of type 26 (a report of six words) as the level's placed
     // records, the node's event list naming them through its local table.
-    void plant_events(std::uint32_t count) {
+    void plant_events(std::uint32_t count, std::uint16_t type = PathEvent::report_words) {
         LevelPlan plan;
         for (std::uint32_t i = 0; i < count; ++i) {
             PlannedRecord r;
-            r.kind = PathEvent::report_words;
-            r.words[PathEvent::argument(0)] = 100 + i;
+            r.kind = type;
+            r.words[PathEvent::argument(0)] = 0x40;
             plan.placed.push_back(r);
         }
         file_ = call_v0(func_800020C0, {mission_level_size(plan), 1});
         ASSERT_NE(file_, 0u);
-        write_mission_level(rdram, file_, plan);
+        const PlantedLevel level = write_mission_level(rdram, file_, plan);
+        level_placed_ = level.placed.at(0);
         keep_heap_use();
         for (std::uint32_t i = 0; i < count; ++i) {
             write_u16(events + PathEventEntry::size * i + PathEventEntry::local_event, static_cast<std::uint16_t>(i));
@@ -126,9 +131,15 @@ protected:
         std::uint32_t kind;
         bool operator==(const Report&) const = default;
     };
+    struct Hit {
+        int frame;
+        std::uint32_t sender, owner, kind, amount, detail;
+        bool operator==(const Hit&) const = default;
+    };
     std::vector<Report> reports;
+    std::vector<Hit> hits;
     int frame_ = 0;
-    std::uint32_t file_ = 0;
+    std::uint32_t file_ = 0, level_placed_ = 0;
 };
 
 TEST_F(PathFollow, TheBodyAdvancesAlongTheNodeWithItsVelocity) {
@@ -243,6 +254,45 @@ TEST_F(PathFollow, TwoEventsPassedInOneFrameFireOnTwoFrames) {
     EXPECT_EQ(reports, (std::vector<Report>{{1, MotionReport::event_words}, {2, MotionReport::event_words}}));
     EXPECT_EQ(read_u32(field(PM::event_index)), 2u);
     EXPECT_EQ(motion_float(PM::next_event_param), 100.0f);
+}
+
+TEST_F(PathFollow, ATextEventSkipsThatFramesGroundStepOnly) {
+    write_float(F::clearance_scale, 1.0f);
+    enter({0.15f}, 0.0f, 10.0f);
+    plant_events(1, PathEvent::text_report);
+    if (HasFatalFailure()) return;
+    write_u16(block + B::object_flags, ObjectFlags::ground_height);
+    write_float(field(PM::ground_clearance), 5.0f);
+    std::vector<float> heights;
+    for (int i = 0; i < 3; ++i) {
+        step(1.0f);
+        heights.push_back(get(body + ObjectBody::position).y);
+    }
+    // Off the map the ground is at 0: the body keeps 5 below it, but on the
+    // text's frame, which stays on the curve.
+    ASSERT_EQ(heights.size(), 3u);
+    EXPECT_EQ(heights[0], -5.0f);
+    EXPECT_NEAR(heights[1], 10.0f, 1e-4f);
+    EXPECT_EQ(heights[2], -5.0f);
+    EXPECT_EQ(reports, (std::vector<Report>{{2, MotionReport::text}}));
+    EXPECT_EQ(read_u32(MotionReport::text_block + MotionReport::words), level_placed_ + 0x40);
+}
+
+TEST_F(PathFollow, AKickLiftingTheBodyHitsItsOwnTask) {
+    for (auto [at, v] : {std::pair{F::kick_end, 1.0f}, {F::kick_half, 0.5f}, {F::kick_angle_scale, 3.14159265f}})
+        write_float(at, v);
+    enter({}, 2.0f, 10.0f);
+    write_float(field(PM::kick_strength), 2.0f);
+    write_float(field(PM::kick_rate), 0.5f);
+    write_float(field(PM::kick_time), 0.0f);
+    write_float(field(PM::kick_angle), 0.0f);
+    step(1.0f);
+    // Half way: h = -2 (1 - 0.5 (cos(pi) + 1)) = -2, along the up axis.
+    EXPECT_NEAR(get(body + ObjectBody::position).y, 8.0f, 1e-4f);
+    step(1.0f);
+    EXPECT_NEAR(get(body + ObjectBody::position).y, 10.0f, 1e-4f) << "the kick is over";
+    EXPECT_EQ(motion_float(PM::kick_strength), 0.0f);
+    EXPECT_EQ(hits, (std::vector<Hit>{{1, none, none, motion_hit_kind, none, 0}}));
 }
 
 }  // namespace
