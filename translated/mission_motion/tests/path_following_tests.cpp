@@ -11,6 +11,7 @@
 
 #include "aesk_testing/translated/mission_level.h"
 #include "heap/heap.h"
+#include "mission_motion/tests/curve_constants.h"
 #include "mission_motion/tests/motion_fixture.h"
 #include "records/collision.h"
 #include "records/level.h"
@@ -32,7 +33,7 @@ protected:
                              {F::node_end, 1.0f}, {F::first_event_none, 100.0f}, {F::curve_second, 0.0f},
                              {F::event_after_last, 100.0f}, {F::radial_scale, 1.0f}})
             write_float(at, v);
-        plant_curve_constants();
+        plant_curve_constants(rdram);
         for (std::uint32_t n = 1; n <= MissionVariables::count; ++n) {
             write_u8(MissionVariables::byte_at(n), 0);
             write_u32(MissionVariables::word_at(n), 0);
@@ -55,35 +56,6 @@ protected:
         on_message = nullptr;
         if (rdram != nullptr && file_ != 0) call_v0(func_8000227C, {file_});
         MotionTest::TearDown();
-    }
-    // The curve routine's constants with its angles in radians, a knot a
-    // unit of param.
-    void plant_curve_constants() {
-        const float pi = 3.14159265f;
-        std::vector<GameDatum> data;
-        add_floats(data, weight_coefficients, {0.5f, 1.0f, 1.5f, 2.0f, 2.5f}, "Catmull-Rom weights");
-        for (std::uint32_t k : {PathData::yaw_k1, PathData::yaw_k2, PathData::yaw_k3, PathData::yaw_k4, PathData::pitch_p1,
-                                PathData::pitch_p2, PathData::pitch_p3, PathData::pitch_p4})
-            data.push_back(float_datum(k, 1.0f, "radians"));
-        data.push_back(double_datum(PathData::yaw_d1, pi, "half a turn"));
-        data.push_back(double_datum(PathData::yaw_d2, -pi, "half a turn"));
-        data.push_back(double_datum(PathData::pitch_e1, 1.5 * pi, "three quarters"));
-        data.push_back(double_datum(PathData::pitch_e2, 0.5 * pi, "a quarter"));
-        data.push_back(double_datum(PathData::pitch_e3, -0.5 * pi, "a quarter"));
-        data.push_back(double_datum(PathData::pitch_e4, 0.5 * pi, "a quarter"));
-        data.push_back(float_datum(PathData::time_scale, 1.0f, "a knot a unit of param"));
-        data.push_back(float_datum(PathData::time_offset, 0.0f, "from the first knot"));
-        data.push_back(float_datum(PathData::look_back, 0.05f, "look-back"));
-        data.push_back(float_datum(PathData::roll_upper, pi, "half a turn"));
-        data.push_back(float_datum(PathData::roll_turn_down, 2 * pi, "a turn"));
-        data.push_back(float_datum(PathData::roll_lower, -pi, "half a turn"));
-        data.push_back(float_datum(PathData::roll_turn_up, 2 * pi, "a turn"));
-        data.push_back(float_datum(PathData::roll_smoothing, 0.5f, "smoothing"));
-        data.push_back(float_datum(PathData::ease_clamp, 1.0f, "the ease's end"));
-        data.push_back(float_datum(PathData::ease_knee, 0.5f, "the ease's middle"));
-        data.push_back(float_datum(PathData::ease_end, 1.0f, "the ease's end"));
-        data.push_back(float_datum(PathData::blend_unit, 1.0f, "one"));
-        plant(rdram, data);
     }
     void enter(const std::vector<float>& events = {}, float start_time = 0.0f, float height = 0.0f) {
         make_node({0, height, 0}, {0, height, 100}, 100.0f, events);
