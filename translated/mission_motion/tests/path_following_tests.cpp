@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "aesk_testing/translated/mission_level.h"
 #include "heap/heap.h"
 #include "mission_motion/tests/curve_constants.h"
@@ -265,6 +268,35 @@ TEST_F(PathFollow, AKickLiftingTheBodyHitsItsOwnTask) {
     EXPECT_NEAR(get(body + ObjectBody::position).y, 10.0f, 1e-4f) << "the kick is over";
     EXPECT_EQ(motion_float(PM::kick_strength), 0.0f);
     EXPECT_EQ(hits, (std::vector<Hit>{{1, none, none, motion_hit_kind, none, 0}}));
+}
+
+// The body's axes are the columns of Ry(heading) Rx(pitch) Rz(bank), from
+// the angles the curve gave, against glm; a node that rises and turns.
+TEST_F(PathFollow, TheAxesFollowTheCurvesAngles) {
+    make_node({0, 0, 0}, {60, 30, 80}, 100.0f);
+    set_args({block, node, fbits(10.0f), fbits(2.0f)});
+    set_stack_arg(2, fbits(0.5f));
+    call_game(ovl0_func_800EB1FC);
+    put(field(PM::curve_position), get(body + ObjectBody::position));
+    for (std::uint32_t f : {PM::sway_amplitude_base, PM::sway_amplitude_override, PM::sway_amplitude, PM::kick_strength,
+                            PM::radial_offset})
+        write_float(field(f), 0.0f);
+    write_float(field(PM::bank), 0.3f);
+    step(1.0f);
+    const float pitch = motion_float(PM::pitch), heading = motion_float(PM::heading), bank = motion_float(PM::bank);
+    const glm::mat4 r = glm::rotate(glm::mat4(1.0f), heading, glm::vec3(0, 1, 0)) *
+                        glm::rotate(glm::mat4(1.0f), pitch, glm::vec3(1, 0, 0)) *
+                        glm::rotate(glm::mat4(1.0f), bank, glm::vec3(0, 0, 1));
+    const Point u = get(body + ObjectBody::up), f = get(body + ObjectBody::forward);
+    EXPECT_NEAR(u.x, r[1].x, 1e-4f);
+    EXPECT_NEAR(u.y, r[1].y, 1e-4f);
+    EXPECT_NEAR(u.z, r[1].z, 1e-4f);
+    EXPECT_NEAR(f.x, r[2].x, 1e-4f);
+    EXPECT_NEAR(f.y, r[2].y, 1e-4f);
+    EXPECT_NEAR(f.z, r[2].z, 1e-4f);
+    // The forward axis leans the way the node goes.
+    const glm::vec3 along = glm::normalize(glm::vec3(60, 30, 80));
+    EXPECT_GT(glm::dot(glm::vec3(f.x, f.y, f.z), along), 0.99f) << pitch << " " << heading;
 }
 
 }  // namespace
