@@ -79,12 +79,7 @@ void enter_path(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
     float param = rate * start_time;
     if (param > end) param = 0.0f;
     sf(rdram, m + PM::param, param);
-    float first = image(rdram, k.first_event_none);
-    if (mips::lw(rdram, path + PathRecord::event_count) != 0) {
-        const gpr events = support::checked(routine, mips::lw(rdram, path + PathRecord::events), PathEventEntry::size);
-        first = lf(rdram, events + PathEventEntry::position);
-    }
-    sf(rdram, m + PM::next_event_param, first);
+    sf(rdram, m + PM::next_event_param, first_event(rdram, routine, path, k.first_event_none));
     mips::sw(rdram, m + PM::event_index, 0);
     sf(rdram, m + PM::ground_clearance, 0.0f);
     mips::sw(rdram, m + PM::bank_gain, support::stack_arg(rdram, ctx, 2));

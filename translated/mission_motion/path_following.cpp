@@ -85,12 +85,6 @@ struct Step {
     }
 };
 
-float first_event(std::uint8_t* rdram, gpr path, std::uint32_t none) {
-    if (mips::lw(rdram, path + PathRecord::event_count) == 0) return image(rdram, none);
-    return lf(rdram, support::checked(follow_name, mips::lw(rdram, path + PathRecord::events), PathEventEntry::size) +
-                         PathEventEntry::position);
-}
-
 // The wait: true while the object is held at its param.
 bool held(const Step& s, float dt) {
     std::uint8_t* rdram = s.rdram;
@@ -191,7 +185,7 @@ bool advance(const Step& s, float dt) {
         }
     }
     mips::sw(rdram, m + PM::event_index, 0);
-    sf(rdram, m + PM::next_event_param, first_event(rdram, next, K::first_event_none));
+    sf(rdram, m + PM::next_event_param, first_event(rdram, follow_name, next, K::first_event_none));
     return true;
 }
 
