@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "aesk_testing/translated/mission_level.h"
 #include "heap/heap.h"
@@ -297,6 +298,32 @@ TEST_F(PathFollow, TheAxesFollowTheCurvesAngles) {
     // The forward axis leans the way the node goes.
     const glm::vec3 along = glm::normalize(glm::vec3(60, 30, 80));
     EXPECT_GT(glm::dot(glm::vec3(f.x, f.y, f.z), along), 0.99f) << pitch << " " << heading;
+}
+
+// The tilt turns both axes about the side axis towards the reference
+// vector's plane, against glm.
+TEST_F(PathFollow, TheTiltTurnsTowardsTheReferenceVector) {
+    const glm::vec3 g = glm::normalize(glm::vec3(0.0f, 1.0f, 2.0f));
+    for (std::uint32_t i = 0; i < 3; ++i) write_float(F::tilt_reference + 4 * i, g[static_cast<int>(i)]);
+    write_float(F::tilt_scale, 0.5f);
+    enter({}, 2.0f);
+    write_u16(block + B::object_flags, ObjectFlags::tilt);
+    step(1.0f);
+    // Before the tilt the axes are the straight node's: forward z, up y.
+    const glm::vec3 forward(0, 0, 1), up(0, 1, 0);
+    const glm::vec3 side = glm::cross(up, forward);
+    const glm::vec3 w = glm::normalize(glm::cross(g, side));
+    const glm::vec3 u = glm::normalize(glm::cross(side, w));
+    const float a = std::asin(glm::dot(forward, u)) * 0.5f;
+    const glm::quat q = glm::angleAxis(a, side);
+    const glm::vec3 f_ref = q * forward, u_ref = q * up;
+    const Point f = get(body + ObjectBody::forward), up_now = get(body + ObjectBody::up);
+    EXPECT_NEAR(f.x, f_ref.x, 1e-3f);
+    EXPECT_NEAR(f.y, f_ref.y, 1e-3f);
+    EXPECT_NEAR(f.z, f_ref.z, 1e-3f);
+    EXPECT_NEAR(up_now.y, u_ref.y, 1e-3f);
+    EXPECT_NEAR(up_now.z, u_ref.z, 1e-3f);
+    EXPECT_GT(std::fabs(a), 0.1f) << "a tilt that shows";
 }
 
 }  // namespace
