@@ -4,13 +4,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "aesk_testing/translated/game_data.h"
 #include "mission_motion/tests/motion_fixture.h"
+#include "mission_objects/tests/fighting_fixture.h"
+#include "records/addresses.h"
 
 namespace {
 
@@ -115,6 +119,22 @@ TEST_F(Sway, AFullBankFadesTheOffsetAway) {
     EXPECT_EQ(p.x, 5.0f);
     EXPECT_EQ(p.y, 6.0f);
     EXPECT_EQ(p.z, 7.0f);
+}
+
+// A new swing target and direction target each from one draw of the game's
+// generator, in that order, against the Python model's draws.
+TEST_F(Sway, TheTargetsComeFromTheGeneratorsDraws) {
+    write_float(field(PM::sway_amplitude), 2.0f);
+    write_float(field(PM::sway_amplitude_base), 2.0f);
+    constexpr std::uint32_t seed = 0x1234567;
+    write_u32(random_seed, seed);
+    const std::vector<std::uint32_t> r = mission_objects_testing::model_draws(seed, 2);
+    sway(1.0f);
+    const double swing_step = std::fabs((static_cast<float>(r[0] & 0x7F) - 64.0f) / 64.0f) + 0.05;
+    EXPECT_FLOAT_EQ(motion_float(PM::sway_swing_target), std::min(1.0f, static_cast<float>(swing_step)));
+    const float v = -(std::fabs((static_cast<float>(r[1] & 0x7F) - 64.0f) / 64.0f) + 0.1f);
+    const float turn = 6.2831853f;
+    EXPECT_NEAR(motion_float(PM::sway_direction_target), std::fmod(0.01f * 10.0f * v + turn, turn), 1e-5f);
 }
 
 }  // namespace
