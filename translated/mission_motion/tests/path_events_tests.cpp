@@ -12,6 +12,7 @@
 #include "aesk_testing/translated/mission_level.h"
 #include "heap/heap.h"
 #include "mission_motion/tests/motion_fixture.h"
+#include "mission_objects/tests/fighting_fixture.h"
 #include "records/level_objects.h"
 
 namespace {
@@ -158,11 +159,16 @@ TEST_F(PathEvents, KindSevenWaitsAndBanksIntoAVariantOneNode) {
     EXPECT_EQ(motion_float(PM::bank), 1.0f + bank_step) << "variant 2 does not bank";
 }
 
-TEST_F(PathEvents, KindFourTakesANameOfTheList) {
+// The name is the draw of the game's generator modulo the count, by the
+// Python model's draws.
+TEST_F(PathEvents, KindFourTakesTheNameOfTheDraw) {
     set_exit(0, X::random_name);
-    EXPECT_EQ(choose(), 1u);
-    const std::uint32_t next = read_u32(field(PM::next_path));
-    EXPECT_TRUE(next == named("plain") || next == named("banked")) << std::hex << next;
+    for (std::uint32_t seed : {1u, 2u, 3u, 0xBEEFu}) {
+        write_u32(random_seed, seed);
+        const std::uint32_t draw = mission_objects_testing::model_draws(seed, 1)[0];
+        EXPECT_EQ(choose(), 1u);
+        EXPECT_EQ(read_u32(field(PM::next_path)), named(draw % 2 == 0 ? "plain" : "banked")) << "seed " << seed;
+    }
 }
 
 TEST_F(PathEvents, KindSixEndsThePathAndMayScore) {
