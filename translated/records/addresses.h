@@ -699,4 +699,9 @@ inline constexpr std::uint32_t body_movement_step_entry = 0x800EB59C;   // ovl0_
 inline constexpr std::uint32_t body_movement_flags_entry = 0x800EB67C;  // ovl0_func_800EB67C(a0 body, a1 set, a2 clear)
 inline constexpr std::uint32_t player_push_entry = 0x800A577C;          // ovl0_func_800A577C(a0 state record index, a1 three floats)
 
+// The missions overlay's motion modes the dispatcher runs, not written yet.
+inline constexpr std::uint32_t wander_centre_entry = 0x800E69C4;   // ovl0_func_800E69C4(a0 block, a1 dt bits)
+inline constexpr std::uint32_t wander_box_entry = 0x800E6EF4;      // ovl0_func_800E6EF4(a0 block, a1 dt bits)
+inline constexpr std::uint32_t pursuit_flight_entry = 0x800E9F18;  // ovl0_func_800E9F18(a0 block, a1 dt bits)
+
 }  // namespace translated::records

@@ -70,6 +70,8 @@ constexpr RegisterUse handler_reads[] = {
 constexpr RegisterUse handler_sets[] = {{reg_v0, "1"}};
 using Kinds = translated::level_objects::KindHandlers;
 
+// The motion modes the dispatcher runs.
+constexpr RegisterUse motion_mode_reads[] = {{reg_a0, "the mission object block"}, {reg_a1, "the frame step, as float bits"}};
 // The routines the flight of the player's object hands parts of its frame to.
 constexpr RegisterUse destruction_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the contact code byte, 0 without a contact"}};
 constexpr RegisterUse energy_out_reads[] = {{reg_a0, "the object state"}};
@@ -172,6 +174,10 @@ constexpr StandInContract contracts[] = {
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
     {carousel_caption_text_routine, "ovl1_func_8009F5B8", section_overlay1, carousel_caption_reads, 0, carousel_caption_sets},
+    // The motion modes the dispatcher runs.
+    {wander_centre_entry, "ovl0_func_800E69C4", section_overlay0, motion_mode_reads, 0, nothing},
+    {wander_box_entry, "ovl0_func_800E6EF4", section_overlay0, motion_mode_reads, 0, nothing},
+    {pursuit_flight_entry, "ovl0_func_800E9F18", section_overlay0, motion_mode_reads, 0, nothing},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

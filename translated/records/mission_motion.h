@@ -1,0 +1,319 @@
+#pragma once
+// The motion of a mission object: the per-mode views of the block's
+// motion_block, the option bits and mode numbers, the reports the motion
+// sends its object's task, and the level data a path follower flies.
+#include <cstdint>
+
+#include "records/level.h"
+
+namespace translated::records {
+
+// The task messages the motion sends: its reports (a MotionReport) and, from
+// the sweep test, a touch (the address of the sender's u16 handle).
+inline constexpr std::uint32_t task_msg_motion_report = 9;
+inline constexpr std::uint32_t task_msg_touched = 6;
+// The kind of the hits the motion sends: the sweep's and a kick's landing.
+inline constexpr std::uint32_t motion_hit_kind = 7;
+
+// The values of MissionObjectBlock::motion_mode.
+struct MotionMode {
+    static constexpr std::uint32_t none = 0;
+    static constexpr std::uint32_t path = 1;
+    static constexpr std::uint32_t wander_centre = 2;
+    static constexpr std::uint32_t wander_box = 3;
+    static constexpr std::uint32_t pursuit = 4;
+};
+
+// The bits of MissionObjectBlock::object_flags.
+struct ObjectFlags {
+    static constexpr std::uint32_t report_speed = 0x01;       // a running ramp reports every frame
+    static constexpr std::uint32_t report_hold = 0x02;        // a finished hold is cleared and reported
+    static constexpr std::uint32_t ground_height = 0x04;      // y from the ground height
+    static constexpr std::uint32_t tilt = 0x08;               // tilt towards the reference vector
+    static constexpr std::uint32_t ground_align = 0x10;       // axes aligned with the ground
+    static constexpr std::uint32_t ignore_speed_events = 0x20;
+};
+
+// Mode 1's view of motion_block (offsets from its beginning).
+struct PathMotion {
+    static constexpr std::uint32_t point_count = 0x00;
+    static constexpr std::uint32_t points = 0x04;
+    static constexpr std::uint32_t points_end = 0x08;
+    static constexpr std::uint32_t pitch = 0x0C;
+    static constexpr std::uint32_t heading = 0x10;
+    static constexpr std::uint32_t bank = 0x14;
+    static constexpr std::uint32_t ground_normal = 0x18;  // 3 floats
+    static constexpr std::uint32_t path = 0x24;           // u32 PathRecord
+    static constexpr std::uint32_t next_path = 0x28;      // u32 PathRecord, 0 none
+    static constexpr std::uint32_t param_rate = 0x2C;
+    static constexpr std::uint32_t param = 0x30;
+    static constexpr std::uint32_t lap_count = 0x34;      // s32
+    static constexpr std::uint32_t ground_clearance = 0x38;
+    static constexpr std::uint32_t event_index = 0x3C;    // s32
+    static constexpr std::uint32_t next_event_param = 0x40;
+    static constexpr std::uint32_t bank_gain = 0x44;
+    static constexpr std::uint32_t speed = 0x48;
+    static constexpr std::uint32_t speed_from = 0x4C;
+    static constexpr std::uint32_t speed_to = 0x50;
+    static constexpr std::uint32_t speed_delta = 0x54;
+    static constexpr std::uint32_t speed_blend = 0x58;
+    static constexpr std::uint32_t speed_blend_rate = 0x5C;
+    static constexpr std::uint32_t sway_amplitude_base = 0x60;
+    static constexpr std::uint32_t sway_amplitude_override = 0x64;
+    static constexpr std::uint32_t sway_amplitude = 0x68;
+    static constexpr std::uint32_t sway_amplitude_rate = 0x6C;
+    static constexpr std::uint32_t sway_amplitude_time = 0x70;
+    static constexpr std::uint32_t sway_swing_step = 0x74;
+    static constexpr std::uint32_t sway_direction_step = 0x78;
+    static constexpr std::uint32_t sway_fade_scale = 0x7C;
+    static constexpr std::uint32_t sway_swing = 0x80;
+    static constexpr std::uint32_t sway_swing_target = 0x84;
+    static constexpr std::uint32_t sway_swing_timer = 0x88;
+    static constexpr std::uint32_t sway_swing_phase = 0x8C;
+    static constexpr std::uint32_t sway_swing_delta = 0x90;
+    static constexpr std::uint32_t sway_swing_origin = 0x94;
+    static constexpr std::uint32_t sway_direction = 0x98;
+    static constexpr std::uint32_t sway_direction_target = 0x9C;
+    static constexpr std::uint32_t sway_direction_timer = 0xA0;
+    static constexpr std::uint32_t sway_direction_phase = 0xA4;
+    static constexpr std::uint32_t sway_direction_delta = 0xA8;
+    static constexpr std::uint32_t sway_direction_origin = 0xAC;
+    static constexpr std::uint32_t sway_last_motion = 0xB0;  // 3 floats
+    static constexpr std::uint32_t sway_turn = 0xBC;         // quaternion w, x, y, z
+    static constexpr std::uint32_t sway_max_turn = 0xCC;
+    static constexpr std::uint32_t curve_position = 0xD0;    // 3 floats
+    static constexpr std::uint32_t radial_offset = 0xDC;
+    static constexpr std::uint32_t radial_angle = 0xE0;
+    static constexpr std::uint32_t kick_angle = 0xE4;
+    static constexpr std::uint32_t kick_strength = 0xE8;     // 0 no kick running
+    static constexpr std::uint32_t kick_time = 0xEC;
+    static constexpr std::uint32_t kick_rate = 0xF0;
+    static constexpr std::uint32_t loop_rate = 0xF4;
+    static constexpr std::uint32_t loop_angle = 0xF8;
+    static constexpr std::uint32_t hold_byte_var = 0xFC;     // u8, 0 no wait
+    static constexpr std::uint32_t hold_byte_value = 0xFD;   // u8
+    static constexpr std::uint32_t hold_word_var = 0xFE;     // u8, 0 no wait
+    static constexpr std::uint32_t hold_word_value = 0x100;  // s32
+    static constexpr std::uint32_t hold_time = 0x104;
+};
+
+// Modes 2 and 3 share one view of motion_block.
+struct WanderMotion {
+    static constexpr std::uint32_t desired_direction = 0x00;  // 3 floats
+    static constexpr std::uint32_t return_turn_rate = 0x0C;
+    static constexpr std::uint32_t wander_turn_rate = 0x10;
+    static constexpr std::uint32_t wander_speed = 0x14;
+    static constexpr std::uint32_t turn_timer = 0x18;
+    static constexpr std::uint32_t turn_angle_base = 0x1C;
+    static constexpr std::uint32_t turn_angle_spread = 0x20;
+    static constexpr std::uint32_t turn_interval_base = 0x24;
+    static constexpr std::uint32_t turn_interval_spread = 0x28;
+    static constexpr std::uint32_t random_turn_rate = 0x2C;
+    static constexpr std::uint32_t wander_area = 0x30;  // u32 area record
+    static constexpr std::uint32_t turning = 0x34;      // u8
+    static constexpr std::uint32_t turn_done = 0x35;    // u8
+};
+using BoxMotion = WanderMotion;
+
+// The head of mode 4's view, as far as the motion's own routines read it.
+struct PursuitMotion {
+    static constexpr std::uint32_t flight_speed = 0x20;
+};
+
+// A node of a path: a level path record whose second list is its events,
+// with its exits and the variables its end changes.
+struct PathRecord : LevelPathRecord {
+    static constexpr std::uint32_t start = 0x00;          // 3 words, the curve position at entry
+    static constexpr std::uint32_t curve_offset = position;  // 3 floats added to every curve point
+    static constexpr std::uint32_t length = 0x24;         // float
+    static constexpr std::uint32_t event_count = second_count;
+    static constexpr std::uint32_t events = second;       // u32, PathEventEntry
+    static constexpr std::uint32_t end_word_var = 0x40;
+    static constexpr std::uint32_t end_word_amount = 0x44;
+    static constexpr std::uint32_t end_byte_var = 0x48;
+    static constexpr std::uint32_t end_byte_value = 0x4C;
+    static constexpr std::uint32_t node_variant = 0x50;
+    static constexpr std::uint32_t exits = 0x54;          // 8 PathExit
+    static constexpr std::uint32_t exit_count = 8;
+    static constexpr std::uint32_t local_events_base = 0xD4;
+    static constexpr std::uint32_t local_events_offset = 0xD8;  // from local_events_base
+    static constexpr std::uint32_t exit(std::uint32_t i) { return exits + 16 * i; }
+};
+
+// An entry of a node's event list.
+struct PathEventEntry {
+    static constexpr std::uint32_t position = 0x00;      // float, in param units
+    static constexpr std::uint32_t local_event = 0x06;   // u16
+    static constexpr std::uint32_t size = 8;
+};
+
+struct PathExit {
+    // The kinds: repeat the node; repeat while the laps allow; a byte
+    // variable's value; a word variable's threshold; a random name; the
+    // first name; the end of the path; the first name after a wait.
+    static constexpr std::uint32_t repeat = 0, repeat_laps = 1, byte_test = 2, word_test = 3, random_name = 4,
+                                   first_name = 5, path_end = 6, wait_then_name = 7;
+    static constexpr std::uint32_t kind = 0x00;
+    static constexpr std::uint32_t first = 0x04;   // float
+    static constexpr std::uint32_t second = 0x08;  // float
+    static constexpr std::uint32_t names = 0x0C;   // offset of a NameList from the node
+    static constexpr std::uint32_t size = 16;
+};
+
+// The common head of a path event.
+struct PathEvent {
+    static constexpr std::uint32_t type = 0x00;            // u16
+    static constexpr std::uint32_t byte_condition = 0x28;  // script byte variable that must be nonzero
+    static constexpr std::uint32_t word_condition = 0x2C;  // script word variable that must reach the threshold
+    static constexpr std::uint32_t word_threshold = 0x30;
+    static constexpr std::uint32_t add_word_var = 0x34;
+    static constexpr std::uint32_t add_word_amount = 0x38;
+    static constexpr std::uint32_t set_byte_var = 0x3C;
+    static constexpr std::uint32_t set_byte_value = 0x40;
+    static constexpr std::uint32_t arguments = 0x44;       // six words
+    static constexpr std::uint32_t argument(std::uint32_t i) { return arguments + 4 * i; }
+    static constexpr std::uint32_t argument_count = 6;
+    static constexpr std::uint32_t report_words = 26, speed_ramp = 27, sway_amplitude = 28, scoring = 29,
+                                   new_target = 32, speed_report = 34, pitch_manoeuvre = 35, text_report = 78;
+};
+
+// The report of a speed event (MotionReport kind 1) beside its speed.
+struct SpeedEventReport {
+    static constexpr std::uint32_t word_value = 0x04;  // s32
+    static constexpr std::uint32_t word_var = 0x08;    // u8
+    static constexpr std::uint32_t byte_var = 0x09;    // u8
+    static constexpr std::uint32_t byte_value = 0x0A;  // u8
+};
+
+// The report of a new target (MotionReport kind 4).
+struct TargetEventReport {
+    static constexpr std::uint32_t word = 0x00;
+    static constexpr std::uint32_t launch_value = 0x04;  // float
+};
+
+// The overlay's constants of the exits and events (floats).
+struct PathEventData {
+    static constexpr std::uint32_t exit_bank_step = 0x80099CDC;
+    static constexpr std::uint32_t ramp_least_speed = 0x80099E3C;
+    static constexpr std::uint32_t ramp_phase = 0x80099E40;
+    static constexpr std::uint32_t sway_scale = 0x80099E44;
+    static constexpr std::uint32_t sway_relative_scale = 0x80099E48;
+    static constexpr std::uint32_t loop_from_zero_rate = 0x80099E4C;
+    static constexpr std::uint32_t loop_back_rate = 0x80099E50;
+    static constexpr std::uint32_t loop_back_angle = 0x80099E54;
+    // A node_variant of this value makes an exit of kind 7 add the bank step.
+    static constexpr std::uint32_t banked_variant = 1;
+    // A target name that begins with this names no target.
+    static constexpr char no_target_name = '-';
+};
+
+// The argument block of task message 9 the motion sends its object's task.
+struct MotionReport {
+    static constexpr std::uint32_t words = 0x00;  // six words
+    static constexpr std::uint32_t speed = 0x00;  // float, kinds 1 and 2
+    static constexpr std::uint32_t kind = 0x18;   // u8
+    static constexpr std::uint32_t size = 0x1C;
+    static constexpr std::uint32_t event_words = 0;
+    static constexpr std::uint32_t event_speed = 1;
+    static constexpr std::uint32_t ramp_speed = 2;
+    static constexpr std::uint32_t hold_over = 3;
+    static constexpr std::uint32_t new_target = 4;
+    static constexpr std::uint32_t text = 7;
+    // Kind 7's block lies in the overlay's data.
+    static constexpr std::uint32_t text_block = 0x800FE070;
+};
+
+// The overlay's constants of the frame step of path following (floats).
+struct PathFollowData {
+    static constexpr std::uint32_t ramp_end = 0x80099E64;
+    static constexpr std::uint32_t ramp_phase_scale = 0x80099E68;
+    static constexpr std::uint32_t ramp_sine_scale = 0x80099E6C;
+    static constexpr std::uint32_t node_end = 0x80099E70;
+    static constexpr std::uint32_t first_event_none = 0x80099E74;
+    static constexpr std::uint32_t curve_second = 0x80099E78;  // the curve routine's second stack word
+    static constexpr std::uint32_t tilt_scale = 0x80099E7C;
+    static constexpr std::uint32_t event_after_last = 0x80099E80;
+    static constexpr std::uint32_t radial_scale = 0x80099E84;
+    static constexpr std::uint32_t kick_end = 0x80099E88;
+    static constexpr std::uint32_t kick_angle_scale = 0x80099E8C;
+    static constexpr std::uint32_t kick_half = 0x80099E90;
+    static constexpr std::uint32_t loop_limit = 0x80099E94;
+    static constexpr std::uint32_t loop_cos_scale = 0x80099E98, loop_acos_scale = 0x80099E9C;
+    static constexpr std::uint32_t variant_loop_cos_scale = 0x80099EA0, variant_loop_acos_scale = 0x80099EA4;
+    static constexpr std::uint32_t loop_scale = 0x80099EA8;
+    static constexpr std::uint32_t clearance_scale = 0x80099EAC;
+    static constexpr std::uint32_t aligned_clearance_scale = 0x80099EB0;
+    static constexpr std::uint32_t tilt_reference = 0x80099E58;  // 3 floats
+    // The ground alignment's five constants: the normal's angle scale, its
+    // limit and step, the axes' angle scale and limit; with the height, and
+    // without it.
+    struct Alignment {
+        std::uint32_t normal_angle_scale, normal_limit, normal_step, axes_angle_scale, axes_limit;
+    };
+    static constexpr Alignment with_height{0x80099EB4, 0x80099EB8, 0x80099EBC, 0x80099EC0, 0x80099EC4};
+    static constexpr Alignment alone{0x80099EC8, 0x80099ECC, 0x80099ED0, 0x80099ED4, 0x80099ED8};
+    // The model flags a node change clears on the object's instance.
+    static constexpr std::uint32_t instance_flags_cleared = 0x0380;
+};
+
+// The overlay's constants of the random sway (floats, but for the double
+// swing_step_base).
+struct SwayData {
+    static constexpr std::uint32_t amplitude_rate = 0x80099CE0;  // without an amplitude time
+    static constexpr std::uint32_t amplitude_near_rising = 0x80099CE4;
+    static constexpr std::uint32_t amplitude_near_falling = 0x80099CE8;
+    static constexpr std::uint32_t swing_interval = 0x80099CEC;
+    static constexpr std::uint32_t swing_draw_centre = 0x80099CF0;
+    static constexpr std::uint32_t swing_draw_scale = 0x80099CF4;
+    static constexpr std::uint32_t swing_step_base = 0x80099CF8;  // double
+    static constexpr std::uint32_t swing_top = 0x80099D00;
+    static constexpr std::uint32_t swing_phase_step = 0x80099D04;
+    static constexpr std::uint32_t swing_phase_end = 0x80099D08;
+    static constexpr std::uint32_t swing_phase_scale = 0x80099D0C;
+    static constexpr std::uint32_t swing_blend = 0x80099D10;
+    static constexpr std::uint32_t direction_interval = 0x80099D14;
+    static constexpr std::uint32_t direction_step_base = 0x80099D18;
+    static constexpr std::uint32_t direction_up_centre = 0x80099D1C;
+    static constexpr std::uint32_t direction_up_scale = 0x80099D20;
+    static constexpr std::uint32_t direction_down_centre = 0x80099D24;
+    static constexpr std::uint32_t direction_down_scale = 0x80099D28;
+    static constexpr std::uint32_t direction_speed_scale = 0x80099D2C;
+    static constexpr std::uint32_t direction_turn = 0x80099D30;
+    static constexpr std::uint32_t direction_half_turn = 0x80099D34;
+    static constexpr std::uint32_t direction_near = 0x80099D38;
+    static constexpr std::uint32_t direction_phase_end = 0x80099D3C;
+    static constexpr std::uint32_t direction_phase_scale = 0x80099D40;
+    static constexpr std::uint32_t direction_blend = 0x80099D44;
+    static constexpr std::uint32_t direction_wrap = 0x80099D48;
+    static constexpr std::uint32_t swing_angle_scale = 0x80099D4C;
+    static constexpr std::uint32_t offset_scale = 0x80099D50;
+    static constexpr std::uint32_t fade_limit = 0x80099D54;
+    static constexpr std::uint32_t fade_angle_scale = 0x80099D58;
+    static constexpr std::uint32_t speed_scale = 0x80099D5C;
+    static constexpr std::uint32_t least_motion = 0x80099D60;
+    static constexpr std::uint32_t turn_angle_scale = 0x80099D64;
+    static constexpr std::uint32_t draw_mask = 0x7F;
+};
+
+// The overlay's constants the motion's set-up and setters read (floats).
+struct MotionSetupData {
+    static constexpr std::uint32_t ground_normal_y = 0x8009A1CC;
+    static constexpr std::uint32_t first_event_none = 0x8009A1D0;
+    static constexpr std::uint32_t sway_amplitude_time = 0x8009A1D4;
+    static constexpr std::uint32_t sway_swing_step = 0x8009A1D8;
+    static constexpr std::uint32_t sway_direction_step = 0x8009A1DC;
+    static constexpr std::uint32_t sway_swing = 0x8009A1E0;
+    static constexpr std::uint32_t sway_max_turn = 0x8009A1E4;
+    static constexpr std::uint32_t short_ground_normal_y = 0x8009A1E8;
+    static constexpr std::uint32_t short_first_event_none = 0x8009A1EC;
+    static constexpr std::uint32_t sway_amplitude_scale = 0x8009A1F0;
+    static constexpr std::uint32_t loop_angle = 0x8009A1F4;
+    static constexpr std::uint32_t speed_blend_phase = 0x8009A1F8;
+    static constexpr std::uint32_t kick_angle_scale = 0x8009A1FC;
+    static constexpr std::uint32_t kick_bank_scale = 0x8009A200;
+    static constexpr std::uint32_t kick_rate = 0x8009A204;
+    // The sweep test's group, an ObjectListHeads entry (0x8012A14C).
+    static constexpr std::uint32_t sweep_group = 14;
+};
+
+}  // namespace translated::records
