@@ -85,13 +85,6 @@ constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set ent
 // The kind-55 object's children, its body's movement and the suction's push.
 constexpr RegisterUse kind55_fittings_reads[] = {{reg_a0, "the kind55_block"}};
 constexpr RegisterUse kind55_sections_reads[] = {{reg_a0, "the kind55_block"}, {reg_a1, "0"}};
-constexpr RegisterUse body_movement_reads[] = {{reg_a0, "the body"},
-                                               {reg_a1, "the named entry"},
-                                               {reg_a2, "a word"},
-                                               {reg_a3, "a word"}};
-constexpr RegisterUse body_float_reads[] = {{reg_a0, "the body"}, {reg_a1, "a float, as its bits"}};
-constexpr RegisterUse body_step_reads[] = {{reg_a0, "the body"}, {reg_a1, "dt, as float bits"}};
-constexpr RegisterUse body_flags_reads[] = {{reg_a0, "the body"}, {reg_a1, "the bits to set"}, {reg_a2, "the bits to clear"}};
 constexpr RegisterUse player_push_reads[] = {{reg_a0, "the state record's index (low byte)"}, {reg_a1, "three floats"}};
 // The carousel's caption text of an entry.
 constexpr RegisterUse carousel_caption_reads[] = {{reg_a0, "the variant index (low byte)"}, {reg_a1, "the entry id (low byte)"}};
@@ -102,10 +95,6 @@ constexpr StandInContract contracts[] = {
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {kind55_fittings_entry, "func_80071D0C", section_main, kind55_fittings_reads, 0, nothing},
     {kind55_sections_entry, "func_80071FC0", section_main, kind55_sections_reads, 0, nothing},
-    {body_movement_entry, "ovl0_func_800EB004", section_overlay0, body_movement_reads, 3, nothing},
-    {body_movement_speed_entry, "ovl0_func_800EB37C", section_overlay0, body_float_reads, 0, nothing},
-    {body_movement_step_entry, "ovl0_func_800EB59C", section_overlay0, body_step_reads, 0, nothing},
-    {body_movement_flags_entry, "ovl0_func_800EB67C", section_overlay0, body_flags_reads, 0, nothing},
     {player_push_entry, "ovl0_func_800A577C", section_overlay0, player_push_reads, 0, nothing},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},

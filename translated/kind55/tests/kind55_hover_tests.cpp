@@ -36,16 +36,19 @@ protected:
         // starts the runtime's tables over, the test handler's binding too.
         self = create(85, 4);
         using translated::testing::StandInSpec;
-        stand_ins.add(StandInSpec{"ovl0_func_800EB59C", body_movement_step_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        // The body's hand-over to the missions overlay's motion routines is
+        // checked by the arguments they get; the motion has tests of its own.
+        const std::string motion_apart = "the kind-55 body's calls into the mission motion, checked apart from it";
+        stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB59C", body_movement_step_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
         stand_ins.add(StandInSpec{"ovl0_func_800A577C", player_push_entry, translated::section_overlay0, 0, {}, {}, {},
                                   [this](std::uint8_t* r, translated::testing::StandInRegisters& regs) {
                                       const mips::gpr v = regs.record(1, 12);
                                       for (int c = 0; c < 3; ++c) pushed[c] = translated::support::load_float(r, v + 4 * c);
                                       ++pushes;
                                   }});
-        stand_ins.add(StandInSpec{"ovl0_func_800EB004", body_movement_entry, translated::section_overlay0, 3, {}, {}, {}, {}});
-        stand_ins.add(StandInSpec{"ovl0_func_800EB37C", body_movement_speed_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins.add(StandInSpec{"ovl0_func_800EB67C", body_movement_flags_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB004", body_movement_entry, translated::section_overlay0, 3, {}, {}, {}, {}}, motion_apart);
+        stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB37C", body_movement_speed_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
+        stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB67C", body_movement_flags_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
         stand_ins.add(StandInSpec{"func_80071D0C", kind55_fittings_entry, translated::section_main, 0, {}, {}, {}, {}});
         stand_ins.add(StandInSpec{"func_80071FC0", kind55_sections_entry, translated::section_main, 0, {}, {}, {}, {}});
         binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
