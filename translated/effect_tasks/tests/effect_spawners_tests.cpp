@@ -67,7 +67,30 @@ void plant_spawner_constants(std::uint8_t* rdram) {
     });
 }
 
-class Spawners : public EffectTasksTest {
+// What every spawner test calls them with: three floats in slot k of the
+// vectors at `vectors_at`, and a spawner's call with its stack words.
+template <class Base, std::uint32_t vectors_at>
+class SpawnerCalls : public Base {
+protected:
+    std::uint32_t vec(std::uint32_t slot, float x, float y, float z) {
+        const std::uint32_t a = vectors_at + 12 * slot;
+        this->write_float(a, x);
+        this->write_float(a + 4, y);
+        this->write_float(a + 8, z);
+        return a;
+    }
+    static std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+    std::uint32_t call_spawner(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
+                               std::initializer_list<std::uint32_t> stack = {}) {
+        this->set_args(args);
+        std::size_t i = 0;
+        for (std::uint32_t w : stack) this->set_stack_arg(i++, w);
+        this->call(fn);
+        return this->v0();
+    }
+};
+
+class Spawners : public SpawnerCalls<EffectTasksTest, vectors> {
 protected:
     translated::testing::StandIns stand_ins;
 
@@ -91,22 +114,6 @@ protected:
         write_u32(ParticleGlobals::effect_colour_table, colour_table);
     }
 
-    std::uint32_t vec(std::uint32_t slot, float x, float y, float z) {
-        const std::uint32_t a = vectors + 12 * slot;
-        write_float(a, x);
-        write_float(a + 4, y);
-        write_float(a + 8, z);
-        return a;
-    }
-    static std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-    std::uint32_t run(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
-                      std::initializer_list<std::uint32_t> stack = {}) {
-        set_args(args);
-        std::size_t i = 0;
-        for (std::uint32_t w : stack) set_stack_arg(i++, w);
-        call(fn);
-        return v0();
-    }
 
     // A heap of one free block of the given body size; a pool of n blocks.
     void craft_heap(std::uint32_t largest) {
@@ -154,9 +161,9 @@ protected:
     static std::uint32_t half(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] << 8 | b[at + 1]; }
 
     std::uint32_t debris() {
-        return run(func_80066E84, {vec(0, 1, 2, 3), vec(1, 4, 5, 6), bits(7.0f), bits(8.0f)}, {bits(9.0f)});
+        return call_spawner(func_80066E84, {vec(0, 1, 2, 3), vec(1, 4, 5, 6), bits(7.0f), bits(8.0f)}, {bits(9.0f)});
     }
-    std::uint32_t flash() { return run(func_80066F18, {vec(0, 1, 2, 3), 0, 0x80660100u, bits(2.0f)}, {bits(0.5f)}); }
+    std::uint32_t flash() { return call_spawner(func_80066F18, {vec(0, 1, 2, 3), 0, 0x80660100u, bits(2.0f)}, {bits(0.5f)}); }
 };
 
 TEST_F(Spawners, TheMemoryGuardRefusesBelowItsBoundsWithoutExpandedMemory) {
@@ -216,9 +223,9 @@ TEST_F(Spawners, TheDebrisBlockCarriesPositionVelocityLifeRateAndSize) {
 // (the basis after the frame routine: forward along K2 - d, up the unit
 // vector forward x unit(d x forward), both unit and at right angles) and
 // its own instance of the model.
-class LoadedSpawners : public LoadedModelTest {
+class LoadedSpawners : public SpawnerCalls<LoadedModelTest, 0x80593000u> {
 protected:
-    static constexpr std::uint32_t name_at = 0x80592740u, vectors = 0x80593000u, basis_in = 0x80593100u;
+    static constexpr std::uint32_t name_at = 0x80592740u, basis_in = 0x80593100u;
     static constexpr float life = 1.0f;
     void SetUp() override {
         LoadedModelTest::SetUp();
@@ -227,22 +234,6 @@ protected:
         translated::testing::plant_name(rdram, name_at, "cab");
         for (std::uint32_t t : {0u, 5u, 0x12u}) write_u32(ModelEffectData::model_table + 4 * t, name_at);
         write_u32(S::trail_count, 0);
-    }
-    std::uint32_t vec(std::uint32_t slot, float x, float y, float z) {
-        const std::uint32_t a = vectors + 12 * slot;
-        write_float(a, x);
-        write_float(a + 4, y);
-        write_float(a + 8, z);
-        return a;
-    }
-    static std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-    std::uint32_t spawn(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
-                        std::initializer_list<std::uint32_t> stack) {
-        set_args(args);
-        std::size_t i = 0;
-        for (std::uint32_t w : stack) set_stack_arg(i++, w);
-        call(fn);
-        return v0() & 0xFFFF;
     }
     // What the effect's block and task hold.
     struct Seen {
@@ -291,10 +282,10 @@ TEST_F(LoadedSpawners, EachModelEffectAndItsBasis) {
             const std::uint32_t at = vec(0, 10, 20, 30);
             std::uint32_t h = 0;
             switch (which / 2) {
-                case 0: h = spawn(func_80066F18, {at, dir, colour, bits(2.0f)}, {bits(0.5f)}); break;
-                case 1: h = spawn(func_80067050, {at, dir, colour, bits(1.5f)}, {bits(2.5f), bits(3.5f)}); break;
+                case 0: h = call_spawner(func_80066F18, {at, dir, colour, bits(2.0f)}, {bits(0.5f)}) & 0xFFFF; break;
+                case 1: h = call_spawner(func_80067050, {at, dir, colour, bits(1.5f)}, {bits(2.5f), bits(3.5f)}) & 0xFFFF; break;
                 default:
-                    h = spawn(func_80067184, {0x8005, at, dir, colour}, {bits(1.25f), bits(2.25f), bits(6.0f), bits(4.5f)});
+                    h = call_spawner(func_80067184, {0x8005, at, dir, colour}, {bits(1.25f), bits(2.25f), bits(6.0f), bits(4.5f)}) & 0xFFFF;
                     break;
             }
             handles.push_back(h);
@@ -348,7 +339,7 @@ TEST_F(LoadedSpawners, TheCallersBasisGoesAsItIs) {
             given.push_back(0.5f + float(k));
             write_float(basis_in + 4 * k, given.back());
         }
-        const std::uint32_t h = spawn(func_800672C0, {0x12, basis_in, 0, bits(1.0f)}, {bits(2.0f), bits(3.0f)});
+        const std::uint32_t h = call_spawner(func_800672C0, {0x12, basis_in, 0, bits(1.0f)}, {bits(2.0f), bits(3.0f)}) & 0xFFFF;
         e = seen(h);
     });
     EXPECT_TRUE(e.listed);
@@ -389,12 +380,12 @@ protected:
     std::uint32_t trail(std::uint32_t t, std::uint32_t count) {
         write_u32(trail_colour, 0x55667788u);
         for (std::uint32_t k = 0; k < 3; ++k) write_float(trail_offset + 4 * k, 1.0f + k);
-        return run(func_80067370, {t, bits(0.03f), count, trail_offset}, {trail_colour, 0x1AB, 0x2CD}) & 0xFFFF;
+        return call_spawner(func_80067370, {t, bits(0.03f), count, trail_offset}, {trail_colour, 0x1AB, 0x2CD}) & 0xFFFF;
     }
     std::uint32_t part_trail(std::uint32_t t, const char* group, std::uint32_t count = 3) {
         write_cstring(name, group);
         write_u32(trail_colour, 0x99AABBCCu);
-        return run(func_80067488, {t, bits(0.5f), count, name}, {0x102, trail_colour, 0x3EF}) & 0xFFFF;
+        return call_spawner(func_80067488, {t, bits(0.5f), count, name}, {0x102, trail_colour, 0x3EF}) & 0xFFFF;
     }
     // What a count gives: the trail's rate.
     float rate_of(std::uint32_t count) const { return trail_rate / static_cast<float>(count); }
@@ -498,8 +489,8 @@ TEST_F(Attached, APartTrailNeedsATaskAModelAndTheGroupsName) {
 TEST_F(Spawners, TheFadeOutGoesToTheTaskAndNowhereForNoTask) {
     const std::uint32_t t = create(10);
     deliveries.clear();
-    run(func_800675CC, {t});
-    run(func_800675CC, {none});
+    call_spawner(func_800675CC, {t});
+    call_spawner(func_800675CC, {none});
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0], (Delivery{t, 12, 0}));
 }
@@ -519,7 +510,7 @@ protected:
     }
     std::uint32_t emitter(std::uint32_t owner, float life) {
         for (std::uint32_t a = default_stack_top - 0x400; a < default_stack_top; a += 4) write_u32(a, 0xA5A5A5A5u);
-        return run(func_80063F90, {owner, basis_in, bits(life), bits(6.5f)}, {bits(2.0f)}) & 0xFFFF;
+        return call_spawner(func_80063F90, {owner, basis_in, bits(life), bits(6.5f)}, {bits(2.0f)}) & 0xFFFF;
     }
     // What the defaults give from the frame, then the debris fields.
     void expected(bool plain, float life) {
