@@ -1,8 +1,10 @@
-// The effect spawners against recording stand-ins of the handlers they
-// start (the block of the create message copied as the handler sees it):
-// the memory guard on a heap and a display-list pool of known sizes, the
-// attached-effect guard, the blocks and the basis record, the fade-out
-// message; and the debris emitter through the real emitter task.
+// The effect spawners: the memory guard on a heap and a display-list pool
+// of known sizes (against recording stand-ins of the handlers, which copy
+// the create message's block as the handler sees it), the attached-effect
+// guard, the debris block, the model effects with their basis made by the
+// real handler over the asset writer's model read through the file system,
+// the fade-out message; and the debris emitter through the real emitter
+// task.
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "aesk_testing/translated/stand_ins.h"
 #include "assets/assets.h"
 #include "effect_tasks/tests/effect_tasks_fixture.h"
+#include "effect_tasks/tests/loaded_model_fixture.h"
+#include "records/effect_tasks.h"
+#include "records/game_tasks.h"
 #include "effects/effects.h"
 #include "heap/heap.h"
 #include "records/display_list.h"
@@ -40,70 +45,75 @@ constexpr float grow_k1 = 5.0f, grow_k2 = 0.5f, model_k1 = 7.0f, model_k2 = 0.75
 constexpr float birth_a = 8.0f, birth_b = 1.5f, death_divisor = 4.0f, death_b = 96.0f, draw_a = 0.625f, drag = 0.375f;
 constexpr std::uint32_t colour_table = 0x80667000u;
 
-class Spawners : public EffectTasksTest {
+// The constants every spawner reads.
+void plant_spawner_constants(std::uint8_t* rdram) {
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {
+        float_datum(S::flash_k1, flash_k1, "the flash's default direction"),
+        float_datum(S::flash_k2, flash_k2, "the flash's forward offset and scale"),
+        float_datum(S::flash_initial, flash_initial, "the flash's first scale"),
+        float_datum(S::grow_k1, grow_k1, "the growing effect's default direction"),
+        float_datum(S::grow_k2, grow_k2, "its forward offset and scale"),
+        float_datum(S::model_k1, model_k1, "the model effect's default direction"),
+        float_datum(S::model_k2, model_k2, "its forward offset and scale"),
+        float_datum(S::birth_a, birth_a, "the debris particle's size per unit"),
+        float_datum(S::birth_b, birth_b, "and its scale"),
+        float_datum(S::birth_bound, 2147483648.0f, "2^31"),
+        float_datum(S::death_divisor, death_divisor, "the dying size's divisor"),
+        float_datum(S::death_b, death_b, "and its scale"),
+        float_datum(S::death_bound, 2147483648.0f, "2^31"),
+        float_datum(S::draw_a, draw_a, "a draw value"),
+        float_datum(S::drag, drag, "the drag"),
+    });
+}
+
+// What every spawner test calls them with: three floats in slot k of the
+// vectors at `vectors_at`, and a spawner's call with its stack words.
+template <class Base, std::uint32_t vectors_at>
+class SpawnerCalls : public Base {
+protected:
+    std::uint32_t vec(std::uint32_t slot, float x, float y, float z) {
+        const std::uint32_t a = vectors_at + 12 * slot;
+        this->write_float(a, x);
+        this->write_float(a + 4, y);
+        this->write_float(a + 8, z);
+        return a;
+    }
+    static std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+    std::uint32_t call_spawner(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
+                               std::initializer_list<std::uint32_t> stack = {}) {
+        this->set_args(args);
+        std::size_t i = 0;
+        for (std::uint32_t w : stack) this->set_stack_arg(i++, w);
+        this->call(fn);
+        return this->v0();
+    }
+};
+
+class Spawners : public SpawnerCalls<EffectTasksTest, vectors> {
 protected:
     translated::testing::StandIns stand_ins;
-    std::vector<std::vector<std::uint8_t>> bases;  // each model effect's basis as its handler saw it
 
     void SetUp() override {
         EffectTasksTest::SetUp();
-        const auto spec = [&](const char* n, std::uint32_t vram, std::uint32_t size, bool basis) {
+        const auto spec = [](const char* n, std::uint32_t vram, std::uint32_t size) {
             return translated::testing::StandInSpec{n, vram, translated::section_main, 0, {{2, size}}, {}, {},
-                           [this, basis, size](std::uint8_t* rdram, StandInRegisters& r) {
-                               (void)r.a(0);
-                               if (basis && (mips::lo32(r.a(1)) & 0xFFFF) == task_msg_create) {
-                                   const mips::gpr args = r.record(2, size);
-                                   (void)rdram;
-                                   bases.push_back(read_bytes(read_u32(static_cast<std::uint32_t>(args)), EffectBasisRecord::size));
-                               }
-                               r.set_v0(1);
-                           }};
+                                                    [](std::uint8_t*, StandInRegisters& r) {
+                                                        (void)r.a(0);
+                                                        (void)r.a(1);
+                                                        r.set_v0(1);
+                                                    }};
         };
-        stand_ins.add_in_place_of_landed(spec("debris", S::debris_handler, DebrisArgs::size, false),
+        stand_ins.add_in_place_of_landed(spec("debris", S::debris_handler, DebrisArgs::size),
                                          "the spawner tests read the block the create message hands the piece");
-        stand_ins.add_in_place_of_landed(spec("model", S::model_effect_handler, ModelEffectArgs::size, true),
-                                         "the spawner tests read the record and basis the create message hands the model effect");
         stand_ins.bind();
-        using translated::testing::float_datum;
-        translated::testing::plant(rdram, {
-            float_datum(S::flash_k1, flash_k1, "the flash's default direction"),
-            float_datum(S::flash_k2, flash_k2, "the flash's forward offset and scale"),
-            float_datum(S::flash_initial, flash_initial, "the flash's first scale"),
-            float_datum(S::grow_k1, grow_k1, "the growing effect's default direction"),
-            float_datum(S::grow_k2, grow_k2, "its forward offset and scale"),
-            float_datum(S::model_k1, model_k1, "the model effect's default direction"),
-            float_datum(S::model_k2, model_k2, "its forward offset and scale"),
-            float_datum(S::birth_a, birth_a, "the debris particle's size per unit"),
-            float_datum(S::birth_b, birth_b, "and its scale"),
-            float_datum(S::birth_bound, 2147483648.0f, "2^31"),
-            float_datum(S::death_divisor, death_divisor, "the dying size's divisor"),
-            float_datum(S::death_b, death_b, "and its scale"),
-            float_datum(S::death_bound, 2147483648.0f, "2^31"),
-            float_datum(S::draw_a, draw_a, "a draw value"),
-            float_datum(S::drag, drag, "the drag"),
-        });
+        plant_spawner_constants(rdram);
         write_u8(expanded_memory_flag, 1);
         write_u32(S::trail_count, 0);
         write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::own_task, 0x7777);
         write_u32(ParticleGlobals::effect_colour_table, colour_table);
     }
 
-    std::uint32_t vec(std::uint32_t slot, float x, float y, float z) {
-        const std::uint32_t a = vectors + 12 * slot;
-        write_float(a, x);
-        write_float(a + 4, y);
-        write_float(a + 8, z);
-        return a;
-    }
-    static std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-    std::uint32_t run(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
-                      std::initializer_list<std::uint32_t> stack = {}) {
-        set_args(args);
-        std::size_t i = 0;
-        for (std::uint32_t w : stack) set_stack_arg(i++, w);
-        call(fn);
-        return v0();
-    }
 
     // A heap of one free block of the given body size; a pool of n blocks.
     void craft_heap(std::uint32_t largest) {
@@ -129,6 +139,20 @@ protected:
         for (const auto& c : stand_ins.log()) k += c.name == n;
         return k;
     }
+    // The memory guard's crafted heap of one block has no room for the
+    // file system and a loaded model, so its test counts the model effects
+    // made through a recording stand-in; the other tests run the real one.
+    void stand_in_the_model_effect() {
+        stand_ins.add_in_place_of_landed(
+            {"model", S::model_effect_handler, translated::section_main, 0, {{2, ModelEffectArgs::size}}, {}, {},
+             [](std::uint8_t*, StandInRegisters& r) {
+                 (void)r.a(0);
+                 (void)r.a(1);
+                 r.set_v0(1);
+             }},
+            "the guard's crafted heap holds no loaded model; the test counts the model effects made");
+        stand_ins.bind();
+    }
     const translated::testing::StandInCall& last() const { return stand_ins.log().back(); }
     static std::uint32_t word(const std::vector<std::uint8_t>& b, std::size_t at) {
         return b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
@@ -137,9 +161,9 @@ protected:
     static std::uint32_t half(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] << 8 | b[at + 1]; }
 
     std::uint32_t debris() {
-        return run(func_80066E84, {vec(0, 1, 2, 3), vec(1, 4, 5, 6), bits(7.0f), bits(8.0f)}, {bits(9.0f)});
+        return call_spawner(func_80066E84, {vec(0, 1, 2, 3), vec(1, 4, 5, 6), bits(7.0f), bits(8.0f)}, {bits(9.0f)});
     }
-    std::uint32_t flash() { return run(func_80066F18, {vec(0, 1, 2, 3), 0, 0x80660100u, bits(2.0f)}, {bits(0.5f)}); }
+    std::uint32_t flash() { return call_spawner(func_80066F18, {vec(0, 1, 2, 3), 0, 0x80660100u, bits(2.0f)}, {bits(0.5f)}); }
 };
 
 TEST_F(Spawners, TheMemoryGuardRefusesBelowItsBoundsWithoutExpandedMemory) {
@@ -155,6 +179,7 @@ TEST_F(Spawners, TheMemoryGuardRefusesBelowItsBoundsWithoutExpandedMemory) {
         {"15000, 75 free records (19800 bytes)", 0, 15000, 75, true, false},
         {"15000, 76 free records (20064 bytes)", 0, 15000, 76, true, true},
     };
+    stand_in_the_model_effect();
     // A task with a small data block first, so that the page every such
     // block comes from exists before the heap is made small.
     create(5, 1);
@@ -193,72 +218,137 @@ TEST_F(Spawners, TheDebrisBlockCarriesPositionVelocityLifeRateAndSize) {
     EXPECT_EQ(fword(b, DebrisArgs::piece_size), 8.0f);
 }
 
-// The basis after the frame routine: forward along K2 - d, up the unit
-// vector forward x unit(d x forward), both unit and at right angles.
-TEST_F(Spawners, EachModelEffectBlockAndItsBasis) {
+// The model-effect spawners with the real handler and the asset writer's
+// model read through the file system: the effect made, its block's copies
+// (the basis after the frame routine: forward along K2 - d, up the unit
+// vector forward x unit(d x forward), both unit and at right angles) and
+// its own instance of the model.
+class LoadedSpawners : public SpawnerCalls<LoadedModelTest, 0x80593000u> {
+protected:
+    static constexpr std::uint32_t name_at = 0x80592740u, basis_in = 0x80593100u;
+    static constexpr float life = 1.0f;
+    void SetUp() override {
+        LoadedModelTest::SetUp();
+        plant_spawner_constants(rdram);
+        write_float(ModelEffectData::life, life);
+        translated::testing::plant_name(rdram, name_at, "cab");
+        for (std::uint32_t t : {0u, 5u, 0x12u}) write_u32(ModelEffectData::model_table + 4 * t, name_at);
+        write_u32(S::trail_count, 0);
+    }
+    // What the effect's block and task hold.
+    struct Seen {
+        bool listed = false;
+        std::uint32_t handler = 0, priority = 0, flags = 0, colour = 0, model = 0, instance = 0, object = 0;
+        float initial = 0, growth = 0, rate = 0, remaining = 0;
+        float basis[EffectBasisRecord::size / 4] = {};
+    };
+    Seen seen(std::uint32_t h) const {
+        using M = ModelEffectState;
+        Seen e;
+        const std::uint32_t r = task_record(h), D_ = block(h);
+        e.listed = on_list(h);
+        e.handler = read_u32(r + GameTaskRecord::handler);
+        e.priority = read_u8(r + GameTaskRecord::priority);
+        e.object = read_u32(r + GameTaskRecord::object);
+        e.colour = read_u32(D_ + M::colour);
+        e.model = read_u32(D_ + M::model);
+        e.instance = read_u32(D_ + M::instance);
+        e.initial = read_float(D_ + M::initial);
+        e.growth = read_float(D_ + M::growth);
+        e.rate = read_float(D_ + M::rate);
+        e.remaining = read_float(D_ + M::remaining);
+        for (std::uint32_t k = 0; k < EffectBasisRecord::size / 4; ++k) e.basis[k] = read_float(D_ + M::basis + 4 * k);
+        e.object -= D_;
+        return e;
+    }
+};
+
+TEST_F(LoadedSpawners, EachModelEffectAndItsBasis) {
     struct Case {
         const char* what;
-        std::uint32_t model, initial, end, duration;
+        std::uint32_t model;
+        float initial, end, duration;
         float k1, k2, middle;
-        bool direction;
     };
-    const std::uint32_t colour = 0x80660100u;
+    const std::uint32_t colour = 0x80592780u;
     const Vector3d d_given(0.5, -2.0, 1.0);
+    std::vector<Seen> effects;
+    std::vector<std::uint32_t> handles;
+    run([&] {
+        begin(ModelEffectData::list_head);
+        write_u32(colour, 0x11223344u);
+        for (int which = 0; which < 6; ++which) {
+            const std::uint32_t dir = which % 2 == 1 ? vec(2, 0.5f, -2.0f, 1.0f) : 0;
+            const std::uint32_t at = vec(0, 10, 20, 30);
+            std::uint32_t h = 0;
+            switch (which / 2) {
+                case 0: h = call_spawner(func_80066F18, {at, dir, colour, bits(2.0f)}, {bits(0.5f)}) & 0xFFFF; break;
+                case 1: h = call_spawner(func_80067050, {at, dir, colour, bits(1.5f)}, {bits(2.5f), bits(3.5f)}) & 0xFFFF; break;
+                default:
+                    h = call_spawner(func_80067184, {0x8005, at, dir, colour}, {bits(1.25f), bits(2.25f), bits(6.0f), bits(4.5f)}) & 0xFFFF;
+                    break;
+            }
+            handles.push_back(h);
+            effects.push_back(seen(h));
+        }
+    });
+    ASSERT_EQ(effects.size(), 6u);
     for (int which = 0; which < 6; ++which) {
         SCOPED_TRACE(which);
-        bases.clear();
-        stand_ins.clear();
         const bool direction = which % 2 == 1;
-        const std::uint32_t dir = direction ? vec(2, 0.5f, -2.0f, 1.0f) : 0;
-        const std::uint32_t at = vec(0, 10, 20, 30);
         Case c{};
         switch (which / 2) {
-            case 0:
-                run(func_80066F18, {at, dir, colour, bits(2.0f)}, {bits(0.5f)});
-                c = {"flash", 0, bits(flash_initial), bits(2.0f), bits(0.5f), flash_k1, flash_k2, flash_k2, direction};
-                break;
-            case 1:
-                run(func_80067050, {at, dir, colour, bits(1.5f)}, {bits(2.5f), bits(3.5f)});
-                c = {"grow", 0, bits(1.5f), bits(2.5f), bits(3.5f), grow_k1, grow_k2, grow_k2, direction};
-                break;
-            default:
-                run(func_80067184, {0x8005, at, dir, colour}, {bits(1.25f), bits(2.25f), bits(6.0f), bits(4.5f)});
-                c = {"model", 0x8005, bits(1.25f), bits(2.25f), bits(4.5f), model_k1, model_k2, 6.0f, direction};
-                break;
+            case 0: c = {"flash", 0, flash_initial, 2.0f, 0.5f, flash_k1, flash_k2, flash_k2}; break;
+            case 1: c = {"grow", 0, 1.5f, 2.5f, 3.5f, grow_k1, grow_k2, grow_k2}; break;
+            default: c = {"model", 0x8005, 1.25f, 2.25f, 4.5f, model_k1, model_k2, 6.0f}; break;
         }
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(logged("model"), 1u);
-        const auto& b = last().records[0];
-        EXPECT_EQ(word(b, ModelEffectArgs::colour), colour);
-        EXPECT_EQ(word(b, ModelEffectArgs::model), c.model);
-        EXPECT_EQ(word(b, ModelEffectArgs::initial_scale), c.initial);
-        EXPECT_EQ(word(b, ModelEffectArgs::end_scale), c.end);
-        EXPECT_EQ(word(b, ModelEffectArgs::duration), c.duration);
-        ASSERT_EQ(bases.size(), 1u);
-        const auto& B = bases[0];
+        const Seen& e = effects[which];
+        EXPECT_TRUE(e.listed);
+        EXPECT_EQ(e.handler, S::model_effect_handler);
+        EXPECT_EQ(e.priority, S::priority);
+        EXPECT_NE(e.instance, 0u);
+        for (int o = 0; o < which; ++o) EXPECT_NE(e.instance, effects[o].instance) << "each its own instance";
+        EXPECT_EQ(e.object, ModelEffectState::basis);
+        EXPECT_EQ(e.colour, 0x11223344u) << "the colour's bytes";
+        EXPECT_EQ(e.model, c.model);
+        EXPECT_EQ(bits(e.initial), bits(c.initial));
+        EXPECT_EQ(bits(e.growth), bits(c.end - c.initial));
+        EXPECT_EQ(bits(e.rate), bits(life / c.duration));
+        EXPECT_EQ(bits(e.remaining), bits(life));
         const Vector3d d = direction ? d_given : Vector3d(0, c.k1, 0);
         const Vector3d f = (Vector3d::Constant(c.k2) - d).normalized();
         const Vector3d u = f.cross(d.cross(f).normalized());
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(fword(B, EffectBasisRecord::position + 4 * k), 10.0f * (k + 1));
-            EXPECT_NEAR(fword(B, EffectBasisRecord::forward + 4 * k), f[k], 1e-6);
-            EXPECT_NEAR(fword(B, EffectBasisRecord::up + 4 * k), u[k], 1e-6);
+            EXPECT_EQ(e.basis[EffectBasisRecord::position / 4 + k], 10.0f * (k + 1));
+            EXPECT_NEAR(e.basis[EffectBasisRecord::forward / 4 + k], f[k], 1e-6);
+            EXPECT_NEAR(e.basis[EffectBasisRecord::up / 4 + k], u[k], 1e-6);
         }
-        EXPECT_EQ(fword(B, EffectBasisRecord::scale), c.k2);
-        EXPECT_EQ(fword(B, EffectBasisRecord::scale + 4), c.middle);
-        EXPECT_EQ(fword(B, EffectBasisRecord::scale + 8), c.k2);
+        EXPECT_EQ(e.basis[EffectBasisRecord::scale / 4], c.k2);
+        EXPECT_EQ(e.basis[EffectBasisRecord::scale / 4 + 1], c.middle);
+        EXPECT_EQ(e.basis[EffectBasisRecord::scale / 4 + 2], c.k2);
     }
 }
 
-TEST_F(Spawners, TheCallersBasisGoesAsItIs) {
-    ASSERT_NE(run(func_800672C0, {0x12, basis_in, 0, bits(1.0f)}, {bits(2.0f), bits(3.0f)}), 1u);
-    const auto& b = last().records[0];
-    EXPECT_EQ(word(b, ModelEffectArgs::basis), basis_in);
-    EXPECT_EQ(word(b, ModelEffectArgs::colour), 0u);
-    EXPECT_EQ(word(b, ModelEffectArgs::model), 0x12u);
-    EXPECT_EQ(fword(b, ModelEffectArgs::initial_scale), 1.0f);
-    EXPECT_EQ(fword(b, ModelEffectArgs::end_scale), 2.0f);
-    EXPECT_EQ(fword(b, ModelEffectArgs::duration), 3.0f);
+TEST_F(LoadedSpawners, TheCallersBasisGoesAsItIs) {
+    Seen e;
+    std::vector<float> given;
+    run([&] {
+        begin(ModelEffectData::list_head);
+        for (std::uint32_t k = 0; k < EffectBasisRecord::size / 4; ++k) {
+            given.push_back(0.5f + float(k));
+            write_float(basis_in + 4 * k, given.back());
+        }
+        const std::uint32_t h = call_spawner(func_800672C0, {0x12, basis_in, 0, bits(1.0f)}, {bits(2.0f), bits(3.0f)}) & 0xFFFF;
+        e = seen(h);
+    });
+    EXPECT_TRUE(e.listed);
+    for (std::uint32_t k = 0; k < EffectBasisRecord::size / 4; ++k) EXPECT_EQ(e.basis[k], given[k]) << k;
+    EXPECT_EQ(e.colour & 0xFFFFFF00u, 0xFFFFFF00u) << "no colour: white";
+    EXPECT_EQ(e.model, 0x12u);
+    EXPECT_EQ(bits(e.initial), bits(1.0f));
+    EXPECT_EQ(bits(e.growth), bits(2.0f - 1.0f));
+    EXPECT_EQ(bits(e.rate), bits(life / 3.0f));
 }
 
 class Attached : public Spawners {
@@ -290,12 +380,12 @@ protected:
     std::uint32_t trail(std::uint32_t t, std::uint32_t count) {
         write_u32(trail_colour, 0x55667788u);
         for (std::uint32_t k = 0; k < 3; ++k) write_float(trail_offset + 4 * k, 1.0f + k);
-        return run(func_80067370, {t, bits(0.03f), count, trail_offset}, {trail_colour, 0x1AB, 0x2CD}) & 0xFFFF;
+        return call_spawner(func_80067370, {t, bits(0.03f), count, trail_offset}, {trail_colour, 0x1AB, 0x2CD}) & 0xFFFF;
     }
     std::uint32_t part_trail(std::uint32_t t, const char* group, std::uint32_t count = 3) {
         write_cstring(name, group);
         write_u32(trail_colour, 0x99AABBCCu);
-        return run(func_80067488, {t, bits(0.5f), count, name}, {0x102, trail_colour, 0x3EF}) & 0xFFFF;
+        return call_spawner(func_80067488, {t, bits(0.5f), count, name}, {0x102, trail_colour, 0x3EF}) & 0xFFFF;
     }
     // What a count gives: the trail's rate.
     float rate_of(std::uint32_t count) const { return trail_rate / static_cast<float>(count); }
@@ -399,8 +489,8 @@ TEST_F(Attached, APartTrailNeedsATaskAModelAndTheGroupsName) {
 TEST_F(Spawners, TheFadeOutGoesToTheTaskAndNowhereForNoTask) {
     const std::uint32_t t = create(10);
     deliveries.clear();
-    run(func_800675CC, {t});
-    run(func_800675CC, {none});
+    call_spawner(func_800675CC, {t});
+    call_spawner(func_800675CC, {none});
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0], (Delivery{t, 12, 0}));
 }
@@ -420,7 +510,7 @@ protected:
     }
     std::uint32_t emitter(std::uint32_t owner, float life) {
         for (std::uint32_t a = default_stack_top - 0x400; a < default_stack_top; a += 4) write_u32(a, 0xA5A5A5A5u);
-        return run(func_80063F90, {owner, basis_in, bits(life), bits(6.5f)}, {bits(2.0f)}) & 0xFFFF;
+        return call_spawner(func_80063F90, {owner, basis_in, bits(life), bits(6.5f)}, {bits(2.0f)}) & 0xFFFF;
     }
     // What the defaults give from the frame, then the debris fields.
     void expected(bool plain, float life) {

@@ -2,7 +2,7 @@
 // on the particle list of the real task system, over a planted ground grid:
 // an expanding ring's life to the tick, its widening and fading and the
 // instance matrix of its draw; mode 3's colour and arc; mode 2's one flash
-// (through a recording stand-in of the model effect it starts); the memory
+// (the real model effect it starts, on the same list); the memory
 // guard on exact sizes; and the ring that follows a task: on the ground,
 // showing over flagged tiles, fading twice as fast elsewhere, ending with
 // its task and releasing its instance.
@@ -13,7 +13,6 @@
 
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/translated/math_game_data.h"
-#include "aesk_testing/translated/stand_ins.h"
 #include "assets/tests/assets_frame_data.h"
 #include "effect_tasks/effect_tasks.h"
 #include "records/assets.h"
@@ -55,7 +54,6 @@ void follower(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 1; }
 
 class Rings : public texture_files_test::TextureFilesTest {
 protected:
-    translated::testing::StandIns stand_ins;
     std::uint32_t list = 0;
 
     std::vector<system_test::FixtureFile> extra_files() override {
@@ -145,6 +143,17 @@ protected:
         call_v0(func_80035CAC, {list, task_msg_step, step_word});
     }
     void draw() { call_v0(func_80035CAC, {list, task_msg_draw, context}); }
+    // The model effects on the particle list, by handle.
+    std::vector<std::uint32_t> flashes() const {
+        std::vector<std::uint32_t> out;
+        std::uint32_t n = 0;
+        for (std::uint32_t s = list; s != no_task && n < 4096; s = read_u16(slot(s) + GameTaskSlot::next), ++n) {
+            const std::uint32_t r = task_record(s);
+            if (r != 0 && read_u32(r + GameTaskRecord::handler) == ModelEffectData::handler)
+                out.push_back(read_u16(r + GameTaskRecord::own));
+        }
+        return out;
+    }
     std::uint32_t instances() { return read_u16(record_of("cab") + ModelRecord::instance_count); }
     float matrix(std::uint32_t inst, int r, int c) const { return read_float(inst + 0x28 + mtx43::rotation(r, c)); }
     void sentinel(std::uint32_t inst) {
@@ -280,48 +289,75 @@ TEST_F(Rings, AnArcAtOrBelowZeroHeightTakesTheLeastHeight) {
 }
 
 TEST_F(Rings, ModeTwoMakesOneFlashWhenItsAgePassesThePoint) {
-    std::vector<std::vector<std::uint8_t>> flashes;
-    stand_ins.add_in_place_of_landed({"model effect", EffectSpawnerData::model_effect_handler, translated::section_main, 0, {}, {}, {},
-                   [&](std::uint8_t*, translated::testing::StandInRegisters& r) {
-                       (void)r.a(0);
-                       if ((mips::lo32(r.a(1)) & 0xFFFF) == task_msg_create) {
-                           const std::uint32_t a = static_cast<std::uint32_t>(r.record(2, ModelEffectArgs::size));
-                           std::vector<std::uint8_t> f = read_bytes(a, ModelEffectArgs::size);
-                           const std::vector<std::uint8_t> basis = read_bytes(read_u32(a + ModelEffectArgs::basis), 12);
-                           f.insert(f.end(), basis.begin(), basis.end());
-                           flashes.push_back(f);
-                       }
-                       r.set_v0(1);
-                   }},
-                   "the test reads the record each flash is made with");
-    stand_ins.bind();
+    using M = ModelEffectState;
+    // The flash is a model effect of table entry 0: the ring's own model,
+    // with a life of 1.
+    write_u32(ModelEffectData::model_table, R::model_name);
+    write_float(ModelEffectData::life, 1.0f);
+    write_float(ModelEffectData::spin_rate, 8.0f);
     std::vector<float> at;
+    std::vector<std::uint32_t> made;
+    std::uint32_t ring_instance = 0, ring_model = 0, flash_model = 0, mesh_word = 0;
+    float initial = 0, growth = 0, rate = 0, remaining = 0, spin = 0, position[3] = {0, 0, 0};
+    std::uint32_t model = 0, colour = 0, instance = 0, object_word = 0, flash_block = 0;
+    bool lives = false;
     run([&] {
         begin();
         Make m;
         m.mode = 2;
         m.age_rate = 0.25f;
         const std::uint32_t h = ring(m);
+        ring_instance = read_u32(block(h) + D::instance);
+        ring_model = read_u32(ring_instance + ModelInstance::model);
         for (int t = 0; t < 3; ++t) {
             update(1.0f);
-            at.push_back(float(flashes.size()));
+            made = flashes();
+            at.push_back(float(made.size()));
         }
         EXPECT_TRUE(on_list(h));
+        if (made.size() != 1) return;
+        const std::uint32_t f = made[0];
+        flash_block = block(f);
+        initial = read_float(flash_block + M::initial);
+        growth = read_float(flash_block + M::growth);
+        rate = read_float(flash_block + M::rate);
+        model = read_u32(flash_block + M::model);
+        colour = read_u32(flash_block + M::colour) & 0xFFFFFF00u;
+        instance = read_u32(flash_block + M::instance);
+        flash_model = read_u32(instance + ModelInstance::model);
+        mesh_word = read_u32(instance + ModelEffectData::mesh_word);
+        object_word = read_u32(task_record(f) + GameTaskRecord::object);
+        for (int k = 0; k < 3; ++k) position[k] = read_float(flash_block + M::basis + EffectBasisRecord::position + 4 * k);
+        // Whether or not the flash had its first tick, one more of 0.5
+        // takes 0.5 x its rate from what remains and turns it 0.5 x 8.
+        remaining = read_float(flash_block + M::remaining);
+        spin = read_float(flash_block + M::spin);
+        update(0.5f);
+        lives = on_list(f);
+        remaining -= read_float(flash_block + M::remaining);
+        spin = read_float(flash_block + M::spin) - spin;
     });
     // Ages 0.25, 0.5 (not past 0.5), 0.75: the flash on the third tick only.
     EXPECT_EQ(at, (std::vector<float>{0, 0, 1}));
-    ASSERT_EQ(flashes.size(), 1u);
-    const auto word = [&](std::uint32_t o) {
-        const auto& f = flashes[0];
-        return std::uint32_t(f[o]) << 24 | std::uint32_t(f[o + 1]) << 16 | std::uint32_t(f[o + 2]) << 8 | f[o + 3];
-    };
-    EXPECT_EQ(word(ModelEffectArgs::initial_scale), bits(0.01f));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(bits(initial), bits(0.01f));
     // The flash size base: the first scale plus the widening, 1 + 2.
-    EXPECT_EQ(word(ModelEffectArgs::end_scale), bits(flash_scale * 3.0f));
-    EXPECT_EQ(word(ModelEffectArgs::duration), bits(flash_time_scale * (flash_time / 0.25f)));
-    EXPECT_EQ(word(ModelEffectArgs::size + 0), bits(3.0f));
-    EXPECT_EQ(word(ModelEffectArgs::size + 4), bits(5.0f - half_band - flash_drop));
-    EXPECT_EQ(word(ModelEffectArgs::size + 8), bits(20.0f));
+    EXPECT_EQ(bits(growth), bits(flash_scale * 3.0f - 0.01f));
+    // The life of 1 over the duration.
+    EXPECT_EQ(bits(rate), bits(1.0f / (flash_time_scale * (flash_time / 0.25f))));
+    EXPECT_EQ(bits(position[0]), bits(3.0f));
+    EXPECT_EQ(bits(position[1]), bits(5.0f - half_band - flash_drop));
+    EXPECT_EQ(bits(position[2]), bits(20.0f));
+    EXPECT_EQ(model, 0u);
+    EXPECT_EQ(colour, 0xFFFFFF00u) << "no colour: white";
+    EXPECT_NE(instance, 0u);
+    EXPECT_NE(instance, ring_instance) << "the flash holds its own instance";
+    EXPECT_EQ(flash_model, ring_model) << "of the model table's entry 0";
+    EXPECT_EQ(mesh_word & ~ModelEffectData::mesh_keep, ModelEffectData::mesh_bits);
+    EXPECT_EQ(object_word, flash_block + M::basis);
+    EXPECT_TRUE(lives);
+    EXPECT_EQ(remaining, 0.5f * rate);
+    EXPECT_EQ(spin, 0.5f * 8.0f);
 }
 
 // The guard's sizes exactly: a heap of one free block of the given body

@@ -7,8 +7,8 @@
 // the end with the target, and the block the heap cannot give.
 #include <algorithm>
 #include <bit>
-#include <string>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -197,6 +197,30 @@ TEST_F(Sparks, TheSparkMovesAndTurnsWithItsTarget) {
     set_frame({-10, 20, 60}, Vector3d(0, 0.6, 0.8), Vector3d(0, 0.8, -0.6));
     update(0.125f);
     EXPECT_LT((relative() - first).norm(), 1e-4);
+}
+
+// A target whose task publishes no object frame (a mod's bare task): the
+// spark keeps its last position and lives on, and follows again once the
+// frame is back.
+TEST_F(Sparks, ATargetWithoutAnObjectFrameLeavesTheSparkWhereItWas) {
+    const std::uint32_t h = spark(target);
+    write_float(block(h) + D::timer, 0.0f);
+    update(0.125f);
+    const Vector3d placed = get(block(h) + D::position), point = get(block(h) + D::point);
+    write_u32(record_of(target) + GameTaskRecord::object, 0);
+    set_frame({30, -5, 80}, Vector3d(1, 0, 1), Vector3d(0, 1, 0));
+    testing::internal::CaptureStdout();
+    update(0.125f);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(alive(h));
+    EXPECT_EQ(get(block(h) + D::position), placed);
+    EXPECT_EQ(get(block(h) + D::point), point);
+    EXPECT_NE(said.find("[aesk] func_80069844: target " + std::to_string(target) + " has no object frame"), std::string::npos)
+        << said;
+    write_u32(record_of(target) + GameTaskRecord::object, basis);
+    update(0.125f);
+    const Vector3d moved = get(block(h) + D::position) - get(basis + EffectBasisRecord::position);
+    EXPECT_LT(std::fabs(moved.norm() - (placed - Vector3d(0, 0, 100)).norm()), 1e-4) << "back on the target, as far off it";
 }
 
 TEST_F(Sparks, TheDrawPlacesTheNodeAtThePositionAndPushesItOntoTheViewsList) {
