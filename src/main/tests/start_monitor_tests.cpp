@@ -102,8 +102,17 @@ TEST_F(StartMonitor, ASpinningThreadIsSampledInsideItsFunction) {
 TEST_F(StartMonitor, AThreadWaitingOutsideTheProgramIsSampledAsOutside) {
     const std::int32_t queue = make_queue(0, 4);
     receive_in_background(queue, 1);
-    EXPECT_EQ(line_of(tollan64::monitor_report(), record(41)),
-              "[aesk]   thread 0x80202900 entry 0x80100000 id 41 pri 1: queued, pc samples: outside outside outside");
+    // The thread is marked queued just before its host thread blocks, so a
+    // loaded machine can sample it once on the way in; once parked, every
+    // sample is outside.
+    const std::string parked =
+        "[aesk]   thread 0x80202900 entry 0x80100000 id 41 pri 1: queued, pc samples: outside outside outside";
+    std::string line;
+    aesk_testing::wait_until([&] {
+        line = line_of(tollan64::monitor_report(), record(41));
+        return line == parked;
+    });
+    EXPECT_EQ(line, parked);
 }
 
 // Planted slots: the state names, the wait suffixes, and slots whose thread
