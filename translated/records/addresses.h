@@ -661,10 +661,6 @@ inline constexpr std::uint32_t mission_word_reset_entry = 0x800D1598;  // ovl0_f
 inline constexpr std::uint32_t mission_byte_reset_routine = 0x80076C70;  // func_80076C70: clears the byte at 0x8012B520
 // The missions overlay's target search of a splitting shot.
 inline constexpr std::uint32_t target_search_entry = 0x800E3088;     // ovl0_func_800E3088(a0 search record): v0 the count
-// The missions overlay's event registration that its script primitives
-// call.
-inline constexpr std::uint32_t condition_event_entry = 0x800EBD1C;  // ovl0_func_800EBD1C(a0 callback, a1..a3 bytes, sp+16 threshold, sp+20 mode): v0
-inline constexpr std::uint32_t timed_event_entry = 0x800EBD9C;      // ovl0_func_800EBD9C(a0 callback, a1 delay bits): v0
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;

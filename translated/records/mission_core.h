@@ -77,12 +77,10 @@ struct MissionScript {
     static constexpr std::uint32_t script_value_most = 255;
 };
 
-// mission_event_table: the mission's pending events, registered into slots
-// 0..46 and scanned over all 48.
+// mission_event_table: the mission's pending events, one to a slot.
 struct MissionEventSlot {
     static constexpr std::uint32_t table = 0x800FE2D0;
     static constexpr std::uint32_t count = 48;
-    static constexpr std::uint32_t registered_slots = 47;
     static constexpr std::uint32_t size = 16;
     static constexpr std::uint32_t at(std::uint32_t slot) { return table + size * slot; }
     static constexpr std::uint32_t callback = 0x0;       // u32 code address
@@ -90,9 +88,9 @@ struct MissionEventSlot {
     static constexpr std::uint32_t delay = 0x4;          // float of a timed event
     static constexpr std::uint32_t byte_value = 0x5;     // byte
     static constexpr std::uint32_t word_variable = 0x6;  // byte, 0 no word condition
-    static constexpr std::uint32_t mode = 0x7;           // byte: 0 at least the threshold, 1 below it
+    static constexpr std::uint32_t mode = 0x7;           // byte: 0 at least the threshold, 1 below it, else always
     static constexpr std::uint32_t threshold = 0x8;      // s32
-    static constexpr std::uint32_t type = 0xC;           // byte: 0 condition, 1 timed
+    static constexpr std::uint32_t type = 0xC;           // byte: 0 condition, 1 timed, else never fires
     static constexpr std::uint32_t drop = 0xD;           // byte: freed without its call
     static constexpr std::uint32_t active = 0xE;         // byte: 1 while pending
     static constexpr std::uint32_t type_condition = 0;

@@ -56,14 +56,6 @@ constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's 
 // The missions overlay's list of kind-58 records.
 constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
 
-// The missions overlay's event registration.
-constexpr RegisterUse condition_event_reads[] = {{reg_a0, "the callback's code address"},
-                                                 {reg_a1, "the byte-variable number"},
-                                                 {reg_a2, "the byte value"},
-                                                 {reg_a3, "the word-variable number"}};
-constexpr RegisterUse timed_event_reads[] = {{reg_a0, "the callback's code address"}, {reg_a1, "the delay, as float bits"}};
-constexpr RegisterUse event_registered_sets[] = {{reg_v0, "1 when a free slot of 0..46 took the event, 0 when all 47 are in use"}};
-
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
     {reg_a0, "the task record"}, {reg_a1, "the message"}, {reg_a2, "the message's argument"}};
@@ -150,8 +142,6 @@ constexpr StandInContract contracts[] = {
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
     {player_ready_entry, "ovl0_func_800A6EEC", section_overlay0, channel_reads, 0, player_ready_sets},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
-    {condition_event_entry, "ovl0_func_800EBD1C", section_overlay0, condition_event_reads, 2, event_registered_sets},
-    {timed_event_entry, "ovl0_func_800EBD9C", section_overlay0, timed_event_reads, 0, event_registered_sets},
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).

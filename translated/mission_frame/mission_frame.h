@@ -1,0 +1,26 @@
+#pragma once
+// The mission's frame: the table of the events a mission's script arms for
+// later, walked once in every frame whose update runs.
+#include <cstdint>
+#include <span>
+
+#include "sections/code_sections.h"
+#include "halden/context.h"
+#include "halden/translated.h"
+
+// ---- events ----
+// a0 callback, a1 byte variable, a2 its value, a3 word variable (low bytes),
+// sp+16 threshold, sp+20 compare mode (low byte): v0 1 when armed, 0 when full.
+[[gnu::noinline]] void ovl0_func_800EBD1C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 callback, a1 the delay's float bits: v0 1 when armed, 0 when full.
+[[gnu::noinline]] void ovl0_func_800EBD9C(std::uint8_t* rdram, RegisterContext* ctx);
+// Every slot disarmed: v0 1.
+[[gnu::noinline]] void ovl0_func_800EBCF4(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 frame step: the timers counted down, the events that have come fired; v0 1.
+[[gnu::noinline]] void ovl0_func_800EBB90(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> mission_frame_functions();
+
+}  // namespace translated
