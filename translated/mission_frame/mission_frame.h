@@ -1,6 +1,7 @@
 #pragma once
 // The mission's frame: the table of the events a mission's script arms for
-// later, walked once in every frame whose update runs.
+// later, walked once in every frame whose update runs, and what the mission
+// holds from its set-up to its tear-down.
 #include <cstdint>
 #include <span>
 
@@ -18,6 +19,14 @@
 [[gnu::noinline]] void ovl0_func_800EBCF4(std::uint8_t* rdram, RegisterContext* ctx);
 // f12 frame step: the timers counted down, the events that have come fired; v0 1.
 [[gnu::noinline]] void ovl0_func_800EBB90(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the mission's blocks and effect sets ----
+// The animation slots cleared and the data-file table emptied: v0 1.
+[[gnu::noinline]] void ovl0_func_800EBAEC(std::uint8_t* rdram, RegisterContext* ctx);
+// The data files' blocks freed, the animation slots cleared: v0 1.
+[[gnu::noinline]] void ovl0_func_800EBB2C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 effect set (low byte): its state cleared and every task it lists ended.
+[[gnu::noinline]] void ovl0_func_800F2154(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

@@ -1,15 +1,22 @@
 #include "mission_frame/mission_frame.h"
 
+#include "records/addresses.h"
+
 namespace translated {
 
 namespace {
 
+using records::group_end_entry;
+
 // Overlay routines span to the next registered routine: no size is given.
 constexpr FunctionEntry functions[] = {
+    {ovl0_func_800EBAEC, section_overlay0, 0x800EBAEC, 0},
+    {ovl0_func_800EBB2C, section_overlay0, 0x800EBB2C, 0},
     {ovl0_func_800EBB90, section_overlay0, 0x800EBB90, 0},
     {ovl0_func_800EBCF4, section_overlay0, 0x800EBCF4, 0},
     {ovl0_func_800EBD1C, section_overlay0, 0x800EBD1C, 0},
     {ovl0_func_800EBD9C, section_overlay0, 0x800EBD9C, 0},
+    {ovl0_func_800F2154, section_overlay0, group_end_entry, 0},
 };
 
 }  // namespace

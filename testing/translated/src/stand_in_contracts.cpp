@@ -35,7 +35,6 @@ constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_
 constexpr RegisterUse mask_bit_reads[] = {{reg_a0, "a non-zero 16-bit mask"}};
 constexpr RegisterUse mask_bit_sets[] = {{reg_v0, "the lowest set bit's number when the low byte is set, else the highest's"}};
 constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
-constexpr RegisterUse group_reads_one[] = {{reg_a0, "the group number"}};
 constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's counter shows"}};
 constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
 constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
@@ -135,7 +134,6 @@ constexpr StandInContract contracts[] = {
     {mission_teardown_entry, "ovl0_func_800ED590", section_overlay0, nothing, 0, nothing},
     {mask_bit_entry, "ovl0_func_800B099C", section_overlay0, mask_bit_reads, 0, mask_bit_sets},
     {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},
-    {group_end_entry, "ovl0_func_800F2154", section_overlay0, group_reads_one, 0, nothing},
     {cockpit_query_entry, "ovl0_func_800F0AC0", section_overlay0, nothing, 0, cockpit_query_sets},
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
