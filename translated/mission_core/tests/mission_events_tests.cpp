@@ -16,6 +16,7 @@
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
+#include "records/level_objects.h"
 #include "records/mission_core.h"
 #include "records/mission_music.h"
 #include "records/speech_queue.h"
@@ -166,3 +167,58 @@ TEST_F(Events, AudioRequestsReachTheMissionMusic) {
 }
 
 }  // namespace
+
+// What a script arms fires through the real walk of the event table.
+class ScriptEvents : public MissionTest {
+protected:
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        contract_ = translated::testing::StandInContract{callback, "a mission's event callback",
+                                                         translated::section_overlay0, {}, 0, {}};
+        s.add({"EVENT", callback, translated::section_overlay0, 0, {}, {}, {}, {}}, contract_);
+    }
+    void SetUp() override {
+        MissionTest::SetUp();
+        if (HasFatalFailure()) return;
+        call_game(ovl0_func_800EBCF4);
+        write_u32(MissionVariables::word_at(50), 0);
+    }
+    std::size_t walk() {
+        stand_ins.clear();
+        mips::set_fpr_s(&ctx, 12, 0.5f);
+        call_game(ovl0_func_800EBB90);
+        return stand_ins.log().size();
+    }
+    translated::testing::StandInContract contract_;
+};
+
+TEST_F(ScriptEvents, AConditionWithoutVariablesFiresInTheNextWalk) {
+    set_stack_arg(0, 0);
+    set_args({callback, 0, 0, 0});
+    call_game(ovl0_func_800B90FC);
+    EXPECT_EQ(walk(), 1u);
+    EXPECT_EQ(walk(), 0u) << "once";
+}
+
+TEST_F(ScriptEvents, AWordConditionFiresOnceTheVariableReachesItsThreshold) {
+    set_stack_arg(0, 9);
+    set_args({callback, 0, 0, 50});
+    call_game(ovl0_func_800B90FC);
+    write_u32(MissionVariables::word_at(50), 8);
+    EXPECT_EQ(walk(), 0u);
+    write_u32(MissionVariables::word_at(50), 9);
+    EXPECT_EQ(walk(), 1u) << "at least the threshold";
+}
+
+TEST_F(ScriptEvents, DelaysOfZeroAndBelowFireInTheNextWalkAndTheFreedSlotIsReused) {
+    for (const float delay : {0.0f, -1.0f}) {
+        set_args({callback, std::bit_cast<std::uint32_t>(delay)});
+        call_game(ovl0_func_800B9130);
+        EXPECT_EQ(walk(), 1u) << delay;
+        EXPECT_EQ(read_u8(MissionEventSlot::at(0) + MissionEventSlot::active), 0) << "slot 0 freed, taken again next";
+    }
+    set_args({callback, std::bit_cast<std::uint32_t>(1.0f)});
+    call_game(ovl0_func_800B9130);
+    EXPECT_EQ(read_u8(MissionEventSlot::at(0) + MissionEventSlot::active), 1);
+    EXPECT_EQ(walk(), 0u);
+    EXPECT_EQ(walk(), 1u) << "1.0 less two steps of 0.5";
+}
