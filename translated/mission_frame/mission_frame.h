@@ -28,6 +28,16 @@
 // a0 effect set (low byte): its state cleared and every task it lists ended.
 [[gnu::noinline]] void ovl0_func_800F2154(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- phase steps (f12 frame step) ----
+// Phase 3: result 1 reported once the last spoken line has ended.
+[[gnu::noinline]] void ovl0_func_800ED708(std::uint8_t* rdram, RegisterContext* ctx);
+// Phase 4: the same with result 2.
+[[gnu::noinline]] void ovl0_func_800ED6AC(std::uint8_t* rdram, RegisterContext* ctx);
+// Phase 5, the pause: nothing.
+[[gnu::noinline]] void ovl0_func_800ED764(std::uint8_t* rdram, RegisterContext* ctx);
+// Phase 6: the closing countdown, its fade to black, the end of the run loop.
+[[gnu::noinline]] void ovl0_func_800ED76C(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> mission_frame_functions();

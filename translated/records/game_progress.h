@@ -149,6 +149,8 @@ inline constexpr std::uint32_t game_frame_counter = 0x8012946C;          // u32,
 inline constexpr std::uint32_t main_job_id = 0x801294F0;                 // u32: the main loop's job id
 inline constexpr std::uint32_t mission_flags = 0x800FE60C;               // u32
 inline constexpr std::uint32_t mission_flag_activation_point = 0x8;     // mission_flags: sweep around ActivationPoint
+inline constexpr std::uint32_t mission_flag_hold_update = 0x1;         // mission_flags: paused, no update step
+inline constexpr std::uint32_t mission_flag_leave = 0x40;              // mission_flags: the run loop ends after this frame
 // Bytes of the mission code that its set-up clears.
 struct MissionSetUpBytes {
     static constexpr std::uint32_t first = 0x80129460;

@@ -113,4 +113,37 @@ struct OffsetFrame {
     static constexpr std::uint32_t up = 4 + OrientationFrame::up;            // 3 floats
 };
 
+// The mission frame's own globals. mission_requests is
+// CameraGlobals::mission_event_flags and mission_phase
+// CameraGlobals::mission_end_code.
+struct MissionFrame {
+    static constexpr std::uint32_t mission_clock = 0x800FE5D4;         // float, grows while the update runs
+    static constexpr std::uint32_t blank_frames = 0x800FE5D8;          // s32: frames still drawn black
+    static constexpr std::uint32_t phase_timer = 0x800FE5DC;           // float
+    static constexpr std::uint32_t phase_step = 0x800FE5E0;            // byte: the phase's sub-state
+    static constexpr std::uint32_t pause_bit8_was_clear = 0x800FE5E1;  // byte
+    static constexpr std::uint32_t update_frame_counter = 0x801298E0;  // s32
+    static constexpr std::uint32_t mission_elapsed = 0x80121774;       // float, the main segment's
+    // mission_phase values.
+    static constexpr std::uint32_t phase_play = 0;
+    static constexpr std::uint32_t phase_re_entry = 1;
+    static constexpr std::uint32_t phase_result_first = 3;
+    static constexpr std::uint32_t phase_result_second = 4;
+    static constexpr std::uint32_t phase_paused = 5;
+    static constexpr std::uint32_t phase_closing = 6;
+    static constexpr std::uint32_t phase_letterbox = 7;
+    // mission_requests bits.
+    static constexpr std::uint32_t request_result_ready = 0x1;
+    // mission_result values the phases leave.
+    static constexpr std::uint32_t result_first = 1;
+    static constexpr std::uint32_t result_second = 2;
+    // The phases' constants in the overlay's data (floats).
+    static constexpr std::uint32_t closing_fade_at = 0x8009A334;
+    static constexpr std::uint32_t closing_time = 0x8009A340;
+    static constexpr std::uint32_t re_entry_fade_out = 0x8009A344;
+    // The closing fade: to black, opaque, at this rate.
+    static constexpr std::uint32_t closing_fade_colour = 0x000000FF;  // bytes r, g, b, repeat
+    static constexpr std::uint32_t closing_fade_rate = 0x40000000;    // 2.0f
+};
+
 }  // namespace translated::records

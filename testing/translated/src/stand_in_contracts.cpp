@@ -55,6 +55,9 @@ constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's 
 // The missions overlay's list of kind-58 records.
 constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
 
+// The mission HUD's screen wipe.
+constexpr RegisterUse screen_wipe_reads[] = {{reg_a0, "the four colour bytes (any alignment)"}, {reg_a1, "the wipe rate, as float bits"}};
+
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
     {reg_a0, "the task record"}, {reg_a1, "the message"}, {reg_a2, "the message's argument"}};
@@ -140,6 +143,7 @@ constexpr StandInContract contracts[] = {
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
     {player_ready_entry, "ovl0_func_800A6EEC", section_overlay0, channel_reads, 0, player_ready_sets},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
+    {screen_wipe_entry, "ovl0_func_800B58A8", section_overlay0, screen_wipe_reads, 0, nothing},
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).
