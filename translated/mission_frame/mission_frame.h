@@ -38,6 +38,14 @@
 // Phase 6: the closing countdown, its fade to black, the end of the run loop.
 [[gnu::noinline]] void ovl0_func_800ED76C(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- request handlers (a0 bit number, a1 frame step bits; v0 1 done, 0 again) ----
+// The player lost, or a result is handed over (bits 2 and 3).
+[[gnu::noinline]] void ovl0_func_800ECD50(std::uint8_t* rdram, RegisterContext* ctx);
+// The closing countdown begins.
+[[gnu::noinline]] void ovl0_func_800ED90C(std::uint8_t* rdram, RegisterContext* ctx);
+// The re-entry sequence moves on with the music faded out.
+[[gnu::noinline]] void ovl0_func_800ED990(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> mission_frame_functions();

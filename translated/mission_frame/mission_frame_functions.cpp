@@ -16,10 +16,13 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800EBCF4, section_overlay0, 0x800EBCF4, 0},
     {ovl0_func_800EBD1C, section_overlay0, 0x800EBD1C, 0},
     {ovl0_func_800EBD9C, section_overlay0, 0x800EBD9C, 0},
+    {ovl0_func_800ECD50, section_overlay0, 0x800ECD50, 0},
     {ovl0_func_800ED6AC, section_overlay0, 0x800ED6AC, 0},
     {ovl0_func_800ED708, section_overlay0, 0x800ED708, 0},
     {ovl0_func_800ED764, section_overlay0, 0x800ED764, 0},
     {ovl0_func_800ED76C, section_overlay0, 0x800ED76C, 0},
+    {ovl0_func_800ED90C, section_overlay0, 0x800ED90C, 0},
+    {ovl0_func_800ED990, section_overlay0, 0x800ED990, 0},
     {ovl0_func_800F2154, section_overlay0, group_end_entry, 0},
 };
 

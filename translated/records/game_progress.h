@@ -96,6 +96,7 @@ inline constexpr std::uint32_t code_profile_unlocks = 0x1000000;
 inline constexpr std::uint32_t code_list_16 = 0x4000000;
 inline constexpr std::uint32_t code_list_17 = 0x8000000;
 inline constexpr std::uint32_t code_list_18 = 0x10000000;
+inline constexpr std::uint32_t code_keep_tries = 0x400000;     // a mission lost costs no try
 
 // Bits of ProgressRecord::unlock_flag_word.
 inline constexpr std::uint32_t option_no_preset_roll = 0x20;

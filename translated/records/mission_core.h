@@ -132,13 +132,31 @@ struct MissionFrame {
     static constexpr std::uint32_t phase_paused = 5;
     static constexpr std::uint32_t phase_closing = 6;
     static constexpr std::uint32_t phase_letterbox = 7;
+    static constexpr std::uint32_t player_index = 0x800FE608;          // byte: the player's record and tries
     // mission_requests bits.
     static constexpr std::uint32_t request_result_ready = 0x1;
+    static constexpr std::uint32_t request_special_loss = 0x4;  // mission 16's loss, in place of a try
+    // The loss request's bit numbers that hand a result over.
+    static constexpr std::uint32_t loss_bit_second = 2;
+    static constexpr std::uint32_t loss_bit_first = 3;
+    static constexpr std::uint32_t special_loss_mission = 16;
+    // The cue of a try lost.
+    static constexpr std::uint32_t try_lost_bank = 29;
+    static constexpr std::uint32_t try_lost_sequence = 55;
+    // The closing countdown's fade of the sound.
+    static constexpr std::uint32_t closing_sound_level = 0;
+    static constexpr std::uint32_t closing_sound_ms = 1000;
+    static constexpr std::uint32_t closing_sound_buses = 255;
     // mission_result values the phases leave.
     static constexpr std::uint32_t result_first = 1;
     static constexpr std::uint32_t result_second = 2;
+    static constexpr std::uint32_t result_no_tries = 3;
+    static constexpr std::uint32_t result_menu_mission_lost = 4;
     // The phases' constants in the overlay's data (floats).
     static constexpr std::uint32_t closing_fade_at = 0x8009A334;
+    // The binding (CameraGlobals::camera_button_bindings) whose buttons the
+    // closing countdown takes from the player.
+    static constexpr std::uint32_t closing_binding = 0x1A;
     static constexpr std::uint32_t closing_time = 0x8009A340;
     static constexpr std::uint32_t re_entry_fade_out = 0x8009A344;
     // The closing fade: to black, opaque, at this rate.
