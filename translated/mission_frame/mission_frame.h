@@ -41,6 +41,10 @@
 // ---- request handlers (a0 bit number, a1 frame step bits; v0 1 done, 0 again) ----
 // The player lost, or a result is handed over (bits 2 and 3).
 [[gnu::noinline]] void ovl0_func_800ECD50(std::uint8_t* rdram, RegisterContext* ctx);
+// The pause begins, once the pause screen has its display-list blocks.
+[[gnu::noinline]] void ovl0_func_800ECACC(std::uint8_t* rdram, RegisterContext* ctx);
+// The pause ends.
+[[gnu::noinline]] void ovl0_func_800ECC1C(std::uint8_t* rdram, RegisterContext* ctx);
 // The closing countdown begins.
 [[gnu::noinline]] void ovl0_func_800ED90C(std::uint8_t* rdram, RegisterContext* ctx);
 // The re-entry sequence moves on with the music faded out.

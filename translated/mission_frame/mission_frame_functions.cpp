@@ -16,6 +16,8 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800EBCF4, section_overlay0, 0x800EBCF4, 0},
     {ovl0_func_800EBD1C, section_overlay0, 0x800EBD1C, 0},
     {ovl0_func_800EBD9C, section_overlay0, 0x800EBD9C, 0},
+    {ovl0_func_800ECACC, section_overlay0, 0x800ECACC, 0},
+    {ovl0_func_800ECC1C, section_overlay0, 0x800ECC1C, 0},
     {ovl0_func_800ECD50, section_overlay0, 0x800ECD50, 0},
     {ovl0_func_800ED6AC, section_overlay0, 0x800ED6AC, 0},
     {ovl0_func_800ED708, section_overlay0, 0x800ED708, 0},

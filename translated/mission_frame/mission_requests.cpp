@@ -4,12 +4,18 @@
 #include "mission_frame/mission_frame.h"
 
 #include "common/routine_support.h"
+#include "frame/frame_controllers.h"
 #include "mission_music/mission_music.h"
 #include "mission_player_weapons/mission_player_weapons.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
 #include "records/mission_core.h"
+#include "records/mission_player_weapons.h"
+#include "records/object_state_record.h"
+#include "records/speech_queue.h"
+#include "retrace/retrace.h"
 #include "sound/sound_api.h"
+#include "speech_queue/speech_queue.h"
 
 using mips::addr;
 using mips::gpr;
@@ -103,5 +109,58 @@ void ovl0_func_800ED990(std::uint8_t* rdram, RegisterContext* ctx) {
         ovl0_func_800E0C70(rdram, ctx);
         mips::sb(rdram, addr(M::phase_step), mips::lbu(rdram, addr(M::phase_step)) + 1);
     }
+    ctx->r[mips::v0] = 1;
+}
+
+void ovl0_func_800ECACC(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800ECACC");
+    support::Frame frame(rdram, ctx, 0x18, 0x10);
+    // The pause waits for the display-list blocks its screen draws with.
+    if (mips::lo32(support::call(rdram, ctx, func_80012B88, {})) < M::pause_free_bytes) {
+        ctx->r[mips::v0] = 0;
+        return;
+    }
+    if (phase(rdram) != M::phase_play) {
+        ctx->r[mips::v0] = 1;
+        return;
+    }
+    set_phase(rdram, M::phase_paused);
+    mips::sb(rdram, addr(CameraGlobals::camera_hold_flag), 1);
+    mips::sb(rdram, addr(M::pause_shown), 1);
+    const gpr flags = addr(mission_flags);
+    mips::sb(rdram, addr(M::pause_bit8_was_clear), (mips::lw(rdram, flags) & mission_flag_no_markers) == 0 ? 1 : 0);
+    mips::sw(rdram, flags, mips::lw(rdram, flags) | mission_flag_no_markers | mission_flag_hold_update);
+    support::call(rdram, ctx, func_80003458, {});
+    support::call(rdram, ctx, func_8008DA34, {M::paused_music_level, M::level_ms, M::music_bus});
+    support::call(rdram, ctx, func_8008DA34, {M::paused_effects_level, M::level_ms, M::effects_bus});
+    support::call(rdram, ctx, func_8005C3F4, {});
+    mips::sb(rdram, addr(SpeechState::field(SpeechState::ducked)), 0);
+    ctx->r[mips::v0] = 1;
+}
+
+void ovl0_func_800ECC1C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800ECC1C");
+    ctx->r[mips::v0] = 1;
+    if (phase(rdram) != M::phase_paused) return;
+    set_phase(rdram, M::phase_play);
+    const gpr flags = addr(mission_flags);
+    std::uint32_t kept = mips::lw(rdram, flags) & ~mission_flag_hold_update;
+    if (mips::lbu(rdram, addr(M::pause_bit8_was_clear)) != 0) kept &= ~mission_flag_no_markers;
+    mips::sw(rdram, flags, kept);
+    mips::sb(rdram, addr(CameraGlobals::camera_hold_flag), 0);
+    mips::sb(rdram, addr(M::pause_shown), 0);
+    support::Frame frame(rdram, ctx, 0x18, 0x10);
+    support::call(rdram, ctx, func_8008DA34, {M::resumed_level, M::level_ms, M::music_bus});
+    support::call(rdram, ctx, func_8008DA34, {M::resumed_level, M::level_ms, M::effects_bus});
+    support::call(rdram, ctx, func_8005C414, {});
+    constexpr std::uint32_t player = 0;  // the one player record
+    if (mips::lbu(rdram, addr(ObjectStateRecord::at(player) + ObjectStateRecord::active)) != 0 &&
+        mips::lbu(rdram, addr(CameraGlobals::camera_hold_flag)) == 0 &&
+        mips::lbu(rdram, addr(CameraGlobals::free_camera_flag)) == 0) {
+        const gpr mask = addr(MissionInput::pad_lock_masks);
+        const std::uint32_t taken = mips::lhu(rdram, addr(CameraGlobals::camera_button_bindings + M::closing_binding));
+        mips::sh(rdram, mask, mips::lhu(rdram, mask) & ~taken);
+    }
+    support::call(rdram, ctx, func_800038B8, {player});
     ctx->r[mips::v0] = 1;
 }

@@ -133,6 +133,18 @@ struct MissionFrame {
     static constexpr std::uint32_t phase_closing = 6;
     static constexpr std::uint32_t phase_letterbox = 7;
     static constexpr std::uint32_t player_index = 0x800FE608;          // byte: the player's record and tries
+    // The low byte of the u16 at MissionSetUpBytes::second: 1 while paused
+    // or once the pause button was pressed.
+    static constexpr std::uint32_t pause_shown = 0x801294F5;
+    // The pause: the free display-list bytes it needs to begin (what the
+    // pause screen draws with), and the sound levels and buses it sets.
+    static constexpr std::uint32_t pause_free_bytes = 15000;
+    static constexpr std::uint32_t paused_music_level = 50;
+    static constexpr std::uint32_t paused_effects_level = 0;
+    static constexpr std::uint32_t resumed_level = 127;
+    static constexpr std::uint32_t level_ms = 500;
+    static constexpr std::uint32_t music_bus = 253;
+    static constexpr std::uint32_t effects_bus = 254;
     // mission_requests bits.
     static constexpr std::uint32_t request_result_ready = 0x1;
     static constexpr std::uint32_t request_special_loss = 0x4;  // mission 16's loss, in place of a try

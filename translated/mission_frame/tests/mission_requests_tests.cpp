@@ -17,7 +17,11 @@
 #include "mission_frame/mission_frame.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
+#include "records/display_list.h"
 #include "records/mission_core.h"
+#include "records/mission_player_weapons.h"
+#include "records/object_state_record.h"
+#include "records/speech_queue.h"
 
 namespace {
 
@@ -182,6 +186,115 @@ TEST_F(Requests, TheReEntryMovesOnOnlyInPhaseOne) {
     EXPECT_EQ(handle(ovl0_func_800ED990, 6), 1u);
     EXPECT_EQ(neighbours, Names{"ovl0_func_800E0C70"});
     EXPECT_EQ(read_u8(M::phase_step), 1);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::uint32_t chain_at = 0x80610000u;
+
+class Pause : public Requests {
+protected:
+    void SetUp() override {
+        Requests::SetUp();
+        if (HasFatalFailure()) return;
+        write_u32(mission_flags, 0x200);
+        write_u8(CameraGlobals::camera_hold_flag, 0);
+        write_u8(CameraGlobals::free_camera_flag, 0);
+        write_u8(M::pause_shown, 0);
+        write_u8(SpeechState::field(SpeechState::ducked), 1);
+        write_u8(ObjectStateRecord::at(0) + ObjectStateRecord::active, 1);
+        write_u16(CameraGlobals::camera_button_bindings + M::closing_binding, 0x0030);
+        write_u16(MissionInput::pad_lock_masks, 0x00F1);
+        free_blocks(57);
+    }
+    // A free list of n display-list blocks: 264 bytes each.
+    void free_blocks(std::uint32_t n) {
+        write_u32(translated::records::free_blocks, n == 0 ? 0 : chain_at);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t at = chain_at + DisplayListBlock::size * i;
+            write_u32(at + DisplayListBlock::next, i + 1 < n ? at + DisplayListBlock::size : 0);
+        }
+    }
+    std::uint32_t pause_on() { return run(ovl0_func_800ECACC); }
+    std::uint32_t pause_off() { return run(ovl0_func_800ECC1C); }
+    std::uint32_t run(GeneratedFunction* fn) {
+        set_args({4, 0});
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        call_game(fn);
+        order = recorder.named({"func_80003458", "func_8008DA34", "func_8005C3F4", "func_8005C414", "func_800038B8"});
+        return v0();
+    }
+    static std::vector<std::string> names_of(const std::vector<RecordedCall>& calls) {
+        std::vector<std::string> out;
+        for (const RecordedCall& c : calls) out.push_back(c.name);
+        return out;
+    }
+    std::vector<RecordedCall> order;
+};
+
+TEST_F(Pause, WaitsWhileTooFewDisplayListBlocksAreFree) {
+    free_blocks(56);  // 14784 bytes
+    EXPECT_EQ(pause_on(), 0u);
+    EXPECT_EQ(read_u32(phase_at), M::phase_play);
+    EXPECT_EQ(read_u32(mission_flags), 0x200u);
+    EXPECT_TRUE(order.empty());
+    free_blocks(57);  // 15048
+    EXPECT_EQ(pause_on(), 1u);
+    EXPECT_EQ(read_u32(phase_at), M::phase_paused);
+}
+
+TEST_F(Pause, PausingHoldsTheUpdateLowersTheSoundAndHoldsSpeech) {
+    EXPECT_EQ(pause_on(), 1u);
+    EXPECT_EQ(read_u32(mission_flags), 0x200u | mission_flag_hold_update | mission_flag_no_markers);
+    EXPECT_EQ(read_u8(M::pause_bit8_was_clear), 1);
+    EXPECT_EQ(read_u8(CameraGlobals::camera_hold_flag), 1);
+    EXPECT_EQ(read_u8(M::pause_shown), 1);
+    EXPECT_EQ(read_u8(SpeechState::field(SpeechState::ducked)), 0);
+    ASSERT_EQ(names_of(order), (Names{"func_80003458", "func_8008DA34", "func_8008DA34", "func_8005C3F4"}));
+    EXPECT_EQ((std::vector<std::uint32_t>{order[1].a[0], order[1].a[1], order[1].a[2]}), (std::vector<std::uint32_t>{50, 500, 253}));
+    EXPECT_EQ((std::vector<std::uint32_t>{order[2].a[0], order[2].a[1], order[2].a[2]}), (std::vector<std::uint32_t>{0, 500, 254}));
+}
+
+TEST_F(Pause, OutsideNormalPlayTheRequestIsDoneWithoutAPause) {
+    write_u32(phase_at, M::phase_letterbox);
+    EXPECT_EQ(pause_on(), 1u);
+    EXPECT_EQ(read_u32(phase_at), M::phase_letterbox);
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(pause_off(), 1u) << "not paused: nothing to end";
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(read_u32(phase_at), M::phase_letterbox);
+}
+
+TEST_F(Pause, EndingThePauseRestoresTheMarksBitAsItWas) {
+    for (const std::uint32_t before : {0x200u, 0x200u | mission_flag_no_markers}) {
+        write_u32(mission_flags, before);
+        write_u32(phase_at, M::phase_play);
+        ASSERT_EQ(pause_on(), 1u);
+        EXPECT_EQ(pause_off(), 1u);
+        EXPECT_EQ(read_u32(mission_flags), before);
+        EXPECT_EQ(read_u32(phase_at), M::phase_play);
+        EXPECT_EQ(read_u8(CameraGlobals::camera_hold_flag), 0);
+        EXPECT_EQ(read_u8(M::pause_shown), 0);
+        ASSERT_EQ(names_of(order), (Names{"func_8008DA34", "func_8008DA34", "func_8005C414", "func_800038B8"}));
+        EXPECT_EQ(order[0].a[0], 127u);
+        EXPECT_EQ(order[1].a[2], 254u);
+        EXPECT_EQ(order[3].a[0], 0u);
+    }
+}
+
+TEST_F(Pause, EndingThePauseGivesThePlayerBackOnlyWithoutTheFreeCamera) {
+    pause_on();
+    pause_off();
+    EXPECT_EQ(read_u16(MissionInput::pad_lock_masks), 0x00C1);
+    write_u16(MissionInput::pad_lock_masks, 0x00F1);
+    write_u8(CameraGlobals::free_camera_flag, 1);
+    pause_on();
+    pause_off();
+    EXPECT_EQ(read_u16(MissionInput::pad_lock_masks), 0x00F1);
+    EXPECT_EQ(names_of(order).back(), "func_800038B8") << "the motor is probed either way";
 }
 
 }  // namespace
