@@ -16,6 +16,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800EBCF4, section_overlay0, 0x800EBCF4, 0},
     {ovl0_func_800EBD1C, section_overlay0, 0x800EBD1C, 0},
     {ovl0_func_800EBD9C, section_overlay0, 0x800EBD9C, 0},
+    {ovl0_func_800EC9AC, section_overlay0, 0x800EC9AC, 0},
     {ovl0_func_800ECACC, section_overlay0, 0x800ECACC, 0},
     {ovl0_func_800ECC1C, section_overlay0, 0x800ECC1C, 0},
     {ovl0_func_800ECD50, section_overlay0, 0x800ECD50, 0},

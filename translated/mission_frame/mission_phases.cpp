@@ -1,13 +1,18 @@
 // The steps of the mission's phases that the run loop calls once a frame
-// with the frame step in f12: the waits before a result is handed back, the
+// with the frame step in f12: the pause button of normal play, the waits before a result is handed back, the
 // pause (nothing to do) and the closing countdown.
 #include "mission_frame/mission_frame.h"
+
+#include <bit>
 
 #include "common/routine_support.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
+#include "records/controller.h"
 #include "records/mission_core.h"
+#include "records/object_state_record.h"
+#include "sdk/sdk_format.h"
 #include "speech_queue/speech_queue.h"
 
 using mips::addr;
@@ -64,4 +69,44 @@ void ovl0_func_800ED76C(std::uint8_t* rdram, RegisterContext* ctx) {
         const gpr flags = addr(mission_flags);
         mips::sw(rdram, flags, mips::lw(rdram, flags) | mission_flag_leave);
     }
+}
+
+void ovl0_func_800EC9AC(std::uint8_t* rdram, RegisterContext* ctx) {
+    static constexpr const char* routine = "ovl0_func_800EC9AC";
+    mips::prologue(routine);
+    // The position text is formatted here whole and copied with the room
+    // its 92 bytes have: three "%f" floats of any size fit the buffer.
+    constexpr std::int32_t buffer_size = 512;
+    constexpr std::int32_t buffer_at = 0x30;
+    support::Frame frame(rdram, ctx, buffer_at + buffer_size + 0x10, buffer_at + buffer_size + 0xC);
+    constexpr std::uint32_t player = 0;  // the one player record
+    const std::uint32_t bindings = CameraGlobals::camera_button_bindings;
+    const std::uint32_t pressed = mips::lhu(rdram, addr(CameraGlobals::player_buttons_table + PadCopy::size * player + PadCopy::buttons)) &
+                                  mips::lhu(rdram, addr(bindings + M::pause_binding));
+    const gpr record = addr(ObjectStateRecord::at(player));
+    if (mips::lbu(rdram, record + ObjectStateRecord::active) != 0 && pressed != 0 &&
+        mips::lbu(rdram, addr(CameraGlobals::camera_hold_flag)) == 0 &&
+        mips::lbu(rdram, addr(CameraGlobals::free_camera_flag)) == 0) {
+        mips::sw(rdram, record + ObjectStateRecord::set_up_words, 0);
+        mips::sw(rdram, record + ObjectStateRecord::set_up_words + 4, MissionInput::second_set_up_word);
+        mips::sb(rdram, addr(M::pause_shown), 1);
+        const gpr requests = addr(CameraGlobals::mission_event_flags);
+        mips::sw(rdram, requests, mips::lw(rdram, requests) | M::request_pause);
+        const gpr mask = addr(MissionInput::pad_lock_masks);
+        mips::sh(rdram, mask, mips::lhu(rdram, mask) | mips::lhu(rdram, addr(bindings + M::closing_binding)));
+    }
+    if ((mips::lw(rdram, addr(CameraGlobals::option_words)) & option_position_text) == 0) return;
+    gpr words[6];
+    for (int k = 0; k < 3; ++k) {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(static_cast<double>(support::image_float(rdram, M::position_floats + 4 * k)));
+        words[2 * k] = mips::sx32(static_cast<std::uint32_t>(bits >> 32));
+        words[2 * k + 1] = mips::sx32(static_cast<std::uint32_t>(bits));
+    }
+    const gpr buffer = frame.slot(buffer_at);
+    support::call(rdram, ctx, sprintf_vantor, {buffer, addr(M::position_format), words[0], words[1]},
+                  {words[2], words[3], words[4], words[5]});
+    const std::uint32_t length = translated::sdk::text_length(rdram, buffer, M::position_text_size - 1);
+    const gpr text = addr(M::position_text);
+    for (std::uint32_t i = 0; i < length; ++i) mips::sb(rdram, text + i, mips::lbu(rdram, buffer + i));
+    mips::sb(rdram, text + length, 0);
 }

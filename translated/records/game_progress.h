@@ -104,6 +104,8 @@ inline constexpr std::uint32_t option_cockpit_recentre = 0x100;
 inline constexpr std::uint32_t option_centring = 0x1000000;
 // The terrain's marked cells show in their own colours.
 inline constexpr std::uint32_t option_debug_colours = 0x8000000;
+// The mission shows the position text.
+inline constexpr std::uint32_t option_position_text = 0x4000000;
 // The option-code upgrades, as bits of ProgressRecord::upgrade_byte.
 inline constexpr std::uint32_t upgrade_code_3 = 0x08;  // 2 -> 3
 inline constexpr std::uint32_t upgrade_code_8 = 0x20;  // 5 -> 8

@@ -133,6 +133,16 @@ struct MissionFrame {
     static constexpr std::uint32_t phase_closing = 6;
     static constexpr std::uint32_t phase_letterbox = 7;
     static constexpr std::uint32_t player_index = 0x800FE608;          // byte: the player's record and tries
+    // The position text of the debug option (ProgressRecord::unlock_flag_word
+    // bit option_position_text): three floats formatted into 92 bytes.
+    static constexpr std::uint32_t position_floats = 0x80128C00;  // 3 floats
+    static constexpr std::uint32_t position_format = 0x8009A25C;
+    static constexpr std::uint32_t position_text = 0x80129410;
+    static constexpr std::uint32_t position_text_size = 92;
+    // The pause button's binding in CameraGlobals::camera_button_bindings,
+    // and the request it raises.
+    static constexpr std::uint32_t pause_binding = 0x0;
+    static constexpr std::uint32_t request_pause = 0x10;
     // The low byte of the u16 at MissionSetUpBytes::second: 1 while paused
     // or once the pause button was pressed.
     static constexpr std::uint32_t pause_shown = 0x801294F5;

@@ -1,22 +1,29 @@
-// The phase steps: a result is reported once, and only when the last
+// The phase steps: the pause button asks for the pause only when the
+// player may pause, the debug position text is formatted as the host does
+// and cut to its 92 bytes; a result is reported once, and only when the last
 // spoken line has ended (through the real speech queue); the pause step
 // does nothing; the closing countdown starts its fade in the one frame
 // that crosses the fade's moment and ends the run loop once it runs out.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/translated/mission_bench.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "mission_frame/mission_frame.h"
 #include "records/addresses.h"
 #include "records/camera.h"
+#include "records/controller.h"
 #include "records/game_progress.h"
 #include "records/mission_core.h"
+#include "records/object_state_record.h"
 #include "records/speech_queue.h"
+#include "sdk/sdk_format.h"
 
 namespace {
 
@@ -133,6 +140,125 @@ TEST_F(Phases, TheCountdownEndsTheRunLoopOnlyBelowZero) {
     step(ovl0_func_800ED76C, 0.5f);
     EXPECT_EQ(read_float(M::phase_timer), -0.5f);
     EXPECT_EQ(read_u32(mission_flags), 0x200u | mission_flag_leave);
+}
+
+}  // namespace
+
+namespace {
+
+struct ButtonCase {
+    const char* name;
+    std::uint16_t buttons;
+    std::uint8_t present, hold, free_camera;
+    bool asks;
+};
+
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class PauseButton : public Phases, public ::testing::WithParamInterface<ButtonCase> {
+protected:
+    void SetUp() override {
+        Phases::SetUp();
+        if (HasFatalFailure()) return;
+        write_u16(CameraGlobals::camera_button_bindings + M::pause_binding, 0x1000);
+        write_u16(CameraGlobals::camera_button_bindings + M::closing_binding, 0x0030);
+        write_u16(MissionInput::pad_lock_masks, 0x0001);
+        write_u8(M::pause_shown, 0);
+        write_u32(CameraGlobals::option_words, 0);
+        write_u32(ObjectStateRecord::at(0) + ObjectStateRecord::set_up_words, 0x55);
+        write_u32(ObjectStateRecord::at(0) + ObjectStateRecord::set_up_words + 4, 0x66);
+    }
+};
+
+TEST_P(PauseButton, AsksForThePauseOnlyWhenThePlayerMayPause) {
+    const ButtonCase& c = GetParam();
+    write_u16(CameraGlobals::player_buttons_table + PadCopy::buttons, c.buttons);
+    write_u8(ObjectStateRecord::at(0) + ObjectStateRecord::active, c.present);
+    write_u8(CameraGlobals::camera_hold_flag, c.hold);
+    write_u8(CameraGlobals::free_camera_flag, c.free_camera);
+    step(ovl0_func_800EC9AC);
+    EXPECT_EQ(read_u32(requests), c.asks ? 0x110u : 0x100u);
+    EXPECT_EQ(read_u8(M::pause_shown), c.asks ? 1 : 0);
+    EXPECT_EQ(read_u16(MissionInput::pad_lock_masks), c.asks ? 0x0031 : 0x0001);
+    EXPECT_EQ(read_u32(ObjectStateRecord::at(0) + ObjectStateRecord::set_up_words), c.asks ? 0u : 0x55u);
+    EXPECT_EQ(read_u32(ObjectStateRecord::at(0) + ObjectStateRecord::set_up_words + 4), c.asks ? 29u : 0x66u);
+}
+
+const ButtonCase button_cases[] = {
+    {"pressed", 0x1000, 1, 0, 0, true},
+    {"pressed_with_others", 0xF00F | 0x1000, 1, 0, 0, true},
+    {"other_buttons", 0x0FFF, 1, 0, 0, false},
+    {"no_player", 0x1000, 0, 0, 0, false},
+    {"cameras_held", 0x1000, 1, 1, 0, false},
+    {"free_camera", 0x1000, 1, 0, 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Phase0, PauseButton, ::testing::ValuesIn(button_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class PositionText : public PauseButton {
+protected:
+    void SetUp() override {
+        PauseButton::SetUp();
+        if (HasFatalFailure()) return;
+        write_u16(CameraGlobals::player_buttons_table + PadCopy::buttons, 0);
+        write_u32(CameraGlobals::option_words, option_position_text);
+        sdk_test::plant_format_image(rdram);
+        const char format[] = "%f %f %f";
+        for (std::uint32_t i = 0; i < sizeof format; ++i) write_u8(M::position_format + i, static_cast<std::uint8_t>(format[i]));
+        write_u32(game_frame_counter, 0x01020304u);
+    }
+    std::string run(float x, float y, float z) {
+        write_float(M::position_floats, x);
+        write_float(M::position_floats + 4, y);
+        write_float(M::position_floats + 8, z);
+        for (std::uint32_t i = 0; i < M::position_text_size; ++i) write_u8(M::position_text + i, 0xEE);
+        step(ovl0_func_800EC9AC);
+        std::string text;
+        for (std::uint32_t i = 0; i < M::position_text_size && read_u8(M::position_text + i) != 0; ++i) {
+            text.push_back(static_cast<char>(read_u8(M::position_text + i)));
+        }
+        return text;
+    }
+    static std::string host(float x, float y, float z) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%f %f %f", double(x), double(y), double(z));
+        return std::string(text).substr(0, M::position_text_size - 1);
+    }
+};
+
+TEST_F(PositionText, FormatsTheThreeFloatsAsTheHostDoes) {
+    EXPECT_EQ(run(1.5f, -2.25f, 1234.0625f), host(1.5f, -2.25f, 1234.0625f));
+    EXPECT_EQ(run(0.0f, -0.0f, 1e-7f), host(0.0f, -0.0f, 1e-7f));
+}
+
+TEST_F(PositionText, ALongTextIsCutToItsNinetyTwoBytesAndLeavesWhatFollows) {
+    const float big = 3.0e38f;
+    // The console's own formatting of the three, unbounded, into scratch.
+    constexpr std::uint32_t whole_at = 0x80600000u;
+    std::uint32_t words[6];
+    for (int k = 0; k < 3; ++k) {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(double(k == 1 ? -big : big));
+        words[2 * k] = static_cast<std::uint32_t>(bits >> 32);
+        words[2 * k + 1] = static_cast<std::uint32_t>(bits);
+    }
+    for (int k = 0; k < 4; ++k) set_stack_arg(k, words[2 + k]);
+    set_args({whole_at, M::position_format, words[0], words[1]});
+    call_game(sprintf_vantor);
+    std::string whole;
+    for (std::uint32_t i = 0; read_u8(whole_at + i) != 0; ++i) whole.push_back(static_cast<char>(read_u8(whole_at + i)));
+    ASSERT_GT(whole.size(), 3 * 40u) << whole;
+
+    const std::string text = run(big, -big, big);
+    EXPECT_EQ(text, whole.substr(0, M::position_text_size - 1));
+    EXPECT_EQ(read_u8(M::position_text + M::position_text_size - 1), 0);
+    EXPECT_EQ(read_u32(game_frame_counter), 0x01020304u) << "the frame counter beyond the text is untouched";
+}
+
+TEST_F(PositionText, WithoutTheOptionNoTextIsWritten) {
+    write_u32(CameraGlobals::option_words, option_debug_colours);
+    run(1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(read_u8(M::position_text), 0xEE);
 }
 
 }  // namespace
