@@ -44,6 +44,14 @@ void result(std::uint8_t* rdram, std::uint32_t value) {
     request(rdram, M::request_result_ready);
 }
 
+// The buttons the pause button's press locked from the player (the
+// binding at closing_binding) are unlocked.
+void give_buttons_back(std::uint8_t* rdram) {
+    const gpr mask = addr(MissionInput::pad_lock_masks);
+    const std::uint32_t taken = mips::lhu(rdram, addr(CameraGlobals::camera_button_bindings + M::closing_binding));
+    mips::sh(rdram, mask, mips::lhu(rdram, mask) & ~taken);
+}
+
 }  // namespace
 
 void ovl0_func_800ECD50(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -89,9 +97,7 @@ void ovl0_func_800ECD50(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void ovl0_func_800ED90C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800ED90C");
-    const gpr mask = addr(MissionInput::pad_lock_masks);
-    const std::uint32_t taken = mips::lhu(rdram, addr(CameraGlobals::camera_button_bindings + M::closing_binding));
-    mips::sh(rdram, mask, mips::lhu(rdram, mask) & ~taken);
+    give_buttons_back(rdram);
     if (phase(rdram) != M::phase_closing) {
         set_phase(rdram, M::phase_closing);
         support::Frame frame(rdram, ctx, 0x18, 0x10);
@@ -157,9 +163,7 @@ void ovl0_func_800ECC1C(std::uint8_t* rdram, RegisterContext* ctx) {
     if (mips::lbu(rdram, addr(ObjectStateRecord::at(player) + ObjectStateRecord::active)) != 0 &&
         mips::lbu(rdram, addr(CameraGlobals::camera_hold_flag)) == 0 &&
         mips::lbu(rdram, addr(CameraGlobals::free_camera_flag)) == 0) {
-        const gpr mask = addr(MissionInput::pad_lock_masks);
-        const std::uint32_t taken = mips::lhu(rdram, addr(CameraGlobals::camera_button_bindings + M::closing_binding));
-        mips::sh(rdram, mask, mips::lhu(rdram, mask) & ~taken);
+        give_buttons_back(rdram);
     }
     support::call(rdram, ctx, func_800038B8, {player});
     ctx->r[mips::v0] = 1;
