@@ -177,7 +177,8 @@ struct MissionFrame {
     // The phases' constants in the overlay's data (floats).
     static constexpr std::uint32_t closing_fade_at = 0x8009A334;
     // The binding (CameraGlobals::camera_button_bindings) whose buttons the
-    // closing countdown takes from the player.
+    // pause button locks (MissionInput::pad_lock_masks) until the pause ends
+    // or the closing countdown begins.
     static constexpr std::uint32_t closing_binding = 0x1A;
     static constexpr std::uint32_t closing_time = 0x8009A340;
     static constexpr std::uint32_t re_entry_fade_out = 0x8009A344;

@@ -156,7 +156,7 @@ TEST_F(Requests, MissionSixteensLossOnlyRequests) {
     EXPECT_EQ(read_u32(phase_at), M::phase_play);
 }
 
-TEST_F(Requests, TheClosingCountdownBeginsOnceAndTakesItsButtons) {
+TEST_F(Requests, TheClosingCountdownBeginsOnceAndUnlocksTheButtons) {
     write_u16(CameraGlobals::camera_button_bindings + M::closing_binding, 0x0030);
     write_u16(MissionInput::pad_lock_masks, 0x00F1);
     write_float(M::closing_time, 4.5f);
@@ -171,7 +171,7 @@ TEST_F(Requests, TheClosingCountdownBeginsOnceAndTakesItsButtons) {
     write_float(M::phase_timer, 1.0f);
     write_u16(MissionInput::pad_lock_masks, 0x00F1);
     EXPECT_EQ(handle(ovl0_func_800ED90C, 5), 1u);
-    EXPECT_EQ(read_u16(MissionInput::pad_lock_masks), 0x00C1) << "the buttons are taken every time";
+    EXPECT_EQ(read_u16(MissionInput::pad_lock_masks), 0x00C1) << "the buttons are unlocked every time";
     EXPECT_EQ(read_float(M::phase_timer), 1.0f) << "the countdown is not restarted";
     EXPECT_TRUE(neighbours.empty());
 }
