@@ -31,6 +31,8 @@
 // ---- phase steps (f12 frame step) ----
 // Phase 0: the pause button asks for the pause; the debug position text.
 [[gnu::noinline]] void ovl0_func_800EC9AC(std::uint8_t* rdram, RegisterContext* ctx);
+// Phase 1: the re-entry after a try lost, back to play at its end.
+[[gnu::noinline]] void ovl0_func_800ED810(std::uint8_t* rdram, RegisterContext* ctx);
 // Phase 3: result 1 reported once the last spoken line has ended.
 [[gnu::noinline]] void ovl0_func_800ED708(std::uint8_t* rdram, RegisterContext* ctx);
 // Phase 4: the same with result 2.

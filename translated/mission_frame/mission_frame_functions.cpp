@@ -24,6 +24,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800ED708, section_overlay0, 0x800ED708, 0},
     {ovl0_func_800ED764, section_overlay0, 0x800ED764, 0},
     {ovl0_func_800ED76C, section_overlay0, 0x800ED76C, 0},
+    {ovl0_func_800ED810, section_overlay0, 0x800ED810, 0},
     {ovl0_func_800ED90C, section_overlay0, 0x800ED90C, 0},
     {ovl0_func_800ED990, section_overlay0, 0x800ED990, 0},
     {ovl0_func_800F2154, section_overlay0, group_end_entry, 0},

@@ -1,11 +1,16 @@
 // The steps of the mission's phases that the run loop calls once a frame
-// with the frame step in f12: the pause button of normal play, the waits before a result is handed back, the
+// with the frame step in f12: the pause button of normal play, the re-entry after a try
+// lost, the waits before a result is handed back, the
 // pause (nothing to do) and the closing countdown.
 #include "mission_frame/mission_frame.h"
 
 #include <bit>
 
 #include "common/routine_support.h"
+#include "level_objects/level_objects.h"
+#include "mission_core/mission_core.h"
+#include "mission_music/mission_music.h"
+#include "mission_objects/mission_objects.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
@@ -14,6 +19,7 @@
 #include "records/object_state_record.h"
 #include "sdk/sdk_format.h"
 #include "speech_queue/speech_queue.h"
+#include "tasks/tasks.h"
 
 using mips::addr;
 using mips::gpr;
@@ -109,4 +115,35 @@ void ovl0_func_800EC9AC(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr text = addr(M::position_text);
     for (std::uint32_t i = 0; i < length; ++i) mips::sb(rdram, text + i, mips::lbu(rdram, buffer + i));
     mips::sb(rdram, text + length, 0);
+}
+
+void ovl0_func_800ED810(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800ED810");
+    const gpr timer = addr(M::phase_timer);
+    const gpr step = addr(M::phase_step);
+    support::store_float(rdram, timer, support::load_float(rdram, timer) + mips::fpr_s(ctx, 12));
+    support::Frame frame(rdram, ctx, 0x18, 0x10);
+    switch (mips::lbu(rdram, step)) {
+    case 0:
+        if (support::load_float(rdram, timer) > support::image_float(rdram, M::re_entry_wait)) mips::sb(rdram, step, 1);
+        break;
+    case 1: {
+        const gpr player_task = support::call(rdram, ctx, func_800613C4, {mips::lbu(rdram, addr(M::player_index))});
+        support::call(rdram, ctx, func_80035CAC, {player_task, M::re_entry_message, 0});
+        support::store_float(rdram, timer, 0.0f);
+        mips::sb(rdram, step, 2);
+        break;
+    }
+    case 2:
+        if (!(support::load_float(rdram, timer) >= support::image_float(rdram, M::re_entry_end))) break;
+        support::call_address(rdram, ctx, hud_restart_entry, {});
+        support::call(rdram, ctx, ovl0_func_800B8BB8, {});
+        support::call(rdram, ctx, ovl0_func_800E1674, {});
+        support::call(rdram, ctx, ovl0_func_800DE89C, {});
+        support::call(rdram, ctx, func_8005C270, {});
+        support::call(rdram, ctx, func_8005C3E0, {});
+        mips::sw(rdram, addr(CameraGlobals::mission_end_code), M::phase_play);
+        break;
+    default: break;
+    }
 }

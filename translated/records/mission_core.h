@@ -180,6 +180,9 @@ struct MissionFrame {
     // pause button locks (MissionInput::pad_lock_masks) until the pause ends
     // or the closing countdown begins.
     static constexpr std::uint32_t closing_binding = 0x1A;
+    static constexpr std::uint32_t re_entry_wait = 0x8009A338;  // before the player's task is told
+    static constexpr std::uint32_t re_entry_end = 0x8009A33C;   // after it, until play resumes
+    static constexpr std::uint32_t re_entry_message = 12;       // to the player's task
     static constexpr std::uint32_t closing_time = 0x8009A340;
     static constexpr std::uint32_t re_entry_fade_out = 0x8009A344;
     // The closing fade: to black, opaque, at this rate.

@@ -143,6 +143,7 @@ constexpr StandInContract contracts[] = {
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
     {player_ready_entry, "ovl0_func_800A6EEC", section_overlay0, channel_reads, 0, player_ready_sets},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
+    {hud_restart_entry, "ovl0_func_800B5878", section_overlay0, nothing, 0, nothing},
     {screen_wipe_entry, "ovl0_func_800B58A8", section_overlay0, screen_wipe_reads, 0, nothing},
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for

@@ -1,4 +1,5 @@
-// The phase steps: the pause button asks for the pause only when the
+// The phase steps: the re-entry waits, tells the player's task, waits
+// again and resumes play through its neighbours in order; the pause button asks for the pause only when the
 // player may pause, the debug position text is formatted as the host does
 // and cut to its 92 bytes; a result is reported once, and only when the last
 // spoken line has ended (through the real speech queue); the pause step
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "mission_frame/mission_frame.h"
@@ -21,6 +23,7 @@
 #include "records/controller.h"
 #include "records/game_progress.h"
 #include "records/mission_core.h"
+#include "records/game_tasks.h"
 #include "records/object_state_record.h"
 #include "records/speech_queue.h"
 #include "sdk/sdk_format.h"
@@ -259,6 +262,94 @@ TEST_F(PositionText, WithoutTheOptionNoTextIsWritten) {
     write_u32(CameraGlobals::option_words, option_debug_colours);
     run(1.0f, 2.0f, 3.0f);
     EXPECT_EQ(read_u8(M::position_text), 0xEE);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::uint32_t re_entry_mission = 3;
+constexpr std::uint32_t hook_vram = 0x800F7100u;
+constexpr translated::testing::RegisterUse hook_reads[] = {
+    {translated::testing::reg_a0, "as the caller left it"}, {translated::testing::reg_a1, "as the caller left it"},
+    {translated::testing::reg_a2, "as the caller left it"}, {translated::testing::reg_a3, "as the caller left it"},
+    {translated::testing::reg_f12, "as the caller left it"}};
+constexpr translated::testing::RegisterUse hook_sets[] = {{translated::testing::reg_v0, "the hook's result"}};
+
+class ReEntry : public Phases {
+protected:
+    void add_stand_ins(StandIns& s) override {
+        Phases::add_stand_ins(s);
+        s.add({"HUD_RESTART", hud_restart_entry, section_overlay0, 0, {}, {}, {}, {}});
+        hook_contract_ = translated::testing::StandInContract{hook_vram, "a mission's routine", section_overlay0, hook_reads, 0, hook_sets};
+        s.add({"MISSION_HOOK", hook_vram, section_overlay0, 0, {}, {}, {}, {}}, hook_contract_);
+    }
+    void SetUp() override {
+        Phases::SetUp();
+        if (HasFatalFailure()) return;
+        player_task_ = create(10);
+        keep_heap_use();
+        write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::own_task, static_cast<std::uint16_t>(player_task_));
+        write_u16(ObjectListHeads::at(ObjectListHeads::music_zones), no_task);
+        write_u8(M::player_index, 0);
+        write_u32(mission_number, re_entry_mission);
+        write_u32(MissionRoutineTable::at(re_entry_mission, 1), hook_vram);
+        write_float(M::re_entry_wait, 1.0f);
+        write_float(M::re_entry_end, 2.0f);
+        write_u32(CameraGlobals::mission_end_code, M::phase_re_entry);
+        write_float(M::phase_timer, 0.0f);
+        deliveries.clear();
+    }
+    std::vector<std::uint32_t> messages_to_player() {
+        std::vector<std::uint32_t> m;
+        for (const Delivery& d : deliveries) {
+            if (d.task == player_task_) m.push_back(d.message);
+        }
+        deliveries.clear();
+        return m;
+    }
+    std::uint32_t player_task_ = 0;
+    translated::testing::StandInContract hook_contract_;
+};
+
+TEST_F(ReEntry, WaitsTellsThePlayersTaskWaitsAgainThenResumesPlay) {
+    step(ovl0_func_800ED810, 0.5f);
+    step(ovl0_func_800ED810, 0.5f);  // 1.0: not above the wait
+    EXPECT_EQ(read_u8(M::phase_step), 0);
+    step(ovl0_func_800ED810, 0.5f);  // 1.5
+    EXPECT_EQ(read_u8(M::phase_step), 1);
+    EXPECT_TRUE(messages_to_player().empty()) << "the step only moves on in that frame";
+    step(ovl0_func_800ED810, 0.5f);
+    EXPECT_EQ(messages_to_player(), std::vector<std::uint32_t>{M::re_entry_message});
+    EXPECT_EQ(read_u8(M::phase_step), 2);
+    EXPECT_EQ(read_float(M::phase_timer), 0.0f);
+    stand_ins.clear();
+    for (int frame = 0; frame < 3; ++frame) step(ovl0_func_800ED810, 0.5f);  // 1.5
+    EXPECT_TRUE(stand_ins.log().empty());
+    EXPECT_EQ(read_u32(CameraGlobals::mission_end_code), M::phase_re_entry);
+    std::vector<std::string> order;
+    {
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        step(ovl0_func_800ED810, 0.5f);  // 2.0: at least the end
+        for (const auto& c : recorder.named({"ovl0_func_800B8BB8", "ovl0_func_800E1674", "ovl0_func_800DE89C",
+                                             "func_8005C270", "func_8005C3E0"})) {
+            order.push_back(c.name);
+        }
+    }
+    EXPECT_EQ(stand_ins.trace(0), (std::vector<std::string>{"HUD_RESTART()", "MISSION_HOOK()"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ovl0_func_800B8BB8", "ovl0_func_800E1674", "ovl0_func_800DE89C",
+                                               "func_8005C270", "func_8005C3E0"}));
+    EXPECT_EQ(read_u32(CameraGlobals::mission_end_code), M::phase_play);
+    EXPECT_TRUE(messages_to_player().empty());
+}
+
+TEST_F(ReEntry, AnyOtherStepOnlyCountsTheTimer) {
+    write_u8(M::phase_step, 3);
+    step(ovl0_func_800ED810, 0.5f);
+    EXPECT_EQ(read_float(M::phase_timer), 0.5f);
+    EXPECT_TRUE(stand_ins.log().empty());
+    EXPECT_TRUE(messages_to_player().empty());
 }
 
 }  // namespace
