@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "common/routine_support.h"
+#include "mission_frame/mission_frame.h"
 #include "mission_music/mission_music.h"
 #include "records/addresses.h"
 #include "records/camera.h"
@@ -70,8 +71,8 @@ void ovl0_func_800B90FC(std::uint8_t* rdram, RegisterContext* ctx) {
     support::Frame frame(rdram, ctx, 0x20, 0x18);
     mips::sw(rdram, frame.slot(0x10), threshold);
     mips::sw(rdram, frame.slot(0x14), condition_mode_at_least);
-    support::call_address(rdram, ctx, condition_event_entry,
-                          {callback, ctx->r[mips::a1] & 0xFF, ctx->r[mips::a2] & 0xFF, ctx->r[mips::a3] & 0xFF});
+    support::call(rdram, ctx, ovl0_func_800EBD1C,
+                  {callback, ctx->r[mips::a1] & 0xFF, ctx->r[mips::a2] & 0xFF, ctx->r[mips::a3] & 0xFF});
     registered(ctx, "ovl0_func_800B90FC", callback);
 }
 
@@ -79,7 +80,7 @@ void ovl0_func_800B9130(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800B9130");
     const gpr callback = ctx->r[mips::a0];
     support::Frame frame(rdram, ctx, 0x18, 0x10);
-    support::call_address(rdram, ctx, timed_event_entry, {callback, ctx->r[mips::a1]});
+    support::call(rdram, ctx, ovl0_func_800EBD9C, {callback, ctx->r[mips::a1]});
     registered(ctx, "ovl0_func_800B9130", callback);
 }
 

@@ -665,10 +665,10 @@ inline constexpr std::uint32_t listed_append_entry = 0x800B7BF0;     // ovl0_fun
 inline constexpr std::uint32_t mission_word_reset_entry = 0x800D1598;  // ovl0_func_800D1598: clears the word at 0x800FDC90
 // The missions overlay's target search of a splitting shot.
 inline constexpr std::uint32_t target_search_entry = 0x800E3088;     // ovl0_func_800E3088(a0 search record): v0 the count
-// The missions overlay's event registration that its script primitives
-// call.
-inline constexpr std::uint32_t condition_event_entry = 0x800EBD1C;  // ovl0_func_800EBD1C(a0 callback, a1..a3 bytes, sp+16 threshold, sp+20 mode): v0
-inline constexpr std::uint32_t timed_event_entry = 0x800EBD9C;      // ovl0_func_800EBD9C(a0 callback, a1 delay bits): v0
+// The mission HUD's restart after a re-entry, and the screen wipe that the
+// closing countdown starts.
+inline constexpr std::uint32_t hud_restart_entry = 0x800B5878;  // ovl0_func_800B5878()
+inline constexpr std::uint32_t screen_wipe_entry = 0x800B58A8;  // ovl0_func_800B58A8(a0 4 colour bytes, a1 rate bits)
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;

@@ -11,6 +11,7 @@ struct CraftEffectSet {
     static constexpr std::uint32_t address = 0x800FEB10;
     static constexpr std::uint32_t size = 24;
     static constexpr std::uint32_t at(std::uint32_t n) { return address + size * n; }
+    static constexpr std::uint32_t count = 1;  // the bytes after set 0 are another record's
 
     static constexpr std::uint32_t object_state = 0x00;    // u32: the object's state block
     static constexpr std::uint32_t descriptor = 0x04;      // u32: its first byte is the count c of each array

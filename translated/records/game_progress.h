@@ -96,6 +96,7 @@ inline constexpr std::uint32_t code_profile_unlocks = 0x1000000;
 inline constexpr std::uint32_t code_list_16 = 0x4000000;
 inline constexpr std::uint32_t code_list_17 = 0x8000000;
 inline constexpr std::uint32_t code_list_18 = 0x10000000;
+inline constexpr std::uint32_t code_keep_tries = 0x400000;     // a mission lost costs no try
 
 // Bits of ProgressRecord::unlock_flag_word.
 inline constexpr std::uint32_t option_no_preset_roll = 0x20;
@@ -103,6 +104,8 @@ inline constexpr std::uint32_t option_cockpit_recentre = 0x100;
 inline constexpr std::uint32_t option_centring = 0x1000000;
 // The terrain's marked cells show in their own colours.
 inline constexpr std::uint32_t option_debug_colours = 0x8000000;
+// The mission shows the position text.
+inline constexpr std::uint32_t option_position_text = 0x4000000;
 // The option-code upgrades, as bits of ProgressRecord::upgrade_byte.
 inline constexpr std::uint32_t upgrade_code_3 = 0x08;  // 2 -> 3
 inline constexpr std::uint32_t upgrade_code_8 = 0x20;  // 5 -> 8
@@ -149,6 +152,8 @@ inline constexpr std::uint32_t game_frame_counter = 0x8012946C;          // u32,
 inline constexpr std::uint32_t main_job_id = 0x801294F0;                 // u32: the main loop's job id
 inline constexpr std::uint32_t mission_flags = 0x800FE60C;               // u32
 inline constexpr std::uint32_t mission_flag_activation_point = 0x8;     // mission_flags: sweep around ActivationPoint
+inline constexpr std::uint32_t mission_flag_hold_update = 0x1;         // mission_flags: paused, no update step
+inline constexpr std::uint32_t mission_flag_leave = 0x40;              // mission_flags: the run loop ends after this frame
 // Bytes of the mission code that its set-up clears.
 struct MissionSetUpBytes {
     static constexpr std::uint32_t first = 0x80129460;

@@ -77,12 +77,10 @@ struct MissionScript {
     static constexpr std::uint32_t script_value_most = 255;
 };
 
-// mission_event_table: the mission's pending events, registered into slots
-// 0..46 and scanned over all 48.
+// mission_event_table: the mission's pending events, one to a slot.
 struct MissionEventSlot {
     static constexpr std::uint32_t table = 0x800FE2D0;
     static constexpr std::uint32_t count = 48;
-    static constexpr std::uint32_t registered_slots = 47;
     static constexpr std::uint32_t size = 16;
     static constexpr std::uint32_t at(std::uint32_t slot) { return table + size * slot; }
     static constexpr std::uint32_t callback = 0x0;       // u32 code address
@@ -90,9 +88,9 @@ struct MissionEventSlot {
     static constexpr std::uint32_t delay = 0x4;          // float of a timed event
     static constexpr std::uint32_t byte_value = 0x5;     // byte
     static constexpr std::uint32_t word_variable = 0x6;  // byte, 0 no word condition
-    static constexpr std::uint32_t mode = 0x7;           // byte: 0 at least the threshold, 1 below it
+    static constexpr std::uint32_t mode = 0x7;           // byte: 0 at least the threshold, 1 below it, else always
     static constexpr std::uint32_t threshold = 0x8;      // s32
-    static constexpr std::uint32_t type = 0xC;           // byte: 0 condition, 1 timed
+    static constexpr std::uint32_t type = 0xC;           // byte: 0 condition, 1 timed, else never fires
     static constexpr std::uint32_t drop = 0xD;           // byte: freed without its call
     static constexpr std::uint32_t active = 0xE;         // byte: 1 while pending
     static constexpr std::uint32_t type_condition = 0;
@@ -113,6 +111,83 @@ struct MissionRoutineTable {
 struct OffsetFrame {
     static constexpr std::uint32_t forward = 4 + OrientationFrame::forward;  // 3 floats
     static constexpr std::uint32_t up = 4 + OrientationFrame::up;            // 3 floats
+};
+
+// The mission frame's own globals. mission_requests is
+// CameraGlobals::mission_event_flags and mission_phase
+// CameraGlobals::mission_end_code.
+struct MissionFrame {
+    static constexpr std::uint32_t mission_clock = 0x800FE5D4;         // float, grows while the update runs
+    static constexpr std::uint32_t blank_frames = 0x800FE5D8;          // s32: frames still drawn black
+    static constexpr std::uint32_t phase_timer = 0x800FE5DC;           // float
+    static constexpr std::uint32_t phase_step = 0x800FE5E0;            // byte: the phase's sub-state
+    static constexpr std::uint32_t pause_bit8_was_clear = 0x800FE5E1;  // byte
+    static constexpr std::uint32_t update_frame_counter = 0x801298E0;  // s32
+    static constexpr std::uint32_t mission_elapsed = 0x80121774;       // float, the main segment's
+    // mission_phase values.
+    static constexpr std::uint32_t phase_play = 0;
+    static constexpr std::uint32_t phase_re_entry = 1;
+    static constexpr std::uint32_t phase_result_first = 3;
+    static constexpr std::uint32_t phase_result_second = 4;
+    static constexpr std::uint32_t phase_paused = 5;
+    static constexpr std::uint32_t phase_closing = 6;
+    static constexpr std::uint32_t phase_letterbox = 7;
+    static constexpr std::uint32_t player_index = 0x800FE608;          // byte: the player's record and tries
+    // The position text of the debug option (ProgressRecord::unlock_flag_word
+    // bit option_position_text): three floats formatted into 92 bytes.
+    static constexpr std::uint32_t position_floats = 0x80128C00;  // 3 floats
+    static constexpr std::uint32_t position_format = 0x8009A25C;
+    static constexpr std::uint32_t position_text = 0x80129410;
+    static constexpr std::uint32_t position_text_size = 92;
+    // The pause button's binding in CameraGlobals::camera_button_bindings,
+    // and the request it raises.
+    static constexpr std::uint32_t pause_binding = 0x0;
+    static constexpr std::uint32_t request_pause = 0x10;
+    // The low byte of the u16 at MissionSetUpBytes::second: 1 while paused
+    // or once the pause button was pressed.
+    static constexpr std::uint32_t pause_shown = 0x801294F5;
+    // The pause: the free display-list bytes it needs to begin (what the
+    // pause screen draws with), and the sound levels and buses it sets.
+    static constexpr std::uint32_t pause_free_bytes = 15000;
+    static constexpr std::uint32_t paused_music_level = 50;
+    static constexpr std::uint32_t paused_effects_level = 0;
+    static constexpr std::uint32_t resumed_level = 127;
+    static constexpr std::uint32_t level_ms = 500;
+    static constexpr std::uint32_t music_bus = 253;
+    static constexpr std::uint32_t effects_bus = 254;
+    // mission_requests bits.
+    static constexpr std::uint32_t request_result_ready = 0x1;
+    static constexpr std::uint32_t request_special_loss = 0x4;  // mission 16's loss, in place of a try
+    // The loss request's bit numbers that hand a result over.
+    static constexpr std::uint32_t loss_bit_second = 2;
+    static constexpr std::uint32_t loss_bit_first = 3;
+    static constexpr std::uint32_t special_loss_mission = 16;
+    // The cue of a try lost.
+    static constexpr std::uint32_t try_lost_bank = 29;
+    static constexpr std::uint32_t try_lost_sequence = 55;
+    // The closing countdown's fade of the sound.
+    static constexpr std::uint32_t closing_sound_level = 0;
+    static constexpr std::uint32_t closing_sound_ms = 1000;
+    static constexpr std::uint32_t closing_sound_buses = 255;
+    // mission_result values the phases leave.
+    static constexpr std::uint32_t result_first = 1;
+    static constexpr std::uint32_t result_second = 2;
+    static constexpr std::uint32_t result_no_tries = 3;
+    static constexpr std::uint32_t result_menu_mission_lost = 4;
+    // The phases' constants in the overlay's data (floats).
+    static constexpr std::uint32_t closing_fade_at = 0x8009A334;
+    // The binding (CameraGlobals::camera_button_bindings) whose buttons the
+    // pause button locks (MissionInput::pad_lock_masks) until the pause ends
+    // or the closing countdown begins.
+    static constexpr std::uint32_t closing_binding = 0x1A;
+    static constexpr std::uint32_t re_entry_wait = 0x8009A338;  // before the player's task is told
+    static constexpr std::uint32_t re_entry_end = 0x8009A33C;   // after it, until play resumes
+    static constexpr std::uint32_t re_entry_message = 12;       // to the player's task
+    static constexpr std::uint32_t closing_time = 0x8009A340;
+    static constexpr std::uint32_t re_entry_fade_out = 0x8009A344;
+    // The closing fade: to black, opaque, at this rate.
+    static constexpr std::uint32_t closing_fade_colour = 0x000000FF;  // bytes r, g, b, repeat
+    static constexpr std::uint32_t closing_fade_rate = 0x40000000;    // 2.0f
 };
 
 }  // namespace translated::records

@@ -322,7 +322,9 @@ void CameraWorld::add_stand_ins(StandIns& s) {
     s.add_in_place_of_landed({"controls_release", camera_controls_release_entry, section_overlay0, 0, {}, {}, {},
                               [](std::uint8_t*, StandInRegisters&) {}},
                              "the cameras' tests see the weapon slots' reset asked, not the slots reset");
-    overlay("group_end", group_end_entry, [](std::uint8_t*, StandInRegisters&) {});
+    s.add_in_place_of_landed({"group_end", group_end_entry, section_overlay0, 0, {}, {}, {},
+                              [](std::uint8_t*, StandInRegisters&) {}},
+                             "the cameras' tests see the effect set's end asked, not its tasks ended");
     overlay("mask_bit", mask_bit_entry, [](std::uint8_t*, StandInRegisters& r) {
         const std::uint32_t m = mips::lo32(r.a(0)) & 0xFFFF;
         if ((m & 0xFF) != 0) {

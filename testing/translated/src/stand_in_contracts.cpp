@@ -35,7 +35,6 @@ constexpr RegisterUse profile_slot_reads[] = {{reg_a0, "the slot (low byte)"}, {
 constexpr RegisterUse mask_bit_reads[] = {{reg_a0, "a non-zero 16-bit mask"}};
 constexpr RegisterUse mask_bit_sets[] = {{reg_v0, "the lowest set bit's number when the low byte is set, else the highest's"}};
 constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
-constexpr RegisterUse group_reads_one[] = {{reg_a0, "the group number"}};
 constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's counter shows"}};
 constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
 constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
@@ -56,13 +55,8 @@ constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's 
 // The missions overlay's list of kind-58 records.
 constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
 
-// The missions overlay's event registration.
-constexpr RegisterUse condition_event_reads[] = {{reg_a0, "the callback's code address"},
-                                                 {reg_a1, "the byte-variable number"},
-                                                 {reg_a2, "the byte value"},
-                                                 {reg_a3, "the word-variable number"}};
-constexpr RegisterUse timed_event_reads[] = {{reg_a0, "the callback's code address"}, {reg_a1, "the delay, as float bits"}};
-constexpr RegisterUse event_registered_sets[] = {{reg_v0, "1 when a free slot of 0..46 took the event, 0 when all 47 are in use"}};
+// The mission HUD's screen wipe.
+constexpr RegisterUse screen_wipe_reads[] = {{reg_a0, "the four colour bytes (any alignment)"}, {reg_a1, "the wipe rate, as float bits"}};
 
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
@@ -146,15 +140,14 @@ constexpr StandInContract contracts[] = {
     {mission_teardown_entry, "ovl0_func_800ED590", section_overlay0, nothing, 0, nothing},
     {mask_bit_entry, "ovl0_func_800B099C", section_overlay0, mask_bit_reads, 0, mask_bit_sets},
     {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},
-    {group_end_entry, "ovl0_func_800F2154", section_overlay0, group_reads_one, 0, nothing},
     {cockpit_query_entry, "ovl0_func_800F0AC0", section_overlay0, nothing, 0, cockpit_query_sets},
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
     {player_ready_entry, "ovl0_func_800A6EEC", section_overlay0, channel_reads, 0, player_ready_sets},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
-    {condition_event_entry, "ovl0_func_800EBD1C", section_overlay0, condition_event_reads, 2, event_registered_sets},
-    {timed_event_entry, "ovl0_func_800EBD9C", section_overlay0, timed_event_reads, 0, event_registered_sets},
+    {hud_restart_entry, "ovl0_func_800B5878", section_overlay0, nothing, 0, nothing},
+    {screen_wipe_entry, "ovl0_func_800B58A8", section_overlay0, screen_wipe_reads, 0, nothing},
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).

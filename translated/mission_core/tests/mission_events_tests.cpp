@@ -1,6 +1,5 @@
 // Events, end requests and speech as a script meets them: the registration
-// primitives hand the event table's routines what they take (stood in for
-// from their contracts until they land), the audio requests reach the
+// primitives arm the event table with what they take, the audio requests reach the
 // mission music, a refused event is named, the end
 // requests count only while the mission runs and silence speech through the
 // real queue, and the spoken lines reach the queue's ring.
@@ -13,18 +12,19 @@
 
 #include "aesk_testing/translated/mission_bench.h"
 #include "mission_core/mission_core.h"
+#include "mission_frame/mission_frame.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
+#include "records/level_objects.h"
+#include "records/mission_core.h"
 #include "records/mission_music.h"
 #include "records/speech_queue.h"
 
 namespace {
 
 using namespace translated::records;
-using translated::section_overlay0;
 using translated::testing::MissionTest;
-using translated::testing::StandIns;
 
 constexpr std::uint32_t requests = CameraGlobals::mission_event_flags;
 constexpr std::uint32_t end_code = CameraGlobals::mission_end_code;
@@ -33,10 +33,6 @@ constexpr float least_wait = 0.75f;
 
 class Events : public MissionTest {
 protected:
-    void add_stand_ins(StandIns& s) override {
-        s.add({"CONDITION", condition_event_entry, section_overlay0, 2, {}, {1, 0}, {}, {}});
-        s.add({"TIMED", timed_event_entry, section_overlay0, 0, {}, {1, 0}, {}, {}});
-    }
     void SetUp() override {
         MissionTest::SetUp();
         if (HasFatalFailure()) return;
@@ -49,6 +45,7 @@ protected:
         write_u32(GameProgress::address + GameProgress::flags, 0);
         write_u32(requests, 0x100);
         write_u32(end_code, 0);
+        call_game(ovl0_func_800EBCF4);
     }
     std::uint32_t run(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args) {
         set_args(args);
@@ -59,31 +56,35 @@ protected:
 };
 
 TEST_F(Events, AConditionEventReachesTheTableWithByteArgumentsAndModeZero) {
+    write_u8(MissionEventSlot::at(0) + MissionEventSlot::active, 1);  // the first free slot takes it
+    write_u8(MissionEventSlot::at(1) + MissionEventSlot::mode, 7);
     set_stack_arg(0, 0xFFFFFFF7u);
     set_stack_arg(1, 0xDDDDDDDDu);  // the caller's sixth word is none of the primitive's business
     EXPECT_EQ(run(ovl0_func_800B90FC, {callback, 0x1234, 0xFF05, 0x132}), 1u);
-    ASSERT_EQ(stand_ins.log().size(), 1u);
-    const auto& c = stand_ins.log()[0];
-    EXPECT_EQ(c.name, "CONDITION");
-    EXPECT_EQ(c.a[0], callback);
-    EXPECT_EQ(c.a[1], 0x34u);
-    EXPECT_EQ(c.a[2], 0x05u);
-    EXPECT_EQ(c.a[3], 0x32u);
-    EXPECT_EQ(c.stack, (std::vector<std::uint32_t>{0xFFFFFFF7u, 0}));
+    const std::uint32_t slot = MissionEventSlot::at(1);
+    EXPECT_EQ(read_u32(slot + MissionEventSlot::callback), callback);
+    EXPECT_EQ(read_u8(slot + MissionEventSlot::byte_variable), 0x34);
+    EXPECT_EQ(read_u8(slot + MissionEventSlot::byte_value), 0x05);
+    EXPECT_EQ(read_u8(slot + MissionEventSlot::word_variable), 0x32);
+    EXPECT_EQ(read_u8(slot + MissionEventSlot::mode), 0) << "at least the threshold";
+    EXPECT_EQ(read_u32(slot + MissionEventSlot::threshold), 0xFFFFFFF7u);
+    EXPECT_EQ(read_u8(slot + MissionEventSlot::type), MissionEventSlot::type_condition);
+    EXPECT_EQ(read_u8(slot + MissionEventSlot::active), 1);
     EXPECT_EQ(read_u32(static_cast<std::uint32_t>(ctx.r[mips::sp]) + 20), 0xDDDDDDDDu) << "the caller's frame is left";
 }
 
 TEST_F(Events, ATimedEventHandsItsDelayOnUnchanged) {
     EXPECT_EQ(run(ovl0_func_800B9130, {callback, std::bit_cast<std::uint32_t>(-0.0f)}), 1u);
-    ASSERT_EQ(stand_ins.log().size(), 1u);
-    EXPECT_EQ(stand_ins.log()[0].name, "TIMED");
-    EXPECT_EQ(stand_ins.log()[0].a[0], callback);
-    EXPECT_EQ(stand_ins.log()[0].a[1], 0x80000000u);
+    const std::uint32_t slot = MissionEventSlot::at(0);
+    EXPECT_EQ(read_u32(slot + MissionEventSlot::callback), callback);
+    EXPECT_EQ(read_u32(slot + MissionEventSlot::delay), 0x80000000u);
+    EXPECT_EQ(read_u8(slot + MissionEventSlot::type), MissionEventSlot::type_timed);
 }
 
 TEST_F(Events, AFullTableAnswersZeroAndNamesTheLostCallback) {
-    run(ovl0_func_800B90FC, {callback, 0, 0, 0});
-    run(ovl0_func_800B9130, {callback, 0});
+    for (std::uint32_t i = 0; i < MissionEventSlot::count; ++i) {
+        ASSERT_EQ(run(i % 2 == 0 ? ovl0_func_800B90FC : ovl0_func_800B9130, {callback, 0, 0, 0}), 1u) << i;
+    }
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(run(ovl0_func_800B90FC, {0x800F5678u, 0, 0, 0}), 0u);
     EXPECT_EQ(run(ovl0_func_800B9130, {0x800F9ABCu, 0}), 0u);
@@ -166,3 +167,58 @@ TEST_F(Events, AudioRequestsReachTheMissionMusic) {
 }
 
 }  // namespace
+
+// What a script arms fires through the real walk of the event table.
+class ScriptEvents : public MissionTest {
+protected:
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        contract_ = translated::testing::StandInContract{callback, "a mission's event callback",
+                                                         translated::section_overlay0, {}, 0, {}};
+        s.add({"EVENT", callback, translated::section_overlay0, 0, {}, {}, {}, {}}, contract_);
+    }
+    void SetUp() override {
+        MissionTest::SetUp();
+        if (HasFatalFailure()) return;
+        call_game(ovl0_func_800EBCF4);
+        write_u32(MissionVariables::word_at(50), 0);
+    }
+    std::size_t walk() {
+        stand_ins.clear();
+        mips::set_fpr_s(&ctx, 12, 0.5f);
+        call_game(ovl0_func_800EBB90);
+        return stand_ins.log().size();
+    }
+    translated::testing::StandInContract contract_;
+};
+
+TEST_F(ScriptEvents, AConditionWithoutVariablesFiresInTheNextWalk) {
+    set_stack_arg(0, 0);
+    set_args({callback, 0, 0, 0});
+    call_game(ovl0_func_800B90FC);
+    EXPECT_EQ(walk(), 1u);
+    EXPECT_EQ(walk(), 0u) << "once";
+}
+
+TEST_F(ScriptEvents, AWordConditionFiresOnceTheVariableReachesItsThreshold) {
+    set_stack_arg(0, 9);
+    set_args({callback, 0, 0, 50});
+    call_game(ovl0_func_800B90FC);
+    write_u32(MissionVariables::word_at(50), 8);
+    EXPECT_EQ(walk(), 0u);
+    write_u32(MissionVariables::word_at(50), 9);
+    EXPECT_EQ(walk(), 1u) << "at least the threshold";
+}
+
+TEST_F(ScriptEvents, DelaysOfZeroAndBelowFireInTheNextWalkAndTheFreedSlotIsReused) {
+    for (const float delay : {0.0f, -1.0f}) {
+        set_args({callback, std::bit_cast<std::uint32_t>(delay)});
+        call_game(ovl0_func_800B9130);
+        EXPECT_EQ(walk(), 1u) << delay;
+        EXPECT_EQ(read_u8(MissionEventSlot::at(0) + MissionEventSlot::active), 0) << "slot 0 freed, taken again next";
+    }
+    set_args({callback, std::bit_cast<std::uint32_t>(1.0f)});
+    call_game(ovl0_func_800B9130);
+    EXPECT_EQ(read_u8(MissionEventSlot::at(0) + MissionEventSlot::active), 1);
+    EXPECT_EQ(walk(), 0u);
+    EXPECT_EQ(walk(), 1u) << "1.0 less two steps of 0.5";
+}
