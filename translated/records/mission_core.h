@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "records/assets.h"
+#include "records/camera.h"
+#include "records/game_progress.h"
 
 namespace translated::records {
 
@@ -123,7 +125,7 @@ struct MissionFrame {
     static constexpr std::uint32_t phase_step = 0x800FE5E0;            // byte: the phase's sub-state
     static constexpr std::uint32_t pause_bit8_was_clear = 0x800FE5E1;  // byte
     static constexpr std::uint32_t update_frame_counter = 0x801298E0;  // s32
-    static constexpr std::uint32_t mission_elapsed = 0x80121774;       // float, the main segment's
+    static constexpr std::uint32_t mission_elapsed = game_clock;       // float, the main segment's
     // mission_phase values.
     static constexpr std::uint32_t phase_play = 0;
     static constexpr std::uint32_t phase_re_entry = 1;
@@ -145,7 +147,7 @@ struct MissionFrame {
     static constexpr std::uint32_t request_pause = 0x10;
     // The low byte of the u16 at MissionSetUpBytes::second: 1 while paused
     // or once the pause button was pressed.
-    static constexpr std::uint32_t pause_shown = 0x801294F5;
+    static constexpr std::uint32_t pause_shown = CameraGlobals::free_camera_bytes;
     // The pause: the free display-list bytes it needs to begin (what the
     // pause screen draws with), and the sound levels and buses it sets.
     static constexpr std::uint32_t pause_free_bytes = 15000;

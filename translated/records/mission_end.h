@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "records/camera.h"
+#include "records/mission_core.h"
 
 namespace translated::records {
 
@@ -23,7 +24,7 @@ struct WreckConstants {
 struct MissionEndGlobals {
     static constexpr std::uint32_t mission_requests = CameraGlobals::mission_event_flags;  // u32
     static constexpr std::uint32_t request_wreck_done = 0x2;
-    static constexpr std::uint32_t wrecked_channel = 0x800FE608;  // byte: the controller channel of that object
+    static constexpr std::uint32_t wrecked_channel = MissionFrame::player_index;  // byte: the controller channel of that object
 };
 
 // Floats of the game image the fall step reads.
