@@ -10,6 +10,7 @@
 
 #include <Eigen/Dense>
 
+#include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "effect_tasks/tests/effect_tasks_fixture.h"
@@ -369,6 +370,30 @@ TEST_F(DetachedPart, AnUnknownPartEndsThePieceWithOneLineAndCutsNothing) {
     EXPECT_FALSE(alive(h));
     EXPECT_EQ(walk().size(), part_count);
     EXPECT_EQ(read_u32(node(0) + ModelNode::first_child), node(1));
+}
+
+TEST_F(DetachedPart, ARootWithoutSiblingsIsCutWithoutAParentsWord) {
+    const std::uint32_t h = piece(0, {1, 0, 0});
+    EXPECT_EQ(read_u32(data(h) + B::node), node(0));
+    EXPECT_EQ(read_u32(node(1) + ModelNode::parent), node(0)) << "its children stay its own";
+    EXPECT_EQ(read_u32(node(0) + ModelNode::first_child), node(1));
+    end(h);
+}
+
+TEST_F(DetachedPart, AWalkUpACycleOfParentsStopsWithOneLine) {
+    write_u32(node(0) + ModelNode::parent, node(4));
+    testing::internal::CaptureStdout();
+    call_v0(func_8006E510, {node(4), matrix_out});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("[aesk] func_8006E510: the parent links"), std::string::npos) << out;
+}
+
+TEST(DetachedPartLookup, TheHandlerAndTheMatrixRoutineAnswerAtTheirAddresses) {
+    translated::testing::CodeBinder binder;
+    binder.install();
+    EXPECT_EQ(vantor::get_function(DetachedPartData::handler), &func_8006DDD0);
+    EXPECT_EQ(vantor::get_function(0x8006E510u), &func_8006E510);
 }
 
 }  // namespace
