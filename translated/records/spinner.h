@@ -103,4 +103,11 @@ static_assert(SpinnerData::group_list == 0x8012A14C);
 static_assert(SpinnerData::side_lists[0] == 0x8012A158 && SpinnerData::side_lists[1] == 0x8012A156);
 static_assert(SpinnerData::target_list_side1 == 0x8012A13E && SpinnerData::optional_list_other == 0x8012A148);
 
+// The defaults of the pieces the spinner throws off.
+struct SpinnerPieceData {
+    static constexpr std::uint32_t acceleration = 0x800342B8, speed = 0x800342BC, spin_speed = 0x800342C0,
+                                   bounce_ratio = 0x800342C4, timer = 0x800342C8, pivot_up = 0x800342CC;
+    static constexpr std::int32_t tilt_range = 45;  // the tilt from the vertical, in angle units
+};
+
 }  // namespace translated::records
