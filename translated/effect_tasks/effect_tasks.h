@@ -188,6 +188,12 @@
 // emitter and a model effect on the ground.
 [[gnu::noinline]] void func_8006C388(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- detached model parts ----
+// The falling piece's handler: a0 task record, a1 message, a2 argument; v0 1.
+[[gnu::noinline]] void func_8006DDD0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 model node, a1 4x3 matrix out: the node's world matrix up its tree.
+[[gnu::noinline]] void func_8006E510(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> effect_tasks_functions();

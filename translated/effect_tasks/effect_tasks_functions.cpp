@@ -70,6 +70,8 @@ constexpr FunctionEntry functions[] = {
     {func_8006C2F8, section_main, 0x8006C2F8, 0x28},
     {func_8006C320, section_main, 0x8006C320, 0x68},
     {func_8006C388, section_main, 0x8006C388, 0x15C},
+    {func_8006DDD0, section_main, 0x8006DDD0, 0x740},
+    {func_8006E510, section_main, 0x8006E510, 0xB0},
 };
 
 }  // namespace

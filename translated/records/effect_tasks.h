@@ -807,4 +807,59 @@ struct SmallSpawnerData {
     static constexpr std::uint32_t follow_none = 0xFFFF;
 };
 
+
+// ---- detached model parts ----
+
+// What an owner hands the falling piece it cuts out of its model.
+struct DetachedPartArgs {
+    static constexpr std::uint32_t owner = 0x00;         // u16 task handle
+    static constexpr std::uint32_t part_name = 0x04;     // u32: the part's name in the owner's model
+    static constexpr std::uint32_t velocity = 0x08;      // 3 floats
+    static constexpr std::uint32_t acceleration = 0x14;  // float, vertical
+    static constexpr std::uint32_t timer = 0x18;         // float
+    static constexpr std::uint32_t bounce_ratio = 0x1C;  // float
+    static constexpr std::uint32_t pivot = 0x20;         // 3 floats
+    static constexpr std::uint32_t spin_speed = 0x2C;    // float
+    static constexpr std::uint32_t size = 0x30;
+};
+
+// The falling piece's data block. position, forward and up form the pose
+// the task publishes; the piece's world point is pivot + position.
+struct DetachedPartBlock {
+    static constexpr std::uint32_t owner_list = 0x00;    // u16: head of a private list holding the owner
+    static constexpr std::uint32_t node = 0x04;          // u32 ModelNode
+    static constexpr std::uint32_t position = 0x08, forward = 0x14, up = 0x20;  // 3 floats each
+    static constexpr std::uint32_t pose = position;
+    static constexpr std::uint32_t velocity = 0x2C;      // 3 floats
+    static constexpr std::uint32_t acceleration = 0x38;  // float
+    static constexpr std::uint32_t bounce_ratio = 0x3C;  // float
+    static constexpr std::uint32_t timer = 0x40;         // float; negative counts bounces
+    static constexpr std::uint32_t rest_matrix = 0x44;   // 4x3 floats
+    static constexpr std::uint32_t pivot = 0x74;         // 3 floats
+    static constexpr std::uint32_t spin_axis = 0x80;     // 3 floats, unit
+    static constexpr std::uint32_t spin_speed = 0x8C;    // float
+    static constexpr std::uint32_t since_bounce = 0x90;  // float
+    static constexpr std::uint32_t size = 0x94;
+};
+
+// The impact report a piece sends its owner; an owner that keeps the piece
+// lying overwrites the handle with 0xFFFF.
+struct DetachedPartReport {
+    static constexpr std::uint32_t handle = 0x00;  // u16
+    static constexpr std::uint32_t point = 0x04;   // 3 floats
+    static constexpr std::uint32_t size = 0x10;
+    static constexpr std::uint32_t accepted = 0xFFFF;
+};
+
+struct DetachedPartData {
+    static constexpr std::uint32_t handler = 0x8006DDD0;
+    static constexpr std::uint32_t task_flags = 2;
+    static constexpr std::uint32_t msg_place = 14;   // 0 or the address of a word holding a view
+    static constexpr std::uint32_t msg_report = 15;  // a DetachedPartReport
+    static constexpr std::uint32_t list_head = ObjectListHeads::at(ObjectListHeads::particles);
+    static constexpr std::uint32_t one = 0x800342A0, young = 0x800342A4, slow2 = 0x800342A8, rest = 0x800342AC,
+                                   bounce_step = 0x800342B0, axis = 0x800342B4;
+    static constexpr float draw_radius = 5.0f;
+};
+
 }  // namespace translated::records

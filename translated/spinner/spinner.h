@@ -1,0 +1,22 @@
+#pragma once
+// The spinner object (kind 74): a model whose eight parts are shot away
+// one by one until it collapses, throwing its two turning parts off as
+// falling pieces.
+#include <cstdint>
+#include <span>
+
+#include "halden/context.h"
+#include "sections/code_sections.h"
+
+// a0 DetachedPartArgs: a random downward velocity and the default
+// acceleration, timer, bounce ratio, pivot and spin.
+[[gnu::noinline]] void func_8006E5E4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 DetachedPartArgs, a1 owner task record, a2 the part's name: the
+// falling piece, one priority above its owner; v0 its handle.
+[[gnu::noinline]] void func_8006E718(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> spinner_functions();
+
+}  // namespace translated

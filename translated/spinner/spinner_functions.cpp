@@ -1,0 +1,19 @@
+#include "spinner/spinner.h"
+
+namespace translated {
+
+namespace {
+
+// MIPS sizes up to the next known routine.
+constexpr FunctionEntry functions[] = {
+    {func_8006E5E4, section_main, 0x8006E5E4, 0x134},
+    {func_8006E718, section_main, 0x8006E718, 0x48},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> spinner_functions() {
+    return functions;
+}
+
+}  // namespace translated
