@@ -9,16 +9,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "aesk_testing/translated/block_pool.h"
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/sdk_format_image.h"
+#include "aesk_testing/translated/view_game_data.h"
 #include "assets/assets_shine.h"
 #include "assets/tests/assets_fixture.h"
 #include "main_menu/main_menu.h"
 #include "records/collision.h"
+#include "records/display_list.h"
+#include "records/frame_lists.h"
 #include "records/frontend.h"
 #include "records/main_menu.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
+#include "records/render_state.h"
 
 namespace {
 
@@ -173,6 +180,100 @@ TEST_F(EmblemTest, OnlyEmptySlotsWithAFadeGetAnEmblemAndTheSpinGrowsPerCall) {
         call_v0(ovl1_func_800B0AAC, {0, std::bit_cast<std::uint32_t>(k.visible), 0});
         EXPECT_EQ(read_u32(FrontendScene::emblem_chain), 0u);
         EXPECT_EQ(read_float(F::at(0) + F::spin), spin);
+    });
+}
+
+
+// The background model over the writer's model "parts", whose parts are
+// named "0".."4" as the part format names them.
+class BackgroundTest : public EmblemTest {
+protected:
+    std::vector<system_test::FixtureFile> files() override {
+        auto f = EmblemTest::files();
+        f.push_back({"ships/parts.txf", assets_test::fixture_file("parts.txf")});
+        f.push_back({"ships/parts.mdf", assets_test::fixture_file("parts.mdf")});
+        return f;
+    }
+    void SetUp() override {
+        EmblemTest::SetUp();
+        sdk_test::plant_format_image(rdram);
+        translated::testing::plant_name(rdram, FrontendScene::part_name_format, "%d");
+        using translated::testing::float_datum;
+        translated::testing::plant(
+            rdram, {float_datum(K::second_visible, 0.5f, "the background shows above half"),
+                    float_datum(K::second_x, 2.0f, "distinct"), float_datum(K::second_y, 3.0f, "distinct"),
+                    float_datum(K::k60C, 7.0f, "distinct"), float_datum(K::k610, 10.0f, "distinct"),
+                    float_datum(K::k614, 11.0f, "distinct"), float_datum(K::k618, 5.0f, "distinct")});
+    }
+    void make_second() {
+        start();
+        load("ships/parts");
+        write_cstring(text + 0x100, "parts");
+        const std::uint32_t instance = call_v0(func_8004E714, {text + 0x100});
+        ASSERT_NE(instance, 0u);
+        write_u32(MainMenuModels::second, instance);
+        write_float(FrontendScene::screen_time, 3.0f);
+        // What a drawing of the view needs: a frame's blocks and matrices
+        // and the screen, the view as the scene's set-up leaves it.
+        translated::testing::thread_block_pool(rdram, &ctx, pool, 64);
+        translated::testing::plant_view_game_data(rdram);
+        write_u32(RenderState::at(RenderState::width), 320);
+        write_u32(RenderState::at(RenderState::height), 240);
+        write_u32(RenderState::at(RenderState::full_frame_height), 240);
+        write_float(RenderState::at(RenderState::aspect_scale), 1.0f);
+        write_u16(RenderState::at(RenderState::bits_per_pixel), 16);
+        write_u32(matrix_write_ptr, matrices);
+        write_u32(view_count, 0);
+        write_u32(MeshDeferredList::count, 0);
+        const std::uint32_t v = FrontendScene::view;
+        write_u32(v + view_record::root, 0);
+        write_u32(v + view_record::aspect_numerator, FrontendScene::view_width);
+        write_u32(v + view_record::aspect_denominator, FrontendScene::view_height);
+        write_u32(v + view_record::centre_x, FrontendScene::view_centre_x);
+        write_u32(v + view_record::centre_y, FrontendScene::view_centre_y);
+        write_float(v + view_record::field_of_view, 40.0f);
+        write_float(v + view_record::near_limit, 1.0f);
+        write_float(v + view_record::far_limit, 100.0f);
+        for (int i = 0; i < 3; ++i) write_float(v + view_record::matrix + 16 * i, 1.0f);
+    }
+    static constexpr std::uint32_t pool = 0x80680000u;
+    static constexpr std::uint32_t matrices = 0x80700000u;
+    std::uint32_t part(const char* name) {
+        write_cstring(text + 0x180, name);
+        return call_v0(func_80050C98, {read_u32(MainMenuModels::second), text + 0x180, 0});
+    }
+    std::size_t draws(const translated::testing::CallRecorder& r) { return r.named({"func_80011394"}).size(); }
+};
+
+TEST_F(BackgroundTest, AtItsThresholdTheViewIsDrawnOnceAndItsChainLeftEmpty) {
+    run([&] {
+        make_second();
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        call_v0(ovl1_func_800B033C, {FrontendScene::view, std::bit_cast<std::uint32_t>(0.5f)});
+        recorder.trace(false);
+        EXPECT_EQ(draws(recorder), 1u);
+        EXPECT_EQ(read_u32(FrontendScene::view + view_record::root), 0u);
+    });
+}
+
+TEST_F(BackgroundTest, AboveItsThresholdTwoPassesAndTheSecondStaysOnTheChain) {
+    run([&] {
+        make_second();
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        call_v0(ovl1_func_800B033C, {FrontendScene::view, std::bit_cast<std::uint32_t>(0.75f)});
+        recorder.trace(false);
+        EXPECT_EQ(draws(recorder), 2u);
+        const std::uint32_t two = part("2"), three = part("3");
+        ASSERT_NE(two, 0u);
+        ASSERT_NE(three, 0u);
+        EXPECT_EQ(read_u32(FrontendScene::view + view_record::root), two) << "part 3 is pushed first";
+        EXPECT_EQ(read_u32(two + ModelNode::next), three);
+        EXPECT_EQ(read_u32(three + ModelNode::previous), two);
+        EXPECT_EQ(read_u32(three + ModelNode::next), 0u) << "the first pass was drawn and cleared";
+        for (std::uint32_t i = 0; i < 48; i += 4)
+            EXPECT_EQ(read_u32(two + ModelNode::matrix + i), read_u32(three + ModelNode::matrix + i)) << i;
     });
 }
 
