@@ -4,6 +4,8 @@
 // slots: which slots get one, the spin's growth per call, the place.
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "assets/assets_shine.h"
 #include "assets/tests/assets_fixture.h"
 #include "main_menu/main_menu.h"
+#include "math/math.h"
 #include "records/collision.h"
 #include "records/display_list.h"
 #include "records/frame_lists.h"
@@ -274,6 +277,50 @@ TEST_F(BackgroundTest, AboveItsThresholdTwoPassesAndTheSecondStaysOnTheChain) {
         EXPECT_EQ(read_u32(three + ModelNode::next), 0u) << "the first pass was drawn and cleared";
         for (std::uint32_t i = 0; i < 48; i += 4)
             EXPECT_EQ(read_u32(two + ModelNode::matrix + i), read_u32(three + ModelNode::matrix + i)) << i;
+    });
+}
+
+
+// The distance of two floats in units of the last place of the larger.
+float ulps(float a, float b) {
+    if (a == b) return 0.0f;
+    const float m = std::fmax(std::fabs(a), std::fabs(b));
+    return std::fabs(a - b) / (std::nextafter(m, INFINITY) - m);
+}
+
+TEST_F(BackgroundTest, ThePassesMatrixIsTheScaleThenBothRotationsThenThePlace) {
+    run([&] {
+        make_second();
+        const float v = 0.75f, T = 3.0f;
+        call_v0(ovl1_func_800B033C, {FrontendScene::view, std::bit_cast<std::uint32_t>(v)});
+        // The game's own sine and cosine give the angles and the rotations'
+        // entries; glm composes them in single precision.
+        const auto game = [&](GeneratedFunction* fn, float x) {
+            mips::set_fpr_s(&ctx, 12, x);
+            call(fn);
+            return mips::fpr_s(&ctx, 0);
+        };
+        const float d2r = static_cast<float>(M_PI / 180);
+        const float ax = (2.0f * game(func_8002B2E0, T / 7.0f) + 10.0f) * d2r;
+        const float ay = 5.0f * game(func_8002B2E0, T / 11.0f) * d2r;
+        const float sx = game(func_8002B2E0, ax), cx = game(func_80025000, ax);
+        const float sy = game(func_8002B2E0, ay), cy = game(func_80025000, ay);
+        // glm is column-major: G[column][row].
+        glm::mat3 rx(1.0f), ry(1.0f), scale(1.0f);
+        rx[1][1] = cx, rx[2][1] = -sx, rx[1][2] = sx, rx[2][2] = cx;
+        ry[0][0] = cy, ry[2][0] = sy, ry[0][2] = -sy, ry[2][2] = cy;
+        scale[0][0] = 2.0f * v, scale[1][1] = 3.0f * v, scale[2][2] = 2.0f * v;
+        const glm::mat3 g = ry * rx * scale;
+        const glm::vec3 place(0.0f, std::bit_cast<float>(K::second_lift), std::bit_cast<float>(K::second_depth));
+        for (const char* name : {"2", "3"}) {
+            SCOPED_TRACE(name);
+            const std::uint32_t m = part(name) + ModelNode::matrix;
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_LE(ulps(read_float(m + 4 * (3 * i + j)), g[j][i]), 2.0f) << "row " << i << " column " << j;
+                EXPECT_EQ(read_float(m + mtx43::translation(i)), place[i]) << "translation " << i;
+            }
+        }
     });
 }
 
