@@ -206,7 +206,13 @@ protected:
             rdram, {float_datum(K::second_visible, 0.5f, "the background shows above half"),
                     float_datum(K::second_x, 2.0f, "distinct"), float_datum(K::second_y, 3.0f, "distinct"),
                     float_datum(K::k60C, 7.0f, "distinct"), float_datum(K::k610, 10.0f, "distinct"),
-                    float_datum(K::k614, 11.0f, "distinct"), float_datum(K::k618, 5.0f, "distinct")});
+                    float_datum(K::k614, 11.0f, "distinct"), float_datum(K::k618, 5.0f, "distinct"),
+                    float_datum(K::first_visible, 0.25f, "the first model shows above a quarter"),
+                    float_datum(K::first_scale, 1.5f, "distinct"), float_datum(K::k624, 0.5f, "the ease's fold"),
+                    float_datum(K::k628, 1.0f, "distinct"), float_datum(K::k62C, 4.0f, "distinct"),
+                    float_datum(K::k630, 1.25f, "distinct"), float_datum(K::k634, 6.0f, "distinct"),
+                    float_datum(K::k638, 9.0f, "distinct"), float_datum(K::k63C, 12.0f, "distinct"),
+                    float_datum(K::k640, 13.0f, "distinct"), float_datum(K::k644, 30.0f, "distinct")});
     }
     void make_second() {
         start();
@@ -241,9 +247,9 @@ protected:
     }
     static constexpr std::uint32_t pool = 0x80680000u;
     static constexpr std::uint32_t matrices = 0x80700000u;
-    std::uint32_t part(const char* name) {
+    std::uint32_t part(const char* name, std::uint32_t model = MainMenuModels::second) {
         write_cstring(text + 0x180, name);
-        return call_v0(func_80050C98, {read_u32(MainMenuModels::second), text + 0x180, 0});
+        return call_v0(func_80050C98, {read_u32(model), text + 0x180, 0});
     }
     std::size_t draws(const translated::testing::CallRecorder& r) { return r.named({"func_80011394"}).size(); }
 };
@@ -321,6 +327,57 @@ TEST_F(BackgroundTest, ThePassesMatrixIsTheScaleThenBothRotationsThenThePlace) {
                 EXPECT_EQ(read_float(m + mtx43::translation(i)), place[i]) << "translation " << i;
             }
         }
+    });
+}
+
+
+TEST_F(BackgroundTest, TheFirstModelsFivePartsGoOnTheChainWithOneMatrix) {
+    run([&] {
+        make_second();
+        write_u32(MainMenuModels::first, read_u32(MainMenuModels::second));
+        const std::uint32_t root = FrontendScene::view + view_record::root;
+        call_v0(ovl1_func_800B05A8, {FrontendScene::view, std::bit_cast<std::uint32_t>(0.25f), 0, 0});
+        EXPECT_EQ(read_u32(root), 0u) << "at its threshold nothing is placed";
+        call_v0(ovl1_func_800B05A8, {FrontendScene::view, std::bit_cast<std::uint32_t>(0.75f),
+                                     std::bit_cast<std::uint32_t>(2.0f), std::bit_cast<std::uint32_t>(0.8f)});
+        // Part 4 is pushed first, so the chain runs from part 0 to part 4.
+        std::uint32_t node = read_u32(root);
+        const std::uint32_t zero = part("0", MainMenuModels::first);
+        for (const char* name : {"0", "1", "2", "3", "4"}) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(node, part(name, MainMenuModels::first));
+            for (std::uint32_t i = 0; i < 48; i += 4)
+                EXPECT_EQ(read_u32(node + ModelNode::matrix + i), read_u32(zero + ModelNode::matrix + i)) << i;
+            node = read_u32(node + ModelNode::next);
+        }
+        EXPECT_EQ(node, 0u);
+        EXPECT_EQ(read_float(zero + ModelNode::matrix + mtx43::translation(1)), 0.5f);
+        EXPECT_EQ(read_float(zero + ModelNode::matrix + mtx43::translation(2)), 15.0f);
+    });
+}
+
+TEST_F(BackgroundTest, LoadingTheBackgroundMakesBothModelsAndMarksTheNamedPartsMaterial) {
+    run([&] {
+        using M = MainMenuModels;
+        using translated::testing::plant_name;
+        make_second();
+        plant_name(rdram, M::first_asset, "ships/parts");
+        plant_name(rdram, M::first_model, "parts");
+        plant_name(rdram, M::second_asset, "ships/parts");
+        plant_name(rdram, M::second_model, "parts");
+        plant_name(rdram, M::second_part, "0");
+        write_u32(M::first, untouched);
+        write_u32(M::second, untouched);
+        call_v0(ovl1_func_800BB914, {});
+        const std::uint32_t first = read_u32(M::first), second = read_u32(M::second);
+        ASSERT_NE(first, untouched);
+        ASSERT_NE(second, untouched);
+        EXPECT_NE(first, second) << "each model its own instance";
+        const std::uint32_t entry = read_u32(part("0") + ModelNode::meshes);
+        const std::uint32_t mesh = read_u32(entry + ModelMesh::shared);
+        EXPECT_NE(read_u32(mesh + ModelMesh::flags) & M::part_material_flag, 0u);
+        for (std::uint32_t i = 0; i < E::count; ++i) EXPECT_NE(read_u32(E::instance(i)), untouched) << "emblem " << i;
+        EXPECT_EQ(read_u32(E::part), 0u) << "no part prepared for the shading texture";
     });
 }
 
