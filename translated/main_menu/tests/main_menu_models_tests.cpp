@@ -18,6 +18,7 @@
 #include "aesk_testing/translated/view_game_data.h"
 #include "assets/assets_shine.h"
 #include "assets/tests/assets_fixture.h"
+#include "collision/collision.h"
 #include "main_menu/main_menu.h"
 #include "math/math.h"
 #include "records/collision.h"
@@ -378,6 +379,68 @@ TEST_F(BackgroundTest, LoadingTheBackgroundMakesBothModelsAndMarksTheNamedPartsM
         EXPECT_NE(read_u32(mesh + ModelMesh::flags) & M::part_material_flag, 0u);
         for (std::uint32_t i = 0; i < E::count; ++i) EXPECT_NE(read_u32(E::instance(i)), untouched) << "emblem " << i;
         EXPECT_EQ(read_u32(E::part), 0u) << "no part prepared for the shading texture";
+    });
+}
+
+
+// The outcome screen's emblem: instance 0 of the emblem model with its part
+// prepared, the turning light, the matrix against glm over the game's sine.
+TEST_F(EmblemTest, TheOutcomeEmblemTurnsItsLightAndItsMatrixIsTheScaleThenThreeRotations) {
+    using translated::testing::float_datum;
+    translated::testing::plant(
+        rdram, {float_datum(K::outcome_visible, 0.2f, "distinct"), float_datum(K::light_period, 50.0f, "distinct"),
+                float_datum(K::k650, 3.0f, "distinct"), float_datum(K::k654, 2.0f, "distinct"),
+                float_datum(K::k658, 4.0f, "distinct"), float_datum(K::k65C, 5.0f, "distinct"),
+                float_datum(K::point_radius, 1.5f, "distinct"), float_datum(K::point_depth, 0.5f, "distinct"),
+                float_datum(K::point_offset, 0.25f, "distinct"), float_datum(K::k66C, 0.8f, "distinct"),
+                float_datum(K::k670, 1.1f, "distinct"), float_datum(K::k674, 8.0f, "distinct"),
+                float_datum(K::k678, 9.0f, "distinct"), float_datum(K::k67C, 6.0f, "distinct"),
+                float_datum(K::k680, 1.5f, "distinct"), float_datum(K::k684, 10.0f, "distinct"),
+                float_datum(K::k688, 11.0f, "distinct"), float_datum(K::k68C, 20.0f, "distinct")});
+    run([&] {
+        load_emblem(1, 1);
+        const std::uint32_t view = FrontendScene::view;
+        write_u32(view + view_record::root, 0);
+        write_u32(view + view_record::lights, untouched);
+        call_v0(ovl1_func_800B07F8, {view, std::bit_cast<std::uint32_t>(0.2f), std::bit_cast<std::uint32_t>(7.0f)});
+        EXPECT_EQ(read_u32(view + view_record::root), 0u) << "at its threshold nothing is placed";
+        EXPECT_EQ(read_u32(view + view_record::lights), untouched);
+        const float v = 0.6f, t = 7.0f;
+        call_v0(ovl1_func_800B07F8, {view, std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(t)});
+        const std::uint32_t instance = read_u32(E::instance(0));
+        EXPECT_EQ(read_u32(view + view_record::root), instance + ModelInstance::parts);
+        EXPECT_EQ(read_u32(view + view_record::lights), FrontendLightSet::outcome);
+        const auto game = [&](GeneratedFunction* fn, float x) {
+            mips::set_fpr_s(&ctx, 12, x);
+            call(fn);
+            return mips::fpr_s(&ctx, 0);
+        };
+        // The light's direction: (sin, cos, 0) of t over the period, made unit.
+        const float a = t / 50.0f;
+        const glm::vec3 turn = glm::normalize(glm::vec3(game(func_8002B2E0, a), game(func_80025000, a), 0.0f));
+        const std::uint32_t light = FrontendLightSet::outcome + FrontendLightSet::second + SceneLight::world_direction;
+        for (int i = 0; i < 3; ++i) EXPECT_LE(ulps(read_float(light + 4 * i), turn[i]), 2.0f) << "direction " << i;
+        const float d2r = static_cast<float>(M_PI / 180);
+        const auto sine = [&](float x) { return game(func_8002B2E0, x); };
+        const float ax = (sine(t / 8.0f) * 6.0f + 4.0f + 1.5f * sine(t / 9.0f)) * d2r;
+        const float ay = (sine(t / 11.0f) * 3.0f + sine(t / 10.0f) * 6.0f) * d2r;
+        const float az = (20.0f * game(func_8005AD34, v) + 4.0f) * d2r;
+        const float s = v * 0.8f * 1.1f;
+        const auto rotation = [&](int axis, float angle) {
+            const float sn = game(func_8002B2E0, angle), cs = game(func_80025000, angle);
+            const int p = (axis + 1) % 3, q = (axis + 2) % 3;
+            glm::mat3 r(1.0f);  // column-major: r[column][row]
+            r[p][p] = cs, r[q][p] = -sn, r[p][q] = sn, r[q][q] = cs;
+            return r;
+        };
+        const glm::mat3 g = rotation(2, az) * rotation(1, ay) * rotation(0, ax) * glm::mat3(s);
+        const std::uint32_t m = instance + ModelInstance::parts + ModelNode::matrix;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_LE(ulps(read_float(m + 4 * (3 * i + j)), g[j][i]), 2.0f) << "row " << i << " column " << j;
+        EXPECT_EQ(read_float(m + mtx43::translation(0)), 0.0f);
+        EXPECT_EQ(read_float(m + mtx43::translation(1)), std::bit_cast<float>(K::outcome_y));
+        EXPECT_EQ(read_float(m + mtx43::translation(2)), 15.0f);
     });
 }
 
