@@ -13,6 +13,7 @@
 #include "main_menu/tests/main_menu_fixture.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/game_progress.h"
+#include "text/text.h"
 #include "records/main_menu.h"
 #include "records/menu_text.h"
 
@@ -214,6 +215,54 @@ TEST_F(Pages, APageAboveThirteenStopsWithOneLine) {
             run(ovl1_func_800B0D04, {14, 0, 0});
         },
         ::testing::ExitedWithCode(1), "ovl1_func_800B0D04: no menu page 0x0000000E");
+}
+
+
+// Page 1: four items whose texts the current profile's texts (standing in)
+// write after the items are made, then the profile page's places.
+class ProfilePage : public main_menu_test::WithProfileTexts<Pages> {
+protected:
+    void SetUp() override {
+        WithProfileTexts::SetUp();
+        strings(300, {{188, "AB"}, {189, "BA"}});
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(D::profile_name_scale, 1.25f, "distinct"),
+                                           float_datum(D::profile_scale, 0.625f, "distinct")});
+    }
+};
+
+TEST_F(ProfilePage, PageOneTakesTheCurrentProfilesTextsIntoItsFirstFourItems) {
+    profile_texts = {run(func_8004D09C, {182}), run(func_8004D09C, {183}), run(func_8004D09C, {184}), run(func_8004D09C, {190})};
+    build(1);
+    const auto calls = profile_text_calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].a[0], panel);
+    EXPECT_EQ(count(), 5u);
+    EXPECT_EQ(read_u8(panel + P::style), 1u);
+    EXPECT_EQ(read_cstring(read_u32(panel + P::title)), "AB");
+    EXPECT_EQ(base(), -35);
+    const std::int32_t place[5][2] = {{0, 140}, {0, 135}, {-70, 187}, {70, 151}, {0, 159}};
+    const std::uint32_t kinds[5] = {3, 0, 0, 0, 9};
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE("item " + std::to_string(i));
+        if (i < 4) EXPECT_EQ(read_u32(panel + P::text(i)), profile_texts[i]);
+        EXPECT_EQ(kind(i), kinds[i]);
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(panel + P::x(i))), place[i][0]);
+        EXPECT_EQ(y_of(i), place[i][1]);
+    }
+    EXPECT_EQ(text(4), "BA");
+    EXPECT_EQ(read_float(panel + P::scale(0)), 1.25f);
+    for (std::uint32_t i = 1; i <= 3; ++i) EXPECT_EQ(read_float(panel + P::scale(i)), 0.625f) << i;
+    EXPECT_EQ(read_u16(panel + P::mask), 0x1Fu);
+}
+
+TEST_F(ProfilePage, AnEmptyProfileTextLeavesItsItemOutOfTheMask) {
+    // The mask is made from the texts the profile routine wrote, not from
+    // what the items held before.
+    profile_texts = {run(func_8004D09C, {182}), run(func_8004D09C, {183}), D::blank, run(func_8004D09C, {190})};
+    write_u32(panel + P::text(2), run(func_8004D09C, {184}));
+    build(1);
+    EXPECT_EQ(read_u16(panel + P::mask), 0x1Bu);
 }
 
 }  // namespace

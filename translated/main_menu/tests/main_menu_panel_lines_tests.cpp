@@ -197,4 +197,46 @@ TEST_F(PanelLines, ThePageZeroLabelsFollowTheTelevisionStandard) {
     }
 }
 
+
+// The profile page brought back after a question: its fifth item, the
+// current profile's texts (standing in) and the page's places.
+class ProfileRestore : public main_menu_test::WithProfileTexts<PanelLines> {};
+
+TEST_F(ProfileRestore, TheProfileItemsComeBackWithTheCurrentProfilesTexts) {
+    main_menu_test::plant_string_table(rdram, 300, {{189, "EF"}, {40, "AB"}, {41, "BB"}, {42, "CC"}, {43, "FA"}});
+    using translated::testing::float_datum;
+    using D = MenuPanelData;
+    translated::testing::plant(rdram, {float_datum(D::profile_scale, 0.75f, "distinct"),
+                                       float_datum(D::profile_last_scale, 0.5f, "distinct")});
+    profile_texts = {text(40), text(41), text(42), text(43)};
+    write_u8(panel + P::count, 5);
+    write_u16(panel + P::mask, 0x1F);
+    write_u8(panel + P::cursor, 3);
+    write_float(panel + P::shadow_offset, 6.0f);
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        write_u8(panel + P::kind(i), static_cast<std::uint8_t>(16 + i));
+        write_float(panel + P::scale(i), 1.0f);
+    }
+    run(ovl1_func_800B2E30, {panel});
+    const auto calls = profile_text_calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].a[0], panel);
+    EXPECT_EQ(read_cstring(read_u32(panel + P::text(4))), "EF");
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(read_u32(panel + P::text(i)), profile_texts[i]) << i;
+    const std::uint32_t kinds[5] = {3, 17, 0, 0, 9};
+    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(read_u8(panel + P::kind(i)), kinds[i]) << "item " << i << ", item 1 keeps its kind";
+    const std::int32_t place[3][2] = {{-70, 187}, {70, 151}, {0, 159}};
+    for (std::uint32_t i = 2; i < 5; ++i) {
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(panel + P::x(i))), place[i - 2][0]) << i;
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(panel + P::y(i))), place[i - 2][1]) << i;
+    }
+    EXPECT_EQ(read_float(panel + P::scale(2)), 0.75f);
+    EXPECT_EQ(read_float(panel + P::scale(3)), 0.75f);
+    EXPECT_EQ(read_float(panel + P::scale(4)), 0.5f);
+    EXPECT_EQ(read_u8(panel + P::cursor), 0u);
+    EXPECT_EQ(read_u16(panel + P::mask), 0x1Fu) << "the mask stays";
+    EXPECT_EQ(read_float(panel + P::shadow_offset), 0.0f);
+    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_TRUE(laid_out(i)) << i;
+}
+
 }  // namespace
