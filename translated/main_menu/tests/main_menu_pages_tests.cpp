@@ -265,4 +265,53 @@ TEST_F(ProfilePage, AnEmptyProfileTextLeavesItsItemOutOfTheMask) {
     EXPECT_EQ(read_u16(panel + P::mask), 0x1Bu);
 }
 
+
+TEST_F(Pages, PageThreeLabelsTheLanguageAndOffersTheStandardOnlyWhereItApplies) {
+    for (std::uint32_t k = 0; k < MenuOption::count; ++k) write_u16(MenuOption::at(k) + MenuOption::group, 99);
+    plant_name_at(D::label_format, "%s-%s");
+    write_u8(text_language, 1);
+    write_u16(D::language_texts + 2, 203);
+    for (std::uint8_t standard : {1, 0}) {
+        SCOPED_TRACE(int{standard});
+        write_u8(tv_index, standard);
+        write_u8(panel + P::kind(0), 12);
+        build(3);
+        EXPECT_EQ(read_u8(panel + P::style), 2u);
+        EXPECT_EQ(read_cstring(read_u32(panel + P::title)), "E");  // 196
+        EXPECT_EQ(base(), 40);
+        EXPECT_EQ(read_cstring(D::label_text), "C-F") << "text 200, then the language's text 203";
+        EXPECT_EQ(count(), 3u) << "no option item of group 3 in the table";
+        if (standard == 1) {
+            EXPECT_EQ(text(0), "C");  // 200
+            EXPECT_EQ(kind(0), 1u);
+            EXPECT_EQ(read_u32(panel + P::action(0)), 9u);
+        } else {
+            EXPECT_EQ(text(0), "");
+            EXPECT_EQ(kind(0), 12u) << "a blank item keeps its kind";
+        }
+        EXPECT_EQ(text(1), "D");  // 201
+        EXPECT_EQ(kind(1), 14u);
+        EXPECT_EQ(text(2), "E");  // 184
+        EXPECT_EQ(kind(2), 25u);
+    }
+}
+
+TEST_F(Pages, PageFiveTitlesWithThePadLayoutLabel) {
+    strings(300, {{149, "AB"}, {199, "CD"}});
+    write_u8(GameProgress::address + GameProgress::pad_layout, 2);
+    for (const auto& [language, title] : {std::pair<std::uint8_t, const char*>{0, "ABCD"}, {2, "CDAB"}}) {
+        SCOPED_TRACE(int{language});
+        write_u8(text_language, language);
+        build(5);
+        EXPECT_EQ(read_u32(panel + P::title), D::label_text);
+        EXPECT_EQ(read_cstring(D::label_text), title) << "the layout's text 147 + 2 and text 199";
+        EXPECT_EQ(read_u8(panel + P::style), 2u);
+        EXPECT_EQ(base(), -90);
+        EXPECT_EQ(count(), 1u);
+        EXPECT_EQ(text(0), "E");  // 184
+        EXPECT_EQ(kind(0), 25u);
+        EXPECT_EQ(y_of(0), 265 + 18) << "with a text the last item sits lower";
+    }
+}
+
 }  // namespace
