@@ -252,17 +252,20 @@ protected:
         write_cstring(text + 0x180, name);
         return call_v0(func_80050C98, {read_u32(model), text + 0x180, 0});
     }
-    std::size_t draws(const translated::testing::CallRecorder& r) { return r.named({"func_80011394"}).size(); }
+    // The second background model at visibility v: the view's drawings.
+    std::size_t draw_second(float v) {
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        call_v0(ovl1_func_800B033C, {FrontendScene::view, std::bit_cast<std::uint32_t>(v)});
+        recorder.trace(false);
+        return recorder.named({"func_80011394"}).size();
+    }
 };
 
 TEST_F(BackgroundTest, AtItsThresholdTheViewIsDrawnOnceAndItsChainLeftEmpty) {
     run([&] {
         make_second();
-        translated::testing::CallRecorder recorder(rdram, ctx);
-        recorder.trace(true);
-        call_v0(ovl1_func_800B033C, {FrontendScene::view, std::bit_cast<std::uint32_t>(0.5f)});
-        recorder.trace(false);
-        EXPECT_EQ(draws(recorder), 1u);
+        EXPECT_EQ(draw_second(0.5f), 1u);
         EXPECT_EQ(read_u32(FrontendScene::view + view_record::root), 0u);
     });
 }
@@ -270,11 +273,7 @@ TEST_F(BackgroundTest, AtItsThresholdTheViewIsDrawnOnceAndItsChainLeftEmpty) {
 TEST_F(BackgroundTest, AboveItsThresholdTwoPassesAndTheSecondStaysOnTheChain) {
     run([&] {
         make_second();
-        translated::testing::CallRecorder recorder(rdram, ctx);
-        recorder.trace(true);
-        call_v0(ovl1_func_800B033C, {FrontendScene::view, std::bit_cast<std::uint32_t>(0.75f)});
-        recorder.trace(false);
-        EXPECT_EQ(draws(recorder), 2u);
+        EXPECT_EQ(draw_second(0.75f), 2u);
         const std::uint32_t two = part("2"), three = part("3");
         ASSERT_NE(two, 0u);
         ASSERT_NE(three, 0u);
