@@ -336,6 +336,19 @@ def sky_pair():
     return [{"name": "sky", "image": None}], [], [dome], meshes, extra
 
 
+def parts_pair():
+    """Model "parts": five parts named "0".."4" as a number format names
+    them, part k under part k - 1, so that each has its own node; only the
+    root has a mesh (one without polygons), so a drawing of them draws
+    nothing."""
+    meshes = {"p0": {"resident": True, "blocks": []}}
+    model = {"name": "parts", "index": "tree",
+             "nodes": [{"parent": None if i == 0 else i - 1, "flags": 0x8, "translation": [0, i, 0],
+                        "meshes": ["p0"] if i == 0 else []} for i in range(5)],
+             "levels": [[["p0"]] + [[] for _ in range(4)]], "mesh_names": [],
+             "part_names": [("%d" % i, i) for i in range(5)]}
+    return [{"name": "dot", "image": None}], [], [model], meshes
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -343,7 +356,7 @@ def main():
     for name, (descriptors, images, models, meshes) in (("abc", abc_pair()), ("small", small_pair()),
                                                                ("many", many_pair()), ("points", points_pair()),
                                                                ("named", named_pair()), ("shine", shine_pair()),
-                                                               ("rgb", rgb_pair())):
+                                                               ("rgb", rgb_pair()), ("parts", parts_pair())):
         tex, tex_manifest = texture_file.write(descriptors, images)
         mdl, mdl_manifest = model_file.write(models, meshes)
         with open(os.path.join(out, name + ".txf"), "wb") as fh:

@@ -30,6 +30,8 @@ constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_
 // The main menu's callees.
 constexpr RegisterUse wipe_edge_reads[] = {{reg_a0, "the wipe record"}};
 constexpr RegisterUse profile_slot_reads[] = {{reg_a0, "the slot (low byte)"}, {reg_a1, "a picture name or 0"}, {reg_a2, "the frame step's float bits"}};
+constexpr RegisterUse profile_texts_reads[] = {{reg_a0, "the menu panel record; items 0 to 3 take the current profile's texts"}};
+constexpr RegisterUse profile_texts_sets[] = {{reg_v0, "the current slot index, 0 to 2"}};
 
 // The missions overlay's queries and the routines the special cameras call.
 constexpr RegisterUse mask_bit_reads[] = {{reg_a0, "a non-zero 16-bit mask"}};
@@ -132,6 +134,7 @@ constexpr StandInContract contracts[] = {
     {briefing_teardown_entry, "ovl1_func_8009F7D4", section_overlay1, nothing, 0, nothing},
     {wipe_edge_entry, "ovl1_func_800B3518", section_overlay1, wipe_edge_reads, 0, nothing},
     {profile_slot_entry, "ovl1_func_800AF450", section_overlay1, profile_slot_reads, 0, nothing},
+    {profile_texts_entry, "ovl1_func_800AFA1C", section_overlay1, profile_texts_reads, 0, profile_texts_sets},
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
     // The missions overlay.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/frontend_harness.h"
+#include "common/game_hooks.h"
 #include "aesk_testing/translated/game_data.h"
 #include "halden/translated.h"
 #include "main_menu/main_menu.h"
@@ -122,5 +123,44 @@ private:
 };
 
 using MainMenuTest = MainMenuOn<translated::testing::FrontendHarnessOn<pictures_test::PicturesTest>>;
+
+
+// Base: a fixture on the menu text's planted fonts (its own code table made
+// in its set-up from add_stand_ins), with overlay 1 made resident and the
+// current profile's texts standing in: items 0 to 3 take profile_texts,
+// v0 the slot profile_slot.
+template <class Base>
+class WithProfileTexts : public Base {
+protected:
+    std::vector<std::uint32_t> profile_texts = {0, 0, 0, 0};
+    std::uint32_t profile_slot = 1;
+
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        s.add({"profile texts", profile_texts_entry, translated::section_overlay1, 0, {}, {}, {},
+               [this](std::uint8_t* rdram, translated::testing::StandInRegisters& regs) {
+                   const mips::gpr panel = regs.record(0, MenuPanel::size);
+                   if (panel == 0) return;
+                   for (std::uint32_t i = 0; i < 4; ++i) mips::sw(rdram, panel + MenuPanel::text(i), profile_texts[i]);
+                   regs.set_v0(profile_slot);
+               }});
+    }
+    void SetUp() override {
+        Base::SetUp();
+        RegisterContext overlay{};
+        overlay.r[mips::a0] = 1;
+        translated::support::keep_lookup_in_step_with_overlay(nullptr, &overlay);
+        this->write_u32(current_overlay, 1);
+    }
+    void TearDown() override {
+        translated::support::forget_registered_overlay();
+        Base::TearDown();
+    }
+    std::vector<StandInCall> profile_text_calls() const {
+        std::vector<StandInCall> out;
+        for (const StandInCall& c : this->stand_ins.log())
+            if (c.name == "profile texts") out.push_back(c);
+        return out;
+    }
+};
 
 }  // namespace main_menu_test

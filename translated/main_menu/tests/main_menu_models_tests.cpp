@@ -4,21 +4,32 @@
 // slots: which slots get one, the spin's growth per call, the place.
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "aesk_testing/translated/block_pool.h"
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/sdk_format_image.h"
+#include "aesk_testing/translated/view_game_data.h"
 #include "assets/assets_shine.h"
 #include "assets/tests/assets_fixture.h"
+#include "collision/collision.h"
 #include "main_menu/main_menu.h"
+#include "math/math.h"
 #include "records/collision.h"
+#include "records/display_list.h"
+#include "records/frame_lists.h"
 #include "records/frontend.h"
 #include "records/main_menu.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
+#include "records/render_state.h"
 
 namespace {
 
@@ -173,6 +184,262 @@ TEST_F(EmblemTest, OnlyEmptySlotsWithAFadeGetAnEmblemAndTheSpinGrowsPerCall) {
         call_v0(ovl1_func_800B0AAC, {0, std::bit_cast<std::uint32_t>(k.visible), 0});
         EXPECT_EQ(read_u32(FrontendScene::emblem_chain), 0u);
         EXPECT_EQ(read_float(F::at(0) + F::spin), spin);
+    });
+}
+
+
+// The background model over the writer's model "parts", whose parts are
+// named "0".."4" as the part format names them.
+class BackgroundTest : public EmblemTest {
+protected:
+    std::vector<system_test::FixtureFile> files() override {
+        auto f = EmblemTest::files();
+        f.push_back({"ships/parts.txf", assets_test::fixture_file("parts.txf")});
+        f.push_back({"ships/parts.mdf", assets_test::fixture_file("parts.mdf")});
+        return f;
+    }
+    void SetUp() override {
+        EmblemTest::SetUp();
+        sdk_test::plant_format_image(rdram);
+        translated::testing::plant_name(rdram, FrontendScene::part_name_format, "%d");
+        using translated::testing::float_datum;
+        translated::testing::plant(
+            rdram, {float_datum(K::second_visible, 0.5f, "the background shows above half"),
+                    float_datum(K::second_x, 2.0f, "distinct"), float_datum(K::second_y, 3.0f, "distinct"),
+                    float_datum(K::k60C, 7.0f, "distinct"), float_datum(K::k610, 10.0f, "distinct"),
+                    float_datum(K::k614, 11.0f, "distinct"), float_datum(K::k618, 5.0f, "distinct"),
+                    float_datum(K::first_visible, 0.25f, "the first model shows above a quarter"),
+                    float_datum(K::first_scale, 1.5f, "distinct"), float_datum(K::k624, 0.5f, "the ease's fold"),
+                    float_datum(K::k628, 1.0f, "distinct"), float_datum(K::k62C, 4.0f, "distinct"),
+                    float_datum(K::k630, 1.25f, "distinct"), float_datum(K::k634, 6.0f, "distinct"),
+                    float_datum(K::k638, 9.0f, "distinct"), float_datum(K::k63C, 12.0f, "distinct"),
+                    float_datum(K::k640, 13.0f, "distinct"), float_datum(K::k644, 30.0f, "distinct")});
+    }
+    void make_second() {
+        start();
+        load("ships/parts");
+        write_cstring(text + 0x100, "parts");
+        const std::uint32_t instance = call_v0(func_8004E714, {text + 0x100});
+        ASSERT_NE(instance, 0u);
+        write_u32(MainMenuModels::second, instance);
+        write_float(FrontendScene::screen_time, 3.0f);
+        // What a drawing of the view needs: a frame's blocks and matrices
+        // and the screen, the view as the scene's set-up leaves it.
+        translated::testing::thread_block_pool(rdram, &ctx, pool, 64);
+        translated::testing::plant_view_game_data(rdram);
+        write_u32(RenderState::at(RenderState::width), 320);
+        write_u32(RenderState::at(RenderState::height), 240);
+        write_u32(RenderState::at(RenderState::full_frame_height), 240);
+        write_float(RenderState::at(RenderState::aspect_scale), 1.0f);
+        write_u16(RenderState::at(RenderState::bits_per_pixel), 16);
+        write_u32(matrix_write_ptr, matrices);
+        write_u32(view_count, 0);
+        write_u32(MeshDeferredList::count, 0);
+        const std::uint32_t v = FrontendScene::view;
+        write_u32(v + view_record::root, 0);
+        write_u32(v + view_record::aspect_numerator, FrontendScene::view_width);
+        write_u32(v + view_record::aspect_denominator, FrontendScene::view_height);
+        write_u32(v + view_record::centre_x, FrontendScene::view_centre_x);
+        write_u32(v + view_record::centre_y, FrontendScene::view_centre_y);
+        write_float(v + view_record::field_of_view, 40.0f);
+        write_float(v + view_record::near_limit, 1.0f);
+        write_float(v + view_record::far_limit, 100.0f);
+        for (int i = 0; i < 3; ++i) write_float(v + view_record::matrix + 16 * i, 1.0f);
+    }
+    static constexpr std::uint32_t pool = 0x80680000u;
+    static constexpr std::uint32_t matrices = 0x80700000u;
+    std::uint32_t part(const char* name, std::uint32_t model = MainMenuModels::second) {
+        write_cstring(text + 0x180, name);
+        return call_v0(func_80050C98, {read_u32(model), text + 0x180, 0});
+    }
+    // The second background model at visibility v: the view's drawings.
+    std::size_t draw_second(float v) {
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        call_v0(ovl1_func_800B033C, {FrontendScene::view, std::bit_cast<std::uint32_t>(v)});
+        recorder.trace(false);
+        return recorder.named({"func_80011394"}).size();
+    }
+};
+
+TEST_F(BackgroundTest, AtItsThresholdTheViewIsDrawnOnceAndItsChainLeftEmpty) {
+    run([&] {
+        make_second();
+        EXPECT_EQ(draw_second(0.5f), 1u);
+        EXPECT_EQ(read_u32(FrontendScene::view + view_record::root), 0u);
+    });
+}
+
+TEST_F(BackgroundTest, AboveItsThresholdTwoPassesAndTheSecondStaysOnTheChain) {
+    run([&] {
+        make_second();
+        EXPECT_EQ(draw_second(0.75f), 2u);
+        const std::uint32_t two = part("2"), three = part("3");
+        ASSERT_NE(two, 0u);
+        ASSERT_NE(three, 0u);
+        EXPECT_EQ(read_u32(FrontendScene::view + view_record::root), two) << "part 3 is pushed first";
+        EXPECT_EQ(read_u32(two + ModelNode::next), three);
+        EXPECT_EQ(read_u32(three + ModelNode::previous), two);
+        EXPECT_EQ(read_u32(three + ModelNode::next), 0u) << "the first pass was drawn and cleared";
+        for (std::uint32_t i = 0; i < 48; i += 4)
+            EXPECT_EQ(read_u32(two + ModelNode::matrix + i), read_u32(three + ModelNode::matrix + i)) << i;
+    });
+}
+
+
+// The distance of two floats in units of the last place of the larger.
+float ulps(float a, float b) {
+    if (a == b) return 0.0f;
+    const float m = std::fmax(std::fabs(a), std::fabs(b));
+    return std::fabs(a - b) / (std::nextafter(m, INFINITY) - m);
+}
+
+TEST_F(BackgroundTest, ThePassesMatrixIsTheScaleThenBothRotationsThenThePlace) {
+    run([&] {
+        make_second();
+        const float v = 0.75f, T = 3.0f;
+        call_v0(ovl1_func_800B033C, {FrontendScene::view, std::bit_cast<std::uint32_t>(v)});
+        // The game's own sine and cosine give the angles and the rotations'
+        // entries; glm composes them in single precision.
+        const auto game = [&](GeneratedFunction* fn, float x) {
+            mips::set_fpr_s(&ctx, 12, x);
+            call(fn);
+            return mips::fpr_s(&ctx, 0);
+        };
+        const float d2r = static_cast<float>(M_PI / 180);
+        const float ax = (2.0f * game(func_8002B2E0, T / 7.0f) + 10.0f) * d2r;
+        const float ay = 5.0f * game(func_8002B2E0, T / 11.0f) * d2r;
+        const float sx = game(func_8002B2E0, ax), cx = game(func_80025000, ax);
+        const float sy = game(func_8002B2E0, ay), cy = game(func_80025000, ay);
+        // glm is column-major: G[column][row].
+        glm::mat3 rx(1.0f), ry(1.0f), scale(1.0f);
+        rx[1][1] = cx, rx[2][1] = -sx, rx[1][2] = sx, rx[2][2] = cx;
+        ry[0][0] = cy, ry[2][0] = sy, ry[0][2] = -sy, ry[2][2] = cy;
+        scale[0][0] = 2.0f * v, scale[1][1] = 3.0f * v, scale[2][2] = 2.0f * v;
+        const glm::mat3 g = ry * rx * scale;
+        const glm::vec3 place(0.0f, std::bit_cast<float>(K::second_lift), std::bit_cast<float>(K::second_depth));
+        for (const char* name : {"2", "3"}) {
+            SCOPED_TRACE(name);
+            const std::uint32_t m = part(name) + ModelNode::matrix;
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_LE(ulps(read_float(m + 4 * (3 * i + j)), g[j][i]), 2.0f) << "row " << i << " column " << j;
+                EXPECT_EQ(read_float(m + mtx43::translation(i)), place[i]) << "translation " << i;
+            }
+        }
+    });
+}
+
+
+TEST_F(BackgroundTest, TheFirstModelsFivePartsGoOnTheChainWithOneMatrix) {
+    run([&] {
+        make_second();
+        write_u32(MainMenuModels::first, read_u32(MainMenuModels::second));
+        const std::uint32_t root = FrontendScene::view + view_record::root;
+        call_v0(ovl1_func_800B05A8, {FrontendScene::view, std::bit_cast<std::uint32_t>(0.25f), 0, 0});
+        EXPECT_EQ(read_u32(root), 0u) << "at its threshold nothing is placed";
+        call_v0(ovl1_func_800B05A8, {FrontendScene::view, std::bit_cast<std::uint32_t>(0.75f),
+                                     std::bit_cast<std::uint32_t>(2.0f), std::bit_cast<std::uint32_t>(0.8f)});
+        // Part 4 is pushed first, so the chain runs from part 0 to part 4.
+        std::uint32_t node = read_u32(root);
+        const std::uint32_t zero = part("0", MainMenuModels::first);
+        for (const char* name : {"0", "1", "2", "3", "4"}) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(node, part(name, MainMenuModels::first));
+            for (std::uint32_t i = 0; i < 48; i += 4)
+                EXPECT_EQ(read_u32(node + ModelNode::matrix + i), read_u32(zero + ModelNode::matrix + i)) << i;
+            node = read_u32(node + ModelNode::next);
+        }
+        EXPECT_EQ(node, 0u);
+        EXPECT_EQ(read_float(zero + ModelNode::matrix + mtx43::translation(1)), 0.5f);
+        EXPECT_EQ(read_float(zero + ModelNode::matrix + mtx43::translation(2)), 15.0f);
+    });
+}
+
+TEST_F(BackgroundTest, LoadingTheBackgroundMakesBothModelsAndMarksTheNamedPartsMaterial) {
+    run([&] {
+        using M = MainMenuModels;
+        using translated::testing::plant_name;
+        make_second();
+        plant_name(rdram, M::first_asset, "ships/parts");
+        plant_name(rdram, M::first_model, "parts");
+        plant_name(rdram, M::second_asset, "ships/parts");
+        plant_name(rdram, M::second_model, "parts");
+        plant_name(rdram, M::second_part, "0");
+        write_u32(M::first, untouched);
+        write_u32(M::second, untouched);
+        call_v0(ovl1_func_800BB914, {});
+        const std::uint32_t first = read_u32(M::first), second = read_u32(M::second);
+        ASSERT_NE(first, untouched);
+        ASSERT_NE(second, untouched);
+        EXPECT_NE(first, second) << "each model its own instance";
+        const std::uint32_t entry = read_u32(part("0") + ModelNode::meshes);
+        const std::uint32_t mesh = read_u32(entry + ModelMesh::shared);
+        EXPECT_NE(read_u32(mesh + ModelMesh::flags) & M::part_material_flag, 0u);
+        for (std::uint32_t i = 0; i < E::count; ++i) EXPECT_NE(read_u32(E::instance(i)), untouched) << "emblem " << i;
+        EXPECT_EQ(read_u32(E::part), 0u) << "no part prepared for the shading texture";
+    });
+}
+
+
+// The outcome screen's emblem: instance 0 of the emblem model with its part
+// prepared, the turning light, the matrix against glm over the game's sine.
+TEST_F(EmblemTest, TheOutcomeEmblemTurnsItsLightAndItsMatrixIsTheScaleThenThreeRotations) {
+    using translated::testing::float_datum;
+    translated::testing::plant(
+        rdram, {float_datum(K::outcome_visible, 0.2f, "distinct"), float_datum(K::light_period, 50.0f, "distinct"),
+                float_datum(K::k650, 3.0f, "distinct"), float_datum(K::k654, 2.0f, "distinct"),
+                float_datum(K::k658, 4.0f, "distinct"), float_datum(K::k65C, 5.0f, "distinct"),
+                float_datum(K::point_radius, 1.5f, "distinct"), float_datum(K::point_depth, 0.5f, "distinct"),
+                float_datum(K::point_offset, 0.25f, "distinct"), float_datum(K::k66C, 0.8f, "distinct"),
+                float_datum(K::k670, 1.1f, "distinct"), float_datum(K::k674, 8.0f, "distinct"),
+                float_datum(K::k678, 9.0f, "distinct"), float_datum(K::k67C, 6.0f, "distinct"),
+                float_datum(K::k680, 1.5f, "distinct"), float_datum(K::k684, 10.0f, "distinct"),
+                float_datum(K::k688, 11.0f, "distinct"), float_datum(K::k68C, 20.0f, "distinct")});
+    run([&] {
+        load_emblem(1, 1);
+        const std::uint32_t view = FrontendScene::view;
+        write_u32(view + view_record::root, 0);
+        write_u32(view + view_record::lights, untouched);
+        call_v0(ovl1_func_800B07F8, {view, std::bit_cast<std::uint32_t>(0.2f), std::bit_cast<std::uint32_t>(7.0f)});
+        EXPECT_EQ(read_u32(view + view_record::root), 0u) << "at its threshold nothing is placed";
+        EXPECT_EQ(read_u32(view + view_record::lights), untouched);
+        const float v = 0.6f, t = 7.0f;
+        call_v0(ovl1_func_800B07F8, {view, std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(t)});
+        const std::uint32_t instance = read_u32(E::instance(0));
+        EXPECT_EQ(read_u32(view + view_record::root), instance + ModelInstance::parts);
+        EXPECT_EQ(read_u32(view + view_record::lights), FrontendLightSet::outcome);
+        const auto game = [&](GeneratedFunction* fn, float x) {
+            mips::set_fpr_s(&ctx, 12, x);
+            call(fn);
+            return mips::fpr_s(&ctx, 0);
+        };
+        // The light's direction: (sin, cos, 0) of t over the period, made unit.
+        const float a = t / 50.0f;
+        const glm::vec3 turn = glm::normalize(glm::vec3(game(func_8002B2E0, a), game(func_80025000, a), 0.0f));
+        const std::uint32_t light = FrontendLightSet::outcome + FrontendLightSet::second + SceneLight::world_direction;
+        for (int i = 0; i < 3; ++i) EXPECT_LE(ulps(read_float(light + 4 * i), turn[i]), 2.0f) << "direction " << i;
+        const float d2r = static_cast<float>(M_PI / 180);
+        const auto sine = [&](float x) { return game(func_8002B2E0, x); };
+        const float ax = (sine(t / 8.0f) * 6.0f + 4.0f + 1.5f * sine(t / 9.0f)) * d2r;
+        const float ay = (sine(t / 11.0f) * 3.0f + sine(t / 10.0f) * 6.0f) * d2r;
+        const float az = (20.0f * game(func_8005AD34, v) + 4.0f) * d2r;
+        const float s = v * 0.8f * 1.1f;
+        const auto rotation = [&](int axis, float angle) {
+            const float sn = game(func_8002B2E0, angle), cs = game(func_80025000, angle);
+            const int p = (axis + 1) % 3, q = (axis + 2) % 3;
+            glm::mat3 r(1.0f);  // column-major: r[column][row]
+            r[p][p] = cs, r[q][p] = -sn, r[p][q] = sn, r[q][q] = cs;
+            return r;
+        };
+        const glm::mat3 g = rotation(2, az) * rotation(1, ay) * rotation(0, ax) * glm::mat3(s);
+        const std::uint32_t m = instance + ModelInstance::parts + ModelNode::matrix;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_LE(ulps(read_float(m + 4 * (3 * i + j)), g[j][i]), 2.0f) << "row " << i << " column " << j;
+        EXPECT_EQ(read_float(m + mtx43::translation(0)), 0.0f);
+        EXPECT_EQ(read_float(m + mtx43::translation(1)), std::bit_cast<float>(K::outcome_y));
+        EXPECT_EQ(read_float(m + mtx43::translation(2)), 15.0f);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "main_menu/tests/main_menu_fixture.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/game_progress.h"
+#include "text/text.h"
 #include "records/main_menu.h"
 #include "records/menu_text.h"
 
@@ -214,6 +215,103 @@ TEST_F(Pages, APageAboveThirteenStopsWithOneLine) {
             run(ovl1_func_800B0D04, {14, 0, 0});
         },
         ::testing::ExitedWithCode(1), "ovl1_func_800B0D04: no menu page 0x0000000E");
+}
+
+
+// Page 1: four items whose texts the current profile's texts (standing in)
+// write after the items are made, then the profile page's places.
+class ProfilePage : public main_menu_test::WithProfileTexts<Pages> {
+protected:
+    void SetUp() override {
+        WithProfileTexts::SetUp();
+        strings(300, {{188, "AB"}, {189, "BA"}});
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(D::profile_name_scale, 1.25f, "distinct"),
+                                           float_datum(D::profile_scale, 0.625f, "distinct")});
+    }
+};
+
+TEST_F(ProfilePage, PageOneTakesTheCurrentProfilesTextsIntoItsFirstFourItems) {
+    profile_texts = {run(func_8004D09C, {182}), run(func_8004D09C, {183}), run(func_8004D09C, {184}), run(func_8004D09C, {190})};
+    build(1);
+    const auto calls = profile_text_calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].a[0], panel);
+    EXPECT_EQ(count(), 5u);
+    EXPECT_EQ(read_u8(panel + P::style), 1u);
+    EXPECT_EQ(read_cstring(read_u32(panel + P::title)), "AB");
+    EXPECT_EQ(base(), -35);
+    const std::int32_t place[5][2] = {{0, 140}, {0, 135}, {-70, 187}, {70, 151}, {0, 159}};
+    const std::uint32_t kinds[5] = {3, 0, 0, 0, 9};
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE("item " + std::to_string(i));
+        if (i < 4) EXPECT_EQ(read_u32(panel + P::text(i)), profile_texts[i]);
+        EXPECT_EQ(kind(i), kinds[i]);
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(panel + P::x(i))), place[i][0]);
+        EXPECT_EQ(y_of(i), place[i][1]);
+    }
+    EXPECT_EQ(text(4), "BA");
+    EXPECT_EQ(read_float(panel + P::scale(0)), 1.25f);
+    for (std::uint32_t i = 1; i <= 3; ++i) EXPECT_EQ(read_float(panel + P::scale(i)), 0.625f) << i;
+    EXPECT_EQ(read_u16(panel + P::mask), 0x1Fu);
+}
+
+TEST_F(ProfilePage, AnEmptyProfileTextLeavesItsItemOutOfTheMask) {
+    // The mask is made from the texts the profile routine wrote, not from
+    // what the items held before.
+    profile_texts = {run(func_8004D09C, {182}), run(func_8004D09C, {183}), D::blank, run(func_8004D09C, {190})};
+    write_u32(panel + P::text(2), run(func_8004D09C, {184}));
+    build(1);
+    EXPECT_EQ(read_u16(panel + P::mask), 0x1Bu);
+}
+
+
+TEST_F(Pages, PageThreeLabelsTheLanguageAndOffersTheStandardOnlyWhereItApplies) {
+    for (std::uint32_t k = 0; k < MenuOption::count; ++k) write_u16(MenuOption::at(k) + MenuOption::group, 99);
+    plant_name_at(D::label_format, "%s-%s");
+    write_u8(text_language, 1);
+    write_u16(D::language_texts + 2, 203);
+    for (std::uint8_t standard : {1, 0}) {
+        SCOPED_TRACE(int{standard});
+        write_u8(tv_index, standard);
+        write_u8(panel + P::kind(0), 12);
+        build(3);
+        EXPECT_EQ(read_u8(panel + P::style), 2u);
+        EXPECT_EQ(read_cstring(read_u32(panel + P::title)), "E");  // 196
+        EXPECT_EQ(base(), 40);
+        EXPECT_EQ(read_cstring(D::label_text), "C-F") << "text 200, then the language's text 203";
+        EXPECT_EQ(count(), 3u) << "no option item of group 3 in the table";
+        if (standard == 1) {
+            EXPECT_EQ(text(0), "C");  // 200
+            EXPECT_EQ(kind(0), 1u);
+            EXPECT_EQ(read_u32(panel + P::action(0)), 9u);
+        } else {
+            EXPECT_EQ(text(0), "");
+            EXPECT_EQ(kind(0), 12u) << "a blank item keeps its kind";
+        }
+        EXPECT_EQ(text(1), "D");  // 201
+        EXPECT_EQ(kind(1), 14u);
+        EXPECT_EQ(text(2), "E");  // 184
+        EXPECT_EQ(kind(2), 25u);
+    }
+}
+
+TEST_F(Pages, PageFiveTitlesWithThePadLayoutLabel) {
+    strings(300, {{149, "AB"}, {199, "CD"}});
+    write_u8(GameProgress::address + GameProgress::pad_layout, 2);
+    for (const auto& [language, title] : {std::pair<std::uint8_t, const char*>{0, "ABCD"}, {2, "CDAB"}}) {
+        SCOPED_TRACE(int{language});
+        write_u8(text_language, language);
+        build(5);
+        EXPECT_EQ(read_u32(panel + P::title), D::label_text);
+        EXPECT_EQ(read_cstring(D::label_text), title) << "the layout's text 147 + 2 and text 199";
+        EXPECT_EQ(read_u8(panel + P::style), 2u);
+        EXPECT_EQ(base(), -90);
+        EXPECT_EQ(count(), 1u);
+        EXPECT_EQ(text(0), "E");  // 184
+        EXPECT_EQ(kind(0), 25u);
+        EXPECT_EQ(y_of(0), 265 + 18) << "with a text the last item sits lower";
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "records/collision.h"
 #include "records/main_menu.h"
 #include "records/menu_text.h"
+#include "records/pictures.h"
 #include "text/text.h"
 
 namespace {
@@ -201,6 +202,40 @@ TEST_F(PanelReference, TheFramesBytesAreTheCompilersBits) {
             EXPECT_EQ(read_u8(element_at(P::group, 10) + E::alpha), ref("title" + c));
         }
     }
+}
+
+
+TEST_F(PanelReference, ThePageEightPicturesTintIsTheCompilersBits) {
+    using translated::testing::float_datum;
+    std::vector<translated::testing::GameDatum> d = {
+        float_datum(K::tint_scale, std::bit_cast<float>(static_cast<std::uint32_t>(TINT_SCALE)), "the reference's"),
+        float_datum(K::tint_one, std::bit_cast<float>(static_cast<std::uint32_t>(TINT_ONE)), "the reference's"),
+        float_datum(K::tint_divisor, std::bit_cast<float>(static_cast<std::uint32_t>(TINT_DIVISOR)), "the reference's"),
+        float_datum(K::tint_still, 0.5f, "distinct")};
+    for (std::uint32_t c = 0; c < 3; ++c) d.push_back(float_datum(K::tint_thresholds + 4 * c, 2147483648.0f, "2^31"));
+    translated::testing::plant(rdram, d);
+    // The page's picture: a descriptor whose sprite the tint colours.
+    constexpr std::uint32_t descriptor = 0x806F0000u, sprite = 0x806F0100u;
+    for (std::uint32_t b = 0; b < PictureDescriptor::size; ++b) write_u8(descriptor + b, 0);
+    for (std::uint32_t b = 0; b < PictureSprite::size; ++b) write_u8(sprite + b, 0);
+    write_u32(descriptor + PictureDescriptor::sprite, sprite);
+    write_u32(K::tinted_picture, descriptor);
+    write_u32(sprite + PictureSprite::draw_flags, 0x10);
+    write_u8(panel + P::page, 8);
+    write_u8(K::picture_still, 0);
+    for (int j = 0; j < FADE_COUNT; ++j) {
+        SCOPED_TRACE(j);
+        frame(0.0f, std::bit_cast<float>(fades[j]), 1, 1);
+        const std::uint32_t tint = ref("tint0_" + std::to_string(j));
+        for (std::uint32_t c = 0; c < 3; ++c) EXPECT_EQ(read_u8(sprite + PictureSprite::red + c), tint) << "channel " << c;
+        EXPECT_EQ(read_u8(sprite + PictureSprite::alpha), 255u);
+        EXPECT_EQ(read_u32(sprite + PictureSprite::draw_flags), 0x12u);
+    }
+    // A still picture takes its tint from the constant, not the fade (0.5
+    // is the fade of case 2).
+    write_u8(K::picture_still, 1);
+    frame(0.0f, 1.0f, 1, 1);
+    EXPECT_EQ(read_u8(sprite + PictureSprite::red), ref("tint0_2"));
 }
 
 }  // namespace

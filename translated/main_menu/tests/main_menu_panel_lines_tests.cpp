@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/tests/main_menu_fixture.h"
 #include "menu_text/tests/menu_text_fixture.h"
@@ -195,6 +196,87 @@ TEST_F(PanelLines, ThePageZeroLabelsFollowTheTelevisionStandard) {
         EXPECT_EQ(read_float(element_at(L::group, 1) + E::scale_y), 1.5f);
         EXPECT_EQ(read_float(element_at(L::group, 2) + E::scale_y), 2.5f);
     }
+}
+
+
+// The profile page brought back after a question: its fifth item, the
+// current profile's texts (standing in) and the page's places.
+class ProfileRestore : public main_menu_test::WithProfileTexts<PanelLines> {};
+
+TEST_F(ProfileRestore, TheProfileItemsComeBackWithTheCurrentProfilesTexts) {
+    main_menu_test::plant_string_table(rdram, 300, {{189, "EF"}, {40, "AB"}, {41, "BB"}, {42, "CC"}, {43, "FA"}});
+    using translated::testing::float_datum;
+    using D = MenuPanelData;
+    translated::testing::plant(rdram, {float_datum(D::profile_scale, 0.75f, "distinct"),
+                                       float_datum(D::profile_last_scale, 0.5f, "distinct")});
+    profile_texts = {text(40), text(41), text(42), text(43)};
+    write_u8(panel + P::count, 5);
+    write_u16(panel + P::mask, 0x1F);
+    write_u8(panel + P::cursor, 3);
+    write_float(panel + P::shadow_offset, 6.0f);
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        write_u8(panel + P::kind(i), static_cast<std::uint8_t>(16 + i));
+        write_float(panel + P::scale(i), 1.0f);
+    }
+    run(ovl1_func_800B2E30, {panel});
+    const auto calls = profile_text_calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].a[0], panel);
+    EXPECT_EQ(read_cstring(read_u32(panel + P::text(4))), "EF");
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(read_u32(panel + P::text(i)), profile_texts[i]) << i;
+    const std::uint32_t kinds[5] = {3, 17, 0, 0, 9};
+    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(read_u8(panel + P::kind(i)), kinds[i]) << "item " << i << ", item 1 keeps its kind";
+    const std::int32_t place[3][2] = {{-70, 187}, {70, 151}, {0, 159}};
+    for (std::uint32_t i = 2; i < 5; ++i) {
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(panel + P::x(i))), place[i - 2][0]) << i;
+        EXPECT_EQ(static_cast<std::int16_t>(read_u16(panel + P::y(i))), place[i - 2][1]) << i;
+    }
+    EXPECT_EQ(read_float(panel + P::scale(2)), 0.75f);
+    EXPECT_EQ(read_float(panel + P::scale(3)), 0.75f);
+    EXPECT_EQ(read_float(panel + P::scale(4)), 0.5f);
+    EXPECT_EQ(read_u8(panel + P::cursor), 0u);
+    EXPECT_EQ(read_u16(panel + P::mask), 0x1Fu) << "the mask stays";
+    EXPECT_EQ(read_float(panel + P::shadow_offset), 0.0f);
+    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_TRUE(laid_out(i)) << i;
+}
+
+
+TEST_F(PanelLines, TheHintLinesOtherVariantTakesItsOwnGroupScaleAndPlaceAndATallerText) {
+    using H = MenuHintLine;
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {float_datum(H::alpha, 255.0f, "opaque at 1"), float_datum(H::threshold, 2147483648.0f, "2^31"),
+                                       float_datum(H::scale, 1.0f, "plain"), float_datum(H::other_scale, 0.5f, "distinct"),
+                                       float_datum(H::x_base, 20.0f, "distinct"), float_datum(H::other_x_base, -40.0f, "distinct"),
+                                       float_datum(H::x_shift, 4.5f, "a half that the truncation drops"),
+                                       float_datum(H::other_height, 3.0f, "distinct")});
+    write_u8(ProgressRecord::address + ProgressRecord::input_off, 1);
+    // The text's place as the layout routine is given it: (base + shift)
+    // truncated to a signed 16-bit x, y 190.
+    const auto placed = [&](std::uint32_t variant) {
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        run(ovl1_func_800B63DC, {variant, std::bit_cast<std::uint32_t>(0.5f)});
+        recorder.trace(false);
+        const auto calls = recorder.named({"func_80079A70"});
+        EXPECT_EQ(calls.size(), 1u);
+        return calls.empty() ? translated::testing::RecordedCall{} : calls[0];
+    };
+    const auto other_call = placed(0x201);
+    EXPECT_EQ(other_call.a[0], H::other_group);
+    EXPECT_EQ(other_call.a[2], H::other_entry);
+    EXPECT_EQ(other_call.a[3], static_cast<std::uint32_t>(-35)) << "-35.5 truncated";
+    EXPECT_EQ(other_call.stack[0], 190u);
+    const std::uint32_t other = element_at(H::other_group, H::other_entry);
+    EXPECT_EQ(element_handles(H::other_group, H::other_entry).size(), 3u) << "text 212 laid out in group 9";
+    EXPECT_EQ(read_float(other + E::scale_y), 0.5f * 3.0f) << "the scale, then taller";
+    EXPECT_EQ(read_u8(other + E::alpha), 127u);
+    EXPECT_EQ((read_u32(font_at(H::group) + MenuFontRecord::in_use) >> H::entry) & 1, 0u)
+        << "the first variant's element is not laid out";
+    const auto first_call = placed(0x200);
+    EXPECT_EQ(first_call.a[0], H::group);
+    EXPECT_EQ(first_call.a[2], H::entry);
+    EXPECT_EQ(first_call.a[3], 24u) << "24.5 truncated";
+    EXPECT_EQ(read_float(element_at(H::group, H::entry) + E::scale_y), 1.0f) << "the first variant's text keeps its height";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 /* Freestanding MIPS program, built as the game's code is (-march=vr4300 -O2
  * -ffp-contract=off), whose output is the reference for the menu panel's
  * frame: the highlight's three channels (truncated, clamped as a 16-bit
- * value), the items' eased alpha, and the two shadows' alphas, each the
- * low byte of the compiler's unsigned conversion. The ease is the game's
+ * value), the items' eased alpha, the two shadows' alphas and the page-8
+ * picture's tint, each the low byte of the compiler's unsigned conversion. The ease is the game's
  * curve with its planted knee and end: 2t^2 up to 0.5, 1 - 2(1 - t)^2 after.
  * Prints "name<sine>_<fade>=XXXXXXXX" lines. */
 #include "aesk_testing/mips_linux_syscalls.h"
@@ -45,6 +45,8 @@ void __start(void) {
             put_case("alpha", i, j, a);
             put_case("cursor", i, j, byte_of((float)a / from_bits(CURSOR_DIVISOR) * f * from_bits(CURSOR_SHADOW)));
             put_case("title", i, j, byte_of(f * from_bits(TITLE_SHADOW)));
+            put_case("tint", i, j,
+                     byte_of(from_bits(TINT_SCALE) * (from_bits(TINT_ONE) - ease(f) / from_bits(TINT_DIVISOR))));
         }
     }
     sys_exit(0);

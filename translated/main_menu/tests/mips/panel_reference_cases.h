@@ -33,5 +33,9 @@ static const unsigned int fades[FADE_COUNT] = {0x00000000, 0x3E800000, 0x3F00000
 #define CURSOR_SHADOW 0x3F000000 /* 0.5 */
 #define CURSOR_DIVISOR 0x3F800000 /* 1 */
 #define TITLE_SHADOW 0x42C80000 /* 100 */
+/* The page-8 picture's tint: scale × (one − ease(f) ÷ divisor). */
+#define TINT_SCALE 0x437F0000   /* 255 */
+#define TINT_ONE 0x3F800000     /* 1 */
+#define TINT_DIVISOR 0x3FA00000 /* 1.25 */
 
 #endif
