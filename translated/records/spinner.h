@@ -71,8 +71,8 @@ static_assert(SpinnerBlock::sound + SpinnerBlock::sound_size <= SpinnerBlock::so
 static_assert(SpinnerBlock::impact_point(2) == SpinnerBlock::impacts);
 
 // The names and words of the game image the spinner reads.
+// The handler is KindHandlers::spinner (level_objects/level_objects.h).
 struct SpinnerData {
-    static constexpr std::uint32_t handler = 0x8006C620;
     static constexpr std::uint32_t set_up_callback = 0x8006DD4C;
     static constexpr std::uint32_t kind = 74;
     static constexpr std::uint32_t second_model_name = 0x80034110;
