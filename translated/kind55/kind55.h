@@ -23,6 +23,13 @@
 // a0 block: the debris emitters of one intake part when the countdown ends.
 [[gnu::noinline]] void func_80073360(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 block: a fitting on every part with a fitting prefix, and the intake.
+[[gnu::noinline]] void func_80071D0C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block (unread in a cutscene), a1 model instance (read in a cutscene
+// only): per section its marker, and outside a cutscene the section task,
+// the cover and the section's offset.
+[[gnu::noinline]] void func_80071FC0(std::uint8_t* rdram, RegisterContext* ctx);
+
 // Task handler of object kind 55: a0 task record, a1 message, a2 argument;
 // v0 = 1.
 [[gnu::noinline]] void func_80073A80(std::uint8_t* rdram, RegisterContext* ctx);

@@ -6,6 +6,8 @@ namespace {
 
 // MIPS sizes up to the next known routine.
 constexpr FunctionEntry functions[] = {
+    {func_80071D0C, section_main, 0x80071D0C, 0x2B4},
+    {func_80071FC0, section_main, 0x80071FC0, 0x3AC},
     {func_8007236C, section_main, 0x8007236C, 0x578},
     {func_800728E4, section_main, 0x800728E4, 0x1CC},
     {func_80072AB0, section_main, 0x80072AB0, 0x1F4},

@@ -175,4 +175,55 @@ struct Kind55Data {
     static constexpr std::uint32_t first_flags = 65, second_flags = 1;
 };
 
+// The argument of a fitting task's creation.
+struct FittingArgs {
+    static constexpr std::uint32_t entry = 0x00;   // u32 named entry of the fitting's type
+    static constexpr std::uint32_t frame = 0x04;   // 48 bytes: position, forward, up, three words unwritten
+    static constexpr std::uint32_t scale = 0x34;   // float, the object's
+    static constexpr std::uint32_t owner = 0x38;   // u16
+    static constexpr std::uint32_t type = 0x3A;    // u16, 0..4
+    static constexpr std::uint32_t size = 0x3C;
+};
+
+// The argument of the intake task's creation.
+struct IntakeArgs {
+    static constexpr std::uint32_t frame = 0x00;     // 48 bytes
+    static constexpr std::uint32_t scale = 0x30;     // float
+    static constexpr std::uint32_t settings = 0x34;  // 16 bytes from the placement
+    static constexpr std::uint32_t owner = 0x44;     // u16
+    static constexpr std::uint32_t size = 0x46;
+};
+
+// The argument of a section marker task's creation.
+struct SectionMarkerArgs {
+    static constexpr std::uint32_t frame = 0x00;     // 48 bytes, up axis negated
+    static constexpr std::uint32_t position = 0x00;  // 3 floats
+    static constexpr std::uint32_t up = 0x18;        // 3 floats
+    static constexpr std::uint32_t sizes = 0x30;     // 3 floats
+    static constexpr std::uint32_t owner = 0x3C;     // u16, 0xFFFF in a cutscene
+    static constexpr std::uint32_t section = 0x3E;   // u16, 0..3
+    static constexpr std::uint32_t model = 0x40;     // u32 instance, in a cutscene only
+    static constexpr std::uint32_t size = 0x44;
+    static constexpr std::uint32_t frame_size = 48;
+};
+
+// The children's names, formats and constants in the game image.
+struct Kind55ChildData {
+    static constexpr std::uint32_t intake_part_name = 0x800344EC;
+    static constexpr std::uint32_t fitting_step = 0x800344F4;   // float: the first update's time step
+    static constexpr std::uint32_t cover_name_format = 0x800344F8;
+    static constexpr std::uint32_t section_step = 0x80034500;   // float
+    static constexpr std::uint32_t marker_size = 0x80034504;    // float x object scale
+    static constexpr std::uint32_t cutscene_marker_size = 0x80034508;
+    static constexpr std::uint32_t cover_scale = 0x8003450C;
+    static constexpr std::uint32_t marker_drop = 0x80034510;    // float x marker size
+    static constexpr std::uint32_t cover_rise = 0x80034514;     // float x cover size
+    static constexpr std::uint32_t fitting_model_names = 0x800347D8;  // 5 u32, by type
+    static constexpr std::uint32_t fitting_handler = 0x80074C34;
+    static constexpr std::uint32_t cover_handler = 0x8007076C;
+    static constexpr std::uint32_t fitting_types = 5;
+    static constexpr std::uint32_t cutscene_priority = 86;
+    static constexpr std::uint32_t cover_name_capacity = 16;
+};
+
 }  // namespace translated::records

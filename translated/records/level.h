@@ -115,6 +115,7 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t kind55_suction_range = 0xD8;     // float + 4 x setting
     static constexpr std::uint32_t kind55_suction_angle = 0xDC;     // float + 4 x setting
     static constexpr std::uint32_t kind55_suction_strength = 0xE0;  // float + 4 x setting
+    static constexpr std::uint32_t kind55_fitting_names = 0xE4;  // 5 s32 offsets of the fittings' entry names
     static constexpr std::uint32_t kind55_record_size = 0xF8;
 
     static constexpr std::uint32_t kind_spawn_point = 2;  // a named place an object reappears at

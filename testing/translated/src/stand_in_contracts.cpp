@@ -85,9 +85,7 @@ constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
 constexpr RegisterUse contact_test_sets[] = {{reg_v0, "0 nothing hit (at once when dt is 0), 1 a contact, 2 a crash"}};
 constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set entry"}};
 
-// The kind-55 object's children, its body's movement and the suction's push.
-constexpr RegisterUse kind55_fittings_reads[] = {{reg_a0, "the kind55_block"}};
-constexpr RegisterUse kind55_sections_reads[] = {{reg_a0, "the kind55_block"}, {reg_a1, "0"}};
+// The kind-55 object's body's movement and the suction's push.
 constexpr RegisterUse body_movement_reads[] = {{reg_a0, "the body"},
                                                {reg_a1, "the named entry"},
                                                {reg_a2, "a word"},
@@ -103,8 +101,8 @@ constexpr RegisterUse carousel_caption_sets[] = {{reg_v0, "the formatted caption
 constexpr StandInContract contracts[] = {
     // The main segment.
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
-    {kind55_fittings_entry, "func_80071D0C", section_main, kind55_fittings_reads, 0, nothing},
-    {kind55_sections_entry, "func_80071FC0", section_main, kind55_sections_reads, 0, nothing},
+    {kind55_intake_handler, "func_80075ED0", section_main, handler_reads, 0, handler_sets},
+    {kind55_marker_handler, "func_80076648", section_main, handler_reads, 0, handler_sets},
     {body_movement_entry, "ovl0_func_800EB004", section_overlay0, body_movement_reads, 3, nothing},
     {body_movement_speed_entry, "ovl0_func_800EB37C", section_overlay0, body_float_reads, 0, nothing},
     {body_movement_step_entry, "ovl0_func_800EB59C", section_overlay0, body_step_reads, 0, nothing},

@@ -19,8 +19,10 @@ TEST(Kind55Functions, EveryRoutineAnswersAtItsAddressWithinItsSpan) {
     EXPECT_EQ(vantor::get_function(0x80073A80u), &func_80073A80);
     EXPECT_EQ(vantor::get_function(0x80076C7Cu), &func_80076C7C);
     EXPECT_EQ(vantor::get_function(0x80073054u), &func_80073054);
+    EXPECT_EQ(vantor::get_function(0x80071D0Cu), &func_80071D0C);
+    EXPECT_EQ(vantor::get_function(0x80071FC0u), &func_80071FC0);
     std::vector<translated::FunctionEntry> sorted(translated::kind55_functions().begin(), translated::kind55_functions().end());
-    EXPECT_EQ(sorted.size(), 10u);
+    EXPECT_EQ(sorted.size(), 12u);
     for (const auto& f : sorted) {
         EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
         EXPECT_EQ(f.section, translated::section_main);
