@@ -185,6 +185,61 @@ struct FittingArgs {
     static constexpr std::uint32_t size = 0x3C;
 };
 
+// A fitting task's data block (the fields its weapon uses).
+struct FittingBlock {
+    static constexpr std::uint32_t position = 0x00;   // 3 floats
+    static constexpr std::uint32_t velocity = 0x24;   // 3 floats
+    static constexpr std::uint32_t instance = 0x30;   // u32 model instance with the muzzles
+    static constexpr std::uint32_t entry = 0x34;      // u32 named entry (LevelObjectRecord fitting_*)
+    static constexpr std::uint32_t body = 0x38;       // u32 MissionObjectBlock
+    static constexpr std::uint32_t turn_rate = 0x94;  // float
+    static constexpr std::uint32_t pop = 0x98;        // float
+    static constexpr std::uint32_t recoil = 0x9C;     // float
+    static constexpr std::uint32_t shots_left = 0xA0;  // s32, type 4
+    static constexpr std::uint32_t type = 0xA4;       // s16
+    static constexpr std::uint32_t state = 0xAC;      // s16, 0 active
+    static constexpr std::uint32_t muzzle = 0xAE;     // u16, type 4
+};
+
+// The fitting types' rows in the game image.
+struct FittingTypeTable {
+    static constexpr std::uint32_t address = 0x80093F9C;
+    static constexpr std::uint32_t reference = 0x80093F90;  // the word that points at the table
+    static constexpr std::uint32_t row_size = 60;
+    static constexpr std::uint32_t shot = 0x18;        // the projectile's description
+    static constexpr std::uint32_t speed = 0x24;       // word
+    static constexpr std::uint32_t row(std::uint32_t type) { return address + row_size * type; }
+};
+
+// The fitting weapons' names and constants in the game image.
+struct FittingWeaponData {
+    static constexpr std::uint32_t turn_scale = 0x8003447C, pop = 0x80034480;
+    static constexpr std::uint32_t cap_bd = 0x80034484, cap_ac = 0x80034488;
+    static constexpr std::uint32_t rate = 0x800344A4, rate_type_4 = 0x800344A8;
+    static constexpr std::uint32_t muzzle_a = 0x800344AC, muzzle_b = 0x800344C0, muzzle_c = 0x800344D0;
+    static constexpr std::uint32_t length_type_0 = 0x800344B0, sound_type_0 = 0x800344B4;
+    static constexpr std::uint32_t length_type_2 = 0x800344B8, sound_type_2 = 0x800344BC;
+    static constexpr std::uint32_t sound_type_3 = 0x800344C8, sound_type_1 = 0x800344CC;
+    static constexpr std::uint32_t height_scale = 0x800344D4, speed_scale = 0x800344D8;
+    static constexpr std::uint32_t target_float = 0x800344DC, sound_type_4 = 0x800344E0;
+    static constexpr std::uint32_t burst_delay_type_1 = 0x3D088889;  // 1/30, as float bits
+    static constexpr std::uint32_t burst_delay_type_3 = 0x3D888889;  // 1/15
+    static constexpr std::uint32_t shot_kind = 2, shot_kind_type_4 = 11;
+    static constexpr std::uint32_t target_message = 10;
+};
+
+// What a type-4 fitting tells its projectile about the target (message 10).
+struct FittingTargetNote {
+    static constexpr std::uint32_t kind = 0x00;    // u16: 0, then 4
+    static constexpr std::uint32_t target = 0x02;  // u16 handle
+    static constexpr std::uint32_t speed = 0x04;   // float
+    static constexpr std::uint32_t zero_a = 0x08, zero_b = 0x0C;  // floats
+    static constexpr std::uint32_t value = 0x10;   // float
+    static constexpr std::uint32_t flag = 0x14;    // byte
+    static constexpr std::uint32_t second = 0x18;  // float
+    static constexpr std::uint32_t size = 28;
+};
+
 // The argument of the intake task's creation.
 struct IntakeArgs {
     static constexpr std::uint32_t frame = 0x00;     // 48 bytes
