@@ -92,6 +92,18 @@ void pair_shot(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, s
     ctx->r[mips::v0] = 0;
 }
 
+// Types 1 and 3: one muzzle a shot, the burst's next delay set first when
+// `delay` says so.
+void burst_shot(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, bool delay, std::uint32_t delay_bits,
+                std::uint32_t name, std::uint32_t occurrence, std::uint32_t rolloff, const support::Frame& frame) {
+    const Fitting f = fitting_of(rdram, routine, ctx->r[mips::a0]);
+    const gpr M = frame.slot(0x20), scratch = frame.slot(0x50), w = frame.slot(0x80);
+    if (delay) support::call(rdram, ctx, ovl0_func_800E4860, {f.body, delay_bits, 0});
+    muzzle(rdram, ctx, f, name, occurrence, M, scratch);
+    one_shot(rdram, ctx, f, M, w, rolloff);
+    ctx->r[mips::v0] = 0;
+}
+
 }  // namespace
 
 void func_80070DF0(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -150,28 +162,18 @@ void func_80071500(std::uint8_t* rdram, RegisterContext* ctx) {
     constexpr const char* routine = "func_80071500";
     mips::prologue(routine);
     support::Frame frame(rdram, ctx, 0x90, 0x8C);
-    const Fitting f = fitting_of(rdram, routine, ctx->r[mips::a0]);
     const std::uint32_t index = mips::lo32(ctx->r[mips::a1]);
-    const gpr M = frame.slot(0x20), scratch = frame.slot(0x50), w = frame.slot(0x80);
-    if (index == 0) support::call(rdram, ctx, ovl0_func_800E4860, {f.body, W::burst_delay_type_1, 0});
     // Any index but the first takes the second muzzle, so the muzzle
     // record is never used unfilled.
-    muzzle(rdram, ctx, f, W::muzzle_a, index == 0 ? 0 : 1, M, scratch);
-    one_shot(rdram, ctx, f, M, w, W::sound_type_1);
-    ctx->r[mips::v0] = 0;
+    burst_shot(rdram, ctx, routine, index == 0, W::burst_delay_type_1, W::muzzle_a, index == 0 ? 0 : 1, W::sound_type_1, frame);
 }
 
 void func_800713C8(std::uint8_t* rdram, RegisterContext* ctx) {
     constexpr const char* routine = "func_800713C8";
     mips::prologue(routine);
     support::Frame frame(rdram, ctx, 0x90, 0x8C);
-    const Fitting f = fitting_of(rdram, routine, ctx->r[mips::a0]);
     const std::uint32_t index = mips::lo32(ctx->r[mips::a1]);
-    const gpr M = frame.slot(0x20), scratch = frame.slot(0x50), w = frame.slot(0x80);
-    if (index != 2) support::call(rdram, ctx, ovl0_func_800E4860, {f.body, W::burst_delay_type_3, 0});
-    muzzle(rdram, ctx, f, W::muzzle_b, index, M, scratch);
-    one_shot(rdram, ctx, f, M, w, W::sound_type_3);
-    ctx->r[mips::v0] = 0;
+    burst_shot(rdram, ctx, routine, index != 2, W::burst_delay_type_3, W::muzzle_b, index, W::sound_type_3, frame);
 }
 
 void func_80071638(std::uint8_t* rdram, RegisterContext* ctx) {
