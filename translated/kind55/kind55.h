@@ -23,6 +23,23 @@
 // a0 block: the debris emitters of one intake part when the countdown ends.
 [[gnu::noinline]] void func_80073360(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 block: a fitting on every part with a fitting prefix, and the intake.
+[[gnu::noinline]] void func_80071D0C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block (unread in a cutscene), a1 model instance (read in a cutscene
+// only): per section its marker, and outside a cutscene the section task,
+// the cover and the section's offset.
+[[gnu::noinline]] void func_80071FC0(std::uint8_t* rdram, RegisterContext* ctx);
+
+// A fitting's weapon set-up callback: a0 the fitting's task record.
+[[gnu::noinline]] void func_80070DF0(std::uint8_t* rdram, RegisterContext* ctx);
+// The fire routines by fitting type (0, 2, 1, 3, 4): a0 the fitting's task
+// record, a1 the shot's index in its burst; v0 1 disables the weapon.
+[[gnu::noinline]] void func_80071040(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80071204(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80071500(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_800713C8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void func_80071638(std::uint8_t* rdram, RegisterContext* ctx);
+
 // Task handler of object kind 55: a0 task record, a1 message, a2 argument;
 // v0 = 1.
 [[gnu::noinline]] void func_80073A80(std::uint8_t* rdram, RegisterContext* ctx);

@@ -6,6 +6,14 @@ namespace {
 
 // MIPS sizes up to the next known routine.
 constexpr FunctionEntry functions[] = {
+    {func_80070DF0, section_main, 0x80070DF0, 0x250},
+    {func_80071040, section_main, 0x80071040, 0x1C4},
+    {func_80071204, section_main, 0x80071204, 0x1C4},
+    {func_800713C8, section_main, 0x800713C8, 0x138},
+    {func_80071500, section_main, 0x80071500, 0x138},
+    {func_80071638, section_main, 0x80071638, 0x6D4},
+    {func_80071D0C, section_main, 0x80071D0C, 0x2B4},
+    {func_80071FC0, section_main, 0x80071FC0, 0x3AC},
     {func_8007236C, section_main, 0x8007236C, 0x578},
     {func_800728E4, section_main, 0x800728E4, 0x1CC},
     {func_80072AB0, section_main, 0x80072AB0, 0x1F4},

@@ -145,8 +145,8 @@ void create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr argument,
     if (!translated::mission_objects::create_handler_block(rdram, ctx, handler_name, D + B::body, 0, record, 0x80076C7C, 0)) {
         return;
     }
-    support::call_address(rdram, ctx, kind55_fittings_entry, {D});
-    support::call_address(rdram, ctx, kind55_sections_entry, {D, 0});
+    support::call(rdram, ctx, func_80071D0C, {D});
+    support::call(rdram, ctx, func_80071FC0, {D, 0});
 
     const gpr body = mips::lw(rdram, D + B::body);
     const gpr name = mips::addu(placement, mips::lw(rdram, placement + P::kind55_name));

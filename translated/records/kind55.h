@@ -175,4 +175,110 @@ struct Kind55Data {
     static constexpr std::uint32_t first_flags = 65, second_flags = 1;
 };
 
+// The argument of a fitting task's creation.
+struct FittingArgs {
+    static constexpr std::uint32_t entry = 0x00;   // u32 named entry of the fitting's type
+    static constexpr std::uint32_t frame = 0x04;   // 48 bytes: position, forward, up, three words unwritten
+    static constexpr std::uint32_t scale = 0x34;   // float, the object's
+    static constexpr std::uint32_t owner = 0x38;   // u16
+    static constexpr std::uint32_t type = 0x3A;    // u16, 0..4
+    static constexpr std::uint32_t size = 0x3C;
+};
+
+// A fitting task's data block (the fields its weapon uses).
+struct FittingBlock {
+    static constexpr std::uint32_t position = 0x00;   // 3 floats
+    static constexpr std::uint32_t velocity = 0x24;   // 3 floats
+    static constexpr std::uint32_t instance = 0x30;   // u32 model instance with the muzzles
+    static constexpr std::uint32_t entry = 0x34;      // u32 named entry (LevelObjectRecord fitting_*)
+    static constexpr std::uint32_t body = 0x38;       // u32 MissionObjectBlock
+    static constexpr std::uint32_t turn_rate = 0x94;  // float
+    static constexpr std::uint32_t pop = 0x98;        // float
+    static constexpr std::uint32_t recoil = 0x9C;     // float
+    static constexpr std::uint32_t shots_left = 0xA0;  // s32, type 4
+    static constexpr std::uint32_t type = 0xA4;       // s16
+    static constexpr std::uint32_t state = 0xAC;      // s16, 0 active
+    static constexpr std::uint32_t muzzle = 0xAE;     // u16, type 4
+};
+
+// The fitting types' rows in the game image.
+struct FittingTypeTable {
+    static constexpr std::uint32_t address = 0x80093F9C;
+    static constexpr std::uint32_t reference = 0x80093F90;  // the word that points at the table
+    static constexpr std::uint32_t row_size = 60;
+    static constexpr std::uint32_t shot = 0x18;        // the projectile's description
+    static constexpr std::uint32_t speed = 0x24;       // word
+    static constexpr std::uint32_t row(std::uint32_t type) { return address + row_size * type; }
+};
+
+// The fitting weapons' names and constants in the game image.
+struct FittingWeaponData {
+    static constexpr std::uint32_t turn_scale = 0x8003447C, pop = 0x80034480;
+    static constexpr std::uint32_t cap_bd = 0x80034484, cap_ac = 0x80034488;
+    static constexpr std::uint32_t rate = 0x800344A4, rate_type_4 = 0x800344A8;
+    static constexpr std::uint32_t muzzle_a = 0x800344AC, muzzle_b = 0x800344C0, muzzle_c = 0x800344D0;
+    static constexpr std::uint32_t length_type_0 = 0x800344B0, sound_type_0 = 0x800344B4;
+    static constexpr std::uint32_t length_type_2 = 0x800344B8, sound_type_2 = 0x800344BC;
+    static constexpr std::uint32_t sound_type_3 = 0x800344C8, sound_type_1 = 0x800344CC;
+    static constexpr std::uint32_t height_scale = 0x800344D4, speed_scale = 0x800344D8;
+    static constexpr std::uint32_t target_float = 0x800344DC, sound_type_4 = 0x800344E0;
+    static constexpr std::uint32_t burst_delay_type_1 = 0x3D088889;  // 1/30, as float bits
+    static constexpr std::uint32_t burst_delay_type_3 = 0x3D888889;  // 1/15
+    static constexpr std::uint32_t shot_kind = 2, shot_kind_type_4 = 11;
+    static constexpr std::uint32_t target_message = 10;
+};
+
+// What a type-4 fitting tells its projectile about the target (message 10).
+struct FittingTargetNote {
+    static constexpr std::uint32_t kind = 0x00;    // u16: 0, then 4
+    static constexpr std::uint32_t target = 0x02;  // u16 handle
+    static constexpr std::uint32_t speed = 0x04;   // float
+    static constexpr std::uint32_t zero_a = 0x08, zero_b = 0x0C;  // floats
+    static constexpr std::uint32_t value = 0x10;   // float
+    static constexpr std::uint32_t flag = 0x14;    // byte
+    static constexpr std::uint32_t second = 0x18;  // float
+    static constexpr std::uint32_t size = 28;
+};
+
+// The argument of the intake task's creation.
+struct IntakeArgs {
+    static constexpr std::uint32_t frame = 0x00;     // 48 bytes
+    static constexpr std::uint32_t scale = 0x30;     // float
+    static constexpr std::uint32_t settings = 0x34;  // 16 bytes from the placement
+    static constexpr std::uint32_t owner = 0x44;     // u16
+    static constexpr std::uint32_t size = 0x46;
+};
+
+// The argument of a section marker task's creation.
+struct SectionMarkerArgs {
+    static constexpr std::uint32_t frame = 0x00;     // 48 bytes, up axis negated
+    static constexpr std::uint32_t position = 0x00;  // 3 floats
+    static constexpr std::uint32_t up = 0x18;        // 3 floats
+    static constexpr std::uint32_t sizes = 0x30;     // 3 floats
+    static constexpr std::uint32_t owner = 0x3C;     // u16, 0xFFFF in a cutscene
+    static constexpr std::uint32_t section = 0x3E;   // u16, 0..3
+    static constexpr std::uint32_t model = 0x40;     // u32 instance, in a cutscene only
+    static constexpr std::uint32_t size = 0x44;
+    static constexpr std::uint32_t frame_size = 48;
+};
+
+// The children's names, formats and constants in the game image.
+struct Kind55ChildData {
+    static constexpr std::uint32_t intake_part_name = 0x800344EC;
+    static constexpr std::uint32_t fitting_step = 0x800344F4;   // float: the first update's time step
+    static constexpr std::uint32_t cover_name_format = 0x800344F8;
+    static constexpr std::uint32_t section_step = 0x80034500;   // float
+    static constexpr std::uint32_t marker_size = 0x80034504;    // float x object scale
+    static constexpr std::uint32_t cutscene_marker_size = 0x80034508;
+    static constexpr std::uint32_t cover_scale = 0x8003450C;
+    static constexpr std::uint32_t marker_drop = 0x80034510;    // float x marker size
+    static constexpr std::uint32_t cover_rise = 0x80034514;     // float x cover size
+    static constexpr std::uint32_t fitting_model_names = 0x800347D8;  // 5 u32, by type
+    static constexpr std::uint32_t fitting_handler = 0x80074C34;
+    static constexpr std::uint32_t cover_handler = 0x8007076C;
+    static constexpr std::uint32_t fitting_types = 5;
+    static constexpr std::uint32_t cutscene_priority = 86;
+    static constexpr std::uint32_t cover_name_capacity = 16;
+};
+
 }  // namespace translated::records

@@ -115,7 +115,28 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t kind55_suction_range = 0xD8;     // float + 4 x setting
     static constexpr std::uint32_t kind55_suction_angle = 0xDC;     // float + 4 x setting
     static constexpr std::uint32_t kind55_suction_strength = 0xE0;  // float + 4 x setting
+    static constexpr std::uint32_t kind55_fitting_names = 0xE4;  // 5 s32 offsets of the fittings' entry names
     static constexpr std::uint32_t kind55_record_size = 0xF8;
+    // A kind-55 fitting's named entry: its weapon, by setting where marked.
+    static constexpr std::uint32_t fitting_hit_points = 0x60;     // 4 x s32 by setting
+    static constexpr std::uint32_t fitting_aim_a = 0x84;          // float by setting
+    static constexpr std::uint32_t fitting_turn_rate = 0x88;      // float by setting
+    static constexpr std::uint32_t fitting_aim_b = 0x8C;          // float by setting
+    static constexpr std::uint32_t fitting_aim_c = 0x90;          // float by setting
+    static constexpr std::uint32_t fitting_aim_d = 0x94;          // float by setting
+    static constexpr std::uint32_t fitting_burst_time = 0x98;     // word
+    static constexpr std::uint32_t fitting_pause = 0x9C;          // word
+    static constexpr std::uint32_t fitting_burst_count = 0xA0;    // word
+    static constexpr std::uint32_t fitting_jitter = 0xA4;         // float
+    static constexpr std::uint32_t fitting_shots = 0xA8;          // s32 by setting (type 4)
+    static constexpr std::uint32_t fitting_tell_target = 0xAC;    // word: not 0, the projectile is told its target
+    static constexpr std::uint32_t fitting_shot_speed = 0xB0;     // s32 by setting (type 4)
+    static constexpr std::uint32_t fitting_height_limit = 0xB4;   // float (type 4)
+    static constexpr std::uint32_t fitting_message_value = 0xB8;  // float (type 4)
+    static constexpr std::uint32_t fitting_byte_variable = 0xBC;  // u32 index, 0 none
+    static constexpr std::uint32_t fitting_word_variable = 0xC0;  // u32 index, 0 none
+    static constexpr std::uint32_t fitting_word_threshold = 0xC4;  // s32
+    static constexpr std::uint32_t fitting_entry_size = 0xC8;
 
     static constexpr std::uint32_t kind_spawn_point = 2;  // a named place an object reappears at
     static constexpr std::uint32_t kind_listed = 58;      // handed to the missions overlay's own list

@@ -6,6 +6,7 @@
 #include "level_objects/level_objects.h"
 #include "records/addresses.h"
 #include "records/effect_tasks.h"
+#include "records/kind55.h"
 
 namespace translated::testing {
 
@@ -78,9 +79,7 @@ constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
 constexpr RegisterUse contact_test_sets[] = {{reg_v0, "0 nothing hit (at once when dt is 0), 1 a contact, 2 a crash"}};
 constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set entry"}};
 
-// The kind-55 object's children, its body's movement and the suction's push.
-constexpr RegisterUse kind55_fittings_reads[] = {{reg_a0, "the kind55_block"}};
-constexpr RegisterUse kind55_sections_reads[] = {{reg_a0, "the kind55_block"}, {reg_a1, "0"}};
+// The kind-55 object's suction's push.
 constexpr RegisterUse player_push_reads[] = {{reg_a0, "the state record's index (low byte)"}, {reg_a1, "three floats"}};
 // The carousel's caption text of an entry.
 constexpr RegisterUse carousel_caption_reads[] = {{reg_a0, "the variant index (low byte)"}, {reg_a1, "the entry id (low byte)"}};
@@ -89,8 +88,9 @@ constexpr RegisterUse carousel_caption_sets[] = {{reg_v0, "the formatted caption
 constexpr StandInContract contracts[] = {
     // The main segment.
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
-    {kind55_fittings_entry, "func_80071D0C", section_main, kind55_fittings_reads, 0, nothing},
-    {kind55_sections_entry, "func_80071FC0", section_main, kind55_sections_reads, 0, nothing},
+    {Kind55ChildData::fitting_handler, "func_80074C34", section_main, handler_reads, 0, handler_sets},
+    {kind55_intake_handler, "func_80075ED0", section_main, handler_reads, 0, handler_sets},
+    {kind55_marker_handler, "func_80076648", section_main, handler_reads, 0, handler_sets},
     {player_push_entry, "ovl0_func_800A577C", section_overlay0, player_push_reads, 0, nothing},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},

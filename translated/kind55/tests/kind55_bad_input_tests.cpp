@@ -7,6 +7,7 @@
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "kind55/tests/kind55_fixture.h"
 #include "records/game_progress.h"
+#include "records/level.h"
 
 namespace {
 
@@ -40,6 +41,25 @@ constexpr std::uint32_t block_at = 0x80600000u, outside = 0x9F000000u;
 INSTANTIATE_TEST_SUITE_P(
     Records, Kind55Stop,
     ::testing::Values(
+        Bad{"fitting_name_leaving_rdram",
+            [](Kind55Test& t) {
+                auto& s = static_cast<Kind55Stop&>(t);
+                constexpr std::uint32_t placement = 0x80601800u;
+                for (std::uint32_t o = 0; o < LevelObjectRecord::kind55_record_size; o += 4) s.write_u32(placement + o, 0);
+                s.write_u32(block_at + Kind55Block::placement, placement);
+                s.write_u32(placement + LevelObjectRecord::kind55_fitting_names, outside - placement);
+                s.call_v0(func_80071D0C, {block_at});
+            },
+            "\\[aesk\\] func_80071D0C: record outside RDRAM at 0x9F000000"},
+        Bad{"fitting_entry_outside_rdram",
+            [](Kind55Test& t) {
+                auto& s = static_cast<Kind55Stop&>(t);
+                constexpr std::uint32_t task = 0x80601000u, fitting = 0x80601100u;
+                s.write_u32(task + GameTaskRecord::data, fitting);
+                s.write_u32(fitting + FittingBlock::entry, outside);
+                s.call_v0(func_80070DF0, {task});
+            },
+            "\\[aesk\\] func_80070DF0: record outside RDRAM at 0x9F000000"},
         Bad{"tilt_block_outside_rdram", [](Kind55Test& t) { static_cast<Kind55Stop&>(t).call_v0(func_8007236C, {outside, 0}); },
             "\\[aesk\\] func_8007236C: record outside RDRAM at 0x9F000000"},
         Bad{"block_ending_past_rdram", [](Kind55Test& t) { static_cast<Kind55Stop&>(t).call_v0(func_80072EB0, {0x807FFF00u, 0}); },

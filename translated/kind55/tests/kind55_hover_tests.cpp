@@ -49,8 +49,8 @@ protected:
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB004", body_movement_entry, translated::section_overlay0, 3, {}, {}, {}, {}}, motion_apart);
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB37C", body_movement_speed_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB67C", body_movement_flags_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
-        stand_ins.add(StandInSpec{"func_80071D0C", kind55_fittings_entry, translated::section_main, 0, {}, {}, {}, {}});
-        stand_ins.add(StandInSpec{"func_80071FC0", kind55_sections_entry, translated::section_main, 0, {}, {}, {}, {}});
+        stand_ins.add(StandInSpec{"func_80075ED0", kind55_intake_handler, translated::section_main, 0, {}, {1}, {}, {}});
+        stand_ins.add(StandInSpec{"func_80076648", kind55_marker_handler, translated::section_main, 0, {}, {1}, {}, {}});
         binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
         binder->install();
         binder->bind_overlay(missions_overlay);
@@ -227,10 +227,14 @@ class Kind55Create : public Kind55Hover {
 protected:
     static constexpr std::uint32_t model = 0x80602000u, node_index = 0x80602100u, tree_node = 0x80602200u;
     static constexpr std::uint32_t other_placement = 0x80602800u;
+    static constexpr std::uint32_t level = 0x80603000u;
     static constexpr std::uint32_t lists[6] = {14, 5, 24, 25, 12, 13};
 
     void SetUp() override {
         Kind55Hover::SetUp();
+        // A level without named entries: the fittings' names find nothing.
+        for (std::uint32_t a = 0; a < LevelFile::header_size; a += 4) write_u32(level + a, 0);
+        write_u32(ObjectGrid::address + ObjectGrid::level, level);
         // The model, one part with no meshes, registered under the object's name.
         write_cstring(K::model_name, "k55");
         for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
@@ -323,13 +327,17 @@ TEST_F(Kind55Create, BlockFrameListsBodyAndChildren) {
     EXPECT_EQ(read_u16(block + B::state), 0u) << "set by the callback";
     for (std::uint32_t j = 0; j < 4; ++j) EXPECT_EQ(read_u32(block + B::hit_points + 4 * j), 300u);
     EXPECT_EQ(read_u8(body_at + MissionObjectBlock::motion_mode), 0u) << "no movement without a name";
+    // The children alone: no movement without a name, and no fittings or
+    // intake without their named entries; each section's marker is created
+    // and has its first update.
     const auto& log = stand_ins.log();
-    ASSERT_EQ(log.size(), 2u) << "the children alone: no movement without a name";
-    EXPECT_EQ(log[0].name, "func_80071D0C");
-    EXPECT_EQ(log[0].a[0], block);
-    EXPECT_EQ(log[1].name, "func_80071FC0");
-    EXPECT_EQ(log[1].a[0], block);
-    EXPECT_EQ(log[1].a[1], 0u);
+    ASSERT_EQ(log.size(), 8u);
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].name, "func_80076648");
+        EXPECT_EQ(log[i].a[1], i % 2 == 0 ? 1u : 3u);
+    }
+    for (std::uint32_t j = 0; j < 4; ++j) EXPECT_NE(read_u16(block + B::markers + 2 * j), 0xFFFFu);
+    EXPECT_EQ(read_u16(block + B::intake), 0xFFFFu);
     EXPECT_EQ(read_u8(block + B::sound_1_on), 1u);
     EXPECT_EQ(read_u8(block + B::sound_2_on), 1u);
 }
@@ -347,9 +355,6 @@ TEST_F(Kind55Create, TheSecondObjectRegistersNothingUntilReArmed) {
 // A movement name: the named entry (none in this level) drives the body
 // through the overlay's three set-up calls with the placement's words.
 TEST_F(Kind55Create, ANamedMovementSetsUpTheBodysPath) {
-    const std::uint32_t level = 0x80603000u;
-    for (std::uint32_t a = 0; a < LevelFile::header_size; a += 4) write_u32(level + a, 0);
-    write_u32(ObjectGrid::address + ObjectGrid::level, level);
     write_cstring(placement + 0x100, "path");
     write_u32(placement + P::kind55_movement_a, 11);
     write_float(placement + P::kind55_movement_b, 2.5f);
@@ -358,17 +363,20 @@ TEST_F(Kind55Create, ANamedMovementSetsUpTheBodysPath) {
     write_float(placement + P::kind55_movement_speed, 7.0f);
     const std::uint32_t block = make(self, placement);
     const std::uint32_t body_at = read_u32(block + B::body);
-    const auto& log = stand_ins.log();
-    ASSERT_EQ(log.size(), 5u);
-    EXPECT_EQ(log[2].name, "ovl0_func_800EB004");
-    EXPECT_EQ((std::vector<std::uint32_t>{log[2].a[0], log[2].a[1], log[2].a[2], log[2].a[3]}),
+    std::vector<translated::testing::StandInCall> log;
+    for (const auto& c : stand_ins.log()) {
+        if (c.name.starts_with("ovl0_")) log.push_back(c);
+    }
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].name, "ovl0_func_800EB004");
+    EXPECT_EQ((std::vector<std::uint32_t>{log[0].a[0], log[0].a[1], log[0].a[2], log[0].a[3]}),
               (std::vector<std::uint32_t>{body_at, 0, 11, 44}));
-    EXPECT_EQ(log[2].stack, (std::vector<std::uint32_t>{bits(2.5f), bits(3.5f), bits(0.0f)}));
-    EXPECT_EQ(log[3].name, "ovl0_func_800EB37C");
-    EXPECT_EQ(log[3].a[0], body_at);
-    EXPECT_EQ(log[3].a[1], bits(7.0f));
-    EXPECT_EQ(log[4].name, "ovl0_func_800EB67C");
-    EXPECT_EQ((std::vector<std::uint32_t>{log[4].a[0], log[4].a[1], log[4].a[2]}), (std::vector<std::uint32_t>{body_at, 4, 0}));
+    EXPECT_EQ(log[0].stack, (std::vector<std::uint32_t>{bits(2.5f), bits(3.5f), bits(0.0f)}));
+    EXPECT_EQ(log[1].name, "ovl0_func_800EB37C");
+    EXPECT_EQ(log[1].a[0], body_at);
+    EXPECT_EQ(log[1].a[1], bits(7.0f));
+    EXPECT_EQ(log[2].name, "ovl0_func_800EB67C");
+    EXPECT_EQ((std::vector<std::uint32_t>{log[2].a[0], log[2].a[1], log[2].a[2]}), (std::vector<std::uint32_t>{body_at, 4, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, Kind55Hover,

@@ -19,8 +19,16 @@ TEST(Kind55Functions, EveryRoutineAnswersAtItsAddressWithinItsSpan) {
     EXPECT_EQ(vantor::get_function(0x80073A80u), &func_80073A80);
     EXPECT_EQ(vantor::get_function(0x80076C7Cu), &func_80076C7C);
     EXPECT_EQ(vantor::get_function(0x80073054u), &func_80073054);
+    EXPECT_EQ(vantor::get_function(0x80071D0Cu), &func_80071D0C);
+    EXPECT_EQ(vantor::get_function(0x80070DF0u), &func_80070DF0);
+    EXPECT_EQ(vantor::get_function(0x80071040u), &func_80071040);
+    EXPECT_EQ(vantor::get_function(0x80071204u), &func_80071204);
+    EXPECT_EQ(vantor::get_function(0x80071500u), &func_80071500);
+    EXPECT_EQ(vantor::get_function(0x800713C8u), &func_800713C8);
+    EXPECT_EQ(vantor::get_function(0x80071638u), &func_80071638);
+    EXPECT_EQ(vantor::get_function(0x80071FC0u), &func_80071FC0);
     std::vector<translated::FunctionEntry> sorted(translated::kind55_functions().begin(), translated::kind55_functions().end());
-    EXPECT_EQ(sorted.size(), 10u);
+    EXPECT_EQ(sorted.size(), 18u);
     for (const auto& f : sorted) {
         EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
         EXPECT_EQ(f.section, translated::section_main);
