@@ -10,6 +10,8 @@
 #include "frame/frame_services.h"
 #include "ground/ground.h"
 #include "math/math.h"
+#include "records/assets.h"
+#include "records/math_records.h"
 #include "records/camera.h"
 #include "records/game_tasks.h"
 #include "records/ground.h"
@@ -184,7 +186,7 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr D_
     const gpr inst = mips::lw(rdram, D_ + D::instance);
     if (mips::lo32(inst) == 0) return;
     const gpr view = mips::lw(rdram, support::checked(routine, context, 4) + ViewDrawContext::view);
-    support::call(rdram, ctx, func_800513B0, {support::checked(routine, inst, 0x28 + 48) + 0x28, D_, mips::lw(rdram, D_ + D::scale)});
+    support::call(rdram, ctx, func_800513B0, {support::checked(routine, inst, ModelInstance::matrix + mtx43::size) + ModelInstance::matrix, D_, mips::lw(rdram, D_ + D::scale)});
     support::call(rdram, ctx, func_8004F4F0, {view, inst, D_, support::float_gpr(1.0f)});
 }
 

@@ -12,6 +12,8 @@
 #include "effect_tasks/effect_tasks.h"
 #include "ground/ground.h"
 #include "math/math.h"
+#include "records/assets.h"
+#include "records/math_records.h"
 #include "records/camera.h"
 #include "records/effect_tasks.h"
 #include "records/game_tasks.h"
@@ -37,7 +39,6 @@ void sf(std::uint8_t* rdram, gpr a, float v) { support::store_float(rdram, a, v)
 float image(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
 std::uint32_t word(std::uint8_t* rdram, gpr a) { return mips::lo32(mips::lw(rdram, a)); }
 
-constexpr std::uint32_t matrix_size = 48;
 constexpr std::uint32_t no_task = 0xFFFF;
 
 // The handler's frame: the report, the ground sample, the pose matrix (its
@@ -61,10 +62,10 @@ gpr checked_node(const char* routine, std::uint32_t node) { return support::chec
 void world_matrix(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr node, gpr out) {
     support::Frame frame(rdram, ctx, walk_frame, walk_ra);
     const gpr n = checked_node(routine, mips::lo32(node));
-    support::checked(routine, out, matrix_size);
+    support::checked(routine, out, mtx43::size);
     std::uint32_t parent = word(rdram, n + ModelNode::parent);
     if (parent == 0) {
-        support::call(rdram, ctx, func_80013944, {out, n + ModelNode::matrix, matrix_size});
+        support::call(rdram, ctx, func_80013944, {out, n + ModelNode::matrix, mtx43::size});
         return;
     }
     const gpr buffers[2] = {frame.slot(first_product), frame.slot(second_product)};
@@ -84,7 +85,7 @@ void world_matrix(std::uint8_t* rdram, RegisterContext* ctx, const char* routine
         turn ^= 1;
         parent = above;
     }
-    if (parent != 0) support::call(rdram, ctx, func_80013944, {out, product, matrix_size});
+    if (parent != 0) support::call(rdram, ctx, func_80013944, {out, product, mtx43::size});
 }
 
 // The node leaves its tree with the links around it kept whole.

@@ -14,6 +14,8 @@
 #include "frame/frame_services.h"
 #include "ground/ground.h"
 #include "math/math.h"
+#include "records/assets.h"
+#include "records/math_records.h"
 #include "records/camera.h"
 #include "records/effects.h"
 #include "records/game_progress.h"
@@ -155,7 +157,7 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr D_
     for (const auto& [instance, piece] : {std::pair{D::instance_1, D::piece_1}, std::pair{D::instance_2, D::piece_2}}) {
         const gpr inst = mips::lw(rdram, D_ + instance);
         if (mips::lo32(inst) == 0) continue;
-        support::call(rdram, ctx, func_80051484, {support::checked(routine, inst, 0x28 + 48) + 0x28, D_ + piece, D_ + D::scale});
+        support::call(rdram, ctx, func_80051484, {support::checked(routine, inst, translated::records::ModelInstance::matrix + translated::records::mtx43::size) + translated::records::ModelInstance::matrix, D_ + piece, D_ + D::scale});
         support::call(rdram, ctx, func_8004F4F0, {view, inst, D_ + piece, mips::lw(rdram, D_ + D::radius)});
     }
 }

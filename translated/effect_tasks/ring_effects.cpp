@@ -13,6 +13,8 @@
 #include "ground/ground.h"
 #include "heap/heap.h"
 #include "math/math.h"
+#include "records/assets.h"
+#include "records/math_records.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
@@ -256,7 +258,7 @@ void update_following(std::uint8_t* rdram, RegisterContext* ctx, const char* rou
 void draw(std::uint8_t* rdram, RegisterContext* ctx, support::Frame& frame, const char* routine, gpr D_,
           std::uint32_t mode, gpr context) {
     const gpr view = mips::lw(rdram, support::checked(routine, context, 4) + ViewDrawContext::view);
-    const gpr inst = support::checked(routine, mips::lw(rdram, D_ + D::instance), 0x28 + 48);
+    const gpr inst = support::checked(routine, mips::lw(rdram, D_ + D::instance), translated::records::ModelInstance::matrix + translated::records::mtx43::size);
     gpr scale = D_ + D::scale;
     if (mode == 0) {
         scale = frame.slot(scale_slot);
@@ -266,7 +268,7 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, support::Frame& frame, cons
         sf(rdram, scale + 8, lf(rdram, D_ + D::scale + 8));
         if (!(seen > 0.0f)) return;
     }
-    support::call(rdram, ctx, func_80051484, {inst + 0x28, D_, scale});
+    support::call(rdram, ctx, func_80051484, {inst + translated::records::ModelInstance::matrix, D_, scale});
     support::call(rdram, ctx, func_8004F4F0, {view, inst, D_, mips::lw(rdram, D_ + D::radius)});
 }
 

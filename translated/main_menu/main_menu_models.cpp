@@ -39,9 +39,6 @@ namespace {
 
 using K = ModelPieceData;
 
-// The matrix of a model instance: its first node's.
-constexpr std::uint32_t instance_matrix = ModelInstance::parts + ModelNode::matrix;
-constexpr std::uint32_t matrix_size = 48;
 
 // The routines the pieces call, with the game's float conventions.
 class Pieces {
@@ -73,7 +70,7 @@ public:
         call(rdram_, ctx_, sprintf_vantor, {name, addr(FrontendScene::part_name_format), number});
         const gpr part = required(rdram_, routine, call(rdram_, ctx_, func_80050C98, {instance, name, 0}),
                                   "no part named", mips::lo32(name));
-        for (std::uint32_t i = 0; i < matrix_size; i += 4)
+        for (std::uint32_t i = 0; i < mtx43::size; i += 4)
             mips::sw(rdram_, part + ModelNode::matrix + i, mips::lw(rdram_, m + i));
         push_on_chain(rdram_, view + view_record::root, part);
     }
@@ -157,7 +154,7 @@ void ovl1_func_800B0AAC(std::uint8_t* rdram, RegisterContext* ctx) {
         const float X = (p.k(K::x_offset) + x) * p.k(K::x_scale);
         const float Y = (p.k(K::y_offset) + y) * p.k(K::y_scale) - p.k(K::y_shift);
         const gpr instance = instance_at(rdram, routine, EmblemModel::instance(i));
-        const gpr m = instance + instance_matrix;
+        const gpr m = instance + ModelInstance::matrix;
         p.scale(m, s, s, s);
         p.rotate_x(m, p.k(K::quarter_turn));
         const float a = load_float(rdram, slot + F::spin) + depth * p.k(K::spin_per_depth) + p.k(K::spin_step);
@@ -175,7 +172,7 @@ void ovl1_func_800B0AAC(std::uint8_t* rdram, RegisterContext* ctx) {
 void ovl1_func_800B07F8(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800B07F8");
     constexpr const char* routine = "ovl1_func_800B07F8";
-    const gpr view = checked(routine, ctx->r[mips::a0], view_record::matrix + matrix_size);
+    const gpr view = checked(routine, ctx->r[mips::a0], view_record::matrix + mtx43::size);
     const float v = gpr_float(ctx->r[mips::a1]);
     const float t = gpr_float(ctx->r[mips::a2]);
     const Frame frame(rdram, ctx, 48, 44);
@@ -195,8 +192,8 @@ void ovl1_func_800B07F8(std::uint8_t* rdram, RegisterContext* ctx) {
     store_float(rdram, point + 8, p.k(K::point_depth) * p.sine(t * p.k(K::k654) / p.k(K::k658)) + p.k(K::point_offset));
     const gpr instance = instance_at(rdram, routine, EmblemModel::instance(0));
     const gpr part = checked(routine, mips::lw(rdram, addr(EmblemModel::part)), MeshNameEntry::size);
-    call(rdram, ctx, func_8004ADA0, {mips::lw(rdram, part + MeshNameEntry::mesh), instance + instance_matrix, point});
-    const gpr m = instance + instance_matrix;
+    call(rdram, ctx, func_8004ADA0, {mips::lw(rdram, part + MeshNameEntry::mesh), instance + ModelInstance::matrix, point});
+    const gpr m = instance + ModelInstance::matrix;
     const float s = v * p.k(K::k66C) * p.k(K::k670);
     p.scale(m, s, s, s);
     p.rotate_x(m, p.sine(t / p.k(K::k674)) * p.k(K::k67C) + p.k(K::k658) + p.k(K::k680) * p.sine(t / p.k(K::k678)));
@@ -211,7 +208,7 @@ void ovl1_func_800B07F8(std::uint8_t* rdram, RegisterContext* ctx) {
 void ovl1_func_800B05A8(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800B05A8");
     constexpr const char* routine = "ovl1_func_800B05A8";
-    const gpr view = checked(routine, ctx->r[mips::a0], view_record::matrix + matrix_size);
+    const gpr view = checked(routine, ctx->r[mips::a0], view_record::matrix + mtx43::size);
     const float v = gpr_float(ctx->r[mips::a1]);
     const float t = gpr_float(ctx->r[mips::a2]);
     const float u = gpr_float(ctx->r[mips::a3]);
@@ -238,7 +235,7 @@ void ovl1_func_800B05A8(std::uint8_t* rdram, RegisterContext* ctx) {
 void ovl1_func_800B033C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800B033C");
     constexpr const char* routine = "ovl1_func_800B033C";
-    const gpr view = checked(routine, ctx->r[mips::a0], view_record::matrix + matrix_size);
+    const gpr view = checked(routine, ctx->r[mips::a0], view_record::matrix + mtx43::size);
     const float v = gpr_float(ctx->r[mips::a1]);
     const Frame frame(rdram, ctx, 0x68, 0x64);
     Pieces p(rdram, ctx);

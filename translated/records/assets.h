@@ -163,6 +163,8 @@ struct ModelInstance {
     static constexpr std::uint32_t parts = 0x0C;
     static constexpr std::uint32_t head_size = 0x0C;
     static constexpr std::uint32_t part(std::uint32_t i) { return parts + ModelNode::size * i; }
+    // The instance's matrix: its root part's.
+    static constexpr std::uint32_t matrix = parts + ModelNode::matrix;
     // One part and one mesh entry: a pool block, or a caller's memory.
     static constexpr std::uint32_t one_part_size = head_size + ModelNode::size + ModelMesh::size;
     // The first mesh entry of a one-part instance, and the mesh copy of a

@@ -217,15 +217,15 @@ TEST_F(Pairs, TheDrawPlacesEachInstanceAtItsPieceWithTheScale) {
         const std::uint32_t h = pair(Make{});
         const std::uint32_t B = block(h);
         for (const std::uint32_t i : {D::instance_1, D::instance_2}) {
-            for (int k = 0; k < 12; ++k) write_float(read_u32(B + i) + 0x28 + 4 * k, -77.0f);
+            for (int k = 0; k < 12; ++k) write_float(read_u32(B + i) + ModelInstance::matrix + 4 * k, -77.0f);
         }
         // Only the pair's own draw: the emitter beside it draws elsewhere.
         call_v0(func_8006B714, {task_record(h), task_msg_draw, context});
         const std::uint32_t i1 = read_u32(B + D::instance_1), i2 = read_u32(B + D::instance_2);
         for (int r = 0; r < 3; ++r) {
-            t1[r] = read_float(i1 + 0x28 + mtx43::translation(r));
-            t2[r] = read_float(i2 + 0x28 + mtx43::translation(r));
-            for (int c = 0; c < 3; ++c) m[r][c] = read_float(i1 + 0x28 + mtx43::rotation(r, c));
+            t1[r] = read_float(i1 + ModelInstance::matrix + mtx43::translation(r));
+            t2[r] = read_float(i2 + ModelInstance::matrix + mtx43::translation(r));
+            for (int c = 0; c < 3; ++c) m[r][c] = read_float(i1 + ModelInstance::matrix + mtx43::rotation(r, c));
         }
     });
     // The side axis of up +y and forward +z is +x.
@@ -278,12 +278,12 @@ TEST_F(Pairs, ADebrisPieceWithItsModelDrawsByItsFrameAndReleasesItAtTheEnd) {
         const std::uint32_t D = block(h);
         instance = read_u32(D + S::instance);
         with = instances();
-        for (int k = 0; k < 12; ++k) write_float(instance + 0x28 + 4 * k, -77.0f);
+        for (int k = 0; k < 12; ++k) write_float(instance + ModelInstance::matrix + 4 * k, -77.0f);
         call_v0(func_80064180, {task_record(h), task_msg_draw, context});
         for (int r = 0; r < 3; ++r) {
-            t[r] = read_float(instance + 0x28 + mtx43::translation(r));
+            t[r] = read_float(instance + ModelInstance::matrix + mtx43::translation(r));
             double l = 0;
-            for (int q = 0; q < 3; ++q) l += double(read_float(instance + 0x28 + mtx43::rotation(q, r))) * read_float(instance + 0x28 + mtx43::rotation(q, r));
+            for (int q = 0; q < 3; ++q) l += double(read_float(instance + ModelInstance::matrix + mtx43::rotation(q, r))) * read_float(instance + ModelInstance::matrix + mtx43::rotation(q, r));
             lengths[r] = float(std::sqrt(l));
         }
         call_v0(func_80036144, {h});

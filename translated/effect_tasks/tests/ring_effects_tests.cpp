@@ -155,9 +155,9 @@ protected:
         return out;
     }
     std::uint32_t instances() { return read_u16(record_of("cab") + ModelRecord::instance_count); }
-    float matrix(std::uint32_t inst, int r, int c) const { return read_float(inst + 0x28 + mtx43::rotation(r, c)); }
+    float matrix(std::uint32_t inst, int r, int c) const { return read_float(inst + ModelInstance::matrix + mtx43::rotation(r, c)); }
     void sentinel(std::uint32_t inst) {
-        for (int k = 0; k < 12; ++k) write_float(inst + 0x28 + 4 * k, -77.0f);
+        for (int k = 0; k < 12; ++k) write_float(inst + ModelInstance::matrix + 4 * k, -77.0f);
     }
     // A task that publishes the object the ring follows.
     std::uint32_t followed(float x, float z) {
@@ -230,7 +230,7 @@ TEST_F(Rings, ADrawPlacesTheInstanceByTheBasisAndItsScale) {
         draw();
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 3; ++c) m[r][c] = matrix(inst, r, c);
-            t[r] = read_float(inst + 0x28 + mtx43::translation(r));
+            t[r] = read_float(inst + ModelInstance::matrix + mtx43::translation(r));
         }
     });
     EXPECT_FLOAT_EQ(std::fabs(m[0][0]), 1.5f);
