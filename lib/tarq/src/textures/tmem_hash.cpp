@@ -1,6 +1,7 @@
 #include "tarq/texture_cache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -229,15 +230,20 @@ __attribute__((target("avx2"), always_inline)) inline __m256i unflagged(__m256i 
     return _mm256_andnot_si256(flags, bit);
 }
 
-// Lanes flagged in `missing`; returns how many.
-__attribute__((target("avx2"), always_inline)) inline uint32_t flagNew(uint64_t *seen, const uint8_t *bytes, __m256i missing) {
-    uint32_t lanes = ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(missing, _mm256_setzero_si256())));
-    const uint32_t count = uint32_t(__builtin_popcount(lanes));
+// The entries of the texels in `lanes` of the block at `at` join `seen`;
+// returns how many lanes.
+inline uint32_t flagLanes(uint64_t *seen, const uint8_t *at, uint64_t lanes) {
+    const uint32_t count = uint32_t(__builtin_popcountll(lanes));
     for (; lanes != 0; lanes &= lanes - 1) {
-        const uint32_t b = bytes[__builtin_ctz(lanes)];
+        const uint32_t b = at[__builtin_ctzll(lanes)];
         seen[b >> 6] |= uint64_t(1) << (b & 63);
     }
     return count;
+}
+
+// Lanes flagged in `missing`; returns how many.
+__attribute__((target("avx2"), always_inline)) inline uint32_t flagNew(uint64_t *seen, const uint8_t *bytes, __m256i missing) {
+    return flagLanes(seen, bytes, ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(missing, _mm256_setzero_si256()))));
 }
 
 // The 256 flags, 16 bytes a half, in both 128-bit lanes of the lookups.
@@ -352,7 +358,95 @@ __attribute__((target("avx2"))) void markEightBitEntriesAVX2(uint64_t *seen, uin
     }
 }
 
+// GCC 12's 512-bit intrinsics fill the lanes they leave undefined from an
+// uninitialised variable and warn of it wherever they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The same with 512-bit vectors where the processor has them: a texel takes
+// a 16-bit lane, so its low nibble's bit is one variable shift (no halves of
+// eight entries) and a row's pass keeps the bits its compare selects.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline uint32_t foldLanes(__m512i lanes) {
+    const uint32_t folded = uint32_t(_mm512_reduce_or_epi32(lanes));
+    return (folded | folded >> 16) & 0xFFFF;
+}
+
+__attribute__((target("avx512f,avx512bw"))) bool flagLeadWide(uint64_t *seen, const uint8_t *bytes) {
+    constexpr uint32_t maxPasses = 12, vectors = Lead / 32;
+    const __m512i nibble = _mm512_set1_epi16(15), one = _mm512_set1_epi16(1);
+    __m512i high[vectors], bits[vectors];
+    __m512i rowsPresent = _mm512_setzero_si512();
+    for (uint32_t v = 0; v < vectors; v++) {
+        const __m512i texels =
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + 32 * v)));
+        high[v] = _mm512_srli_epi16(texels, 4);
+        bits[v] = _mm512_sllv_epi16(one, _mm512_and_si512(texels, nibble));
+        rowsPresent = _mm512_or_si512(rowsPresent, _mm512_sllv_epi16(one, high[v]));
+    }
+    uint32_t rows = foldLanes(rowsPresent);
+    if (uint32_t(__builtin_popcount(rows)) > maxPasses) {
+        return false;
+    }
+    for (; rows != 0; rows &= rows - 1) {
+        const uint32_t row = uint32_t(__builtin_ctz(rows));
+        const __m512i wanted = _mm512_set1_epi16(short(row));
+        // Two chains of ORs, so the passes do not wait on one another's.
+        __m512i even = _mm512_setzero_si512(), odd = _mm512_setzero_si512();
+#pragma GCC unroll 16
+        for (uint32_t v = 0; v < vectors; v += 2) {
+            even = _mm512_or_si512(even, _mm512_maskz_mov_epi16(_mm512_cmpeq_epi16_mask(high[v], wanted), bits[v]));
+            odd = _mm512_or_si512(odd, _mm512_maskz_mov_epi16(_mm512_cmpeq_epi16_mask(high[v + 1], wanted), bits[v + 1]));
+        }
+        seen[row / 4] |= uint64_t(foldLanes(_mm512_or_si512(even, odd))) << (16 * (row % 4));
+    }
+    return true;
+}
+
+// The lookups of markEightBitEntriesAVX2 in 512-bit vectors: the 256 flags
+// fit one table of 32 bytes that a byte permute reads by entry / 8, so a
+// block of 64 texels is checked in a handful of operations.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i flagTable(const uint64_t *seen) {
+    return _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(seen)));
+}
+
+// Lanes of the texels in `block` whose entries are not flagged in `flags`.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline uint64_t unflaggedLanes(__m512i block, __m512i flags) {
+    const __m512i bitOf = _mm512_set1_epi64(int64_t(0x8040201008040201ull));
+    const __m512i held = _mm512_permutexvar_epi8(_mm512_and_si512(_mm512_srli_epi16(block, 3), _mm512_set1_epi8(31)), flags);
+    return uint64_t(_mm512_testn_epi8_mask(held, _mm512_permutexvar_epi8(block, bitOf)));
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void markEightBitEntriesWide(uint64_t *seen, uint8_t *used,
+                                                                                  const uint8_t *bytes,
+                                                                                  uint32_t length) {
+    joinFlags(seen, used);
+    __m512i flags = flagTable(seen);
+    uint32_t budget = 48;
+    uint32_t i = Lead;
+    for (; i + 64 <= length; i += 64) {
+        const uint64_t lanes = unflaggedLanes(_mm512_loadu_si512(bytes + i), flags);
+        if (__builtin_expect(lanes != 0, 0)) {
+            const uint32_t flagged = flagLanes(seen, bytes + i, lanes);
+            if (flagged >= budget) {
+                markEightBitEntries(used, bytes + i + 64, length - i - 64);
+                return;
+            }
+            budget -= flagged;
+            flags = flagTable(seen);
+        }
+    }
+    // What is left, as the 64 bytes that end the run: bytes checked twice
+    // flag nothing twice.
+    if (i < length) {
+        flagLanes(seen, bytes + length - 64, unflaggedLanes(_mm512_loadu_si512(bytes + length - 64), flags));
+    }
+}
+#pragma GCC diagnostic pop
+
 const bool wideMarking = Xxh3::wideVectorsAvailable();
+const bool widestAvailable = wideMarking && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vbmi");
+std::atomic<bool> widestMarking{widestAvailable};
 #endif
 
 // Flags the palette entries the texel bytes sample.
@@ -388,11 +482,16 @@ void hashBytes(TMEMHashContext &c, uint32_t address, uint32_t length) {
     if (c.marking && wideMarking && (c.tile->siz & 3) != 0 && length > Lead) {
         // Stores the lead falls back to drain while the bytes are hashed,
         // before the lookups read them back.
-        if (!flagLead(c.paletteSeen, bytes)) {
+        const bool widest = widestMarking.load(std::memory_order_relaxed);
+        if (!(widest ? flagLeadWide(c.paletteSeen, bytes) : flagLead(c.paletteSeen, bytes))) {
             markEightBitEntries(c.paletteUsed, bytes, Lead);
         }
         feed(c, bytes, length);
-        markEightBitEntriesAVX2(c.paletteSeen, c.paletteUsed, bytes, length);
+        if (widest) {
+            markEightBitEntriesWide(c.paletteSeen, c.paletteUsed, bytes, length);
+        } else {
+            markEightBitEntriesAVX2(c.paletteSeen, c.paletteUsed, bytes, length);
+        }
         return;
     }
 #endif
@@ -540,6 +639,16 @@ void TextureCache::hashTMEMRange(TMEMHashContext &c, uint32_t start, uint32_t of
         return;
     }
     hashBytes(c, offset | s, n);
+}
+
+uint32_t TextureCache::limitMarkingVectors(uint32_t bits) {
+#if defined(__x86_64__)
+    widestMarking.store(bits >= 512 && widestAvailable, std::memory_order_relaxed);
+    return widestMarking.load(std::memory_order_relaxed) ? 512 : 256;
+#else
+    (void)bits;
+    return 256;
+#endif
 }
 
 uint64_t TextureCache::hashTMEM(const uint8_t *tmem, const TileDescriptor &tile, uint16_t width, uint16_t height,

@@ -359,7 +359,19 @@ TEST(TmemHash, EveryTileShapeStaysInsideTMEM) {
 // with a few in the first bytes and any after them: a lone entry below 128
 // or above, or two lone entries, one in each half of the entries, close
 // together.
-TEST(TmemHash, EveryEntryALongRunSamplesCountsWhereverItLies) {
+// In each width of vectors the processor offers for marking them.
+class MarkingWidths : public testing::TestWithParam<std::uint32_t> {
+protected:
+    void SetUp() override {
+        if (TextureCache::limitMarkingVectors(GetParam()) != GetParam()) {
+            TextureCache::limitMarkingVectors(512);
+            GTEST_SKIP() << "no " << GetParam() << "-bit vectors here";
+        }
+    }
+    void TearDown() override { TextureCache::limitMarkingVectors(512); }
+};
+
+TEST_P(MarkingWidths, EveryEntryALongRunSamplesCountsWhereverItLies) {
     enum class Use { Few, Most, FewThenAny };
     const TileDescriptor tile = tileOf(2, 1, 1, 0);
     const std::uint32_t width = 8;
@@ -391,6 +403,11 @@ TEST(TmemHash, EveryEntryALongRunSamplesCountsWhereverItLies) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TmemHash, MarkingWidths, testing::Values(256u, 512u),
+                         [](const testing::TestParamInfo<std::uint32_t> &info) {
+                             return "Vectors" + std::to_string(info.param);
+                         });
 
 // Rows folded where they lie, in both vector widths, against the same rows
 // gathered first and folded as one input by the plain stripe fold.

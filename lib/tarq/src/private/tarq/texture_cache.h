@@ -246,6 +246,11 @@ public:
     static uint64_t hashTMEM(const uint8_t *tmem, const TileDescriptor &tile, uint16_t width, uint16_t height,
                              uint32_t tlut, uint32_t version);
     static void hashTMEMRange(TMEMHashContext &context, uint32_t start, uint32_t offset, uint32_t length, bool oddRow);
+    // The widest vectors, in bits, that marking the palette entries of long
+    // runs of 8-bit texels may use: 512 where the processor has them, else
+    // 256. Narrowed by tests, so both forms are checked on one machine;
+    // returns the width then in use. The hashes are the same either way.
+    static uint32_t limitMarkingVectors(uint32_t bits);
 
     RenderWorker *directWorker = nullptr;
     RenderWorker *copyWorker = nullptr;
