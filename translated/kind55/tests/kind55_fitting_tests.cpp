@@ -13,6 +13,9 @@
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
+#include "assets/assets.h"
+#include "level_objects/mission_variables.h"
+#include "mission_objects/mission_objects.h"
 #include "tasks/tasks.h"
 
 namespace {
@@ -474,6 +477,178 @@ TEST_F(Kind55Fitting, TheEndReleasesBodyAndModel) {
     EXPECT_EQ(read_u16(model + ModelRecord::instance_count), 1u);
     end(h);
     EXPECT_EQ(read_u16(model + ModelRecord::instance_count), 0u);
+}
+
+// ---- the fire routines ----
+
+// Muzzles on the fittings' models (the fixture's named point groups: "mza"
+// twice, "mzb" three times, "mzc" twice, facing -z), and a side-1 object
+// whose bounding sphere stands in the line of fire of those the test picks.
+class Kind55FittingFire : public Kind55FittingAim {
+protected:
+    using W = FittingWeaponData;
+    void SetUp() override {
+        Kind55FittingAim::SetUp();
+        plant_model();
+        write_cstring(W::muzzle_a, "mza");
+        write_cstring(W::muzzle_b, "mzb");
+        write_cstring(W::muzzle_c, "mzc");
+        for (std::uint32_t t = 0; t < V::types; ++t) write_u32(FittingWorld::model(t) + ModelRecord::named_points, model_groups);
+        set_groups({{"mza", 2}, {"mzb", 3}, {"mzc", 2}});
+        translated::testing::plant(rdram, {float_datum(W::length_type_0, 0.5f, "the test starts half a unit out"),
+                                           float_datum(W::length_type_2, 0.5f, "the test starts half a unit out"),
+                                           float_datum(W::height_scale, 1.0f, "the entry's height as it is"),
+                                           float_datum(AimingData::fire_range_divisor, 1.0f, "the range in units")});
+        blocker = create(30);
+        write_u32(record_of(blocker) + GameTaskRecord::instance, model_instance);
+        write_u16(record_of(blocker) + GameTaskRecord::flags,
+                  read_u16(record_of(blocker) + GameTaskRecord::flags) | (2u << task_side_shift));
+        call_v0(func_80035A54, {read_u16(ObjectListHeads::at(14)), record_of(blocker)});
+        block_line({0, 0, 5000}, 1.0f);
+    }
+    // The blocker's sphere; far away it blocks nothing.
+    void block_line(const Vector3f& centre, float radius) {
+        set_part_matrix(Eigen::Matrix3d::Identity(), centre.cast<double>());
+        write_float(model_record + ModelRecord::bounds, radius);
+        put(model_record + ModelRecord::bounds + 4, {0, 0, 0});
+    }
+    // A fitting at the origin whose weapon reaches 400 units.
+    std::uint32_t armed(std::uint32_t type) {
+        const std::uint32_t h = fitting(type, {0, 0, 0});
+        write_u16(body(h) + MO::weapon(0) + WeaponRecord::fire_range, 400);
+        return h;
+    }
+    std::uint32_t fire(GeneratedFunction* routine, std::uint32_t h, std::uint32_t index) {
+        return call_v0(routine, {record_of(h), index});
+    }
+    // The muzzles sit three times their point out, at (x, 0, 300): group g's
+    // occurrence p at x = 3 (10 p + g).
+    static float muzzle_x(std::uint32_t group, std::uint32_t occurrence) { return 3.0f * (10.0f * occurrence + group); }
+    static Vector3f muzzle_line(float x) { return {x, 0, 150}; }
+    std::uint32_t blocker = none;
+};
+
+struct PairCase {
+    std::uint32_t type;
+    GeneratedFunction* routine;
+    int blocked;  // the muzzle in the line of fire
+};
+void PrintTo(const PairCase& c, std::ostream* os) { *os << "type " << c.type << " muzzle " << c.blocked; }
+
+class Kind55FittingPairs : public Kind55FittingFire, public ::testing::WithParamInterface<PairCase> {};
+
+// Both muzzles or none: one blocked line fires nothing and plays nothing.
+TEST_P(Kind55FittingPairs, OneBlockedMuzzleFiresNothing) {
+    const PairCase c = GetParam();
+    const std::uint32_t h = armed(c.type);
+    block_line(muzzle_line(muzzle_x(0, c.blocked)), 2.0f);
+    write_float(D(h) + F::pop, 0.75f);
+    translated::testing::CallRecorder calls(rdram, ctx);
+    calls.trace(true);
+    const std::uint32_t v0 = fire(c.routine, h, 0);
+    calls.trace(false);
+    EXPECT_EQ(v0, 0u) << "never disabling";
+    EXPECT_EQ(calls.named({"ovl0_func_800E49FC"}).size(), c.blocked == 0 ? 1u : 2u) << "the second is tried after a clear first";
+    EXPECT_TRUE(calls.named({"ovl0_func_800E4AB8"}).empty());
+    EXPECT_TRUE(calls.named({"func_800864BC"}).empty());
+    EXPECT_EQ(read_float(D(h) + F::pop), 0.75f);
+    const auto muzzles = calls.named({"func_8004FBC4"});
+    ASSERT_EQ(muzzles.size(), 2u);
+    EXPECT_EQ(muzzles[0].a[2], 0u);
+    EXPECT_EQ(muzzles[1].a[2], 1u);
+}
+INSTANTIATE_TEST_SUITE_P(Types, Kind55FittingPairs,
+                         ::testing::Values(PairCase{0, func_80071040, 0}, PairCase{0, func_80071040, 1},
+                                           PairCase{2, func_80071204, 0}, PairCase{2, func_80071204, 1}));
+
+struct BurstCase {
+    std::uint32_t type;
+    GeneratedFunction* routine;
+    std::uint32_t index;
+    bool delay;
+    std::uint32_t occurrence;
+};
+void PrintTo(const BurstCase& c, std::ostream* os) { *os << "type " << c.type << " index " << c.index; }
+
+class Kind55FittingBursts : public Kind55FittingFire, public ::testing::WithParamInterface<BurstCase> {};
+
+// Types 1 and 3: the burst's next delay set first at the indexes that ask
+// for it, and the shot's muzzle by its index; a blocked line fires nothing.
+TEST_P(Kind55FittingBursts, TheDelayComesBeforeTheMuzzle) {
+    const BurstCase c = GetParam();
+    const std::uint32_t h = armed(c.type);
+    block_line(muzzle_line(muzzle_x(c.type == 1 ? 0 : 1, c.occurrence)), 2.0f);
+    translated::testing::CallRecorder calls(rdram, ctx);
+    calls.trace(true);
+    const std::uint32_t v0 = fire(c.routine, h, c.index);
+    calls.trace(false);
+    EXPECT_EQ(v0, 0u);
+    const auto delays = calls.named({"ovl0_func_800E4860"});
+    ASSERT_EQ(delays.size(), c.delay ? 1u : 0u);
+    if (c.delay) {
+        EXPECT_EQ(delays[0].a[0], body(h));
+        EXPECT_EQ(delays[0].a[1], c.type == 1 ? W::burst_delay_type_1 : W::burst_delay_type_3);
+        EXPECT_EQ(delays[0].a[2], 0u);
+    }
+    const auto muzzles = calls.named({"func_8004FBC4"});
+    ASSERT_EQ(muzzles.size(), 1u);
+    EXPECT_EQ(muzzles[0].a[1], c.type == 1 ? W::muzzle_a : W::muzzle_b);
+    EXPECT_EQ(muzzles[0].a[2], c.occurrence);
+    EXPECT_TRUE(calls.named({"ovl0_func_800E4AB8"}).empty());
+}
+INSTANTIATE_TEST_SUITE_P(
+    Indexes, Kind55FittingBursts,
+    ::testing::Values(BurstCase{1, func_80071500, 0, true, 0}, BurstCase{1, func_80071500, 1, false, 1},
+                      // Past the two muzzles: the second, never a muzzle left unfilled.
+                      BurstCase{1, func_80071500, 2, false, 1}, BurstCase{1, func_80071500, 5, false, 1},
+                      BurstCase{3, func_800713C8, 0, true, 0}, BurstCase{3, func_800713C8, 1, true, 1},
+                      BurstCase{3, func_800713C8, 2, false, 2}));
+
+// Type 4: the muzzle counter moves on even when the shot's line is blocked,
+// through "mza" 0, 1 and "mzc" 0, 1; the count is kept.
+TEST_F(Kind55FittingFire, ABlockedLauncherStillAdvancesItsMuzzle) {
+    const std::uint32_t h = armed(4);
+    link_target(h, {0, 0, -50});
+    write_float(FittingWorld::entry + LevelObjectRecord::fitting_height_limit, 1000.0f);
+    write_u32(D(h) + F::shots_left, 3);
+    const std::pair<std::uint32_t, std::uint32_t> want[] = {{W::muzzle_a, 0}, {W::muzzle_a, 1}, {W::muzzle_c, 0}, {W::muzzle_c, 1},
+                                                            {W::muzzle_a, 0}};
+    for (std::uint32_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        block_line(muzzle_line(muzzle_x(want[i].first == W::muzzle_a ? 0 : 2, want[i].second)), 2.0f);
+        translated::testing::CallRecorder calls(rdram, ctx);
+        calls.trace(true);
+        const std::uint32_t v0 = fire(func_80071638, h, i);
+        calls.trace(false);
+        EXPECT_EQ(v0, 0u);
+        const auto muzzles = calls.named({"func_8004FBC4"});
+        ASSERT_EQ(muzzles.size(), 1u);
+        EXPECT_EQ(muzzles[0].a[1], want[i].first);
+        EXPECT_EQ(muzzles[0].a[2], want[i].second);
+        EXPECT_EQ(read_u16(D(h) + F::muzzle), (i + 1) % 4);
+        EXPECT_TRUE(calls.named({"ovl0_func_800E4AB8"}).empty());
+        EXPECT_EQ(read_u32(D(h) + F::shots_left), 3u);
+    }
+}
+
+// Type 4 holds its fire while its byte variable is clear or the target is
+// above its height limit; the muzzle stays.
+TEST_F(Kind55FittingFire, ALauncherWaitsForItsConditionAndHeight) {
+    const std::uint32_t h = armed(4);
+    link_target(h, {0, 0, -50});
+    const std::uint32_t variable = 3;
+    translated::level_objects::set_mission_byte(rdram, "test", variable, 0);
+    write_u32(FittingWorld::entry + LevelObjectRecord::fitting_byte_variable, variable);
+    write_float(FittingWorld::entry + LevelObjectRecord::fitting_height_limit, -1000.0f);
+    translated::testing::CallRecorder calls(rdram, ctx);
+    calls.trace(true);
+    EXPECT_EQ(fire(func_80071638, h, 0), 0u);
+    write_u32(FittingWorld::entry + LevelObjectRecord::fitting_byte_variable, 0);
+    EXPECT_EQ(fire(func_80071638, h, 0), 0u);
+    calls.trace(false);
+    EXPECT_TRUE(calls.named({"func_8004FBC4"}).empty());
+    EXPECT_EQ(calls.named({"ovl0_func_800E4474"}).size(), 1u) << "the height is asked once the condition holds";
+    EXPECT_EQ(read_u16(D(h) + F::muzzle), 0u);
 }
 
 }  // namespace
