@@ -2,8 +2,9 @@
 // row and the host's frame, its pose on a moving, tilting host (Eigen), the
 // hits with their sound, effect and destruction notice, the explosions at
 // their intervals, the aim towards a live target with its turn limit,
-// threshold and clamps, the parts posed by type, and the ends of a fitting
-// whose host is gone or whose type has no model.
+// threshold and clamps, the parts posed by type, the ends of a fitting whose
+// host is gone or whose type has no model, and the fire routines against a
+// line of fire that a side-1 object blocks.
 #include <Eigen/Geometry>
 
 #include <algorithm>
@@ -13,9 +14,7 @@
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
-#include "assets/assets.h"
 #include "level_objects/mission_variables.h"
-#include "mission_objects/mission_objects.h"
 #include "tasks/tasks.h"
 
 namespace {
