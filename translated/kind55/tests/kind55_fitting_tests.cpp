@@ -80,6 +80,14 @@ protected:
         return R;
     }
     Vector3f translation(std::uint32_t m) const { return get(m + mtx43::translation(0)); }
+    // A blast's hit (no shot to end) that takes the last hit point.
+    void shoot_down(std::uint32_t h) {
+        write_u32(body(h) + MO::hit_points, 1);
+        write_u16(report + HitRecord::sender, none);
+        write_u16(report + HitRecord::amount, 1);
+        write_u32(report + HitRecord::detail, 0);
+        send(h, task_msg_hit, report);
+    }
 
     std::uint32_t host = none;
 };
@@ -239,11 +247,7 @@ TEST_F(Kind55Fitting, TheHostIsToldOfTheDestruction) {
         }
         return 1;
     };
-    write_u32(body(h) + MO::hit_points, 1);
-    write_u16(report + HitRecord::sender, none);
-    write_u16(report + HitRecord::amount, 3);
-    write_u32(report + HitRecord::detail, 0);
-    send(h, task_msg_hit, report);
+    shoot_down(h);
     EXPECT_EQ(told, 1);
     on_message = nullptr;
 }
@@ -254,11 +258,7 @@ TEST_F(Kind55Fitting, TheHostIsToldOfTheDestruction) {
 // 0, the third one the last burst that ends the fitting.
 TEST_F(Kind55Fitting, ThreeExplosionsThenTheFittingEnds) {
     const std::uint32_t h = fitting(0, {0, 0, 20});
-    write_u32(body(h) + MO::hit_points, 1);
-    write_u16(report + HitRecord::sender, none);
-    write_u16(report + HitRecord::amount, 1);
-    write_u32(report + HitRecord::detail, 0);
-    send(h, task_msg_hit, report);
+    shoot_down(h);
     ASSERT_EQ(read_u16(D(h) + F::state), 1u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -284,11 +284,7 @@ TEST_F(Kind55Fitting, TheIntervalComesFromTheDraw) {
         std::uint32_t seed = 1;
         while (draw(seed) % 3 != want) ++seed;
         const std::uint32_t h = fitting(0, {0, 0, 20});
-        write_u32(body(h) + MO::hit_points, 1);
-        write_u16(report + HitRecord::sender, none);
-        write_u16(report + HitRecord::amount, 1);
-        write_u32(report + HitRecord::detail, 0);
-        send(h, task_msg_hit, report);
+        shoot_down(h);
         write_u32(random_seed, seed);
         update(h, 0.1f);
         EXPECT_EQ(read_u16(D(h) + F::blasts_left), 2u);
