@@ -48,10 +48,6 @@ constexpr std::uint32_t weapon_setup = 0x80070DF0;
 constexpr std::uint32_t damage_request = 7;
 constexpr std::uint32_t last_message = 7;
 
-void end_self(std::uint8_t* rdram, RegisterContext* ctx, gpr record) {
-    support::call(rdram, ctx, func_80036144, {mips::lhu(rdram, record + GameTaskRecord::own)});
-}
-
 std::uint32_t type_of(std::uint8_t* rdram, gpr D) {
     return static_cast<std::uint32_t>(static_cast<std::int16_t>(mips::lhu(rdram, D + F::type)));
 }
@@ -107,9 +103,8 @@ void create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, gpr ar
     support::call(rdram, ctx, func_800513B0, {instance + ModelInstance::matrix, D, mips::lw(rdram, D + F::scale)});
     mips::sw(rdram, record + GameTaskRecord::object, D);
     mips::sw(rdram, record + GameTaskRecord::instance, instance);
-    mips::sh(rdram, D + F::hittable_slot,
-             support::call(rdram, ctx, func_80035A54, {mips::lhu(rdram, mips::addr(hittable_list)), record}));
-    mips::sh(rdram, D + F::object_slot, support::call(rdram, ctx, func_80035A54, {mips::lhu(rdram, mips::addr(object_list)), record}));
+    mips::sh(rdram, D + F::hittable_slot, join(rdram, ctx, hittable_list, record));
+    mips::sh(rdram, D + F::object_slot, join(rdram, ctx, object_list, record));
     const gpr row = mips::addr(T::row(type));
     for (std::uint32_t i = 0; i < 3; ++i) {
         mips::sw(rdram, D + F::node(i),
@@ -308,7 +303,7 @@ void hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, gpr repor
             sf(rdram, D + F::next_blast, 0.0f);
             support::call(rdram, ctx, func_80035BA0, {mips::lhu(rdram, D + F::hittable_slot), record});
             support::call(rdram, ctx, func_80035BA0, {mips::lhu(rdram, D + F::object_slot), record});
-            support::call(rdram, ctx, func_80035A54, {mips::lhu(rdram, mips::addr(destroyed_list)), record});
+            join(rdram, ctx, destroyed_list, record);
             const gpr entry = support::checked(handler_name, mips::lw(rdram, D + F::entry), P::fitting_entry_size);
             support::call(rdram, ctx, func_8005A334,
                           {mips::lw(rdram, entry + P::fitting_destroy_byte), mips::lw(rdram, entry + P::fitting_destroy_byte_value),
@@ -336,24 +331,24 @@ void hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, gpr repor
     const gpr task = ctx->r[mips::a0], argument = ctx->r[mips::a2];
     const std::uint32_t message = mips::lo32(ctx->r[mips::a1]) & 0xFFFF;
     support::Frame frame(rdram, ctx, 0x110, 0x10C);
-    ctx->r[mips::v0] = 1;
-    if (message < task_msg_create || message > last_message) return;
-    const gpr record = support::checked(handler_name, task, GameTaskRecord::size);
-    const gpr D = support::checked(handler_name, mips::lw(rdram, record + GameTaskRecord::data), F::size);
-    if (message == task_msg_create) {
-        create(rdram, ctx, record, D, argument, frame);
-    } else if (message == task_msg_end) {
-        release(rdram, ctx, D);
-    } else if (mips::lw(rdram, D + F::instance) != 0 && mips::lw(rdram, D + F::body) != 0) {
-        // Only a fitting whose creation made its model and body gets here.
-        switch (message) {
-        case task_msg_step:
-            update(rdram, ctx, record, D, lf(rdram, support::checked(handler_name, argument, 4)), frame);
-            break;
-        case task_msg_draw: draw(rdram, ctx, D, argument); break;
-        case task_msg_hit: hit(rdram, ctx, record, D, argument, frame); break;
-        case damage_request: support::call(rdram, ctx, ovl0_func_800E1840, {record, argument}); break;
-        default: break;
+    if (message >= task_msg_create && message <= last_message) {
+        const gpr record = support::checked(handler_name, task, GameTaskRecord::size);
+        const gpr D = support::checked(handler_name, mips::lw(rdram, record + GameTaskRecord::data), F::size);
+        if (message == task_msg_create) {
+            create(rdram, ctx, record, D, argument, frame);
+        } else if (message == task_msg_end) {
+            release(rdram, ctx, D);
+        } else if (mips::lw(rdram, D + F::instance) != 0 && mips::lw(rdram, D + F::body) != 0) {
+            // Only a fitting whose creation made its model and body gets here.
+            switch (message) {
+            case task_msg_step:
+                update(rdram, ctx, record, D, lf(rdram, support::checked(handler_name, argument, 4)), frame);
+                break;
+            case task_msg_draw: draw(rdram, ctx, D, argument); break;
+            case task_msg_hit: hit(rdram, ctx, record, D, argument, frame); break;
+            case damage_request: support::call(rdram, ctx, ovl0_func_800E1840, {record, argument}); break;
+            default: break;
+            }
         }
     }
     ctx->r[mips::v0] = 1;

@@ -52,12 +52,6 @@ constexpr std::uint32_t out_of_view_patience = 20;
 void end_task(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t handle) {
     if (handle != no_task) support::call(rdram, ctx, func_80036144, {handle});
 }
-void end_self(std::uint8_t* rdram, RegisterContext* ctx, gpr record) {
-    support::call(rdram, ctx, func_80036144, {mips::lhu(rdram, record + GameTaskRecord::own)});
-}
-gpr join(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t list, gpr record) {
-    return mips::lo32(support::call(rdram, ctx, func_80035A54, {mips::lhu(rdram, mips::addr(list)), record})) & 0xFFFF;
-}
 
 // The placement's three angles into the object's axes.
 void axes_from_angles(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr placement) {
