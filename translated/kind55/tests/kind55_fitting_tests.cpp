@@ -211,7 +211,9 @@ TEST_P(Kind55FittingHits, EveryHitEndsTheShot) {
     EXPECT_EQ(calls.named({"func_8006AD68"}).size(), c.plays ? 1u : 0u);
     const auto sounds = calls.named({"func_800864BC"});
     ASSERT_EQ(sounds.size(), c.plays ? 1u : 0u);
-    if (c.plays) EXPECT_EQ(sounds[0].a[1], D(h) + F::position);
+    if (c.plays) {
+        EXPECT_EQ(sounds[0].a[1], D(h) + F::position);
+    }
     const std::uint32_t d = D(h);
     EXPECT_EQ(read_u16(d + F::state), c.destroyed ? 1u : 0u);
     EXPECT_EQ(in_list(14, h), !c.destroyed);
