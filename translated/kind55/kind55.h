@@ -40,6 +40,11 @@
 [[gnu::noinline]] void func_800713C8(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void func_80071638(std::uint8_t* rdram, RegisterContext* ctx);
 
+// Task handler of a fitting: a0 task record, a1 message, a2 argument; v0 = 1.
+[[gnu::noinline]] void func_80074C34(std::uint8_t* rdram, RegisterContext* ctx);
+// A fitting's aiming step: a0 the fitting's block, a1 time step (float bits).
+[[gnu::noinline]] void func_800718D4(std::uint8_t* rdram, RegisterContext* ctx);
+
 // Task handler of object kind 55: a0 task record, a1 message, a2 argument;
 // v0 = 1.
 [[gnu::noinline]] void func_80073A80(std::uint8_t* rdram, RegisterContext* ctx);

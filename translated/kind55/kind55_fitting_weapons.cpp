@@ -181,29 +181,27 @@ void func_80071638(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue(routine);
     support::Frame frame(rdram, ctx, 0x100, 0xFC);
     const Fitting f = fitting_of(rdram, routine, ctx->r[mips::a0]);
-    ctx->r[mips::v0] = 0;
+    // Holding fire keeps the weapon.
+    const auto hold = [ctx] { ctx->r[mips::v0] = 0; };
     const gpr byte_variable = mips::lw(rdram, f.entry + P::fitting_byte_variable);
-    if (byte_variable != 0 && translated::level_objects::mission_byte(rdram, routine, byte_variable) == 0) return;
+    if (byte_variable != 0 && translated::level_objects::mission_byte(rdram, routine, byte_variable) == 0) return hold();
     const gpr word_variable = mips::lw(rdram, f.entry + P::fitting_word_variable);
     if (word_variable != 0 && translated::level_objects::mission_word(rdram, routine, word_variable) <
                                   static_cast<std::int32_t>(mips::lw(rdram, f.entry + P::fitting_word_threshold))) {
-        return;
+        return hold();
     }
     const gpr M = frame.slot(0x20), scratch = frame.slot(0x50), w = frame.slot(0x80), note = frame.slot(0x88);
     const gpr target_frame = frame.slot(0xC0);
     const gpr r = support::call(rdram, ctx, ovl0_func_800E4474, {f.body, target_frame});
     if (k(rdram, W::height_scale) * lf(rdram, f.entry + P::fitting_height_limit) <
         lf(rdram, support::checked(routine, r, 8) + 4)) {
-        return;
+        return hold();
     }
     // The counter moves on even when the aim test then fails.
     const std::uint32_t counter = mips::lhu(rdram, f.D + F::muzzle);
     muzzle(rdram, ctx, f, counter < 2 ? W::muzzle_a : W::muzzle_c, counter & 1, M, scratch);
     mips::sh(rdram, f.D + F::muzzle, (counter + 1) % 4);
-    if (!aim(rdram, ctx, f, M, 0.5f, w)) {
-        ctx->r[mips::v0] = 0;
-        return;
-    }
+    if (!aim(rdram, ctx, f, M, 0.5f, w)) return hold();
     using N = FittingTargetNote;
     mips::sh(rdram, note + N::kind, 0);
     mips::sh(rdram, note + N::target, support::call(rdram, ctx, ovl0_func_800E44EC, {f.body}));

@@ -11,7 +11,8 @@ constexpr FunctionEntry functions[] = {
     {func_80071204, section_main, 0x80071204, 0x1C4},
     {func_800713C8, section_main, 0x800713C8, 0x138},
     {func_80071500, section_main, 0x80071500, 0x138},
-    {func_80071638, section_main, 0x80071638, 0x6D4},
+    {func_80071638, section_main, 0x80071638, 0x29C},
+    {func_800718D4, section_main, 0x800718D4, 0x438},
     {func_80071D0C, section_main, 0x80071D0C, 0x2B4},
     {func_80071FC0, section_main, 0x80071FC0, 0x3AC},
     {func_8007236C, section_main, 0x8007236C, 0x578},
@@ -22,6 +23,7 @@ constexpr FunctionEntry functions[] = {
     {func_80073054, section_main, 0x80073054, 0x30C},
     {func_80073360, section_main, 0x80073360, 0x720},
     {func_80073A80, section_main, 0x80073A80, 0x11B4},
+    {func_80074C34, section_main, 0x80074C34, 0x129C},
     {func_80076C70, section_main, 0x80076C70, 0xC},
     {func_80076C7C, section_main, 0x80076C7C, 0x184},
 };

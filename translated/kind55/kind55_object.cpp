@@ -52,12 +52,6 @@ constexpr std::uint32_t out_of_view_patience = 20;
 void end_task(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t handle) {
     if (handle != no_task) support::call(rdram, ctx, func_80036144, {handle});
 }
-void end_self(std::uint8_t* rdram, RegisterContext* ctx, gpr record) {
-    support::call(rdram, ctx, func_80036144, {mips::lhu(rdram, record + GameTaskRecord::own)});
-}
-gpr join(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t list, gpr record) {
-    return mips::lo32(support::call(rdram, ctx, func_80035A54, {mips::lhu(rdram, mips::addr(list)), record})) & 0xFFFF;
-}
 
 // The placement's three angles into the object's axes.
 void axes_from_angles(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr placement) {
@@ -226,14 +220,15 @@ void suction(std::uint8_t* rdram, RegisterContext* ctx, gpr D, const support::Fr
 }
 
 void collapse(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, gpr placement, const support::Frame& frame) {
+    using V = Kind55Notice;
     const gpr notice = frame.slot(0x68);
-    mips::sh(rdram, notice, mips::lhu(rdram, record + GameTaskRecord::own));
-    mips::sh(rdram, notice + 2, 0);
-    mips::sb(rdram, notice + 0x18, 16);
+    mips::sh(rdram, notice + V::sender, mips::lhu(rdram, record + GameTaskRecord::own));
+    mips::sh(rdram, notice + V::code, 0);
+    mips::sb(rdram, notice + V::kind, V::marker_fade);
     for (std::uint32_t j = 0; j < B::section_count; ++j) {
         const gpr slot = D + B::markers + 2 * j;
         if (mips::lhu(rdram, slot) == no_task) continue;
-        support::call(rdram, ctx, func_80035CAC, {mips::lhu(rdram, slot), 9, notice});
+        support::call(rdram, ctx, func_80035CAC, {mips::lhu(rdram, slot), V::message, notice});
         mips::sh(rdram, slot, no_task);
     }
     mips::sh(rdram, D + B::state, B::state_falling);

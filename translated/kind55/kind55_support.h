@@ -1,10 +1,13 @@
 #pragma once
 // What the kind-55 routines share: floats of records and of the game image,
-// a float passed as its bits, and the ground height under a point.
+// a float passed as its bits, the ground height under a point, a task's end
+// of itself and its entry in a parent list.
 #include <cstdint>
 
 #include "common/routine_support.h"
 #include "ground/ground.h"
+#include "records/game_tasks.h"
+#include "tasks/tasks.h"
 
 namespace translated::kind55 {
 
@@ -20,6 +23,15 @@ inline float ground_height(std::uint8_t* rdram, RegisterContext* ctx, float x, f
     ctx->r[mips::a3] = 0;
     func_8005C7E0(rdram, ctx);
     return mips::fpr_s(ctx, 0);
+}
+
+inline void end_self(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr record) {
+    support::call(rdram, ctx, func_80036144, {mips::lhu(rdram, record + records::GameTaskRecord::own)});
+}
+
+// The task in the list whose head handle is the u16 at `list`: its slot there.
+inline mips::gpr join(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t list, mips::gpr record) {
+    return mips::lo32(support::call(rdram, ctx, func_80035A54, {mips::lhu(rdram, mips::addr(list)), record})) & 0xFFFF;
 }
 
 }  // namespace translated::kind55

@@ -185,30 +185,83 @@ struct FittingArgs {
     static constexpr std::uint32_t size = 0x3C;
 };
 
-// A fitting task's data block (the fields its weapon uses).
+// A fitting task's data block, the task system's 256-byte block.
 struct FittingBlock {
     static constexpr std::uint32_t position = 0x00;   // 3 floats
-    static constexpr std::uint32_t velocity = 0x24;   // 3 floats
+    static constexpr std::uint32_t forward = 0x0C;    // 3 floats
+    static constexpr std::uint32_t up = 0x18;         // 3 floats
+    static constexpr std::uint32_t velocity = 0x24;   // 3 floats, the host's
+    static constexpr std::uint32_t frame_size = 0x30;  // position, axes and velocity
     static constexpr std::uint32_t instance = 0x30;   // u32 model instance with the muzzles
     static constexpr std::uint32_t entry = 0x34;      // u32 named entry (LevelObjectRecord fitting_*)
     static constexpr std::uint32_t body = 0x38;       // u32 MissionObjectBlock
+    static constexpr std::uint32_t nodes = 0x3C;      // 3 u32: base, arm and barrel parts
+    static constexpr std::uint32_t node_trees = 0x48;  // 3 u32: their ModelTreeNodes
+    static constexpr std::uint32_t local = 0x54;      // 4x3 matrix in the host's frame
+    static constexpr std::uint32_t scale = 0x84;      // float
+    static constexpr std::uint32_t draw_radius = 0x88;  // float
+    static constexpr std::uint32_t yaw = 0x8C;        // float
+    static constexpr std::uint32_t pitch = 0x90;      // float
     static constexpr std::uint32_t turn_rate = 0x94;  // float
     static constexpr std::uint32_t pop = 0x98;        // float
     static constexpr std::uint32_t recoil = 0x9C;     // float
     static constexpr std::uint32_t shots_left = 0xA0;  // s32, type 4
     static constexpr std::uint32_t type = 0xA4;       // s16
-    static constexpr std::uint32_t state = 0xAC;      // s16, 0 active
+    static constexpr std::uint32_t host = 0xA6;       // u16
+    static constexpr std::uint32_t hittable_slot = 0xA8;  // u16 list slot
+    static constexpr std::uint32_t object_slot = 0xAA;    // u16 list slot
+    static constexpr std::uint32_t state = 0xAC;      // s16, 0 active, 1 destroyed
     static constexpr std::uint32_t muzzle = 0xAE;     // u16, type 4
+    static constexpr std::uint32_t next_blast = 0xB0;   // float: time to the next explosion
+    static constexpr std::uint32_t blasts_left = 0xB4;  // s16
+    static constexpr std::uint32_t size = 0xB6;
+    static constexpr std::uint32_t node(std::uint32_t i) { return nodes + 4 * i; }
+    static constexpr std::uint32_t node_tree(std::uint32_t i) { return node_trees + 4 * i; }
+    static constexpr std::uint32_t base = 0, arm = 1, barrel = 2;
+    static constexpr std::int32_t active = 0, destroyed = 1;
+    static constexpr std::uint32_t blasts = 3;
 };
 
 // The fitting types' rows in the game image.
 struct FittingTypeTable {
     static constexpr std::uint32_t address = 0x80093F9C;
-    static constexpr std::uint32_t reference = 0x80093F90;  // the word that points at the table
+    static constexpr std::uint32_t reference = 0x80093F90;  // 3 floats just before: the barrel's rest direction
     static constexpr std::uint32_t row_size = 60;
+    static constexpr std::uint32_t node_names = 0x00;  // 3 u32: base, arm and barrel part names
+    static constexpr std::uint32_t aim_offset = 0x0C;  // 3 floats, times the scale
     static constexpr std::uint32_t shot = 0x18;        // the projectile's description
-    static constexpr std::uint32_t speed = 0x24;       // word
+    static constexpr std::uint32_t speed = 0x24;       // word: the shots' speed, also the lead's
+    static constexpr std::uint32_t yaw_limits = 0x28;    // 2 floats: lower, upper
+    static constexpr std::uint32_t pitch_limits = 0x30;  // 2 floats: lower, upper
+    static constexpr std::uint32_t recoil_length = 0x38;  // float
     static constexpr std::uint32_t row(std::uint32_t type) { return address + row_size * type; }
+};
+
+// What a fitting tells its host when it is destroyed (message 9), and what
+// the host tells its children the same way.
+struct Kind55Notice {
+    static constexpr std::uint32_t sender = 0x00;  // u16
+    static constexpr std::uint32_t code = 0x02;    // u16
+    static constexpr std::uint32_t kind = 0x18;    // byte
+    static constexpr std::uint32_t size = 0x1C;
+    static constexpr std::uint32_t message = 9;
+    static constexpr std::uint32_t fitting_destroyed = 15, marker_fade = 16;
+};
+
+// The fitting handler's constants in the game image.
+struct FittingData {
+    static constexpr std::uint32_t unit = 0x80034824;      // the model's size unit, and the host frame's scale
+    static constexpr std::uint32_t one = 0x80034828;       // the riding matrix's scale and the pop's end
+    static constexpr std::uint32_t pop_active = 0x8003482C;     // 4 floats: rate, knee, rise, fall
+    static constexpr std::uint32_t pop_destroyed = 0x8003483C;  // the same, destroyed
+    static constexpr std::uint32_t debris_scale = 0x8003484C;   // float x draw radius
+    static constexpr std::uint32_t last_blast_rolloff = 0x80034850;
+    static constexpr std::uint32_t blast_interval = 0x80034854;  // float x (0, 1 or 2)
+    static constexpr std::uint32_t blast_rolloff = 0x80034858;
+    static constexpr std::uint32_t spark_spread = 0x8003485C, spark_centre = 0x80034860;
+    static constexpr std::uint32_t hit_rolloff = 0x80034864;
+    static constexpr std::uint32_t angle_scale = 0x800344E4;    // radians to the game's angles
+    static constexpr std::uint32_t aim_threshold = 0x800344E8;  // angles at or below it: no turn
 };
 
 // The fitting weapons' names and constants in the game image.
@@ -273,7 +326,7 @@ struct Kind55ChildData {
     static constexpr std::uint32_t cover_scale = 0x8003450C;
     static constexpr std::uint32_t marker_drop = 0x80034510;    // float x marker size
     static constexpr std::uint32_t cover_rise = 0x80034514;     // float x cover size
-    static constexpr std::uint32_t fitting_model_names = 0x800347D8;  // 5 u32, by type
+    static constexpr std::uint32_t fitting_model_names = 0x800347D8;  // 5 names of 4 bytes, by type
     static constexpr std::uint32_t fitting_handler = 0x80074C34;
     static constexpr std::uint32_t cover_handler = 0x8007076C;
     static constexpr std::uint32_t fitting_types = 5;

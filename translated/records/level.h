@@ -119,6 +119,16 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t kind55_record_size = 0xF8;
     // A kind-55 fitting's named entry: its weapon, by setting where marked.
     static constexpr std::uint32_t fitting_hit_points = 0x60;     // 4 x s32 by setting
+    // Its destruction's mission variables, as func_8005A334 takes them.
+    static constexpr std::uint32_t fitting_destroy_word = 0x64;     // u32 index, 0 none
+    static constexpr std::uint32_t fitting_destroy_amount = 0x68;   // s32
+    static constexpr std::uint32_t fitting_destroy_byte = 0x6C;     // u32 index, 0 none
+    static constexpr std::uint32_t fitting_destroy_byte_value = 0x70;  // word
+    static constexpr std::uint32_t fitting_second_word = 0x74;      // u32 index, 0 none
+    static constexpr std::uint32_t fitting_second_amount = 0x78;    // s32
+    // The targeting modes it looks for targets with.
+    static constexpr std::uint32_t fitting_target_mode = 0x7C;      // word
+    static constexpr std::uint32_t fitting_target_fallback = 0x80;  // word
     static constexpr std::uint32_t fitting_aim_a = 0x84;          // float by setting
     static constexpr std::uint32_t fitting_turn_rate = 0x88;      // float by setting
     static constexpr std::uint32_t fitting_aim_b = 0x8C;          // float by setting

@@ -1,8 +1,9 @@
 // The kind-55 object's children: fittings by part-name prefix with their
 // types and named entries, the intake, and per section the marker, the
 // section task, the cover and the section's offset in the object's frame;
-// the cutscene's markers alone. The children's handlers are stood in for
-// and keep the record each was created with.
+// the cutscene's markers alone. The fittings run their own handler; the
+// other children's handlers are stood in for and keep the record each was
+// created with.
 #include <Eigen/Dense>
 #include <map>
 #include <memory>
@@ -13,7 +14,7 @@
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "heap/heap.h"
-#include "kind55/tests/kind55_fixture.h"
+#include "kind55/tests/kind55_fitting_fixture.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/level.h"
@@ -44,7 +45,6 @@ protected:
         Kind55Test::SetUp();
         self = create(40, 4);
         using translated::testing::StandInSpec;
-        add_child("func_80074C34", C::fitting_handler, F::size, fittings);
         add_child("func_80075ED0", kind55_intake_handler, I::size, intakes);
         add_child("func_80076648", kind55_marker_handler, M::size, markers);
         add_child("func_8007076C", C::cover_handler, V::size, covers,
@@ -53,6 +53,8 @@ protected:
         binder->install();
         vantor::bind_function_address(handler_vram, owner_handler);
 
+        FittingWorld::plant(rdram);
+        for (std::uint32_t l : {14u, 6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
         sdk_test::plant_format_image(rdram);
         plant_model();
         write_u32(D + B::instance, model_instance);
@@ -137,12 +139,14 @@ protected:
     static void owner_handler(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 1; }
 
     void fittings_set_up() { call_v0(func_80071D0C, {D}); }
+    // The fittings made: every task in the hittable list but its head.
+    std::size_t fittings_made() const { return tasks_along(read_u16(ObjectListHeads::at(14))).size() - 1; }
     void sections_set_up(std::uint32_t a0, std::uint32_t a1) { call_v0(func_80071FC0, {a0, a1}); }
 
     translated::testing::StandIns stand_ins;
     std::unique_ptr<translated::testing::CodeBinder> binder;
     std::uint32_t self = 0, level_file = 0;
-    std::vector<Created> fittings, intakes, markers, covers;
+    std::vector<Created> intakes, markers, covers;
     std::map<std::uint32_t, float> steps;
 };
 
@@ -151,24 +155,25 @@ TEST_F(Kind55Children, EveryPartWithAFittingPrefixGetsItsTypeAndEntry) {
     const auto e = plant_entries();
     set_groups({{"tpt1", 1}, {"tp", 1}, {"sdhX", 1}, {"btg", 1}, {"xyz", 1}, {"btm22", 1}, {"spt0", 1}, {"tptA", 1},
                 {"ntk", 1}, {"sd", 1}});
+    put(D + B::velocity, {7, 8, 9});
     fittings_set_up();
     struct Want {
         std::uint32_t group, type, entry;
     };
     const Want want[] = {{0, 0, e[0]}, {2, 2, e[1]}, {3, 1, e[2]}, {5, 4, e[3]}, {6, 3, e[4]}, {7, 0, e[0]}};
-    ASSERT_EQ(fittings.size(), std::size(want));
     ASSERT_EQ(read_u16(D + B::fitting_count), std::size(want));
-    for (std::size_t i = 0; i < fittings.size(); ++i) {
-        const Created& f = fittings[i];
+    ASSERT_EQ(fittings_made(), std::size(want));
+    for (std::size_t i = 0; i < std::size(want); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(f.words[F::entry / 4], want[i].entry);
-        EXPECT_EQ(half(f, F::type), want[i].type);
-        EXPECT_EQ(half(f, F::owner), self);
-        EXPECT_EQ(word_float(f, F::scale), 2.0f);
-        EXPECT_EQ(vec(f, F::frame), group_point(want[i].group, 0).cast<float>());
-        EXPECT_EQ(read_u16(D + B::fittings + 2 * i), f.handle);
-        EXPECT_EQ(steps.at(f.handle), 0.125f);
-        EXPECT_EQ(read_u8(record_of(f.handle) + GameTaskRecord::priority), read_u8(record_of(self) + GameTaskRecord::priority) + 1u);
+        const std::uint32_t h = read_u16(D + B::fittings + 2 * i);
+        const std::uint32_t f = block(h);
+        EXPECT_EQ(read_u32(f + FittingBlock::entry), want[i].entry);
+        EXPECT_EQ(read_u16(f + FittingBlock::type), want[i].type);
+        EXPECT_EQ(read_u16(f + FittingBlock::host), self);
+        EXPECT_EQ(read_float(f + FittingBlock::scale), 2.0f * FittingValues::unit / FittingValues::extent);
+        EXPECT_EQ(get(f + FittingBlock::position), group_point(want[i].group, 0).cast<float>());
+        EXPECT_EQ(get(f + FittingBlock::velocity), get(D + B::velocity)) << "the first step rode on the object";
+        EXPECT_EQ(read_u8(record_of(h) + GameTaskRecord::priority), read_u8(record_of(self) + GameTaskRecord::priority) + 1u);
     }
     ASSERT_EQ(intakes.size(), 1u);
     EXPECT_EQ(read_u16(D + B::intake), intakes[0].handle);
@@ -178,7 +183,7 @@ TEST_F(Kind55Children, AModelWithoutFittingPartsStillGetsItsIntake) {
     plant_entries();
     set_groups({{"xyz", 1}, {"ntk", 1}});
     fittings_set_up();
-    EXPECT_TRUE(fittings.empty());
+    EXPECT_EQ(fittings_made(), 0u);
     EXPECT_EQ(read_u16(D + B::fitting_count), 0u);
     ASSERT_EQ(intakes.size(), 1u);
     const Created& in = intakes[0];
@@ -197,7 +202,7 @@ TEST_P(Kind55MissingEntry, SuppressesEveryFittingAndTheIntake) {
     set_groups({{"tpt1", 1}, {"spt", 1}, {"ntk", 1}});
     write_u16(D + B::intake, 0xFFFF);
     fittings_set_up();
-    EXPECT_TRUE(fittings.empty());
+    EXPECT_EQ(fittings_made(), 0u);
     EXPECT_TRUE(intakes.empty());
     EXPECT_EQ(read_u16(D + B::intake), 0xFFFFu);
 }
@@ -217,7 +222,7 @@ TEST_F(Kind55Children, TheThirtyThirdFittingIsRefusedWithOneLine) {
     testing::internal::CaptureStdout();
     fittings_set_up();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(fittings.size(), 32u);
+    EXPECT_EQ(fittings_made(), 32u);
     EXPECT_EQ(read_u16(D + B::fitting_count), 32u);
     ASSERT_EQ(intakes.size(), 1u);
     EXPECT_EQ(read_u16(D + B::intake), intakes[0].handle);

@@ -83,7 +83,9 @@ TEST_P(Kind55FittingSetUp, FillsTheBlockAndInstallsTheTypesRoutine) {
     ASSERT_EQ(weapon.size(), 1u);
     EXPECT_EQ(weapon[0].a[0], mo);
     EXPECT_EQ(weapon[0].stack[1], c.routine);
-    if (c.type == 4) EXPECT_EQ(read_u32(fitting + F::shots_left), 7u);
+    if (c.type == 4) {
+        EXPECT_EQ(read_u32(fitting + F::shots_left), 7u);
+    }
     const auto side = calls.named({"ovl0_func_800E431C"});
     ASSERT_EQ(side.size(), 1u);
     EXPECT_EQ(side[0].a[1], 1u);

@@ -95,8 +95,10 @@ protected:
     static void child_handler(std::uint8_t* rdram, RegisterContext* ctx) {
         const std::uint32_t message = static_cast<std::uint32_t>(ctx->r[mips::a1]) & 0xFFFF;
         const mips::gpr argument = ctx->r[mips::a2];
-        heard->push_back({mips::lhu(rdram, ctx->r[mips::a0] + GameTaskRecord::own), message,
-                          message == 9 ? static_cast<std::uint32_t>(mips::lbu(rdram, argument + 0x18)) : 0u});
+        heard->push_back({static_cast<std::uint32_t>(mips::lhu(rdram, ctx->r[mips::a0] + GameTaskRecord::own)), message,
+                          message == Kind55Notice::message
+                              ? static_cast<std::uint32_t>(mips::lbu(rdram, argument + Kind55Notice::kind))
+                              : 0u});
         ctx->r[mips::v0] = 1;
     }
     std::vector<Notice> notices;

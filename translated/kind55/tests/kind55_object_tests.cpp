@@ -27,8 +27,10 @@ TEST(Kind55Functions, EveryRoutineAnswersAtItsAddressWithinItsSpan) {
     EXPECT_EQ(vantor::get_function(0x800713C8u), &func_800713C8);
     EXPECT_EQ(vantor::get_function(0x80071638u), &func_80071638);
     EXPECT_EQ(vantor::get_function(0x80071FC0u), &func_80071FC0);
+    EXPECT_EQ(vantor::get_function(0x80074C34u), &func_80074C34);
+    EXPECT_EQ(vantor::get_function(0x800718D4u), &func_800718D4);
     std::vector<translated::FunctionEntry> sorted(translated::kind55_functions().begin(), translated::kind55_functions().end());
-    EXPECT_EQ(sorted.size(), 18u);
+    EXPECT_EQ(sorted.size(), 20u);
     for (const auto& f : sorted) {
         EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
         EXPECT_EQ(f.section, translated::section_main);
