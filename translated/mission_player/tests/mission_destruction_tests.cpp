@@ -292,7 +292,7 @@ TEST_F(Ending, TheEffectsTakeTheirParameters) {
         EXPECT_EQ(f.a[2], 0u);
     }
     // The colour is the image's four bytes, copied into the caller's frame.
-    EXPECT_NE(flashes[1].a[3], 0u);
+    EXPECT_EQ(read_u32(flashes[1].a[3]), 0x11223344u);
     const std::vector<RecordedCall> turns = recorder.named({"func_80066B2C"});
     const std::vector<RecordedCall> scales = recorder.named({"func_80066E00"});
     const std::vector<RecordedCall> pieces = recorder.named({"func_80066E84"});
