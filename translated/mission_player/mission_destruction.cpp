@@ -5,6 +5,8 @@
 #include "mission_player/mission_player.h"
 #include "mission_player/mission_floats.h"
 
+#include <cmath>
+
 #include "camera/camera.h"
 #include "common/routine_support.h"
 #include "effect_tasks/effect_tasks.h"

@@ -68,7 +68,7 @@ void FlightTest::SetUp() {
     write_u16(SpriteParticle::list_head, call_v0(func_800359C8, {0}));
     reset();
     // The first end of the object takes the effect pools' pages, theirs to
-    // keep, and the orbit camera's watch list: once before the test.
+    // keep: once before the test.
     set_args({S, 0});
     call_game(ovl0_func_800A1638);
     end_spawned();
