@@ -502,6 +502,7 @@ TEST_F(Ending, ASteepClimbEndsTheObjectAtOnce) {
         {{0.0f, s, s}, false},     // as steep, but down
         {{0.0f, -0.2f, std::sqrt(0.96f)}, false},  // a shallow climb
         {{0.0f, 0.0f, 1.0f}, false},
+        {{std::nanf(""), -s, s}, false},  // a NaN elevation is no climb: the fall begins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.forward.y);
@@ -677,6 +678,21 @@ TEST_F(Ending, BadRecordsStopWithTheRoutinesName) {
             destroy(0);
         },
         "ovl0_func_800A1638: object index outside the object state table");
+    // A group handle past the slot table stops in the task system, naming it.
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            write_u16(record + R::child_group, 0x7FFF);
+            destroy(0);
+        },
+        "func_800375E8: no task slot has the handle 0x00007FFF");
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            write_u16(record + R::child_group, 0x7FFF);
+            fatal();
+        },
+        "func_80035A54");
 }
 
 }  // namespace
