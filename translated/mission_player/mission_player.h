@@ -70,7 +70,7 @@
 
 namespace translated::mission_player {
 
-// The vibration of level 1..7 for the object, from its pattern: not while
+// The vibration of a level (1..12) for the object, from its pattern: not while
 // the options or the mission's end forbid it, nor over a running pattern of
 // a higher level; the object keeps the pattern's handle and level.
 void vibrate(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr object, std::uint32_t level);
