@@ -69,7 +69,6 @@ protected:
     void SetUp() override {
         FlightTest::SetUp();
         if (HasFatalFailure()) return;
-        own = own_task;
         plant();
     }
     void plant() {
@@ -143,8 +142,6 @@ protected:
         return n;
     }
     float y() const { return vec(record + R::position).y; }
-
-    std::uint32_t own = none;
 };
 
 // Indexes of the draws of the random word in a trace, and the host's
@@ -279,7 +276,7 @@ TEST_F(Ending, TheEffectsTakeTheirParameters) {
     const std::uint32_t p = S + R::in_state(R::position);
     const std::vector<RecordedCall> puff = recorder.named({"func_8006C17C"});
     ASSERT_EQ(puff.size(), 1u);
-    EXPECT_EQ(puff[0], (RecordedCall{"func_8006C17C", {p, own, bits(0.5f), bits(5.625f)}, {bits(8.0f), puff[0].stack[1]}}));
+    EXPECT_EQ(puff[0], (RecordedCall{"func_8006C17C", {p, own_task, bits(0.5f), bits(5.625f)}, {bits(8.0f), puff[0].stack[1]}}));
     const std::vector<RecordedCall> flashes = recorder.named({"func_80067184"});
     ASSERT_EQ(flashes.size(), 2u);
     EXPECT_EQ(flashes[0].a[0], 0x8002u);
@@ -332,7 +329,7 @@ TEST_F(Ending, TheWreckStateIsSet) {
         EXPECT_EQ(vec(record + R::velocity).y, 0.0f);
         EXPECT_EQ(vec(record + R::velocity).z, 5.0f);
         EXPECT_EQ(field(R::state_timer), wreck_time);
-        EXPECT_NE(flags_of(record_of(own)) & task_flag_destroyed, 0u);
+        EXPECT_NE(flags_of(record_of(own_task)) & task_flag_destroyed, 0u);
     }
 }
 
@@ -553,7 +550,7 @@ TEST_F(Ending, TheFallBeginsOnceWithItsState) {
     EXPECT_EQ(field(R::energy), 0.0f);
     EXPECT_EQ(field(R::fall_timer), fall_time);
     EXPECT_EQ(read_u8(record + R::looping_sound_linked), 0);
-    EXPECT_NE(flags_of(record_of(own)) & task_flag_destroyed, 0u);
+    EXPECT_NE(flags_of(record_of(own_task)) & task_flag_destroyed, 0u);
     EXPECT_EQ(read_u32(record + R::vibration_level), 11u);
     EXPECT_EQ(pattern_of_channel(), VibrationPatternTable::at(11));
     EXPECT_NE(queued_clip(), 0xFFFFu);
@@ -562,7 +559,7 @@ TEST_F(Ending, TheFallBeginsOnceWithItsState) {
     EXPECT_EQ(cameras[0].a[0], S);
     const std::vector<RecordedCall> trails = recorder.named({"func_80063F90"});
     ASSERT_EQ(trails.size(), 1u);
-    EXPECT_EQ(trails[0], (RecordedCall{"func_80063F90", {own, S + R::in_state(R::position), bits(1.0f), bits(20.0f)},
+    EXPECT_EQ(trails[0], (RecordedCall{"func_80063F90", {own_task, S + R::in_state(R::position), bits(1.0f), bits(20.0f)},
                                        {bits(0.625f), trails[0].stack[1]}}));
     EXPECT_EQ(recorder.named({"ovl0_func_800A1638"}).size(), 0u);
     EXPECT_EQ(count("notification"), 1u);
