@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "aesk_testing/translated/engine_test_data.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "common/routine_support.h"
 #include "ground_sprites/ground_sprites.h"
@@ -369,12 +370,8 @@ TEST_F(Contact, ACrashLevelsTheObjectUnlessTheMapMarksTheGround) {
 // The object's end draws first (its effects' counts and debris); the line
 // takes the draw after them.
 TEST_F(Contact, TheLossesVoiceLineComesFromTheSeededRandomNumber) {
-    const auto advanced = [](std::uint32_t seed, std::uint32_t n) {
-        for (std::uint32_t k = 0; k < n; ++k) seed *= 0xA8351D63u;
-        return seed;
-    };
-    const auto line = [](std::uint32_t seed) {
-        std::uint32_t q = ((seed >> 6) & 0x7FFF) & 3;
+    const auto line = [](std::uint32_t seed, std::uint32_t n) {
+        const std::uint32_t q = translated::testing::RandomDraws::draw(seed, n) & 3;
         return q == 3 ? 2u : q;
     };
     for (std::uint8_t mission : {std::uint8_t{0}, std::uint8_t{15}, std::uint8_t{14}}) {
@@ -387,8 +384,8 @@ TEST_F(Contact, TheLossesVoiceLineComesFromTheSeededRandomNumber) {
             contact_result = 1;
             fly(0.5f);
             ASSERT_GT(draws, 12u) << "the end's draws, then the line's";
-            EXPECT_EQ(queued_clip(), (mission == 15 ? 510u : 278u) + line(advanced(seed, draws)));
-            EXPECT_EQ(read_u32(random_seed), advanced(seed, draws));
+            EXPECT_EQ(queued_clip(), (mission == 15 ? 510u : 278u) + line(seed, draws));
+            EXPECT_EQ(read_u32(random_seed), translated::testing::RandomDraws::seed_after(seed, draws));
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "aesk_testing/mips_reference.h"
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/engine_test_data.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_player/mission_player.h"
@@ -37,30 +38,15 @@ namespace {
 using namespace translated::records;
 using mission_flight_test::Vec;
 using translated::testing::CallRecorder;
+using translated::testing::RandomDraws;
 using translated::testing::RecordedCall;
 using K = DestructionConstants;
 using F = FatalConstants;
 
 constexpr float lift = 0.25f, second_lift = 0.75f, wreck_time = 6.0f, near_camera = 30.0f, fall_time = 4.0f;
-constexpr std::uint32_t multiplier = 0xA8351D63u;
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 float from_bits(std::uint32_t u) { return std::bit_cast<float>(u); }
-
-// The game's random word, on the host: each draw multiplies the seed.
-struct HostRandom {
-    std::uint32_t seed;
-    std::uint32_t next() {
-        seed *= multiplier;
-        return (seed >> 6) & 0x7FFF;
-    }
-    // The seed whose next draw is r (the multiplier is odd, so invertible).
-    static std::uint32_t giving(std::uint32_t r) {
-        std::uint32_t inverse = multiplier;
-        for (int k = 0; k < 5; ++k) inverse *= 2u - multiplier * inverse;
-        return (r << 6) * inverse;
-    }
-};
 
 class Ending : public mission_flight_test::FlightTest {
 protected:
@@ -150,11 +136,10 @@ struct Draws {
     std::vector<std::size_t> at;  // trace index of each draw
     std::vector<std::uint32_t> value;
     Draws(const std::vector<RecordedCall>& calls, std::uint32_t seed) {
-        HostRandom host{seed};
         for (std::size_t i = 0; i < calls.size(); ++i) {
             if (calls[i].name != "func_80003B60") continue;
             at.push_back(i);
-            value.push_back(host.next());
+            value.push_back(RandomDraws::draw(seed, static_cast<std::uint32_t>(at.size())));
         }
     }
     // The value of the last draw made before trace index i, `back` draws
@@ -242,9 +227,8 @@ TEST_F(Ending, TheEffectsAndTheirCountsFollowTheCodeTheGroundAndTheSeed) {
             EXPECT_EQ(pieces, 10 + draws.before(first_of(calls, "func_80066B2C")) % 5);
             EXPECT_EQ(count_of(calls, "func_80066B2C"), pieces);
             EXPECT_EQ(count_of(calls, "func_80066E00"), pieces);
-            HostRandom host{seed};
-            for (std::size_t k = 0; k < draws.value.size(); ++k) host.next();
-            EXPECT_EQ(read_u32(random_seed), host.seed) << "every draw is one the trace shows";
+            EXPECT_EQ(read_u32(random_seed), RandomDraws::seed_after(seed, static_cast<std::uint32_t>(draws.value.size())))
+                << "every draw is one the trace shows";
         }
     }
 }
@@ -637,7 +621,7 @@ TEST_F(EndingReference, TheSpinChoiceGivesTheReferenceBits) {
         end_spawned();
         reset();
         plant();
-        write_u32(random_seed, HostRandom::giving(r | 0x1C0));
+        write_u32(random_seed, RandomDraws::seed_for({r}, 64));
         fatal();
         EXPECT_EQ(read_u32(record + R::spin_a_decay), ref("spin" + std::to_string(r)));
     }
