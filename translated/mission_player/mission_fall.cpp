@@ -86,7 +86,7 @@ void Fall::contact(std::uint32_t r) {
             support::call(rdram_, ctx_, func_80061124, {s_ + position, fb(0.375f), fb(0.46875f), 12});
         }
     }
-    support::call_address(rdram_, ctx_, destruction_entry, {s_, code});
+    support::call(rdram_, ctx_, ovl0_func_800A1638, {s_, code});
     if (crash) support::call(rdram_, ctx_, func_80051770, {s_ + position});
 }
 
@@ -129,7 +129,7 @@ void Fall::run() {
         set_field(timer, left);
         if (left < 0.0f) {
             set_field(timer, 0.0f);
-            support::call_address(rdram_, ctx_, destruction_entry, {s_, 0});
+            support::call(rdram_, ctx_, ovl0_func_800A1638, {s_, 0});
         }
     }
     support::call(rdram_, ctx_, ovl0_func_8009FFD8, {s_, fb(dt_)});

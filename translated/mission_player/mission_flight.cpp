@@ -242,7 +242,7 @@ void Flight::contact(gpr result) {
                       {fb(image(rdram_, roll_off)), 0, id, loud, quiet});
     };
     const auto loss = [&] {
-        support::call_address(rdram_, ctx_, destruction_entry, {s_, code});
+        support::call(rdram_, ctx_, ovl0_func_800A1638, {s_, code});
         translated::mission_player::speak_loss(rdram_, ctx_);
     };
     if (result == 1) {
@@ -256,7 +256,7 @@ void Flight::contact(gpr result) {
         }
         if (field(energy) <= 0.0f) {
             if (code != 0) {
-                support::call_address(rdram_, ctx_, energy_out_entry, {s_, code});
+                support::call(rdram_, ctx_, ovl0_func_800A1CB4, {s_, code});
             } else {
                 loss();
             }

@@ -136,11 +136,7 @@ void Ground::spawn(std::uint32_t first, float spacing, float turn, float size, f
     support::call(rdram_, ctx_, func_8006BD80, {mips::lhu(rdram_, s_ + owner), s_ + position, fb(c(first)), fb(spacing)});
 }
 
-void Ground::stop_sound() const {
-    if (mips::lbu(rdram_, s_ + sound_linked) == 0) return;
-    mips::sb(rdram_, s_ + sound_linked, 0);
-    support::call(rdram_, ctx_, func_800868BC, {s_ + emitter});
-}
+void Ground::stop_sound() const { stop_looping_sound(rdram_, ctx_, s_); }
 
 void Ground::raise_effects(float clearance) {
     const auto effects_shown = [&] {
@@ -354,6 +350,16 @@ void Ground::run() {
 }
 
 }  // namespace
+
+namespace translated::mission_player {
+
+void stop_looping_sound(std::uint8_t* rdram, RegisterContext* ctx, gpr s) {
+    if (mips::lbu(rdram, s + sound_linked) == 0) return;
+    mips::sb(rdram, s + sound_linked, 0);
+    support::call(rdram, ctx, func_800868BC, {s + emitter});
+}
+
+}  // namespace translated::mission_player
 
 [[gnu::noinline]] void ovl0_func_800A0238(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800A0238");

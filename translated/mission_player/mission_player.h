@@ -58,13 +58,19 @@
 // a0 object state, a1 dt bits: the fall's frame, ended by a contact or its
 // timer.
 [[gnu::noinline]] void ovl0_func_800A2080(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 the contact code byte (0 without a contact): the
+// object destroyed, a wreck above the terrain, with its effects and debris.
+[[gnu::noinline]] void ovl0_func_800A1638(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state: the energy out, the fall begun (or at once the end while
+// climbing steeply).
+[[gnu::noinline]] void ovl0_func_800A1CB4(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 object state, a1 dt bits: the wreck's frame, sliding to rest, or at
 // its timer's end the wreck done and the mission told.
 [[gnu::noinline]] void ovl0_func_800A261C(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated::mission_player {
 
-// The vibration of level 1..7 for the object, from its pattern: not while
+// The vibration of a level (1..12) for the object, from its pattern: not while
 // the options or the mission's end forbid it, nor over a running pattern of
 // a higher level; the object keeps the pattern's handle and level.
 void vibrate(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr object, std::uint32_t level);
@@ -79,6 +85,14 @@ void end_child_group(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t gr
 // scale (built in `scale`, 48 bytes of the caller's frame), and the angle
 // triple copied for other routines.
 void publish_for_drawing(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr s, mips::gpr scale);
+// The object's index k (its player's camera and table record), stopping
+// `routine` when it lies outside the object state table.
+std::uint32_t object_index_of(std::uint8_t* rdram, const char* routine, mips::gpr s);
+// The object set a margin (the image float at `margin`) above the terrain
+// when it is at or under it; `sample` is a GroundSample in the caller's frame.
+void keep_above_terrain(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr s, mips::gpr sample, std::uint32_t margin);
+// The looping ground sound stopped if it runs.
+void stop_looping_sound(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr s);
 
 }  // namespace translated::mission_player
 

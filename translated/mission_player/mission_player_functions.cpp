@@ -22,6 +22,8 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800A0334, section_overlay0, 0x800A0334, 0},
     {ovl0_func_800A1148, section_overlay0, 0x800A1148, 0},
     {ovl0_func_800A12A0, section_overlay0, 0x800A12A0, 0},
+    {ovl0_func_800A1638, section_overlay0, 0x800A1638, 0},
+    {ovl0_func_800A1CB4, section_overlay0, 0x800A1CB4, 0},
     {ovl0_func_800A2080, section_overlay0, 0x800A2080, 0},
     {ovl0_func_800A261C, section_overlay0, 0x800A261C, 0},
     {ovl0_func_800A31E0, section_overlay0, 0x800A31E0, 0},

@@ -37,23 +37,7 @@ static_assert(sample_slot + GroundSample::size <= quaternion_slot && scale_slot 
 
 gpr fb(float f) { return support::float_gpr(f); }
 
-// The object's index k: its record in the table other routines read, its
-// player's camera.
-std::uint32_t index_of(std::uint8_t* rdram, gpr s) {
-    const std::uint32_t k = mips::lo32(mips::lw(rdram, s + object_index));
-    if (k >= S::count) support::stop(routine, "object index outside the object state table", k);
-    return k;
-}
-
-// The object set `margin` above the terrain when it is at or under it.
-void keep_above_terrain(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr sample, std::uint32_t margin) {
-    mips::set_fpr_s(ctx, 12, f32(rdram, s + position));
-    mips::set_fpr_s(ctx, 14, f32(rdram, s + position + 8));
-    ctx->r[mips::a3] = sample;
-    support::call(rdram, ctx, func_8005C7E0, {});
-    const float height = f32(rdram, sample + GroundSample::y);
-    if (f32(rdram, s + position + 4) >= height) set_f32(rdram, s + position + 4, height - image(rdram, margin));
-}
+std::uint32_t index_of(std::uint8_t* rdram, gpr s) { return object_index_of(rdram, routine, s); }
 
 void finish(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr sample) {
     mips::sh(rdram, s + control_flags, mips::lhu(rdram, s + control_flags) | S::control_hidden);
@@ -102,6 +86,26 @@ void level_view(std::uint8_t* rdram, gpr s) {
 }
 
 }  // namespace
+
+namespace translated::mission_player {
+
+std::uint32_t object_index_of(std::uint8_t* rdram, const char* routine, gpr s) {
+    const std::uint32_t k = mips::lo32(mips::lw(rdram, s + object_index));
+    if (k >= S::count) support::stop(routine, "object index outside the object state table", k);
+    return k;
+}
+
+void keep_above_terrain(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr sample, std::uint32_t margin) {
+    mips::set_fpr_s(ctx, 12, f32(rdram, s + position));
+    mips::set_fpr_s(ctx, 14, f32(rdram, s + position + 8));
+    ctx->r[mips::a3] = sample;
+    support::call(rdram, ctx, func_8005C7E0, {});
+    const float height = f32(rdram, sample + GroundSample::y);
+    // A NaN on either side compares false: no lift.
+    if (f32(rdram, s + position + 4) >= height) set_f32(rdram, s + position + 4, height - image(rdram, margin));
+}
+
+}  // namespace translated::mission_player
 
 [[gnu::noinline]] void ovl0_func_800A261C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue(routine);

@@ -154,6 +154,7 @@ inline constexpr std::uint32_t mission_flags = 0x800FE60C;               // u32
 inline constexpr std::uint32_t mission_flag_activation_point = 0x8;     // mission_flags: sweep around ActivationPoint
 inline constexpr std::uint32_t mission_flag_hold_update = 0x1;         // mission_flags: paused, no update step
 inline constexpr std::uint32_t mission_flag_leave = 0x40;              // mission_flags: the run loop ends after this frame
+inline constexpr std::uint32_t mission_flag_player_lost = 0x100;       // mission_flags: the player's object falls or is destroyed
 // Bytes of the mission code that its set-up clears.
 struct MissionSetUpBytes {
     static constexpr std::uint32_t first = 0x80129460;

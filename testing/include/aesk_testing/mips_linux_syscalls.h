@@ -43,4 +43,18 @@ __attribute__((unused)) static void put_result(const char* name, u32 index, u32 
     sys_write(line, n);
 }
 
+/* The same with the index in decimal, for cases past 9. */
+__attribute__((unused)) static void put_indexed(const char* name, u32 index, u32 value) {
+    char line[64];
+    char digits[12];
+    u32 n = 0, d = 0;
+    while (name[n]) { line[n] = name[n]; n++; }
+    do { digits[d++] = (char)('0' + index % 10); index /= 10; } while (index != 0);
+    while (d != 0) line[n++] = digits[--d];
+    line[n++] = '=';
+    for (int shift = 28; shift >= 0; shift -= 4) line[n++] = "0123456789ABCDEF"[(value >> shift) & 15];
+    line[n++] = '\n';
+    sys_write(line, n);
+}
+
 #endif

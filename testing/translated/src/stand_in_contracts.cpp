@@ -69,8 +69,6 @@ using Kinds = translated::level_objects::KindHandlers;
 // The motion modes the dispatcher runs.
 constexpr RegisterUse motion_mode_reads[] = {{reg_a0, "the mission object block"}, {reg_a1, "the frame step, as float bits"}};
 // The routines the flight of the player's object hands parts of its frame to.
-constexpr RegisterUse destruction_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the contact code byte, 0 without a contact"}};
-constexpr RegisterUse energy_out_reads[] = {{reg_a0, "the object state"}};
 constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
                                               {reg_a1, "dt, as float bits"},
                                               {reg_a2, "the pitch at the frame's start"},
@@ -152,8 +150,8 @@ constexpr StandInContract contracts[] = {
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).
-    {destruction_entry, "ovl0_func_800A1638", section_overlay0, destruction_reads, 0, nothing},
-    {energy_out_entry, "ovl0_func_800A1CB4", section_overlay0, energy_out_reads, 0, nothing},
+    // The notice to an attached target that the player's object is lost.
+    {mission_notification_entry, "ovl0_func_8009E608", section_overlay0, nothing, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
     {carousel_caption_text_routine, "ovl1_func_8009F5B8", section_overlay1, carousel_caption_reads, 0, carousel_caption_sets},

@@ -3,20 +3,29 @@
 // of the frame to (the contact test among them; the limit, the ground
 // effects and the fall and wreck steps run for real): microseconds per call
 // (goal: under 5 us) and the calls by address each frame makes; and the
-// fall step's microseconds per call.
+// fall step's microseconds per call; and the object's end through the real
+// effect and debris spawners, with the most sprays and pieces (goal: under
+// 100 us, once per life).
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_machine.h"
 #include "mission_player/mission_player.h"
 #include "records/addresses.h"
+#include "records/assets.h"
 #include "records/camera.h"
+#include "records/effect_tasks.h"
+#include "records/effects.h"
+#include "records/game_tasks.h"
+#include "records/mission_end.h"
 #include "records/level.h"
 #include "records/mission_level.h"
 #include "records/object_state_record.h"
@@ -32,8 +41,7 @@ struct Bound {
     translated::testing::CodeBinder binder;
     static translated::testing::StandIns& made(translated::testing::StandIns& s) {
         using translated::section_overlay0;
-        for (std::uint32_t vram : {destruction_entry,
-                                   energy_out_entry, contact_test_entry, craft_effects_end_entry}) {
+        for (std::uint32_t vram : {mission_notification_entry, contact_test_entry, craft_effects_end_entry, player_ready_entry}) {
             const std::uint32_t stack = vram == contact_test_entry ? 2 : 0;
             s.add({"handed over", vram, section_overlay0, stack, {}, {}, {}, {}});
         }
@@ -114,6 +122,83 @@ void BM_FallStep(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FallStep);
+
+// The object's end over one map cell, with no hand-over of the camera: the
+// object's own task, the effects' lists and tables, and no model loaded (the
+// flashes' tasks end at once).
+struct EndMachine : FlightMachine {
+    static constexpr std::uint32_t tables = 0x80640000u;
+    std::uint32_t own = 0;
+
+    EndMachine() {
+        translated::testing::plant_ground_game_data(rdram);
+        translated::testing::plant_ground_grid(rdram, translated::testing::GroundGrid::distinct(1, 1));
+        own = call(func_800373BC, {handler_vram, 0, 0, 5}) & 0xFFFF;
+        for (std::uint32_t i = 0; i < ObjectListHeads::count; ++i) mips::sh(rdram, mips::addr(ObjectListHeads::at(i)), no_task);
+        mips::sh(rdram, mips::addr(SpriteParticle::list_head), call(func_800359C8, {0}));
+        for (std::uint32_t a = tables; a < tables + 0x400; a += 4) word(a, 0);
+        word(ParticleGlobals::effect_texture_indexes, tables);
+        word(ParticleGlobals::effect_colour_table, tables + 0x200);
+        for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) mips::sh(rdram, mips::addr(ModelRegistry::bucket(b)), ModelRegistry::none);
+        mips::sh(rdram, mips::addr(record + R::owner_task), own);
+        mips::sh(rdram, mips::addr(record + R::child_group), no_task);
+        word(CameraViewRecord::at(0) + CameraViewRecord::current_camera, SpecialCameraBank::at(0, SpecialCameraBank::orbit_slot));
+        using K = DestructionConstants;
+        const std::pair<std::uint32_t, float> constants[] = {
+            {K::lift_margin, 0.5f},     {K::wreck_time, 6.0f},     {K::near_camera, 30.0f},   {K::second_margin, 0.5f},
+            {K::puff_start, 0.5f},      {K::puff_life, 8.0f},      {K::flash_start, 0.125f},  {K::flash_middle, 0.3f},
+            {K::first_flash_time, 0.75f}, {K::second_flash_time, 0.875f}, {K::spark_centre, 64.0f}, {K::spark_divisor, 51.0f},
+            {K::debris_centre, 63.5f},  {K::rate_divisor, 37.0f},  {K::size_scale, 0.013f},   {K::life_divisor, 23.0f},
+        };
+        for (const auto& [a, v] : constants) f32(a, v);
+        for (std::uint32_t a : {K::rate_base, K::size_base, K::life_base}) {
+            word(a, 0x3FF00000u);  // 1.0
+            word(a + 4, 0);
+        }
+    }
+    // The object back in flight, the tasks the last end made ended and its
+    // fresh group freed.
+    void restore() {
+        for (std::uint32_t h = GameTaskSlotTable::first_free; h < GameTaskSlotTable::slot_count; ++h) {
+            const std::uint32_t slot = word(GameTaskGlobals::slot_table) + GameTaskSlot::size * h;
+            const std::uint32_t r = word(slot + GameTaskSlot::record);
+            if (r != 0 && h != own && (mips::load_u16(rdram, mips::addr(r + GameTaskRecord::own)) == h)) call(func_80036144, {h});
+        }
+        const std::uint32_t group = mips::load_u16(rdram, mips::addr(record + R::child_group));
+        if (group != no_task) call(func_80036498, {group});
+        mips::sh(rdram, mips::addr(record + R::child_group), no_task);
+        mips::sh(rdram, mips::addr(record + R::camera_flags), R::camera_buttons_allowed);
+    }
+    void end() { call(ovl0_func_800A1638, {state, 0}); }
+    // A seed whose end draws four sprays and fourteen pieces, the most.
+    std::uint32_t busiest_seed() {
+        for (std::uint32_t seed = 1;; ++seed) {
+            restore();
+            word(random_seed, seed);
+            translated::testing::CallRecorder recorder(rdram, ctx);
+            recorder.trace(true);
+            end();
+            recorder.trace(false);
+            if (recorder.named({"func_80058BA0"}).size() == 4 && recorder.named({"func_80066E84"}).size() == 14) return seed;
+        }
+    }
+};
+
+void BM_Destruction(benchmark::State& state) {
+    EndMachine m;
+    const std::uint32_t seed = m.busiest_seed();
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.restore();
+        m.word(random_seed, seed);
+        state.ResumeTiming();
+        m.end();
+    }
+    m.restore();
+    state.counters["us_per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Destruction);
 
 }  // namespace
 

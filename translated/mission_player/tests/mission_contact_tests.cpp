@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "aesk_testing/translated/engine_test_data.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "common/routine_support.h"
 #include "ground_sprites/ground_sprites.h"
@@ -65,6 +66,8 @@ protected:
         write_u32(GameProgress::address + GameProgress::flags, 0);
         sounds.clear();
         crash_effects.clear();
+        ends.clear();
+        draws = 0;
     }
 
     // The sounds asked for, read from the caller's registers and stack
@@ -76,6 +79,11 @@ protected:
             active->crash_effects.push_back({mips::lo32(c.r[mips::a0]), mips::lo32(c.r[mips::a1]), mips::lo32(c.r[mips::a2]),
                                              mips::lo32(c.r[mips::a3])});
         }
+        if (std::strcmp(name, "func_80003B60") == 0) ++active->draws;
+        if (std::strcmp(name, "ovl0_func_800A1638") == 0 || std::strcmp(name, "ovl0_func_800A1CB4") == 0) {
+            const RegisterContext& c = active->ctx;
+            active->ends.push_back({name, {mips::lo32(c.r[mips::a0]), mips::lo32(c.r[mips::a1])}});
+        }
         if (std::strcmp(name, "func_800864BC") != 0) return;
         RegisterContext& c = active->ctx;
         const auto word = [&](int i) { return active->read_u32(mips::lo32(c.r[mips::sp]) + 16 + 4 * i); };
@@ -85,6 +93,13 @@ protected:
     static inline Contact* active = nullptr;
     std::vector<Sound> sounds;
     std::vector<std::vector<std::uint32_t>> crash_effects;  // a0..a3 of each
+    // The end or the fall, with a0 and a1 as each begins.
+    struct End {
+        std::string name;
+        std::uint32_t a[2];
+    };
+    std::vector<End> ends;
+    std::uint32_t draws = 0;  // of the random word
 
     void push(Vec p, float dt) {
         put(record + R::push, p);
@@ -218,7 +233,7 @@ struct ContactCase {
     Vec forward_after;  // the contact test's forward axis, (0, 0, 0) none
     // What follows.
     float energy_after, protection_after;
-    const char* end;          // "destruction", "energy_out" or ""
+    const char* end;          // "ovl0_func_800A1638" (the end), "ovl0_func_800A1CB4" (the fall) or ""
     std::uint32_t vibration;  // 0 none
     std::vector<Sound> sounds;
     std::vector<std::vector<std::uint32_t>> crash_effects;  // a0..a3 of each
@@ -242,16 +257,16 @@ std::vector<ContactCase> contact_cases() {
         {"protected", 1, 0, 50, 3.0f, 0, flying, {}, 50, 2.5f, "", 7, {ground_contact}},
         {"protection at 0", 1, 0, 50, 0.0f, 0, flying, {}, 40, 0, "", 7, {ground_contact}},
         {"unprotected", 1, 0, 50, -2.0f, 0, flying, {}, 40, -2.0f, "", 7, {ground_contact}},
-        {"fatal on the ground", 1, 0, 10, 0, 0, flying, {}, 0, 0, "destruction", 0, {}},
-        {"fatal on an object", 1, 1, 10, 0, 0, flying, {}, 0, 0, "energy_out", 0, {}},
+        {"fatal on the ground", 1, 0, 10, 0, 0, flying, {}, 0, 0, "ovl0_func_800A1638", 12, {}},
+        {"fatal on an object", 1, 1, 10, 0, 0, flying, {}, 0, 0, "ovl0_func_800A1CB4", 11, {}},
         {"a glance", 1, 1, 50, 0, 0, flying, same, 40, 0, "", 4, {object_contact}},
         {"deflected", 1, 1, 50, 0, 0, flying, {c45, 0, c45}, 40, 0, "", 5, {object_contact}},
         {"turned back", 1, 1, 50, 0, 0, flying, {std::sqrt(1 - c60 * c60), 0, c60}, 40, 0, "", 6, {object_contact}},
-        {"fatal while protected", 1, 0, -1, 3.0f, 0, flying, {}, -1, 2.5f, "destruction", 0, {}},
+        {"fatal while protected", 1, 0, -1, 3.0f, 0, flying, {}, 0, 2.5f, "ovl0_func_800A1638", 12, {}},
         {"no contact damage", 1, 0, 10, 0, option_no_contact_damage, flying, {}, 10, 0, "", 0, {}},
         {"waiting to respawn", 1, 0, 10, 0, 0, waiting, {}, 10, 0, "", 0, {}},
-        {"a crash on the ground", 2, 0, 50, 0, 0, flying, {}, 50, 0, "destruction", 0, {crash, crash_ground}},
-        {"a crash into an object", 2, 1, 50, 0, 0, flying, {}, 50, 0, "destruction", 0, {crash, crash_object}},
+        {"a crash on the ground", 2, 0, 50, 0, 0, flying, {}, 0, 0, "ovl0_func_800A1638", 12, {crash, crash_ground}},
+        {"a crash into an object", 2, 1, 50, 0, 0, flying, {}, 0, 0, "ovl0_func_800A1638", 12, {crash, crash_object}},
         {"a crash spared", 2, 0, 50, 0, option_no_contact_damage, flying, {}, 50, 0, "", 0, {crash}},
         {"a crash while waiting", 2, 1, 50, 0, 0, waiting, {}, 50, 0, "", 0, {crash}},
         {"another result", 3, 1, 10, 0, 0, flying, {}, 10, 0, "", 0, {}},
@@ -278,15 +293,14 @@ TEST_F(Contact, EachResultCostsSoundsShakesOrEndsAsItShould) {
         EXPECT_NEAR(field(R::attitude), 10.0f, 1e-4) << "the yaw the frame began with, kept through the calls";
         EXPECT_EQ(field(R::energy), c.energy_after);
         EXPECT_EQ(field(R::protection_timer), c.protection_after);
-        EXPECT_EQ(count("destruction"), std::strcmp(c.end, "destruction") == 0 ? 1u : 0u);
-        EXPECT_EQ(count("energy_out"), std::strcmp(c.end, "energy_out") == 0 ? 1u : 0u);
         if (*c.end != 0) {
-            const translated::testing::StandInCall* e = last(c.end);
-            EXPECT_EQ(e->a[0], S);
-            if (std::strcmp(c.end, "destruction") == 0) EXPECT_EQ(e->a[1], c.code);
+            ASSERT_EQ(ends.size(), 1u);
+            EXPECT_EQ(ends[0].name, c.end);
+            EXPECT_EQ(ends[0].a[0], S);
+            if (ends[0].name == "ovl0_func_800A1638") EXPECT_EQ(ends[0].a[1], c.code);
             ASSERT_EQ(count("effects_end"), 1u);
             EXPECT_EQ(last("effects_end")->a[0], 0u);
-            EXPECT_EQ(queued_clip() != no_clip, std::strcmp(c.end, "destruction") == 0) << "the loss's voice line";
+            EXPECT_NE(queued_clip(), no_clip) << "the loss's voice line";
         } else {
             EXPECT_EQ(count("effects_end"), 0u);
             EXPECT_EQ(queued_clip(), no_clip);
@@ -353,10 +367,11 @@ TEST_F(Contact, ACrashLevelsTheObjectUnlessTheMapMarksTheGround) {
 
 // The loss's voice line: (mission 15 ? 510 : 278) plus the random number's
 // low two bits, 3 taken as 2, from the host form of the generator.
+// The object's end draws first (its effects' counts and debris); the line
+// takes the draw after them.
 TEST_F(Contact, TheLossesVoiceLineComesFromTheSeededRandomNumber) {
-    const auto host = [](std::uint32_t seed) {
-        seed *= 0xA8351D63u;
-        std::uint32_t q = ((seed >> 6) & 0x7FFF) & 3;
+    const auto line = [](std::uint32_t seed, std::uint32_t n) {
+        const std::uint32_t q = translated::testing::RandomDraws::draw(seed, n) & 3;
         return q == 3 ? 2u : q;
     };
     for (std::uint8_t mission : {std::uint8_t{0}, std::uint8_t{15}, std::uint8_t{14}}) {
@@ -368,8 +383,9 @@ TEST_F(Contact, TheLossesVoiceLineComesFromTheSeededRandomNumber) {
             set_field(R::energy, 5);
             contact_result = 1;
             fly(0.5f);
-            EXPECT_EQ(queued_clip(), (mission == 15 ? 510u : 278u) + host(seed));
-            EXPECT_EQ(read_u32(random_seed), seed * 0xA8351D63u);
+            ASSERT_GT(draws, 12u) << "the end's draws, then the line's";
+            EXPECT_EQ(queued_clip(), (mission == 15 ? 510u : 278u) + line(seed, draws));
+            EXPECT_EQ(read_u32(random_seed), translated::testing::RandomDraws::seed_after(seed, draws));
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -40,6 +42,7 @@ protected:
         plant();
     }
     void plant() {
+        end_spawned();
         const std::pair<std::uint32_t, float> constants[] = {
             {K::nose_pull, pull},          {K::nose_pull_up, pull_up},   {K::nose_cap, cap},
             {K::speed_decay, decay},       {K::contact_volume, 0.1f},    {K::coded_volume, 0.2f},
@@ -52,11 +55,26 @@ protected:
         set_field(R::spin_a_decay, 0.0f);
         set_field(R::fall_timer, 5.0f);
     }
+    // One frame of the fall, the routines it enters recorded.
     void fall(float dt) {
         stand_ins.clear();
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
         set_args({S, bits(dt)});
         call_game(ovl0_func_800A2080);
+        recorder.trace(false);
+        calls = recorder.calls;
     }
+    std::vector<RecordedCall> named(std::initializer_list<std::string_view> names) const {
+        std::vector<RecordedCall> out;
+        for (const RecordedCall& c : calls)
+            for (std::string_view n : names)
+                if (c.name == n) out.push_back(c);
+        return out;
+    }
+    // The object's ends the frame began.
+    std::vector<RecordedCall> ends() const { return named({"ovl0_func_800A1638"}); }
+    std::vector<RecordedCall> calls;
     void aim(Vec f) {
         put(record + R::forward, f);
         put(record + R::up, {0, 1, 0});
@@ -144,18 +162,15 @@ TEST_F(Falling, ContactsEndTheFallBySoundCodeAndGround) {
         set_field(R::spin_a_decay, 0.5f);
         contact_result = c.r;
         contact_code_byte = c.code;
-        translated::testing::CallRecorder recorder(rdram, ctx);
-        recorder.trace(true);
         fall(0.1f);
-        recorder.trace(false);
-        const std::vector<RecordedCall> sounds = recorder.named({"func_800864BC"});
+        const std::vector<RecordedCall> sounds = named({"func_800864BC"});
         ASSERT_EQ(sounds.size(), 1u);
         EXPECT_EQ(sounds[0].a[3], bits(c.range));
         EXPECT_EQ(sounds[0].stack[0], bits(c.volume));
-        ASSERT_EQ(count("destruction"), 1u);
-        EXPECT_EQ(last("destruction")->a[0], S);
-        EXPECT_EQ(last("destruction")->a[1], c.code);
-        EXPECT_EQ(recorder.named({"func_80061124"}).size(), c.levels ? 1u : 0u);
+        ASSERT_EQ(ends().size(), 1u);
+        EXPECT_EQ(ends()[0].a[0], S);
+        EXPECT_EQ(ends()[0].a[1], c.code);
+        EXPECT_EQ(named({"func_80061124"}).size(), c.levels ? 1u : 0u);
         if (c.levels) {
             end_crash_effect();
             EXPECT_NEAR(vec(record + R::forward).y, 0.0f, 1e-6);
@@ -163,7 +178,7 @@ TEST_F(Falling, ContactsEndTheFallBySoundCodeAndGround) {
         } else {
             EXPECT_GT(vec(record + R::forward).y, 0.5f);
         }
-        EXPECT_EQ(field(R::spin_a_decay), 0.5f) << "no growth on a contact";
+        EXPECT_EQ(field(R::spin_a_decay), 0.0f) << "no growth on a contact, and the end stops the spin";
     }
 }
 
@@ -183,7 +198,7 @@ TEST_F(Falling, WithoutAContactTheSpinGrowsToItsCaps) {
         contact_result = c.r;
         fall(0.1f);
         EXPECT_EQ(field(R::spin_a_decay), c.grown);
-        EXPECT_EQ(count("destruction"), 0u);
+        EXPECT_TRUE(ends().empty());
     }
 }
 
@@ -204,9 +219,9 @@ TEST_F(Falling, TheTimerEndsTheFallOnlyPastZero) {
         set_field(R::fall_timer, c.timer);
         fall(c.dt);
         EXPECT_EQ(field(R::fall_timer), c.after);
-        ASSERT_EQ(count("destruction"), c.ends ? 1u : 0u);
+        ASSERT_EQ(ends().size(), c.ends ? 1u : 0u);
         if (c.ends) {
-            EXPECT_EQ(last("destruction")->a[1], 0u);
+            EXPECT_EQ(ends()[0].a[1], 0u);
         }
     }
     // Four quarter steps from 1.0 land on 0 exactly: never an end.
@@ -214,7 +229,7 @@ TEST_F(Falling, TheTimerEndsTheFallOnlyPastZero) {
     set_field(R::fall_timer, 1.0f);
     for (int i = 0; i < 8; ++i) {
         fall(0.25f);
-        EXPECT_EQ(count("destruction"), 0u) << i;
+        EXPECT_TRUE(ends().empty()) << i;
     }
     EXPECT_EQ(field(R::fall_timer), 0.0f);
 }

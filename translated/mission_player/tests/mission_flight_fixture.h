@@ -1,8 +1,9 @@
 #pragma once
 // The player's object ready to fly: its state record at rest (identity
-// orientation, full energy, unit handling values), its model instance and
-// current camera, the controls centred, the real vibration, sound, speech
-// and ground services set up so that what they keep can be read back, and
+// orientation, full energy, unit handling values), its own task, model
+// instance and current camera, the controls centred, the real vibration,
+// sound, speech, ground and effect services set up so that what they keep
+// can be read back (the effects' tasks ended after each test), and
 // recording stand-ins for the routines the flight hands parts of its frame
 // to; the contact test's result and contact code are scripted, and the play
 // area is planted wide around the object.
@@ -32,10 +33,16 @@ public:
     static constexpr std::uint16_t alternate_button = 0x0010;
     static constexpr std::uint16_t hold_button = 0x0020;
     static constexpr float energy_full = 100.0f;
+    // The effects' texture indexes and colours, all 0.
+    static constexpr std::uint32_t effect_tables = 0x80640000u;
 
 protected:
     void add_stand_ins(translated::testing::StandIns& s) override;
     void SetUp() override;
+    void TearDown() override;
+    // Every task but the object's own ends, so that the effects' heap
+    // blocks go back.
+    void end_spawned();
     // The object, the controls and the services back at rest.
     void reset();
 
@@ -81,6 +88,7 @@ protected:
     bool turn_forward = false;  // the contact test leaves the forward axis at forward_after
     Vec forward_after{};
     std::uint32_t spare_task = 0;  // the slot a crash effect's task takes
+    std::uint32_t own_task = 0;    // the object's own task
 };
 
 }  // namespace mission_flight_test

@@ -21,9 +21,11 @@
 #include "ground_sprites/ground_sprites.h"
 #include "mission_player/mission_player.h"
 #include "records/addresses.h"
+#include "records/assets.h"
 #include "records/camera.h"
 #include "records/controller.h"
 #include "records/effect_tasks.h"
+#include "records/effects.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/ground_sprites.h"
@@ -33,6 +35,7 @@
 #include "records/mission_level.h"
 #include "records/sound.h"
 #include "records/speech_queue.h"
+#include "tasks/tasks.h"
 
 namespace mission_flight_test {
 
@@ -44,8 +47,7 @@ using F = translated::testing::MissionFlightData;
 
 void FlightTest::add_stand_ins(StandIns& s) {
     using translated::section_overlay0;
-    s.add({"destruction", destruction_entry, section_overlay0, 0, {}, {}, {}, {}});
-    s.add({"energy_out", energy_out_entry, section_overlay0, 0, {}, {}, {}, {}});
+    s.add({"notification", mission_notification_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"contact", contact_test_entry, section_overlay0, 2, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
                r.set_v0(contact_result);
                if (contact_result != 0) mips::sb(rdram, mips::sx32(stand_ins.log().back().stack[1]), contact_code_byte);
@@ -61,10 +63,37 @@ void FlightTest::add_stand_ins(StandIns& s) {
 void FlightTest::SetUp() {
     MissionTest::SetUp();
     if (HasFatalFailure()) return;
+    own_task = create(5);
+    for (std::uint32_t i = 0; i < ObjectListHeads::count; ++i) write_u16(ObjectListHeads::at(i), none);
+    write_u16(SpriteParticle::list_head, call_v0(func_800359C8, {0}));
     reset();
+    // The first end of the object takes the effect pools' pages, theirs to
+    // keep: once before the test.
+    set_args({S, 0});
+    call_game(ovl0_func_800A1638);
+    end_spawned();
+    reset();
+    stand_ins.clear();
+    keep_heap_use();
+}
+
+void FlightTest::TearDown() {
+    end_spawned();
+    MissionTest::TearDown();
+}
+
+void FlightTest::end_spawned() {
+    if (rdram == nullptr || own_task == 0) return;
+    for (std::uint32_t h = 0; h < GameTaskSlotTable::slot_count; ++h) {
+        const std::uint32_t r = record_of(h);
+        if (r != 0 && h != own_task && own_of(r) == h) end(h);
+    }
 }
 
 void FlightTest::reset() {
+    // The effects of an earlier end ended: the pools keep to the pages
+    // they took first.
+    end_spawned();
     contact_result = 0;
     contact_code_byte = 0;
     turn_forward = false;
@@ -105,14 +134,21 @@ void FlightTest::reset() {
     write_u8(record + R::looping_sound_linked, 0);
     write_u8(record + R::normals_held, 0);
     set_field(R::ceiling, 1000.0f);
-    write_u16(record + R::owner_task, 0x0102);
+    write_u16(record + R::owner_task, static_cast<std::uint16_t>(own_task));
+    write_u16(record + R::child_group, none);
+    write_u32(mission_flags, 0);
     write_float(TerrainFollowGlobals::pitch_weight, 0.0f);
     write_float(TerrainFollowGlobals::roll_weight, 0.0f);
     write_u32(mission_number, 0);
     // The camera, the controls and the mission.
     write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera_at);
-    write_u16(camera_at + CameraRecord::flags, 0);
+    // A blend toward the orbit camera: the object's end keeps the view.
+    write_u16(camera_at + CameraRecord::flags, CameraRecord::flag_special);
+    write_u16(camera_at + CameraRecord::kind, CameraRecord::kind_blend);
     write_u16(camera_at + CameraRecord::mode, CameraRecord::mode_snap);
+    write_u32(camera_at + CameraRecord::blend_source, camera_at);
+    write_u16(camera_at + CameraRecord::watch_list, none);
+    write_u32(camera_at + CameraRecord::blend_destination, SpecialCameraBank::at(0, SpecialCameraBank::orbit_slot));
     write_u8(CameraGlobals::free_camera_flag, 0);
     write_u32(CameraGlobals::mission_end_code, 0);
     options(0);
@@ -154,6 +190,12 @@ void FlightTest::reset() {
     // One map cell under the object, unflagged.
     translated::testing::plant_ground_game_data(rdram);
     translated::testing::plant_ground_grid(rdram, translated::testing::GroundGrid::distinct(1, 1));
+    // The effects' tables, and no model loaded: the flashes' tasks find none
+    // and end.
+    for (std::uint32_t a = effect_tables; a < effect_tables + 0x400; a += 4) write_u32(a, 0);
+    write_u32(ParticleGlobals::effect_texture_indexes, effect_tables);
+    write_u32(ParticleGlobals::effect_colour_table, effect_tables + 0x200);
+    for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
 }
 
 void FlightTest::play_area(float low, float high) {
@@ -831,7 +873,7 @@ TEST_F(Flight, FlyingLowRaisesGroundEffectsAndTheSound) {
     EXPECT_EQ(read_float(EffectClockMarks::mirrored_pair), 3.25f);
     std::vector<RecordedCall> spawns = recorder.named({"func_8006BD80"});
     ASSERT_EQ(spawns.size(), 1u);
-    EXPECT_EQ(spawns[0].a[0], 0x0102u);
+    EXPECT_EQ(spawns[0].a[0], own_task);
     EXPECT_EQ(spawns[0].a[1], S + R::in_state(R::position));
     EXPECT_EQ(read_u8(record + R::looping_sound_linked), 1u);
     recorder.calls.clear();

@@ -70,20 +70,6 @@ __attribute__((noinline)) static void speed(const volatile u32* c, u32* t_out, u
     *n_out = unsigned_of(t * from_bits(c[5]) + from_bits(c[6]), from_bits(c[7]));
 }
 
-/* One "name<index>=XXXXXXXX" line, the index in decimal. */
-static void put_indexed(const char* name, u32 index, u32 value) {
-    char line[64];
-    char digits[12];
-    u32 n = 0, d = 0;
-    while (name[n]) { line[n] = name[n]; n++; }
-    do { digits[d++] = (char)('0' + index % 10); index /= 10; } while (index != 0);
-    while (d != 0) line[n++] = digits[--d];
-    line[n++] = '=';
-    for (int shift = 28; shift >= 0; shift -= 4) line[n++] = "0123456789ABCDEF"[(value >> shift) & 15];
-    line[n++] = '\n';
-    sys_write(line, n);
-}
-
 static u32 view_case(u32 matrix, u32 eye, u32 set) { return (set * SHINE_MATRIX_COUNT + matrix) * SHINE_EYE_COUNT + eye; }
 
 void __start(void) {
