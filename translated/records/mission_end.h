@@ -2,6 +2,7 @@
 // The end of the player's object in a mission: the destruction's, the fatal
 // damage's, the fall's and the wreck's constants in the game image and the
 // mission words raised when the wreck is done.
+// address-check: overlay 0
 #include <cstdint>
 
 #include "records/camera.h"
