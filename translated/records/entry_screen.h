@@ -4,6 +4,7 @@
 // the light beams, the icon sprites), and the tables and constants of the
 // overlay image it reads. The lights are the engine's SceneLight, the view
 // its view_record and the sprites PictureSprite records.
+// address-check: overlay 1
 #include <cstdint>
 
 #include "records/math_records.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The front end's records: the slots the port's diagnostics read, its
 // globals and the tables of its overlay's data block.
+// address-check: overlay 1
 #include <cstdint>
 
 namespace translated::records {

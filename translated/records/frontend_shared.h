@@ -4,6 +4,7 @@
 // overlay data the grading reads, and the caption buffer of marked-up texts.
 // The statistics graded are the progress record's MissionStatistics; the
 // parts turned in pairs are ModelTreeNode records.
+// address-check: overlay 1
 #include <cstdint>
 
 namespace translated::records {

@@ -4,6 +4,7 @@
 // of the value callback, the loader job's requests, the sound set-up's
 // effect record and the background models, with the constants of the
 // overlay's data block they read.
+// address-check: overlay 1
 #include <cstdint>
 
 namespace translated::records {

@@ -3,6 +3,7 @@
 // it displaces, the mission's derived controller input, the script's
 // variables beside the landed numbered ones, the event table, and the
 // per-mission routine table.
+// address-check: overlay 0
 #include <cstdint>
 
 #include "records/assets.h"

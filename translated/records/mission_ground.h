@@ -4,6 +4,7 @@
 // ground effects and the looping ground sound, of the vertical limits and of
 // the terrain following, and the two terrain-following weights that every
 // object shares.
+// address-check: overlay 0
 #include <cstdint>
 
 namespace translated::records {

@@ -3,6 +3,7 @@
 // mission area that the first placement fixes, the list of kind-58 records
 // the overlay hands on, the play-area centre, and the overlay's constants of
 // placement and of the spawn-point search.
+// address-check: overlay 0
 #include <cstdint>
 
 namespace translated::records {

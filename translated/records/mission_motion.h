@@ -2,6 +2,7 @@
 // The motion of a mission object: the per-mode views of the block's
 // motion_block, the option bits and mode numbers, the reports the motion
 // sends its object's task, and the level data a path follower flies.
+// address-check: overlay 0
 #include <cstdint>
 
 #include "records/level.h"

@@ -5,6 +5,7 @@
 // globals, the zone stack, and the request a music zone or the first update
 // hands over. The cross-fade block these routines build on their stack is
 // the music engine's TransitionRequest (records/music.h).
+// address-check: overlay 0
 #include <cstdint>
 
 #include "records/camera.h"

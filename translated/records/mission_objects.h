@@ -1,6 +1,7 @@
 #pragma once
 // The mission objects' common blocks, the pool pages they come from, the
 // named data-file cache, and the missions overlay's globals they use.
+// address-check: overlay 0
 #include <cstdint>
 
 #include "records/assets.h"

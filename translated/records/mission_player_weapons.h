@@ -4,6 +4,7 @@
 // the lock-on group list, the box pieces' offsets, the weapon tables and
 // the float constants), and the weapon byte of the main segment kept across
 // missions.
+// address-check: overlay 0
 #include <cstdint>
 
 #include "records/game_progress.h"
