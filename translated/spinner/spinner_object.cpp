@@ -493,7 +493,7 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr argument, const 
 [[gnu::noinline]] void func_8006C620(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue(handler_name);
     support::Frame frame(rdram, ctx, frame_size, frame_ra);
-    const gpr record = ctx->r[mips::a0];
+    const gpr record = support::checked(handler_name, ctx->r[mips::a0], GameTaskRecord::size);
     const std::uint32_t message = mips::lo32(ctx->r[mips::a1]) & 0xFFFF;
     const gpr argument = ctx->r[mips::a2];
     if (message >= 1 && message <= 15) {
