@@ -3,6 +3,7 @@
 // two pieces, the pieces' reports and the bursts they bring, the spin
 // slowing to rest, the out-of-range end, the second model's drawing, and
 // its end releasing both models.
+#include <array>
 #include <cmath>
 
 #include "aesk_testing/translated/code_binder.h"
@@ -247,6 +248,41 @@ TEST_F(SpinnerHandler, EachReportBurstsWhereItsPieceCameDownAndTheSecondEndsTheO
         EXPECT_EQ(read_u16(D + B::pieces + 2 * s), none);
         EXPECT_EQ(read_u8(D + B::impacts), s == 1 ? 1u : 2u);
         EXPECT_EQ(ended(self), s == 0) << "the object ends after the second burst";
+    }
+}
+
+// Each debris piece's three terms come from three draws in a row, summed
+// and multiplied in double precision from the single-precision term.
+TEST_F(SpinnerHandler, TheBurstsDebrisTermsFollowThreeDrawsInDoublePrecision) {
+    using Z = SpinnerBurstData;
+    using translated::testing::RandomDraws;
+    const std::uint32_t seed = 0x1234567u;
+    write_u32(random_seed, seed);
+    write_u16(D + B::reported, create(20));
+    CallRecorder calls(rdram, ctx);
+    calls.trace(true);
+    call_v0(func_8006D96C, {D, 0});
+    calls.trace(false);
+    const auto kd = [&](std::uint32_t a) { return std::bit_cast<double>(static_cast<std::uint64_t>(read_u32(a)) << 32 | read_u32(a + 4)); };
+    const auto term = [&](std::uint32_t n) {
+        return static_cast<float>(static_cast<std::int32_t>(RandomDraws::draw(seed, n) & 0x7F)) - 64.0f;
+    };
+    const auto terms = [&](std::uint32_t n) {
+        const float a = static_cast<float>(kd(Z::d4238) + std::fabs(term(n) / 64.0f));
+        const float b = static_cast<float>(kd(Z::d4250) * (kd(Z::d4248) + std::fabs((1.0f / 64) * term(n + 1))) + kd(Z::d4258));
+        const float c = static_cast<float>(kd(Z::d4270) * (kd(Z::d4268) + std::fabs(term(n + 2) / 64.0f)));
+        return std::array<std::uint32_t, 3>{bits(a), bits(b), bits(c)};
+    };
+    const auto debris = calls.named({"func_80066E84"});
+    ASSERT_EQ(debris.size(), 12u);
+    const int total = RandomDraws::draws_between(seed, read_u32(random_seed));
+    ASSERT_GT(total, 36);
+    std::uint32_t n = 1;
+    for (const RecordedCall& d : debris) {
+        const std::array<std::uint32_t, 3> got = {d.a[2], d.a[3], d.stack[0]};
+        while (n + 2 <= static_cast<std::uint32_t>(total) && terms(n) != got) ++n;
+        ASSERT_LE(n + 2, static_cast<std::uint32_t>(total)) << "no three draws in a row give " << d;
+        n += 3;
     }
 }
 
