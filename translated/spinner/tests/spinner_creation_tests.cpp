@@ -4,6 +4,9 @@
 // missions overlay; and during a cutscene, no overlay at all and, after a
 // mission, seven parts already thrown off.
 #include "aesk_testing/translated/sdk_format_image.h"
+#include "heap/heap.h"
+#include "records/addresses.h"
+#include "records/heap_block.h"
 #include "records/model_mesh.h"
 #include "records/texture_files.h"
 #include "spinner/tests/spinner_fixture.h"
@@ -56,6 +59,19 @@ protected:
         call_v0(func_8006C620, {record_of(fresh), task_msg_create, placement});
         return read_u32(record_of(fresh) + GameTaskRecord::data);
     }
+    // What earlier owners left in the heap's free blocks, so that a word the
+    // creation does not write shows.
+    static constexpr std::uint32_t left_over = 0xA5A5A5A5u;
+    void poison_free_blocks() {
+        for (std::uint32_t h = read_u32(heap_main_head), n = 0; h != 0 && n < 64; ++n) {
+            const std::uint32_t size = read_u32(h + HeapBlock::size);
+            if ((read_u16(h + HeapBlock::flags) & translated::heap::flag_free) != 0) {
+                for (std::uint32_t a = 0; a < std::min(size, 0x1000u); a += 4) write_u32(h + HeapBlock::header_size + a, left_over);
+            }
+            if ((read_u16(h + HeapBlock::flags) & translated::heap::flag_end) != 0) break;
+            h += HeapBlock::header_size + size;
+        }
+    }
     bool fresh_listed(std::uint32_t list) const {
         const auto along = tasks_along(read_u16(list));
         return std::find(along.begin(), along.end(), fresh) != along.end();
@@ -106,10 +122,12 @@ TEST_F(SpinnerCreate, BlockModelsPartsChildrenListsAndBody) {
 TEST_F(SpinnerCreate, AfterAMissionsCutsceneSevenPartsAreAlreadyThrownOff) {
     cutscene(true);
     write_u8(game_cutscene_after_mission, 1);
+    poison_free_blocks();
     CallRecorder calls(rdram, ctx);
     calls.trace(true);
     const std::uint32_t block = make();
     ASSERT_NE(block, 0u);
+    EXPECT_EQ(read_u32(block + B::mission_object), left_over) << "no body record in a cutscene";
     EXPECT_EQ(read_u16(block + B::destroyed), 7u);
     EXPECT_EQ(read_u32(block + B::cutscene_set_up), 1u);
     for (std::uint32_t i = 0; i < 7; ++i) {
