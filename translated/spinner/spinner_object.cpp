@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "assets/assets.h"
+#include "assets/rest_pose.h"
 #include "collision/collision.h"
 #include "common/routine_support.h"
 #include "effect_tasks/effect_tasks.h"
@@ -424,32 +425,11 @@ void report(std::uint8_t* rdram, gpr D, gpr argument) {
 
 // ---- drawing ----
 
-// A part's matrix from its rest pose, with the part's own transform between
-// the rest rotation and the move back from the pivot.
+// A part's matrix from its rest pose, with the part's own turn or rise.
 template <typename Extra>
 void rebuild(std::uint8_t* rdram, RegisterContext* ctx, gpr node, gpr rest, Extra extra) {
     const gpr m = support::checked(handler_name, node, ModelNode::size) + ModelNode::matrix;
-    support::checked(handler_name, rest, N::size);
-    const std::uint32_t flags = mips::lo32(mips::lw(rdram, rest + N::transform_flags));
-    const auto v = [&](std::uint32_t field, int c, float sign = 1.0f) { return fb(sign * lf(rdram, rest + field + 4 * c)); };
-    support::call(rdram, ctx, func_80017E0C, {m});
-    if ((flags & N::has_pivot) != 0) support::call(rdram, ctx, func_80017E4C, {m, v(N::pivot, 0, -1), v(N::pivot, 1, -1), v(N::pivot, 2, -1)});
-    if ((flags & N::has_scale) != 0) support::call(rdram, ctx, func_80017E80, {m, v(N::scale, 0), v(N::scale, 1), v(N::scale, 2)});
-    if ((flags & N::has_rotation) != 0) support::call(rdram, ctx, func_80018768, {m, rest + N::rotation});
-    extra(m);
-    switch (flags & (N::has_pivot | N::has_translation)) {
-        case N::has_translation:
-            support::call(rdram, ctx, func_80017E4C, {m, v(N::translation, 0), v(N::translation, 1), v(N::translation, 2)});
-            break;
-        case N::has_pivot | N::has_translation: {
-            gpr sum[3];
-            for (int c = 0; c < 3; ++c) sum[c] = fb(lf(rdram, rest + N::pivot + 4 * c) + lf(rdram, rest + N::translation + 4 * c));
-            support::call(rdram, ctx, func_80017E4C, {m, sum[0], sum[1], sum[2]});
-            break;
-        }
-        case N::has_pivot: support::call(rdram, ctx, func_80017E4C, {m, v(N::pivot, 0), v(N::pivot, 1), v(N::pivot, 2)}); break;
-        default: break;
-    }
+    translated::assets::matrix_from_rest(rdram, ctx, m, support::checked(handler_name, rest, N::size), extra);
 }
 
 void draw(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr argument, const support::Frame& frame) {
