@@ -316,6 +316,45 @@ TEST_F(SpinnerHandler, OutOfRangeTheObjectEndsOnTheTwentyFirstUpdate) {
 
 // ---- end ----
 
+TEST_F(SpinnerHandler, MessageSevenGoesToTheOverlayOutsideCutscenesOnly) {
+    for (const bool in_cutscene : {false, true}) {
+        SCOPED_TRACE(in_cutscene);
+        cutscene(in_cutscene);
+        CallRecorder calls(rdram, ctx);
+        calls.trace(true);
+        for (std::uint32_t a = 0; a < 16; a += 4) write_u32(report_at + a, 0);  // an order the overlay does not act on
+        EXPECT_EQ(message(7, report_at), 1u);
+        calls.trace(false);
+        const auto got = calls.named({"ovl0_func_800E1840"});
+        ASSERT_EQ(got.size(), in_cutscene ? 0u : 1u);
+        if (!in_cutscene) EXPECT_EQ((std::vector<std::uint32_t>{got[0].a[0], got[0].a[1]}), (std::vector<std::uint32_t>{record_of(self), report_at}));
+    }
+}
+
+// The end reports whether the object had collapsed, with the placement's
+// effect words, and stops the loop that plays.
+TEST_F(SpinnerHandler, TheEndTellsTheBodyWhetherItCollapsedAndStopsTheLoop) {
+    for (const std::uint8_t state : {B::intact, B::collapsing}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        write_u8(D + B::state, state);
+        write_u8(D + B::sound_playing, 1);
+        CallRecorder calls(rdram, ctx);
+        calls.trace(true);
+        message(task_msg_end);
+        calls.trace(false);
+        const auto told = calls.named({"ovl0_func_800E3968"});
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ((std::vector<std::uint32_t>{told[0].a[0], told[0].a[1], told[0].a[2], told[0].stack[0]}),
+                  (std::vector<std::uint32_t>{body, state == B::collapsing ? 1u : 0u, placement, placement + P::destroy_effects}));
+        EXPECT_EQ(calls.named({"func_800868BC"}).size(), 1u);
+        EXPECT_EQ(read_u8(D + B::sound_playing), 0u);
+        // A second body for the next round: the first went back to the pool.
+        ASSERT_TRUE(translated::mission_objects::create_handler_block(rdram, &ctx, "the spinner's tests", mips::addr(D + B::mission_object),
+                                                                       0, mips::addr(record_of(self)), K::set_up_callback, 0));
+        body = read_u32(D + B::mission_object);
+    }
+}
+
 TEST_F(SpinnerHandler, TheEndReleasesBothModels) {
     CallRecorder calls(rdram, ctx);
     calls.trace(true);
