@@ -7,6 +7,7 @@
 #include <string>
 
 #include "assets/assets.h"
+#include "assets/rest_pose.h"
 #include "assets/assets_support.h"
 #include "common/routine_support.h"
 #include "heap/heap.h"
@@ -432,38 +433,7 @@ void load_model_records(std::uint8_t* rdram, RegisterContext* ctx, const char* r
             TreeDepth depth(routine);
             call(rdram, ctx, func_800501AC, {child, fresh, old, index}, {list});
         }
-        const gpr M = node + ModelNode::matrix;
-        const std::uint32_t flags = mips::load_u32(rdram, node + ModelTreeNode::transform_flags);
-        const auto f = [&](std::uint32_t field, int i) { return translated::support::load_float(rdram, node + field + 4 * i); };
-        const auto bits = [](float v) { return translated::support::float_gpr(v); };
-        call(rdram, ctx, func_80017E0C, {M});
-        if ((flags & ModelTreeNode::has_pivot) != 0) {
-            call(rdram, ctx, func_80017E4C,
-                 {M, bits(-f(ModelTreeNode::pivot, 0)), bits(-f(ModelTreeNode::pivot, 1)), bits(-f(ModelTreeNode::pivot, 2))});
-        }
-        if ((flags & ModelTreeNode::has_scale) != 0) {
-            call(rdram, ctx, func_80017E80,
-                 {M, bits(f(ModelTreeNode::scale, 0)), bits(f(ModelTreeNode::scale, 1)), bits(f(ModelTreeNode::scale, 2))});
-        }
-        if ((flags & ModelTreeNode::has_rotation) != 0) call(rdram, ctx, func_80018768, {M, node + ModelTreeNode::rotation});
-        switch (flags & (ModelTreeNode::has_pivot | ModelTreeNode::has_translation)) {
-        case ModelTreeNode::has_translation:
-            call(rdram, ctx, func_80017E4C,
-                 {M, bits(f(ModelTreeNode::translation, 0)), bits(f(ModelTreeNode::translation, 1)),
-                  bits(f(ModelTreeNode::translation, 2))});
-            break;
-        case ModelTreeNode::has_pivot | ModelTreeNode::has_translation:
-            call(rdram, ctx, func_80017E4C,
-                 {M, bits(f(ModelTreeNode::pivot, 0) + f(ModelTreeNode::translation, 0)),
-                  bits(f(ModelTreeNode::pivot, 1) + f(ModelTreeNode::translation, 1)),
-                  bits(f(ModelTreeNode::pivot, 2) + f(ModelTreeNode::translation, 2))});
-            break;
-        case ModelTreeNode::has_pivot:
-            call(rdram, ctx, func_80017E4C,
-                 {M, bits(f(ModelTreeNode::pivot, 0)), bits(f(ModelTreeNode::pivot, 1)), bits(f(ModelTreeNode::pivot, 2))});
-            break;
-        default: break;
-        }
+        translated::assets::matrix_from_rest(rdram, ctx, node + ModelNode::matrix, node);
     }
 }
 

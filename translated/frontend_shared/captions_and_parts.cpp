@@ -1,19 +1,18 @@
 // The caption of a marked-up text, and a pair of model parts (a pair of
 // flaps, say) rebuilt from their tree nodes and turned about Z in opposite
 // senses.
+#include "assets/rest_pose.h"
 #include "common/routine_support.h"
 #include "frontend_shared/frontend_shared.h"
 #include "math/math.h"
 #include "records/assets.h"
 #include "records/frontend_shared.h"
-#include "records/math_records.h"
 
 using mips::addr;
 using mips::gpr;
 using translated::support::call;
 using translated::support::checked;
 using translated::support::float_gpr;
-using translated::support::load_float;
 using namespace translated::records;
 
 void ovl1_func_8009F838(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -40,11 +39,6 @@ namespace {
 
 using N = ModelTreeNode;
 
-gpr component(std::uint8_t* rdram, gpr node, std::uint32_t field, int i, bool negated = false) {
-    const float v = load_float(rdram, node + field + vec3::component(i));
-    return float_gpr(negated ? -v : v);
-}
-
 // One part's matrix from its node: centred on the pivot, scaled, rotated by
 // the node's quaternion, turned about Z, then moved back to the pivot and
 // on by the offset.
@@ -52,38 +46,7 @@ void rebuild(std::uint8_t* rdram, RegisterContext* ctx, gpr part, gpr node, gpr 
     const char* routine = "ovl1_func_8009F89C";
     const gpr m = checked(routine, part, ModelNode::size) + ModelNode::matrix;
     checked(routine, node, N::size);
-    const std::uint32_t flags = mips::lo32(mips::lw(rdram, node + N::transform_flags));
-    call(rdram, ctx, func_80017E0C, {m});
-    if ((flags & N::has_pivot) != 0) {
-        call(rdram, ctx, func_80017E4C,
-             {m, component(rdram, node, N::pivot, 0, true), component(rdram, node, N::pivot, 1, true),
-              component(rdram, node, N::pivot, 2, true)});
-    }
-    if ((flags & N::has_scale) != 0) {
-        call(rdram, ctx, func_80017E80,
-             {m, component(rdram, node, N::scale, 0), component(rdram, node, N::scale, 1),
-              component(rdram, node, N::scale, 2)});
-    }
-    if ((flags & N::has_rotation) != 0) call(rdram, ctx, func_80018768, {m, node + N::rotation});
-    call(rdram, ctx, func_80018014, {m, angle});
-    const bool pivot = (flags & N::has_pivot) != 0;
-    const bool offset = (flags & N::has_translation) != 0;
-    if (pivot && offset) {
-        gpr sum[3];
-        for (int i = 0; i < 3; ++i) {
-            sum[i] = float_gpr(load_float(rdram, node + N::pivot + vec3::component(i)) +
-                               load_float(rdram, node + N::translation + vec3::component(i)));
-        }
-        call(rdram, ctx, func_80017E4C, {m, sum[0], sum[1], sum[2]});
-    } else if (offset) {
-        call(rdram, ctx, func_80017E4C,
-             {m, component(rdram, node, N::translation, 0), component(rdram, node, N::translation, 1),
-              component(rdram, node, N::translation, 2)});
-    } else if (pivot) {
-        call(rdram, ctx, func_80017E4C,
-             {m, component(rdram, node, N::pivot, 0), component(rdram, node, N::pivot, 1),
-              component(rdram, node, N::pivot, 2)});
-    }
+    translated::assets::matrix_from_rest(rdram, ctx, m, node, [&](gpr matrix) { call(rdram, ctx, func_80018014, {matrix, angle}); });
 }
 
 }  // namespace

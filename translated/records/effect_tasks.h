@@ -821,6 +821,9 @@ struct DetachedPartArgs {
     static constexpr std::uint32_t pivot = 0x20;         // 3 floats
     static constexpr std::uint32_t spin_speed = 0x2C;    // float
     static constexpr std::uint32_t size = 0x30;
+    // A caller's short name of the part just behind (char[4]); the piece
+    // does not read it.
+    static constexpr std::uint32_t short_name = 0x30;
 };
 
 // The falling piece's data block. position, forward and up form the pose

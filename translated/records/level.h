@@ -91,6 +91,13 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t generator_threshold = 0x3C;       // s32
     static constexpr std::uint32_t generator_grid_word = 0x40;       // u32
     static constexpr std::uint32_t generator_outcomes = 0x48;        // 2 MissionOutcome
+    // Kind 74 (the spinner): its size and per-axis multipliers in scale, the
+    // out-of-range end, its side, the optional fourth list and its spin.
+    static constexpr std::uint32_t spinner_out_of_range_end = grid_word;  // u32: not 0, ends out of range
+    static constexpr std::uint32_t spinner_side = 0x8C;       // u32: 0, 1 or another
+    static constexpr std::uint32_t spinner_optional = 0x90;   // u32: not 0, in the optional list
+    static constexpr std::uint32_t spinner_spin_rate = 0x94;  // float multiplier
+    static constexpr std::uint32_t spinner_record_size = 0x98;
 
     // Kind 55 (the large hovering object): its size, the movement along a
     // named entry, the bob and tilt, its side, and per-setting suction

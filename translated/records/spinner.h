@@ -98,8 +98,44 @@ struct SpinnerData {
     static constexpr std::uint32_t optional_list_side1 = ObjectListHeads::address + 0x1A,
                                    optional_list_other = ObjectListHeads::address + 0x18;
     static constexpr std::uint32_t sound_number = 19;
+    static constexpr std::uint32_t collapsed_list = ObjectListHeads::address + 0x14;  // 0x8012A144
+    // The update's spin and collapse.
+    static constexpr std::uint32_t spin_rate = 0x800341A4, spin_wrap = 0x800341A8, collapse_rate = 0x800341AC,
+                                   collapse_spin_rate = 0x800341B4, collapse_spin_wrap = 0x800341B8,
+                                   impact_drop = 0x800341BC;
+    // The hits: the part's sound, the destruction's three model effects
+    // and flash, the explosion's sound and the default hit sound.
+    static constexpr std::uint32_t part_sound = 0x800341C4, part_sound_rolloff = 0x800341C8;
+    static constexpr std::uint32_t k1CC = 0x800341CC, k1D0 = 0x800341D0, k1D4 = 0x800341D4, k1D8 = 0x800341D8,
+                                   k1DC = 0x800341DC, k1E0 = 0x800341E0, k1E4 = 0x800341E4, k1E8 = 0x800341E8,
+                                   k1EC = 0x800341EC, k1F0 = 0x800341F0;
+    // The collapse's two pieces: part B's throw, then part A's.
+    static constexpr std::uint32_t k1F4 = 0x800341F4, k1F8 = 0x800341F8, k1FC = 0x800341FC, k200 = 0x80034200,
+                                   k204 = 0x80034204, k208 = 0x80034208, k20C = 0x8003420C, k210 = 0x80034210;
+    static constexpr std::uint32_t default_sound_rolloff = 0x80034214;
+    static constexpr std::uint32_t hit_sound = 41, explosion_sound = 34;
+    static constexpr char part_prefix[4] = "cb_";
+    static constexpr std::uint32_t msg_report = 15;
+    static constexpr std::uint32_t out_of_range_patience = 20;
+    static constexpr std::uint32_t cutscene_parts = 7;  // the cutscene leaves the eighth standing
 };
-static_assert(SpinnerData::group_list == 0x8012A14C);
+
+// The burst where a collapse's piece came down: a direction, a colour,
+// twelve rounds of debris (every other with a flash) and four model effects.
+struct SpinnerBurstData {
+    static constexpr std::uint32_t direction = 0x80034218;  // 3 words
+    static constexpr std::uint32_t colour = 0x80034224;     // 4 bytes
+    static constexpr std::uint32_t k4228 = 0x80034228, k422C = 0x8003422C, k4230 = 0x80034230, k4240 = 0x80034240,
+                                   k4260 = 0x80034260, k4278 = 0x80034278, k427C = 0x8003427C, k4280 = 0x80034280,
+                                   k4284 = 0x80034284, k4288 = 0x80034288, k428C = 0x8003428C, k4290 = 0x80034290,
+                                   k4294 = 0x80034294, k4298 = 0x80034298, k429C = 0x8003429C;
+    // doubles
+    static constexpr std::uint32_t d4238 = 0x80034238, d4248 = 0x80034248, d4250 = 0x80034250, d4258 = 0x80034258,
+                                   d4268 = 0x80034268, d4270 = 0x80034270;
+    static constexpr std::uint32_t rounds = 12;
+    static constexpr std::int32_t tilt_range = 120;
+};
+static_assert(SpinnerData::group_list == 0x8012A14C && SpinnerData::collapsed_list == 0x8012A144);
 static_assert(SpinnerData::side_lists[0] == 0x8012A158 && SpinnerData::side_lists[1] == 0x8012A156);
 static_assert(SpinnerData::target_list_side1 == 0x8012A13E && SpinnerData::optional_list_other == 0x8012A148);
 

@@ -29,14 +29,12 @@ using R = DetachedPartReport;
 using Eigen::Matrix4d;
 using Eigen::Vector3d;
 using translated::testing::Register;
-using translated::testing::RegisterUse;
 
 constexpr std::uint32_t args = 0x80596000u, step_word = 0x80596040u, names = 0x80596080u, matrix_out = 0x80596140u;
 constexpr std::uint32_t instance = 0x80597000u, model = 0x80597400u, node_index = 0x80597500u,
                         part_names = 0x80597600u;
 constexpr float ground = 7.0f;
-// The stand-in owner: a handler address of the game that no routine of
-// the tests' build answers.
+// The owner: the spinner's handler, stood in for.
 constexpr std::uint32_t owner_handler = 0x8006C620u;
 
 // The tree: the root 0 holds 1, 2 and 3 in that order; 2 holds 4.
@@ -49,11 +47,6 @@ struct Values {
     static constexpr float one = 1.0f, axis = -1.0f;
     static constexpr float young = 0.05f, slow2 = 0.01f, rest = 0.3f, bounce_step = 0.25f;
 };
-
-const RegisterUse owner_reads[] = {{translated::testing::reg_a0, "task record"},
-                                   {translated::testing::reg_a1, "message"},
-                                   {translated::testing::reg_a2, "argument"}};
-const RegisterUse owner_sets[] = {{translated::testing::reg_v0, "1"}};
 
 class DetachedPart : public EffectTasksTest {
 protected:
@@ -78,9 +71,7 @@ protected:
                                                           {K::young, V::young}, {K::slow2, V::slow2},
                                                           {K::rest, V::rest},   {K::bounce_step, V::bounce_step}};
         for (const auto& [at, v] : values) write_float(at, v);
-        const translated::testing::StandInContract contract{
-            owner_handler, "func_8006C620", translated::section_main, owner_reads, 0, owner_sets};
-        owner_stand_in.add({"owner", owner_handler, translated::section_main, 0, {}, {}, {},
+        owner_stand_in.add_in_place_of_landed({"owner", owner_handler, translated::section_main, 0, {}, {}, {},
                             [this](std::uint8_t* rd, translated::testing::StandInRegisters& r) {
                                 r.set_v0(1);
                                 if ((mips::lo32(r.a(1)) & 0xFFFF) != K::msg_report) return;
@@ -90,7 +81,8 @@ protected:
                                 reports.push_back(got);
                                 if (accept) mips::sh(rd, a + R::handle, R::accepted);
                             }},
-                           contract);
+                           "the piece's tests read the reports it sends and answer them both ways, "
+                           "which the spinner's own handler does only for its two collapse pieces");
         owner_stand_in.bind();
         plant_model();
         owner = call_v0(func_800373BC, {owner_handler, 0, 2, 20});
