@@ -31,6 +31,9 @@
 [[gnu::noinline]] void ovl1_func_8009F110(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 a picture quad's PrimitiveGroup, a1 alpha: every primitive's alpha.
 [[gnu::noinline]] void ovl1_func_8009FB48(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 variant index, a1 entry id: v0 the entry's caption, printed into the
+// next buffer of the caption ring.
+[[gnu::noinline]] void ovl1_func_8009F5B8(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 variant index, a1 entry id: the status caption's pair made in text
 // page 2 with the entry's text.
 [[gnu::noinline]] void ovl1_func_8009FBD0(std::uint8_t* rdram, RegisterContext* ctx);

@@ -222,7 +222,7 @@ void ovl1_func_8009FBD0(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t variant = lo32(ctx->r[mips::a0]) & 0xFF;
     const std::uint32_t id = lo32(ctx->r[mips::a1]) & 0xFF;
     const Frame frame(rdram, ctx, 0x20, 0x1C);
-    const gpr text = translated::support::call_address(rdram, ctx, carousel_caption_text_routine, {variant, id});
+    const gpr text = call(rdram, ctx, ovl1_func_8009F5B8, {variant, id});
     const gpr fader = call(rdram, ctx, func_80078334, {R::status_page, text, R::status_speed, R::status_element},
                            {gpr{R::status_x}, gpr{R::status_y}});
     mips::sw(rdram, mips::addr(S::status_fade), fader);
@@ -238,7 +238,7 @@ void ovl1_func_8009FC60(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr step = ctx->r[mips::a2];
     const Frame frame(rdram, ctx, 0x20, 0x1C);
     if (id != translated::carousel::byte_at(rdram, S::status_entry)) {
-        const gpr text = translated::support::call_address(rdram, ctx, carousel_caption_text_routine, {variant, id});
+        const gpr text = call(rdram, ctx, ovl1_func_8009F5B8, {variant, id});
         call(rdram, ctx, func_800785C4, {word(rdram, S::status_fade), text});
         mips::sb(rdram, mips::addr(S::status_entry), id);
     }

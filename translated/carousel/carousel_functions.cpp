@@ -13,6 +13,7 @@ constexpr FunctionEntry functions[] = {
     {ovl1_func_8009F110, section_overlay1, 0x8009F110, 0x1DC},
     {ovl1_func_8009F2EC, section_overlay1, 0x8009F2EC, 0x188},
     {ovl1_func_8009F474, section_overlay1, 0x8009F474, 0x144},
+    {ovl1_func_8009F5B8, section_overlay1, 0x8009F5B8, 0x21C},
     {ovl1_func_8009FB48, section_overlay1, 0x8009FB48, 0x30},
     {ovl1_func_8009FB78, section_overlay1, 0x8009FB78, 0x58},
     {ovl1_func_8009FBD0, section_overlay1, 0x8009FBD0, 0x90},

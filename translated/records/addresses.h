@@ -296,8 +296,6 @@ inline constexpr std::uint32_t pak_repair = 0x80029B70;
 // Where a division by a zero divisor reaches the break in the video start-up.
 inline constexpr std::uint32_t progressive_divide_break = 0x80014D10;
 inline constexpr std::uint32_t interlaced_divide_break = 0x80014F3C;
-// The carousel's caption text of an entry, formatted into its ring of buffers.
-inline constexpr std::uint32_t carousel_caption_text_routine = 0x8009F5B8;
 
 // ---- blocks of globals, one service each ------------------------------------------------------
 

@@ -82,8 +82,6 @@ constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set ent
 // The kind-55 object's suction's push.
 constexpr RegisterUse player_push_reads[] = {{reg_a0, "the state record's index (low byte)"}, {reg_a1, "three floats"}};
 // The carousel's caption text of an entry.
-constexpr RegisterUse carousel_caption_reads[] = {{reg_a0, "the variant index (low byte)"}, {reg_a1, "the entry id (low byte)"}};
-constexpr RegisterUse carousel_caption_sets[] = {{reg_v0, "the formatted caption: one of the four 48-byte ring buffers"}};
 
 constexpr StandInContract contracts[] = {
     // The main segment.
@@ -158,7 +156,6 @@ constexpr StandInContract contracts[] = {
     {energy_out_entry, "ovl0_func_800A1CB4", section_overlay0, energy_out_reads, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
-    {carousel_caption_text_routine, "ovl1_func_8009F5B8", section_overlay1, carousel_caption_reads, 0, carousel_caption_sets},
     // The motion modes the dispatcher runs.
     {wander_centre_entry, "ovl0_func_800E69C4", section_overlay0, motion_mode_reads, 0, nothing},
     {wander_box_entry, "ovl0_func_800E6EF4", section_overlay0, motion_mode_reads, 0, nothing},
