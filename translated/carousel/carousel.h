@@ -41,6 +41,14 @@
 // caption, cross-faded to the entry's text when the entry changes.
 [[gnu::noinline]] void ovl1_func_8009FC60(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 variant index: one frame of the scene as the front end's loop runs it;
+// v0 0xFFFFFF while it goes on, else the result (the chosen kind, or
+// 0xFFFFFE when cancelled) once the closing fade has held.
+[[gnu::noinline]] void ovl1_func_8009BDF0(std::uint8_t* rdram, RegisterContext* ctx);
+// The scene's end: every sound stopped and the audio idle, the frame handed
+// over, the fade ended and the speech player released.
+[[gnu::noinline]] void ovl1_func_8009F7D4(std::uint8_t* rdram, RegisterContext* ctx);
+
 // Every element in use moved, its model matrix built and the element
 // entered into the view's chain unless hidden.
 [[gnu::noinline]] void ovl1_func_8009EBF8(std::uint8_t* rdram, RegisterContext* ctx);

@@ -368,6 +368,13 @@ struct CarouselData {
     static constexpr std::uint32_t scroll_wrap_below = 0x800967D0;
     static constexpr std::uint32_t scroll_wrap_to = 0x800967D4;
     static constexpr std::uint32_t emitter_default = 0x800967D8;  // of elements that are not the current code
+    // The driver: the clock's rate, the caption levels, the speech pause
+    // after a sequence that ended by itself or was cut by a key.
+    static constexpr std::uint32_t clock_rate = 0x800965AC;
+    static constexpr std::uint32_t caption_level = 0x800965B0;  // page 0's, times the fade value
+    static constexpr std::uint32_t status_level = 0x800965B8;   // page 2's, times the fade value and the hold timer
+    static constexpr std::uint32_t speech_pause = 0x800965C0;
+    static constexpr std::uint32_t speech_pause_after_cut = 0x800965C4;
     // The picture quads.
     static constexpr std::uint32_t quad_height_base = 0x800965CC;
     static constexpr std::uint32_t quad_height_span = 0x800965D0;
@@ -424,6 +431,12 @@ inline constexpr float ground_quad_height = 29.35f;         // the ground quads'
 // The status caption's cross-fading pair in text page 2.
 inline constexpr std::uint32_t status_page = 2, status_element = 1, status_speed = 16;
 inline constexpr std::int32_t status_x = -256, status_y = 151;
+// The driver's cancel: the button, the sound ramp to silence and the two
+// selectors it ramps.
+inline constexpr std::uint32_t cancel_button = 0x4000;
+inline constexpr std::uint32_t cancel_ramp = 400;
+inline constexpr std::uint32_t cancel_selectors[2] = {253, 254};
+inline constexpr std::uint32_t caption_page = 0, caption_element = 0;  // the level of page 2's element 0 as well
 inline constexpr std::uint32_t side_kind = 6;                // a slot quad shown while side_path_open
 inline constexpr std::uint32_t id8_kind = 8;                 // a slot quad shown while show_id8
 // The caption texts of an entry's status.

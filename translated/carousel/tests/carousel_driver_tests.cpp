@@ -1,0 +1,169 @@
+// The scene's frame as the front end's loop runs it, on a game thread over
+// the real frame cycle, controllers and fade: the result on the frame of
+// the fade's seventh full step, the cancel and when it is ignored or wins,
+// the two drawing passes' chains as the view is drawn, and the caption
+// levels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/display_thread.h"
+#include "carousel/tests/carousel_draw_fixture.h"
+#include "display_list/tests/display_list_support.h"
+#include "records/frontend.h"
+#include "records/pictures.h"
+
+namespace {
+
+using namespace carousel_test;
+using E = CarouselElement;
+using DriverBase = translated::testing::DisplayThreadOn<display_list_test::DisplayListTest>;
+
+constexpr std::uint32_t code = 2, slot = code - 1;
+constexpr std::uint32_t button_b = 0x4000, confirm = 0x8000;
+// The fade rises by 100 a frame from the frame it begins: full (255) on
+// its third frame, held a seventh time six frames later.
+constexpr std::uint32_t fade_frames = 3 + 6;
+constexpr std::uint32_t levels_at = 0x80360000u;  // the fonts of pages 0 and 2: one element each
+
+class Driver : public CarouselDrawTestOn<DriverBase> {
+protected:
+    void SetUp() override {
+        CarouselDrawTestOn::SetUp();
+        plant_frame_cycle();
+        // Every frame a step of 1.
+        write_float(FrameStepLimits::rounding_fraction, 0.25f);
+        write_float(FrameStepLimits::lower, 1.0f);
+        write_float(FrameStepLimits::upper, 1.0f);
+        frame_cap = 40;
+        plant_quads();
+        plant_fade();
+        plant_close_up(code);
+        at_rest(slot);
+        write_float(PictureImageData::fade_rate, 100.0f / 24.0f);
+        write_float(PictureImageData::fade_full, 255.0f);
+        // The fixed elements apart: one element entered twice would loop the chain.
+        write_u16(S::scrolling_a, 7);
+        write_u16(S::scrolling_b, 8);
+        write_u16(S::fixed_third, 9);
+        write_u16(S::shown_with_side, 40);
+        write_u16(S::shown_with_id8, 41);
+        for (std::uint32_t i = 0; i < 10; ++i) write_u32(element(i) + E::flags, E::always_visible);
+        write_u32(S::status_fade, caption_fader_at);
+        write_u8(S::status_entry, slot);
+        for (std::uint32_t page : {R::caption_page, R::status_page}) {
+            const std::uint32_t record = levels_at + 0x200 * page, e = record + 0x180;
+            write_u32(MenuElementTable::at(page), record);
+            write_u32(record + MenuFontRecord::in_use, 1);
+            write_u32(record + MenuFontRecord::elements, e);
+            write_u8(record + MenuFontRecord::has_s, 1);
+        }
+    }
+
+    // Frames of the scene as the front end's loop runs them, until the
+    // result differs from "running" or `most` frames have run; the results.
+    std::vector<std::uint32_t> run_frames(std::vector<std::uint32_t> pads, std::uint32_t most = 40, std::uint32_t variant = 0) {
+        script_pads(std::move(pads));
+        std::vector<std::uint32_t> results;
+        start(make(1, 10, [&] {
+            start_display();
+            do {
+                results.push_back(call_at(0x8009BDF0, {0x100u | variant}));
+            } while (results.back() == widget_running && results.size() < most);
+            finish();
+        }));
+        EXPECT_TRUE(wait_finished());
+        return results;
+    }
+
+    // The chain as each view was drawn: the element indices in it from the
+    // head (the quads' nodes left out).
+    std::vector<std::vector<std::uint32_t>> drawn;
+    void watch_draws() {
+        active = this;
+        vantor::install_function_trace_hook(on_call);
+        vantor::function_trace_mode = 1;
+    }
+    void TearDown() override {
+        vantor::function_trace_mode = 0;
+        vantor::install_function_trace_hook(nullptr);
+        active = nullptr;
+        CarouselDrawTestOn::TearDown();
+    }
+    std::uint32_t level(std::uint32_t page) const { return read_u8(levels_at + 0x200 * page + 0x180 + MenuTextElement::alpha); }
+
+private:
+    std::vector<std::uint32_t> elements_in_chain() const {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t n = read_u32(S::view + view_record::root), k = 0; n != 0 && k < 64; n = read_u32(n + ModelNode::next), ++k)
+            for (std::uint32_t i = 0; i < 10; ++i)
+                if (n == read_u32(element(i) + E::model) + ModelInstance::part(0)) out.push_back(i);
+        return out;
+    }
+    static inline Driver* active = nullptr;
+    static void on_call(const char* name) {
+        if (active != nullptr && std::string(name) == "func_80011394") active->drawn.push_back(active->elements_in_chain());
+    }
+};
+
+TEST_F(Driver, ACancelEndsTheSceneCancelledOnTheFadesSeventhFullStep) {
+    const auto results = run_frames({button_b, 0});
+    ASSERT_EQ(results.size(), fade_frames);
+    EXPECT_EQ(results.back(), widget_cancelled);
+    EXPECT_EQ(read_u32(S::result), widget_cancelled);
+}
+
+TEST_F(Driver, AConfirmedEntryEndsWithItsKindAndACancelDuringItsFadeIsIgnored) {
+    // The confirm at rest opens the close-up; the next confirm leaves with
+    // the kind and begins the fade; B while it runs changes nothing.
+    const auto results = run_frames({confirm, 0, confirm, button_b, 0});
+    ASSERT_EQ(results.size(), 2 + fade_frames);
+    EXPECT_EQ(results.back(), read_u8(T::kind(code)));
+}
+
+TEST_F(Driver, ACancelAfterAConfirmBeforeItsFadeWins) {
+    const auto results = run_frames({confirm, button_b, 0});
+    ASSERT_EQ(results.size(), 1 + fade_frames);
+    EXPECT_EQ(results.back(), widget_cancelled);
+}
+
+TEST_F(Driver, TheFirstPassDrawsTheFixedAndFirstPassElementsTheSecondTheMovingAndSecondPassOnes) {
+    const std::uint32_t v = E::always_visible;
+    write_u32(element(3) + E::flags, v | E::first_pass | E::second_pass);
+    write_u32(element(4) + E::flags, v | E::first_pass | E::never_drawn);
+    write_u32(element(5) + E::flags, v | E::second_pass);
+    for (std::uint32_t i : {6u, 7u, 8u}) write_u32(element(i) + E::flags, v | E::never_drawn);
+    watch_draws();
+    run_frames({0}, 1);
+    ASSERT_EQ(drawn.size(), 2u);
+    // Ten in use: the third fixed element waits for all 48.
+    EXPECT_EQ(drawn[0], (std::vector<std::uint32_t>{3, 8, 7}));
+    EXPECT_EQ(drawn[1], (std::vector<std::uint32_t>{5, 9, 2, 1, 0}));
+}
+
+TEST_F(Driver, WithAllFortyEightInUseTheThirdFixedElementIsDrawnFirst) {
+    write_u16(S::element_count, S::all_elements);
+    for (std::uint32_t i = 10; i < S::all_elements; ++i) {
+        write_u32(element(i) + E::flags, E::never_drawn | E::second_pass);
+        write_u32(element(i) + E::model, read_u32(element(0) + E::model));
+    }
+    watch_draws();
+    run_frames({0}, 1);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], (std::vector<std::uint32_t>{9, 8, 7}));
+}
+
+TEST_F(Driver, TheCaptionLevelsFollowTheFadeValueAndTheHoldTimerInTheirLowByte) {
+    write_float(K::caption_level, 2.0f);
+    write_float(K::status_level, 0.5f);
+    write_float(S::fade_value, 100.7f);
+    write_float(S::hold_timer, 7.0f);
+    run_frames({0}, 1);
+    EXPECT_EQ(level(R::caption_page), 201u);
+    EXPECT_EQ(level(R::status_page), static_cast<std::uint32_t>(0.5f * 100.7f * 7.0f) & 0xFF);
+}
+
+}  // namespace
