@@ -26,6 +26,9 @@
 // The slot quads and the ground quads placed, their alpha following their
 // entry's height, and entered into the view's chain when visible.
 [[gnu::noinline]] void ovl1_func_8009C21C(std::uint8_t* rdram, RegisterContext* ctx);
+// The fourteen pictures read from their file and registered, their handles
+// in the ground sprites' texture table.
+[[gnu::noinline]] void ovl1_func_8009FA68(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 picture quad, a1 texture handle, a2 colour (its byte 3 the alpha):
 // the quad built flat on the ground plane with the picture.
 [[gnu::noinline]] void ovl1_func_8009F110(std::uint8_t* rdram, RegisterContext* ctx);

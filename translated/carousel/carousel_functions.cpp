@@ -16,6 +16,7 @@ constexpr FunctionEntry functions[] = {
     {ovl1_func_8009F474, section_overlay1, 0x8009F474, 0x144},
     {ovl1_func_8009F5B8, section_overlay1, 0x8009F5B8, 0x21C},
     {ovl1_func_8009F7D4, section_overlay1, 0x8009F7D4, 0x294},
+    {ovl1_func_8009FA68, section_overlay1, 0x8009FA68, 0xE0},
     {ovl1_func_8009FB48, section_overlay1, 0x8009FB48, 0x30},
     {ovl1_func_8009FB78, section_overlay1, 0x8009FB78, 0x58},
     {ovl1_func_8009FBD0, section_overlay1, 0x8009FBD0, 0x90},

@@ -385,6 +385,9 @@ struct CarouselData {
     static constexpr std::uint32_t ground_scale_a = 0x800965E4;
     static constexpr std::uint32_t ground_scale_b = 0x800965E8;
     static constexpr std::uint32_t quad_grid_step = 0x800967F4;  // between the points of a quad's grid
+    // The pictures' file: 14 chunks, each a 32-bit length and a texture
+    // source (its TextureSourceHeader first) whose offsets count from it.
+    static constexpr std::uint32_t picture_file = 0x800967DC;
     // The caption texts: three texts for a known status, two for none.
     static constexpr std::uint32_t status_format = 0x8009682C;
     static constexpr std::uint32_t unknown_status_format = 0x80096834;
@@ -431,6 +434,11 @@ inline constexpr float ground_quad_height = 29.35f;         // the ground quads'
 // The status caption's cross-fading pair in text page 2.
 inline constexpr std::uint32_t status_page = 2, status_element = 1, status_speed = 16;
 inline constexpr std::int32_t status_x = -256, status_y = 151;
+// The pictures: their handles go to GroundSpriteData::texture_table.
+inline constexpr std::uint32_t picture_count = 14;
+inline constexpr std::uint32_t picture_source_flag = 0x2000;  // set in each source's TextureSourceHeader::flags
+inline constexpr std::uint32_t picture_descriptor_flags = 1;  // TextureDescriptor::flags of each picture
+inline constexpr std::uint32_t picture_chunk_gap = 7;         // the next chunk at (chunk + length + 7) & ~3
 // The driver's cancel: the button, the sound ramp to silence and the two
 // selectors it ramps.
 inline constexpr std::uint32_t cancel_button = 0x4000;
