@@ -13,7 +13,9 @@
 #include "aesk_testing/translated/display_thread.h"
 #include "carousel/tests/carousel_draw_fixture.h"
 #include "display_list/tests/display_list_support.h"
+#include "heap/heap.h"
 #include "records/frontend.h"
+#include "records/frontend_shared.h"
 #include "records/pictures.h"
 
 namespace {
@@ -68,15 +70,21 @@ protected:
     std::vector<std::uint32_t> run_frames(std::vector<std::uint32_t> pads, std::uint32_t most = 40, std::uint32_t variant = 0) {
         script_pads(std::move(pads));
         std::vector<std::uint32_t> results;
-        start(make(1, 10, [&] {
-            start_display();
+        on_thread([&] {
             do {
                 results.push_back(call_at(0x8009BDF0, {0x100u | variant}));
             } while (results.back() == widget_running && results.size() < most);
+        });
+        return results;
+    }
+    // Runs body on a game thread over the display; once a test.
+    void on_thread(const std::function<void()>& body) {
+        start(make(1, 10, [&] {
+            start_display();
+            body();
             finish();
         }));
         EXPECT_TRUE(wait_finished());
-        return results;
     }
 
     // The chain as each view was drawn: the element indices in it from the
@@ -164,6 +172,58 @@ TEST_F(Driver, TheCaptionLevelsFollowTheFadeValueAndTheHoldTimerInTheirLowByte) 
     run_frames({0}, 1);
     EXPECT_EQ(level(R::caption_page), 201u);
     EXPECT_EQ(level(R::status_page), static_cast<std::uint32_t>(0.5f * 100.7f * 7.0f) & 0xFF);
+}
+
+// A sequence that ends this frame (asked to stop, no clip playing): the
+// pause before the next entry's speech, longer after a key cut it short,
+// only when the selection has moved to another entry. The scene's own
+// speech step then adds the frame's step to the timer.
+TEST_F(Driver, ASequenceThatEndsSetsThePauseOnlyWhenTheSelectionMoved) {
+    write_float(K::speech_pause, 100.0f);
+    write_float(K::speech_pause_after_cut, 200.0f);
+    struct Case {
+        const char* what;
+        std::uint32_t speaking_code, cut;
+        bool running;
+        float timer;
+        std::uint32_t cut_after;
+    };
+    const Case cases[] = {
+        {"the selected entry's own sequence", code, 1, false, 7.0f + 1.0f, 1},
+        {"another entry's, ended by itself", code + 1, 0, false, 100.0f + 1.0f, 0},
+        {"another entry's, cut by a key", code + 1, 1, false, 200.0f + 1.0f, 0},
+        {"another entry's, still running", code + 1, 1, true, 7.0f + 1.0f, 1},
+    };
+    struct Seen {
+        std::uint32_t sequence, speech, cut;
+        float timer;
+    };
+    std::vector<Seen> seen;
+    on_thread([&] {
+        for (const Case& c : cases) {
+            set_args({SpeechSequence::size, 0});
+            call(func_800020C0);
+            const std::uint32_t sequence = v0();
+            for (std::uint32_t b = 0; b < SpeechSequence::size; ++b) write_u8(sequence + b, 0);
+            write_u8(sequence + SpeechSequence::stop_asked, c.running ? 0 : 1);
+            write_u8(sequence + SpeechSequence::busy, c.running ? 1 : 0);
+            write_float(sequence + SpeechSequence::pause, 1e6f);
+            write_u32(S::speech, sequence);
+            write_u8(S::speech_code, c.speaking_code);
+            write_u8(S::speech_cut, c.cut);
+            write_float(S::speech_timer, 7.0f);
+            call_at(0x8009BDF0, {0x100u});
+            seen.push_back({sequence, read_u32(S::speech), read_u8(S::speech_cut), read_float(S::speech_timer)});
+        }
+    });
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(seen[i].speech, c.running ? seen[i].sequence : 0u);
+        EXPECT_EQ(seen[i].timer, c.timer);
+        EXPECT_EQ(seen[i].cut, c.cut_after);
+    }
 }
 
 }  // namespace
