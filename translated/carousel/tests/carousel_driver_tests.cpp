@@ -17,6 +17,7 @@
 #include "records/frontend.h"
 #include "records/frontend_shared.h"
 #include "records/pictures.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 namespace {
 
@@ -224,6 +225,21 @@ TEST_F(Driver, ASequenceThatEndsSetsThePauseOnlyWhenTheSelectionMoved) {
         EXPECT_EQ(seen[i].timer, c.timer);
         EXPECT_EQ(seen[i].cut, c.cut_after);
     }
+}
+
+using DriverDeath = Driver;
+
+// The selected slot indexes the slots' entry ids: a slot of bad scene data
+// stops, naming the driver, before anything is read past the table.
+TEST_F(DriverDeath, ASelectedSlotOutsideTheTableStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            write_u8(S::selected_slot, 9);
+            run_frames({0}, 1);
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_8009BDF0: carousel slot outside 0..7 0x00000009");
 }
 
 }  // namespace
