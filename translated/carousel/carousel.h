@@ -2,7 +2,9 @@
 // The carousel scene's frame: the speech prompt that speaks the selected
 // entry's clips, the state machine that moves the camera between the
 // entries and into an entry's close-up, and the camera transitions that
-// blend the view from where it stood toward a new eye and target.
+// blend the view from where it stood toward a new eye and target; the
+// drawing of its elements and quads, their motion, the captions and the
+// pictures; and the driver the front end's loop runs each frame.
 #include <cstdint>
 #include <span>
 

@@ -38,8 +38,8 @@ using S = CarouselScene;
 using E = CarouselElement;
 using T = CarouselTables;
 using K = CarouselData;
+using translated::carousel::word_at;
 namespace R = translated::records::carousel_rule;
-
 
 }  // namespace
 
@@ -238,8 +238,8 @@ void ovl1_func_8009FC60(std::uint8_t* rdram, RegisterContext* ctx) {
     const Frame frame(rdram, ctx, 0x20, 0x1C);
     if (id != translated::carousel::byte_at(rdram, S::status_entry)) {
         const gpr text = call(rdram, ctx, ovl1_func_8009F5B8, {variant, id});
-        call(rdram, ctx, func_800785C4, {translated::carousel::word_at(rdram, S::status_fade), text});
+        call(rdram, ctx, func_800785C4, {word_at(rdram, S::status_fade), text});
         mips::sb(rdram, mips::addr(S::status_entry), id);
     }
-    call(rdram, ctx, func_80078874, {translated::carousel::word_at(rdram, S::status_fade), translated::carousel::word_at(rdram, S::fade_value), step});
+    call(rdram, ctx, func_80078874, {word_at(rdram, S::status_fade), word_at(rdram, S::fade_value), step});
 }

@@ -37,6 +37,8 @@ using S = CarouselScene;
 using E = CarouselElement;
 using T = CarouselTables;
 using K = CarouselData;
+using translated::carousel::word_at;
+using translated::carousel::index_at;
 namespace R = carousel_rule;
 
 constexpr const char* routine = "ovl1_func_8009BDF0";
@@ -53,7 +55,7 @@ void enter_flagged(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t mask
 }
 
 void speech_step(std::uint8_t* rdram, RegisterContext* ctx, float step) {
-    const gpr sequence = translated::carousel::word_at(rdram, S::speech);
+    const gpr sequence = word_at(rdram, S::speech);
     if (sequence == 0 || call(rdram, ctx, ovl1_func_800AAD70, {sequence, float_gpr(step)}) != 1) return;
     mips::sw(rdram, mips::addr(S::speech), 0);
     const std::uint32_t selected = translated::carousel::byte_at(rdram, S::selected_slot);
@@ -80,9 +82,9 @@ void ovl1_func_8009BDF0(std::uint8_t* rdram, RegisterContext* ctx) {
     call(rdram, ctx, func_8001277C, {});
     call(rdram, ctx, func_800097C4, {});
 
-    const gpr fade_bits = translated::carousel::word_at(rdram, S::fade_value);
+    const gpr fade_bits = word_at(rdram, S::fade_value);
     const float fade = scene_float(rdram, S::fade_value);
-    call(rdram, ctx, func_80078874, {translated::carousel::word_at(rdram, S::caption_fade), fade_bits, float_gpr(step)});
+    call(rdram, ctx, func_80078874, {word_at(rdram, S::caption_fade), fade_bits, float_gpr(step)});
     call(rdram, ctx, func_800779E4, {R::caption_page, R::caption_element, level_byte(image_float(rdram, K::caption_level) * fade)});
     call(rdram, ctx, func_800779E4,
          {R::status_page, R::caption_element,
@@ -100,10 +102,10 @@ void ovl1_func_8009BDF0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sw(rdram, view + view_record::root, 0);
     mips::sw(rdram, view + view_record::selector1_objects, 0);
     call(rdram, ctx, ovl1_func_8009C21C, {});
-    call(rdram, ctx, ovl1_func_8009A300, {translated::carousel::index_at(rdram, S::scrolling_a)});
-    call(rdram, ctx, ovl1_func_8009A300, {translated::carousel::index_at(rdram, S::scrolling_b)});
+    call(rdram, ctx, ovl1_func_8009A300, {index_at(rdram, S::scrolling_a)});
+    call(rdram, ctx, ovl1_func_8009A300, {index_at(rdram, S::scrolling_b)});
     if (translated::carousel::elements_in_use(rdram) == S::all_elements)
-        call(rdram, ctx, ovl1_func_8009A300, {translated::carousel::index_at(rdram, S::fixed_third)});
+        call(rdram, ctx, ovl1_func_8009A300, {index_at(rdram, S::fixed_third)});
     enter_flagged(rdram, ctx, E::never_drawn | E::first_pass, E::first_pass);
     call(rdram, ctx, func_80011394, {view});
     call(rdram, ctx, func_800127AC, {});
@@ -111,7 +113,7 @@ void ovl1_func_8009BDF0(std::uint8_t* rdram, RegisterContext* ctx) {
     // Second pass: the moving elements over this frame's 2D sprites, then
     // the second-pass elements.
     mips::sw(rdram, view + view_record::root, 0);
-    mips::sw(rdram, view + view_record::selector1_objects, call(rdram, ctx, func_80058EA8, {translated::carousel::word_at(rdram, S::draw_list)}));
+    mips::sw(rdram, view + view_record::selector1_objects, call(rdram, ctx, func_80058EA8, {word_at(rdram, S::draw_list)}));
     call(rdram, ctx, ovl1_func_8009EBF8, {});
     enter_flagged(rdram, ctx, E::never_drawn | E::second_pass | E::first_pass, E::second_pass);
     call(rdram, ctx, func_80011394, {view});
@@ -121,12 +123,12 @@ void ovl1_func_8009BDF0(std::uint8_t* rdram, RegisterContext* ctx) {
     if ((translated::carousel::pressed(rdram, ctx) & R::cancel_button) != 0 && call(rdram, ctx, ovl1_func_800A53B8, {}) == 0) {
         for (std::uint32_t selector : R::cancel_selectors) call(rdram, ctx, func_8008D91C, {0, R::cancel_ramp, selector});
         mips::sw(rdram, mips::addr(S::result), widget_cancelled);
-        const gpr sequence = translated::carousel::word_at(rdram, S::speech);
+        const gpr sequence = word_at(rdram, S::speech);
         if (sequence != 0) call(rdram, ctx, ovl1_func_800AAF9C, {sequence});
-        call(rdram, ctx, ovl1_func_800A519C, {translated::carousel::word_at(rdram, S::draw_list), view, R::fade_speed_bits});
+        call(rdram, ctx, ovl1_func_800A519C, {word_at(rdram, S::draw_list), view, R::fade_speed_bits});
     }
-    const gpr done = call(rdram, ctx, ovl1_func_800A52BC, {translated::carousel::word_at(rdram, S::draw_list), view, float_gpr(step)});
-    ctx->r[mips::v0] = done != 0 ? translated::carousel::word_at(rdram, S::result) : mips::sx32(widget_running);
+    const gpr done = call(rdram, ctx, ovl1_func_800A52BC, {word_at(rdram, S::draw_list), view, float_gpr(step)});
+    ctx->r[mips::v0] = done != 0 ? word_at(rdram, S::result) : mips::sx32(widget_running);
 }
 
 void ovl1_func_8009F7D4(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -136,6 +138,6 @@ void ovl1_func_8009F7D4(std::uint8_t* rdram, RegisterContext* ctx) {
     while (call(rdram, ctx, func_8008DAE0, {}) == 0) {
     }
     call(rdram, ctx, func_8000A2A4, {});
-    call(rdram, ctx, ovl1_func_800A53C8, {translated::carousel::word_at(rdram, S::draw_list)});
+    call(rdram, ctx, ovl1_func_800A53C8, {word_at(rdram, S::draw_list)});
     call(rdram, ctx, func_8005C334, {});
 }

@@ -34,6 +34,7 @@ namespace {
 using S = CarouselScene;
 using E = CarouselElement;
 using K = CarouselData;
+using translated::carousel::index_at;
 constexpr const char* routine = "ovl1_func_8009EBF8";
 
 float f(std::uint8_t* rdram, std::uint32_t address) { return load_float(rdram, mips::addr(address)); }
@@ -57,8 +58,8 @@ private:
     void own_motion(std::uint32_t i, gpr e, gpr m);
     void sound_and_emitter(std::uint32_t i, gpr e, std::uint32_t flags);
     bool hidden(std::uint32_t i, std::uint32_t flags) const {
-        if (i == translated::carousel::index_at(rdram_, S::shown_with_side) && translated::carousel::byte_at(rdram_, S::side_path_open) == 0) return true;
-        if (i == translated::carousel::index_at(rdram_, S::shown_with_id8) && translated::carousel::byte_at(rdram_, S::show_id8) == 0) return true;
+        if (i == index_at(rdram_, S::shown_with_side) && translated::carousel::byte_at(rdram_, S::side_path_open) == 0) return true;
+        if (i == index_at(rdram_, S::shown_with_id8) && translated::carousel::byte_at(rdram_, S::show_id8) == 0) return true;
         return (flags & E::never_drawn) != 0;
     }
     bool is_current_code(std::uint32_t i) const { return i == translated::carousel::byte_at(rdram_, S::current_code); }
@@ -99,7 +100,7 @@ void Motion::follow_path(gpr e, gpr m) {
 
 void Motion::own_motion(std::uint32_t i, gpr e, gpr m) {
     const gpr x_at = e + E::position;
-    if (i == translated::carousel::index_at(rdram_, S::travelling)) {
+    if (i == index_at(rdram_, S::travelling)) {
         const gpr direction_at = e + E::travel_direction;
         const std::uint32_t direction = lo32(mips::lhu(rdram_, direction_at));
         const bool back = direction != 0;
@@ -108,7 +109,7 @@ void Motion::own_motion(std::uint32_t i, gpr e, gpr m) {
         if ((back && x < image_float(rdram_, K::travel_low)) || (!back && x > image_float(rdram_, K::travel_high)))
             mips::sh(rdram_, direction_at, ~direction & 0xFFFF);
     }
-    if (i == translated::carousel::index_at(rdram_, S::scrolling_a) || i == translated::carousel::index_at(rdram_, S::scrolling_b)) {
+    if (i == index_at(rdram_, S::scrolling_a) || i == index_at(rdram_, S::scrolling_b)) {
         float x = load_float(rdram_, x_at) - step() / image_float(rdram_, K::scroll_divisor);
         if (x < image_float(rdram_, K::scroll_wrap_below)) x = image_float(rdram_, K::scroll_wrap_to);
         store_float(rdram_, x_at, x);
