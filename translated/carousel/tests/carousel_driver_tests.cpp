@@ -165,12 +165,17 @@ TEST_F(Driver, WithAllFortyEightInUseTheThirdFixedElementIsDrawnFirst) {
     EXPECT_EQ(drawn[0], (std::vector<std::uint32_t>{9, 8, 7}));
 }
 
-TEST_F(Driver, TheCaptionLevelsFollowTheFadeValueAndTheHoldTimerInTheirLowByte) {
+TEST_F(Driver, TheStepTheClockAndTheCaptionLevelsInTheirLowByte) {
     write_float(K::caption_level, 2.0f);
     write_float(K::status_level, 0.5f);
     write_float(S::fade_value, 100.7f);
     write_float(S::hold_timer, 7.0f);
+    write_float(K::clock_rate, 0.75f);
+    write_float(S::clock, 3.0f);
+    write_float(S::frame_step, 0.0f);
     run_frames({0}, 1);
+    EXPECT_EQ(read_float(S::frame_step), 1.0f) << "the front end's step";
+    EXPECT_EQ(read_float(S::clock), 3.0f + 0.75f * 1.0f);
     EXPECT_EQ(level(R::caption_page), 201u);
     EXPECT_EQ(level(R::status_page), static_cast<std::uint32_t>(0.5f * 100.7f * 7.0f) & 0xFF);
 }
