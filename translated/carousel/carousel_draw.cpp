@@ -38,9 +38,8 @@ using S = CarouselScene;
 using E = CarouselElement;
 using T = CarouselTables;
 using K = CarouselData;
+using translated::carousel::word_at;
 namespace R = translated::records::carousel_rule;
-
-gpr word(std::uint8_t* rdram, std::uint32_t address) { return mips::lw(rdram, mips::addr(address)); }
 
 }  // namespace
 
@@ -222,7 +221,7 @@ void ovl1_func_8009FBD0(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t variant = lo32(ctx->r[mips::a0]) & 0xFF;
     const std::uint32_t id = lo32(ctx->r[mips::a1]) & 0xFF;
     const Frame frame(rdram, ctx, 0x20, 0x1C);
-    const gpr text = translated::support::call_address(rdram, ctx, carousel_caption_text_routine, {variant, id});
+    const gpr text = call(rdram, ctx, ovl1_func_8009F5B8, {variant, id});
     const gpr fader = call(rdram, ctx, func_80078334, {R::status_page, text, R::status_speed, R::status_element},
                            {gpr{R::status_x}, gpr{R::status_y}});
     mips::sw(rdram, mips::addr(S::status_fade), fader);
@@ -238,9 +237,9 @@ void ovl1_func_8009FC60(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr step = ctx->r[mips::a2];
     const Frame frame(rdram, ctx, 0x20, 0x1C);
     if (id != translated::carousel::byte_at(rdram, S::status_entry)) {
-        const gpr text = translated::support::call_address(rdram, ctx, carousel_caption_text_routine, {variant, id});
-        call(rdram, ctx, func_800785C4, {word(rdram, S::status_fade), text});
+        const gpr text = call(rdram, ctx, ovl1_func_8009F5B8, {variant, id});
+        call(rdram, ctx, func_800785C4, {word_at(rdram, S::status_fade), text});
         mips::sb(rdram, mips::addr(S::status_entry), id);
     }
-    call(rdram, ctx, func_80078874, {word(rdram, S::status_fade), word(rdram, S::fade_value), step});
+    call(rdram, ctx, func_80078874, {word_at(rdram, S::status_fade), word_at(rdram, S::fade_value), step});
 }

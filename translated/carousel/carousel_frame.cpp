@@ -67,13 +67,13 @@ void store_vec(std::uint8_t* rdram, gpr at, const Vec3& v) {
     store_float(rdram, at + 8, v.z);
 }
 using translated::carousel::copy_point;
+using translated::carousel::word_at;
 
 float k(std::uint8_t* rdram, std::uint32_t address) { return image_float(rdram, address); }
 float f(std::uint8_t* rdram, std::uint32_t address) { return load_float(rdram, mips::addr(address)); }
 void set_f(std::uint8_t* rdram, std::uint32_t address, float v) { store_float(rdram, mips::addr(address), v); }
 std::uint32_t byte(std::uint8_t* rdram, std::uint32_t address) { return translated::carousel::byte_at(rdram, address); }
 void set_byte(std::uint8_t* rdram, std::uint32_t address, std::uint32_t v) { mips::sb(rdram, mips::addr(address), v); }
-gpr word(std::uint8_t* rdram, std::uint32_t address) { return mips::lw(rdram, mips::addr(address)); }
 
 class SceneFrame {
 public:
@@ -92,7 +92,7 @@ public:
 
     // The element of a code (or of element 2's index) and its placement.
     gpr element(std::uint32_t index) const {
-        return checked(routine, mips::addu(word(rdram_, S::elements), R::element_size * index), R::element_size);
+        return checked(routine, mips::addu(word_at(rdram_, S::elements), R::element_size * index), R::element_size);
     }
     gpr placement(gpr element) const {
         return checked(routine, mips::lw(rdram_, element + CarouselElement::placement), CarouselPlacement::height + 4);
@@ -122,14 +122,14 @@ public:
         return call(rdram_, ctx_, ovl1_func_8009F474, {eye_to, target_to, float_gpr(by)}) != 0;
     }
     void stop_speech() {
-        const gpr speech = word(rdram_, S::speech);
+        const gpr speech = word_at(rdram_, S::speech);
         if (speech != 0) call(rdram_, ctx_, ovl1_func_800AAF9C, {speech});
     }
 
     // The caption of a text id faded in on page 0's cross-fade record.
     void caption(std::uint32_t text_id) {
         const gpr text = call(rdram_, ctx_, func_8004D09C, {text_id});
-        call(rdram_, ctx_, func_800785C4, {word(rdram_, S::caption_fade), text});
+        call(rdram_, ctx_, func_800785C4, {word_at(rdram_, S::caption_fade), text});
     }
 
     void steer();
@@ -314,7 +314,7 @@ void SceneFrame::rest_and_input() {
     }
     if ((pressed() & R::confirm_buttons) != 0) {
         const std::uint32_t id = slot_id(byte(rdram_, S::selected_slot));
-        if ((mips::lo32(word(rdram_, S::available)) >> (id & 31) & 1) != 0) {
+        if ((mips::lo32(word_at(rdram_, S::available)) >> (id & 31) & 1) != 0) {
             sound(R::confirm_sound, R::confirm_volume);
             if (state() == carousel_state::rest) {
                 confirm_sequence();
@@ -348,7 +348,7 @@ void SceneFrame::rest_and_input() {
     set_f(rdram_, S::side_parameter, 0.0f);
     set_f(rdram_, S::side_direction, k(rdram_, K::side_forward));
     start_transition();
-    if (word(rdram_, S::speech) != 0) {
+    if (word_at(rdram_, S::speech) != 0) {
         set_byte(rdram_, S::speech_code, byte(rdram_, T::slot_code(S::last_stepped_slot)));
         stop_speech();
     }
@@ -364,12 +364,12 @@ void SceneFrame::confirm_sequence() {
     set_state(carousel_state::close_up);
     stop_speech();
     // The set-up's song fades out for the sequence kept under the music key.
-    mips::sw(rdram_, mips::addr(S::music_request + TransitionRequest::handle), word(rdram_, S::music_word));
+    mips::sw(rdram_, mips::addr(S::music_request + TransitionRequest::handle), word_at(rdram_, S::music_word));
     mips::sw(rdram_, mips::addr(S::music_request + TransitionRequest::sequence),
              call(rdram_, ctx_, func_8005B468, {R::music_sound_key}));
     call(rdram_, ctx_, func_8007E0F8, {mips::addr(S::music_request), mips::addr(S::music_handle)});
     if (byte(rdram_, GameProgress::address + GameProgress::volumes) >= R::ambient_stop_volume)
-        call(rdram_, ctx_, func_8008DC34, {word(rdram_, S::ambient_voice)});
+        call(rdram_, ctx_, func_8008DC34, {word_at(rdram_, S::ambient_voice)});
     const std::uint32_t current = byte(rdram_, S::current_code);
     for (std::uint32_t c = S::first_code; c <= S::last_code; ++c) {
         if (c == current) continue;
@@ -434,8 +434,8 @@ void SceneFrame::side_path() {
 
 void SceneFrame::leave(std::uint32_t ramp) {
     mips::sw(rdram_, mips::addr(S::result), kind(current_code()));
-    call(rdram_, ctx_, ovl1_func_800A519C, {word(rdram_, S::draw_list), mips::addr(S::view), R::fade_speed_bits});
-    call(rdram_, ctx_, func_8007DF44, {0, ramp, word(rdram_, S::music_handle), 1});
+    call(rdram_, ctx_, ovl1_func_800A519C, {word_at(rdram_, S::draw_list), mips::addr(S::view), R::fade_speed_bits});
+    call(rdram_, ctx_, func_8007DF44, {0, ramp, word_at(rdram_, S::music_handle), 1});
     call(rdram_, ctx_, func_8008D91C, {0, ramp, R::ramp_selector});
     set_state(carousel_state::leaving);
 }

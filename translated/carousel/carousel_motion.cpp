@@ -34,10 +34,10 @@ namespace {
 using S = CarouselScene;
 using E = CarouselElement;
 using K = CarouselData;
+using translated::carousel::index_at;
 constexpr const char* routine = "ovl1_func_8009EBF8";
 
 float f(std::uint8_t* rdram, std::uint32_t address) { return load_float(rdram, mips::addr(address)); }
-std::uint32_t index_at(std::uint8_t* rdram, std::uint32_t address) { return lo32(mips::lhu(rdram, mips::addr(address))); }
 
 class Motion {
 public:

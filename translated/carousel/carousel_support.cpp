@@ -17,6 +17,12 @@ std::uint32_t byte_at(std::uint8_t* rdram, std::uint32_t address) {
     return mips::lo32(mips::lbu(rdram, mips::addr(address)));
 }
 
+mips::gpr word_at(std::uint8_t* rdram, std::uint32_t address) { return mips::lw(rdram, mips::addr(address)); }
+
+std::uint32_t index_at(std::uint8_t* rdram, std::uint32_t address) {
+    return mips::lo32(mips::lhu(rdram, mips::addr(address)));
+}
+
 void copy_point(std::uint8_t* rdram, mips::gpr to, mips::gpr from) {
     for (std::uint32_t i = 0; i < 12; i += 4) mips::sw(rdram, to + i, mips::lw(rdram, from + i));
 }

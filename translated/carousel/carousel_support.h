@@ -11,6 +11,9 @@
 namespace translated::carousel {
 
 std::uint32_t byte_at(std::uint8_t* rdram, std::uint32_t address);
+mips::gpr word_at(std::uint8_t* rdram, std::uint32_t address);
+// A 16-bit element index of the scene's globals.
+std::uint32_t index_at(std::uint8_t* rdram, std::uint32_t address);
 // Copies a point of three floats.
 void copy_point(std::uint8_t* rdram, mips::gpr to, mips::gpr from);
 

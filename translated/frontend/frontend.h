@@ -16,7 +16,8 @@
 [[gnu::noinline]] void ovl1_func_800BD4CC(std::uint8_t* rdram, RegisterContext* ctx);
 // v0 = 0: the first cursor of text list kind 3.
 [[gnu::noinline]] void ovl1_func_800BD4C4(std::uint8_t* rdram, RegisterContext* ctx);
-// a0 selection fields, a1 0, a2 mission: the briefing; v0 1 chosen, 0 cancelled.
+// a0 selection fields, a1 controller, a2 mission (the carousel's variant):
+// the carousel scene; v0 1 chosen (its kind in the fields' byte 1), 0 cancelled.
 [[gnu::noinline]] void ovl1_func_800BD60C(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 selection fields, a1 0: the mission list; v0 1 chosen, 0 cancelled.
 [[gnu::noinline]] void ovl1_func_800BCB20(std::uint8_t* rdram, RegisterContext* ctx);

@@ -2,7 +2,7 @@
 // set up afresh and torn down after it, the next screen chosen from what
 // the last one left in the progress record; and the small routines around
 // it: the option code, the opening scene of a mission, and the two thin
-// screens over the widget screens (mission list and briefing).
+// screens over the widget screens (mission list and carousel scene).
 #include "common/routine_support.h"
 #include "frontend/frontend.h"
 #include "display_list/display_list.h"
@@ -127,10 +127,10 @@ std::uint32_t run_screen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_
             return opening_of(rdram, ctx, byte_at(rdram, selection)) != 255 ? 6 : frontend_leave_chosen;
         case 1: {
             if (call(rdram, ctx, ovl1_func_800BCB20, {fields, 0}) == 0) return 2;
-            constexpr std::uint32_t skips_briefing = 16;
-            if (byte_at(rdram, selection) != skips_briefing) return 0;
+            constexpr std::uint32_t skips_carousel = 16;
+            if (byte_at(rdram, selection) != skips_carousel) return 0;
             set_byte(rdram, chosen_option, 7);
-            return opening_of(rdram, ctx, skips_briefing) != 255 ? 6 : frontend_leave_chosen;
+            return opening_of(rdram, ctx, skips_carousel) != 255 ? 6 : frontend_leave_chosen;
         }
         case 2:
             call_address(rdram, ctx, main_menu_entry, {0, mode});
@@ -269,15 +269,18 @@ void ovl1_func_800BD4C4(std::uint8_t*, RegisterContext* ctx) {
 void ovl1_func_800BD60C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800BD60C");
     const gpr fields = ctx->r[mips::a0];
+    const std::uint32_t controller = mips::lo32(ctx->r[mips::a1]) & 0xFF;
+    // The mission is the carousel's variant; its group byte the kind the
+    // carousel preselects.
     const std::uint32_t mission = mips::lo32(ctx->r[mips::a2]) & 0xFF;
     translated::support::Frame frame(rdram, ctx, 0x20, 0x1C);
     const gpr options = call(rdram, ctx, ovl1_func_800BCFB8, {mission});
-    call_address(rdram, ctx, briefing_build_entry, {0, group_of(rdram, "ovl1_func_800BD60C", mission), options, mission});
+    call_address(rdram, ctx, carousel_setup_entry, {controller, group_of(rdram, "ovl1_func_800BD60C", mission), options, mission});
     std::uint32_t result;
     do {
-        result = mips::lo32(call_address(rdram, ctx, briefing_frame_entry, {mission}));
+        result = mips::lo32(call_address(rdram, ctx, carousel_frame_entry, {mission}));
     } while (result == widget_running);
-    call_address(rdram, ctx, briefing_teardown_entry, {});
+    call_address(rdram, ctx, carousel_teardown_entry, {});
     if (result == widget_cancelled) {
         ctx->r[mips::v0] = 0;
         return;

@@ -296,8 +296,6 @@ inline constexpr std::uint32_t pak_repair = 0x80029B70;
 // Where a division by a zero divisor reaches the break in the video start-up.
 inline constexpr std::uint32_t progressive_divide_break = 0x80014D10;
 inline constexpr std::uint32_t interlaced_divide_break = 0x80014F3C;
-// The carousel's caption text of an entry, formatted into its ring of buffers.
-inline constexpr std::uint32_t carousel_caption_text_routine = 0x8009F5B8;
 
 // ---- blocks of globals, one service each ------------------------------------------------------
 
@@ -572,9 +570,11 @@ inline constexpr std::uint32_t opening_scene_entry = 0x800A8B80;          // ovl
 inline constexpr std::uint32_t ending_text_entry = 0x800B8098;            // ovl1_func_800B8098(a0 0)
 inline constexpr std::uint32_t timed_notice_entry = 0x800B966C;           // ovl1_func_800B966C(a0 0)
 inline constexpr std::uint32_t extras_entry = 0x800B9EA0;                 // ovl1_func_800B9EA0(a0 0)
-inline constexpr std::uint32_t briefing_build_entry = 0x8009A3F4;   // ovl1_func_8009A3F4(a0 0, a1 group, a2 options, a3 mission)
-inline constexpr std::uint32_t briefing_frame_entry = 0x8009BDF0;   // ovl1_func_8009BDF0(a0 mission): v0 0xFFFFFF running
-inline constexpr std::uint32_t briefing_teardown_entry = 0x8009F7D4;  // ovl1_func_8009F7D4
+// The carousel scene: reached by address, its frame and tear-down with it,
+// until its set-up lands and the scene can run whole under the loop's tests.
+inline constexpr std::uint32_t carousel_setup_entry = 0x8009A3F4;  // ovl1_func_8009A3F4(a0 controller, a1 kind, a2 mask, a3 variant)
+inline constexpr std::uint32_t carousel_frame_entry = 0x8009BDF0;  // ovl1_func_8009BDF0(a0 variant): v0 0xFFFFFF running
+inline constexpr std::uint32_t carousel_teardown_entry = 0x8009F7D4;  // ovl1_func_8009F7D4
 inline constexpr std::uint32_t mission_list_build_entry = 0x8009FCE0;  // ovl1_func_8009FCE0(a0 0, a1 cursor bit, a2 selectable, a3 cursor)
 inline constexpr std::uint32_t mission_list_frame_entry = 0x800A0440;  // ovl1_func_800A0440: v0 0xFFFFFF running
 inline constexpr std::uint32_t mission_list_teardown_entry = 0x800A35F4;  // ovl1_func_800A35F4

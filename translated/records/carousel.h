@@ -9,6 +9,7 @@
 // address-check: overlay 1
 #include <cstdint>
 
+#include "records/frontend_shared.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
 #include "records/sound.h"
@@ -189,6 +190,7 @@ struct CarouselScene {
     static constexpr std::uint32_t transition_target = 0x800BEDD0;  // 3 floats
     static constexpr std::uint32_t status_fade = 0x800BEDDC;        // u32: cross-fade record in text page 2
     static constexpr std::uint32_t status_entry = 0x800BEDE0;       // byte: entry id the status caption shows
+    static constexpr std::uint32_t caption_next = 0x800BDA28;       // byte 0..3: the caption ring's next buffer
     static constexpr std::uint32_t all_elements = 48;
 
     // The frame step and the clock the driver keeps.
@@ -233,6 +235,10 @@ struct CarouselTables {
     static constexpr std::uint32_t presentation_paths = 0x800BD928;   // byte per variant
     static constexpr std::uint32_t quad_template = 0x800BD988;        // the 4 primitives of a picture quad
     static constexpr std::uint32_t caption_colour = 0x800BD8D4;       // 3 bytes: the captions' red, green, blue
+    // Per entry status 0..11: two bytes, the second the status's text id.
+    static constexpr std::uint32_t status_texts = 0x80096818;
+    static constexpr std::uint32_t status_count = 12;
+    static constexpr std::uint32_t status_text(std::uint32_t status) { return status_texts + 2 * status + 1; }
     static constexpr std::uint32_t slot_quad_elements = 0x800BD858;   // byte per slot: the element of its quad
     static constexpr std::uint32_t slot_quad_scales = 0x800BD86C;     // per slot: x scale, (unused), z scale
     static constexpr std::uint32_t slot_quad_element(std::uint32_t slot) { return slot_quad_elements + slot; }
@@ -362,6 +368,13 @@ struct CarouselData {
     static constexpr std::uint32_t scroll_wrap_below = 0x800967D0;
     static constexpr std::uint32_t scroll_wrap_to = 0x800967D4;
     static constexpr std::uint32_t emitter_default = 0x800967D8;  // of elements that are not the current code
+    // The driver: the clock's rate, the caption levels, the speech pause
+    // after a sequence that ended by itself or was cut by a key.
+    static constexpr std::uint32_t clock_rate = 0x800965AC;
+    static constexpr std::uint32_t caption_level = 0x800965B0;  // page 0's, times the fade value
+    static constexpr std::uint32_t status_level = 0x800965B8;   // page 2's, times the fade value and the hold timer
+    static constexpr std::uint32_t speech_pause = 0x800965C0;
+    static constexpr std::uint32_t speech_pause_after_cut = 0x800965C4;
     // The picture quads.
     static constexpr std::uint32_t quad_height_base = 0x800965CC;
     static constexpr std::uint32_t quad_height_span = 0x800965D0;
@@ -372,6 +385,22 @@ struct CarouselData {
     static constexpr std::uint32_t ground_scale_a = 0x800965E4;
     static constexpr std::uint32_t ground_scale_b = 0x800965E8;
     static constexpr std::uint32_t quad_grid_step = 0x800967F4;  // between the points of a quad's grid
+    // The pictures' file: 14 chunks, each a 32-bit length and a texture
+    // source (its TextureSourceHeader first) whose offsets count from it.
+    static constexpr std::uint32_t picture_file = 0x800967DC;
+    // The caption texts: three texts for a known status, two for none.
+    static constexpr std::uint32_t status_format = 0x8009682C;
+    static constexpr std::uint32_t unknown_status_format = 0x80096834;
+    static constexpr std::uint32_t unmarked_text = 0x800960FC;  // in place of the marked text
+};
+
+// The carousel's caption ring (after records/frontend_shared.h's
+// caption_buffer): four buffers used in turn, so that a caption still
+// shown by a fade is not overwritten by the next.
+struct CaptionRing {
+    static constexpr std::uint32_t buffer_count = 4;
+    static constexpr std::uint32_t buffer_size = 48;
+    static constexpr std::uint32_t at(std::uint32_t n) { return caption_ring + buffer_size * n; }
 };
 
 // The fixed numbers of the frame step.
@@ -405,8 +434,24 @@ inline constexpr float ground_quad_height = 29.35f;         // the ground quads'
 // The status caption's cross-fading pair in text page 2.
 inline constexpr std::uint32_t status_page = 2, status_element = 1, status_speed = 16;
 inline constexpr std::int32_t status_x = -256, status_y = 151;
+// The pictures: their handles go to GroundSpriteData::texture_table.
+inline constexpr std::uint32_t picture_count = 14;
+inline constexpr std::uint32_t picture_source_flag = 0x2000;  // set in each source's TextureSourceHeader::flags
+inline constexpr std::uint32_t picture_descriptor_flags = 1;  // TextureDescriptor::flags of each picture
+inline constexpr std::uint32_t picture_chunk_gap = 7;         // the next chunk at (chunk + length + 7) & ~3
+// The driver's cancel: the button, the sound ramp to silence and the two
+// selectors it ramps.
+inline constexpr std::uint32_t cancel_button = 0x4000;
+inline constexpr std::uint32_t cancel_ramp = 400;
+inline constexpr std::uint32_t cancel_selectors[2] = {253, 254};
+inline constexpr std::uint32_t caption_page = 0, caption_element = 0;  // the level of page 2's element 0 as well
 inline constexpr std::uint32_t side_kind = 6;                // a slot quad shown while side_path_open
 inline constexpr std::uint32_t id8_kind = 8;                 // a slot quad shown while show_id8
+// The caption texts of an entry's status.
+inline constexpr std::uint32_t status_title_text = 93, status_marked_text = 95, unknown_status_text = 107;
+inline constexpr std::uint32_t unknown_status = 255;
+inline constexpr std::uint32_t marked_word_bit = 0x400;  // of the unlock flag word, statuses 2 and 3
+inline constexpr std::uint32_t marked_byte_bit_4 = 0x80, marked_byte_bit_5 = 0x10;  // of its upgrade byte
 }  // namespace carousel_rule
 
 }  // namespace translated::records

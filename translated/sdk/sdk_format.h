@@ -40,10 +40,12 @@ std::uint32_t text_length(std::uint8_t* rdram, mips::gpr text, std::uint32_t lim
 // line naming `routine`).
 bool format_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr destination,
                     std::uint32_t capacity, mips::gpr format, mips::gpr argument, bool argument_is_text);
-// The same for a format of one or two texts (second 0 for none): every
-// text is measured first, so a long one gives false before any printing.
+// The same for a format of one, two or three texts (second, third 0 for
+// none; a third needs a second): every text is measured first, so a long
+// one gives false before any printing.
 bool format_bounded_texts(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr destination,
-                          std::uint32_t capacity, mips::gpr format, mips::gpr first, mips::gpr second);
+                          std::uint32_t capacity, mips::gpr format, mips::gpr first, mips::gpr second,
+                          mips::gpr third = 0);
 
 inline std::int32_t field_word(std::uint8_t* rdram, mips::gpr field, std::uint32_t offset) {
     return static_cast<std::int32_t>(mips::lw(rdram, field + offset));

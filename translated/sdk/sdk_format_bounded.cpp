@@ -68,10 +68,16 @@ bool print_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routin
     translated::support::checked(routine, scratch, most);
     translated::support::checked(routine, destination, capacity);
     gpr written = 0;
+    const gpr* a = arguments.begin();
     if (arguments.size() == 1) {
-        written = translated::support::call(rdram, ctx, sprintf_vantor, {scratch, format, *arguments.begin()});
+        written = translated::support::call(rdram, ctx, sprintf_vantor, {scratch, format, a[0]});
+    } else if (arguments.size() == 2) {
+        written = translated::support::call(rdram, ctx, sprintf_vantor, {scratch, format, a[0], a[1]});
     } else {
-        written = translated::support::call(rdram, ctx, sprintf_vantor, {scratch, format, arguments.begin()[0], arguments.begin()[1]});
+        // The fifth word goes to the caller's argument area, where the
+        // variadic routine looks for it after a3.
+        const translated::support::Frame frame(rdram, ctx, 0x18, 0x14);
+        written = translated::support::call(rdram, ctx, sprintf_vantor, {scratch, format, a[0], a[1]}, {a[2]});
     }
     const bool fits = written >= 0 && static_cast<std::uint32_t>(written) < capacity;
     if (fits) {
@@ -92,16 +98,18 @@ bool format_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routi
 }
 
 bool format_bounded_texts(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr destination,
-                          std::uint32_t capacity, gpr format, gpr first, gpr second) {
+                          std::uint32_t capacity, gpr format, gpr first, gpr second, gpr third) {
+    if (second == 0 && third != 0) return false;
     std::uint32_t text = 0;
-    for (gpr t : {first, second}) {
+    for (gpr t : {first, second, third}) {
         if (t == 0) continue;
         const std::uint32_t n = text_length(rdram, t, capacity);
         if (n >= capacity) return false;
         text += n;
     }
     if (second == 0) return print_bounded(rdram, ctx, routine, destination, capacity, format, text, {first});
-    return print_bounded(rdram, ctx, routine, destination, capacity, format, text, {first, second});
+    if (third == 0) return print_bounded(rdram, ctx, routine, destination, capacity, format, text, {first, second});
+    return print_bounded(rdram, ctx, routine, destination, capacity, format, text, {first, second, third});
 }
 
 }  // namespace translated::sdk

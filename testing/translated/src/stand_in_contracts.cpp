@@ -22,8 +22,10 @@ constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
 constexpr RegisterUse main_menu_reads[] = {{reg_a0, "0"}, {reg_a1, "the mode"}};
 constexpr RegisterUse outcome_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission statistics record"}, {reg_a2, "the mission"}, {reg_a3, "the mode"}};
 constexpr RegisterUse opening_reads[] = {{reg_a0, "0"}, {reg_a1, "the opening 0..3"}};
-constexpr RegisterUse briefing_build_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission's group"}, {reg_a2, "the mission's availability flags"}, {reg_a3, "the mission"}};
-constexpr RegisterUse briefing_frame_reads[] = {{reg_a0, "the mission"}};
+constexpr RegisterUse carousel_setup_reads[] = {{reg_a0, "the controller index (low byte)"},
+                                                {reg_a1, "the kind to preselect (low byte)"},
+                                                {reg_a2, "the availability mask"},
+                                                {reg_a3, "the variant index (low byte)"}};
 constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0xFFFFFE cancelled, else the choice"}};
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
@@ -79,8 +81,6 @@ constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set ent
 // The kind-55 object's suction's push.
 constexpr RegisterUse player_push_reads[] = {{reg_a0, "the state record's index (low byte)"}, {reg_a1, "three floats"}};
 // The carousel's caption text of an entry.
-constexpr RegisterUse carousel_caption_reads[] = {{reg_a0, "the variant index (low byte)"}, {reg_a1, "the entry id (low byte)"}};
-constexpr RegisterUse carousel_caption_sets[] = {{reg_v0, "the formatted caption: one of the four 48-byte ring buffers"}};
 
 constexpr StandInContract contracts[] = {
     // The main segment.
@@ -124,9 +124,7 @@ constexpr StandInContract contracts[] = {
     {ending_text_entry, "ovl1_func_800B8098", section_overlay1, screen_zero_reads, 0, nothing},
     {timed_notice_entry, "ovl1_func_800B966C", section_overlay1, screen_zero_reads, 0, nothing},
     {extras_entry, "ovl1_func_800B9EA0", section_overlay1, screen_zero_reads, 0, nothing},
-    {briefing_build_entry, "ovl1_func_8009A3F4", section_overlay1, briefing_build_reads, 0, nothing},
-    {briefing_frame_entry, "ovl1_func_8009BDF0", section_overlay1, briefing_frame_reads, 0, widget_frame_sets},
-    {briefing_teardown_entry, "ovl1_func_8009F7D4", section_overlay1, nothing, 0, nothing},
+    {carousel_setup_entry, "ovl1_func_8009A3F4", section_overlay1, carousel_setup_reads, 0, nothing},
     {wipe_edge_entry, "ovl1_func_800B3518", section_overlay1, wipe_edge_reads, 0, nothing},
     {profile_slot_entry, "ovl1_func_800AF450", section_overlay1, profile_slot_reads, 0, nothing},
     {profile_texts_entry, "ovl1_func_800AFA1C", section_overlay1, profile_texts_reads, 0, profile_texts_sets},
@@ -153,7 +151,6 @@ constexpr StandInContract contracts[] = {
     {mission_notification_entry, "ovl0_func_8009E608", section_overlay0, nothing, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
-    {carousel_caption_text_routine, "ovl1_func_8009F5B8", section_overlay1, carousel_caption_reads, 0, carousel_caption_sets},
     // The motion modes the dispatcher runs.
     {wander_centre_entry, "ovl0_func_800E69C4", section_overlay0, motion_mode_reads, 0, nothing},
     {wander_box_entry, "ovl0_func_800E6EF4", section_overlay0, motion_mode_reads, 0, nothing},

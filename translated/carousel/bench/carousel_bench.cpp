@@ -6,14 +6,35 @@
 // Also the drawing part of a frame with all 48 elements in use: their
 // motion and matrices, the slot and ground quads, and the visibility tests
 // that enter them into the view's chain (part of the driver's goal of at
-// most 100 us a frame).
+// most 100 us a frame), and the whole driver frame on a game thread over
+// the real frame cycle with a framebuffer always free (goal: at most 100 us).
 #include <benchmark/benchmark.h>
 
+#include <concurrentqueue/blockingconcurrentqueue.h>
+
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
+#include "aesk_testing/bench/in_child.h"
 #include "aesk_testing/bench/rdram_machine.h"
+#include "aesk_testing/translated/view_game_data.h"
+#include "display_list/display_list.h"
+#include "heap/heap.h"
+#include "records/debug_overlay.h"
+#include "records/frame_cycle.h"
+#include "records/frame_lists.h"
+#include "records/framebuffer_ring.h"
+#include "records/frontend.h"
+#include "records/menu_support.h"
+#include "records/menu_text.h"
+#include "vantor/game_registry.h"
+#include "veskor/scheduling.h"
+#include "veskor/threads.h"
+#include "veskor/timers.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "carousel/carousel.h"
@@ -200,5 +221,143 @@ void BM_FortyEightElementsMovedAndDrawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FortyEightElementsMovedAndDrawn)->Unit(benchmark::kMicrosecond);
+
+// The driver's frame: the scene above as the set-up leaves it, travelling,
+// with the frame cycle's records as the graphics set-up leaves them, the two
+// caption pages' font and the captions' fader, an empty draw list and no
+// fade. The audio is not started.
+struct DriverScene : FullScene {
+    static constexpr std::uint32_t pool_first = 0x80200000u, pool_blocks = 2048;
+    static constexpr std::uint32_t font = 0x80300000u, fader = 0x80300400u, list = 0x80300800u;
+    DriverScene() {
+        using mips::addr;
+        for (std::uint32_t i = 0; i < pool_blocks; ++i) {
+            const std::uint32_t b = pool_first + DisplayListBlock::size * i;
+            word(b + DisplayListBlock::next, i + 1 < pool_blocks ? b + DisplayListBlock::size : 0);
+            word(b + DisplayListBlock::previous, i > 0 ? b - DisplayListBlock::size : 0);
+        }
+        word(free_blocks, pool_first);
+        func_80008020(rdram, &ctx);
+        call(func_80002550, {0, 0, 0x80480000u, 0x80500000u});
+        word(RenderState::at(RenderState::width), 320);
+        word(RenderState::at(RenderState::height), 240);
+        word(RenderState::at(RenderState::full_frame_height), 240);
+        f(RenderState::at(RenderState::aspect_scale), 1.0f);
+        word(RenderState::at(RenderState::matrix_areas), 0x80600000u);
+        word(RenderState::at(RenderState::matrix_areas) + 4, 0x80610000u);
+        word(RenderState::at(RenderState::statistics_mark), 0xFFFFFFFFu);
+        word(RenderState::at(RenderState::previous_retrace), 0xFFFFFFFFu);
+        translated::testing::plant_view_game_data(rdram);
+        word(S::view + view_record::aspect_numerator, 320);
+        word(S::view + view_record::aspect_denominator, 240);
+        word(S::view + view_record::centre_x, 160);
+        word(S::view + view_record::centre_y, 120);
+        f(S::view + view_record::field_of_view, 45.0f);
+        mips::sb(rdram, addr(DebugOverlay::bars_on), 0);
+        mips::sh(rdram, addr(DebugOverlay::count), 0);
+        word(FramebufferRing::at(FramebufferRing::framebuffers), 0x80380000u);
+        word(FramebufferRing::at(FramebufferRing::framebuffers) + 4, 0x803A6000u);
+        mips::sb(rdram, addr(FramebufferRing::at(FramebufferRing::slot_count)), 2);
+        const std::uint32_t lock[] = {0, 0, 1, 0, 1, ring_lock_buffer};
+        const std::uint32_t queue[] = {0, 0, 0, 0, 8, scheduler_buffer};
+        for (std::uint32_t i = 0; i < 6; ++i) {
+            word(ring_lock_queue + 4 * i, lock[i]);
+            word(scheduler_queue + 4 * i, queue[i]);
+        }
+        f(FrameStepLimits::rounding_fraction, 0.25f);
+        f(FrameStepLimits::lower, 1.0f);
+        f(FrameStepLimits::upper, 1.0f);
+        // Pages 0 and 2 share one font of three elements; the captions'
+        // fader is its pair 1 and 2.
+        for (std::uint32_t page : {0u, 2u}) word(MenuElementTable::at(page), font);
+        word(font + MenuFontRecord::in_use, 7);
+        mips::sh(rdram, addr(font + MenuFontRecord::element_count), 3);
+        mips::sb(rdram, addr(font + MenuFontRecord::has_s), 1);
+        for (std::uint32_t e = 0; e < 3; ++e) word(font + MenuFontRecord::elements + 4 * e, font + 0x200 + MenuTextElement::size * e);
+        mips::sb(rdram, addr(fader + MenuTextFader::element), 1);
+        word(S::caption_fade, fader);
+        word(S::status_fade, fader);
+        word(list + SortedElementList::entries, list + 0x100);
+        mips::sh(rdram, addr(list + SortedElementList::capacity), 64);
+        word(S::draw_list, list);
+        f(S::fade_value, 1.0f);
+    }
+    // Before each frame: the scene travelling with its status caption shown,
+    // and the frame just submitted taken off the ring as the display would.
+    void next_frame() {
+        using mips::addr;
+        travel();
+        byte(S::status_entry, mips::lo32(mips::lbu(rdram, addr(T::slot_id(6)))));
+        mips::sb(rdram, addr(FramebufferRing::at(FramebufferRing::states)), slot_free);
+        mips::sb(rdram, addr(FramebufferRing::at(FramebufferRing::states) + 1), slot_free);
+        mips::sb(rdram, addr(RenderState::at(RenderState::task_submitted)), 0);
+        mips::sb(rdram, addr(RenderState::at(RenderState::display_done_pending)), 0);
+        word(scheduler_queue + 8, 0);
+    }
+};
+
+std::int64_t thread_cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+constexpr std::uint32_t frame_entry = 0x80100000u, frame_record = 0x80180000u, frames_per_run = 50;
+DriverScene* scene = nullptr;
+moodycamel::LightweightSemaphore go, done;
+std::atomic<bool> running{true};
+std::atomic<std::int64_t> run_cpu{0};
+std::atomic<std::uint32_t> results_running{0};
+
+void driver_loop(std::uint8_t* rdram, RegisterContext* ctx) {
+    for (;;) {
+        go.wait();
+        if (!running) veskor::park_forever(rdram);
+        const std::int64_t start = thread_cpu_now();
+        std::uint32_t still = 0;
+        for (std::uint32_t i = 0; i < frames_per_run; ++i) {
+            scene->next_frame();
+            ctx->r[mips::a0] = 0;
+            ovl1_func_8009BDF0(rdram, ctx);
+            still += mips::lo32(ctx->r[mips::v0]) == translated::records::widget_running ? 1 : 0;
+        }
+        run_cpu = thread_cpu_now() - start;
+        results_running = still;
+        done.signal();
+    }
+}
+
+void driver_frame(aesk_bench::ChildCase& state) {
+    DriverScene m;
+    scene = &m;
+    vantor::GameRegistration game;
+    game.game_id = "aesk.bench";
+    vantor::add_game_entry(game);
+    vantor::begin_game(game.game_id);
+    vantor::bind_function_address(frame_entry, driver_loop);
+    veskor::start_thread_reaper();
+    veskor::make_thread(m.rdram, static_cast<std::int32_t>(frame_record), 1, frame_entry, 0, 0x805F0000u, 10);
+    veskor::launch_thread(m.rdram, static_cast<std::int32_t>(frame_record));
+    double cpu = 0;
+    std::uint32_t running_frames = 0;
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        go.signal();
+        done.wait();
+        cpu += static_cast<double>(run_cpu) * 1e-9 / frames_per_run;
+        running_frames += results_running;
+    }
+    state.record(cpu);
+    // Every frame went on (none ended the scene) and was submitted.
+    state.counters["running"] = running_frames;
+    state.counters["frames"] = m.word(RenderState::at(RenderState::frame_number));
+    running = false;
+    go.signal();
+    veskor::stop_timer_thread();
+    veskor::stop_game_threads(std::chrono::seconds(10));
+    veskor::join_thread_reaper();
+}
+// The game threads start once per process: every run is a child of its own.
+void BM_DriverFrameWithFortyEightElements(benchmark::State& state) { aesk_bench::run_case_in_child(state, driver_frame); }
+BENCHMARK(BM_DriverFrameWithFortyEightElements)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 }  // namespace

@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "aesk_testing/translated/sound_fixture.h"
+#include "aesk_testing/translated/heap_probe.h"
+#include "common/game_hooks.h"
+#include "heap/heap.h"
+#include "records/speech_queue.h"
+#include "pictures/pictures.h"
+#include "records/pictures.h"
 #include "carousel/tests/carousel_frame_fixture.h"
 #include "records/game_progress.h"
 #include "sound/sound_api.h"
@@ -133,6 +140,72 @@ TEST_F(CarouselAudio, TheConfirmStopsEveryOtherCodesPositionalSound) {
     EXPECT_EQ(left, (std::vector<std::uint32_t>{emitter(2)}));
     for (std::uint32_t c = 1; c <= 8; ++c)
         EXPECT_EQ(read_u32(emitter(c) + SoundEmitter::flags), c == 2 ? SoundEmitter::flag_registered | 0x5 : 0x5u) << c;
+}
+
+// The tear-down on started audio: the scene's sounds stopped, then the
+// idle test polled until the audio frame has run the voices down (here the
+// third poll finds them silent), and only then the frame handed over, the
+// fade ended and the speech player released.
+class TearDownOnAudio : public CarouselAudio {
+protected:
+    static inline TearDownOnAudio* active = nullptr;
+    static inline int polls = 0;
+    static void on_call(const char* name) {
+        if (active != nullptr) active->traced.emplace_back(name);
+    }
+    static void poll(std::uint8_t* r, RegisterContext* c) {
+        if (++polls == 3)
+            for (std::uint32_t i = 0; i < 32; ++i) active->sounding(i, false);
+        translated::support::yield_in_poll(r, c);
+    }
+    void TearDown() override {
+        translated::support::game_hooks().poll_pass = translated::support::yield_in_poll;
+        vantor::function_trace_mode = 0;
+        vantor::install_function_trace_hook(nullptr);
+        active = nullptr;
+        CarouselAudio::TearDown();
+    }
+};
+
+TEST_F(TearDownOnAudio, StopsEverySoundAndWaitsForIdleBeforeTheHandOver) {
+    with_sounds([&] {
+        at_rest(1);
+        frame(R::next_buttons);
+        ASSERT_EQ(playing(0).size(), 1u);
+        for (std::uint32_t i : {0u, 5u}) sounding(i, true);
+        // A fade running, and the frame cycle's ring with nothing queued
+        // and a retrace owed.
+        plant_fade();
+        set_args({read_u32(S::draw_list), S::view, R::fade_speed_bits});
+        call(ovl1_func_800A519C);
+        ASSERT_NE(read_u32(FadeOverlay::active), 0u);
+        write_words(ring_lock_queue, {0, 0, 1, 0, 1, ring_lock_buffer});
+        write_words(retrace_notify_queue, {0, 0, 1, 0, 1, retrace_notify_buffer});
+        // The speech player holds its bank whole: releasing it frees the block.
+        const auto before = translated::testing::heap_use(rdram);
+        set_args({0x400, 0});
+        call(func_800020C0);
+        write_u32(SpeechState::field(SpeechState::bank), v0());
+        active = this;
+        polls = 0;
+        traced.clear();
+        translated::support::game_hooks().poll_pass = poll;
+        vantor::install_function_trace_hook(on_call);
+        vantor::function_trace_mode = 1;
+        call_at(0x8009F7D4);
+        vantor::function_trace_mode = 0;
+        vantor::install_function_trace_hook(nullptr);
+        EXPECT_EQ(translated::testing::heap_use(rdram), before) << "the speech bank freed";
+    });
+    EXPECT_TRUE(playing(0).empty()) << "the step sound stopped";
+    EXPECT_EQ(read_u32(FadeOverlay::active), 0u) << "the fade ended";
+    std::vector<std::string> order;
+    for (const std::string& name : traced)
+        if (name == "func_8008DA98" || name == "func_8008DAE0" || name == "func_8000A2A4" || name == "ovl1_func_800A53C8" ||
+            name == "func_8005C334" || name == "func_8008FC94")
+            order.push_back(name);
+    EXPECT_EQ(order, (std::vector<std::string>{"func_8008DA98", "func_8008DAE0", "func_8008DAE0", "func_8008DAE0",
+                                               "func_8000A2A4", "ovl1_func_800A53C8", "func_8005C334", "func_8008FC94"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "aesk_testing/translated/game_data.h"
@@ -21,12 +22,23 @@ inline constexpr std::uint32_t instances_at = 0x80340000u;  // per element: inst
 inline constexpr std::uint32_t instance_stride = 0x100;
 inline constexpr std::uint32_t in_use = 6;
 
-class CarouselDrawTest : public CarouselFrameTest {
+template <class Base>
+class CarouselDrawTestOn : public CarouselFrameTestOn<Base> {
+    using Frame = CarouselFrameTestOn<Base>;
+
 protected:
     using E = CarouselElement;
+    using Frame::call_at;
+    using Frame::put_vec;
+    using Frame::rdram;
+    using Frame::read_u32;
+    using Frame::write_float;
+    using Frame::write_u16;
+    using Frame::write_u32;
+    using Frame::write_u8;
 
     void SetUp() override {
-        CarouselFrameTest::SetUp();
+        Frame::SetUp();
         using translated::testing::double_datum;
         using translated::testing::float_datum;
         translated::testing::plant(rdram, {float_datum(BoxTestData::projection_scale, 1.0f, "a 90-degree view"),
@@ -54,6 +66,29 @@ protected:
             put_vec(data + ModelRecord::box_min, {-1.0f, -1.0f, -1.0f});
             put_vec(data + ModelRecord::box_max, {1.0f, 1.0f, 1.0f});
             place(i, 10.0f);
+        }
+    }
+
+    // Ten elements in use and the eight slots' quads on elements 1..8, each
+    // slot's height not yet seen (the set-up's NaN pattern).
+    void plant_quads() {
+        write_u16(S::element_count, 10);
+        write_float(K::quad_height_base, 10.0f);
+        write_float(K::quad_height_span, 20.0f);
+        write_float(K::quad_alpha_span, 200.0f);
+        write_float(K::quad_alpha_base, 50.0f);
+        write_float(K::slot_quad_y, 1.0f);
+        write_float(K::ground_scale_a, 1.5f);
+        write_float(K::ground_scale_b, 0.5f);
+        for (std::uint32_t s = 0; s < S::slot_count; ++s) {
+            const std::uint32_t code = s + 1, g = element(code) + E::quad_group;
+            write_u8(T::slot_quad_element(s), code);
+            write_float(T::slot_quad_x(s), 2.0f);
+            write_float(T::slot_quad_z(s), 3.0f);
+            write_u32(g + PrimitiveGroup::first, element(code) + E::quad + PictureQuad::primitives);
+            write_u32(g + PrimitiveGroup::count, PictureQuad::primitive_count);
+            put_vec(element(code) + E::position, {0.0f, 10.0f + static_cast<float>(code), 20.0f});
+            write_float(S::quad_height(s), std::numeric_limits<float>::quiet_NaN());
         }
     }
 
@@ -88,5 +123,7 @@ protected:
         return out;
     }
 };
+
+using CarouselDrawTest = CarouselDrawTestOn<vantor::testing::RdramTest>;
 
 }  // namespace carousel_test

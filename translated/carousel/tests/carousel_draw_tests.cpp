@@ -74,40 +74,32 @@ TEST_F(Draw, QuadAlphaGoesToEveryPrimitiveAndNothingElse) {
 
 class StatusCaption : public Draw {
 protected:
-    // The caption texts of the set-up are not written yet: each entry id's
-    // text is a string of the caption table.
-    void add_stand_ins() override {
-        stand_ins.add({.name = "caption_text",
-                       .vram = carousel_caption_text_routine,
-                       .section = translated::section_overlay1,
-                       .v0 = {caption_text_at(3), caption_text_at(4)}});
-    }
     void SetUp() override {
         Draw::SetUp();
         write_u32(S::status_fade, caption_fader_at);
         write_u8(S::status_entry, 2);
         write_float(S::fade_value, 200.0f);
     }
-    void status(std::uint32_t id, float step) { call_at(0x8009FC60, {0x100u | 7, 0x300u | id, bits(step)}); }
+    // Variant 8's entry 0 has status 1, every other variant's status 5: the
+    // caption shows which variant and entry the routine was given.
+    void status(std::uint32_t id, float step) { call_at(0x8009FC60, {0x100u | 8, 0x300u | id, bits(step)}); }
 };
 
 TEST_F(StatusCaption, CrossFadesOnlyWhenTheEntryChanges) {
     status(2, 1.0f);
-    EXPECT_TRUE(stand_ins.log().empty());
+    EXPECT_EQ(read_u8(S::caption_next), 0u) << "no caption made";
     EXPECT_EQ(caption_newest(), 0u);
     EXPECT_EQ(caption_direction(), 0);
 
-    status(5, 1.0f);
-    ASSERT_EQ(stand_ins.log().size(), 1u);
-    EXPECT_EQ(stand_ins.log()[0].a[0], 7u) << "the variant's low byte";
-    EXPECT_EQ(stand_ins.log()[0].a[1], 5u) << "the entry id's low byte";
-    EXPECT_EQ(read_u8(S::status_entry), 5u);
+    status(0, 1.0f);
+    EXPECT_EQ(read_u8(S::caption_next), 1u);
+    EXPECT_EQ(read_u8(S::status_entry), 0u);
     EXPECT_EQ(caption_newest(), 1u);
-    EXPECT_EQ(caption_string_at(), caption_text_at(3));
-    EXPECT_EQ(caption_shown(caption_element + 1), caption_string(3));
+    EXPECT_EQ(caption_string_at(), CaptionRing::at(0));
+    EXPECT_EQ(caption_shown(caption_element + 1), status_caption(1, false)) << "variant 8's low byte, entry 0's";
 
-    status(5, 1.0f);
-    EXPECT_EQ(stand_ins.log().size(), 1u) << "the same entry again: no new caption";
+    status(0, 1.0f);
+    EXPECT_EQ(read_u8(S::caption_next), 1u) << "the same entry again: no new caption";
     EXPECT_EQ(caption_newest(), 1u);
 }
 
@@ -118,10 +110,8 @@ TEST_F(StatusCaption, TheSetUpsPairInPageTwoShowsTheEntrysTextInTheCaptionColour
     write_u8(T::caption_colour + 1, 0x34);
     write_u8(T::caption_colour + 2, 0x56);
     write_u32(S::status_fade, 0);
+    // Entry 9 has no option code: its caption is the unknown status's.
     call_at(0x8009FBD0, {0x100u | 7, 0x300u | 9});
-    ASSERT_EQ(stand_ins.log().size(), 1u);
-    EXPECT_EQ(stand_ins.log()[0].a[0], 7u);
-    EXPECT_EQ(stand_ins.log()[0].a[1], 9u);
     EXPECT_EQ(read_u8(S::status_entry), 9u);
     const std::uint32_t fader = read_u32(S::status_fade);
     ASSERT_GE(fader, carousel_test::heap_start);
@@ -131,8 +121,9 @@ TEST_F(StatusCaption, TheSetUpsPairInPageTwoShowsTheEntrysTextInTheCaptionColour
     EXPECT_EQ(read_u8(fader + MenuTextFader::speed), R::status_speed);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(fader + MenuTextFader::x)), R::status_x);
     EXPECT_EQ(static_cast<std::int16_t>(read_u16(fader + MenuTextFader::y)), R::status_y);
-    EXPECT_EQ(read_u32(fader + MenuTextFader::string), caption_text_at(3));
-    EXPECT_EQ(caption_shown(R::status_element), caption_string(3));
+    EXPECT_EQ(read_u32(fader + MenuTextFader::string), CaptionRing::at(0));
+    EXPECT_EQ(caption_shown(R::status_element),
+              caption_string(R::status_title_text) + caption_string(R::unknown_status_text));
     for (std::uint32_t k : {R::status_element, R::status_element + 1}) {
         const std::uint32_t e = captions_at + 0x2000 + MenuTextElement::size * k;
         EXPECT_EQ(read_u8(e + MenuTextElement::red), 0x12u) << k;

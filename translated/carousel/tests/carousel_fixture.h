@@ -14,6 +14,7 @@
 
 #include "aesk_testing/translated/frontend_harness.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "carousel/carousel.h"
 #include "heap/heap.h"
 #include "heap/tests/heap_test_support.h"
@@ -83,13 +84,14 @@ protected:
                                            float_datum(PathData::ease_end, 1.0f, "the ease's end value"),
                                            float_datum(PathData::blend_unit, 1.0f, "one")});
         plant_captions();
+        plant_caption_texts();
     }
 
     // The captions: the string table's text n spells "T" and two letters of
     // n, and page 0's cross-fade pair (elements 4 and 5 of font 3, whose
     // glyph g is letter 'A' + g with handle 0x2000 + g) starts still with
     // element 4 showing text 0.
-    static constexpr std::uint32_t caption_font = 3, caption_element = 4, caption_texts = 40;
+    static constexpr std::uint32_t caption_font = 3, caption_element = 4, caption_texts = 110;
     static constexpr std::uint32_t captions_at = 0x80350000u;  // font record, glyph arrays, elements, areas, texts
     static constexpr std::uint32_t caption_fader_at = captions_at + 0x7000;
     static std::string caption_string(std::uint32_t n) {
@@ -165,6 +167,29 @@ protected:
         write_u8(fader + X::speed, 5);
         write_u32(fader + X::string, caption_text_at(0));
         write_u32(S::caption_fade, fader);
+    }
+
+    // An entry's caption text: the three-text format prints its parts in a
+    // row (the font has letters only), the unmarked text is empty, and
+    // status s names text caption_status_text + s. The formats follow the
+    // pairs of the statuses 0..9 that the option codes reach (the last two
+    // pairs of the table share their bytes).
+    static constexpr std::uint32_t caption_status_text = 60, reached_statuses = 10;
+    void plant_caption_texts() {
+        sdk_test::plant_format_image(rdram);
+        write_cstring(K::status_format, "%s%s%s");
+        write_cstring(K::unknown_status_format, "%s%s");
+        write_cstring(K::unmarked_text, "");
+        for (std::uint32_t s = 0; s < reached_statuses; ++s) {
+            write_u8(T::status_texts + 2 * s, 0xEE);
+            write_u8(T::status_text(s), caption_status_text + s);
+        }
+        write_u8(S::caption_next, 0);
+    }
+    // The caption the real caption text makes of status s.
+    static std::string status_caption(std::uint32_t s, bool mark) {
+        return caption_string(carousel_rule::status_title_text) + (mark ? caption_string(carousel_rule::status_marked_text) : "") +
+               caption_string(caption_status_text + s);
     }
 
     // The cross-fade's newest element and string: the caption a frame asked for.

@@ -108,6 +108,41 @@ protected:
         write_float(K::listener_far, 1000.0f);
     }
 
+    // The close-up's constants apart from each other, for the entry of
+    // `code`: its object animates over 4 and rests at height 13.
+    void plant_close_up(std::uint32_t code) {
+        write_float(K::fade_decay, 0.5f);
+        write_float(K::fade_decay_length, 4.0f);
+        write_float(K::close_up_length, 8.0f);
+        write_float(K::close_up_end, 1.0f);
+        write_float(K::lowered_height, 2.0f);
+        write_float(K::sound_parameter_rate, 100.0f);
+        write_float(K::sound_parameter_base, 256.0f);
+        write_float(K::animate_below, 100.0f);
+        write_float(K::animation_rate, 1.0f);
+        write_float(K::ease_limit, 1.0f);
+        write_float(K::animation_done, 1.0f);
+        write_float(K::turn_low, -1.0f);
+        write_float(K::turn_up, 6.0f);
+        write_float(K::turn_high, 1.0f);
+        write_float(K::turn_down, 6.0f);
+        write_float(K::presentation_end, 1.0f);
+        write_float(K::approach_length, 4.0f);
+        write_float(K::approach_end, 1.0f);
+        write_float(K::approach_leave, 0.5f);
+        write_float(K::amplitude_limit, 2.0f);
+        write_float(K::approach_emitter, 7.0f);
+        write_float(K::approach_motion_scale, 1.0f);
+        write_float(K::transition_done, 1.0f);
+        for (std::uint32_t at : {K::eye_progress_end, K::target_progress_end, K::eye_progress_length,
+                                 K::target_progress_length})
+            write_float(at, 1.0f);
+        write_float(T::presentation_speeds + 4 * code, 0.5f);
+        write_float(element(code) + CarouselElement::animation_length, 4.0f);
+        write_float(element(code) + CarouselElement::animation_time, 0.0f);
+        write_float(S::resting_height, 13.0f);
+    }
+
     std::uint32_t element(std::uint32_t i) const { return elements_at + R::element_size * i; }
     std::uint32_t instance(std::uint32_t i) const { return models_at + model_stride * i; }
     std::uint32_t mesh(std::uint32_t i) const { return instance(i) + 0x100; }

@@ -24,24 +24,7 @@ class Quads : public CarouselDrawTest {
 protected:
     void SetUp() override {
         CarouselDrawTest::SetUp();
-        write_u16(S::element_count, 10);
-        write_float(K::quad_height_base, 10.0f);
-        write_float(K::quad_height_span, 20.0f);
-        write_float(K::quad_alpha_span, 200.0f);
-        write_float(K::quad_alpha_base, 50.0f);
-        write_float(K::slot_quad_y, 1.0f);
-        write_float(K::ground_scale_a, 1.5f);
-        write_float(K::ground_scale_b, 0.5f);
-        for (std::uint32_t s = 0; s < S::slot_count; ++s) {
-            const std::uint32_t code = s + 1, g = element(code) + E::quad_group;
-            write_u8(T::slot_quad_element(s), code);
-            write_float(T::slot_quad_x(s), 2.0f);
-            write_float(T::slot_quad_z(s), 3.0f);
-            write_u32(g + PrimitiveGroup::first, element(code) + E::quad + PictureQuad::primitives);
-            write_u32(g + PrimitiveGroup::count, PictureQuad::primitive_count);
-            put_vec(element(code) + E::position, {0.0f, 10.0f + static_cast<float>(code), 20.0f});
-            write_float(S::quad_height(s), std::numeric_limits<float>::quiet_NaN());
-        }
+        plant_quads();
     }
     void quads() { call_at(0x8009C21C); }
     // The alpha every primitive of a code's quad holds, or -1 when they differ.

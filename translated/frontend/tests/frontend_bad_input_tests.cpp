@@ -18,10 +18,11 @@ using translated::section_overlay1;
 
 // Widget screens that end at once with the given result.
 void add_widgets(translated::testing::StandIns& s, std::uint32_t result) {
-    for (std::uint32_t vram : {briefing_build_entry, briefing_teardown_entry}) s.add({"widget", vram, section_overlay1, 0, {}, {}, {}, {}});
+    s.add({"widget", carousel_setup_entry, section_overlay1, 0, {}, {}, {}, {}});
+    s.add_in_place_of_landed({"widget", carousel_teardown_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
     for (std::uint32_t vram : {mission_list_build_entry, mission_list_teardown_entry})
         s.add_in_place_of_landed({"widget", vram, section_overlay1, 0, {}, {}, {}, {}}, entry_screen_stood_in);
-    s.add({"briefing frame", briefing_frame_entry, section_overlay1, 0, {}, {result}, {}, {}});
+    s.add_in_place_of_landed({"carousel frame", carousel_frame_entry, section_overlay1, 0, {}, {result}, {}, {}}, carousel_stood_in);
     s.add_in_place_of_landed({"list frame", mission_list_frame_entry, section_overlay1, 0, {}, {result}, {}, {}}, entry_screen_stood_in);
 }
 
@@ -107,13 +108,13 @@ void list_fields_outside(BadInputStops& t) {
     t.bind();
     t.run(ovl1_func_800BCB20, {0, 0});
 }
-void briefing_fields_outside(BadInputStops& t) {
+void carousel_fields_outside(BadInputStops& t) {
     add_widgets(t.stand_ins, 3);
     t.bind();
     t.run(ovl1_func_800BD60C, {0xFFFFFFFFu, 0, 2});
 }
 // Overlay 2 in the shared area: the widget screens are not in the lookup.
-void briefing_not_resident(BadInputStops& t) {
+void carousel_not_resident(BadInputStops& t) {
     add_widgets(t.stand_ins, 3);
     t.bind(2);
     t.run(ovl1_func_800BD60C, {GameProgress::address, 0, 2});
@@ -129,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StopCase{"option_flags_past_rdram", option_flags_far_away, "ovl1_func_800BD4CC"},
                       StopCase{"grades_outside_rdram", grades_outside, "ovl1_func_800BD26C"},
                       StopCase{"list_fields_outside_rdram", list_fields_outside, "ovl1_func_800BCB20"},
-                      StopCase{"briefing_fields_outside_rdram", briefing_fields_outside, "ovl1_func_800BD60C"},
-                      StopCase{"briefing_screen_not_resident", briefing_not_resident, "Failed to find function at 0x8009A3F4"},
+                      StopCase{"carousel_fields_outside_rdram", carousel_fields_outside, "ovl1_func_800BD60C"},
+                      StopCase{"carousel_screen_not_resident", carousel_not_resident, "Failed to find function at 0x8009A3F4"},
                       StopCase{"list_screen_not_resident", list_not_resident, "Failed to find function at 0x8009FCE0"}),
     [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 

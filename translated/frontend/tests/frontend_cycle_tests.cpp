@@ -124,7 +124,7 @@ protected:
     // What each screen does when it runs, per call in turn (the last
     // repeats); a screen without a script just returns.
     std::map<std::string, std::vector<std::function<void()>>> scripts;
-    std::vector<std::uint32_t> list_frames{widget_cancelled}, briefing_frames{widget_cancelled};
+    std::vector<std::uint32_t> list_frames{widget_cancelled}, carousel_frames{widget_cancelled};
     std::vector<std::uint8_t> caller_record;
 
     void set_group(std::uint32_t mission, std::uint8_t group) {
@@ -325,9 +325,9 @@ private:
         screen("list", mission_list_build_entry, entry_screen_stood_in);
         widget("list frame", mission_list_frame_entry, &list_frames, entry_screen_stood_in);
         screen("list down", mission_list_teardown_entry, entry_screen_stood_in);
-        screen("briefing", briefing_build_entry);
-        widget("briefing frame", briefing_frame_entry, &briefing_frames);
-        screen("briefing down", briefing_teardown_entry);
+        screen("carousel", carousel_setup_entry);
+        widget("carousel frame", carousel_frame_entry, &carousel_frames, carousel_stood_in);
+        screen("carousel down", carousel_teardown_entry, carousel_stood_in);
     }
 
     std::map<std::string, std::size_t> calls_;
@@ -436,7 +436,7 @@ TEST_F(FrontendCycleTest, TheEndingTextReturnsToTheMenuOnceItsBitIsSet) {
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, MissionSixteenSkipsTheBriefingWithOptionSeven) {
+TEST_F(FrontendCycleTest, MissionSixteenSkipsTheCarouselWithOptionSeven) {
     write_u8(reached, 3);
     write_u32(code_word, 0x4000000);  // mission 16 in the list
     // The upgrade of code 7 belongs to option index 3: option 7 has no code.
@@ -452,15 +452,15 @@ TEST_F(FrontendCycleTest, MissionSixteenSkipsTheBriefingWithOptionSeven) {
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, AnOpeningMissionRunsListBriefingAndOpening) {
+TEST_F(FrontendCycleTest, AnOpeningMissionRunsListCarouselAndOpening) {
     write_u8(reached, 6);
     list_frames = {5};
-    briefing_frames = {widget_running, 2};
+    carousel_frames = {widget_running, 2};
     run_front_end(1, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
     ASSERT_EQ(cycles.size(), 3u);
     EXPECT_EQ(cycles[0].screen, (Screens{"list", "list frame", "list down"}));
-    EXPECT_EQ(cycles[1].screen, (Screens{"briefing", "briefing frame", "briefing frame", "briefing down"}));
+    EXPECT_EQ(cycles[1].screen, (Screens{"carousel", "carousel frame", "carousel frame", "carousel down"}));
     EXPECT_EQ(cycles[2].screen, (Screens{"opening"}));
     for (const auto& c : stand_ins.log()) {
         if (c.name == "opening") EXPECT_EQ(c.a[1], 1u) << "mission 5 opens group 1";
@@ -471,10 +471,10 @@ TEST_F(FrontendCycleTest, AnOpeningMissionRunsListBriefingAndOpening) {
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, CancellingTheBriefingAndTheListGoesBackToTheMenu) {
+TEST_F(FrontendCycleTest, CancellingTheCarouselAndTheListGoesBackToTheMenu) {
     write_u8(reached, 6);
     list_frames = {3, widget_cancelled};
-    briefing_frames = {widget_cancelled};
+    carousel_frames = {widget_cancelled};
     // The menu after the list leaves the front end.
     scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
     run_front_end(1, 0);
@@ -501,7 +501,7 @@ TEST_F(FrontendCycleTest, TheOutcomeScreenIsHandedTheStatisticsTheMissionAndTheM
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOnToTheBriefing) {
+TEST_F(FrontendCycleTest, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOnToTheCarousel) {
     constexpr std::uint32_t down = 0x0400, button_b = 0x4000;
     for (std::uint32_t i = 0; i < FrontendTextList::kind4_table_words; ++i) write_u32(FrontendTextList::kind4_strings + 4 * i, 0x80300000u);
     // A press counts once: a release comes between two downs, and the B that

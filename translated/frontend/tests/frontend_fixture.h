@@ -29,6 +29,10 @@ inline constexpr std::uint32_t grade_news = GamePlayState::address + GamePlaySta
 // speech and pictures all running.
 inline constexpr const char* entry_screen_stood_in =
     "the entry screen runs on its scene, texts and pictures; these tests follow the loop around it";
+// The carousel's frame and tear-down have landed, its set-up not yet: they
+// run on the scene the set-up makes, so the loop's tests stand in for them.
+inline constexpr const char* carousel_stood_in =
+    "the carousel's frame and tear-down run on the scene its set-up makes; these tests follow the loop around it";
 
 class FrontendTest : public translated::testing::FrontendHarness {
 protected:

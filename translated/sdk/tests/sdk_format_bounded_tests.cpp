@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,36 @@ TEST_F(FormatBounded, ATextIsWrittenOnlyWhenItAndItsTerminatorFit) {
             EXPECT_EQ(read_bytes(destination, 64), std::vector<std::uint8_t>(64, 0xEE)) << "untouched";
         }
     }
+}
+
+// Three texts: the fifth argument word travels on the stack, so the output
+// is held to the host's own printf of the same texts, and the stack pointer
+// comes back where it was.
+TEST_F(FormatBounded, ThreeTextsArePrintedInTheirOrderAndBoundedTogether) {
+    constexpr std::uint32_t texts[] = {text_at, text_at + 0x100, text_at + 0x200};
+    const std::string words[] = {"status", "-", "ready for launch"};
+    for (int i = 0; i < 3; ++i) write_cstring(texts[i], words[i]);
+    write_cstring(format_at, "%s %s %s!");
+    char host[64];
+    const int n = std::snprintf(host, sizeof host, "%s %s %s!", words[0].c_str(), words[1].c_str(), words[2].c_str());
+    for (std::uint32_t capacity : {static_cast<std::uint32_t>(n + 1), static_cast<std::uint32_t>(n)}) {
+        SCOPED_TRACE("capacity " + std::to_string(capacity));
+        for (std::uint32_t i = 0; i < 64; ++i) write_u8(destination + i, 0xEE);
+        const auto sp = ctx.r[mips::sp];
+        const bool fits = translated::sdk::format_bounded_texts(rdram, &ctx, "test", mips::sx32(destination), capacity,
+                                                                mips::sx32(format_at), mips::sx32(texts[0]),
+                                                                mips::sx32(texts[1]), mips::sx32(texts[2]));
+        EXPECT_EQ(ctx.r[mips::sp], sp);
+        EXPECT_EQ(fits, capacity > static_cast<std::uint32_t>(n));
+        if (fits) {
+            EXPECT_EQ(read_cstring(destination), std::string(host));
+        } else {
+            EXPECT_EQ(read_bytes(destination, 64), std::vector<std::uint8_t>(64, 0xEE)) << "untouched";
+        }
+    }
+    // A third text without a second is not a format the game prints.
+    EXPECT_FALSE(translated::sdk::format_bounded_texts(rdram, &ctx, "test", mips::sx32(destination), 64, mips::sx32(format_at),
+                                                       mips::sx32(texts[0]), 0, mips::sx32(texts[2])));
 }
 
 }  // namespace
