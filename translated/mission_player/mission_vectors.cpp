@@ -9,6 +9,7 @@
 #include "common/routine_support.h"
 #include "math/math.h"
 #include "records/addresses.h"
+#include "records/mission_core.h"
 
 using mips::gpr;
 using translated::records::AngleConstants;

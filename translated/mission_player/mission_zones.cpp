@@ -11,6 +11,7 @@
 #include "halden/reported_once.h"
 #include "level_objects/level_objects.h"
 #include "records/addresses.h"
+#include "records/mission_core.h"
 #include "records/level.h"
 
 using mips::gpr;

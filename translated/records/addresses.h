@@ -597,42 +597,6 @@ inline constexpr std::uint32_t mask_bit_entry = 0x800B099C;          // ovl0_fun
 inline constexpr std::uint32_t overlay_view_limits_entry = 0x800B89E8;  // ovl0_func_800B89E8(a0, a1 two floats to fill)
 inline constexpr std::uint32_t camera_controls_release_entry = 0x800EDCC8;  // ovl0_func_800EDCC8
 inline constexpr std::uint32_t group_end_entry = 0x800F2154;         // ovl0_func_800F2154(a0 group number)
-// The constants of the missions overlay's angle and vector routines, in
-// its data, read from RDRAM on every call.
-struct AngleConstants {
-    // Matrix to angles.
-    static constexpr std::uint32_t vertical_limit = 0x800960F0;      // float: below it the first and third columns are near vertical
-    static constexpr std::uint32_t vertical_scale = 0x800960F4;      // float: radians to angle units
-    static constexpr std::uint32_t vertical_quarter = 0x800960F8;    // float: a quarter turn
-    static constexpr std::uint32_t yaw_scale = 0x800960FC;           // float
-    static constexpr std::uint32_t yaw_quarter = 0x80096100;         // float
-    static constexpr std::uint32_t pitch_limit = 0x80096104;         // float: below it the pitch is fixed
-    static constexpr std::uint32_t pitch_fixed = 0x80096108;         // float
-    static constexpr std::uint32_t pitch_level = 0x8009610C;         // float: a sine at or above it is no pitch
-    static constexpr std::uint32_t pitch_scale = 0x80096110;         // float
-    static constexpr std::uint32_t pitch_quarter = 0x80096114;       // float
-    static constexpr std::uint32_t roll_limit = 0x80096118;          // double: the roll is found only at or above it
-    static constexpr std::uint32_t roll_level = 0x80096120;          // float: a cosine at or above it is no roll
-    static constexpr std::uint32_t roll_floor = 0x80096124;          // float: at or below it the roll is fixed
-    static constexpr std::uint32_t roll_fixed = 0x80096128;          // float
-    static constexpr std::uint32_t roll_scale = 0x8009612C;          // float
-    static constexpr std::uint32_t roll_quarter = 0x80096130;        // float
-    // Angle units to radians, one per builder.
-    static constexpr std::uint32_t placed_multiplier = 0x80096134;   // float: ovl0_func_8009B110
-    static constexpr std::uint32_t kept_multiplier = 0x80096190;     // float: ovl0_func_8009B700
-    static constexpr std::uint32_t cleared_multiplier = 0x80096194;  // float: ovl0_func_8009B84C
-    // The interpolation's seven constants per angle, 4 bytes apart.
-    static constexpr std::uint32_t blend_block(std::uint32_t angle) { return 0x80096138 + 0x1C * angle; }
-    static constexpr std::uint32_t blend_offset = 0x00;       // K0: added to both ends of a same-sign blend
-    static constexpr std::uint32_t blend_short_limit = 0x04;  // K1: below it opposite signs go through zero
-    static constexpr std::uint32_t blend_turn = 0x08;         // K2: the whole turn the long way is taken from
-    static constexpr std::uint32_t blend_down_limit = 0x0C;   // K3
-    static constexpr std::uint32_t blend_up_limit = 0x10;     // K4
-    static constexpr std::uint32_t blend_wrap_offset = 0x14;  // K5: half a turn
-    static constexpr std::uint32_t blend_wrap_period = 0x18;  // K6: a turn
-    static constexpr std::uint32_t shortest_length = 0x8009618C;  // float: shorter vectors are not normalised
-    static constexpr std::uint32_t leave_margin = 0x800961A0;     // double: added to r^2 for leaving a zone
-};
 // The missions overlay's state queries of the forced cockpit pitch.
 inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_func_800F0AC0: v0
 inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0_func_800B8AF4: f0 the countdown

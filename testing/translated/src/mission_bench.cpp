@@ -10,6 +10,7 @@
 #include "aesk_testing/translated/math_game_data.h"
 #include "common/routine_support.h"
 #include "records/addresses.h"
+#include "records/mission_core.h"
 #include "records/math_constants.h"
 #include "records/mission_flight.h"
 #include "records/mission_ground.h"

@@ -15,6 +15,7 @@
 #include "mission_player/mission_player.h"
 #include "mission_player/tests/mips/mission_reference_cases.h"
 #include "records/addresses.h"
+#include "records/mission_core.h"
 #include "records/level.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "math/math.h"
 #include "mission_player/mission_player.h"
 #include "records/addresses.h"
+#include "records/mission_core.h"
 
 namespace {
 
