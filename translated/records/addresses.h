@@ -685,8 +685,6 @@ inline constexpr std::uint32_t destruction_entry = 0x800A1638;      // ovl0_func
 inline constexpr std::uint32_t energy_out_entry = 0x800A1CB4;       // ovl0_func_800A1CB4(a0 state): the fall
 inline constexpr std::uint32_t contact_test_entry = 0x800F0AD0;     // ovl0_func_800F0AD0(a0 state, a1 dt bits, a2, a3, sp+16, sp+20): v0
 inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_func_800F2268(a0 entry of craft_effect_set)
-// The player side's routines the weapon slots call, not written yet.
-inline constexpr std::uint32_t player_ready_entry = 0x800A6EEC;  // ovl0_func_800A6EEC(a0 channel): v0 0 or 1
 
 // The routines the kind-55 object reaches by address, not written yet: the
 // handlers of its intake and section markers, the missions overlay's
