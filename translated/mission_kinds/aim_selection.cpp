@@ -11,6 +11,7 @@
 #include "common/routine_support.h"
 #include "math/math.h"
 #include "mission_objects/object_vectors.h"
+#include "mission_player/mission_floats.h"
 #include "records/camera.h"
 #include "records/game_tasks.h"
 #include "records/mission_kinds.h"
@@ -21,6 +22,10 @@ using mips::lo32;
 using namespace translated::records;
 namespace support = translated::support;
 using G = AimTargetGroups;
+using translated::mission_player::image;
+using translated::mission_player::load3;
+using translated::mission_player::store3;
+using translated::mission_player::V3;
 
 namespace {
 
@@ -32,18 +37,6 @@ constexpr std::int32_t cursor_slot = 0x20;
 constexpr std::int32_t p_slot = 0x28;  // the candidate's position
 constexpr std::int32_t u_slot = 0x34;  // the direction to it
 constexpr std::int32_t ra_slot = 0x6C;
-
-struct V3 {
-    float x, y, z;
-};
-
-float f(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
-V3 load3(std::uint8_t* rdram, gpr a) { return {f(rdram, a), f(rdram, a + 4), f(rdram, a + 8)}; }
-void store3(std::uint8_t* rdram, gpr a, V3 v) {
-    support::store_float(rdram, a, v.x);
-    support::store_float(rdram, a + 4, v.y);
-    support::store_float(rdram, a + 8, v.z);
-}
 
 float f0_of(RegisterContext* ctx) { return mips::fpr_s(ctx, 0); }
 
@@ -62,8 +55,8 @@ float f0_of(RegisterContext* ctx) { return mips::fpr_s(ctx, 0); }
     const gpr cursor = frame.slot(cursor_slot), p_at = frame.slot(p_slot), u_at = frame.slot(u_slot);
     const gpr axis = frame_at + 0x0C, up = frame_at + 0x18;
 
-    const float near = range * support::image_float(rdram, G::near_scale);
-    const float far = range * support::image_float(rdram, G::far_scale);
+    const float near = range * image(rdram, G::near_scale);
+    const float far = range * image(rdram, G::far_scale);
     const V3 pos = load3(rdram, frame_at), ax = load3(rdram, axis);
     const V3 o{pos.x - near * ax.x, pos.y - near * ax.y, pos.z - near * ax.z};
 
@@ -131,8 +124,8 @@ float f0_of(RegisterContext* ctx) { return mips::fpr_s(ctx, 0); }
                 ended = true;
                 return false;
             }
-            const float base = support::image_float(rdram, G::score_base);
-            const float score = (base + support::image_float(rdram, G::score_weight) * (base - cs)) * d;
+            const float base = image(rdram, G::score_base);
+            const float score = (base + image(rdram, G::score_weight) * (base - cs)) * d;
             if (best == no_task || score <= best_score) {
                 best = lo32(h);
                 best_score = score;

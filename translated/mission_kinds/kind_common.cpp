@@ -8,6 +8,7 @@
 
 #include "camera/camera.h"
 #include "common/routine_support.h"
+#include "mission_player/mission_floats.h"
 #include "mission_player/mission_player.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
@@ -27,6 +28,7 @@ using mips::gpr;
 using mips::lo32;
 using namespace translated::records;
 namespace support = translated::support;
+using translated::mission_player::image;
 
 namespace {
 
@@ -36,8 +38,6 @@ using K = KindCommonConstants;
 constexpr std::uint32_t field(std::uint32_t f) { return S::in_state(f); }
 
 gpr state_of(const char* routine, gpr s) { return support::checked(routine, s, field(S::size)); }
-
-float image(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
 
 // The index of clip in the mission's voice-line table, or count.
 std::uint32_t voice_line(std::uint8_t* rdram, std::uint32_t clip) {
