@@ -1,6 +1,7 @@
 // The set-up of the player's vibration patterns, against the host's own
-// float-to-unsigned conversion of the same geometric sequences, and of the
-// mission's voice-line table.
+// float-to-unsigned conversion of the same geometric sequences and against
+// a transcription built for the console's processor, and of the mission's
+// voice-line table.
 #include "mission_player/tests/mission_flight_fixture.h"
 
 #include <bit>
@@ -8,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "mission_player/mission_player.h"
+#include "mission_player/tests/mips/pattern_reference_cases.h"
 #include "records/controller.h"
 #include "records/game_progress.h"
 #include "records/mission_flight.h"
@@ -180,6 +184,27 @@ TEST_F(Patterns, TheVoiceLinesComeFromTheMissionsSetAndNoneIsPlayed) {
         // The set is read at the set-up: a later change keeps it.
         write_u8(game_mission_index, mission == 15 ? 0 : 15);
         EXPECT_EQ(read_u32(VoiceLineTable::at(3)), mission == 15 ? 518u : 290u);
+    }
+}
+
+// ---- against the transcription built for the console's processor ----
+
+class PatternReference : public aesk_testing::MipsReferenceTest<Patterns> {
+protected:
+    PatternReference() : MipsReferenceTest(QEMU_MIPS, PATTERN_REFERENCE_ELF, "the vibration patterns'") {}
+};
+
+TEST_F(PatternReference, TheListsGiveTheCompilersConversionBits) {
+    for (int i = 0; i < PATTERN_CASE_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        const std::uint32_t* c = pattern_cases[i];
+        poison_lists();
+        write_u16(P::player_points, static_cast<std::uint16_t>(c[2]));
+        write_u16(P::on_bases, static_cast<std::uint16_t>(c[0]));
+        write_u32(P::on_multiplier, c[1]);
+        build(0);
+        for (std::uint32_t k = 0; k < c[2]; ++k)
+            EXPECT_EQ(read_u16(P::on_list(0) + 2 * k), ref("d" + std::to_string(k / 10) + std::to_string(k % 10) + std::to_string(i))) << k;
     }
 }
 
