@@ -41,8 +41,8 @@ constexpr std::uint16_t voice_lines[VoiceLineTable::count] = {260, 626, 308, 290
     mips::sw(rdram, object + S::in_state(S::vibration_level), 0);
     mips::sw(rdram, object + S::in_state(S::vibration_handle), -1);
     const std::uint32_t p = mips::lo32(mips::lw(rdram, object + S::in_state(S::object_index)));
-    const std::uint32_t length = mips::lhu(rdram, addr(P::player_lengths + 2 * p));
-    const std::uint32_t points = mips::lhu(rdram, addr(P::player_points + 2 * p));
+    const std::uint32_t length = mips::lhu(rdram, support::checked(patterns_routine, addr(P::player_lengths + 2 * p), 2));
+    const std::uint32_t points = mips::lhu(rdram, support::checked(patterns_routine, addr(P::player_points + 2 * p), 2));
     // A count past the lists' room would run into the next pattern's list.
     std::uint32_t filled = points;
     if (points > P::list_room) {
