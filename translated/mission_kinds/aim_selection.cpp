@@ -62,7 +62,6 @@ float f0_of(RegisterContext* ctx) { return mips::fpr_s(ctx, 0); }
 
     std::uint32_t best = no_task;
     float best_score = 0.0f;
-    ctx->r[mips::v0] = no_task;
     bool ended = false;
     for (std::uint32_t n = 0;; ++n) {
         if (n == ObjectListHeads::count) {

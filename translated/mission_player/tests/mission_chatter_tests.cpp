@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "aesk_testing/translated/engine_test_data.h"
 #include "mission_player/mission_player.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
@@ -26,13 +27,12 @@ struct Line {
     bool operator==(const Line&) const = default;
 };
 
+using translated::testing::RandomDraws;
+
 // The draws func_80003B60 makes from a seed, as the chatter uses them (0..63).
-std::vector<std::uint32_t> draws(std::uint32_t seed, std::size_t n) {
+std::vector<std::uint32_t> draws(std::uint32_t seed, std::uint32_t n) {
     std::vector<std::uint32_t> out;
-    for (std::size_t k = 0; k < n; ++k) {
-        seed *= 0xA8351D63u;
-        out.push_back((seed >> 6) & 0x3F);
-    }
+    for (std::uint32_t k = 1; k <= n; ++k) out.push_back(RandomDraws::draw(seed, k) & 0x3F);
     return out;
 }
 
@@ -106,7 +106,7 @@ TEST_F(Chatter, NothingWhileThePauseRunsOrWhenTheChanceSaysNo) {
     chatter();
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(timer(), 0.0f);
-    EXPECT_EQ(read_u32(random_seed), 0xA8351D63u) << "the chance's one draw";
+    EXPECT_EQ(read_u32(random_seed), RandomDraws::seed_after(1, 1)) << "the chance's one draw";
 }
 
 // Over many seeds the default clip is the table's word at draw / 11 and
@@ -299,9 +299,7 @@ TEST_F(Chatter, NoUsableClipEndsTheTryAfterItsDraws) {
         chatter();
         EXPECT_TRUE(lines().empty());
         EXPECT_EQ(timer(), 0.0f);
-        std::uint32_t after = seed;
-        for (std::uint32_t k = 0; k < c.draws; ++k) after *= 0xA8351D63u;
-        EXPECT_EQ(read_u32(random_seed), after) << "the draws made";
+        EXPECT_EQ(RandomDraws::draws_between(seed, read_u32(random_seed)), static_cast<int>(c.draws)) << "the draws made";
     }
 }
 
