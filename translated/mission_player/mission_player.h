@@ -67,6 +67,12 @@
 // a0 object state, a1 dt bits: the wreck's frame, sliding to rest, or at
 // its timer's end the wreck done and the mission told.
 [[gnu::noinline]] void ovl0_func_800A261C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state: the player's vibration patterns built from its counts.
+[[gnu::noinline]] void ovl0_func_8009F6D0(std::uint8_t* rdram, RegisterContext* ctx);
+// The mission's once-spoken voice lines chosen and none played yet.
+[[gnu::noinline]] void ovl0_func_8009FB10(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state: a line of chatter now and then, unlike the last.
+[[gnu::noinline]] void ovl0_func_8009FC40(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated::mission_player {
 

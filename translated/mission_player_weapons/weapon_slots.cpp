@@ -7,6 +7,7 @@
 
 #include "common/routine_support.h"
 #include "level_objects/level_objects.h"
+#include "mission_kinds/mission_kinds.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/mission_player_weapons.h"
@@ -33,7 +34,7 @@ gpr slot_record(const char* routine, gpr slot) {
 
 bool weapon_ready(std::uint8_t* rdram, RegisterContext* ctx) {
     if (support::call(rdram, ctx, func_80061370, {0}) != 0) return true;
-    return support::call_address(rdram, ctx, player_ready_entry, {0}) != 0;
+    return support::call(rdram, ctx, ovl0_func_800A6EEC, {0}) != 0;
 }
 
 void reset_mode_state(std::uint8_t* rdram, gpr r) {

@@ -593,7 +593,7 @@ inline constexpr std::uint32_t angle_blend_entry = 0x8009B26C;  // ovl0_func_800
 inline constexpr std::uint32_t scale_vector_entry = 0x8009B690;  // ovl0_func_8009B690(a0 out, a1 multiplier bits, a2 vector)
 // The missions overlay's routines the camera switches and special cameras call.
 inline constexpr std::uint32_t start_position_entry = 0x800A12A0;    // ovl0_func_800A12A0(a0 position block, a1 name or 0)
-inline constexpr std::uint32_t mask_bit_entry = 0x800B099C;          // ovl0_func_800B099C(a0 non-zero mask): v0 its bit number
+inline constexpr std::uint32_t mask_bit_entry = 0x800B099C;          // ovl0_func_800B099C(a0 mask): v0 its bit number, 0 for none
 inline constexpr std::uint32_t overlay_view_limits_entry = 0x800B89E8;  // ovl0_func_800B89E8(a0, a1 two floats to fill)
 inline constexpr std::uint32_t camera_controls_release_entry = 0x800EDCC8;  // ovl0_func_800EDCC8
 inline constexpr std::uint32_t group_end_entry = 0x800F2154;         // ovl0_func_800F2154(a0 group number)
@@ -650,8 +650,6 @@ inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_fu
 // The player side's notice to an attached target that the player's object
 // is lost, not written yet.
 inline constexpr std::uint32_t mission_notification_entry = 0x8009E608;  // ovl0_func_8009E608()
-// The player side's routines the weapon slots call, not written yet.
-inline constexpr std::uint32_t player_ready_entry = 0x800A6EEC;  // ovl0_func_800A6EEC(a0 channel): v0 0 or 1
 
 // The routines the kind-55 object reaches by address, not written yet: the
 // handlers of its intake and section markers, the missions overlay's

@@ -250,7 +250,9 @@ struct CameraGlobals {
     static constexpr std::uint32_t first_person_chosen = 0x100;   // of mission_flags: the buttons chose the first-person camera
 
     static constexpr std::uint32_t binding_size = 36;
-    static constexpr std::uint32_t cycle_mask = 0x02;         // u16 masks of a binding entry
+    static constexpr std::uint32_t first_locked_mask = 0x00;  // u16 masks of a binding entry; this one and fire_mode_mask join the combined mask
+    static constexpr std::uint32_t cycle_mask = 0x02;
+    static constexpr std::uint32_t fire_mode_mask = 0x1E;
     static constexpr std::uint32_t first_person_mask = 0x04;
     static constexpr std::uint32_t preset0_mask = 0x08;
     static constexpr std::uint32_t preset3_mask = 0x0A;

@@ -12,16 +12,73 @@ namespace translated::records {
 // Globals of the missions overlay, each named once.
 struct FlightGlobals {
     static constexpr std::uint32_t voice_pause_timer = 0x800FB2A0;  // float: nothing is spoken while above 0
+    static constexpr std::uint32_t last_voice_clip = 0x800FB2A4;    // s32: the clip started last, -1 none
     static constexpr std::uint32_t chatter_mode = 0x800FB2A8;       // byte: 1 the extended chatter; energy regenerates while not 0
     static constexpr std::uint32_t auto_level_flag = 0x800FB2A9;    // byte: the pitch levels itself while set
 };
 
 // The player's vibration patterns, 13 RumblePattern records; pattern n is
-// the one of vibration level n.
+// the one of vibration level n. Each pattern's two duration lists (room for
+// list_room u16 each) are built at set-up from the player's header word and
+// count and the pattern's two base durations, growing geometrically by the
+// multipliers.
 struct VibrationPatternTable {
     static constexpr std::uint32_t address = 0x800FD7C0;
     static constexpr std::uint32_t count = 13;
     static constexpr std::uint32_t at(std::uint32_t n) { return address + 12 * n; }
+    static constexpr std::uint32_t list_room = 20;
+    static constexpr std::uint32_t on_lists = 0x800FD3A0;   // u16[list_room] per pattern
+    static constexpr std::uint32_t off_lists = 0x800FD5B0;  // u16[list_room] per pattern
+    static constexpr std::uint32_t on_list(std::uint32_t n) { return on_lists + 2 * list_room * n; }
+    static constexpr std::uint32_t off_list(std::uint32_t n) { return off_lists + 2 * list_room * n; }
+    // Game data: per player p (u16 at +2p) and per pattern n (u16 at +2n).
+    static constexpr std::uint32_t player_lengths = 0x800FB2AC;
+    static constexpr std::uint32_t player_points = 0x800FB2C8;
+    static constexpr std::uint32_t on_bases = 0x800FB2E4;
+    static constexpr std::uint32_t off_bases = 0x800FB300;
+    // Floats of the overlay's data.
+    static constexpr std::uint32_t unsigned_limit = 0x80096400;  // 2^31: the float-to-unsigned conversion's threshold
+    static constexpr std::uint32_t on_multiplier = 0x80096404;
+    static constexpr std::uint32_t off_multiplier = 0x80096408;
+};
+
+// The voice lines of the hits, each spoken once a mission: fourteen clip ids
+// filled at set-up from one of two sets, and a played flag per line.
+struct VoiceLineTable {
+    static constexpr std::uint32_t address = 0x800FD330;   // s32[count]
+    static constexpr std::uint32_t played = 0x800FD370;    // byte[count]
+    static constexpr std::uint32_t count = 14;
+    static constexpr std::uint32_t at(std::uint32_t k) { return address + 4 * k; }
+    // The clip that stands for no line: never spoken.
+    static constexpr std::uint32_t silent_clip = 652;
+};
+
+// The chatter: the clip tables, six words each, and the overlay's floats
+// that decide whether, and what, to say.
+struct ChatterConstants {
+    static constexpr std::uint32_t clips = 0x800FB270;         // s32[6]: the default table
+    static constexpr std::uint32_t second_clips = 0x800FB288;  // s32[6]: of the mission of the other voice set
+    static constexpr std::uint32_t clip_count = 6;
+    static constexpr std::uint32_t speak_scale = 0x80096420;   // float: x a draw, below speak_limit speaks
+    static constexpr std::uint32_t speak_limit = 0x80096424;
+    static constexpr std::uint32_t index_divisor = 0x80096428; // float: a draw over it is the table index
+    static constexpr std::uint32_t energy_scale = 0x8009642C;
+    static constexpr std::uint32_t energy_limit = 0x80096430;
+    static constexpr std::uint32_t energy_fraction = 0x80096434;  // float: the energy line only above it
+    static constexpr std::uint32_t pair_scale = 0x80096438;
+    static constexpr std::uint32_t pair_limit = 0x8009643C;
+    static constexpr std::uint32_t first_multiplier = 0x80096440;
+    static constexpr std::uint32_t first_offset = 0x80096444;
+    static constexpr std::uint32_t second_voices_first_offset = 0x80096448;
+    static constexpr std::uint32_t second_multiplier = 0x80096450;
+    static constexpr std::uint32_t second_voices_second_offset = 0x80096454;
+    static constexpr std::uint32_t second_offset = 0x80096458;
+    static constexpr std::uint32_t pause = 0x8009645C;         // float: the voice pause after a line
+    static constexpr std::uint32_t energy_clip = 274;
+    static constexpr std::uint32_t single_clip = 258;          // the extended choice's single line
+    // How many draws the chatter makes for a clip unlike the last before it
+    // says nothing this time.
+    static constexpr std::uint32_t draw_limit = 64;
 };
 
 // The overlay's constants of the flight, read from RDRAM on every call;

@@ -73,8 +73,10 @@ struct ObjectStateRecord {
     static constexpr std::uint32_t handling_e = 0x174;
     static constexpr std::uint32_t handling_f = 0x178;
     static constexpr std::uint32_t launch_channel = 0x17C;     // u32
+    static constexpr std::uint32_t set_up_cleared = 0x180;     // u32, cleared by the common set-up (with set_up_cleared_b)
     static constexpr std::uint32_t camera_flags = 0x184;  // u16 control flags, bits below
     static constexpr std::uint32_t state_timer = 0x188;        // float: respawn wait or wreck timer
+    static constexpr std::uint32_t set_up_cleared_b = 0x18C;   // u32
     static constexpr std::uint32_t fall_timer = 0x190;
     static constexpr std::uint32_t boost_timer = 0x194;
     static constexpr std::uint32_t set_up_four = 0x198;        // s32: 4 after the player's set-up

@@ -325,14 +325,6 @@ void CameraWorld::add_stand_ins(StandIns& s) {
     s.add_in_place_of_landed({"group_end", group_end_entry, section_overlay0, 0, {}, {}, {},
                               [](std::uint8_t*, StandInRegisters&) {}},
                              "the cameras' tests see the effect set's end asked, not its tasks ended");
-    overlay("mask_bit", mask_bit_entry, [](std::uint8_t*, StandInRegisters& r) {
-        const std::uint32_t m = mips::lo32(r.a(0)) & 0xFFFF;
-        if ((m & 0xFF) != 0) {
-            r.set_v0(static_cast<std::uint32_t>(__builtin_ctz(m)));
-        } else if (m != 0) {
-            r.set_v0(31u - static_cast<std::uint32_t>(__builtin_clz(m)));
-        }
-    });
     overlay("view_limits", overlay_view_limits_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
         const gpr a = r.record(0, 4), b = r.record(1, 4);
         if (a != 0) set_f32(rdram, a, active->overlay_near);

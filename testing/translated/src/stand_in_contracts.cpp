@@ -36,15 +36,11 @@ constexpr RegisterUse profile_texts_reads[] = {{reg_a0, "the menu panel record; 
 constexpr RegisterUse profile_texts_sets[] = {{reg_v0, "the current slot index, 0 to 2"}};
 
 // The missions overlay's queries and the routines the special cameras call.
-constexpr RegisterUse mask_bit_reads[] = {{reg_a0, "a non-zero 16-bit mask"}};
-constexpr RegisterUse mask_bit_sets[] = {{reg_v0, "the lowest set bit's number when the low byte is set, else the highest's"}};
 constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
 constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's counter shows"}};
 constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
 constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
 constexpr RegisterUse chain_idle_sets[] = {{reg_v0, "1 when the chain's state byte (0x800FD2D8) is 0 or 4, else 0"}};
-constexpr RegisterUse channel_reads[] = {{reg_a0, "the channel (low byte)"}};
-constexpr RegisterUse player_ready_sets[] = {{reg_v0, "0 when the channel's mode word is 1 and its float is above the threshold, else 1"}};
 
 // The level routines' callees.
 constexpr RegisterUse cutscene_name_reads[] = {{reg_a0, "the model name"},
@@ -79,7 +75,6 @@ constexpr RegisterUse contact_test_sets[] = {{reg_v0, "0 nothing hit (at once wh
 constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set entry"}};
 
 // The kind-55 object's suction's push.
-constexpr RegisterUse player_push_reads[] = {{reg_a0, "the state record's index (low byte)"}, {reg_a1, "three floats"}};
 // The carousel's caption text of an entry.
 
 constexpr StandInContract contracts[] = {
@@ -87,7 +82,6 @@ constexpr StandInContract contracts[] = {
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {kind55_intake_handler, "func_80075ED0", section_main, handler_reads, 0, handler_sets},
     {kind55_marker_handler, "func_80076648", section_main, handler_reads, 0, handler_sets},
-    {player_push_entry, "ovl0_func_800A577C", section_overlay0, player_push_reads, 0, nothing},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
@@ -134,13 +128,11 @@ constexpr StandInContract contracts[] = {
     {mission_setup_entry, "ovl0_func_800EBE10", section_overlay0, nothing, 0, nothing},
     {mission_frame_loop_entry, "ovl0_func_800EC264", section_overlay0, nothing, 0, nothing},
     {mission_teardown_entry, "ovl0_func_800ED590", section_overlay0, nothing, 0, nothing},
-    {mask_bit_entry, "ovl0_func_800B099C", section_overlay0, mask_bit_reads, 0, mask_bit_sets},
     {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},
     {cockpit_query_entry, "ovl0_func_800F0AC0", section_overlay0, nothing, 0, cockpit_query_sets},
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
     {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
-    {player_ready_entry, "ovl0_func_800A6EEC", section_overlay0, channel_reads, 0, player_ready_sets},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
     {hud_restart_entry, "ovl0_func_800B5878", section_overlay0, nothing, 0, nothing},
     {screen_wipe_entry, "ovl0_func_800B58A8", section_overlay0, screen_wipe_reads, 0, nothing},

@@ -201,7 +201,7 @@ TEST_F(Switching, TheFirstPersonButtonSwitchesOnceAndThenOnlyRefreshes) {
     EXPECT_EQ(read_u32(counter), 0u);
     EXPECT_EQ(vec(preset(5) + CameraRecord::position), glm::dvec3(glm::vec3(moved[3])));
     EXPECT_EQ(read_bytes(preset(5) + CameraRecord::matrix, 48), read_bytes(player + ObjectStateRecord::matrix, 48));
-    EXPECT_EQ(calls(), std::vector<std::string>{"mask_bit"});
+    EXPECT_TRUE(calls().empty());
     EXPECT_TRUE(published());
 }
 

@@ -1,5 +1,5 @@
-// The hover update with the missions overlay's movement step and the
-// player's push stood in for: the bob along the up axis, and the suction
+// The hover update with the missions overlay's movement step stood in for
+// and the player's push stored for real: the bob along the up axis, and the suction
 // inside its cone and range only, by the square of the depth.
 #include <cmath>
 
@@ -40,12 +40,6 @@ protected:
         // checked by the arguments they get; the motion has tests of its own.
         const std::string motion_apart = "the kind-55 body's calls into the mission motion, checked apart from it";
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB59C", body_movement_step_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
-        stand_ins.add(StandInSpec{"ovl0_func_800A577C", player_push_entry, translated::section_overlay0, 0, {}, {}, {},
-                                  [this](std::uint8_t* r, translated::testing::StandInRegisters& regs) {
-                                      const mips::gpr v = regs.record(1, 12);
-                                      for (int c = 0; c < 3; ++c) pushed[c] = translated::support::load_float(r, v + 4 * c);
-                                      ++pushes;
-                                  }});
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB004", body_movement_entry, translated::section_overlay0, 3, {}, {}, {}, {}}, motion_apart);
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB37C", body_movement_speed_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB67C", body_movement_flags_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
@@ -105,8 +99,6 @@ protected:
     translated::testing::StandIns stand_ins;
     std::unique_ptr<translated::testing::CodeBinder> binder;
     std::uint32_t self = 0;
-    float pushed[3] = {};
-    int pushes = 0;
 };
 
 // The bob moves the position along the object's own up axis by the sine of
@@ -162,6 +154,10 @@ TEST_F(Kind55Hover, CollapseHandsOverToTheFall) {
 TEST_P(Kind55Hover, SuctionPullsInsideTheConeAndRange) {
     const SuctionCase c = GetParam();
     put(ObjectStateRecord::at(0) + ObjectStateRecord::position, c.player);
+    // The player's push vector, which only the suction writes.
+    const std::uint32_t push = ObjectStateRecord::at(0) + ObjectStateRecord::push;
+    const Vector3f untouched(7.0f, -7.0f, 7.0f);
+    put(push, untouched);
     update(0.0f);
     set_args({model_instance, K::intake_part_name, 0, part_out});
     set_stack_arg(0, 0);
@@ -171,15 +167,14 @@ TEST_P(Kind55Hover, SuctionPullsInsideTheConeAndRange) {
     const Vector3f to = c.player - part;
     const float d = to.norm();
     ASSERT_EQ(facing.dot(to / d) > 0.5f && d < 100.0f, c.pulls) << "the case's geometry";
+    const Vector3f pushed = get(push);
     if (!c.pulls) {
-        EXPECT_EQ(pushes, 0);
+        EXPECT_EQ(pushed, untouched);
         return;
     }
-    ASSERT_EQ(pushes, 1);
     const float x = (100.0f - d) * 0.5f;
     const Vector3f expected = to / d * -(x * x);
-    EXPECT_TRUE(Vector3f(pushed[0], pushed[1], pushed[2]).isApprox(expected, 1e-4f))
-        << Vector3f(pushed[0], pushed[1], pushed[2]).transpose() << " against " << expected.transpose();
+    EXPECT_TRUE(pushed.isApprox(expected, 1e-4f)) << pushed.transpose() << " against " << expected.transpose();
 }
 
 // Drawing tells every falling section with the same draw context.

@@ -14,6 +14,7 @@
 #include "records/camera.h"
 #include "records/game_tasks.h"
 #include "records/math_records.h"
+#include "records/mission_kinds.h"
 #include "records/mission_player_weapons.h"
 #include "records/object_state_record.h"
 
@@ -22,11 +23,8 @@ using R = WeaponAimRecord;
 
 namespace {
 
-// The player side's readiness test, not measured here: the selection answers first.
-void ready(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 1; }
-
 struct WeaponMachine {
-    translated::testing::CodeBinder binder{{{ready, translated::section_overlay0, player_ready_entry, 0}}};
+    translated::testing::CodeBinder binder;
     WeaponMachine() {
         binder.install();
         binder.bind_overlay(missions_overlay);
@@ -52,6 +50,7 @@ struct Machine : WeaponMachine, translated::testing::TaskMachine {
         dbl(MarkerData::impact_screen, 10.0);
         word(ObjectStateRecord::at(0) + ObjectStateRecord::lookup_value, 1);
         word(mission_flags, 0);
+        word(KindChannels::modes, 0);  // the player side's channel 0 ready
         word(ProgressRecord::address + ProgressRecord::unlock_flag_word, option_aim_marks);
         for (std::uint32_t k = 0; k < 12; ++k) real(motion + 4 * k, k == 5 || k == 7 ? 1.0f : 0.0f);
         word(view + view_record::selector1_objects, 0);

@@ -58,7 +58,7 @@ TEST_F(Modes, AnUnreadyCraftRefusesAndTheReadinessTestCanMakeItReady) {
     set_selection(0);
     EXPECT_EQ(run("#."), "--");
     EXPECT_EQ(calls("func_8008DB88").size(), 1u);
-    player_ready = 1;
+    set_player_ready(true);
     EXPECT_EQ(run("#."), "U-");
 }
 

@@ -150,7 +150,7 @@ TEST_F(Slots, ModeNineKeepsItsStateAndAnUnreadyCraftGetsNoAlpha) {
 }
 
 TEST_F(Slots, TheReadinessTestAloneGivesTheAlpha) {
-    player_ready = 1;
+    set_player_ready(true);
     set_args({0, R::mode_single, 1, 0});
     call_game(ovl0_func_800ED9E0);
     EXPECT_EQ(read_float(slot_at(0) + R::alpha_scale), SlotValues::fill_alpha);
@@ -232,7 +232,7 @@ TEST_F(Slots, ModeResetAndRefill) {
         write_u8(r + R::uses, 0);
         write_u8(r + R::uses_full, static_cast<std::uint8_t>(5 + s));
     }
-    player_ready = 1;
+    set_player_ready(true);
     call_game(ovl0_func_800F090C);
     EXPECT_EQ(read_u8(slot_at(0) + R::state), 0u);
     EXPECT_EQ(read_u8(slot_at(0) + R::locked), 1u) << "mode 4 holds no lock";

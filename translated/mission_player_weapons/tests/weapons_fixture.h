@@ -1,6 +1,6 @@
 #pragma once
 // The bench of the weapon slots: overlay 0 bound, the player side's
-// readiness test stood in for from its contract, the calls into the landed
+// channel 0 busy unless a test makes it ready, the calls into the landed
 // routines the slots use watched as they are entered (they run for real:
 // the audio is not started, so the sound routines answer their defaults),
 // the slots' overlay data planted and both slot records poisoned.
@@ -17,6 +17,7 @@
 #include "records/assets.h"
 #include "records/model_mesh.h"
 #include "records/game_progress.h"
+#include "records/mission_kinds.h"
 #include "records/mission_player_weapons.h"
 #include "records/object_state_record.h"
 #include "halden/translated.h"
@@ -41,11 +42,7 @@ protected:
     static constexpr std::uint32_t first_handle = 0x40;
     static constexpr std::uint32_t names_at = scratch_start;
 
-    void add_stand_ins(StandIns& s) override {
-        s.add({"ovl0_func_800A6EEC", player_ready_entry, translated::section_overlay0, 0, {}, {}, {},
-               [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(player_ready); }});
-        more_stand_ins(s);
-    }
+    void add_stand_ins(StandIns& s) override { more_stand_ins(s); }
     virtual void more_stand_ins(StandIns&) {}
 
     void SetUp() override {
@@ -66,6 +63,7 @@ protected:
         write_u32(mission_flags, 0);
         write_u32(ProgressRecord::address + ProgressRecord::unlock_flag_word, 0);
         set_selection(0);
+        set_player_ready(false);
         stand_ins.clear();
     }
 
@@ -92,7 +90,7 @@ protected:
     static constexpr const char* watched_names[] = {"func_8004CCD8", "func_8001CA04", "func_80036498", "func_800868BC",
                                                     "func_800864BC", "func_80086958", "func_8008DB88", "func_8008DD50",
                                                     "func_80037558", "func_80055C10", "func_80035CAC", "func_8004FBC4",
-                                                    "func_800513B0", "ovl0_func_800B8A04"};
+                                                    "func_800513B0", "ovl0_func_800B8A04", "ovl0_func_800A6EEC"};
     std::vector<Entered> entered;
 
     // The calls of a routine by name: the stand-ins' and the watched ones.
@@ -129,7 +127,13 @@ protected:
         write_u8(e, 0);
     }
 
-    std::uint32_t player_ready = 0;
+    // The player side's channel 0: busy (mode 1, its value above the
+    // threshold) or ready.
+    void set_player_ready(bool ready) {
+        write_float(KindCommonConstants::channel_threshold, 0.5f);
+        write_u32(KindChannels::modes, KindChannels::busy_mode);
+        write_float(KindChannels::values, ready ? 0.5f : 0.75f);
+    }
 
 private:
     static inline WeaponTest* watching = nullptr;

@@ -4,9 +4,8 @@
 // (plausible values, each with its reason; angles in the game's degrees),
 // the missions overlay's angle and vector routines run for real and noted in
 // the stand-ins' log, and stand-ins for the routines the cameras call that
-// are not written yet: the overlay's state queries and view limits, its mask
-// bit numbers, and its start-position, camera-control and group routines,
-// which only log. The objects' models are spheres, some with box and
+// are not written yet: the overlay's state queries and view limits, and its
+// start-position, camera-control and group routines, which only log. The objects' models are spheres, some with box and
 // cylinder parts, planted as instances for the real segment test, and the
 // ground is a planted grid that the real ground queries sample.
 #include <cstdint>

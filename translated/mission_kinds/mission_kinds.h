@@ -1,0 +1,46 @@
+#pragma once
+// The routines every kind of player craft shares, in the missions overlay:
+// the common set-up of an object's state, the combined action mask, the
+// vibration by level, the voice clips with their guards, the push vector's
+// store, two small readers, the bit number of a button mask, and the choice
+// of what a craft's weapon aims at.
+#include <cstdint>
+#include <span>
+
+#include "sections/code_sections.h"
+#include "halden/context.h"
+#include "halden/translated.h"
+
+// a0 object state: the common state of a kind's set-up, a previous life's
+// child group and looping sound ended.
+[[gnu::noinline]] void ovl0_func_800A4E48(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state: the player's combined action mask takes four of its masks.
+[[gnu::noinline]] void ovl0_func_800A4D84(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 level: that level's vibration pattern started.
+[[gnu::noinline]] void ovl0_func_800A54D8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 clip, a1 flags: the clip spoken unless it was the last one.
+[[gnu::noinline]] void ovl0_func_800A55DC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 clip, a1 flags: v0 1 when spoken, a line of the mission's table only once.
+[[gnu::noinline]] void ovl0_func_800A5640(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 clip: a line of the mission's table may be spoken again.
+[[gnu::noinline]] void ovl0_func_800A572C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object index, a1 three words: the object's push vector.
+[[gnu::noinline]] void ovl0_func_800A577C(std::uint8_t* rdram, RegisterContext* ctx);
+// f0 the play area's low vertical bound.
+[[gnu::noinline]] void ovl0_func_800A5878(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 channel: v0 0 while the channel is busy, else 1.
+[[gnu::noinline]] void ovl0_func_800A6EEC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 aiming frame, a1 aim point out, a2 held target, a3 range bits,
+// sp+16 minimum cosine, sp+20 shot speed, sp+24 side mode: v0 the target or
+// 0xFFFF.
+[[gnu::noinline]] void ovl0_func_800A7A58(std::uint8_t* rdram, RegisterContext* ctx);
+// The same in any direction, sp+16 and sp+20 as above.
+[[gnu::noinline]] void ovl0_func_800A8C18(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 button mask: v0 and v1 its bit number, 0 for no bit.
+[[gnu::noinline]] void ovl0_func_800B099C(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> mission_kinds_functions();
+
+}  // namespace translated

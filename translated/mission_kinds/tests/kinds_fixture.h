@@ -1,0 +1,85 @@
+#pragma once
+// The bench of the kinds' common routines: overlay 0 bound, object 0's
+// state record at rest, the speech queue empty and open so that what the
+// voice routines ask shows in its requests, and the vibration service with
+// its lock's token and no pattern running.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "aesk_testing/translated/mission_bench.h"
+#include "records/addresses.h"
+#include "records/camera.h"
+#include "records/controller.h"
+#include "records/game_progress.h"
+#include "records/mission_flight.h"
+#include "records/mission_kinds.h"
+#include "records/object_state_record.h"
+#include "records/speech_queue.h"
+
+namespace kinds_testing {
+
+using namespace translated::records;
+
+// A queued speech request as the voice routines leave it.
+struct Spoken {
+    std::uint32_t clip, level, flags;
+    bool operator==(const Spoken&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& o, const Spoken& s) {
+    return o << "{" << s.clip << ", level " << s.level << ", flags " << s.flags << "}";
+}
+
+class KindTest : public translated::testing::MissionTest {
+public:
+    using R = ObjectStateRecord;
+    static constexpr std::uint32_t record = R::at(0);
+    static constexpr std::uint32_t S = record + R::start_block;
+    static constexpr float guarded_pause = 3.25f, once_pause = 4.75f, channel_threshold = 0.5f;
+
+protected:
+    void SetUp() override {
+        MissionTest::SetUp();
+        if (HasFatalFailure()) return;
+        write_u32(record + R::object_index, 0);
+        write_u32(record + R::vibration_handle, 0xFFFFFFFFu);
+        write_u32(record + R::vibration_level, 0);
+        write_u8(game_mission_index, 0);
+        write_u32(FlightGlobals::last_voice_clip, 0xFFFFFFFFu);
+        write_float(FlightGlobals::voice_pause_timer, 0.0f);
+        write_float(KindCommonConstants::guarded_voice_pause, guarded_pause);
+        write_float(KindCommonConstants::once_voice_pause, once_pause);
+        write_float(KindCommonConstants::channel_threshold, channel_threshold);
+        for (std::uint32_t f : {SpeechState::exclusive, SpeechState::ignore, SpeechState::hold, SpeechState::current_slot,
+                                SpeechState::read_index, SpeechState::write_index})
+            write_u8(SpeechState::field(f), 0);
+        write_u8(SpeechState::field(SpeechState::free_entries), SpeechRequest::count);
+        write_u32(GameProgress::address + GameProgress::flags, 0);
+        write_u32(CameraGlobals::mission_end_code, 0);
+        write_words(controller_lock, {0, 0, 1, 0, 1, controller_lock_buffer});
+        write_u8(rumble_off, 0);
+        write_u32(next_pattern_id, 40);
+        for (std::uint32_t p = 0; p < port_count; ++p) {
+            write_u8(PortRecord::table + PortRecord::size * p + PortRecord::pattern_active, 0);
+            write_u32(PortRecord::table + PortRecord::size * p + PortRecord::pattern_id, 0xFFFFFFFFu);
+        }
+    }
+
+    // The requests in the queue, oldest first.
+    std::vector<Spoken> spoken() const {
+        std::vector<Spoken> out;
+        const std::uint32_t first = read_u8(SpeechState::field(SpeechState::read_index));
+        const std::uint32_t queued = SpeechRequest::count - read_u8(SpeechState::field(SpeechState::free_entries));
+        for (std::uint32_t k = 0; k < queued; ++k) {
+            const std::uint32_t r = SpeechRequest::at((first + k) % SpeechRequest::count);
+            out.push_back({read_u16(r + SpeechRequest::clip), read_u8(r + SpeechRequest::level), read_u16(r + SpeechRequest::flags)});
+        }
+        return out;
+    }
+    std::uint32_t last_clip() const { return read_u32(FlightGlobals::last_voice_clip); }
+    float voice_timer() const { return read_float(FlightGlobals::voice_pause_timer); }
+};
+
+}  // namespace kinds_testing
