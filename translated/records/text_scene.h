@@ -72,7 +72,7 @@ struct ScenePathObject {
 // The scene's words in the overlay's data.
 struct TextScene {
     static constexpr std::uint32_t listener_matrix = 0x800BFA60;  // 4x3 floats; the translation row at +0x24
-    static constexpr std::uint32_t effect_record = 0x800BFA90;    // SceneEffectRecord
+    static constexpr std::uint32_t effect_record = 0x800BFA90;    // AudioEffectParams (records/audio.h)
     static constexpr std::uint32_t listener_previous = 0x800BFAC0;  // 3 floats
     static constexpr std::uint32_t listener = 0x800BFAD0;         // SoundListener
     static constexpr std::uint32_t music_handle = 0x800BFB58;     // u32
@@ -83,19 +83,6 @@ struct TextScene {
     static constexpr std::uint32_t file_block = 0x800BFE7C;       // u32 the scene file's block
     static constexpr std::uint32_t text_page = 3;                 // the text page slot of the glyphs
     static constexpr std::uint32_t draw_list_entries = 8;
-};
-
-// The effect unit's set-up record: the fields the scene writes.
-struct SceneEffectRecord {
-    static constexpr std::uint32_t width = 0x00;     // u16
-    static constexpr std::uint32_t height = 0x02;    // u16
-    static constexpr std::uint32_t level = 0x12;     // byte
-    static constexpr std::uint32_t enabled = 0x1A;   // byte
-    static constexpr std::uint32_t amount = 0x1B;    // byte
-    static constexpr std::uint32_t mode = 0x1C;      // byte
-    static constexpr std::uint32_t taps = 0x1E;      // u16 each, four
-    static constexpr std::uint32_t tap_count = 4;
-    static constexpr std::uint32_t unit = 1;
 };
 
 // A line of the laid-out text: a ModelMesh with float vertices whose

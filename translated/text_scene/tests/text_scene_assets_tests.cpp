@@ -1,0 +1,175 @@
+// The scene's model choice, its camera and listener matrices and the sound
+// update of each frame: the level's tables as the choice leaves them, the
+// matrices against their inverses, and the listener's and the path
+// objects' audio calls recorded with their arguments.
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "aesk_testing/translated/call_recorder.h"
+#include "records/game_progress.h"
+#include "records/math_records.h"
+#include "text_scene/tests/text_scene_fixture.h"
+
+namespace text_scene_test {
+namespace {
+
+using translated::testing::CallRecorder;
+using translated::testing::RecordedCall;
+using P = ScenePathObject;
+using T = SceneLevelTables;
+
+class TextSceneAssetsTest : public TextSceneTest {
+protected:
+    void SetUp() override {
+        TextSceneTest::SetUp();
+        for (std::uint32_t p = 0; p < std::size(K::choices); ++p) {
+            write_cstring(K::choices[p].asset, "asset" + std::to_string(p));
+            write_cstring(K::choices[p].model, "model" + std::to_string(p));
+        }
+    }
+    void choose(std::uint32_t level, std::uint32_t progress) {
+        write_u8(GameProgress::address + GameProgress::scene_variant, progress);
+        set_args({level});
+        call(ovl1_func_800AA928);
+    }
+    std::array<std::uint32_t, 4> assets(std::uint32_t level) const {
+        std::array<std::uint32_t, 4> out{};
+        for (std::uint32_t h = 0; h < 4; ++h) out[h] = read_u32(T::asset_name(level, h));
+        return out;
+    }
+    std::array<float, 3> vec(std::uint32_t at) const { return {read_float(at), read_float(at + 4), read_float(at + 8)}; }
+    void put(std::uint32_t at, std::array<float, 3> v) {
+        for (std::uint32_t i = 0; i < 3; ++i) write_float(at + 4 * i, v[i]);
+    }
+
+    std::vector<RecordedCall> calls_of(std::initializer_list<std::string_view> names, const std::function<void()>& body) {
+        recorder.calls.clear();
+        recorder.trace(true);
+        body();
+        recorder.trace(false);
+        return recorder.named(names);
+    }
+    CallRecorder recorder{rdram, ctx};
+
+    static constexpr std::uint32_t other_name = 0x80370000u, same_name = 0x80370040u;
+};
+
+TEST_F(TextSceneAssetsTest, TheModelChoiceNamesTheFirstModelAndAddsItsAssetOnce) {
+    write_cstring(other_name, "other");
+    for (std::uint32_t p = 0; p < std::size(K::choices); ++p) {
+        SCOPED_TRACE(p);
+        const std::uint32_t level = p % 4;
+        for (std::uint32_t h = 0; h < 4; ++h) write_u32(T::asset_name(level, h), h == 0 ? other_name : 0);
+        choose(level, p);
+        choose(level, p);
+        EXPECT_EQ(read_u32(T::model_name(level, 0)), K::choices[p].model);
+        EXPECT_EQ(assets(level), (std::array<std::uint32_t, 4>{other_name, K::choices[p].asset, 0, 0}));
+    }
+}
+
+TEST_F(TextSceneAssetsTest, AnAssetOfTheSameNameIsNotAddedAgain) {
+    write_cstring(other_name, "other");
+    write_cstring(same_name, "asset4");
+    const std::array<std::uint32_t, 4> list{other_name, same_name, 0, 0};
+    for (std::uint32_t h = 0; h < 4; ++h) write_u32(T::asset_name(2, h), list[h]);
+    choose(2, 4);
+    EXPECT_EQ(assets(2), list);
+}
+
+TEST_F(TextSceneAssetsTest, AFullAssetListOrAProgressPastTheTableChangesNothingMore) {
+    write_cstring(other_name, "other");
+    for (std::uint32_t h = 0; h < 4; ++h) write_u32(T::asset_name(1, h), other_name);
+    write_u32(T::model_name(1, 0), 0x12345678);
+    choose(1, 2);
+    EXPECT_EQ(read_u32(T::model_name(1, 0)), K::choices[2].model);
+    EXPECT_EQ(assets(1), (std::array<std::uint32_t, 4>{other_name, other_name, other_name, other_name}));
+
+    write_u32(T::model_name(3, 0), 0x12345678);
+    for (std::uint32_t h = 0; h < 4; ++h) write_u32(T::asset_name(3, h), 0);
+    choose(3, 9);
+    EXPECT_EQ(read_u32(T::model_name(3, 0)), 0x12345678u);
+    EXPECT_EQ(assets(3), (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(TextSceneAssetsTest, TheCameraMatrixIsScaledAndRaisedAndTheViewHoldsItsInverse) {
+    write_float(K::camera_scale, 0.5f);
+    mips::set_fpr_s(&ctx, 12, 7.5f);
+    call(ovl1_func_800AAC60);
+    EXPECT_EQ(v0(), TextScene::listener_matrix);
+    const std::array<float, 12> matrix{0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 1.0f, 0, 7.5f, 0};
+    const std::array<float, 12> inverse{2.0f, 0, 0, 0, 2.0f, 0, 0, 0, 1.0f, 0, -15.0f, 0};
+    for (int k = 0; k < 12; ++k) {
+        EXPECT_FLOAT_EQ(read_float(TextScene::listener_matrix + mtx43::element(k)), matrix[k]) << k;
+        EXPECT_NEAR(read_float(TextScene::view + view_record::matrix + mtx43::element(k)), inverse[k], 1e-5f) << k;
+    }
+}
+
+// The sound update: the fade grows with the frame step while the camera is
+// off its start, is held at its full value and starts again from 0 on every
+// frame with the camera at 0; the levels follow it.
+struct FadeCase {
+    const char* name;
+    float fade, step, offset;
+    float expected;
+};
+
+class SoundUpdate : public TextSceneAssetsTest, public ::testing::WithParamInterface<FadeCase> {};
+
+TEST_P(SoundUpdate, FadesTheObjectsAndMovesTheListener) {
+    const FadeCase& c = GetParam();
+    constexpr float length = 4.0f, full = 0.8f;
+    write_float(K::fade_length, length);
+    write_float(K::fade_full, full);
+    write_float(T::sound_fade, c.fade);
+    write_u8(T::path_count(1), 2);
+    const std::array<std::uint32_t, 2> levels{120, 90};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const std::uint32_t r = P::at(i);
+        write_u8(r + P::level, levels[i]);
+        put(r + P::position, {1.0f + i, 2.0f, 3.0f});
+        put(r + P::previous, {0.5f, 2.5f + i, 3.0f});
+    }
+    put(TextScene::listener_previous, {0.0f, 1.0f, 0.0f});
+    mips::set_fpr_s(&ctx, 12, c.step);
+    mips::set_fpr_s(&ctx, 14, c.offset);
+    ctx.r[mips::a2] = 1;
+    const std::vector<RecordedCall> calls =
+        calls_of({"func_80086234", "func_80086958"}, [&] { call(ovl1_func_800AA278); });
+    EXPECT_FLOAT_EQ(read_float(T::sound_fade), c.expected);
+
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].name, "func_80086234");
+    EXPECT_EQ(calls[0].a[0], TextScene::listener);
+    // The listener at the matrix's translation (0, offset, 0), its velocity
+    // from last frame's position, facing the matrix's third column.
+    EXPECT_EQ(vec(calls[0].a[1]), (std::array<float, 3>{0.0f, c.offset, 0.0f}));
+    const float vy = c.step > 0.0f ? (c.offset - 1.0f) / c.step : 0.0f;
+    EXPECT_EQ(vec(calls[0].a[2]), (std::array<float, 3>{0.0f, vy, 0.0f}));
+    EXPECT_EQ(vec(calls[0].a[3]), (std::array<float, 3>{0.0f, 0.0f, full}));
+    EXPECT_EQ(vec(calls[0].words[0]), (std::array<float, 3>{-0.0f, -0.625f, -0.0f}));
+    EXPECT_EQ(calls[0].words[1], 127u);
+    EXPECT_EQ(vec(TextScene::listener_previous), (std::array<float, 3>{0.0f, c.offset, 0.0f}));
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const std::uint32_t r = P::at(i);
+        const RecordedCall& k = calls[1 + i];
+        EXPECT_EQ(k.name, "func_80086958");
+        EXPECT_EQ(k.a[0], r + P::emitter);
+        EXPECT_EQ(k.a[1], r + P::position);
+        EXPECT_EQ(k.a[3], static_cast<std::uint32_t>(c.expected * static_cast<float>(levels[i])));
+        EXPECT_EQ(vec(r + P::previous), vec(r + P::position));
+    }
+    // The last object's motion over the frame, not divided by the step.
+    EXPECT_EQ(vec(calls[2].a[2]), (std::array<float, 3>{1.5f, -1.5f, 0.0f}));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextScene, SoundUpdate,
+                         ::testing::Values(FadeCase{"growing", 0.25f, 1.0f, 3.0f, 0.5f},
+                                           FadeCase{"held_full", 0.75f, 1.0f, 3.0f, 0.8f},
+                                           FadeCase{"camera_at_zero", 0.75f, 1.0f, 0.0f, 0.0f},
+                                           FadeCase{"no_step", 0.25f, 0.0f, 3.0f, 0.25f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace text_scene_test
