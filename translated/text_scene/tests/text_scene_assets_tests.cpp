@@ -3,11 +3,13 @@
 // matrices against their inverses, and the listener's and the path
 // objects' audio calls recorded with their arguments.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <string>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "records/audio.h"
 #include "records/game_progress.h"
 #include "records/math_records.h"
 #include "text_scene/tests/text_scene_fixture.h"
@@ -170,6 +172,141 @@ INSTANTIATE_TEST_SUITE_P(TextScene, SoundUpdate,
                                            FadeCase{"camera_at_zero", 0.75f, 1.0f, 0.0f, 0.0f},
                                            FadeCase{"no_step", 0.25f, 0.0f, 3.0f, 0.25f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+// The sound set-up: a sound by the first letter of each path object's
+// model name, with the roll-offs of the image planted apart.
+struct LetterCase {
+    char letter;
+    const char* routine;
+    float distance, roll_off;
+    std::uint32_t id, loud, quiet, last, level;
+};
+
+class SoundSetUp : public TextSceneAssetsTest, public ::testing::WithParamInterface<LetterCase> {
+protected:
+    void SetUp() override {
+        TextSceneAssetsTest::SetUp();
+        write_float(K::sound_near, 1.5f);
+        write_float(K::sound_f, 2.5f);
+        write_float(K::sound_k, 3.5f);
+        write_float(K::sound_t, 4.5f);
+        write_float(K::sound_x, 5.5f);
+        write_float(K::listener_near, 6.5f);
+        write_float(K::listener_far, 7.5f);
+        for (std::uint32_t i = 0; i < 4; ++i) write_u8(P::at(i) + P::level, 55);
+    }
+    std::vector<RecordedCall> set_up(std::uint32_t level) {
+        set_args({level});
+        return calls_of({"func_800864BC", "func_800866C0", "func_80086074", "func_8008DF84", "func_800847E8", "func_8005AFCC",
+                         "func_8005B368", "func_8008D91C"},
+                        [&] { call(ovl1_func_800A9D48); });
+    }
+    static constexpr std::uint32_t names_at = 0x80370100u;
+    void name(std::uint32_t level, std::uint32_t i, const std::string& text) {
+        write_cstring(names_at + 0x10 * (4 * level + i), text);
+        write_u32(T::model_name(level, i), names_at + 0x10 * (4 * level + i));
+    }
+    static std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+};
+
+TEST_P(SoundSetUp, StartsTheSoundOfTheModelNamesFirstLetter) {
+    const LetterCase& c = GetParam();
+    write_u8(T::path_count(2), 1);
+    name(2, 0, std::string(1, c.letter) + "wing");
+    const std::vector<RecordedCall> calls = set_up(2);
+    std::vector<RecordedCall> starts;
+    for (const RecordedCall& k : calls) {
+        if (k.name == "func_800864BC" || k.name == "func_800866C0") starts.push_back(k);
+    }
+    ASSERT_EQ(starts.size(), 1u);
+    const RecordedCall& k = starts[0];
+    const std::uint32_t r = P::at(0);
+    EXPECT_EQ(k.name, c.routine);
+    EXPECT_EQ(k.a[0], r + P::emitter);
+    EXPECT_EQ(k.a[1], r + P::position);
+    EXPECT_EQ(vec(k.a[2]), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(k.a[3], bits(c.distance));
+    EXPECT_EQ(k.words[0], bits(c.roll_off));
+    EXPECT_EQ(k.words[1], 15u);
+    EXPECT_EQ(k.words[2], c.id);
+    EXPECT_EQ(k.words[3], c.loud);
+    EXPECT_EQ(k.words[4], c.quiet);
+    if (k.name == "func_800866C0") EXPECT_EQ(k.words[5], c.last);
+    EXPECT_EQ(read_u8(r + P::level), c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextScene, SoundSetUp,
+                         ::testing::Values(LetterCase{'a', "func_800864BC", 10.0f, 1.5f, 14, 0, 0, 0, 120},
+                                           LetterCase{'f', "func_800864BC", 12.0f, 2.5f, 45, 120, 0, 0, 120},
+                                           LetterCase{'k', "func_800864BC", 10.0f, 3.5f, 110, 90, 0, 0, 110},
+                                           LetterCase{'s', "func_800864BC", 10.0f, 0.0f, 18, 120, 0, 0, 90},
+                                           LetterCase{'t', "func_800866C0", 21.0f, 4.5f, 6, 1, 127, 40, 127},
+                                           LetterCase{'v', "func_800864BC", 10.0f, 1.5f, 17, 120, 0, 0, 100},
+                                           LetterCase{'x', "func_800864BC", 10.0f, 5.5f, 13, 0, 0, 0, 120},
+                                           LetterCase{'y', "func_800864BC", 10.0f, 1.5f, 16, 120, 0, 0, 100}),
+                         [](const auto& info) { return std::string(1, info.param.letter); });
+
+TEST_F(SoundSetUp, OtherLettersAreSilentAndANameOfZeroEndsTheSounds) {
+    write_u8(T::path_count(1), 4);
+    name(1, 0, "bird");
+    name(1, 1, "arrow");
+    write_u32(T::model_name(1, 2), 0);
+    name(1, 3, "xwing");
+    const std::vector<RecordedCall> calls = set_up(1);
+    std::vector<std::string> order;
+    for (const RecordedCall& k : calls) order.push_back(k.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"func_8005B368", "func_8005AFCC", "func_8008D91C", "func_8008D91C",
+                                               "func_8008DF84", "func_800847E8", "func_800864BC", "func_80086074"}));
+    EXPECT_EQ(calls[6].a[0], P::at(1) + P::emitter);
+    EXPECT_EQ(read_u8(P::at(0) + P::level), 55u);
+    EXPECT_EQ(read_u8(P::at(1) + P::level), 120u);
+    EXPECT_EQ(read_u8(P::at(3) + P::level), 55u);
+}
+
+TEST_F(SoundSetUp, LoadsTheSoundDataSetsTheEffectUnitAndPlacesTheListener) {
+    write_u32(main_job_id, 0x1234);
+    write_u8(T::path_count(0), 1);
+    name(0, 0, "zed");
+    const std::vector<RecordedCall> calls = set_up(0);
+    ASSERT_EQ(calls.size(), 7u);
+    EXPECT_EQ(calls[0].a[0], 2u);                                           // func_8005B368
+    EXPECT_EQ(calls[1].a[0], 0x1234u);                                      // func_8005AFCC
+    EXPECT_EQ(calls[1].a[1], 2u);
+    EXPECT_EQ((std::array<std::uint32_t, 3>{calls[2].a[0], calls[2].a[1], calls[2].a[2]}),
+              (std::array<std::uint32_t, 3>{127, 50, 254}));
+    EXPECT_EQ((std::array<std::uint32_t, 3>{calls[3].a[0], calls[3].a[1], calls[3].a[2]}),
+              (std::array<std::uint32_t, 3>{120, 50, 253}));
+    EXPECT_EQ(calls[4].a[0], TextScene::effect_record);
+    using E = AudioEffectParams;
+    const std::uint32_t e = TextScene::effect_record;
+    EXPECT_EQ(read_u16(e + E::delay_ms), 160u);
+    EXPECT_EQ(read_u16(e + E::tap_ms), 160u);
+    EXPECT_EQ(read_u8(e + E::tap_gains), 120u);
+    EXPECT_EQ(read_u8(e + E::tap_count), 1u);
+    EXPECT_EQ(read_u8(e + E::level), 50u);
+    EXPECT_EQ(read_u8(e + E::filter_on), 1u);
+    const std::uint32_t filter[] = {1310, 3932, 6553, 2048};
+    for (std::uint32_t c = 0; c < 4; ++c) EXPECT_EQ(read_u16(e + E::filter + 2 * c), filter[c]);
+    EXPECT_EQ(calls[5].a[0], 2u);  // func_800847E8: bank and program set 2
+    EXPECT_EQ(calls[5].a[1], 2u);
+    EXPECT_EQ(calls[5].a[3], 0u);
+    const RecordedCall& l = calls[6];
+    EXPECT_EQ(l.name, "func_80086074");
+    EXPECT_EQ(l.a[0], TextScene::listener);
+    EXPECT_EQ(vec(l.a[1]), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(vec(l.a[2]), (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(l.a[3], l.a[2]);
+    EXPECT_EQ(vec(l.words[0]), (std::array<float, 3>{-0.0f, -0.625f, -0.0f}));
+    EXPECT_EQ(l.words[1], bits(6.5f));
+    EXPECT_EQ(l.words[2], bits(6.5f));
+    EXPECT_EQ(l.words[3], bits(7.5f));
+    EXPECT_EQ(l.words[4], 0u);
+    EXPECT_EQ(l.words[5], 127u);
+    // The view's matrix: the inverse of the listener's scale.
+    EXPECT_FLOAT_EQ(read_float(TextScene::view + view_record::matrix), 1.6f);
+    EXPECT_EQ(read_u32(TextScene::music_handle), 0xFFFFFFFFu);
+}
 
 }  // namespace
 }  // namespace text_scene_test
