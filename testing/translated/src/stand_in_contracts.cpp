@@ -122,7 +122,6 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind71, "ovl0_func_800DC080", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
-    {frontend_fade_element_entry, "ovl1_func_800A5174", section_overlay1, nothing, 0, nothing},
     {main_menu_entry, "ovl1_func_800AB350", section_overlay1, main_menu_reads, 0, nothing},
     {mission_outcome_entry, "ovl1_func_800B6588", section_overlay1, outcome_reads, 0, nothing},
     {opening_scene_entry, "ovl1_func_800A8B80", section_overlay1, opening_reads, 0, nothing},
