@@ -85,6 +85,37 @@ struct TextScene {
     static constexpr std::uint32_t draw_list_entries = 8;
 };
 
+// The scene routine's variables, a block of its stack frame.
+struct TextSceneVariables {
+    static constexpr std::uint32_t controller = 0x00;     // byte
+    static constexpr std::uint32_t level = 0x01;          // byte 0..3
+    static constexpr std::uint32_t state = 0x02;          // byte 0..4
+    static constexpr std::uint32_t show_model_1 = 0x03;   // byte: the second fixed model drawn while 1
+    static constexpr std::uint32_t done = 0x04;           // byte: a path object passed its path's end
+    static constexpr std::uint32_t sound_started = 0x05;  // byte: the fourth state's one sound
+    static constexpr std::uint32_t release_count = 0x08;  // u32: frames since show_model_1 was cleared
+    static constexpr std::uint32_t text_y = 0x0C;         // floats from here
+    static constexpr std::uint32_t fog_range = 0x10;
+    static constexpr std::uint32_t fog_near = 0x14;
+    static constexpr std::uint32_t state_1_timer = 0x18;
+    static constexpr std::uint32_t scroll_speed = 0x1C;
+    static constexpr std::uint32_t elapsed = 0x20;
+    static constexpr std::uint32_t state_4_timer = 0x24;
+    static constexpr std::uint32_t camera_offset = 0x28;
+    static constexpr std::uint32_t camera_progress = 0x2C;
+    static constexpr std::uint32_t frame_step = 0x30;
+    static constexpr std::uint32_t picture = 0x34;        // u32 picture descriptor
+    static constexpr std::uint32_t name = 0x38;           // 32 bytes: the picture's file name
+    static constexpr std::uint32_t name_room = 32;
+    static constexpr std::uint32_t text_block = 0x58;     // ModelNode of the text lines
+    static constexpr std::uint32_t eye = text_block + ModelNode::size;  // 3 floats: the effects' eye
+    static constexpr std::uint32_t size = eye + 12;
+    // The states.
+    static constexpr std::uint32_t first_frame = 0, showing = 1, scrolling = 2, camera_move = 3, flight = 4;
+    static constexpr std::uint32_t skip_buttons = 0x9000;
+    static constexpr std::uint32_t flight_sound = 36, flight_sound_volume = 115, flight_sound_pan = 64;
+};
+
 // A line of the laid-out text: a ModelMesh with float vertices whose
 // geometry is its glyph quads, and the word that keeps its vertex block
 // for freeing.

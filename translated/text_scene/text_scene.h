@@ -10,6 +10,9 @@
 
 // Makes the front end's fade picture (64 x 16) and keeps it for the screen fade.
 [[gnu::noinline]] void ovl1_func_800A5174(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 controller, a1 level: the whole scene, its frame loop run until its
+// closing fade has finished; the level's showing saved at the end.
+[[gnu::noinline]] void ovl1_func_800A8B80(std::uint8_t* rdram, RegisterContext* ctx);
 // The view, the render state, the draw lists, text page 3 and the scene file.
 [[gnu::noinline]] void ovl1_func_800A95C8(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 level, a1 the text block node: lays the level's text out; f0 the text's height.

@@ -7,6 +7,7 @@ namespace {
 // MIPS sizes up to the next routine; an overlay's spans are derived anew.
 constexpr FunctionEntry functions[] = {
     {ovl1_func_800A5174, section_overlay1, 0x800A5174, 0x28},
+    {ovl1_func_800A8B80, section_overlay1, 0x800A8B80, 0xA48},
     {ovl1_func_800A95C8, section_overlay1, 0x800A95C8, 0xDC},
     {ovl1_func_800A96A4, section_overlay1, 0x800A96A4, 0x6A4},
     {ovl1_func_800A9D48, section_overlay1, 0x800A9D48, 0x530},

@@ -22,7 +22,6 @@ constexpr std::span<const RegisterUse> nothing{};
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
 constexpr RegisterUse main_menu_reads[] = {{reg_a0, "0"}, {reg_a1, "the mode"}};
 constexpr RegisterUse outcome_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission statistics record"}, {reg_a2, "the mission"}, {reg_a3, "the mode"}};
-constexpr RegisterUse opening_reads[] = {{reg_a0, "0"}, {reg_a1, "the opening 0..3"}};
 constexpr RegisterUse briefing_build_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission's group"}, {reg_a2, "the mission's availability flags"}, {reg_a3, "the mission"}};
 constexpr RegisterUse briefing_frame_reads[] = {{reg_a0, "the mission"}};
 constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0xFFFFFE cancelled, else the choice"}};
@@ -124,7 +123,6 @@ constexpr StandInContract contracts[] = {
     // The front end and the cutscenes.
     {main_menu_entry, "ovl1_func_800AB350", section_overlay1, main_menu_reads, 0, nothing},
     {mission_outcome_entry, "ovl1_func_800B6588", section_overlay1, outcome_reads, 0, nothing},
-    {opening_scene_entry, "ovl1_func_800A8B80", section_overlay1, opening_reads, 0, nothing},
     {ending_text_entry, "ovl1_func_800B8098", section_overlay1, screen_zero_reads, 0, nothing},
     {timed_notice_entry, "ovl1_func_800B966C", section_overlay1, screen_zero_reads, 0, nothing},
     {extras_entry, "ovl1_func_800B9EA0", section_overlay1, screen_zero_reads, 0, nothing},

@@ -326,7 +326,7 @@ private:
         };
         screen("menu", main_menu_entry);
         screen("outcome", mission_outcome_entry);
-        screen("opening", opening_scene_entry);
+        screen("opening", opening_scene_entry, text_scene_stood_in);
         screen("ending text", ending_text_entry);
         screen("notice", timed_notice_entry);
         screen("extras", extras_entry);

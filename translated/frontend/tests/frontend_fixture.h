@@ -29,6 +29,8 @@ inline constexpr std::uint32_t grade_news = GamePlayState::address + GamePlaySta
 // speech and pictures all running.
 inline constexpr const char* entry_screen_stood_in =
     "the entry screen runs on its scene, texts and pictures; these tests follow the loop around it";
+inline constexpr const char* text_scene_stood_in =
+    "the scrolling-text scene runs on its scene file, models, texts and sound; these tests follow the loop around it";
 
 class FrontendTest : public translated::testing::FrontendHarness {
 protected:

@@ -232,7 +232,9 @@ TEST_P(SoundSetUp, StartsTheSoundOfTheModelNamesFirstLetter) {
     EXPECT_EQ(k.words[2], c.id);
     EXPECT_EQ(k.words[3], c.loud);
     EXPECT_EQ(k.words[4], c.quiet);
-    if (k.name == "func_800866C0") EXPECT_EQ(k.words[5], c.last);
+    if (k.name == "func_800866C0") {
+        EXPECT_EQ(k.words[5], c.last);
+    }
     EXPECT_EQ(read_u8(r + P::level), c.level);
 }
 
