@@ -10,6 +10,7 @@
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "records/audio.h"
+#include "records/assets.h"
 #include "records/game_progress.h"
 #include "records/math_records.h"
 #include "text_scene/tests/text_scene_fixture.h"
@@ -308,6 +309,81 @@ TEST_F(SoundSetUp, LoadsTheSoundDataSetsTheEffectUnitAndPlacesTheListener) {
     // The view's matrix: the inverse of the listener's scale.
     EXPECT_FLOAT_EQ(read_float(TextScene::view + view_record::matrix), 1.6f);
     EXPECT_EQ(read_u32(TextScene::music_handle), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace text_scene_test
+
+namespace text_scene_test {
+namespace {
+
+TEST_F(TextSceneAssetsTest, ReleasingTheModelsSkipsASlotAlreadyReleased) {
+    constexpr std::uint32_t instances = 0x80372000u, models = 0x80373000u;
+    const auto plant = [&](std::uint32_t k) {
+        const std::uint32_t i = instances + 0x100 * k, m = models + 0x100 * k;
+        write_u32(i + ModelInstance::model, m);
+        write_u16(i + ModelInstance::flags, ModelInstance::caller_memory);
+        write_u16(m + ModelRecord::instance_count, 2);
+        return i;
+    };
+    write_u32(SceneModelSlot::first + SceneModelSlot::instance, plant(0));
+    write_u32(SceneModelSlot::second + SceneModelSlot::instance, 0);
+    write_u8(T::path_count(3), 2);
+    write_u32(P::at(0) + P::instance, plant(1));
+    write_u32(P::at(1) + P::instance, plant(2));
+    write_u32(P::at(2) + P::instance, plant(3));  // past the level's count
+    set_args({3});
+    const std::vector<RecordedCall> calls = calls_of({"func_8004F000"}, [&] { call(ovl1_func_800AAB90); });
+    std::vector<std::uint32_t> released;
+    for (const RecordedCall& k : calls) released.push_back(k.a[0]);
+    EXPECT_EQ(released, (std::vector<std::uint32_t>{instances, instances + 0x100, instances + 0x200}));
+    for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(read_u16(models + 0x100 * k + ModelRecord::instance_count), k < 3 ? 1u : 2u);
+    // The slot's word is not cleared by the release.
+    EXPECT_EQ(read_u32(SceneModelSlot::first + SceneModelSlot::instance), instances);
+}
+
+TEST_F(TextSceneAssetsTest, TheTearDownFreesTheFileThePageAndBothListsSecondFirst) {
+    const translated::testing::HeapUse before = heap();
+    const auto block = [&](std::uint32_t size) {
+        set_args({size, 0});
+        call(func_800020C0);
+        return v0();
+    };
+    const std::uint32_t file = block(0x100), first = block(0x40), second = block(0x40);
+    write_u32(TextScene::file_block, file);
+    write_u32(TextScene::first_draw_list, first);
+    write_u32(TextScene::second_draw_list, second);
+    const std::vector<RecordedCall> calls =
+        calls_of({"func_8000227C", "func_80079960"}, [&] { call(ovl1_func_800AAA9C); });
+    std::vector<std::string> names;
+    std::vector<std::uint32_t> args;
+    for (const RecordedCall& k : calls) {
+        names.push_back(k.name);
+        args.push_back(k.a[0]);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"func_8000227C", "func_80079960", "func_8000227C", "func_8000227C"}));
+    EXPECT_EQ(args, (std::vector<std::uint32_t>{file, TextScene::text_page, second, first}));
+    EXPECT_EQ(heap(), before);
+    EXPECT_EQ(read_u32(font_at + MenuFontRecord::char_map), 0u);
+}
+
+TEST_F(TextSceneAssetsTest, ALevelOrAPathObjectCountPastTheTablesStopsNamingTheRoutine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            set_args({4});
+            call(ovl1_func_800AA928);
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800AA928: scene level outside 0..3");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            write_u8(T::path_count(2), 5);
+            set_args({2});
+            call(ovl1_func_800AAB90);
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800AAB90: scene path-object count above 4");
 }
 
 }  // namespace
