@@ -30,6 +30,7 @@
 #include "sound/sound_positional.h"
 #include "speech_queue/speech_queue.h"
 #include "text_scene/text_scene.h"
+#include "text_scene/text_scene_support.h"
 
 using mips::addr;
 using mips::gpr;
@@ -37,6 +38,8 @@ using mips::lo32;
 using namespace translated::records;
 namespace support = translated::support;
 namespace view_record = translated::records::view_record;
+using translated::text_scene::checked_level;
+using translated::text_scene::path_count;
 using support::call;
 using support::float_gpr;
 using support::image_float;
@@ -53,18 +56,6 @@ using M = SceneModelSlot;
 constexpr float listener_scale = 0.625f;
 // The unsigned conversion's bound: the compiler's 2^31.
 constexpr float unsigned_bound = 2147483648.0f;
-
-std::uint32_t checked_level(const char* routine, std::uint32_t level) {
-    if (level >= SceneLevelTables::levels) support::stop(routine, "scene level outside 0..3", level);
-    return level;
-}
-
-// The level's path-object count: the records hold four.
-std::uint32_t path_count(std::uint8_t* rdram, const char* routine, std::uint32_t level) {
-    const std::uint32_t count = lo32(mips::lbu(rdram, addr(SceneLevelTables::path_count(level))));
-    if (count > P::most) support::stop(routine, "scene path-object count above 4", count);
-    return count;
-}
 
 gpr word(std::uint8_t* rdram, std::uint32_t address) { return mips::lw(rdram, addr(address)); }
 
@@ -101,6 +92,21 @@ gpr instance_of(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
 }
 
 }  // namespace
+
+namespace translated::text_scene {
+
+std::uint32_t checked_level(const char* routine, std::uint32_t level) {
+    if (level >= SceneLevelTables::levels) support::stop(routine, "scene level outside 0..3", level);
+    return level;
+}
+
+std::uint32_t path_count(std::uint8_t* rdram, const char* routine, std::uint32_t level) {
+    const std::uint32_t count = lo32(mips::lbu(rdram, addr(SceneLevelTables::path_count(level))));
+    if (count > P::most) support::stop(routine, "scene path-object count above 4", count);
+    return count;
+}
+
+}  // namespace translated::text_scene
 
 [[gnu::noinline]] void ovl1_func_800A5174(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800A5174");

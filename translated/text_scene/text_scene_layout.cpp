@@ -11,6 +11,7 @@
 #include "sdk/sdk_format.h"
 #include "text/text.h"
 #include "text_scene/text_scene.h"
+#include "text_scene/text_scene_support.h"
 
 using mips::addr;
 using mips::gpr;
@@ -112,7 +113,7 @@ enum class LineEnd { newline, end, wrap };
     mips::prologue(layout_routine);
     const std::uint32_t level = lo32(ctx->r[mips::a0]) & 0xFF;
     const gpr node = support::checked(layout_routine, ctx->r[mips::a1], ModelNode::size);
-    if (level >= SceneLevelTables::levels) support::stop(layout_routine, "scene level outside 0..3", level);
+    translated::text_scene::checked_level(layout_routine, level);
     support::Frame frame(rdram, ctx, frame_size, ra_slot);
     const gpr buffer = frame.slot(vertex_buffer_slot);
     const gpr gaps = frame.slot(gap_slot);

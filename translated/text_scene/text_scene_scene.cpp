@@ -22,7 +22,7 @@
 #include "sdk/sdk_format.h"
 #include "sound/sound_api.h"
 #include "text_scene/text_scene.h"
-#include "text_scene/text_scene_frame.h"
+#include "text_scene/text_scene_support.h"
 #include "texture_files/texture_files.h"
 
 using mips::addr;
@@ -57,12 +57,6 @@ std::uint32_t byte(std::uint8_t* rdram, gpr vars, std::uint32_t field) { return 
 void set_byte(std::uint8_t* rdram, gpr vars, std::uint32_t field, std::uint32_t value) { mips::sb(rdram, vars + field, value); }
 gpr word(std::uint8_t* rdram, std::uint32_t address) { return mips::lw(rdram, addr(address)); }
 
-std::uint32_t path_count(std::uint8_t* rdram, std::uint32_t level) {
-    const std::uint32_t count = lo32(mips::lbu(rdram, addr(SceneLevelTables::path_count(level))));
-    if (count > P::most) support::stop(scene_routine, "scene path-object count above 4", count);
-    return count;
-}
-
 // The text block at (x, text_y, z), tilted back and lowered, at the head of
 // the view's chain.
 void place_text_block(std::uint8_t* rdram, RegisterContext* ctx, gpr vars, float x) {
@@ -80,7 +74,7 @@ void fly_path_objects(std::uint8_t* rdram, RegisterContext* ctx, gpr vars) {
     store_float(rdram, eye, 0.0f);
     store_float(rdram, eye + 4, var(rdram, vars, V::camera_offset));
     store_float(rdram, eye + 8, 0.0f);
-    const std::uint32_t count = path_count(rdram, byte(rdram, vars, V::level));
+    const std::uint32_t count = translated::text_scene::path_count(rdram, scene_routine, byte(rdram, vars, V::level));
     const float scale = image_float(rdram, K::object_scale);
     for (std::uint32_t i = 0; i < count; ++i) {
         const gpr r = addr(P::at(i));
@@ -242,8 +236,7 @@ void second_model_step(std::uint8_t* rdram, RegisterContext* ctx, gpr vars) {
     mips::prologue(scene_routine);
     using namespace translated::text_scene;
     const std::uint32_t controller = lo32(ctx->r[mips::a0]) & 0xFF;
-    const std::uint32_t level = lo32(ctx->r[mips::a1]) & 0xFF;
-    if (level >= SceneLevelTables::levels) support::stop(scene_routine, "scene level outside 0..3", level);
+    const std::uint32_t level = checked_level(scene_routine, lo32(ctx->r[mips::a1]) & 0xFF);
     constexpr std::int32_t vars_slot = 0x28;
     constexpr std::int32_t ra_slot = vars_slot + static_cast<std::int32_t>(V::size) + 4;
     support::Frame frame(rdram, ctx, (ra_slot + 4 + 7) & ~7, ra_slot);

@@ -47,14 +47,6 @@ protected:
         for (std::uint32_t i = 0; i < 3; ++i) write_float(at + 4 * i, v[i]);
     }
 
-    std::vector<RecordedCall> calls_of(std::initializer_list<std::string_view> names, const std::function<void()>& body) {
-        recorder.calls.clear();
-        recorder.trace(true);
-        body();
-        recorder.trace(false);
-        return recorder.named(names);
-    }
-    CallRecorder recorder{rdram, ctx};
 
     static constexpr std::uint32_t other_name = 0x80370000u, same_name = 0x80370040u;
 };

@@ -8,10 +8,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/frontend_harness.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
@@ -138,6 +140,17 @@ protected:
     }
 
     translated::testing::HeapUse heap() { return translated::testing::heap_use(rdram); }
+
+    // The calls of the named routines made while `body` runs.
+    std::vector<translated::testing::RecordedCall> calls_of(std::initializer_list<std::string_view> names,
+                                                            const std::function<void()>& body) {
+        recorder.calls.clear();
+        recorder.trace(true);
+        body();
+        recorder.trace(false);
+        return recorder.named(names);
+    }
+    translated::testing::CallRecorder recorder{rdram, ctx};
 
     using Harness::stand_ins;
 

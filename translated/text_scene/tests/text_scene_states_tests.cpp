@@ -17,7 +17,7 @@
 #include "records/menu_support.h"
 #include "records/pictures.h"
 #include "text_scene/tests/text_scene_fixture.h"
-#include "text_scene/text_scene_frame.h"
+#include "text_scene/text_scene_support.h"
 
 namespace text_scene_test {
 namespace {
@@ -80,14 +80,6 @@ protected:
     bool text_drawn() const { return read_u32(TextScene::view + view_record::root) == vars + V::text_block; }
     float text_x() const { return read_float(vars + V::text_block + ModelNode::matrix + mtx43::translation(0)); }
 
-    std::vector<RecordedCall> calls_of(std::initializer_list<std::string_view> names, const std::function<void()>& body) {
-        recorder.calls.clear();
-        recorder.trace(true);
-        body();
-        recorder.trace(false);
-        return recorder.named(names);
-    }
-    CallRecorder recorder{rdram, ctx};
 };
 
 TEST_F(SceneStates, TheTextStaysStillAndUndrawnUntilItsTimeThenScrollsOnceAFrame) {
