@@ -380,3 +380,24 @@ TEST_F(TextSceneAssetsTest, ALevelOrAPathObjectCountPastTheTablesStopsNamingTheR
 
 }  // namespace
 }  // namespace text_scene_test
+
+namespace text_scene_test {
+namespace {
+
+TEST_F(TextSceneAssetsTest, AModelTheRegistryDoesNotHoldStopsNamingTheModelsRoutine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    write_cstring(K::first_model, "*first");
+    write_cstring(K::second_model, "*second");
+    for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
+    write_u8(T::path_count(0), 0);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            set_args({0});
+            call(ovl1_func_800AA570);
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800AA570: no model instance of the scene's model name 0x");
+}
+
+}  // namespace
+}  // namespace text_scene_test
