@@ -230,6 +230,23 @@ void second_model_step(std::uint8_t* rdram, RegisterContext* ctx, gpr vars) {
     }
 }
 
+bool frame_end(std::uint8_t* rdram, RegisterContext* ctx, gpr vars) {
+    const std::uint32_t level = byte(rdram, vars, V::level);
+    const gpr view = addr(TextScene::view);
+    bool skip = false;
+    if (call(rdram, ctx, func_8006385C, {(level + 1) & 0xFF}) != 0) {
+        skip = (lo32(call(rdram, ctx, func_8006EAA0, {byte(rdram, vars, V::controller)})) & V::skip_buttons) != 0;
+    }
+    const gpr step = float_gpr(var(rdram, vars, V::frame_step));
+    if (call(rdram, ctx, ovl1_func_800A52BC, {word(rdram, TextScene::second_draw_list), view, step}) != 0) return true;
+    if (!skip && byte(rdram, vars, V::done) == 0) return false;
+    if (call(rdram, ctx, ovl1_func_800A53B8, {}) != 0) return false;
+    call(rdram, ctx, func_8007DF44, {0, 300, word(rdram, TextScene::music_handle), 1});
+    call(rdram, ctx, func_8008D91C, {0, 300, 254});
+    call(rdram, ctx, ovl1_func_800A519C, {word(rdram, TextScene::second_draw_list), view, float_gpr(fade_speed)});
+    return false;
+}
+
 }  // namespace translated::text_scene
 
 [[gnu::noinline]] void ovl1_func_800A8B80(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -312,16 +329,7 @@ void second_model_step(std::uint8_t* rdram, RegisterContext* ctx, gpr vars) {
         call(rdram, ctx, func_80009E3C, {});
         call(rdram, ctx, func_8000A3A8, {});
 
-        bool skip = false;
-        if (call(rdram, ctx, func_8006385C, {(level + 1) & 0xFF}) != 0) {
-            skip = (lo32(call(rdram, ctx, func_8006EAA0, {controller})) & V::skip_buttons) != 0;
-        }
-        if (call(rdram, ctx, ovl1_func_800A52BC, {word(rdram, TextScene::second_draw_list), view, float_gpr(step)}) != 0) break;
-        if (!skip && byte(rdram, vars, V::done) == 0) continue;
-        if (call(rdram, ctx, ovl1_func_800A53B8, {}) != 0) continue;
-        call(rdram, ctx, func_8007DF44, {0, 300, word(rdram, TextScene::music_handle), 1});
-        call(rdram, ctx, func_8008D91C, {0, 300, 254});
-        call(rdram, ctx, ovl1_func_800A519C, {word(rdram, TextScene::second_draw_list), view, float_gpr(fade_speed)});
+        if (frame_end(rdram, ctx, vars)) break;
     }
 
     call(rdram, ctx, func_8008DA98, {});

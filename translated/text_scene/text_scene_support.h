@@ -23,6 +23,9 @@ void state_step(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr vars);
 // The second fixed model while shown, then its release and the picture
 // shown (loop step 8).
 void second_model_step(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr vars);
+// The skip test and the closing fade (loop steps 10 to 15): true once the
+// fade has finished and the loop ends.
+bool frame_end(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr vars);
 // Puts a node at the head of the scene view's 3D chain.
 void enter_node(std::uint8_t* rdram, const char* routine, mips::gpr node);
 

@@ -12,10 +12,12 @@
 #include "aesk_testing/translated/math_game_data.h"
 #include "menu_support/menu_support.h"
 #include "records/assets.h"
+#include "records/boot_config.h"
 #include "records/collision.h"
 #include "records/math_records.h"
 #include "records/menu_support.h"
 #include "records/pictures.h"
+#include "records/save_data.h"
 #include "text_scene/tests/text_scene_fixture.h"
 #include "text_scene/text_scene_support.h"
 
@@ -236,6 +238,114 @@ TEST_F(SceneStates, TheSecondModelWhileShownFollowsTheTimerAndJoinsTheView) {
     EXPECT_FLOAT_EQ(read_float(m + mtx43::translation(2)), 3.0f);  // 0.5 times the timer
     EXPECT_EQ(read_u32(TextScene::view + view_record::root), instance + ModelInstance::parts);
     EXPECT_EQ(read_u32(vars + V::release_count), 0u);
+}
+
+}  // namespace
+}  // namespace text_scene_test
+
+namespace text_scene_test {
+namespace {
+
+// The frame's end: the skip allowed only once the level's scene has been
+// seen, the closing fade started once with the sound faded once, and the
+// loop left when the fade has finished.
+class SceneFrameEnd : public SceneStates {
+protected:
+    static constexpr std::uint32_t fade_picture = 0x80382000u, fade_sprite = 0x80382100u;
+    void SetUp() override {
+        SceneStates::SetUp();
+        write_u8(vars + V::level, 1);
+        write_u8(vars + V::controller, 2);
+        write_u32(FadeOverlay::descriptor, fade_picture);
+        write_u32(fade_picture + PictureDescriptor::sprite, fade_sprite);
+        write_u32(FadeOverlay::active, 0);
+        for (std::uint32_t at : {PictureImageData::fade_x_scale, PictureImageData::fade_y_scale, PictureImageData::fade_offset,
+                                 PictureImageData::fade_depth})
+            write_float(at, 0.5f);
+        write_float(PictureImageData::fade_rate, 4.0f);  // 64 a frame at the scene's speed of 16
+        write_float(PictureImageData::fade_full, 255.0f);
+        write_u32(BootConfig::address + BootConfig::flags, BootConfig::flag_single_framebuffer);
+        write_u32(TextScene::view + view_record::aspect_numerator, 640);
+        write_u32(TextScene::view + view_record::aspect_denominator, 300);
+        set_args({8});
+        call(func_80058FEC);
+        write_u32(TextScene::second_draw_list, v0());
+        write_u32(TextScene::music_handle, 7);
+    }
+    void seen_before(bool seen) { write_u8(SaveRecord::address + SaveRecord::one_time_flags, seen ? 1u << 2 : 0); }
+    void press(std::uint32_t word) { write_u32(PadButtonWords::pressed + PadButtonWords::size * 2, word); }
+
+    struct Run {
+        int left_at = 0;  // the frame whose end leaves the loop, 0 none
+        std::vector<int> fades_started, sound_fades;
+    };
+    Run run(int frames, const std::function<void(int)>& before = {}) {
+        Run r;
+        for (int f = 1; f <= frames && r.left_at == 0; ++f) {
+            if (before) before(f);
+            bool leave = false;
+            const std::vector<RecordedCall> calls = calls_of({"ovl1_func_800A519C", "func_8007DF44", "func_8008D91C"}, [&] {
+                leave = scene::frame_end(rdram, &ctx, mips::addr(vars));
+            });
+            for (const RecordedCall& k : calls) {
+                if (k.name == "ovl1_func_800A519C") r.fades_started.push_back(f);
+                if (k.name == "func_8007DF44") {
+                    EXPECT_EQ((std::array<std::uint32_t, 4>{k.a[0], k.a[1], k.a[2], k.a[3]}),
+                              (std::array<std::uint32_t, 4>{0, 300, 7, 1}));
+                    r.sound_fades.push_back(f);
+                }
+                if (k.name == "func_8008D91C") {
+                    EXPECT_EQ((std::array<std::uint32_t, 3>{k.a[0], k.a[1], k.a[2]}), (std::array<std::uint32_t, 3>{0, 300, 254}));
+                }
+            }
+            if (leave) r.left_at = f;
+        }
+        return r;
+    }
+};
+
+TEST_F(SceneFrameEnd, OnTheFirstShowingASkipPressDoesNothing) {
+    seen_before(false);
+    press(0x8000);
+    const Run r = run(20);
+    EXPECT_EQ(r.left_at, 0);
+    EXPECT_TRUE(r.fades_started.empty());
+    EXPECT_TRUE(r.sound_fades.empty());
+    EXPECT_EQ(read_u32(FadeOverlay::active), 0u);
+}
+
+TEST_F(SceneFrameEnd, OnALaterShowingASkipFadesOutOnceAndTheLoopEndsWithTheFade) {
+    seen_before(true);
+    for (std::uint32_t buttons : {0x8000u, 0x1000u}) {
+        SCOPED_TRACE(buttons);
+        write_u32(FadeOverlay::active, 0);
+        write_u8(fade_sprite + PictureSprite::alpha, 0);
+        // Pressed on every frame: the fade starts on the first, presses
+        // during it start nothing. Alpha 64, 128, 192, then full on frame
+        // 5 and held seven frames: the loop ends on frame 11.
+        press(buttons);
+        const Run r = run(30);
+        EXPECT_EQ(r.fades_started, std::vector<int>{1});
+        EXPECT_EQ(r.sound_fades, std::vector<int>{1});
+        EXPECT_EQ(r.left_at, 11);
+        EXPECT_EQ(read_u32(FadeOverlay::active), fade_picture);
+    }
+}
+
+TEST_F(SceneFrameEnd, OtherButtonsDoNotSkip) {
+    seen_before(true);
+    press(0x4000 | 0x0800 | 0x000F);
+    const Run r = run(5);
+    EXPECT_TRUE(r.fades_started.empty());
+}
+
+TEST_F(SceneFrameEnd, APathObjectAtItsPathsEndFadesOutEvenOnTheFirstShowing) {
+    seen_before(false);
+    write_u8(vars + V::done, 1);
+    const Run r = run(30);
+    EXPECT_EQ(r.fades_started, std::vector<int>{1});
+    EXPECT_EQ(r.sound_fades, std::vector<int>{1});
+    EXPECT_EQ(r.left_at, 11);
 }
 
 }  // namespace
