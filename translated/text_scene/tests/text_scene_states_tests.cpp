@@ -3,6 +3,8 @@
 // frame; the fog closing; the camera move that ends only on the exact end
 // value; the fourth state's one sound; the second model released on the
 // fourth frame and the picture shown on the eighth.
+#include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,7 +16,10 @@
 #include "records/assets.h"
 #include "records/boot_config.h"
 #include "records/collision.h"
+#include "records/math_constants.h"
 #include "records/math_records.h"
+#include "records/model_effects.h"
+#include "records/game_progress.h"
 #include "records/menu_support.h"
 #include "records/pictures.h"
 #include "records/save_data.h"
@@ -79,6 +84,7 @@ protected:
         scene::state_step(rdram, &ctx, mips::addr(vars));
     }
     std::uint32_t state() const { return read_u8(vars + V::state); }
+    std::array<float, 3> vec3(std::uint32_t at) const { return {read_float(at), read_float(at + 4), read_float(at + 8)}; }
     bool text_drawn() const { return read_u32(TextScene::view + view_record::root) == vars + V::text_block; }
     float text_x() const { return read_float(vars + V::text_block + ModelNode::matrix + mtx43::translation(0)); }
 
@@ -346,6 +352,102 @@ TEST_F(SceneFrameEnd, APathObjectAtItsPathsEndFadesOutEvenOnTheFirstShowing) {
     EXPECT_EQ(r.fades_started, std::vector<int>{1});
     EXPECT_EQ(r.sound_fades, std::vector<int>{1});
     EXPECT_EQ(r.left_at, 11);
+}
+
+}  // namespace
+}  // namespace text_scene_test
+
+namespace text_scene_test {
+namespace {
+
+// The flight: each path object's phase, the clamped time its path is read
+// at, its matrix, its draw and its effect, and done once one has passed its
+// path's end. The models are drawn on odd frames only and were not seen, so
+// the draws queue nothing; the effects are of no kind.
+class SceneFlight : public SceneStates {
+protected:
+    static constexpr std::uint32_t paths = 0x80384000u, effects = 0x80385000u, models = 0x80386000u;
+    static constexpr std::uint32_t instances = 0x80387000u;
+    static constexpr std::uint32_t points = 8;
+
+    void SetUp() override {
+        SceneStates::SetUp();
+        std::vector<translated::testing::GameDatum> data = translated::testing::asin_game_data();
+        translated::testing::add_floats(data, weight_coefficients, {0.5f, 1.0f, 1.5f, 2.0f, 2.5f}, "spline weights");
+        translated::testing::plant(rdram, data);
+        write_float(PathData::time_scale, 1.0f);
+        write_float(PathData::look_back, 0.25f);
+        const std::pair<std::uint32_t, float> constants[] = {
+            {K::phase_unit, 4.0f}, {K::phase_done, 1.0f}, {K::phase_cap, 0.75f}, {K::object_scale, 2.0f},
+            {K::path_fifth, 3.0f}, {K::object_x, 10.0f}, {K::object_y, 20.0f},
+        };
+        for (const auto& [at, v] : constants) write_float(at, v);
+        write_u8(vars + V::state, V::flight);
+        write_u8(vars + V::level, 2);
+        write_u8(vars + V::sound_started, 1);
+        write_float(vars + V::camera_offset, 12.5f);
+        write_u32(game_frame_counter, 0);
+        write_u8(SceneLevelTables::path_count(2), 2);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const std::uint32_t r = ScenePathObject::at(i), b = instances + 0x200 * i, m = models + 0x100 * i;
+            const std::uint32_t path = paths + 0x200 * i;
+            write_u32(r + ScenePathObject::instance, b);
+            write_float(r + ScenePathObject::phase, i == 0 ? -0.5f : 0.5f);
+            write_u32(r + ScenePathObject::effect, effects + 0x40 * i);
+            write_u16(effects + 0x40 * i + ModelEffectRecord::kind, ModelEffectRecord::no_kind);
+            write_u32(b + ModelInstance::model, m);
+            write_u16(b + ModelInstance::flags, ModelInstance::caller_memory | ModelInstance::test_odd);
+            write_float(m + ModelRecord::radius_scale, 1.5f + i);
+            write_u32(r + ScenePathObject::path, points);
+            write_u32(r + ScenePathObject::path + 4, path);
+            write_u32(r + ScenePathObject::path + 8, path + 0x100);
+            for (std::uint32_t p = 0; p < points; ++p) {
+                write_float(path + 12 * p, static_cast<float>(p));
+                write_float(path + 12 * p + 4, 0.0f);
+                write_float(path + 12 * p + 8, static_cast<float>(2 * p));
+                write_float(path + 0x100 + 4 * p, static_cast<float>(p));
+            }
+            for (std::uint32_t c = 0; c < 12; c += 4) write_u32(r + ScenePathObject::origin + c, 0);
+        }
+    }
+};
+
+TEST_F(SceneFlight, EachObjectFollowsItsPhaseAndTheSceneIsDonePastAPathsEnd) {
+    // Phases -0.5 and 0.5 grow by a quarter a frame: the first is read at
+    // 0 until it turns positive, the second is capped at 0.75 and passes
+    // the end (1.0) on its third frame.
+    const float expected_t[3][2] = {{0.0f, 0.75f}, {0.0f, 0.75f}, {0.25f, 0.75f}};
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f + 1);
+        const std::vector<RecordedCall> calls = calls_of({"func_8005A480", "func_8004F4F0", "func_8004B780"}, [&] { frame(); });
+        ASSERT_EQ(calls.size(), 6u);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const std::uint32_t r = ScenePathObject::at(i);
+            const RecordedCall& path = calls[3 * i];
+            EXPECT_EQ(path.name, "func_8005A480");
+            EXPECT_EQ((std::array<std::uint32_t, 4>{path.a[0], path.a[1], path.a[2], path.a[3]}),
+                      (std::array<std::uint32_t, 4>{r + ScenePathObject::path, r + ScenePathObject::origin,
+                                                    r + ScenePathObject::position, r + ScenePathObject::angles}));
+            EXPECT_EQ(path.words[0], std::bit_cast<std::uint32_t>(3.0f));
+            EXPECT_EQ(path.words[1], std::bit_cast<std::uint32_t>(2.0f));
+            EXPECT_EQ(path.words[2], std::bit_cast<std::uint32_t>(expected_t[f][i]));
+            const RecordedCall& draw = calls[3 * i + 1];
+            EXPECT_EQ(draw.a[0], TextScene::view);
+            EXPECT_EQ(draw.a[1], instances + 0x200 * i);
+            EXPECT_EQ(draw.a[2], r + ScenePathObject::position);
+            EXPECT_EQ(draw.a[3], std::bit_cast<std::uint32_t>(2.0f * (1.5f + i)));
+            const RecordedCall& effect = calls[3 * i + 2];
+            EXPECT_EQ(effect.a[0], effects + 0x40 * i);
+            EXPECT_EQ(vec3(effect.a[1]), (std::array<float, 3>{0.0f, 12.5f, 0.0f}));
+            EXPECT_EQ(effect.a[2], std::bit_cast<std::uint32_t>(6.0f));
+        }
+        EXPECT_FLOAT_EQ(read_float(ScenePathObject::at(0) + ScenePathObject::phase), -0.5f + 0.25f * (f + 1));
+        EXPECT_EQ(read_u8(vars + V::done), f == 2 ? 1u : 0u);
+    }
+    // The position: the straight path's point at the time (point i lies at
+    // knot i - 1), moved by the scene's offsets in x and y.
+    const float t = expected_t[2][0];
+    EXPECT_EQ(vec3(ScenePathObject::at(0) + ScenePathObject::position), (std::array<float, 3>{t + 1 + 10.0f, 20.0f, 2 * (t + 1)}));
 }
 
 }  // namespace
