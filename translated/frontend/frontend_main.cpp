@@ -19,6 +19,7 @@
 #include "speech_queue/speech_queue.h"
 #include "system/system_files.h"
 #include "text/text.h"
+#include "text_scene/text_scene.h"
 
 using mips::addr;
 using mips::gpr;
@@ -67,7 +68,7 @@ void set_up_screen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t stat
     call(rdram, ctx, func_8005AE00, {});
     call(rdram, ctx, func_8004D080, {addr(frontend_string_table_name)});
     call(rdram, ctx, func_80063A64, {frontend_background_job});
-    call_address(rdram, ctx, frontend_fade_element_entry, {});
+    call(rdram, ctx, ovl1_func_800A5174, {});
 }
 
 void tear_down_screen(std::uint8_t* rdram, RegisterContext* ctx) {

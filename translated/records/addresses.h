@@ -563,7 +563,6 @@ inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
 // Front-end screens and widget screens of overlay 1 not written yet.
-inline constexpr std::uint32_t frontend_fade_element_entry = 0x800A5174;  // ovl1_func_800A5174
 inline constexpr std::uint32_t main_menu_entry = 0x800AB350;              // ovl1_func_800AB350(a0 0, a1 mode)
 inline constexpr std::uint32_t mission_outcome_entry = 0x800B6588;        // ovl1_func_800B6588(a0 0, a1 statistics, a2 mission, a3 mode)
 inline constexpr std::uint32_t opening_scene_entry = 0x800A8B80;          // ovl1_func_800A8B80(a0 0, a1 opening 0..3)

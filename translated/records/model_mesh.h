@@ -20,6 +20,7 @@ struct ModelNode {
     static constexpr std::uint32_t parent = 0x08;       // 0 for the root
     static constexpr std::uint32_t first_child = 0x0C;  // u32, 0 = none
     static constexpr std::uint32_t meshes = 0x10;       // first ModelMesh, linked through ModelMesh::next
+    static constexpr std::uint32_t mesh_word = 0x14;    // u32 after the meshes' head, cleared by a text block's layout
     static constexpr std::uint32_t matrix = 0x1C;       // 4x3 float matrix, local
     static constexpr std::uint32_t size = 0x4C;
 };
@@ -90,6 +91,7 @@ struct ModelMesh {
 // A run of primitives that lie one after another.
 struct PrimitiveGroup {
     static constexpr std::uint32_t next = 0x00;
+    static constexpr std::uint32_t previous = 0x04;  // of a list built by appending; 0 = first
     static constexpr std::uint32_t first = 0x08;  // first MeshPrimitive
     static constexpr std::uint32_t count = 0x0C;  // u32
     static constexpr std::uint32_t size = 0x10;

@@ -21,7 +21,6 @@ constexpr std::span<const RegisterUse> nothing{};
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
 constexpr RegisterUse main_menu_reads[] = {{reg_a0, "0"}, {reg_a1, "the mode"}};
 constexpr RegisterUse outcome_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission statistics record"}, {reg_a2, "the mission"}, {reg_a3, "the mode"}};
-constexpr RegisterUse opening_reads[] = {{reg_a0, "0"}, {reg_a1, "the opening 0..3"}};
 constexpr RegisterUse carousel_setup_reads[] = {{reg_a0, "the controller index (low byte)"},
                                                 {reg_a1, "the kind to preselect (low byte)"},
                                                 {reg_a2, "the availability mask"},
@@ -111,10 +110,8 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind71, "ovl0_func_800DC080", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
-    {frontend_fade_element_entry, "ovl1_func_800A5174", section_overlay1, nothing, 0, nothing},
     {main_menu_entry, "ovl1_func_800AB350", section_overlay1, main_menu_reads, 0, nothing},
     {mission_outcome_entry, "ovl1_func_800B6588", section_overlay1, outcome_reads, 0, nothing},
-    {opening_scene_entry, "ovl1_func_800A8B80", section_overlay1, opening_reads, 0, nothing},
     {ending_text_entry, "ovl1_func_800B8098", section_overlay1, screen_zero_reads, 0, nothing},
     {timed_notice_entry, "ovl1_func_800B966C", section_overlay1, screen_zero_reads, 0, nothing},
     {extras_entry, "ovl1_func_800B9EA0", section_overlay1, screen_zero_reads, 0, nothing},

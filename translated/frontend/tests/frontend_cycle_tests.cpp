@@ -34,6 +34,8 @@
 #include "records/boot_config.h"
 #include "records/framebuffer_ring.h"
 #include "records/menu_support.h"
+#include "records/pictures.h"
+#include "records/textures.h"
 #include "records/code_segments.h"
 #include "records/text.h"
 #include "system/system_overlays.h"
@@ -77,6 +79,7 @@ struct Cycle {
     std::uint32_t job = 0;         // the save writer's priority
     bool strings_at_release = false;
     bool writer_at_release = false;
+    bool fade_picture = false;     // the fade's picture made, at the release
     std::vector<std::string> screen;  // the stand-in calls between
     bool buttons_cleared = true;      // every controller's words, at the sound set-up
     bool descriptions_loaded = false; // the three files' bytes in their blocks, at the release
@@ -110,6 +113,24 @@ std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> overlay_data() 
         e[FrontendDisplayEntry::frame_interval] = 1;
     }
     out.push_back({FrontendDisplayEntry::table, table});
+    // The fade picture's texture template, which every cycle's set-up
+    // builds its picture from: a 64 x 16 tile of 4-bit intensity, its
+    // second name kept in the first picture name's room.
+    const auto word = [](std::vector<std::uint8_t>& v, std::uint32_t at, std::uint32_t value, std::uint32_t bytes) {
+        for (std::uint32_t b = 0; b < bytes; ++b) v[at + b] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - b)));
+    };
+    std::vector<std::uint8_t> header(TextureDescriptor::size, 0), image(TextureSourceHeader::size, 0);
+    const std::string name = "s?solid";
+    std::copy(name.begin(), name.end(), header.begin() + TextureDescriptor::name);
+    word(image, TextureSourceHeader::name_address, PictureImageData::first_name, 4);
+    word(image, TextureSourceHeader::palette_source, TextureImageRecord::no_palette, 4);
+    word(image, TextureSourceHeader::width, 64, 2);
+    word(image, TextureSourceHeader::height, 16, 2);
+    word(image, TextureSourceHeader::level_count, 1, 1);
+    word(image, TextureSourceHeader::flags, TexelFormat::intensity_4, 2);
+    out.push_back({PictureImageData::solid_header, header});
+    out.push_back({PictureImageData::solid_image, image});
+    out.push_back({PictureImageData::first_name, text("t?tile")});
     return out;
 }
 
@@ -233,6 +254,13 @@ private:
             sound_starting();
         } else if (name == "func_8005B300") {
             sound_stopping();
+        } else if (name == "ovl1_func_800A5174" && !cycles.empty()) {
+            // The fade picture is the set-up's last step. The save writer
+            // is a thread of the landed save code: it is seen in its
+            // handle and its job.
+            const std::uint32_t writer = read_u32(save_writer_handle);
+            if (writer != 0xFFFFFFFFu) cycles.back().job = read_u8(job_record(writer) + GameJob::priority);
+            cycles.back().strings_loaded = read_u32(string_block) != 0;
         } else if (name == "func_8004D0D4" && !cycles.empty() && stopping_) {
             // The string table's release follows the sound shut-down.
             stopping_ = false;
@@ -256,6 +284,7 @@ private:
         if (cycles.empty()) return;
         Cycle& c = cycles.back();
         c.strings_at_release = read_u32(string_block) != 0;
+        c.fade_picture = read_u32(FadeOverlay::descriptor) != 0;
         c.writer_at_release = read_u32(save_writer_handle) != 0xFFFFFFFFu;
         c.descriptions_loaded = true;
         for (int k = 0; k < 3; ++k) {
@@ -288,17 +317,6 @@ private:
     }
 
     void add_stand_ins() {
-        const auto service = [&](const char* name, std::uint32_t vram, Section section, std::function<void(StandInRegisters&)> act) {
-            stand_ins.add({name, vram, section, 0, {}, {}, {}, [act](std::uint8_t*, StandInRegisters& r) { act(r); }});
-        };
-        // The save writer is a thread of the landed save code: it is seen
-        // in its handle and its job.
-        service("fade", frontend_fade_element_entry, section_overlay1, [this](StandInRegisters&) {
-            if (cycles.empty()) return;
-            const std::uint32_t writer = read_u32(save_writer_handle);
-            if (writer != 0xFFFFFFFFu) cycles.back().job = read_u8(job_record(writer) + GameJob::priority);
-            cycles.back().strings_loaded = read_u32(string_block) != 0;
-        });
         const auto screen = [&](const char* name, std::uint32_t vram, std::string landed_reason = {}) {
             add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name](std::uint8_t*, StandInRegisters&) {
                            screen_call(name);
@@ -308,7 +326,7 @@ private:
         };
         screen("menu", main_menu_entry);
         screen("outcome", mission_outcome_entry);
-        screen("opening", opening_scene_entry);
+        screen("opening", opening_scene_entry, text_scene_stood_in);
         screen("ending text", ending_text_entry);
         screen("notice", timed_notice_entry);
         screen("extras", extras_entry);
@@ -345,6 +363,7 @@ void expect_services_in_order(const std::vector<Cycle>& cycles) {
         EXPECT_TRUE(cycles[i].strings_loaded) << "the string table is loaded with the save writer started";
         EXPECT_EQ(cycles[i].job, frontend_background_job) << "the save writer runs at the front end's priority";
         EXPECT_TRUE(cycles[i].strings_at_release) << "the sounds go before the strings";
+        EXPECT_TRUE(cycles[i].fade_picture) << "the set-up makes the fade's picture";
         EXPECT_TRUE(cycles[i].writer_at_release) << "the save writer stops after the sounds go";
         EXPECT_TRUE(cycles[i].descriptions_loaded) << "the sound files read from the cycle's archive";
         EXPECT_EQ(cycles[i].blocks_released, 3u) << "the shut-down frees the three sound files";

@@ -33,6 +33,8 @@ inline constexpr const char* entry_screen_stood_in =
 // run on the scene the set-up makes, so the loop's tests stand in for them.
 inline constexpr const char* carousel_stood_in =
     "the carousel's frame and tear-down run on the scene its set-up makes; these tests follow the loop around it";
+inline constexpr const char* text_scene_stood_in =
+    "the scrolling-text scene runs on its scene file, models, texts and sound; these tests follow the loop around it";
 
 class FrontendTest : public translated::testing::FrontendHarness {
 protected:

@@ -2,8 +2,10 @@
 // The routines a test watches as they are entered, landed ones called
 // directly included: the prologue's trace hook names each translated
 // routine, and the recorder keeps the name with a0..a3 and the first two
-// words at sp+16 as the callee finds them in the fixture's context. One
+// words at sp+16 as the callee finds them in the fixture's context (and the
+// first eight in `words`, for callees of many arguments). One
 // recorder at a time: it holds the hook from its making to its end.
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -20,7 +22,10 @@ struct RecordedCall {
     std::string name;
     std::uint32_t a[4];
     std::uint32_t stack[2];
-    bool operator==(const RecordedCall&) const = default;
+    std::uint32_t words[8];  // sp+16 up; not compared
+    bool operator==(const RecordedCall& o) const {
+        return name == o.name && std::equal(a, a + 4, o.a) && std::equal(stack, stack + 2, o.stack);
+    }
 };
 
 inline std::ostream& operator<<(std::ostream& o, const RecordedCall& c) {
@@ -60,10 +65,11 @@ private:
     static void on_routine(const char* name) {
         CallRecorder* r = active_;
         if (r == nullptr) return;
-        RecordedCall c{name, {}, {}};
+        RecordedCall c{name, {}, {}, {}};
         for (int k = 0; k < 4; ++k) c.a[k] = mips::lo32(r->ctx_.r[mips::a0 + k]);
         const std::uint32_t sp = mips::lo32(r->ctx_.r[mips::sp]);
-        for (int k = 0; k < 2; ++k) c.stack[k] = mips::load_u32(r->rdram_, mips::addr(sp + 16 + 4 * k));
+        for (int k = 0; k < 8; ++k) c.words[k] = mips::load_u32(r->rdram_, mips::addr(sp + 16 + 4 * k));
+        for (int k = 0; k < 2; ++k) c.stack[k] = c.words[k];
         r->calls.push_back(c);
     }
     static inline CallRecorder* active_ = nullptr;
