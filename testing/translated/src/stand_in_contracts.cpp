@@ -99,7 +99,6 @@ constexpr StandInContract contracts[] = {
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
     // The effect tasks' handlers.
-    {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::spinner, "func_8006C620", section_main, handler_reads, 0, handler_sets},
     {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::ground_unit, "ovl0_func_800BA850", section_overlay0, handler_reads, 0, handler_sets},
