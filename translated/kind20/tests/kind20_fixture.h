@@ -9,9 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <bit>
+#include <initializer_list>
+#include <string_view>
+
+#include "aesk_testing/translated/engine_test_data.h"
+#include "halden/translated.h"
 #include "kind20/kind20.h"
+#include "kind20/tests/mips/launch_cases.h"
 #include "level_objects/level_objects.h"
 #include "lit_objects/tests/lit_object_fixture.h"
+#include "records/addresses.h"
+#include "records/effects.h"
 #include "records/game_progress.h"
 #include "records/kind20.h"
 #include "records/level.h"
@@ -25,18 +34,95 @@ using translated::testing::float_datum;
 
 struct Kind20Values {
     static constexpr float wreck_scale = 2.0f, hit_flash = 1.5f;
-    static constexpr float spark_centre = 64.0f, spark_rate_divisor = 8.0f, spark_size_scale = 0.01f,
-                           spark_life_divisor = 32.0f;
-    static constexpr double spark_rate_base = 10.0, spark_size_base = 0.5, spark_life_base = 1.0;
+    static constexpr float spark_centre = SPARK_CENTRE, spark_rate_divisor = SPARK_RATE_DIVISOR,
+                           spark_size_scale = SPARK_SIZE_SCALE, spark_life_divisor = SPARK_LIFE_DIVISOR;
+    static constexpr double spark_rate_base = SPARK_RATE_BASE, spark_size_base = SPARK_SIZE_BASE,
+                            spark_life_base = SPARK_LIFE_BASE;
     static constexpr float rolloff = 0.5f, default_size = 1.0f, blast_threshold = 2.0f, blast_end = 3.0f,
                            blast_duration = 1.0f, size_cap = 4.0f, spread_floor = 0.5f, size_floor = 1.0f,
                            speed_scale = 0.75f;
-    static constexpr float debris_centre = 64.0f, offset_scale = 0.5f, debris_rate_divisor = 16.0f,
-                           debris_size_scale = 1.0f / 128, debris_life_divisor = 64.0f;
-    static constexpr double debris_rate_base = 8.0, debris_size_base = 0.25, debris_life_base = 0.5;
-    static constexpr float smoke_scale = 2.0f, smoke_least = 1.0f, smoke_most = 5.0f, smoke_centre = 64.0f,
-                           smoke_unit = 0.01f, smoke_high_resolution = 2.0f, smoke_spread = 3.0f;
-    static constexpr double smoke_base = 1.0;
+    static constexpr float debris_centre = DEBRIS_CENTRE, offset_scale = 0.5f, debris_rate_divisor = DEBRIS_RATE_DIVISOR,
+                           debris_size_scale = DEBRIS_SIZE_SCALE, debris_life_divisor = DEBRIS_LIFE_DIVISOR;
+    static constexpr double debris_rate_base = DEBRIS_RATE_BASE, debris_size_base = DEBRIS_SIZE_BASE,
+                            debris_life_base = DEBRIS_LIFE_BASE;
+    static constexpr float smoke_scale = 2.0f, smoke_least = 1.0f, smoke_most = 5.0f, smoke_centre = SMOKE_CENTRE,
+                           smoke_unit = SMOKE_UNIT, smoke_high_resolution = 2.0f, smoke_spread = 3.0f;
+    static constexpr double smoke_base = SMOKE_BASE;
+};
+
+// The routines entered while it is made, with a0..a3, five words at sp+16,
+// the three floats a0 and a1 point at and the shared random seed as each starts;
+// one at a time, as it holds the runtime's trace hook.
+struct Entered {
+    std::string name;
+    std::uint32_t a[4];
+    std::uint32_t stack[5];
+    float at_a0[3];
+    float at_a1[3];
+    std::uint32_t seed;
+};
+
+class EntryRecorder {
+public:
+    EntryRecorder(std::uint8_t* const& rdram, const RegisterContext& ctx) : rdram_(rdram), ctx_(ctx) {
+        active_ = this;
+        vantor::install_function_trace_hook(on_routine);
+        vantor::function_trace_mode = 1;
+    }
+    ~EntryRecorder() {
+        vantor::function_trace_mode = 0;
+        vantor::install_function_trace_hook(nullptr);
+        active_ = nullptr;
+    }
+    EntryRecorder(const EntryRecorder&) = delete;
+    EntryRecorder& operator=(const EntryRecorder&) = delete;
+
+    std::vector<Entered> named(std::initializer_list<std::string_view> names) const {
+        std::vector<Entered> out;
+        for (const Entered& e : calls) {
+            for (std::string_view n : names)
+                if (e.name == n) out.push_back(e);
+        }
+        return out;
+    }
+    std::vector<std::string> names(std::initializer_list<std::string_view> among) const {
+        std::vector<std::string> out;
+        for (const Entered& e : named(among)) out.push_back(e.name);
+        return out;
+    }
+    // The n draws just before calls[i], in their order.
+    std::vector<std::uint32_t> draws_before(std::size_t i, std::size_t n) const {
+        std::vector<std::uint32_t> out;
+        for (std::size_t j = i; j-- > 0 && out.size() < n;) {
+            if (calls[j].name == "func_80003B60") out.insert(out.begin(), translated::testing::RandomDraws::draw(calls[j].seed, 1));
+        }
+        return out;
+    }
+    std::vector<Entered> calls;
+
+private:
+    static void on_routine(const char* name) {
+        EntryRecorder* r = active_;
+        if (r == nullptr) return;
+        Entered e{name, {}, {}, {}, {}, 0};
+        for (int k = 0; k < 4; ++k) e.a[k] = mips::lo32(r->ctx_.r[mips::a0 + k]);
+        const std::uint32_t sp = mips::lo32(r->ctx_.r[mips::sp]);
+        for (int k = 0; k < 5; ++k) e.stack[k] = mips::load_u32(r->rdram_, mips::addr(sp + 16 + 4 * k));
+        for (int k = 0; k < 3; ++k) {
+            e.at_a0[k] = r->float_at(e.a[0] + 4 * k);
+            e.at_a1[k] = r->float_at(e.a[1] + 4 * k);
+        }
+        e.seed = mips::load_u32(r->rdram_, mips::addr(translated::records::random_seed));
+        r->calls.push_back(std::move(e));
+    }
+    // A float of RDRAM, 0 for an argument that is no address.
+    float float_at(std::uint32_t a) const {
+        if (a < 0x80000000u || a >= 0x807FFFFCu) return 0.0f;
+        return std::bit_cast<float>(mips::load_u32(rdram_, mips::addr(a)));
+    }
+    static inline EntryRecorder* active_ = nullptr;
+    std::uint8_t* const& rdram_;
+    const RegisterContext& ctx_;
 };
 
 inline std::vector<translated::testing::GameDatum> kind20_game_data() {
@@ -84,7 +170,7 @@ inline std::vector<translated::testing::GameDatum> kind20_game_data() {
 class Kind20Test : public lit_objects_test::LitObjectTest {
 protected:
     static constexpr std::uint32_t object = 0x80598000u, answer_record = 0x80598200u, impact = 0x80598300u;
-    static constexpr std::uint32_t description = 0x80598800u;
+    static constexpr std::uint32_t description = 0x80598800u, viewer_record = 0x80598900u, tables = 0x80598A00u;
     using P = LevelObjectRecord;
     using B = Kind20Block;
     using L = Kind20Lists;
@@ -101,6 +187,17 @@ protected:
         // The model's description: no features, so no glow lights.
         write_u32(model + EffectSceneData::description, description);
         write_u32(description + EffectSceneData::features, 0);
+        // The viewer at the origin looking along +z, and the emitters'
+        // tables.
+        write_u32(AimPointData::current_viewer, viewer_record);
+        for (int k = 0; k < 12; ++k) write_float(viewer_record + AimPointData::viewer_matrix + mtx43::element(k), 0.0f);
+        for (int k : {0, 4, 8}) write_float(viewer_record + AimPointData::viewer_matrix + mtx43::element(k), 1.0f);
+        write_u32(ParticleGlobals::effect_texture_indexes, tables);
+        write_u32(ParticleGlobals::effect_colour_table, tables + 0x100);
+        // The blast's model effect names a model not registered: it ends
+        // at once, as its own tests show.
+        write_cstring(tables + 0x200, "blast");
+        for (std::uint32_t t = 0; t < 4; ++t) write_u32(EffectSpawnerData::model_table + 4 * t, tables + 0x200);
         write_u32(mission_setting_index, 0);
         place20(0.0f, 0.0f, 50.0f);
     }
