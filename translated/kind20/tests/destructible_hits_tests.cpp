@@ -355,3 +355,31 @@ TEST_F(DestructibleHits, TheSmokeIsKeptInItsBoundsAndHalvedOnTheLargerScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kind20_test;
+
+class DestructibleWrecks : public Kind20Test {};
+
+TEST_F(DestructibleWrecks, AWreckModelThatCannotBeMadeLeavesNoneAsStateFiveDoes) {
+    write_u32(object + P::hit_points_per_setting, 5);
+    write_u32(object + P::kind20_wreck_state, 4);
+    write_cstring(Kind20Data::wreck_names[3], "nothing");
+    const std::uint32_t h = spawn20();
+    hit20(none, 9, 8, 5, false);
+    send(h, task_msg_hit, hit);
+    EXPECT_FALSE(alive(h));
+    EXPECT_FALSE(object_in_grid());
+}
+
+TEST_F(DestructibleWrecks, AnObjectMadeAsAWreckWithoutModelEndsAtOnce) {
+    write_u32(object + P::hit_points_per_setting, 0);
+    write_u32(object + P::kind20_wreck_state, Kind20Data::no_wreck);
+    const std::uint32_t h = spawn20();
+    EXPECT_FALSE(alive(h));
+    EXPECT_FALSE(object_in_grid()) << "as after a destruction without a wreck";
+    for (std::uint32_t t : tasks_along(read_u16(Kind20Lists::wreck))) EXPECT_EQ(t, none);
+}
+
+}  // namespace

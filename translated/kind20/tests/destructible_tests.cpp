@@ -173,6 +173,18 @@ TEST_F(DestructibleInCutscene, TheCutsceneDecidesTheWreckWhateverTheHitPoints) {
     EXPECT_EQ(lists_of(w), std::vector<std::uint32_t>{Kind20Lists::wreck});
 }
 
+TEST_F(DestructibleInCutscene, ADestructionInACutscenePaysNoScoreAndSendsNoNotice) {
+    write_u32(object + P::hit_points_per_setting, 5);
+    const std::uint32_t h = spawn20();
+    hit20(none, 9, 8, 5, false);
+    EntryRecorder rec(rdram, ctx);
+    send(h, task_msg_hit, hit);
+    EXPECT_TRUE(rec.named({"func_8005A334", "ovl0_func_800E4D4C", "ovl0_func_800E4590"}).empty());
+    EXPECT_EQ(rec.named({"func_800613F0"}).size(), 1u);
+    EXPECT_EQ(lists_of(h), std::vector<std::uint32_t>{Kind20Lists::wreck});
+    EXPECT_EQ(asked.size(), 1u) << "the overlay is asked at the creation alone";
+}
+
 TEST_F(Destructible, AModelThatCannotBeMadeEndsTheTaskInNoList) {
     write_cstring(0x80598700u, "nothing");
     write_u32(object + P::model_name, 0x80598700u);
