@@ -1,5 +1,6 @@
 #pragma once
-// The destructible placed object of kind 20: a model standing at its
+// The destructible placed object of kind 20, and the level's preloading of
+// every kind's assets. The object: a model standing at its
 // placement, in its side's target lists while intact, answering hits with
 // effects until its hit points run out, then destroyed with debris, smoke,
 // score and a wreck model in its place.
@@ -14,6 +15,10 @@
 [[gnu::noinline]] void func_800613F0(std::uint8_t* rdram, RegisterContext* ctx);
 // Task handler: a0 task record, a1 message, a2 argument; v0 1.
 [[gnu::noinline]] void func_800615E0(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The level's preloading: the assets of every kind among the placed
+// records, once each, before any object is spawned; v0 1.
+[[gnu::noinline]] void func_80059360(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

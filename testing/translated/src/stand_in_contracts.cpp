@@ -87,7 +87,6 @@ constexpr RegisterUse carousel_caption_sets[] = {{reg_v0, "the formatted caption
 
 constexpr StandInContract contracts[] = {
     // The main segment.
-    {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {Kind55ChildData::fitting_handler, "func_80074C34", section_main, handler_reads, 0, handler_sets},
     {kind55_intake_handler, "func_80075ED0", section_main, handler_reads, 0, handler_sets},
     {kind55_marker_handler, "func_80076648", section_main, handler_reads, 0, handler_sets},
