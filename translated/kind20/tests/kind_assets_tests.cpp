@@ -17,6 +17,7 @@
 #include "records/ground_sprites.h"
 #include "records/kind_assets.h"
 #include "records/level.h"
+#include "records/level_objects.h"
 #include "records/mission_core.h"
 
 namespace {
@@ -305,6 +306,69 @@ TEST_F(KindAssetsTest, KindsPastTheFlagsSetNoFlagAndLoadNothing) {
         if (a >= MissionScript::enabling_bytes && a < MissionScript::enabling_bytes + 6) continue;
         ASSERT_EQ(read_u8(a), 0u) << std::hex << a;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace translated::records;
+using namespace kind_assets_test;
+
+class KindAssetChoices : public KindAssetsTest {};
+
+TEST_F(KindAssetChoices, TheMissionsFlagsTheLevelAndTheExtraMemoryChooseTheNames) {
+    using A = KindAssets;
+    const std::uint32_t features = MissionDescriptor::at(read_u8(game_mission_index)) + MissionDescriptor::features;
+    struct Run {
+        std::uint32_t features, level;
+        bool expanded;
+        std::vector<Placed> kinds;
+    };
+    const Run runs[] = {
+        {(1u << 4) | (1u << 3) | (1u << 1), 1, false, {{13}, {30}, {68}, {31}}},
+        {0, 1, false, {{13}, {30}, {68}, {31}}},
+        {0, 6, true, {{15}, {41}, {71}, {31}}},
+        {0, 4, false, {{40}}},
+        {0, 17, false, {{40}}},
+    };
+    std::vector<std::vector<Placed>> levels;
+    for (const Run& r : runs) levels.push_back(r.kinds);
+    const auto seen = preloads(levels, [&](std::size_t i) {
+        write_u32(features, runs[i].features);
+        write_u32(mission_number, runs[i].level);
+        write_u8(expanded_memory_flag, runs[i].expanded ? 1 : 0);
+    });
+    const std::vector<std::vector<std::string>> want = {
+        {prefixed(A::prefix_a, A::kind13_flagged), prefixed(A::prefix_a, A::kind30_flagged), name_text(A::kind68_flagged),
+         prefixed(A::prefix_a, A::kind31_flagged)},
+        {prefixed(A::prefix_a, A::kind13), prefixed(A::prefix_a, A::kind30), name_text(A::kind68),
+         prefixed(A::prefix_a, A::kind31)},
+        {prefixed(A::prefix_a, A::kind15_expanded), prefixed(A::prefix_a, A::kind41_expanded),
+         prefixed(A::prefix_c, A::kind71_expanded), prefixed(A::prefix_a, A::kind31_flagged), name_text(A::extra)},
+        {prefixed(A::prefix_a, A::kind40_level4)},
+        {prefixed(A::prefix_a, A::kind40_level17)},
+    };
+    for (std::size_t i = 0; i < std::size(runs); ++i) {
+        SCOPED_TRACE(::testing::Message() << "run " << i);
+        EXPECT_EQ(loads(seen[i]), want[i]);
+    }
+    // Level 6's colours for kinds 15 and 31 alone; the named sets first.
+    const auto level6 = named(seen[2], "func_8004DCEC");
+    ASSERT_EQ(level6.size(), 5u);
+    EXPECT_EQ((std::vector<std::uint32_t>{level6[0].a[1], level6[1].a[1], level6[2].a[1], level6[3].a[1], level6[4].a[1]}),
+              (std::vector<std::uint32_t>{A::level6_colours, 0, 0, A::level6_colours, 0}));
+    EXPECT_EQ(named(seen[0], "func_8004DCEC")[3].a[1], 0u) << "kind 31 outside level 6";
+    std::vector<std::uint32_t> sets;
+    for (const Entered& e : named(seen[2], "ovl0_func_800EBA00")) sets.push_back(e.a[0]);
+    EXPECT_EQ(sets, (std::vector<std::uint32_t>{A::kind15_sets[0], A::kind15_sets[1], A::kind71_sets[0], A::kind71_sets[1],
+                                                A::kind71_sets[2], A::kind31_sets[0], A::kind31_sets[1], A::kind31_sets[2]}));
+    // Each kind's sets come before its own load.
+    std::vector<std::string> order;
+    for (const Entered& e : seen[2])
+        if (e.name == "ovl0_func_800EBA00" || e.name == "func_8004DCEC") order.push_back(e.name.substr(0, 4));
+    EXPECT_EQ(order, (std::vector<std::string>{"ovl0", "ovl0", "func", "func", "ovl0", "ovl0", "ovl0", "func", "ovl0",
+                                               "ovl0", "ovl0", "func", "func"}));
 }
 
 }  // namespace
