@@ -69,9 +69,9 @@ TEST_F(DestructibleHits, ThePlayersHitsOnAProofObjectDoNoDamageButShow) {
         EXPECT_EQ(sound[0].a[0], 0u);
         EXPECT_EQ(sound[0].a[3], bits(24.0f));
         EXPECT_EQ(sound[0].stack[0], bits(V::rolloff));
-        EXPECT_EQ(sound[0].stack[2], Kind20Data::hit_sound);
-        EXPECT_EQ(sound[0].stack[3], 127u);
-        EXPECT_EQ(sound[0].stack[4], 80u);
+        EXPECT_EQ(sound[0].more_stack[0], Kind20Data::hit_sound);
+        EXPECT_EQ(sound[0].more_stack[1], 127u);
+        EXPECT_EQ(sound[0].more_stack[2], 80u);
         EXPECT_EQ(rec.named({"func_80058BA0"}).size(), 1u);
         EXPECT_FALSE(alive(shot));
     }
@@ -124,8 +124,10 @@ TEST_F(DestructibleHits, EachWeaponTypeShowsItsEffectAtTheImpactPoint) {
             EXPECT_EQ(puffs[0].a[2], bits(V::hit_flash));
         }
         const auto spark = rec.named({"func_8006C0A0"});
-        if (!spark.empty()) EXPECT_EQ((std::vector<std::uint32_t>{spark[0].a[1], spark[0].a[2], spark[0].a[3]}),
-                                      (std::vector<std::uint32_t>{none, bits(0.4f), 0u}));
+        if (!spark.empty()) {
+            EXPECT_EQ((std::vector<std::uint32_t>{spark[0].a[1], spark[0].a[2], spark[0].a[3]}),
+                      (std::vector<std::uint32_t>{none, bits(0.4f), 0u}));
+        }
         EXPECT_EQ(rec.named({"func_800864BC"}).size(), 1u) << "the sound follows every type";
     }
 }
@@ -208,7 +210,7 @@ TEST_F(DestructibleHits, TheDestructionRunsInItsOrder) {
     // The explosion's sound: sound 33 with the smoke's size.
     const auto sounds = rec.named({"func_800864BC"});
     ASSERT_EQ(sounds.size(), 2u);
-    EXPECT_EQ(sounds[1].stack[2], Kind20Data::explosion_sound);
+    EXPECT_EQ(sounds[1].more_stack[0], Kind20Data::explosion_sound);
     EXPECT_EQ(sounds[1].stack[0], rec.named({"func_80068250"})[0].a[2]);
 }
 

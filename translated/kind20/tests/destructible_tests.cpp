@@ -107,8 +107,12 @@ TEST_F(Destructible, EachSideJoinsItsLists) {
         const std::uint32_t D = block(h);
         EXPECT_EQ(lists_of(h), c.lists);
         EXPECT_EQ((flags_of(record_of(h)) & Kind20Data::untargeted_task_flag) != 0, c.untargeted);
-        if (c.untargeted) EXPECT_EQ(read_u16(D + B::side_slot), none);
-        if (!c.targeted) EXPECT_EQ(read_u16(D + B::third_slot), none);
+        if (c.untargeted) {
+            EXPECT_EQ(read_u16(D + B::side_slot), none);
+        }
+        if (!c.targeted) {
+            EXPECT_EQ(read_u16(D + B::third_slot), none);
+        }
         end(h);
         EXPECT_TRUE(lists_of(h).empty()) << "the end leaves every list";
     }

@@ -187,7 +187,9 @@ TEST_F(KindAssetsTest, EachKindAsksForItsNamesFormattedWithItsPrefix) {
         EXPECT_EQ(loads(calls), c.asked);
         const auto load = named(calls, "func_8004DCEC");
         for (std::size_t i = 0; i < load.size() && i < c.options.size(); ++i) EXPECT_EQ(load[i].a[2], c.options[i]);
-        if (c.kind == 68) EXPECT_EQ(load[0].a[3], A::extra_mesh_bits);
+        if (c.kind == 68) {
+            EXPECT_EQ(load[0].a[3], A::extra_mesh_bits);
+        }
         EXPECT_TRUE(flagged[i]) << "its flag set";
     }
 }
