@@ -173,6 +173,10 @@ TEST_F(KindAssetsTest, EachKindAsksForItsNamesFormattedWithItsPrefix) {
         {55, {name_text(A::kind55_direct), prefixed(A::prefix_a, A::kind55)}, {0, 1}},
         {68, {name_text(A::kind68)}, {1}},
         {80, {prefixed(A::prefix_a, A::kind80)}, {1}},
+        {19, {prefixed(A::prefix_a, A::kind19)}, {1}},
+        {42, {prefixed(A::prefix_b, A::kind42)}, {1}},
+        {65, {prefixed(A::prefix_c, A::kind65)}, {1}},
+        {74, {prefixed(A::prefix_a, A::kind74)}, {1}},
         {16, {}, {}},
         {81, {}, {}},
     };
@@ -189,6 +193,13 @@ TEST_F(KindAssetsTest, EachKindAsksForItsNamesFormattedWithItsPrefix) {
         for (std::size_t i = 0; i < load.size() && i < c.options.size(); ++i) EXPECT_EQ(load[i].a[2], c.options[i]);
         if (c.kind == 68) {
             EXPECT_EQ(load[0].a[3], A::extra_mesh_bits);
+        }
+        const auto textures = named(calls, "func_80060190");
+        if (c.kind == 19) {
+            ASSERT_EQ(textures.size(), 1u);
+            EXPECT_EQ(textures[0].a[0], A::kind19_texture);
+        } else {
+            EXPECT_TRUE(textures.empty());
         }
         EXPECT_TRUE(flagged[i]) << "its flag set";
     }
