@@ -9,6 +9,7 @@
 #include "assets/assets.h"
 #include "common/routine_support.h"
 #include "heap/heap.h"
+#include "kind20/kind20.h"
 #include "level/level.h"
 #include "level/level_support.h"
 #include "level_objects/level_objects.h"
@@ -369,7 +370,7 @@ void zone_marks(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
                      {mips::lw(rdram, L + LevelFile::section_table(LevelFile::groups)), groups});
     }
     // 14. The assets of the kinds present.
-    call_address(rdram, ctx, kind_assets_routine, {});
+    call(rdram, ctx, func_80059360, {});
     // 15. A cutscene's objects become plain models.
     if (cutscene) {
         for (std::uint32_t i = 0; i < objects; ++i) {

@@ -70,6 +70,18 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t grid_word = 0x88;        // u32: the other kinds; 0 = kept outside the grid
     static constexpr std::uint32_t side = 0x8A;             // u16, kind 20: task flag bits 6 and 7 hold 3 - side
     static constexpr std::uint32_t kind_fields_end = 0x8C;  // the furthest field a kind's spawn reads
+
+    // Kind 20 (a destructible placed object): hit points by setting at
+    // hit_points_per_setting, the destruction's score words at
+    // destroy_effects, and these.
+    static constexpr std::uint32_t kind20_side = 0x88;          // u32: 1 or another side
+    static constexpr std::uint32_t kind20_targeted = 0x8C;      // u32: not 0, also in the side's third list
+    static constexpr std::uint32_t kind20_wreck_state = 0x90;   // u32: 1..4 a wreck model, 5 none, else its own
+    static constexpr std::uint32_t kind20_cutscene_byte = 0x93;  // byte, for the cutscene's wreck check
+    static constexpr std::uint32_t kind20_wreck_scale = 0x94;   // 3 floats: the wreck's scale, 0 = the object's
+    static constexpr std::uint32_t kind20_player_proof = 0xA0;  // u32: not 0, the player's hits do no damage
+    static constexpr std::uint32_t kind20_untargeted = 0xA4;    // u32: not 0, in no side list of the first group
+    static constexpr std::uint32_t kind20_record_size = 0xA8;
     // The mission's default entry: the vertical limits and the border margin
     // of the mission area.
     static constexpr std::uint32_t low_limit = 0x84;      // float

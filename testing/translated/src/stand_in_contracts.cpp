@@ -78,7 +78,6 @@ constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set ent
 
 constexpr StandInContract contracts[] = {
     // The main segment.
-    {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
     {kind55_intake_handler, "func_80075ED0", section_main, handler_reads, 0, handler_sets},
     {kind55_marker_handler, "func_80076648", section_main, handler_reads, 0, handler_sets},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
@@ -88,7 +87,6 @@ constexpr StandInContract contracts[] = {
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
     // The effect tasks' handlers.
-    {Kinds::destructible, "func_800615E0", section_main, handler_reads, 0, handler_sets},
     {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::ground_unit, "ovl0_func_800BA850", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind14, "ovl0_func_800BC4D8", section_overlay0, handler_reads, 0, handler_sets},

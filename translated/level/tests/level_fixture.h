@@ -21,6 +21,7 @@
 
 #include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/code_binder.h"
+#include "kind20/tests/kind_assets_data.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/stand_in_contracts.h"
@@ -152,8 +153,16 @@ protected:
         binder_->install();
         binder_->bind_overlay(missions_overlay);
         AssetTest::SetUp();
+        // The game thread's set-up binds the game's own main segment; the
+        // stand-ins for landed handlers of that segment take their places
+        // again.
+        translated::testing::bind_section(binder_->table(), translated::section_main, MainSegment::vram);
         translated::testing::plant(rdram, level_game_data());
         translated::testing::plant(rdram, assets_test::frame_game_data());
+        // The preloading of the level's kinds asks for one file the
+        // cartridge lacks for every asset, so that it makes nothing: these
+        // tests watch the loading of the level, not its assets.
+        kind_assets_test::plant_empty_asset_loads(rdram, "none/none");
         plant_terrain(0.0f, 2000.0f, 0.0f, 2000.0f);
         for (std::uint32_t k = 0; k < 91; ++k) write_cstring(kind_models + 16 * k, "kind" + std::to_string(k));
     }
@@ -296,7 +305,6 @@ protected:
 private:
     void add_stand_ins() {
         using translated::testing::StandInSpec;
-        stand_ins.add(StandInSpec{"func_80059360", kind_assets_routine, section_main, 0, {}, {}, {}, {}});
         // The kinds' handlers not written yet answer every message as
         // their contracts say; the plain objects' one is the landed handler.
         for (const level_objects_test::NamedHandler& h : level_objects_test::kind_handlers()) {

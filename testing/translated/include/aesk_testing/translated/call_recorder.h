@@ -2,10 +2,13 @@
 // The routines a test watches as they are entered, landed ones called
 // directly included: the prologue's trace hook names each translated
 // routine, and the recorder keeps the name with a0..a3 and the first two
-// words at sp+16 as the callee finds them in the fixture's context (and the
-// first eight in `words`, for callees of many arguments). One
-// recorder at a time: it holds the hook from its making to its end.
+// words at sp+16 as the callee finds them in the fixture's context; besides
+// them, for tests that look further, the first eight words at sp+16 in
+// `words` (callees of many arguments), the three floats and the text a0 and
+// a1 point at, and the shared random seed. One recorder at a time: it holds
+// the hook from its making to its end.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -15,6 +18,7 @@
 
 #include "halden/context.h"
 #include "halden/translated.h"
+#include "records/addresses.h"
 
 namespace translated::testing {
 
@@ -22,7 +26,12 @@ struct RecordedCall {
     std::string name;
     std::uint32_t a[4];
     std::uint32_t stack[2];
-    std::uint32_t words[8];  // sp+16 up; not compared
+    // Not compared: sp+16 up, what a0 and a1 point at (0 and empty for an
+    // argument that is no address), the seed word as the routine starts.
+    std::uint32_t words[8] = {};
+    float at_a0[3] = {}, at_a1[3] = {};
+    std::string text_a0 = {}, text_a1 = {};  // up to 95 bytes
+    std::uint32_t seed = 0;
     bool operator==(const RecordedCall& o) const {
         return name == o.name && std::equal(a, a + 4, o.a) && std::equal(stack, stack + 2, o.stack);
     }
@@ -70,7 +79,27 @@ private:
         const std::uint32_t sp = mips::lo32(r->ctx_.r[mips::sp]);
         for (int k = 0; k < 8; ++k) c.words[k] = mips::load_u32(r->rdram_, mips::addr(sp + 16 + 4 * k));
         for (int k = 0; k < 2; ++k) c.stack[k] = c.words[k];
-        r->calls.push_back(c);
+        for (int k = 0; k < 3; ++k) {
+            c.at_a0[k] = r->float_at(c.a[0] + 4 * k);
+            c.at_a1[k] = r->float_at(c.a[1] + 4 * k);
+        }
+        c.text_a0 = r->text_at(c.a[0]);
+        c.text_a1 = r->text_at(c.a[1]);
+        c.seed = mips::load_u32(r->rdram_, mips::addr(records::random_seed));
+        r->calls.push_back(std::move(c));
+    }
+    static bool holds(std::uint32_t a, std::uint32_t size) { return a >= 0x80000000u && a <= 0x80800000u - size; }
+    float float_at(std::uint32_t a) const {
+        return holds(a, 4) ? std::bit_cast<float>(mips::load_u32(rdram_, mips::addr(a))) : 0.0f;
+    }
+    std::string text_at(std::uint32_t a) const {
+        std::string t;
+        for (std::uint32_t i = 0; i < 95 && holds(a + i, 1); ++i) {
+            const char ch = static_cast<char>(mips::lbu(rdram_, mips::addr(a + i)));
+            if (ch == 0) break;
+            t += ch;
+        }
+        return t;
     }
     static inline CallRecorder* active_ = nullptr;
     std::uint8_t* const& rdram_;
