@@ -15,20 +15,6 @@ static u32 bits(float f) {
     return v.u;
 }
 
-/* One "name<index>=XXXXXXXX" line, the index in decimal. */
-static void put_indexed(const char* name, u32 index, u32 value) {
-    char line[64];
-    u32 n = 0;
-    while (name[n]) { line[n] = name[n]; n++; }
-    if (index >= 100) line[n++] = (char)('0' + index / 100);
-    if (index >= 10) line[n++] = (char)('0' + index / 10 % 10);
-    line[n++] = (char)('0' + index % 10);
-    line[n++] = '=';
-    for (int shift = 28; shift >= 0; shift -= 4) line[n++] = "0123456789ABCDEF"[(value >> shift) & 15];
-    line[n++] = '\n';
-    sys_write(line, n);
-}
-
 __attribute__((noinline)) static float centred(volatile u32 draw, float centre) { return (float)(int)(draw & 0x7F) - centre; }
 
 void __start(void) {
