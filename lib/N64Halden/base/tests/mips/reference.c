@@ -14,15 +14,6 @@ static void put(const char* name, u32 value) {
     sys_write(line, n);
 }
 
-static void put_indexed(const char* prefix, u32 index, u32 value) {
-    char name[32];
-    u32 n = 0;
-    while (prefix[n]) { name[n] = prefix[n]; n++; }
-    name[n++] = '0' + (char)index;
-    name[n] = 0;
-    put(name, value);
-}
-
 static unsigned char bytes[8] __attribute__((aligned(8))) = {0x10, 0x81, 0x32, 0xF3, 0x84, 0x45, 0x76, 0xE7};
 static u32 words[2] __attribute__((aligned(8))) = {0x11223344, 0x55667788};
 static u32 one_double[2] __attribute__((aligned(8))) = {0x3FF00000, 0x00000000};
