@@ -63,6 +63,10 @@
 [[gnu::noinline]] void ovl0_func_800ECACC(std::uint8_t* rdram, RegisterContext* ctx);
 // The pause ends.
 [[gnu::noinline]] void ovl0_func_800ECC1C(std::uint8_t* rdram, RegisterContext* ctx);
+// Phase 7 begins: the scripted camera letterboxed, the markers hidden.
+[[gnu::noinline]] void ovl0_func_800ECEB8(std::uint8_t* rdram, RegisterContext* ctx);
+// Phase 7 ends: back to play, to a result or to the re-entry.
+[[gnu::noinline]] void ovl0_func_800ED070(std::uint8_t* rdram, RegisterContext* ctx);
 // The closing countdown begins.
 [[gnu::noinline]] void ovl0_func_800ED90C(std::uint8_t* rdram, RegisterContext* ctx);
 // The re-entry sequence moves on with the music faded out.

@@ -25,6 +25,8 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800ECACC, section_overlay0, 0x800ECACC, 0},
     {ovl0_func_800ECC1C, section_overlay0, 0x800ECC1C, 0},
     {ovl0_func_800ECD50, section_overlay0, 0x800ECD50, 0},
+    {ovl0_func_800ECEB8, section_overlay0, 0x800ECEB8, 0},
+    {ovl0_func_800ED070, section_overlay0, 0x800ED070, 0},
     {ovl0_func_800ED280, section_overlay0, 0x800ED280, 0},
     {ovl0_func_800ED590, section_overlay0, mission_teardown_entry, 0},
     {ovl0_func_800ED6AC, section_overlay0, 0x800ED6AC, 0},

@@ -257,7 +257,7 @@ void ovl0_func_800EC264(std::uint8_t* rdram, RegisterContext* ctx) {
         always_update(rdram, ctx, step, step_word);
         if (mips::lbu(rdram, view + V::active) != 0) draw(rdram, ctx, view, description);
         if (!flag_set(rdram, mission_flag_hold_update)) {
-            support::call(rdram, ctx, func_8004BE50, {});
+            call_with_step(rdram, ctx, func_8004BE50, step);
             call_with_step(rdram, ctx, func_8004C5C8, step);
         }
         call_with_step(rdram, ctx, func_8003D814, step);

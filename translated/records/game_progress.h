@@ -155,6 +155,7 @@ inline constexpr std::uint32_t mission_flags = 0x800FE60C;               // u32
 inline constexpr std::uint32_t mission_flag_activation_point = 0x8;     // mission_flags: sweep around ActivationPoint
 inline constexpr std::uint32_t mission_flag_hold_update = 0x1;         // mission_flags: paused, no update step
 inline constexpr std::uint32_t mission_flag_leave = 0x40;              // mission_flags: the run loop ends after this frame
+inline constexpr std::uint32_t mission_flag_letterbox = 0x4;           // mission_flags: phase 7's letterboxed view
 inline constexpr std::uint32_t mission_flag_option_off = 0x80;        // mission_flags: unlock-flag bit 0x8 clear at set-up
 inline constexpr std::uint32_t mission_flag_bare = 0x200;              // mission_flags: mission 10
 inline constexpr std::uint32_t mission_flag_scene = 0x800;             // mission_flags: mission 20

@@ -8,6 +8,7 @@
 #include "records/assets.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
+#include "records/object_state_record.h"
 
 namespace translated::records {
 
@@ -212,6 +213,24 @@ struct MissionFrame {
     static constexpr std::uint32_t updated_groups[] = {3, 4, 1, 10, 5, 0, 6, 8, 7, 9, 31, 27, 28, 30};
     static constexpr std::uint32_t drawn_groups[] = {3, 4, 1, 5, 0, 6, 8, 7, 9, 10, 26, 11};
     static constexpr std::uint32_t always_updated_group = 11;  // also while the update is held
+    // Phase 7, the letterboxed scripted view: its terrain ranges and view
+    // angles in the overlay's data (floats), on and back off.
+    static constexpr std::uint32_t letterbox_range = 0x8009A274;
+    static constexpr std::uint32_t letterbox_angle = 0x8009A278;
+    static constexpr std::uint32_t normal_range = 0x8009A27C;
+    static constexpr std::uint32_t normal_angle = 0x8009A280;
+    // The letterbox keeps this share of the picture's lines.
+    static constexpr std::uint32_t letterbox_lines = 170;
+    static constexpr std::uint32_t letterbox_of = 224;
+    static constexpr std::int32_t letterbox_box_y = -4;  // the message box's y while letterboxed
+    static constexpr std::uint32_t letterbox_word = 0x800FDBCC;  // cleared as the phase begins
+    // The player's control flags (ObjectStateRecord::camera_flags) under
+    // which the phase's end costs a try, and those that send it to the re-entry.
+    static constexpr std::uint32_t lost_control = ObjectStateRecord::control_falling | ObjectStateRecord::control_wrecked |
+                                                  ObjectStateRecord::control_ended;
+    static constexpr std::uint32_t re_entry_control = ObjectStateRecord::control_no_damage;
+    static constexpr std::uint32_t request_letterbox_off = 0x2;  // dropped when the phase's end leads to the re-entry
+    static constexpr std::uint32_t request_loss_bits = 0xC;      // the loss requests (bit numbers 2 and 3)
 };
 
 // What the mission's set-up reads and writes besides MissionFrame: the

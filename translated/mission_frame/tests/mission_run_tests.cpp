@@ -9,7 +9,6 @@
 #include <ostream>
 #include <string_view>
 #include <string>
-#include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/mission_bench.h"
@@ -23,7 +22,6 @@ namespace {
 using namespace translated::records;
 using translated::testing::CallRecorder;
 using translated::testing::MissionTest;
-using translated::testing::RecordedCall;
 using M = MissionFrame;
 
 class FrameLoop : public MissionTest {};
@@ -44,6 +42,7 @@ TEST_F(FrameLoop, ALoopAskedToEndBeforeItsFirstFrameOnlyTakesTheDisplaysFrameBac
     EXPECT_EQ(read_u32(M::blank_frames), M::first_blank_frames);
     EXPECT_EQ(read_u32(game_frame_counter), 7u) << "no frame was counted";
 }
+
 
 // The progress record's bytes are held to the tables they index before
 // anything is built: the last entry of each sets up, one past stops the
