@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
-#include "camera/tests/camera_fixture.h"
 #include "mission_frame/mission_frame.h"
-#include "assets/assets.h"
-#include "records/addresses.h"
+#include "mission_frame/tests/mission_world.h"
 #include "records/camera.h"
-#include "records/craft_effect_set.h"
 #include "records/game_progress.h"
+#include "records/level.h"
 #include "records/mission_core.h"
 #include "records/mission_player_weapons.h"
 #include "records/object_state_record.h"
@@ -23,39 +21,11 @@
 namespace {
 
 using namespace translated::records;
+using namespace mission_frame_test;
 using translated::testing::CallRecorder;
 using translated::testing::RecordedCall;
-using M = MissionFrame;
 
-class Letterbox : public camera_test::CameraTest {
-protected:
-    static constexpr std::uint32_t descriptor_at = 0x80620000u;
-    void SetUp() override {
-        // The weapon slots' reset asks whether the player is ready: it is.
-        stand_ins.add({"READY", player_ready_entry, translated::section_overlay0, 0, {}, {1}, {}, {}});
-        CameraTest::SetUp();
-        if (HasFatalFailure()) return;
-        call(func_8004DBE0);  // the model registry, empty
-        // The craft's effect set with no tasks listed.
-        write_u32(descriptor_at, 0);
-        write_u32(CraftEffectSet::at(0) + CraftEffectSet::descriptor, descriptor_at);
-        write_u32(CraftEffectSet::at(0) + CraftEffectSet::first_handles, descriptor_at + 4);
-        write_u32(CraftEffectSet::at(0) + CraftEffectSet::second_handles, descriptor_at + 4);
-        write_u16(BootConfig::address + BootConfig::width, 320);
-        write_u16(BootConfig::address + BootConfig::height, 240);
-        write_float(M::letterbox_range, 0.5f);
-        write_float(M::letterbox_angle, 40.0f);
-        write_float(M::normal_range, 1.0f);
-        write_float(M::normal_angle, 60.0f);
-        write_u32(mission_flags, 0);
-        write_u32(CameraGlobals::mission_event_flags, 0);
-        write_u8(M::player_index, 0);
-        write_u8(GamePlayState::address + GamePlayState::tries_left, 3);
-        write_u8(M::phase_step, 5);
-        write_float(M::phase_timer, 9.0f);
-    }
-    std::uint32_t phase() const { return read_u32(CameraGlobals::mission_end_code); }
-};
+class Letterbox : public MissionWorld {};
 
 class LetterboxOn : public Letterbox {
 protected:
@@ -133,6 +103,7 @@ protected:
         Letterbox::SetUp();
         if (HasFatalFailure()) return;
         write_u32(CameraGlobals::mission_end_code, M::phase_letterbox);
+        write_u32(CameraGlobals::mission_event_flags, 0);
         write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::camera_flags, 0);
         write_u32(mission_flags, mission_flag_no_markers | mission_flag_letterbox);
     }
@@ -179,3 +150,4 @@ TEST_F(LetterboxOff, ATryLostWithTriesLeftStillHandsTheLossOver) {
 }
 
 }  // namespace
+

@@ -5,6 +5,7 @@
 // words at sp+16 as the callee finds them in the fixture's context. One
 // recorder at a time: it holds the hook from its making to its end.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -55,6 +56,9 @@ public:
     }
 
     std::vector<RecordedCall> calls;
+    // Told of each routine as it starts, after it is recorded: a test's
+    // stand-in for what another thread would do meanwhile.
+    std::function<void(std::string_view)> entered;
 
 private:
     static void on_routine(const char* name) {
@@ -65,6 +69,7 @@ private:
         const std::uint32_t sp = mips::lo32(r->ctx_.r[mips::sp]);
         for (int k = 0; k < 2; ++k) c.stack[k] = mips::load_u32(r->rdram_, mips::addr(sp + 16 + 4 * k));
         r->calls.push_back(c);
+        if (r->entered) r->entered(name);
     }
     static inline CallRecorder* active_ = nullptr;
     std::uint8_t* const& rdram_;
