@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_frame/mission_frame.h"
 #include "mission_frame/tests/mission_world.h"
 #include "records/camera.h"
@@ -199,6 +200,35 @@ TEST_F(Frames, EachPhaseCallsItsStepAndTwoAndSevenNone) {
         // Only play runs the mission's own routine.
         EXPECT_EQ(mission_calls, c.phase == 0 ? listed({M::update_message}) : listed({})) << "phase " << c.phase;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A request table without its end stops the walk after the most a table
+// holds; a handler address with no routine is the lookup's own failure.
+TEST_F(Frames, ARequestTableWithoutItsEndStops) {
+    for (std::uint32_t i = 0; i < MissionRequestTable::most_entries; ++i) {
+        write_u8(MissionRequestTable::at(i) + MissionRequestTable::bit_number, 7);
+        write_u32(MissionRequestTable::at(i) + MissionRequestTable::handler, 0x800F7F00u);
+    }
+    write_u8(MissionRequestTable::at(MissionRequestTable::most_entries) + MissionRequestTable::bit_number, MissionRequestTable::end_marker);
+    write_u32(CameraGlobals::mission_event_flags, 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run(1, {});
+        },
+        ::testing::ExitedWithCode(1), "ovl0_func_800EC264: a request table without its end: 0x800FCF40");
+}
+
+TEST_F(Frames, AHandlerAddressWithoutARoutineIsTheLookupsFailure) {
+    requests({{9, 0x800F7F00u}, {cap_bit, cap_handler}});
+    write_u32(CameraGlobals::mission_event_flags, 1u << 9);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(run(1, {}), "Failed to find function at 0x800F7F00");
 }
 
 }  // namespace
