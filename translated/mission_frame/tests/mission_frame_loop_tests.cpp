@@ -5,7 +5,9 @@
 // the phase, and the first three frames are drawn black.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "records/game_progress.h"
 #include "records/mission_core.h"
 #include "records/game_progress.h"
+#include "records/model_mesh.h"
 #include "records/sky.h"
 
 namespace {
@@ -229,6 +232,66 @@ TEST_F(Frames, AHandlerAddressWithoutARoutineIsTheLookupsFailure) {
     write_u32(CameraGlobals::mission_event_flags, 1u << 9);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(run(1, {}), "Failed to find function at 0x800F7F00");
+}
+
+}  // namespace
+
+namespace {
+
+// Objects in the groups, as the game's tasks: what they are handed.
+class GroupObjects : public Frames {
+protected:
+    // A task of the test handler in the list of group g.
+    std::uint32_t object_in(std::uint32_t g) {
+        const std::uint32_t h = create(10);
+        call_v0(func_80035A54, {group(g), record_of(h)});
+        return h;
+    }
+};
+
+TEST_F(GroupObjects, TheDrawMessageCarriesTheViewsDescription) {
+    object_in(3);
+    std::vector<std::uint32_t> description;
+    float step_seen = 0.0f;
+    on_message = [&](std::uint32_t, std::uint32_t message, std::uint32_t argument) -> std::uint32_t {
+        if (message == M::update_message) step_seen = read_float(argument);
+        if (message == M::draw_message && description.empty()) {
+            for (std::uint32_t i = 0; i < ViewDrawContext::size; i += 4) description.push_back(read_u32(argument + i));
+        }
+        return 1;
+    };
+    write_u32(M::blank_frames, 0);
+    run(1, {});
+    ASSERT_EQ(description.size(), ViewDrawContext::size / 4);
+    constexpr std::uint32_t view = CameraViewRecord::address;
+    EXPECT_EQ(description[ViewDrawContext::view / 4], view + CameraViewRecord::scene);
+    for (std::uint32_t i = 0; i < CameraViewRecord::more_layer_count; ++i) {
+        EXPECT_EQ(description[ViewDrawContext::sky_list / 4 + i], view + CameraViewRecord::more_layers + 4 * i) << i;
+    }
+    EXPECT_EQ(description[ViewDrawContext::rect_list / 4], view + CameraViewRecord::render_record);
+    EXPECT_EQ(description[ViewDrawContext::point_sprites / 4], view + CameraViewRecord::frame_mesh);
+    EXPECT_EQ(step_seen, steps.at(0)) << "the update's argument holds the frame step";
+    EXPECT_EQ(read_u32(view + CameraViewRecord::frame_mesh + ModelMesh::flags), M::view_mesh_flags);
+    EXPECT_EQ(read_u32(view + CameraViewRecord::frame_node + ModelNode::meshes), view + CameraViewRecord::frame_mesh);
+}
+
+TEST_F(GroupObjects, AnObjectInEveryGroupHearsWhatItsGroupIsSent) {
+    std::vector<std::uint32_t> objects(ObjectListHeads::count);
+    for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) objects[g] = object_in(g);
+    run(2, {});
+    for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) {
+        std::uint32_t updates = 0, draws = 0;
+        for (const Delivery& d : deliveries) {
+            if (d.task != objects[g]) continue;
+            updates += d.message == M::update_message ? 1 : 0;
+            draws += d.message == M::draw_message ? 1 : 0;
+        }
+        const bool updated = std::find(std::begin(M::updated_groups), std::end(M::updated_groups), g) != std::end(M::updated_groups) ||
+                             g == M::always_updated_group;
+        const bool drawn = std::find(std::begin(M::drawn_groups), std::end(M::drawn_groups), g) != std::end(M::drawn_groups);
+        EXPECT_EQ(updates, updated ? 2u : 0u) << "group " << g;
+        EXPECT_EQ(draws, drawn ? 2u : 0u) << "group " << g;
+    }
 }
 
 }  // namespace
