@@ -53,6 +53,11 @@ void result(std::uint8_t* rdram, std::uint32_t value) {
     request(rdram, M::request_result_ready);
 }
 
+// The player's count of tries left.
+gpr tries_counter(std::uint8_t* rdram) {
+    return addr(GamePlayState::address + GamePlayState::tries_left) + mips::lbu(rdram, addr(M::player_index));
+}
+
 // The buttons the pause button's press locked from the player (the
 // binding at closing_binding) are unlocked.
 void give_buttons_back(std::uint8_t* rdram) {
@@ -89,7 +94,7 @@ void ovl0_func_800ECD50(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     // A loss lowers the tries without a test for none left: from 0 the
     // counter wraps to 255, as the game has it.
-    const gpr tries = addr(GamePlayState::address + GamePlayState::tries_left) + mips::lbu(rdram, addr(M::player_index));
+    const gpr tries = tries_counter(rdram);
     if ((mips::lw(rdram, addr(GameProgress::address + GameProgress::second_flags)) & code_keep_tries) != 0) {
         mips::sb(rdram, tries, mips::lbu(rdram, tries) + 1);
     }
@@ -249,7 +254,7 @@ void ovl0_func_800ED070(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800ED070");
     ctx->r[mips::v0] = 1;
     if ((player_control(rdram) & M::lost_control) != 0) {
-        const gpr tries = addr(GamePlayState::address + GamePlayState::tries_left) + mips::lbu(rdram, addr(M::player_index));
+        const gpr tries = tries_counter(rdram);
         mips::sb(rdram, tries, mips::lbu(rdram, tries) - 1);
         if (mips::lbu(rdram, tries) == 0) {
             result(rdram, M::result_no_tries);

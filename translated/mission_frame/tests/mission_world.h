@@ -80,7 +80,6 @@ protected:
         write_float(M::normal_range, 1.0f);
         write_float(M::normal_angle, 60.0f);
         write_u32(mission_flags, 0);
-        write_u32(CameraGlobals::mission_event_flags, 0);
         write_u8(M::player_index, 0);
         write_u8(GamePlayState::address + GamePlayState::tries_left, 3);
         write_u8(M::phase_step, 5);
