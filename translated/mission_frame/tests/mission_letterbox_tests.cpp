@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
@@ -149,5 +151,50 @@ TEST_F(LetterboxOff, ATryLostWithTriesLeftStillHandsTheLossOver) {
     EXPECT_EQ(phase(), M::phase_result_first);
 }
 
-}  // namespace
+// The normal view back: the player placed again, the picture full height.
+class LetterboxBack : public LetterboxOff {
+protected:
+    void SetUp() override {
+        LetterboxOff::SetUp();
+        if (HasFatalFailure()) return;
+        write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::owner_task, create(10));
+        write_u32(CameraViewRecord::address + CameraViewRecord::height, 182);
+        write_u32(M::blank_frames, 0);
+    }
+    std::vector<std::string> called(std::initializer_list<std::string_view> names) {
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        call(ovl0_func_800ED070);
+        recorder.trace(false);
+        std::vector<std::string> out;
+        for (const RecordedCall& c : recorder.named(names)) out.push_back(c.name);
+        return out;
+    }
+};
 
+TEST_F(LetterboxBack, WithTheControlsHeldOffTheEndGoesToTheReEntryWithTheUsesRefilled) {
+    write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::camera_flags, ObjectStateRecord::control_respawn_wait);
+    write_u32(CameraGlobals::mission_event_flags, 0x2 | 0x10);
+    EXPECT_EQ(called({"ovl0_func_800F09F4", "ovl0_func_800A12A0"}), (std::vector<std::string>{"ovl0_func_800A12A0", "ovl0_func_800F09F4"}));
+    EXPECT_EQ(v0(), 1u);
+    EXPECT_EQ(phase(), M::phase_re_entry);
+    EXPECT_EQ(read_u8(M::phase_step), 1u) << "the re-entry's wait already over";
+    EXPECT_EQ(read_float(M::phase_timer), 0.0f);
+    EXPECT_EQ(read_u32(CameraGlobals::mission_event_flags), 0x10u);
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::tries_left), 3u) << "held off is no try lost";
+}
+
+TEST_F(LetterboxBack, OtherwiseTheEndGoesBackToPlayWithTheFullPicture) {
+    write_u32(CameraGlobals::mission_event_flags, 0x2);
+    EXPECT_EQ(called({"ovl0_func_800F09F4"}), std::vector<std::string>{});
+    EXPECT_EQ(v0(), 1u);
+    EXPECT_EQ(phase(), M::phase_play);
+    EXPECT_EQ(read_u8(M::phase_step), 0u);
+    EXPECT_EQ(read_u32(CameraGlobals::mission_event_flags), 0x2u);
+    EXPECT_EQ(read_u32(CameraViewRecord::address + CameraViewRecord::height), 240u);
+    EXPECT_EQ(read_float(CameraViewRecord::address + CameraViewRecord::field_of_view), 60.0f);
+    EXPECT_EQ(read_u32(M::blank_frames), M::first_blank_frames);
+    EXPECT_EQ(read_u32(mission_flags), 0u) << "the markers shown again, the letterbox and the sweep off";
+}
+
+}  // namespace
