@@ -20,6 +20,7 @@
 #include "records/mission_core.h"
 #include "records/game_progress.h"
 #include "records/model_mesh.h"
+#include "records/math_records.h"
 #include "records/sky.h"
 
 namespace {
@@ -180,6 +181,22 @@ struct PhaseCase {
     const char* step;  // none: no step routine
 };
 
+TEST_F(Frames, ABlackFrameLeavesTheViewWithNothingInIt) {
+    constexpr std::uint32_t view = CameraViewRecord::address;
+    for (std::uint32_t i = 0; i < CameraViewRecord::more_layer_count; ++i) write_u32(view + CameraViewRecord::more_layers + 4 * i, 0x80612340u);
+    write_u32(view + CameraViewRecord::render_record, 0x80612344u);
+    write_u32(view + CameraViewRecord::pass_words, 0x80612348u);
+    write_u32(view + CameraViewRecord::pass_words + 4, 0x8061234Cu);
+    run(1, {});
+    for (std::uint32_t i = 0; i < CameraViewRecord::more_layer_count; ++i) EXPECT_EQ(read_u32(view + CameraViewRecord::more_layers + 4 * i), 0u) << i;
+    EXPECT_EQ(read_u32(view + CameraViewRecord::render_record), 0u);
+    EXPECT_EQ(read_u32(view + CameraViewRecord::list_cursor), view + CameraViewRecord::list_room);
+    EXPECT_EQ(read_u32(view + CameraViewRecord::scene + view_record::root), 0u) << "not even the frame's own node";
+    EXPECT_EQ(read_u32(view + CameraViewRecord::pass_words), 0u);
+    EXPECT_EQ(read_u32(view + CameraViewRecord::pass_words + 4), 0u);
+    EXPECT_EQ(read_u32(M::blank_frames), M::first_blank_frames - 1);
+}
+
 TEST_F(Frames, EachPhaseCallsItsStepAndTwoAndSevenNone) {
     const PhaseCase cases[] = {{0, "ovl0_func_800EC9AC"}, {1, "ovl0_func_800ED810"}, {2, nullptr},
                                {3, "ovl0_func_800ED708"}, {4, "ovl0_func_800ED6AC"}, {5, "ovl0_func_800ED764"},
@@ -260,7 +277,6 @@ TEST_F(GroupObjects, TheDrawMessageCarriesTheViewsDescription) {
         }
         return 1;
     };
-    write_u32(M::blank_frames, 0);
     run(1, {});
     ASSERT_EQ(description.size(), ViewDrawContext::size / 4);
     constexpr std::uint32_t view = CameraViewRecord::address;
