@@ -9,6 +9,20 @@
 #include "halden/context.h"
 #include "halden/translated.h"
 
+// ---- the mission's entries ----
+// The set-up: every service the mission needs built, its globals cleared,
+// the view made ready and the player created. A progress record whose
+// selection, mission or setting is past the mission's tables stops here.
+[[gnu::noinline]] void ovl0_func_800EBE10(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 one s32 per player, its selection: the play area's centre, the
+// player's models and tasks (or the scene mission's).
+[[gnu::noinline]] void ovl0_func_800ED280(std::uint8_t* rdram, RegisterContext* ctx);
+// The mission's frame loop: one frame after another until mission_flags
+// asks it to end, then the display's last frame taken back.
+[[gnu::noinline]] void ovl0_func_800EC264(std::uint8_t* rdram, RegisterContext* ctx);
+// The tear-down: the elapsed time kept, the music faded, every service released.
+[[gnu::noinline]] void ovl0_func_800ED590(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- events ----
 // a0 callback, a1 byte variable, a2 its value, a3 word variable (low bytes),
 // sp+16 threshold, sp+20 compare mode (low byte): v0 1 when armed, 0 when full.
@@ -49,6 +63,10 @@
 [[gnu::noinline]] void ovl0_func_800ECACC(std::uint8_t* rdram, RegisterContext* ctx);
 // The pause ends.
 [[gnu::noinline]] void ovl0_func_800ECC1C(std::uint8_t* rdram, RegisterContext* ctx);
+// Phase 7 begins: the scripted camera letterboxed, the markers hidden.
+[[gnu::noinline]] void ovl0_func_800ECEB8(std::uint8_t* rdram, RegisterContext* ctx);
+// Phase 7 ends: back to play, to a result or to the re-entry.
+[[gnu::noinline]] void ovl0_func_800ED070(std::uint8_t* rdram, RegisterContext* ctx);
 // The closing countdown begins.
 [[gnu::noinline]] void ovl0_func_800ED90C(std::uint8_t* rdram, RegisterContext* ctx);
 // The re-entry sequence moves on with the music faded out.

@@ -3,12 +3,19 @@
 // step's bits; v0 1 when done (the bit is cleared), 0 to be called again.
 #include "mission_frame/mission_frame.h"
 
+#include "assets/assets.h"
+#include "camera/camera.h"
 #include "common/routine_support.h"
+#include "display_list/display_list.h"
 #include "frame/frame_controllers.h"
+#include "level/level.h"
+#include "level_objects/level_objects.h"
+#include "mission_player/mission_player.h"
 #include "mission_music/mission_music.h"
 #include "mission_player_weapons/mission_player_weapons.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
+#include "records/level.h"
 #include "records/mission_core.h"
 #include "records/mission_player_weapons.h"
 #include "records/object_state_record.h"
@@ -16,6 +23,8 @@
 #include "retrace/retrace.h"
 #include "sound/sound_api.h"
 #include "speech_queue/speech_queue.h"
+#include "terrain/terrain.h"
+#include "text/text.h"
 
 using mips::addr;
 using mips::gpr;
@@ -42,6 +51,11 @@ void restart_phase(std::uint8_t* rdram) {
 void result(std::uint8_t* rdram, std::uint32_t value) {
     mips::sb(rdram, addr(GamePlayState::address + GamePlayState::mission_result), value);
     request(rdram, M::request_result_ready);
+}
+
+// The player's count of tries left.
+gpr tries_counter(std::uint8_t* rdram) {
+    return addr(GamePlayState::address + GamePlayState::tries_left) + mips::lbu(rdram, addr(M::player_index));
 }
 
 // The buttons the pause button's press locked from the player (the
@@ -80,7 +94,7 @@ void ovl0_func_800ECD50(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     // A loss lowers the tries without a test for none left: from 0 the
     // counter wraps to 255, as the game has it.
-    const gpr tries = addr(GamePlayState::address + GamePlayState::tries_left) + mips::lbu(rdram, addr(M::player_index));
+    const gpr tries = tries_counter(rdram);
     if ((mips::lw(rdram, addr(GameProgress::address + GameProgress::second_flags)) & code_keep_tries) != 0) {
         mips::sb(rdram, tries, mips::lbu(rdram, tries) + 1);
     }
@@ -167,4 +181,121 @@ void ovl0_func_800ECC1C(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     support::call(rdram, ctx, func_800038B8, {player});
     ctx->r[mips::v0] = 1;
+}
+
+namespace {
+
+void set_angle(std::uint8_t* rdram, std::uint32_t angle) {
+    support::store_float(rdram, addr(CameraViewRecord::address + CameraViewRecord::field_of_view), support::image_float(rdram, angle));
+}
+
+std::uint32_t player_control(std::uint8_t* rdram) {
+    constexpr std::uint32_t player = 0;  // the one player record
+    return mips::lhu(rdram, addr(ObjectStateRecord::at(player) + ObjectStateRecord::camera_flags));
+}
+
+void set_flags(std::uint8_t* rdram, std::uint32_t set, std::uint32_t cleared) {
+    const gpr flags = addr(mission_flags);
+    mips::sw(rdram, flags, (mips::lw(rdram, flags) & ~cleared) | set);
+}
+
+void start_phase(std::uint8_t* rdram, std::uint32_t p) {
+    set_phase(rdram, p);
+    restart_phase(rdram);
+}
+
+}  // namespace
+
+void ovl0_func_800ECEB8(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800ECEB8");
+    if (phase(rdram) != M::phase_play && phase(rdram) != M::phase_letterbox) {
+        ctx->r[mips::v0] = 0;
+        return;
+    }
+    support::Frame frame(rdram, ctx, 0x30, 0x28);
+    const gpr name = mips::lw(rdram, addr(CameraGlobals::scripted_camera_name));
+    if (name != mips::lw(rdram, addr(CameraGlobals::fallback_camera_name))) {
+        // The sweep of the level's objects centres on the named entry.
+        const gpr entry = support::checked("ovl0_func_800ECEB8", support::call(rdram, ctx, func_8003EED8, {name}),
+                                           LevelRecord::position + 12);
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            mips::sw(rdram, addr(ActivationPoint::address) + 4 * k, mips::lw(rdram, entry + LevelRecord::position + 4 * k));
+        }
+        set_flags(rdram, mission_flag_activation_point, 0);
+        support::call(rdram, ctx, func_8003F1D0, {});
+    }
+    support::call(rdram, ctx, func_80049F00, {0, mips::lw(rdram, addr(CameraGlobals::scripted_camera_name))});
+    mips::set_fpr_s(ctx, 12, support::image_float(rdram, M::letterbox_range));
+    func_8003CB3C(rdram, ctx);
+    set_angle(rdram, M::letterbox_angle);
+
+    const gpr view = addr(CameraViewRecord::address);
+    support::call(rdram, ctx, func_8005FE60, {});
+    const gpr h = mips::lo32(ctx->r[mips::v0]) & 0xFFFF;
+    const gpr lines = mips::div(h * M::letterbox_lines, M::letterbox_of).lo;
+    mips::sw(rdram, view + CameraViewRecord::height, lines);
+    const gpr top = mips::div(mips::subu(h, lines), 2).lo;
+    support::call(rdram, ctx, func_8005FE50, {});
+    const gpr w = mips::lo32(ctx->r[mips::v0]) & 0xFFFF;
+    support::call(rdram, ctx, func_800129F4, {0, 0, top, w}, {mips::subu(h, mips::addu(top, 1)) & 0xFFFF, 0, 0, 0});
+    support::call(rdram, ctx, func_8004DA40, {0, gpr{M::letterbox_box_y}});
+
+    mips::sw(rdram, addr(M::letterbox_word), 0);
+    start_phase(rdram, M::phase_letterbox);
+    mips::sw(rdram, addr(M::blank_frames), M::first_blank_frames);
+    set_flags(rdram, mission_flag_no_markers | mission_flag_letterbox, 0);
+    support::call(rdram, ctx, func_8003F804, {});
+    support::call(rdram, ctx, func_8004F1DC, {0});
+    support::call(rdram, ctx, ovl0_func_800F2154, {0});
+    ctx->r[mips::v0] = 1;
+}
+
+void ovl0_func_800ED070(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800ED070");
+    ctx->r[mips::v0] = 1;
+    if ((player_control(rdram) & M::lost_control) != 0) {
+        const gpr tries = tries_counter(rdram);
+        mips::sb(rdram, tries, mips::lbu(rdram, tries) - 1);
+        if (mips::lbu(rdram, tries) == 0) {
+            result(rdram, M::result_no_tries);
+            return;
+        }
+    }
+    const gpr requests = addr(CameraGlobals::mission_event_flags);
+    const std::uint32_t pending = mips::lo32(mips::lw(rdram, requests));
+    if ((pending & M::request_loss_bits) != 0) {
+        start_phase(rdram, (pending & (1u << M::loss_bit_second)) != 0 ? M::phase_result_second : M::phase_result_first);
+        mips::sw(rdram, requests, pending & ~M::request_loss_bits);
+        return;
+    }
+    support::Frame frame(rdram, ctx, 0x18, 0x10);
+    set_flags(rdram, 0, mission_flag_activation_point);
+    support::call(rdram, ctx, ovl0_func_800F090C, {});
+    support::call(rdram, ctx, ovl0_func_800F2154, {0});
+    constexpr std::uint32_t player = 0;
+    support::call(rdram, ctx, ovl0_func_800A12A0,
+                  {addr(ObjectStateRecord::at(player) + ObjectStateRecord::start_block),
+                   addr(ObjectStateRecord::at(player) + ObjectStateRecord::position)});
+    support::call(rdram, ctx, func_8004A3B0, {0});
+    mips::set_fpr_s(ctx, 12, support::image_float(rdram, M::normal_range));
+    func_8003CB3C(rdram, ctx);
+    mips::sw(rdram, addr(CameraViewRecord::address + CameraViewRecord::height), support::call(rdram, ctx, func_8005FE60, {}));
+    set_angle(rdram, M::normal_angle);
+    support::call(rdram, ctx, func_80012A40, {});
+    const std::uint32_t selection = mips::lo32(mips::lbu(rdram, addr(GameProgress::address + GameProgress::scene_variant)));
+    support::call(rdram, ctx, func_8004DA40,
+                  {selection == MissionSetUp::box_left_selection ? 0 : gpr{MissionSetUp::box_x}, gpr{MissionSetUp::box_y}});
+
+    mips::sw(rdram, addr(M::blank_frames), M::first_blank_frames);
+    start_phase(rdram, M::phase_play);
+    set_flags(rdram, 0, mission_flag_no_markers | mission_flag_letterbox);
+    support::call(rdram, ctx, func_8003F804, {});
+    support::call(rdram, ctx, func_8004F1DC, {0});
+    if ((player_control(rdram) & M::re_entry_control) != 0) {
+        support::call(rdram, ctx, ovl0_func_800F09F4, {});
+        set_phase(rdram, M::phase_re_entry);
+        mips::sb(rdram, addr(M::phase_step), 1);
+        support::store_float(rdram, addr(M::phase_timer), 0.0f);
+        mips::sw(rdram, requests, mips::lw(rdram, requests) & ~M::request_letterbox_off);
+    }
 }

@@ -625,8 +625,9 @@ inline constexpr std::uint32_t listed_append_entry = 0x800B7BF0;     // ovl0_fun
 inline constexpr std::uint32_t mission_word_reset_entry = 0x800D1598;  // ovl0_func_800D1598: clears the word at 0x800FDC90
 // The missions overlay's target search of a splitting shot.
 inline constexpr std::uint32_t target_search_entry = 0x800E3088;     // ovl0_func_800E3088(a0 search record): v0 the count
-// The mission HUD's restart after a re-entry, and the screen wipe that the
-// closing countdown starts.
+// The mission HUD's creation at set-up, its restart after the set-up and a
+// re-entry, and the screen wipe that the closing countdown starts.
+inline constexpr std::uint32_t hud_create_entry = 0x800B57FC;   // ovl0_func_800B57FC()
 inline constexpr std::uint32_t hud_restart_entry = 0x800B5878;  // ovl0_func_800B5878()
 inline constexpr std::uint32_t screen_wipe_entry = 0x800B58A8;  // ovl0_func_800B58A8(a0 4 colour bytes, a1 rate bits)
 // Overlay indexes of load_overlay.

@@ -135,6 +135,13 @@ struct CameraViewRecord {
     static constexpr std::uint32_t more_layers = 0x64;     // four u32 view_draw_layer words
     static constexpr std::uint32_t more_layer_count = 4;
     static constexpr std::uint32_t render_record = 0x74;   // first word non-zero when present
+    // The address of list_room, set each frame: the frame's lists start empty.
+    static constexpr std::uint32_t list_cursor = 0x78;
+    static constexpr std::uint32_t list_room = 0x7C;
+    // A ModelNode the frame puts first in the scene's root list, and the
+    // ModelMesh it holds (the view's projection block).
+    static constexpr std::uint32_t frame_node = 0x9C;
+    static constexpr std::uint32_t frame_mesh = 0xE8;
 };
 static_assert(CameraViewRecord::scene + view_record::matrix == CameraViewRecord::view_matrix);
 static_assert(CameraViewRecord::scene + view_record::field_of_view == CameraViewRecord::field_of_view);
@@ -150,6 +157,7 @@ struct ViewDrawContext {
     static constexpr std::uint32_t rect_list = 0x14;      // u32: the view's view_rect_list
     static constexpr std::uint32_t frame = 0x18;          // the view camera's orientation_frame, 36 bytes
     static constexpr std::uint32_t point_sprites = 0x48;  // u32: the point-sprite record
+    static constexpr std::uint32_t size = 0x4C;
 };
 
 // Two per player, 88 bytes each.

@@ -97,6 +97,7 @@ inline constexpr std::uint32_t code_list_16 = 0x4000000;
 inline constexpr std::uint32_t code_list_17 = 0x8000000;
 inline constexpr std::uint32_t code_list_18 = 0x10000000;
 inline constexpr std::uint32_t code_keep_tries = 0x400000;     // a mission lost costs no try
+inline constexpr std::uint32_t code_other_craft_name = 0x2;   // selection 3's model under its other name
 
 // Bits of ProgressRecord::unlock_flag_word.
 inline constexpr std::uint32_t option_no_preset_roll = 0x20;
@@ -155,6 +156,10 @@ inline constexpr std::uint32_t mission_flag_activation_point = 0x8;     // missi
 inline constexpr std::uint32_t mission_flag_hold_update = 0x1;         // mission_flags: paused, no update step
 inline constexpr std::uint32_t mission_flag_leave = 0x40;              // mission_flags: the run loop ends after this frame
 inline constexpr std::uint32_t mission_flag_player_lost = 0x100;       // mission_flags: the player's object falls or is destroyed
+inline constexpr std::uint32_t mission_flag_letterbox = 0x4;           // mission_flags: phase 7's letterboxed view
+inline constexpr std::uint32_t mission_flag_option_off = 0x80;        // mission_flags: unlock-flag bit 0x8 clear at set-up
+inline constexpr std::uint32_t mission_flag_bare = 0x200;              // mission_flags: mission 10
+inline constexpr std::uint32_t mission_flag_scene = 0x800;             // mission_flags: mission 20
 // Bytes of the mission code that its set-up clears.
 struct MissionSetUpBytes {
     static constexpr std::uint32_t first = 0x80129460;

@@ -9,6 +9,7 @@
 #include "records/assets.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
+#include "records/object_state_record.h"
 
 namespace translated::records {
 
@@ -191,6 +192,122 @@ struct MissionFrame {
     // The closing fade: to black, opaque, at this rate.
     static constexpr std::uint32_t closing_fade_colour = 0x000000FF;  // bytes r, g, b, repeat
     static constexpr std::uint32_t closing_fade_rate = 0x40000000;    // 2.0f
+    // The frame step's rule in the overlay's data (floats): the share of a
+    // display period below which a remainder is dropped, and the limits.
+    static constexpr std::uint32_t step_rounding_fraction = 0x8009A234;
+    static constexpr std::uint32_t step_lower = 0x8009A238;
+    static constexpr std::uint32_t step_upper = 0x8009A23C;
+    static constexpr std::uint32_t first_blank_frames = 3;
+    // The elapsed time the tear-down keeps, in whole units at most this.
+    static constexpr std::uint32_t mission_elapsed_whole = mission_statistics_record + MissionStatistics::elapsed_whole;
+    static constexpr std::uint32_t elapsed_most = 5940;
+    static constexpr std::uint32_t music_fade_out = 0x8009A330;  // float: the tear-down's fade time
+    static constexpr std::uint32_t view_task = 0x80121772;       // u16: the set-up's view task, no_task for none
+    // The task messages of the frame: update with the frame step's address,
+    // draw with the view description's.
+    static constexpr std::uint32_t update_message = 3;
+    static constexpr std::uint32_t draw_message = 4;
+    // The flags word the projection block of the view starts with (the bits
+    // of 524288.0).
+    static constexpr std::uint32_t view_mesh_flags = 0x49000000;
+    // ObjectListHeads indexes, in the order the frame sends them its messages.
+    static constexpr std::uint32_t updated_groups[] = {3, 4, 1, 10, 5, 0, 6, 8, 7, 9, 31, 27, 28, 30};
+    static constexpr std::uint32_t drawn_groups[] = {3, 4, 1, 5, 0, 6, 8, 7, 9, 10, 26, 11};
+    static constexpr std::uint32_t always_updated_group = 11;  // also while the update is held
+    // Phase 7, the letterboxed scripted view: its terrain ranges and view
+    // angles in the overlay's data (floats), on and back off.
+    static constexpr std::uint32_t letterbox_range = 0x8009A274;
+    static constexpr std::uint32_t letterbox_angle = 0x8009A278;
+    static constexpr std::uint32_t normal_range = 0x8009A27C;
+    static constexpr std::uint32_t normal_angle = 0x8009A280;
+    // The letterbox keeps this share of the picture's lines.
+    static constexpr std::uint32_t letterbox_lines = 170;
+    static constexpr std::uint32_t letterbox_of = 224;
+    static constexpr std::int32_t letterbox_box_y = -4;  // the message box's y while letterboxed
+    static constexpr std::uint32_t letterbox_word = 0x800FDBCC;  // cleared as the phase begins
+    // The player's control flags (ObjectStateRecord::camera_flags) under
+    // which the phase's end costs a try, and those that send it to the re-entry.
+    static constexpr std::uint32_t lost_control = ObjectStateRecord::control_falling | ObjectStateRecord::control_wrecked |
+                                                  ObjectStateRecord::control_ended;
+    static constexpr std::uint32_t re_entry_control = ObjectStateRecord::control_no_damage;
+    static constexpr std::uint32_t request_letterbox_off = 0x2;  // dropped when the phase's end leads to the re-entry
+    static constexpr std::uint32_t request_loss_bits = 0xC;      // the loss requests (bit numbers 2 and 3)
+};
+
+// What the mission's set-up reads and writes besides MissionFrame: the
+// overlay's names, formats and selection tables, and its constants.
+struct MissionSetUp {
+    // The progress record's bytes as far as the mission's tables reach.
+    static constexpr std::uint32_t selection_count = 9;  // model_names, player_handlers, craft_names
+    static constexpr std::uint32_t mission_count = 24;
+    static constexpr std::uint32_t last_setting = 3;
+    static constexpr std::uint32_t animation_entries = 16;
+    static constexpr std::int32_t deepest_blended_colour = 16;  // bits per pixel: deeper screens blend plainly
+    static constexpr std::uint32_t text_file_name = 0x8009A210;
+    static constexpr std::uint32_t named_record = 0x8009A21C;  // looked up in the level, the result unused
+    // The message box: at the left edge for one selection, else here.
+    static constexpr std::uint32_t box_left_selection = 4;
+    static constexpr std::uint32_t box_x = 36;
+    static constexpr std::int32_t box_y = -10;
+    // Missions with a set-up of their own.
+    static constexpr std::uint32_t bare_mission = 10;   // no terrain textures streamed
+    static constexpr std::uint32_t scene_mission = 20;  // a scene in place of the player
+    // Bit of ProgressRecord::unlock_flag_word whose absence sets mission_flag_option_off.
+    static constexpr std::uint32_t flagged_option = 0x8;
+    // The bindings (CameraGlobals::camera_button_bindings) whose buttons
+    // the player starts without, and the one kept for one selection.
+    static constexpr std::uint32_t locked_bindings[] = {0x0, 0x4, 0x2, 0x1E};
+    static constexpr std::uint32_t selection_binding = 0x22;
+    static constexpr std::uint32_t unlocked_selection = 1;
+    // The first preset camera of the view as the set-up starts it.
+    static constexpr std::uint32_t camera_target = 0x80128BDC;
+    static constexpr std::uint32_t camera_start = 0x80092D14;  // position and angles alike
+    static constexpr std::uint32_t camera_flag_cleared = 0x1;
+    static constexpr std::uint32_t camera_kind = 2;
+    static constexpr std::uint32_t task_flags = 4;
+    static constexpr std::uint32_t task_priority = 100;
+    // The byte of GameProgress::volumes the speech player starts at.
+    static constexpr std::uint32_t speech_volume = 2;
+    static constexpr std::uint32_t start_sound_level = 122;
+    static constexpr std::uint32_t start_sound_ms = 1000;
+    static constexpr std::uint32_t start_sound_buses = 254;
+    static constexpr std::uint32_t texture_room = 0x1000;
+    // The player's set-up.
+    static constexpr std::uint32_t map_centre_fraction = 0x8009A328;  // float
+    static constexpr std::uint32_t name_room = 64;                    // the formatted names' buffer
+    static constexpr std::uint32_t model_names = 0x800FCF90;          // u32 per selection
+    static constexpr std::uint32_t player_handlers = 0x800FCFB4;      // u32 per selection: the player task's handler
+    static constexpr std::uint32_t craft_names = 0x800FBCEC;          // u32 per selection
+    static constexpr std::uint32_t model_name_format = 0x8009A2F4;
+    static constexpr std::uint32_t prefix = 0x8009A2FC;
+    static constexpr std::uint32_t other_prefix = 0x8009A308;
+    static constexpr std::uint32_t other_prefix_selection = 6;
+    static constexpr std::uint32_t code_name = 0x8009A314;  // code_name_size bytes, its NUL included
+    static constexpr std::uint32_t code_name_size = 17;
+    static constexpr std::uint32_t code_name_selection = 3;
+    static constexpr std::uint32_t craft_name_format = 0x8009A2E4;
+    static constexpr std::uint32_t model_load_how = 1;
+    static constexpr std::uint32_t model_load_flags = 0x10000;
+    static constexpr std::uint32_t craft_handler = 0x800B8150;
+    // The scene mission's two tasks.
+    static constexpr std::uint32_t scene_word = 0x80128C1C;
+    static constexpr std::uint32_t scene_name_format = 0x8009A2D0;
+    static constexpr std::uint32_t scene_handler = 0x800C3B78;
+    static constexpr std::uint32_t scene_task_flags = 2;
+    static constexpr std::uint32_t scene_craft_task = 0x80128C1A;  // u16
+};
+
+// mission_request_table: the handler of each mission_requests bit, in the
+// overlay's data.
+struct MissionRequestTable {
+    static constexpr std::uint32_t address = 0x800FCF40;
+    static constexpr std::uint32_t size = 8;
+    static constexpr std::uint32_t at(std::uint32_t i) { return address + size * i; }
+    static constexpr std::uint32_t bit_number = 0x0;  // byte, end_marker ends the table
+    static constexpr std::uint32_t handler = 0x4;     // u32 code address
+    static constexpr std::uint32_t end_marker = 0xFF;
+    // No table holds more: one without its end stops there.
+    static constexpr std::uint32_t most_entries = 32;
 };
 
 // The constants of the missions overlay's angle and vector routines, in

@@ -20,7 +20,7 @@ struct ModelNode {
     static constexpr std::uint32_t parent = 0x08;       // 0 for the root
     static constexpr std::uint32_t first_child = 0x0C;  // u32, 0 = none
     static constexpr std::uint32_t meshes = 0x10;       // first ModelMesh, linked through ModelMesh::next
-    static constexpr std::uint32_t mesh_word = 0x14;    // u32 after the meshes' head, cleared by a text block's layout
+    static constexpr std::uint32_t mesh_word = 0x14;    // u32 after the meshes' head, cleared by a text block's layout and with a view's frame node
     static constexpr std::uint32_t matrix = 0x1C;       // 4x3 float matrix, local
     static constexpr std::uint32_t size = 0x4C;
 };
@@ -36,6 +36,7 @@ struct ModelMesh {
     static constexpr std::uint32_t flags = 0x0C;  // u32, bits below
     static constexpr std::uint32_t lights = 0x10;  // first SceneLight of the mesh's own list
     static constexpr std::uint32_t vertex_count = 0x14;  // u32, of a mesh the sky builds
+    static constexpr std::uint32_t word_18 = 0x18;  // u32, cleared with a view's projection block
     static constexpr std::uint32_t depth_reference = 0x1C;  // float, for constant_depth meshes
     static constexpr std::uint32_t geometry = 0x20;  // first PrimitiveGroup of a standard mesh
     static constexpr std::uint32_t vertices = 0x24;  // vertex array: 8-byte s16 records, or 3 floats

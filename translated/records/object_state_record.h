@@ -93,7 +93,8 @@ struct ObjectStateRecord {
     static constexpr std::uint32_t matrix = 0x254;        // 4x3 floats: the orientation M
     static constexpr std::uint32_t translation = 0x278;   // the matrix's translation row: the object's position
     static constexpr std::uint32_t angles = 0x284;        // 3 floats: yaw, pitch, roll for other routines
-    static constexpr std::uint32_t lookup_value = 0x294;  // u32
+    static constexpr std::uint32_t craft_task = 0x292;    // u16: the handle of the craft's task
+    static constexpr std::uint32_t lookup_value = 0x294;  // u32: the player's selection
     static constexpr std::uint32_t set_up_words = 0x298;  // two u32, cleared at mission set-up
 
     // Bits of camera_flags (the control flags).

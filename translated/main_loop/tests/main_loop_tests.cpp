@@ -290,8 +290,9 @@ private:
                                           "the scenarios trace the entry's call; the mission core's tests run it");
         stand_ins_.add_in_place_of_landed({"RESTORE", mission_restore_entry, section_overlay0, 0, {}, {}, {}, {}},
                                           "the scenarios trace the entry's call; the mission core's tests run it");
-        stand_ins_.add({"SETUP", mission_setup_entry, section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins_.add({"FRAME", mission_frame_loop_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
+        stand_ins_.add_in_place_of_landed({"SETUP", mission_setup_entry, section_overlay0, 0, {}, {}, {}, {}},
+                                          "the scenarios trace the entry's call; the mission frame's tests run it");
+        stand_ins_.add_in_place_of_landed({"FRAME", mission_frame_loop_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                             MainLoopTest& t = *active;
                             const std::size_t i = t.missions_++;
                             if (i >= t.results.size()) {
@@ -299,8 +300,10 @@ private:
                                 t.finish();
                             }
                             t.write_u8(result, t.results[i]);
-                        }});
-        stand_ins_.add({"TEARDOWN", mission_teardown_entry, section_overlay0, 0, {}, {}, {}, {}});
+                        }},
+                                          "each scenario scripts the mission's result; the mission frame's tests run the loop");
+        stand_ins_.add_in_place_of_landed({"TEARDOWN", mission_teardown_entry, section_overlay0, 0, {}, {}, {}, {}},
+                                          "the scenarios trace the entry's call; the mission frame's tests run it");
     }
 
     translated::testing::StandIns stand_ins_;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -69,6 +70,9 @@ public:
     }
 
     std::vector<RecordedCall> calls;
+    // Told of each routine as it starts, after it is recorded: a test's
+    // stand-in for what another thread would do meanwhile.
+    std::function<void(std::string_view)> entered;
 
 private:
     static void on_routine(const char* name) {
@@ -87,6 +91,7 @@ private:
         c.text_a1 = r->text_at(c.a[1]);
         c.seed = mips::load_u32(r->rdram_, mips::addr(records::random_seed));
         r->calls.push_back(std::move(c));
+        if (r->entered) r->entered(name);
     }
     static bool holds(std::uint32_t a, std::uint32_t size) { return a >= 0x80000000u && a <= 0x80800000u - size; }
     float float_at(std::uint32_t a) const {
