@@ -52,8 +52,6 @@ protected:
     virtual void add_world_stand_ins() {}
 
     void SetUp() override {
-        // The weapon slots' reset asks whether the player is ready: it is.
-        stand_ins.add({"READY", player_ready_entry, translated::section_overlay0, 0, {}, {1}, {}, {}});
         stand_ins.add({"CAP", cap_handler, translated::section_overlay0, 0, {}, {0}, {},
                        [this](std::uint8_t*, translated::testing::StandInRegisters& r) {
                            steps.push_back(r.a_float(1));
