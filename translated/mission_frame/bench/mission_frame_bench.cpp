@@ -63,8 +63,6 @@ void cap(std::uint8_t* rdram, RegisterContext* ctx) {
     ctx->r[mips::v0] = 0;
 }
 
-void ready(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 1; }
-
 struct MissionMachine : translated::testing::TaskMachine {
     translated::testing::CameraWorld world;
     translated::testing::StandIns stand_ins;
@@ -76,7 +74,6 @@ struct MissionMachine : translated::testing::TaskMachine {
         // The binder starts the lookup over: the tasks' handler again.
         vantor::bind_function_address(handler_vram, trivial_handler);
         vantor::bind_function_address(cap_handler, cap);
-        vantor::bind_function_address(player_ready_entry, ready);
         translated::testing::plant_camera_game_data(rdram);
         world.plant_terrain(rdram);
         mips::sh(rdram, mips::addr(CameraGlobals::camera_blocker_list), no_task);
