@@ -135,7 +135,6 @@ protected:
         world.plant_terrain(rdram);
     }
 
-    std::vector<V> model_effects;
     std::vector<V> ground_ring_scales;
 
     void add_neighbours() {
@@ -155,17 +154,6 @@ protected:
                                                                             translated::support::load_float(rd, v + 8)});
                                           }},
                                          "the shot tests read the ring each ground effect asks for");
-        // The model effects of an explosion, by the point their basis holds.
-        stand_ins.add_in_place_of_landed({"model_effect", EffectSpawnerData::model_effect_handler, translated::section_main, 0, {}, {}, {},
-                                          [this](std::uint8_t* rd, StandInRegisters& r) {
-            (void)r.a(0);
-            r.set_v0(1);
-            if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
-            const mips::gpr a = r.record(2, ModelEffectArgs::size);
-            const mips::gpr basis = mips::lw(rd, a + ModelEffectArgs::basis);
-            model_effects.push_back({translated::support::load_float(rd, basis), translated::support::load_float(rd, basis + 4), translated::support::load_float(rd, basis + 8)});
-        }},
-                                         "the shot tests read the point each explosion's model effects are placed at");
         stand_ins.add_in_place_of_landed({"spark", hit_spark_handler, translated::section_main, 0, {{2, 12}}, {}, {},
                                           [](std::uint8_t*, StandInRegisters& r) { r.set_v0(1); }},
                                          "the shot tests read the request each hit's spark is made with");
