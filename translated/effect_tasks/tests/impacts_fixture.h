@@ -285,35 +285,7 @@ protected:
             body();
         });
     }
-    // What a model effect's block holds.
-    struct Effect {
-        std::uint32_t handle = 0, model = 0, colour = 0, instance = 0;
-        float initial = 0, growth = 0, rate = 0, remaining = 0;
-        float at[3] = {0, 0, 0};
-    };
-    // The model effects on the particle list.
-    std::vector<Effect> model_effects() const {
-        using M = ModelEffectState;
-        std::vector<Effect> out;
-        std::uint32_t n = 0;
-        for (std::uint32_t s = list; s != no_task && n < 4096; s = read_u16(slot(s) + GameTaskSlot::next), ++n) {
-            const std::uint32_t r = task_record(s);
-            if (r == 0 || read_u32(r + GameTaskRecord::handler) != ModelEffectData::handler) continue;
-            const std::uint32_t D = read_u32(r + GameTaskRecord::data);
-            Effect e;
-            e.handle = read_u16(r + GameTaskRecord::own);
-            e.model = read_u32(D + M::model);
-            e.colour = read_u32(D + M::colour);
-            e.instance = read_u32(D + M::instance);
-            e.initial = read_float(D + M::initial);
-            e.growth = read_float(D + M::growth);
-            e.rate = read_float(D + M::rate);
-            e.remaining = read_float(D + M::remaining);
-            for (int k = 0; k < 3; ++k) e.at[k] = read_float(D + M::basis + EffectBasisRecord::position + 4 * k);
-            out.push_back(e);
-        }
-        return out;
-    }
+    using Effect = ModelEffectSeen;
     // The model effects made since the last call.
     std::vector<Effect> new_effects() {
         std::vector<Effect> out;

@@ -197,49 +197,47 @@ TEST_F(LoadedRandomImpacts, TheModelEffectStandsOnTheGroundUnderThePoint) {
     }
 }
 
+// The chosen point, told by the z of the model effect made there: the
+// candidate the draw names among those in front and in range, and, the
+// game's list holding 104 bytes, of 300 candidates ahead one of the first
+// 104, candidate k being entry k.
 TEST_F(LoadedRandomImpacts, TheChosenPointIsTheCandidateTheDrawNames) {
-    // Five points: the second behind, the fourth out of range; the
-    // candidates are 0, 2 and 4, whose z tells them apart.
-    const float candidate_z[] = {30.0f, 45.0f, 60.0f};
-    std::vector<std::vector<Effect>> events;
+    struct Case {
+        const char* name;
+        std::vector<std::array<float, 3>> at;
+        std::uint32_t candidates;
+        std::vector<std::pair<std::uint32_t, float>> picks;  // candidate, its z
+    };
+    std::vector<std::array<float, 3>> many;
+    for (std::uint32_t i = 0; i < 300; ++i) many.push_back({0.0f, 0.0f, 20.0f + 0.25f * static_cast<float>(i)});
+    const Case cases[] = {
+        // The second behind, the fourth out of range: the candidates are 0, 2 and 4.
+        {"five points", {{0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, -30.0f}, {0.0f, 0.0f, 45.0f}, {0.0f, 0.0f, 400.0f}, {0.0f, 0.0f, 60.0f}},
+         3, {{0, 30.0f}, {1, 45.0f}, {2, 60.0f}}},
+        {"300 ahead", many, 104, {{0, many[0][2]}, {50, many[50][2]}, {103, many[103][2]}}},
+    };
+    std::vector<std::vector<std::vector<Effect>>> made_in(std::size(cases));
     on_game_thread([&] {
-        set_points({{0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, -30.0f}, {0.0f, 0.0f, 45.0f}, {0.0f, 0.0f, 400.0f}, {0.0f, 0.0f, 60.0f}});
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            write_float(EffectClockMarks::random_impact, 10.0f);
-            write_u32(random_seed, translated::testing::RandomDraws::seed_for({k}, 3));
-            impact();
-            events.push_back(new_effects());
+        for (std::size_t n = 0; n < std::size(cases); ++n) {
+            set_points(cases[n].at);
+            for (const auto& [k, z] : cases[n].picks) {
+                write_float(EffectClockMarks::random_impact, 10.0f);
+                write_u32(random_seed, translated::testing::RandomDraws::seed_for({k}, cases[n].candidates));
+                impact();
+                made_in[n].push_back(new_effects());
+            }
         }
     });
-    ASSERT_EQ(events.size(), 3u);
-    for (std::uint32_t k = 0; k < 3; ++k) {
-        SCOPED_TRACE(k);
-        ASSERT_EQ(events[k].size(), 1u);
-        EXPECT_EQ(events[k][0].at[2], candidate_z[k]);
-    }
-}
-
-// The game's list holds 104 bytes: of 300 candidates ahead, the draw names
-// one of the first 104, candidate k being entry k.
-TEST_F(LoadedRandomImpacts, TheCandidateListHoldsTheFirst104Entries) {
-    std::vector<std::array<float, 3>> at;
-    for (std::uint32_t i = 0; i < 300; ++i) at.push_back({0.0f, 0.0f, 20.0f + 0.25f * static_cast<float>(i)});
-    const std::uint32_t picks[] = {0, 50, 103};
-    std::vector<std::vector<Effect>> events;
-    on_game_thread([&] {
-        set_points(at);
-        for (const std::uint32_t k : picks) {
-            write_float(EffectClockMarks::random_impact, 10.0f);
-            write_u32(random_seed, translated::testing::RandomDraws::seed_for({k}, 104));
-            impact();
-            events.push_back(new_effects());
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        const auto& events = made_in[n];
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(events.size(), c.picks.size());
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            SCOPED_TRACE(c.picks[i].first);
+            ASSERT_EQ(events[i].size(), 1u);
+            EXPECT_EQ(events[i][0].at[2], c.picks[i].second);
         }
-    });
-    ASSERT_EQ(events.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(picks[i]);
-        ASSERT_EQ(events[i].size(), 1u);
-        EXPECT_EQ(events[i][0].at[2], at[picks[i]][2]);
     }
 }
 
