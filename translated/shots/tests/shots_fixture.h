@@ -139,10 +139,6 @@ protected:
 
     void add_neighbours() {
         using translated::testing::StandInRegisters;
-        const auto main = [&](const char* name, std::uint32_t vram, translated::testing::StandInAct act,
-                              std::vector<translated::testing::RecordCopy> copies = {}, std::uint32_t stack_words = 0) {
-            stand_ins.add({name, vram, translated::section_main, stack_words, std::move(copies), {}, {}, std::move(act)});
-        };
         // The ground effect's ring, with the scale vector its record points at.
         stand_ins.add_in_place_of_landed({"ground_ring", RingEffectData::handler, translated::section_main, 0, {{2, RingEffectArgs::size}}, {}, {},
                                           [this](std::uint8_t* rd, StandInRegisters& r) {
