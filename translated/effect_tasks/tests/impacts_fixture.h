@@ -51,6 +51,18 @@ struct ImpactValues {
     static constexpr float mark_depth = 1.0f, mark_radius = 6.0f, mark_speed = 20.0f;
 };
 
+// The model table entries of the bundles' model effects (the spray's, the
+// explosion's two and the random impact's), all naming the name at
+// `name_at`, the one the asset writer's model goes by.
+inline void plant_impact_models(std::uint8_t* rdram, std::uint32_t name_at) {
+    translated::testing::plant_name(rdram, name_at, "cab");
+    for (const std::uint32_t model : {ImpactData::spray_model, ImpactData::explosion_model_a, ImpactData::explosion_model_b,
+                                      RandomImpactData::model}) {
+        mips::store_u32(rdram, mips::addr(ModelEffectData::model_table + 4 * (model & ModelEffectData::type_mask)), name_at);
+    }
+}
+inline constexpr std::uint32_t impact_model_name = 0x80598B00u;
+
 template <class Base>
 class ImpactsWorld : public Base {
 protected:
@@ -121,6 +133,7 @@ protected:
         for (int k = 0; k < 12; ++k) this->write_float(viewer + AimPointData::viewer_matrix + mtx43::element(k), 0.0f);
         for (int k : {0, 4, 8}) this->write_float(viewer + AimPointData::viewer_matrix + mtx43::element(k), 1.0f);
         plant_impact_constants();
+        plant_impact_models(this->rdram, impact_model_name);
         traced.clear();
         vantor::install_function_trace_hook(on_routine);
         vantor::function_trace_mode = 1;
@@ -234,17 +247,6 @@ protected:
 };
 
 
-// The model table entries of the bundles' model effects (the spray's, the
-// explosion's two and the random impact's), all naming `name`, the one the
-// asset writer's model goes by.
-inline void plant_impact_models(std::uint8_t* rdram, std::uint32_t name_at) {
-    translated::testing::plant_name(rdram, name_at, "cab");
-    for (const std::uint32_t model : {ImpactData::spray_model, ImpactData::explosion_model_a, ImpactData::explosion_model_b,
-                                      RandomImpactData::model}) {
-        mips::store_u32(rdram, mips::addr(ModelEffectData::model_table + 4 * (model & ModelEffectData::type_mask)), name_at);
-    }
-}
-inline constexpr std::uint32_t impact_model_name = 0x80598B00u;
 
 // On the crafted task world the registry is empty: the model effects the
 // bundles start find no model and end at once, each with its one line,
@@ -254,7 +256,6 @@ protected:
     void SetUp() override {
         ImpactsWorld::SetUp();
         for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
-        plant_impact_models(rdram, impact_model_name);
         ::testing::internal::CaptureStderr();
     }
     void TearDown() override {
@@ -275,7 +276,6 @@ protected:
     static constexpr float life = 1.0f;
     void SetUp() override {
         ImpactsWorld::SetUp();
-        plant_impact_models(rdram, impact_model_name);
         write_float(ModelEffectData::life, life);
     }
     // The body on the game thread, the model loaded and the list made.
