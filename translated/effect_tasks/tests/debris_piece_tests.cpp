@@ -49,9 +49,9 @@ protected:
             {K::short_hop_speed, V::short_hop_speed}, {K::rest_speed, V::rest_speed},
             {K::bounce_lifetime, V::bounce_lifetime}};
         for (const auto& [at, v] : values) write_float(at, v);
+        // No model is loaded (the scene's registry is empty): the pieces
+        // that ask for one get none.
         translated::testing::plant_name(rdram, K::model_name, "chip");
-        // No model is loaded: the pieces that ask for one get none.
-        for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
     }
 
     // A piece made as the spawner makes it: flags 1, priority 15.

@@ -235,32 +235,8 @@ protected:
         for (std::uint32_t t : {0u, 5u, 0x12u}) write_u32(ModelEffectData::model_table + 4 * t, name_at);
         write_u32(S::trail_count, 0);
     }
-    // What the effect's block and task hold.
-    struct Seen {
-        bool listed = false;
-        std::uint32_t handler = 0, priority = 0, flags = 0, colour = 0, model = 0, instance = 0, object = 0;
-        float initial = 0, growth = 0, rate = 0, remaining = 0;
-        float basis[EffectBasisRecord::size / 4] = {};
-    };
-    Seen seen(std::uint32_t h) const {
-        using M = ModelEffectState;
-        Seen e;
-        const std::uint32_t r = task_record(h), D_ = block(h);
-        e.listed = on_list(h);
-        e.handler = read_u32(r + GameTaskRecord::handler);
-        e.priority = read_u8(r + GameTaskRecord::priority);
-        e.object = read_u32(r + GameTaskRecord::object);
-        e.colour = read_u32(D_ + M::colour);
-        e.model = read_u32(D_ + M::model);
-        e.instance = read_u32(D_ + M::instance);
-        e.initial = read_float(D_ + M::initial);
-        e.growth = read_float(D_ + M::growth);
-        e.rate = read_float(D_ + M::rate);
-        e.remaining = read_float(D_ + M::remaining);
-        for (std::uint32_t k = 0; k < EffectBasisRecord::size / 4; ++k) e.basis[k] = read_float(D_ + M::basis + 4 * k);
-        e.object -= D_;
-        return e;
-    }
+    using Seen = ModelEffectSeen;
+    Seen seen(std::uint32_t h) const { return model_effect(h); }
 };
 
 TEST_F(LoadedSpawners, EachModelEffectAndItsBasis) {

@@ -153,7 +153,6 @@ TEST_F(NotNumbers, TheImpactsTakeTheOrdinaryPathAndTheSprayOneSprite) {
     EXPECT_EQ(made_by("sprite").size(), 1u) << "no distance gives the one sprite";
     forget();
     run(func_8006A0B4, {P, bits(1.0f)});
-    EXPECT_EQ(made_by("model").size(), 2u);
     EXPECT_TRUE(made_by("light").empty());
 }
 
@@ -164,7 +163,6 @@ TEST_F(NotNumbers, APieceThrownWithNoNumbersFliesWithoutATrap) {
     write_float(a + DebrisArgs::life, 0.5f);
     write_float(a + DebrisArgs::rate, 1.0f);
     write_float(a + DebrisArgs::piece_size, nan);
-    for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
     write_float(DebrisData::lifetime, 1.0f);
     const std::uint32_t h = call_v0(func_800373BC, {DebrisData::handler, a, 1, 15});
     const std::uint32_t step = 0x80598C40u;

@@ -5,19 +5,27 @@
 // origin looking along +z, the routines' constants of the game image
 // (distinct plausible values), and recording stand-ins at the handlers
 // whose create messages the tests read: the thrown sprite, the ring, the
-// light, the pair and the debris piece (each only where a suite asks), and
-// the model effect not written yet. The routines the bundles call are
-// traced by name.
+// light, the pair and the debris piece (each only where a suite asks). The
+// routines the bundles call are traced by name. The same scene stands
+// either on the crafted task world, where no model is loaded and the model
+// effects the bundles start end at once, or on the world that loads the
+// asset writer's model, where they live and their blocks are read.
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "effect_tasks/tests/effect_tasks_fixture.h"
+#include "effect_tasks/tests/loaded_model_fixture.h"
+#include "records/assets.h"
 #include "records/camera.h"
 #include "records/effects.h"
 #include "records/ground_sprites.h"
@@ -43,7 +51,20 @@ struct ImpactValues {
     static constexpr float mark_depth = 1.0f, mark_radius = 6.0f, mark_speed = 20.0f;
 };
 
-class ImpactsTest : public EffectTasksTest {
+// The model table entries of the bundles' model effects (the spray's, the
+// explosion's two and the random impact's), all naming the name at
+// `name_at`, the one the asset writer's model goes by.
+inline void plant_impact_models(std::uint8_t* rdram, std::uint32_t name_at) {
+    translated::testing::plant_name(rdram, name_at, "cab");
+    for (const std::uint32_t model : {ImpactData::spray_model, ImpactData::explosion_model_a, ImpactData::explosion_model_b,
+                                      RandomImpactData::model}) {
+        mips::store_u32(rdram, mips::addr(ModelEffectData::model_table + 4 * (model & ModelEffectData::type_mask)), name_at);
+    }
+}
+inline constexpr std::uint32_t impact_model_name = 0x80598B00u;
+
+template <class Base>
+class ImpactsWorld : public Base {
 protected:
     static constexpr std::uint32_t viewer = 0x80598000u, vectors = 0x80598200u, colour_bytes = 0x80598400u;
     static constexpr std::uint32_t texture_indexes = 0x80598600u, colour_table = 0x80598800u;
@@ -69,12 +90,12 @@ protected:
     virtual std::set<std::string> isolated() const { return {"sprite", "ring", "light", "pair", "debris", "mark"}; }
 
     void SetUp() override {
-        EffectTasksTest::SetUp();
-        translated::testing::plant_ground_game_data(rdram);
+        Base::SetUp();
+        translated::testing::plant_ground_game_data(this->rdram);
         translated::testing::GroundGrid g = translated::testing::GroundGrid::distinct(8, 8);
         g.height_base = ground;
         g.tile_at(1, 1).flags = TerrainTileDescriptor::reaches_surface;
-        translated::testing::plant_ground_grid(rdram, g);
+        translated::testing::plant_ground_grid(this->rdram, g);
         const std::set<std::string> iso = isolated();
         const auto handler = [&](const char* n, std::uint32_t vram, std::uint32_t size) {
             if (iso.count(n) == 0) return;
@@ -102,30 +123,17 @@ protected:
         handler("pair", MirroredPairData::handler, PairSpawnRecord::size);
         handler("debris", DebrisData::handler, DebrisArgs::size);
         handler("mark", GroundSpriteTask::fading_handler, FadingSpriteArgs::size);
-        stand_ins.add_in_place_of_landed({"model", EffectSpawnerData::model_effect_handler, translated::section_main, 0, {}, {}, {},
-                       [this](std::uint8_t* rd, StandInRegisters& r) {
-                           (void)r.a(0);
-                           r.set_v0(1);
-                           if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
-                           const mips::gpr a = r.record(2, ModelEffectArgs::size);
-                           Made m{"model", {}, {0, 0, 0}, {0, 0, 0}, mips::lo32(a), {0, 0}};
-                           for (std::uint32_t i = 0; i < ModelEffectArgs::size; ++i) m.block.push_back(mips::lbu(rd, a + i));
-                           pointed_bytes(rd, a, m);
-                           const std::uint32_t basis = mips::lo32(mips::lw(rd, a + ModelEffectArgs::basis));
-                           for (int k = 0; k < 3; ++k) m.at[k] = support_float(rd, basis + 4 * k);
-                           made.push_back(m);
-                       }},
-                       "the tests read the record each spawner hands the model effect; the handler's own tests run it");
         stand_ins.bind();
-        write_u8(expanded_memory_flag, 1);
-        write_u32(mission_number, 3);
-        write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::own_task, player_task);
-        write_u32(ParticleGlobals::effect_texture_indexes, texture_indexes);
-        write_u32(ParticleGlobals::effect_colour_table, colour_table);
-        write_u32(AimPointData::current_viewer, viewer);
-        for (int k = 0; k < 12; ++k) write_float(viewer + AimPointData::viewer_matrix + mtx43::element(k), 0.0f);
-        for (int k : {0, 4, 8}) write_float(viewer + AimPointData::viewer_matrix + mtx43::element(k), 1.0f);
+        this->write_u8(expanded_memory_flag, 1);
+        this->write_u32(mission_number, 3);
+        this->write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::own_task, player_task);
+        this->write_u32(ParticleGlobals::effect_texture_indexes, texture_indexes);
+        this->write_u32(ParticleGlobals::effect_colour_table, colour_table);
+        this->write_u32(AimPointData::current_viewer, viewer);
+        for (int k = 0; k < 12; ++k) this->write_float(viewer + AimPointData::viewer_matrix + mtx43::element(k), 0.0f);
+        for (int k : {0, 4, 8}) this->write_float(viewer + AimPointData::viewer_matrix + mtx43::element(k), 1.0f);
         plant_impact_constants();
+        plant_impact_models(this->rdram, impact_model_name);
         traced.clear();
         vantor::install_function_trace_hook(on_routine);
         vantor::function_trace_mode = 1;
@@ -133,7 +141,7 @@ protected:
     void TearDown() override {
         vantor::function_trace_mode = 0;
         vantor::install_function_trace_hook(nullptr);
-        EffectTasksTest::TearDown();
+        Base::TearDown();
     }
 
     static void pointed_bytes(std::uint8_t* rd, mips::gpr a, Made& m) {
@@ -204,20 +212,20 @@ protected:
             {I::mark_radius, V::mark_radius},
             {I::mark_speed, V::mark_speed},
         };
-        for (const auto& [at, v] : values) write_float(at, v);
+        for (const auto& [at, v] : values) this->write_float(at, v);
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u8(I::spray_colour_1 + k, static_cast<std::uint8_t>(0x11 + k));
-            write_u8(I::spray_colour_2 + k, static_cast<std::uint8_t>(0x21 + k));
-            write_u8(I::explosion_colour + k, static_cast<std::uint8_t>(0x31 + k));
+            this->write_u8(I::spray_colour_1 + k, static_cast<std::uint8_t>(0x11 + k));
+            this->write_u8(I::spray_colour_2 + k, static_cast<std::uint8_t>(0x21 + k));
+            this->write_u8(I::explosion_colour + k, static_cast<std::uint8_t>(0x31 + k));
         }
-        write_u32(I::mark_colours, 0x80598A00u);
+        this->write_u32(I::mark_colours, 0x80598A00u);
     }
 
     std::uint32_t vec(std::uint32_t slot, float x, float y, float z) {
         const std::uint32_t a = vectors + 12 * slot;
-        write_float(a, x);
-        write_float(a + 4, y);
-        write_float(a + 8, z);
+        this->write_float(a, x);
+        this->write_float(a + 4, y);
+        this->write_float(a + 8, z);
         return a;
     }
     static std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
@@ -229,13 +237,65 @@ protected:
 
     std::uint32_t run(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args,
                       std::initializer_list<std::uint32_t> stack = {}) {
-        set_args(args);
+        this->set_args(args);
         std::size_t i = 0;
-        for (std::uint32_t w : stack) set_stack_arg(i++, w);
-        call(fn);
-        return v0();
+        for (std::uint32_t w : stack) this->set_stack_arg(i++, w);
+        this->call(fn);
+        return this->v0();
     }
     static constexpr std::uint32_t player_task = 0x0042, other_task = 0x0043;
+};
+
+
+
+// On the crafted task world the registry is empty: the model effects the
+// bundles start find no model and end at once, each with its one line,
+// which the suite keeps out of the output; every other line goes through.
+class ImpactsTest : public ImpactsWorld<EffectTasksTest> {
+protected:
+    void SetUp() override {
+        ImpactsWorld::SetUp();
+        for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
+        ::testing::internal::CaptureStderr();
+    }
+    void TearDown() override {
+        std::istringstream lines(::testing::internal::GetCapturedStderr());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("[aesk] func_80064770: model ", 0) == 0 && line.find(" is not loaded; no effect") != std::string::npos) continue;
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+        ImpactsWorld::TearDown();
+    }
+};
+
+// On the world that loads the asset writer's model the bundles' model
+// effects live, each on the particle list with its own instance, and the
+// tests read their blocks.
+class LoadedImpactsTest : public ImpactsWorld<LoadedModelTest> {
+protected:
+    static constexpr float life = 1.0f;
+    void SetUp() override {
+        ImpactsWorld::SetUp();
+        write_float(ModelEffectData::life, life);
+    }
+    // The body on the game thread, the model loaded and the list made.
+    void on_game_thread(const std::function<void()>& body) {
+        LoadedModelTest::run([&] {
+            begin(ModelEffectData::list_head);
+            body();
+        });
+    }
+    using Effect = ModelEffectSeen;
+    // The model effects made since the last call.
+    std::vector<Effect> new_effects() {
+        std::vector<Effect> out;
+        for (const Effect& e : model_effects())
+            if (known.insert(e.handle).second) out.push_back(e);
+        return out;
+    }
+
+private:
+    std::set<std::uint32_t> known;
 };
 
 }  // namespace effect_tasks_test

@@ -3,8 +3,9 @@
 // tile, the random draws only for the player's shots on ordinary tiles,
 // the ground sprite's strict clock test, the pick among debris, burst and
 // nothing, the flagged tile's ring; the spray's count by distance and its
-// sizes from the seeded draws; the explosion's two model effects and the
-// light below the point.
+// sizes from the seeded draws; the explosion's light below the point; and,
+// with the asset writer's model loaded, the spray's and the explosion's
+// model effects as their real handler holds them.
 #include <cmath>
 
 #include "ground/ground.h"
@@ -210,10 +211,6 @@ TEST_F(Sprays, TheCountFallsWithDistanceFromOneAtTheViewerToNoneFarAway) {
             EXPECT_EQ(m.at[2], d);
             EXPECT_EQ(half(m.block, ThrownSpriteArgs::unused), no_task);
         }
-        const auto models = made_by("model");
-        ASSERT_EQ(models.size(), 1u);
-        EXPECT_EQ(word(models[0].block, ModelEffectArgs::model), I::spray_model);
-        EXPECT_EQ(models[0].at[1], ground);
         EXPECT_EQ(traced_count("func_8006894C"), 1u);
     }
 }
@@ -251,35 +248,17 @@ TEST_F(Sprays, TheColoursAreTheImagesCopiedByteByByte) {
         EXPECT_EQ(m.bytes[0], 0x11121314u);
         EXPECT_EQ(m.bytes[1], 0x21222324u);
     }
-    const auto models = made_by("model");
-    ASSERT_EQ(models.size(), 1u);
-    EXPECT_EQ(models[0].bytes[0], 0x11121314u);
-    EXPECT_EQ(word(models[0].block, ModelEffectArgs::colour), word(sprites[0].block, ThrownSpriteArgs::colour_1));
 }
 
 class Explosions : public ImpactsTest {};
 
-TEST_F(Explosions, TwoModelEffectsAndTheLightOnlyWhenTheGroundLiesFarEnoughBelow) {
+TEST_F(Explosions, TheLightComesOnlyWhenTheGroundLiesFarEnoughBelow) {
     // g = ground - mark_depth = 6: the light only for a point above it.
     const float g = ground - V::mark_depth;
     for (const float y : {g + 0.5f, std::nextafter(g, 100.0f), g, g - 1.0f}) {
         SCOPED_TRACE(y);
         forget();
         run(func_8006A0B4, {vec(0, 10.0f, y, 12.0f), bits(2.0f)});
-        const auto models = made_by("model");
-        ASSERT_EQ(models.size(), 2u);
-        EXPECT_EQ(word(models[0].block, ModelEffectArgs::model), I::explosion_model_a);
-        EXPECT_EQ(word(models[1].block, ModelEffectArgs::model), I::explosion_model_b);
-        EXPECT_EQ(fword(models[0].block, ModelEffectArgs::initial_scale), 2.0f * 1.25f);
-        EXPECT_EQ(fword(models[0].block, ModelEffectArgs::end_scale), 2.0f * 2.25f);
-        EXPECT_EQ(fword(models[0].block, ModelEffectArgs::duration), 2.0f * 0.375f);
-        EXPECT_EQ(fword(models[1].block, ModelEffectArgs::initial_scale), 2.0f * 3.25f);
-        EXPECT_EQ(fword(models[1].block, ModelEffectArgs::end_scale), 2.0f * 4.25f);
-        EXPECT_EQ(fword(models[1].block, ModelEffectArgs::duration), 2.0f * 2.25f);
-        for (const Made& m : models) {
-            EXPECT_EQ(m.at[1], y);
-            EXPECT_EQ(m.bytes[0], 0x31323334u) << "the explosion's colour";
-        }
         const auto lights = made_by("light");
         if (!(g < y)) {
             EXPECT_TRUE(lights.empty());
@@ -299,4 +278,81 @@ TEST_F(Explosions, TwoModelEffectsAndTheLightOnlyWhenTheGroundLiesFarEnoughBelow
     }
 }
 
+
+
+// The bundles' model effects, made by their real handler over the asset
+// writer's model: each on the particle list with its own instance, its
+// basis at the bundle's point, its colour copied and its scales and rate
+// from the bundle's words.
+class LoadedImpacts : public LoadedImpactsTest {
+protected:
+    static void expect_scales(const Effect& e, float initial, float end, float duration) {
+        EXPECT_EQ(bits(e.initial), bits(initial));
+        EXPECT_EQ(bits(e.growth), bits(end - initial));
+        EXPECT_EQ(bits(e.rate), bits(life / duration));
+        EXPECT_EQ(bits(e.remaining), bits(life));
+    }
+};
+
+TEST_F(LoadedImpacts, TheSprayLeavesOneModelEffectOnTheGroundUnderThePointInItsColour) {
+    std::vector<std::pair<float, std::vector<Effect>>> sprays;
+    on_game_thread([&] {
+        for (const float d : {0.0f, 40.0f, 250.0f}) {
+            run(func_80069100, {vec(0, 1.5f, 0.0f, d), bits(0.5f)});
+            sprays.push_back({d, new_effects()});
+        }
+    });
+    ASSERT_EQ(sprays.size(), 3u);
+    std::set<std::uint32_t> instances;
+    for (const auto& [d, effects] : sprays) {
+        SCOPED_TRACE(d);
+        ASSERT_EQ(effects.size(), 1u) << "one model effect, however many sprites";
+        const Effect& e = effects[0];
+        EXPECT_EQ(e.model, I::spray_model);
+        EXPECT_EQ(e.at[0], 1.5f);
+        EXPECT_EQ(e.at[1], ground) << "on the ground under the point";
+        EXPECT_EQ(e.at[2], d);
+        EXPECT_EQ(e.colour, 0x11121314u) << "the spray's first colour";
+        expect_scales(e, 0.5f, 1.5f, 0.25f);
+        EXPECT_NE(e.instance, 0u);
+        EXPECT_TRUE(instances.insert(e.instance).second) << "each its own instance";
+    }
+}
+
+TEST_F(LoadedImpacts, TheExplosionLeavesItsTwoModelEffectsAtThePointScaledByItsSize) {
+    struct Blast {
+        float y, s;
+        std::vector<Effect> effects;
+    };
+    std::vector<Blast> blasts = {{ground + 3.0f, 2.0f, {}}, {ground - 2.0f, 0.5f, {}}};
+    on_game_thread([&] {
+        for (Blast& b : blasts) {
+            run(func_8006A0B4, {vec(0, 10.0f, b.y, 12.0f), bits(b.s)});
+            b.effects = new_effects();
+        }
+    });
+    for (const Blast& b : blasts) {
+        SCOPED_TRACE(b.y);
+        ASSERT_EQ(b.effects.size(), 2u);
+        const auto of = [&](std::uint32_t model) {
+            for (const Effect& e : b.effects)
+                if (e.model == model) return e;
+            ADD_FAILURE() << "no model effect of model " << model;
+            return Effect{};
+        };
+        const Effect a = of(I::explosion_model_a), c = of(I::explosion_model_b);
+        expect_scales(a, b.s * 1.25f, b.s * 2.25f, b.s * 0.375f);
+        // The second lasts as long as the first grows: its duration is the
+        // first's end scale.
+        expect_scales(c, b.s * 3.25f, b.s * 4.25f, b.s * 2.25f);
+        for (const Effect& e : {a, c}) {
+            EXPECT_EQ(e.at[0], 10.0f);
+            EXPECT_EQ(e.at[1], b.y) << "at the point itself, not on the ground";
+            EXPECT_EQ(e.at[2], 12.0f);
+            EXPECT_EQ(e.colour, 0x31323334u) << "the explosion's colour";
+            EXPECT_NE(e.instance, 0u);
+        }
+        EXPECT_NE(a.instance, c.instance);
+    }
+}
 }  // namespace

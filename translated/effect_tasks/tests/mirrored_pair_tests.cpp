@@ -6,7 +6,6 @@
 // at the progress limit, the rise, the end releasing both instances, and
 // the drawing; and a debris piece's model of the same assets.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -38,8 +37,6 @@ using Eigen::Vector3d;
 constexpr std::uint32_t record_at = 0x80592500u, frame = 0x80592600u, colour = 0x80592700u, offset = 0x80592740u;
 
 constexpr float growth_base = 0.5f, growth_up = 0.25f, progress_end = 1.0f, alpha_full = 255.0f, rise = 3.0f;
-
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 class Pairs : public effect_tasks_test::LoadedModelTest {
 protected:

@@ -2,9 +2,10 @@
 // and the ground grid, seen through the create messages of the handlers
 // they start: the gate (mission, clock) that reads and writes nothing, the
 // candidates in front of the view within range, the choice by the seeded
-// draw, the sprite count by distance, the model effect, the debris piece
-// with its share of draws, and the due time against gcc's double
-// computation under qemu; the candidate list's bounds.
+// draw, the sprite count by distance, the debris piece with its share of
+// draws, and the due time against gcc's double computation under qemu; the
+// candidate list's bounds. With the asset writer's model loaded, the model
+// effect as its real handler holds it, which also tells the chosen point.
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -39,10 +40,12 @@ struct Values {
     static constexpr double due_base = 1.5;
 };
 
-class RandomImpacts : public ImpactsTest {
+// The scene on either world.
+template <class World>
+class RandomImpactsOn : public World {
 protected:
     void SetUp() override {
-        ImpactsTest::SetUp();
+        World::SetUp();
         using V = Values;
         const std::pair<std::uint32_t, float> values[] = {
             {R::range, V::range}, {R::size_scale, V::size_scale}, {R::distance_cap, V::cap},
@@ -53,35 +56,38 @@ protected:
             {R::piece_size_spread, V::size_spread}, {R::piece_size_base, V::piece_size},
             {R::piece_life_divisor, V::life_divisor}, {R::piece_life_base, V::life_base},
             {R::due_centre, V::due_centre}, {R::due_scale, V::due_scale}, {R::due_divisor, V::due_divisor}};
-        for (const auto& [at, v] : values) write_float(at, v);
-        write_double(R::due_base, V::due_base);
+        for (const auto& [at, v] : values) this->write_float(at, v);
+        this->write_double(R::due_base, V::due_base);
         for (std::uint32_t k = 0; k < 4; ++k) {
-            write_u8(R::colour_1 + k, static_cast<std::uint8_t>(0x41 + k));
-            write_u8(R::colour_2 + k, static_cast<std::uint8_t>(0x51 + k));
+            this->write_u8(R::colour_1 + k, static_cast<std::uint8_t>(0x41 + k));
+            this->write_u8(R::colour_2 + k, static_cast<std::uint8_t>(0x51 + k));
         }
-        write_u32(mission_number, 13);
-        write_float(game_clock, 50.0f);
-        write_float(EffectClockMarks::random_impact, 10.0f);
-        write_u32(ObjectGrid::address + ObjectGrid::level, level);
+        this->write_u32(mission_number, 13);
+        this->write_float(game_clock, 50.0f);
+        this->write_float(EffectClockMarks::random_impact, 10.0f);
+        this->write_u32(ObjectGrid::address + ObjectGrid::level, level);
         set_points({});
     }
     // The level's named points, at these positions.
     void set_points(const std::vector<std::array<float, 3>>& at) {
         ASSERT_LE(at.size(), most_entries);
-        write_u32(level + LevelFile::section_count(LevelFile::points), static_cast<std::uint32_t>(at.size()));
-        write_u32(level + LevelFile::section_table(LevelFile::points), entries);
+        this->write_u32(level + LevelFile::section_count(LevelFile::points), static_cast<std::uint32_t>(at.size()));
+        this->write_u32(level + LevelFile::section_table(LevelFile::points), entries);
         for (std::uint32_t i = 0; i < at.size(); ++i) {
             const std::uint32_t e = points + 0x20 * i;
-            write_u32(entries + 4 * i, e);
-            for (int k = 0; k < 3; ++k) write_float(e + LevelPointRecord::position + 4 * k, at[i][k]);
+            this->write_u32(entries + 4 * i, e);
+            for (int k = 0; k < 3; ++k) this->write_float(e + LevelPointRecord::position + 4 * k, at[i][k]);
         }
     }
     void impact() {
-        set_args({0x11111111u, 0x22222222u, 0x33333333u});
-        call(func_8006AE84);
+        this->set_args({0x11111111u, 0x22222222u, 0x33333333u});
+        this->call(func_8006AE84);
     }
-    float due() const { return read_float(EffectClockMarks::random_impact); }
+    float due() const { return this->read_float(EffectClockMarks::random_impact); }
 };
+
+class RandomImpacts : public RandomImpactsOn<ImpactsTest> {};
+class LoadedRandomImpacts : public RandomImpactsOn<LoadedImpactsTest> {};
 
 TEST_F(RandomImpacts, OutsideMissionThirteenOrBeforeTheDueTimeNothingIsReadOrWritten) {
     set_points({{0.0f, 0.0f, 50.0f}});
@@ -154,15 +160,6 @@ TEST_F(RandomImpacts, TheSpriteCountFollowsTheDistanceWithEightOrMoreThrownAsTwe
             EXPECT_EQ(m.bytes[0], 0x41424344u);
             EXPECT_EQ(m.bytes[1], 0x51525354u);
         }
-        const auto models = made_by("model");
-        ASSERT_EQ(models.size(), 1u);
-        EXPECT_EQ(word(models[0].block, ModelEffectArgs::model), R::model);
-        EXPECT_EQ(models[0].at[0], 0.0f);
-        EXPECT_EQ(models[0].at[1], ground);
-        EXPECT_EQ(models[0].at[2], L);
-        EXPECT_EQ(fword(models[0].block, ModelEffectArgs::initial_scale), Values::model_initial);
-        EXPECT_EQ(fword(models[0].block, ModelEffectArgs::end_scale), Values::model_end);
-        EXPECT_EQ(fword(models[0].block, ModelEffectArgs::duration), Values::model_duration);
         EXPECT_EQ(traced_count("func_8006894C"), 1u);
         EXPECT_EQ(traced_count("func_80058C7C"), 1u);
         EXPECT_EQ(traced_count("func_800864BC"), 1u);
@@ -170,21 +167,77 @@ TEST_F(RandomImpacts, TheSpriteCountFollowsTheDistanceWithEightOrMoreThrownAsTwe
     }
 }
 
-TEST_F(RandomImpacts, TheChosenPointIsTheCandidateTheDrawNames) {
-    // Five points: the second behind, the fourth out of range; the
-    // candidates are 0, 2 and 4, whose z tells them apart.
-    set_points({{0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, -30.0f}, {0.0f, 0.0f, 45.0f}, {0.0f, 0.0f, 400.0f}, {0.0f, 0.0f, 60.0f}});
-    const float candidate_z[] = {30.0f, 45.0f, 60.0f};
-    for (std::uint32_t k = 0; k < 3; ++k) {
-        SCOPED_TRACE(k);
-        forget();
-        write_float(EffectClockMarks::random_impact, 10.0f);
-        const std::uint32_t seed = translated::testing::RandomDraws::seed_for({k}, 3);
-        write_u32(random_seed, seed);
-        impact();
-        const auto models = made_by("model");
-        ASSERT_EQ(models.size(), 1u);
-        EXPECT_EQ(models[0].at[2], candidate_z[k]);
+// The model effect, made by its real handler over the asset writer's
+// model: one an event, on the ground under the chosen point, in the first
+// colour, with the routine's scales and duration.
+TEST_F(LoadedRandomImpacts, TheModelEffectStandsOnTheGroundUnderThePoint) {
+    std::vector<std::pair<float, std::vector<Effect>>> events;
+    on_game_thread([&] {
+        for (const float L : {10.0f, 40.0f, 250.0f}) {
+            set_points({{0.0f, 0.0f, L}});
+            write_float(EffectClockMarks::random_impact, 10.0f);
+            impact();
+            events.push_back({L, new_effects()});
+        }
+    });
+    ASSERT_EQ(events.size(), 3u);
+    for (const auto& [L, effects] : events) {
+        SCOPED_TRACE(L);
+        ASSERT_EQ(effects.size(), 1u);
+        const Effect& e = effects[0];
+        EXPECT_EQ(e.model, R::model);
+        EXPECT_EQ(e.at[0], 0.0f);
+        EXPECT_EQ(e.at[1], ground) << "before the point is lowered";
+        EXPECT_EQ(e.at[2], L);
+        EXPECT_EQ(e.colour, 0x41424344u);
+        EXPECT_EQ(bits(e.initial), bits(Values::model_initial));
+        EXPECT_EQ(bits(e.growth), bits(Values::model_end - Values::model_initial));
+        EXPECT_EQ(bits(e.rate), bits(life / Values::model_duration));
+        EXPECT_NE(e.instance, 0u);
+    }
+}
+
+// The chosen point, told by the z of the model effect made there: the
+// candidate the draw names among those in front and in range, and, the
+// game's list holding 104 bytes, of 300 candidates ahead one of the first
+// 104, candidate k being entry k.
+TEST_F(LoadedRandomImpacts, TheChosenPointIsTheCandidateTheDrawNames) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<float, 3>> at;
+        std::uint32_t candidates;
+        std::vector<std::pair<std::uint32_t, float>> picks;  // candidate, its z
+    };
+    std::vector<std::array<float, 3>> many;
+    for (std::uint32_t i = 0; i < 300; ++i) many.push_back({0.0f, 0.0f, 20.0f + 0.25f * static_cast<float>(i)});
+    const Case cases[] = {
+        // The second behind, the fourth out of range: the candidates are 0, 2 and 4.
+        {"five points", {{0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, -30.0f}, {0.0f, 0.0f, 45.0f}, {0.0f, 0.0f, 400.0f}, {0.0f, 0.0f, 60.0f}},
+         3, {{0, 30.0f}, {1, 45.0f}, {2, 60.0f}}},
+        {"300 ahead", many, 104, {{0, many[0][2]}, {50, many[50][2]}, {103, many[103][2]}}},
+    };
+    std::vector<std::vector<std::vector<Effect>>> made_in(std::size(cases));
+    on_game_thread([&] {
+        for (std::size_t n = 0; n < std::size(cases); ++n) {
+            set_points(cases[n].at);
+            for (const auto& [k, z] : cases[n].picks) {
+                write_float(EffectClockMarks::random_impact, 10.0f);
+                write_u32(random_seed, translated::testing::RandomDraws::seed_for({k}, cases[n].candidates));
+                impact();
+                made_in[n].push_back(new_effects());
+            }
+        }
+    });
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        const auto& events = made_in[n];
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(events.size(), c.picks.size());
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            SCOPED_TRACE(c.picks[i].first);
+            ASSERT_EQ(events[i].size(), 1u);
+            EXPECT_EQ(events[i][0].at[2], c.picks[i].second);
+        }
     }
 }
 
@@ -233,9 +286,10 @@ TEST_F(RandomImpacts, TheMoreCandidatesTheSoonerTheNextImpact) {
     }
 }
 
-// The game's list holds 104 bytes; a scene with more candidates, or with
-// candidates past index 255, takes only the first 104 it could name.
-TEST_F(RandomImpacts, TheCandidateListHoldsTheFirst104NameableEntries) {
+// The game's list holds 104 bytes; a scene with more candidates writes
+// nothing past the routine's frame, and one with candidates only past index
+// 255 has none it could name.
+TEST_F(RandomImpacts, TheCandidateListStaysInItsFrameAndNamesNoEntryPast255) {
     // 300 points ahead; only z tells which one was chosen.
     std::vector<std::array<float, 3>> at;
     for (std::uint32_t i = 0; i < 300; ++i) at.push_back({0.0f, 0.0f, 20.0f + 0.25f * static_cast<float>(i)});
@@ -249,9 +303,7 @@ TEST_F(RandomImpacts, TheCandidateListHoldsTheFirst104NameableEntries) {
         write_u32(random_seed, translated::testing::RandomDraws::seed_for({k}, 104));
         const translated::testing::RdramSnapshot before(rdram);
         impact();
-        const auto models = made_by("model");
-        ASSERT_EQ(models.size(), 1u);
-        EXPECT_EQ(models[0].at[2], at[k][2]) << "candidate k is entry k";
+        EXPECT_EQ(traced_count("func_8006894C"), 1u) << "an event";
         EXPECT_EQ(before.changed_outside(rdram, {{0x80000000u, caller - 0x80000000u}, {caller_end, 0x80800000u - caller_end}}),
                   std::vector<std::uint32_t>{});
     }

@@ -27,7 +27,7 @@
 #include "records/math_records.h"
 #include "sky/tests/sky_world.h"
 #include "tasks/tasks.h"
-#include "texture_files/tests/texture_files_fixture.h"
+#include "effect_tasks/tests/loaded_model_fixture.h"
 #include "halden/sections.h"
 
 namespace {
@@ -37,7 +37,6 @@ using R = RingEffectData;
 using D = RingEffectBlock;
 using A = RingEffectArgs;
 
-constexpr std::uint32_t view = 0x80592000u, context = 0x80592200u, step_word = 0x80592400u;
 constexpr std::uint32_t args = 0x80592500u, vectors = 0x80592600u, colours = 0x80592700u, object = 0x80592800u;
 constexpr std::uint32_t follower_vram = 0x80781000u;
 
@@ -52,19 +51,10 @@ std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 void follower(std::uint8_t*, RegisterContext* ctx) { ctx->r[mips::v0] = 1; }
 
-class Rings : public texture_files_test::TextureFilesTest {
+class Rings : public effect_tasks_test::LoadedModelTest {
 protected:
-    std::uint32_t list = 0;
-
-    std::vector<system_test::FixtureFile> extra_files() override {
-        return {{"ships/abc.txf", assets_test::fixture_file("abc.txf")}, {"ships/abc.mdf", assets_test::fixture_file("abc.mdf")}};
-    }
-
     void SetUp() override {
-        TextureFilesTest::SetUp();
-        sky_test::plant_sky_world(rdram);
-        sky_test::place_view(rdram, view);
-        translated::testing::plant(rdram, assets_test::frame_game_data());
+        LoadedModelTest::SetUp();
         using translated::testing::float_datum;
         std::vector<translated::testing::GameDatum> d = translated::testing::asin_game_data();
         const std::pair<std::uint32_t, float> values[] = {
@@ -84,21 +74,12 @@ protected:
         // One flagged tile: cell (1, 1), world x and z from 2 to 4.
         g.tile_at(1, 1).flags = TerrainTileDescriptor::reaches_surface;
         translated::testing::plant_ground_grid(rdram, g);
-        write_u32(context + ViewDrawContext::view, view);
-        write_u8(expanded_memory_flag, 1);
         vantor::bind_function_address(follower_vram, follower);
     }
 
     // On the test's game thread: the assets and the task system with the
     // particle list.
-    void begin() {
-        start();
-        load("ships/abc");
-        call(func_80035930);
-        call(func_80037124);
-        list = call_v0(func_800359C8, {0});
-        write_u16(R::list_head, list);
-    }
+    void begin() { LoadedModelTest::begin(R::list_head); }
 
     std::uint32_t vec(std::uint32_t slot, float x, float y, float z) {
         const std::uint32_t a = vectors + 12 * slot;
@@ -127,31 +108,11 @@ protected:
         write_u16(args + A::mode - 1, m.mode);
         return call_v0(func_800373BC, {R::handler, args, 1, 15});
     }
-    std::uint32_t slot(std::uint32_t h) const { return read_u32(GameTaskGlobals::slot_table) + GameTaskSlot::size * h; }
-    std::uint32_t task_record(std::uint32_t h) const { return read_u32(slot(h) + GameTaskSlot::record); }
-    std::uint32_t block(std::uint32_t h) const { return read_u32(task_record(h) + GameTaskRecord::data); }
-    bool on_list(std::uint32_t h) const {
-        std::uint32_t n = 0;
-        for (std::uint32_t s = list; s != no_task && n < 4096; s = read_u16(slot(s) + GameTaskSlot::next), ++n) {
-            const std::uint32_t r = task_record(s);
-            if (r != 0 && read_u16(r + GameTaskRecord::own) == h) return true;
-        }
-        return false;
-    }
-    void update(float dt) {
-        write_float(step_word, dt);
-        call_v0(func_80035CAC, {list, task_msg_step, step_word});
-    }
     void draw() { call_v0(func_80035CAC, {list, task_msg_draw, context}); }
     // The model effects on the particle list, by handle.
     std::vector<std::uint32_t> flashes() const {
         std::vector<std::uint32_t> out;
-        std::uint32_t n = 0;
-        for (std::uint32_t s = list; s != no_task && n < 4096; s = read_u16(slot(s) + GameTaskSlot::next), ++n) {
-            const std::uint32_t r = task_record(s);
-            if (r != 0 && read_u32(r + GameTaskRecord::handler) == ModelEffectData::handler)
-                out.push_back(read_u16(r + GameTaskRecord::own));
-        }
+        for (const ModelEffectSeen& e : model_effects()) out.push_back(e.handle);
         return out;
     }
     std::uint32_t instances() { return read_u16(record_of("cab") + ModelRecord::instance_count); }

@@ -135,15 +135,10 @@ protected:
         world.plant_terrain(rdram);
     }
 
-    std::vector<V> model_effects;
     std::vector<V> ground_ring_scales;
 
     void add_neighbours() {
         using translated::testing::StandInRegisters;
-        const auto main = [&](const char* name, std::uint32_t vram, translated::testing::StandInAct act,
-                              std::vector<translated::testing::RecordCopy> copies = {}, std::uint32_t stack_words = 0) {
-            stand_ins.add({name, vram, translated::section_main, stack_words, std::move(copies), {}, {}, std::move(act)});
-        };
         // The ground effect's ring, with the scale vector its record points at.
         stand_ins.add_in_place_of_landed({"ground_ring", RingEffectData::handler, translated::section_main, 0, {{2, RingEffectArgs::size}}, {}, {},
                                           [this](std::uint8_t* rd, StandInRegisters& r) {
@@ -155,17 +150,6 @@ protected:
                                                                             translated::support::load_float(rd, v + 8)});
                                           }},
                                          "the shot tests read the ring each ground effect asks for");
-        // The model effects of an explosion, by the point their basis holds.
-        stand_ins.add_in_place_of_landed({"model_effect", EffectSpawnerData::model_effect_handler, translated::section_main, 0, {}, {}, {},
-                                          [this](std::uint8_t* rd, StandInRegisters& r) {
-            (void)r.a(0);
-            r.set_v0(1);
-            if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
-            const mips::gpr a = r.record(2, ModelEffectArgs::size);
-            const mips::gpr basis = mips::lw(rd, a + ModelEffectArgs::basis);
-            model_effects.push_back({translated::support::load_float(rd, basis), translated::support::load_float(rd, basis + 4), translated::support::load_float(rd, basis + 8)});
-        }},
-                                         "the shot tests read the point each explosion's model effects are placed at");
         stand_ins.add_in_place_of_landed({"spark", hit_spark_handler, translated::section_main, 0, {{2, 12}}, {}, {},
                                           [](std::uint8_t*, StandInRegisters& r) { r.set_v0(1); }},
                                          "the shot tests read the request each hit's spark is made with");

@@ -351,13 +351,7 @@ TEST_F(Projectile, TheEndSoundIsTheTypesAfterAHitAndNoneWithout) {
         const std::uint32_t h = projectile(c.type, player, {1, 2, 3}, {0, 0, 4});
         const V at = vec(data_of(h) + P::position);
         if (c.hit) write_u8(data_of(h) + P::has_hit, 1);
-        // No memory guard: the explosion's two model effects are made.
-        write_u8(expanded_memory_flag, 1);
-        model_effects.clear();
         end(h);
-        write_u8(expanded_memory_flag, 0);
-        EXPECT_EQ(model_effects.size(), c.hit ? 2u : 0u);
-        for (const V& m : model_effects) EXPECT_EQ(m.z, static_cast<float>(at.z)) << "at the projectile";
         EXPECT_EQ(read_u16(SoundEmitter::one_shot + SoundEmitter::effect_id), c.sound);
         EXPECT_EQ(calls.explosions, c.hit ? 1u : 0u);
         if (!c.hit) continue;
