@@ -136,7 +136,7 @@ void func_80071D0C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sw(rdram, intake + IntakeArgs::scale, mips::lw(rdram, placement + P::kind55_size));
     mips::sh(rdram, intake + IntakeArgs::owner, owner.handle);
     part_frame(rdram, ctx, instance, mips::addr(C::intake_part_name), intake + IntakeArgs::frame);
-    const std::uint32_t handle = spawn(rdram, ctx, kind55_intake_handler, intake, 2, owner.priority);
+    const std::uint32_t handle = spawn(rdram, ctx, C::intake_handler, intake, 2, owner.priority);
     mips::sh(rdram, D + B::intake, handle);
     send_step(rdram, ctx, handle, step);
 }

@@ -7,6 +7,7 @@
 #include "common/routine_support.h"
 #include "ground/ground.h"
 #include "records/game_tasks.h"
+#include "records/kind55.h"
 #include "tasks/tasks.h"
 
 namespace translated::kind55 {
@@ -32,6 +33,16 @@ inline void end_self(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr record
 // The task in the list whose head handle is the u16 at `list`: its slot there.
 inline mips::gpr join(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t list, mips::gpr record) {
     return mips::lo32(support::call(rdram, ctx, func_80035A54, {mips::lhu(rdram, mips::addr(list)), record})) & 0xFFFF;
+}
+
+// The host's task record while it still runs the object's handler; 0 once
+// it has ended, or when its slot has gone to another task since.
+inline mips::gpr live_host(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t handle) {
+    const mips::gpr record = support::call(rdram, ctx, func_8003750C, {handle});
+    if (record == 0) return 0;
+    support::checked(routine, record, records::GameTaskRecord::size);
+    if (mips::lo32(mips::lw(rdram, record + records::GameTaskRecord::handler)) != records::Kind55ChildData::object_handler) return 0;
+    return record;
 }
 
 }  // namespace translated::kind55

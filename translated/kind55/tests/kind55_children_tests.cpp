@@ -45,7 +45,8 @@ protected:
         Kind55Test::SetUp();
         self = create(40, 4);
         using translated::testing::StandInSpec;
-        add_child("func_80075ED0", kind55_intake_handler, I::size, intakes);
+        add_child("func_80075ED0", C::intake_handler, I::size, intakes,
+                  "the intake's own tests run its creation; here only the record it is given matters");
         add_child("func_80076648", kind55_marker_handler, M::size, markers);
         add_child("func_8007076C", C::cover_handler, V::size, covers,
                   "the cover's own tests run its creation; here only the record it is given matters");

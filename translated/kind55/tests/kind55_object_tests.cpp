@@ -29,8 +29,10 @@ TEST(Kind55Functions, EveryRoutineAnswersAtItsAddressWithinItsSpan) {
     EXPECT_EQ(vantor::get_function(0x80071FC0u), &func_80071FC0);
     EXPECT_EQ(vantor::get_function(0x80074C34u), &func_80074C34);
     EXPECT_EQ(vantor::get_function(0x800718D4u), &func_800718D4);
+    EXPECT_EQ(vantor::get_function(0x80075ED0u), &func_80075ED0);
+    EXPECT_EQ(vantor::get_function(0x80076DA8u), &func_80076DA8);
     std::vector<translated::FunctionEntry> sorted(translated::kind55_functions().begin(), translated::kind55_functions().end());
-    EXPECT_EQ(sorted.size(), 20u);
+    EXPECT_EQ(sorted.size(), 22u);
     for (const auto& f : sorted) {
         EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
         EXPECT_EQ(f.section, translated::section_main);
