@@ -52,6 +52,10 @@
 // intake's creation record.
 [[gnu::noinline]] void func_80076DA8(std::uint8_t* rdram, RegisterContext* ctx);
 
+// Task handler of a section marker: a0 task record, a1 message, a2 argument;
+// v0 = 1.
+[[gnu::noinline]] void func_80076648(std::uint8_t* rdram, RegisterContext* ctx);
+
 // Task handler of object kind 55: a0 task record, a1 message, a2 argument;
 // v0 = 1.
 [[gnu::noinline]] void func_80073A80(std::uint8_t* rdram, RegisterContext* ctx);

@@ -87,7 +87,6 @@ constexpr RegisterUse carousel_caption_sets[] = {{reg_v0, "the formatted caption
 constexpr StandInContract contracts[] = {
     // The main segment.
     {kind_assets_routine, "func_80059360", section_main, nothing, 0, nothing},
-    {kind55_marker_handler, "func_80076648", section_main, handler_reads, 0, handler_sets},
     {player_push_entry, "ovl0_func_800A577C", section_overlay0, player_push_reads, 0, nothing},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},

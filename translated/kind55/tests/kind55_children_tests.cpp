@@ -47,7 +47,8 @@ protected:
         using translated::testing::StandInSpec;
         add_child("func_80075ED0", C::intake_handler, I::size, intakes,
                   "the intake's own tests run its creation; here only the record it is given matters");
-        add_child("func_80076648", kind55_marker_handler, M::size, markers);
+        add_child("func_80076648", C::marker_handler, M::size, markers,
+                  "the marker's own tests run its creation; here only the record it is given matters");
         add_child("func_8007076C", C::cover_handler, V::size, covers,
                   "the cover's own tests run its creation; here only the record it is given matters");
         binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());

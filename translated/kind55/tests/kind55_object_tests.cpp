@@ -31,8 +31,9 @@ TEST(Kind55Functions, EveryRoutineAnswersAtItsAddressWithinItsSpan) {
     EXPECT_EQ(vantor::get_function(0x800718D4u), &func_800718D4);
     EXPECT_EQ(vantor::get_function(0x80075ED0u), &func_80075ED0);
     EXPECT_EQ(vantor::get_function(0x80076DA8u), &func_80076DA8);
+    EXPECT_EQ(vantor::get_function(0x80076648u), &func_80076648);
     std::vector<translated::FunctionEntry> sorted(translated::kind55_functions().begin(), translated::kind55_functions().end());
-    EXPECT_EQ(sorted.size(), 22u);
+    EXPECT_EQ(sorted.size(), 23u);
     for (const auto& f : sorted) {
         EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
         EXPECT_EQ(f.section, translated::section_main);
