@@ -242,6 +242,12 @@ struct FittingTypeTable {
 struct Kind55Notice {
     static constexpr std::uint32_t sender = 0x00;  // u16
     static constexpr std::uint32_t code = 0x02;    // u16
+    // A script's notice (kind 1): the path's hold and the variables it waits on.
+    static constexpr std::uint32_t hold_time = 0x00;      // u32
+    static constexpr std::uint32_t word_value = 0x04;     // u32
+    static constexpr std::uint32_t word_variable = 0x08;  // byte
+    static constexpr std::uint32_t byte_variable = 0x09;  // byte
+    static constexpr std::uint32_t byte_value = 0x0A;     // byte
     static constexpr std::uint32_t kind = 0x18;    // byte
     static constexpr std::uint32_t size = 0x1C;
     static constexpr std::uint32_t message = 9;
@@ -339,6 +345,35 @@ struct Kind55ChildData {
     static constexpr std::uint32_t fitting_types = 5;
     static constexpr std::uint32_t cutscene_priority = 86;
     static constexpr std::uint32_t cover_name_capacity = 16;
+};
+
+// The report of a falling section that met the ground (message 15).
+struct FallingSectionReport {
+    static constexpr std::uint32_t piece = 0x00;   // u16 the falling piece's task
+    static constexpr std::uint32_t impact = 0x04;  // 3 floats
+    static constexpr std::uint32_t size = 0x10;
+    static constexpr std::uint32_t message = 15;
+};
+
+// The object's hits, notices and landings: constants in the game image.
+struct Kind55DamageData {
+    static constexpr std::uint32_t hit_rolloff = 0x80034764;
+    static constexpr std::uint32_t deflect_reach = 0x80034768;   // along the shot's line, and the flash's size
+    static constexpr std::uint32_t deflect_rolloff = 0x8003476C;
+    static constexpr std::uint32_t piece_timer = 0x80034770, piece_rise = 0x80034774;
+    static constexpr std::uint32_t piece_gravity = 0x80034778, piece_spin = 0x8003477C;
+    static constexpr std::uint32_t effect_start = 0x80034780, effect_middle = 0x80034784;
+    static constexpr std::uint32_t size_centre = 0x80034788, burst_radius = 0x8003478C;
+    static constexpr std::uint32_t landing_rolloff = 0x80034790;
+    static constexpr std::uint32_t flash_end = 0x80034794, flash_duration = 0x80034798;
+    static constexpr std::uint32_t glow_end = 0x8003479C, glow_middle = 0x800347A0;
+    static constexpr std::uint32_t burst_spread = 0x800347A4;
+    static constexpr std::uint32_t rate_divisor = 0x800347A8, rate_base = 0x800347B0;  // double
+    static constexpr std::uint32_t size_divisor = 0x800347B8, size_base = 0x800347C0;  // double
+    static constexpr std::uint32_t life_divisor = 0x800347C8, life_base = 0x800347D0;  // double
+    static constexpr std::uint32_t glow_colour = 0x800346E4;  // 4 bytes
+    static constexpr std::uint32_t landing_pieces = 40;
+    static constexpr std::uint32_t script_notice = 1;  // a notice's kind from the mission's script
 };
 
 // The intake's task block (from the task pool, 256 bytes).

@@ -38,7 +38,7 @@ struct Notice {
 class Kind55Intake : public Kind55Test {
 protected:
     static constexpr std::uint32_t args = 0x80612000u, host_frame = 0x80612100u, report = 0x80612200u;
-    static constexpr std::uint32_t step = 0x80612400u, viewer = 0x80612500u;
+    static constexpr std::uint32_t step = 0x80612400u;
     static constexpr float placed_scale = 1.5f;
 
     void SetUp() override {
@@ -73,11 +73,7 @@ protected:
                     double_datum(KI::life_base, 1.0, "at least a time unit"),
                     float_datum(KI::hit_rolloff, 0.1f, "a hit's roll-off"),
                     float_datum(KI::burst_rolloff, 0.3f, "the burst's roll-off")});
-        // A viewer far behind, looking nowhere: the pieces' emitters are
-        // asked for and refused.
-        for (std::uint32_t a = 0; a < 0x60; a += 4) write_u32(viewer + a, 0);
-        write_float(viewer + AimPointData::viewer_position + 8, -500.0f);
-        write_u32(AimPointData::current_viewer, viewer);
+        place_far_viewer();
         host = create(40, 4);
         become_host(host);
         set_frame_at(host_frame, {0, 0, 0}, Matrix3f::Identity());
