@@ -52,9 +52,11 @@ std::uint32_t type_of(std::uint8_t* rdram, gpr D) {
     return static_cast<std::uint32_t>(static_cast<std::int16_t>(mips::lhu(rdram, D + F::type)));
 }
 
-// The host's published frame, 0 once the host has ended.
+// The host's published frame, 0 once the host has ended or its slot went
+// to another task.
 gpr host_frame(std::uint8_t* rdram, RegisterContext* ctx, gpr D) {
-    const gpr H = support::call(rdram, ctx, func_8003752C, {mips::lhu(rdram, D + F::host)});
+    const gpr record = live_host(rdram, ctx, handler_name, mips::lhu(rdram, D + F::host));
+    const gpr H = record == 0 ? gpr{0} : mips::lw(rdram, record + GameTaskRecord::object);
     return H == 0 ? gpr{0} : support::checked(handler_name, H, F::frame_size);
 }
 

@@ -314,6 +314,7 @@ struct IntakeArgs {
 struct SectionMarkerArgs {
     static constexpr std::uint32_t frame = 0x00;     // 48 bytes, up axis negated
     static constexpr std::uint32_t position = 0x00;  // 3 floats
+    static constexpr std::uint32_t forward = 0x0C;   // 3 floats
     static constexpr std::uint32_t up = 0x18;        // 3 floats
     static constexpr std::uint32_t sizes = 0x30;     // 3 floats
     static constexpr std::uint32_t owner = 0x3C;     // u16, 0xFFFF in a cutscene

@@ -422,6 +422,92 @@ TEST_F(Kind55Damage, ALandingEndsTheMarkerAndBursts) {
     EXPECT_EQ(sounds[0].a[3], bits(25.0f));
 }
 
+// The host ends while a marker it dropped fades, a fitting it forgot still
+// runs and its intake lies destroyed; a new task takes the host's slot.
+// Ten frames on, every child has ended itself, none read through address 0
+// and none sent the new task anything.
+TEST_F(Kind55Damage, NoChildOutlivesItsHost) {
+    write_u32(record_of(self) + GameTaskRecord::handler, Kind55ChildData::object_handler);
+    write_u32(D + B::body, 0);
+    write_u8(D + B::glow, B::no_glow);
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        for (std::uint32_t o : {B::markers, B::fallen_markers, B::covers, B::section_tasks, B::falling_sections}) write_u16(D + o + 2 * j, none);
+    }
+    write_u16(D + B::fitting_count, 0);
+    write_u16(D + B::intake, none);
+    for (std::uint32_t l : {14u, 6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
+    translated::testing::plant(rdram, {float_datum(IntakeData::unit, 1.0f, "unscaled host frames"),
+                                       float_datum(SectionMarkerData::fade_rate, 1.0f, "shrinks by one a time unit"),
+                                       float_datum(SectionMarkerData::spin_wrap, 6.2831855f, "a whole turn")});
+    write_cstring(IntakeData::model_name, FittingWorld::model_name(0));
+    write_cstring(SectionMarkerData::model_name, FittingWorld::model_name(0));
+    const std::uint32_t args = scratch + 0x100;
+    // The marker dropped at the collapse: told to fade, no longer listed.
+    for (std::uint32_t a = 0; a < SectionMarkerArgs::size; a += 4) write_u32(args + a, 0);
+    put(args + SectionMarkerArgs::sizes, {1, 40, 1});
+    put(args + SectionMarkerArgs::forward, {0, 0, 1});
+    put(args + SectionMarkerArgs::up, {0, -1, 0});
+    write_u16(args + SectionMarkerArgs::owner, self);
+    const std::uint32_t marker = call_v0(func_800373BC, {Kind55ChildData::marker_handler, args, 4, 50});
+    // The fitting the host forgot.
+    for (std::uint32_t a = 0; a < FittingArgs::size; a += 4) write_u32(args + a, 0);
+    put(args + FittingArgs::frame + 0x0C, {0, 0, 1});
+    put(args + FittingArgs::frame + 0x18, {0, 1, 0});
+    write_u32(args + FittingArgs::entry, FittingWorld::entry);
+    write_float(args + FittingArgs::scale, 1.0f);
+    write_u16(args + FittingArgs::owner, self);
+    write_u16(args + FittingArgs::type, 1);
+    const std::uint32_t fitting = call_v0(func_800373BC, {Kind55ChildData::fitting_handler, args, 2, 50});
+    // The intake, shot down: the host hears it and forgets it.
+    for (std::uint32_t a = 0; a < IntakeArgs::size + 2; a += 4) write_u32(args + a, 0);
+    put(args + IntakeArgs::frame + 0x0C, {0, 0, 1});
+    put(args + IntakeArgs::frame + 0x18, {0, 1, 0});
+    write_float(args + IntakeArgs::scale, 1.0f);
+    write_u32(args + IntakeArgs::settings, 1);
+    write_u16(args + IntakeArgs::owner, self);
+    const std::uint32_t intake = call_v0(func_800373BC, {Kind55ChildData::intake_handler, args, 2, 50});
+    write_u16(D + B::intake, intake);
+    write_u8(D + B::deflect, 1);
+    const std::uint32_t children[3] = {marker, fitting, intake};
+    const std::uint32_t handlers[3] = {Kind55ChildData::marker_handler, Kind55ChildData::fitting_handler,
+                                       Kind55ChildData::intake_handler};
+    for (std::uint32_t c : children) ASSERT_TRUE(live(c));
+    write_u16(report + HitRecord::sender, none);
+    write_u16(report + HitRecord::kind, 1);
+    write_u16(report + HitRecord::amount, 5);
+    write_u32(report + HitRecord::motion, 0);
+    send(intake, task_msg_hit, report);
+    EXPECT_EQ(read_u16(D + B::intake), none) << "the host heard the intake's notice";
+    EXPECT_EQ(read_u8(D + B::deflect), 0u);
+    tell(V::marker_fade, 0, self);
+    send(marker, V::message, notice);
+
+    const std::uint32_t kept = self;
+    end(self);
+    for (std::uint32_t c : children) ASSERT_TRUE(live(c)) << "the host knew none of them any more";
+    const std::uint32_t reused = create(40, 4);
+    ASSERT_EQ(reused, kept) << "freed slots are handed out again newest first";
+    // The new task publishes a frame of its own, as a moving object would.
+    write_u32(record_of(reused) + GameTaskRecord::object, positions);
+    write_u32(record_of(reused) + GameTaskRecord::instance, instance);
+    deliveries.clear();
+    heard.clear();
+    write_float(scratch, 0.1f);
+    for (int frame = 0; frame < 10; ++frame) {
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            // Only to the child itself, not to a task that took its slot.
+            if (live(children[i]) && read_u32(record_of(children[i]) + GameTaskRecord::handler) == handlers[i]) {
+                send(children[i], task_msg_step, scratch);
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(live(children[i]) && read_u32(record_of(children[i]) + GameTaskRecord::handler) == handlers[i]) << i;
+    }
+    for (const auto& d : deliveries) EXPECT_NE(d.task, reused) << "message " << d.message;
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(Kind55Damage, BadRecordsStopNamingTheHandler) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     write_u32(motion + HitterMotion::part_name, 0x9F000000u);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
 #include "level_objects/mission_variables.h"
 #include "tasks/tasks.h"
@@ -39,7 +40,21 @@ protected:
         Kind55Test::SetUp();
         FittingWorld::plant(rdram);
         for (std::uint32_t l : {14u, 6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
+        // The host runs the object's handler, stood in for: what it is told
+        // joins the deliveries as the test handler's calls do.
+        stand_ins.add_in_place_of_landed(
+            translated::testing::StandInSpec{
+                "func_80073A80", Kind55ChildData::object_handler, translated::section_main, 0, {}, {1}, {},
+                [this](std::uint8_t*, translated::testing::StandInRegisters& regs) {
+                    const auto record = static_cast<std::uint32_t>(regs.a(0)), message = static_cast<std::uint32_t>(regs.a(1)) & 0xFFFF,
+                               argument = static_cast<std::uint32_t>(regs.a(2));
+                    deliveries.push_back({read_u16(record + GameTaskRecord::own), message, argument});
+                    if (on_message) on_message(record, message, argument);
+                }},
+            "the host's answers have their own tests; here only what the fitting tells it matters");
+        stand_ins.bind();
         host = create(40, 4);
+        write_u32(record_of(host) + GameTaskRecord::handler, Kind55ChildData::object_handler);
         write_u32(record_of(host) + GameTaskRecord::object, host_frame);
         set_frame_at(host_frame, {0, 0, 0}, Matrix3f::Identity());
         put(host_frame + F::velocity, {1, 2, 3});
@@ -89,6 +104,7 @@ protected:
         send(h, task_msg_hit, report);
     }
 
+    translated::testing::StandIns stand_ins;
     std::uint32_t host = none;
 };
 
