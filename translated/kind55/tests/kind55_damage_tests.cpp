@@ -422,6 +422,86 @@ TEST_F(Kind55Damage, ALandingEndsTheMarkerAndBursts) {
     EXPECT_EQ(sounds[0].a[3], bits(25.0f));
 }
 
+// The damage's life on the real intake and markers: hits turned aside while
+// the intake lives, the intake shot down and heard, then the sections
+// destroyed one by one, each marker fading and reporting, each falling
+// piece's landing heard, until all four are gone.
+TEST_F(Kind55Damage, SectionsFallOneByOneOnceTheIntakeIsGone) {
+    write_u32(record_of(self) + GameTaskRecord::handler, Kind55ChildData::object_handler);
+    write_u8(D + B::glow, B::no_glow);
+    for (std::uint32_t l : {14u, 6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
+    translated::testing::plant(rdram, {float_datum(IntakeData::unit, 1.0f, "unscaled host frames"),
+                                       float_datum(SectionMarkerData::fade_rate, 4.0f, "shrinks by four a time unit"),
+                                       float_datum(SectionMarkerData::base_offset, 50.0f, "hung well into the ground"),
+                                       float_datum(SectionMarkerData::spin_wrap, 6.2831855f, "a whole turn")});
+    write_cstring(IntakeData::model_name, FittingWorld::model_name(0));
+    write_cstring(SectionMarkerData::model_name, FittingWorld::model_name(0));
+    const std::uint32_t args = scratch + 0x100, dt = scratch + 0x80;
+    write_float(dt, 0.25f);
+    std::uint32_t marker[4];
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        for (std::uint32_t a = 0; a < SectionMarkerArgs::size; a += 4) write_u32(args + a, 0);
+        put(args + SectionMarkerArgs::sizes, {1, 1, 1});
+        put(args + SectionMarkerArgs::forward, {0, 0, 1});
+        put(args + SectionMarkerArgs::up, {0, -1, 0});
+        write_u16(args + SectionMarkerArgs::owner, self);
+        write_u16(args + SectionMarkerArgs::section, j);
+        marker[j] = call_v0(func_800373BC, {Kind55ChildData::marker_handler, args, 4, 50});
+        write_u16(D + B::markers + 2 * j, marker[j]);
+        send(marker[j], task_msg_step, dt);
+    }
+    for (std::uint32_t a = 0; a < IntakeArgs::size + 2; a += 4) write_u32(args + a, 0);
+    put(args + IntakeArgs::frame + 0x0C, {0, 0, 1});
+    put(args + IntakeArgs::frame + 0x18, {0, 1, 0});
+    write_float(args + IntakeArgs::scale, 1.0f);
+    write_u32(args + IntakeArgs::settings, 3);
+    write_u16(args + IntakeArgs::owner, self);
+    const std::uint32_t intake = call_v0(func_800373BC, {Kind55ChildData::intake_handler, args, 2, 50});
+    write_u16(D + B::intake, intake);
+    write_u8(D + B::deflect, 1);
+
+    for (const char* n : section_name) hit(n, 20);
+    for (std::uint32_t j = 0; j < 4; ++j) EXPECT_EQ(hp(j), 10) << "turned aside while the intake lives";
+    write_u16(report + HitRecord::sender, none);
+    write_u16(report + HitRecord::kind, 1);
+    write_u16(report + HitRecord::amount, 3);
+    write_u32(report + HitRecord::motion, 0);
+    send(intake, task_msg_hit, report);
+    EXPECT_EQ(read_u16(D + B::intake), none);
+    EXPECT_EQ(read_u8(D + B::deflect), 0u);
+    for (std::uint32_t j = 0; j < 4; ++j) EXPECT_TRUE(ended(covers[j])) << j;
+    // A real child is gone once its slot no longer runs its handler.
+    const auto gone = [&](std::uint32_t h, std::uint32_t handler) {
+        return !live(h) || read_u32(record_of(h) + GameTaskRecord::handler) != handler;
+    };
+    send(intake, task_msg_step, dt);
+    EXPECT_TRUE(gone(intake, Kind55ChildData::intake_handler)) << "the burst ends it";
+
+    std::uint32_t pieces[4];
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        SCOPED_TRACE(j);
+        hit(section_name[j], 4);
+        EXPECT_EQ(hp(j), 6);
+        hit(section_name[j], 6);
+        EXPECT_EQ(read_u8(D + B::destroyed_mask), (2u << j) - 1);
+        EXPECT_EQ(read_u16(D + B::destroyed_count), j + 1);
+        EXPECT_EQ(read_u16(D + B::fallen_markers + 2 * j), marker[j]);
+        pieces[j] = read_u16(D + B::falling_sections + 2 * j);
+        // The model has no fourth section's part: no piece to drop for it.
+        EXPECT_EQ(pieces[j] != none, j < 3);
+        for (int f = 0; f < 100 && !gone(marker[j], Kind55ChildData::marker_handler); ++f) send(marker[j], task_msg_step, dt);
+        EXPECT_TRUE(gone(marker[j], Kind55ChildData::marker_handler));
+        EXPECT_EQ(read_u16(D + B::fallen_markers + 2 * j), none) << "the marker's report heard";
+    }
+    for (std::uint32_t j = 0; j < 3; ++j) {
+        write_u16(landing + R::piece, pieces[j]);
+        put(landing + R::impact, {1.0f * j, 0, 0});
+        call_v0(func_80073A80, {record_of(self), R::message, landing});
+        EXPECT_EQ(read_u16(D + B::falling_sections + 2 * j), none) << j;
+    }
+    EXPECT_EQ(read_u8(D + B::destroyed_mask), 0xFu);
+}
+
 // The host ends while a marker it dropped fades, a fitting it forgot still
 // runs and its intake lies destroyed; a new task takes the host's slot.
 // Ten frames on, every child has ended itself, none read through address 0

@@ -72,10 +72,10 @@ protected:
     std::uint32_t self = 0;
 };
 
-TEST_F(Kind55Handler, MessagesOutsideTheTableAndThoseOfTheDamageDoNothing) {
+TEST_F(Kind55Handler, MessagesOutsideTheTableAndTheUnusedOnesDoNothing) {
     write_u16(D + B::state, 7);  // a state with no step
     const auto block = read_bytes(D, B::size);
-    for (std::uint32_t m : {0u, 5u, 6u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 0x1000u, 0x10006u}) {
+    for (std::uint32_t m : {0u, 6u, 8u, 10u, 11u, 12u, 13u, 14u, 16u, 0x1000u, 0x10006u}) {
         EXPECT_EQ(message(m, 0x80601A00u), 1u) << m;
         EXPECT_EQ(read_bytes(D, B::size), block) << m;
     }
