@@ -127,17 +127,7 @@ void create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, gpr ar
         end_self(rdram, ctx, record);
         return;
     }
-    // The fitting's frame in the host's axes, from the host's position.
-    const gpr M = frame.slot(0x20), inverse = frame.slot(0x50), relative = frame.slot(0x80), offset = frame.slot(0xB0);
-    const gpr unit = fb(k(rdram, K::unit));
-    support::call(rdram, ctx, func_800513B0, {M, H, unit});
-    for (int e = 9; e < 12; ++e) sf(rdram, M + mtx43::element(e), 0.0f);
-    support::call(rdram, ctx, func_8001700C, {inverse, M});
-    for (std::uint32_t c = 0; c < 3; ++c) sf(rdram, offset + 4 * c, lf(rdram, D + F::position + 4 * c) - lf(rdram, H + 4 * c));
-    support::call(rdram, ctx, func_80013E38, {inverse, offset, relative});
-    support::call(rdram, ctx, func_80013E38, {inverse, D + F::forward, relative + 0x0C});
-    support::call(rdram, ctx, func_80013E38, {inverse, D + F::up, relative + 0x18});
-    support::call(rdram, ctx, func_800513B0, {D + F::local, relative, unit});
+    frame_in_host(rdram, ctx, D, H, k(rdram, K::unit), D + F::local, frame);
 }
 
 void release(std::uint8_t* rdram, RegisterContext* ctx, gpr D) {
@@ -202,11 +192,7 @@ void update(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, float 
         end_self(rdram, ctx, record);
         return;
     }
-    const gpr M = frame.slot(0x20), W = frame.slot(0x50);
-    support::call(rdram, ctx, func_800513B0, {M, H, fb(k(rdram, K::one))});
-    support::call(rdram, ctx, func_80013C14, {M, D + F::local, W});
-    support::call(rdram, ctx, func_80051578, {D, W});
-    for (std::uint32_t c = 0; c < 3; ++c) mips::sw(rdram, D + F::velocity + 4 * c, mips::lw(rdram, H + F::velocity + 4 * c));
+    ride_host(rdram, ctx, D, H, k(rdram, K::one), D + F::local, frame);
     pop(rdram, D, dt);
 
     const gpr body = support::checked(handler_name, mips::lw(rdram, D + F::body), MissionObjectBlock::size);

@@ -30,15 +30,15 @@ using DD = Kind55DamageData;
 using R = FallingSectionReport;
 using S = DetachedPartArgs;
 
-class Kind55Damage : public Kind55Test {
+class Kind55Damage : public Kind55ChildTest {
 protected:
     static constexpr std::uint32_t report = 0x80612200u, motion = 0x80612300u, names = 0x80612400u;
     static constexpr std::uint32_t notice = 0x80612500u, placement = 0x80612600u, positions = 0x80612800u;
-    static constexpr std::uint32_t landing = 0x80612900u, scratch = 0x80612A00u;
+    static constexpr std::uint32_t landing = 0x80612900u, scratch = 0x80612A00u, child_args = 0x80612C00u;
     static constexpr const char* section_name[4] = {"f_x1", "f_x2", "f_x3", "f_x4"};
 
     void SetUp() override {
-        Kind55Test::SetUp();
+        Kind55ChildTest::SetUp();
         // The ground mark's light task keeps its own tests; its record is all
         // the landing gives it.
         stand_ins.add_in_place_of_landed(
@@ -122,7 +122,51 @@ protected:
         call_v0(func_80073A80, {record_of(self), V::message, notice});
     }
     std::int32_t hp(std::uint32_t j) const { return static_cast<std::int32_t>(read_u32(D + B::hit_points + 4 * j)); }
-    bool live(std::uint32_t h) { return call_v0(func_8003750C, {h}) != 0; }
+    // The object as the children's real host: its handler, the children's
+    // lists, their models and constants.
+    void host_real_children() {
+        write_u32(record_of(self) + GameTaskRecord::handler, Kind55ChildData::object_handler);
+        write_u8(D + B::glow, B::no_glow);
+        for (std::uint32_t l : {14u, 6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
+        translated::testing::plant(rdram, {float_datum(IntakeData::unit, 1.0f, "unscaled host frames"),
+                                           float_datum(SectionMarkerData::fade_rate, 4.0f, "shrinks by four a time unit"),
+                                           float_datum(SectionMarkerData::base_offset, 50.0f, "hung well into the ground"),
+                                           float_datum(SectionMarkerData::spin_wrap, 6.2831855f, "a whole turn")});
+        write_cstring(IntakeData::model_name, FittingWorld::model_name(0));
+        write_cstring(SectionMarkerData::model_name, FittingWorld::model_name(0));
+    }
+    std::uint32_t real_marker(std::uint32_t section) {
+        using MA = SectionMarkerArgs;
+        for (std::uint32_t a = 0; a < MA::size; a += 4) write_u32(child_args + a, 0);
+        put(child_args + MA::sizes, {1, 1, 1});
+        put(child_args + MA::forward, {0, 0, 1});
+        put(child_args + MA::up, {0, -1, 0});
+        write_u16(child_args + MA::owner, self);
+        write_u16(child_args + MA::section, section);
+        return call_v0(func_800373BC, {Kind55ChildData::marker_handler, child_args, 4, 50});
+    }
+    std::uint32_t real_intake() {
+        using IA = IntakeArgs;
+        for (std::uint32_t a = 0; a < IA::size + 2; a += 4) write_u32(child_args + a, 0);
+        put(child_args + IA::frame + 0x0C, {0, 0, 1});
+        put(child_args + IA::frame + 0x18, {0, 1, 0});
+        write_float(child_args + IA::scale, 1.0f);
+        write_u32(child_args + IA::settings, 3);
+        write_u16(child_args + IA::owner, self);
+        const std::uint32_t h = call_v0(func_800373BC, {Kind55ChildData::intake_handler, child_args, 2, 50});
+        write_u16(D + B::intake, h);
+        write_u8(D + B::deflect, 1);
+        return h;
+    }
+    // The shot that takes the intake's last hit points.
+    void shoot_intake(std::uint32_t h) {
+        write_u16(report + HitRecord::sender, none);
+        write_u16(report + HitRecord::kind, 1);
+        write_u16(report + HitRecord::amount, 3);
+        write_u32(report + HitRecord::motion, 0);
+        send(h, task_msg_hit, report);
+    }
+
     std::vector<std::uint32_t> snapshot(std::uint32_t a, std::uint32_t size) const {
         std::vector<std::uint32_t> out;
         for (std::uint32_t o = 0; o < size; o += 4) out.push_back(read_u32(a + o));
@@ -427,46 +471,20 @@ TEST_F(Kind55Damage, ALandingEndsTheMarkerAndBursts) {
 // destroyed one by one, each marker fading and reporting, each falling
 // piece's landing heard, until all four are gone.
 TEST_F(Kind55Damage, SectionsFallOneByOneOnceTheIntakeIsGone) {
-    write_u32(record_of(self) + GameTaskRecord::handler, Kind55ChildData::object_handler);
-    write_u8(D + B::glow, B::no_glow);
-    for (std::uint32_t l : {14u, 6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
-    translated::testing::plant(rdram, {float_datum(IntakeData::unit, 1.0f, "unscaled host frames"),
-                                       float_datum(SectionMarkerData::fade_rate, 4.0f, "shrinks by four a time unit"),
-                                       float_datum(SectionMarkerData::base_offset, 50.0f, "hung well into the ground"),
-                                       float_datum(SectionMarkerData::spin_wrap, 6.2831855f, "a whole turn")});
-    write_cstring(IntakeData::model_name, FittingWorld::model_name(0));
-    write_cstring(SectionMarkerData::model_name, FittingWorld::model_name(0));
-    const std::uint32_t args = scratch + 0x100, dt = scratch + 0x80;
+    host_real_children();
+    const std::uint32_t dt = scratch + 0x80;
     write_float(dt, 0.25f);
     std::uint32_t marker[4];
     for (std::uint32_t j = 0; j < 4; ++j) {
-        for (std::uint32_t a = 0; a < SectionMarkerArgs::size; a += 4) write_u32(args + a, 0);
-        put(args + SectionMarkerArgs::sizes, {1, 1, 1});
-        put(args + SectionMarkerArgs::forward, {0, 0, 1});
-        put(args + SectionMarkerArgs::up, {0, -1, 0});
-        write_u16(args + SectionMarkerArgs::owner, self);
-        write_u16(args + SectionMarkerArgs::section, j);
-        marker[j] = call_v0(func_800373BC, {Kind55ChildData::marker_handler, args, 4, 50});
+        marker[j] = real_marker(j);
         write_u16(D + B::markers + 2 * j, marker[j]);
         send(marker[j], task_msg_step, dt);
     }
-    for (std::uint32_t a = 0; a < IntakeArgs::size + 2; a += 4) write_u32(args + a, 0);
-    put(args + IntakeArgs::frame + 0x0C, {0, 0, 1});
-    put(args + IntakeArgs::frame + 0x18, {0, 1, 0});
-    write_float(args + IntakeArgs::scale, 1.0f);
-    write_u32(args + IntakeArgs::settings, 3);
-    write_u16(args + IntakeArgs::owner, self);
-    const std::uint32_t intake = call_v0(func_800373BC, {Kind55ChildData::intake_handler, args, 2, 50});
-    write_u16(D + B::intake, intake);
-    write_u8(D + B::deflect, 1);
+    const std::uint32_t intake = real_intake();
 
     for (const char* n : section_name) hit(n, 20);
     for (std::uint32_t j = 0; j < 4; ++j) EXPECT_EQ(hp(j), 10) << "turned aside while the intake lives";
-    write_u16(report + HitRecord::sender, none);
-    write_u16(report + HitRecord::kind, 1);
-    write_u16(report + HitRecord::amount, 3);
-    write_u32(report + HitRecord::motion, 0);
-    send(intake, task_msg_hit, report);
+    shoot_intake(intake);
     EXPECT_EQ(read_u16(D + B::intake), none);
     EXPECT_EQ(read_u8(D + B::deflect), 0u);
     for (std::uint32_t j = 0; j < 4; ++j) EXPECT_TRUE(ended(covers[j])) << j;
@@ -507,29 +525,16 @@ TEST_F(Kind55Damage, SectionsFallOneByOneOnceTheIntakeIsGone) {
 // Ten frames on, every child has ended itself, none read through address 0
 // and none sent the new task anything.
 TEST_F(Kind55Damage, NoChildOutlivesItsHost) {
-    write_u32(record_of(self) + GameTaskRecord::handler, Kind55ChildData::object_handler);
+    host_real_children();
     write_u32(D + B::body, 0);
-    write_u8(D + B::glow, B::no_glow);
     for (std::uint32_t j = 0; j < 4; ++j) {
         for (std::uint32_t o : {B::markers, B::fallen_markers, B::covers, B::section_tasks, B::falling_sections}) write_u16(D + o + 2 * j, none);
     }
     write_u16(D + B::fitting_count, 0);
-    write_u16(D + B::intake, none);
-    for (std::uint32_t l : {14u, 6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
-    translated::testing::plant(rdram, {float_datum(IntakeData::unit, 1.0f, "unscaled host frames"),
-                                       float_datum(SectionMarkerData::fade_rate, 1.0f, "shrinks by one a time unit"),
-                                       float_datum(SectionMarkerData::spin_wrap, 6.2831855f, "a whole turn")});
-    write_cstring(IntakeData::model_name, FittingWorld::model_name(0));
-    write_cstring(SectionMarkerData::model_name, FittingWorld::model_name(0));
-    const std::uint32_t args = scratch + 0x100;
     // The marker dropped at the collapse: told to fade, no longer listed.
-    for (std::uint32_t a = 0; a < SectionMarkerArgs::size; a += 4) write_u32(args + a, 0);
-    put(args + SectionMarkerArgs::sizes, {1, 40, 1});
-    put(args + SectionMarkerArgs::forward, {0, 0, 1});
-    put(args + SectionMarkerArgs::up, {0, -1, 0});
-    write_u16(args + SectionMarkerArgs::owner, self);
-    const std::uint32_t marker = call_v0(func_800373BC, {Kind55ChildData::marker_handler, args, 4, 50});
+    const std::uint32_t marker = real_marker(0);
     // The fitting the host forgot.
+    const std::uint32_t args = child_args;
     for (std::uint32_t a = 0; a < FittingArgs::size; a += 4) write_u32(args + a, 0);
     put(args + FittingArgs::frame + 0x0C, {0, 0, 1});
     put(args + FittingArgs::frame + 0x18, {0, 1, 0});
@@ -539,24 +544,12 @@ TEST_F(Kind55Damage, NoChildOutlivesItsHost) {
     write_u16(args + FittingArgs::type, 1);
     const std::uint32_t fitting = call_v0(func_800373BC, {Kind55ChildData::fitting_handler, args, 2, 50});
     // The intake, shot down: the host hears it and forgets it.
-    for (std::uint32_t a = 0; a < IntakeArgs::size + 2; a += 4) write_u32(args + a, 0);
-    put(args + IntakeArgs::frame + 0x0C, {0, 0, 1});
-    put(args + IntakeArgs::frame + 0x18, {0, 1, 0});
-    write_float(args + IntakeArgs::scale, 1.0f);
-    write_u32(args + IntakeArgs::settings, 1);
-    write_u16(args + IntakeArgs::owner, self);
-    const std::uint32_t intake = call_v0(func_800373BC, {Kind55ChildData::intake_handler, args, 2, 50});
-    write_u16(D + B::intake, intake);
-    write_u8(D + B::deflect, 1);
+    const std::uint32_t intake = real_intake();
     const std::uint32_t children[3] = {marker, fitting, intake};
     const std::uint32_t handlers[3] = {Kind55ChildData::marker_handler, Kind55ChildData::fitting_handler,
                                        Kind55ChildData::intake_handler};
     for (std::uint32_t c : children) ASSERT_TRUE(live(c));
-    write_u16(report + HitRecord::sender, none);
-    write_u16(report + HitRecord::kind, 1);
-    write_u16(report + HitRecord::amount, 5);
-    write_u32(report + HitRecord::motion, 0);
-    send(intake, task_msg_hit, report);
+    shoot_intake(intake);
     EXPECT_EQ(read_u16(D + B::intake), none) << "the host heard the intake's notice";
     EXPECT_EQ(read_u8(D + B::deflect), 0u);
     tell(V::marker_fade, 0, self);

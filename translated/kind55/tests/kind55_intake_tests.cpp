@@ -29,32 +29,16 @@ using V = Kind55Notice;
 using MO = MissionObjectBlock;
 using Eigen::AngleAxisf;
 
-Matrix3f turn(float angle, const Vector3f& axis) { return AngleAxisf(angle, axis.normalized()).toRotationMatrix(); }
 
-struct Notice {
-    std::uint32_t to, sender, code, kind;
-};
-
-class Kind55Intake : public Kind55Test {
+class Kind55Intake : public Kind55ChildTest {
 protected:
     static constexpr std::uint32_t args = 0x80612000u, host_frame = 0x80612100u, report = 0x80612200u;
     static constexpr std::uint32_t step = 0x80612400u;
     static constexpr float placed_scale = 1.5f;
 
     void SetUp() override {
-        Kind55Test::SetUp();
-        using translated::testing::StandInSpec;
-        stand_ins.add_in_place_of_landed(
-            StandInSpec{"func_80073A80", Kind55ChildData::object_handler, translated::section_main, 0, {}, {1}, {},
-                        [this](std::uint8_t*, translated::testing::StandInRegisters& regs) {
-                            const std::uint32_t task = static_cast<std::uint32_t>(regs.a(0));
-                            if (static_cast<std::uint32_t>(regs.a(1)) != V::message) return;
-                            const std::uint32_t r = static_cast<std::uint32_t>(regs.record(2, V::size));
-                            notices.push_back({read_u16(task + GameTaskRecord::own), read_u16(r + V::sender), read_u16(r + V::code),
-                                               read_u8(r + V::kind)});
-                        }},
-            "the host's answer to the notice has its own tests; here only what the intake sends matters");
-        stand_ins.bind();
+        Kind55ChildTest::SetUp();
+        stand_in_host(stand_ins, notices, "the host's answer to the notice has its own tests; here only what is sent matters");
 
         FittingWorld::plant(rdram);
         // The intake's model: the type-0 fitting's, found by the same name.
@@ -84,11 +68,6 @@ protected:
         write_u32(record_of(h) + GameTaskRecord::handler, Kind55ChildData::object_handler);
         write_u32(record_of(h) + GameTaskRecord::object, host_frame);
     }
-    void set_frame_at(std::uint32_t a, const Vector3f& p, const Matrix3f& R) {
-        put(a, p);
-        put(a + 0x0C, R.col(2));
-        put(a + 0x18, R.col(1));
-    }
     std::uint32_t intake(const Vector3f& p = {0, -4, 10}, const Matrix3f& R = Matrix3f::Identity(), std::uint32_t hit_points = 5) {
         set_frame_at(args + A::frame, p, R);
         for (std::uint32_t o = 0x24; o < 0x30; o += 4) write_u32(args + A::frame + o, 0xDEADBEEFu);
@@ -99,15 +78,9 @@ protected:
     }
     std::uint32_t D(std::uint32_t h) const { return block(h); }
     std::uint32_t body_of(std::uint32_t h) const { return read_u32(D(h) + I::body); }
-    bool live(std::uint32_t h) { return call_v0(func_8003750C, {h}) != 0; }
     void update(std::uint32_t h, float dt = 0.1f) {
         write_float(step, dt);
         send(h, task_msg_step, step);
-    }
-    std::vector<std::uint32_t> members(std::uint32_t list) const { return tasks_along(read_u16(ObjectListHeads::at(list))); }
-    bool in_list(std::uint32_t list, std::uint32_t h) const {
-        const auto m = members(list);
-        return std::find(m.begin(), m.end(), h) != m.end();
     }
     void hit(std::uint32_t h, std::uint32_t kind, std::uint32_t amount, std::uint32_t shot = TaskTest::none) {
         write_u16(report + HitRecord::sender, shot);
@@ -123,7 +96,7 @@ protected:
     }
 
     translated::testing::StandIns stand_ins;
-    std::vector<Notice> notices;
+    std::vector<HostNotice> notices;
     std::uint32_t host = TaskTest::none;
 };
 

@@ -28,11 +28,8 @@ using A = SectionMarkerArgs;
 using KM = SectionMarkerData;
 using V = Kind55Notice;
 
-struct Notice {
-    std::uint32_t to, sender, code, kind;
-};
 
-class Kind55Marker : public Kind55Test {
+class Kind55Marker : public Kind55ChildTest {
 protected:
     static constexpr std::uint32_t args = 0x80612000u, host_frame = 0x80612100u, report = 0x80612200u;
     static constexpr std::uint32_t step = 0x80612400u, notice = 0x80612500u, list_head = 0x80612600u;
@@ -41,19 +38,8 @@ protected:
     static constexpr float sway_rate = 0.5f, sway_amplitude = 0.25f, sway_base = 1.0f;
 
     void SetUp() override {
-        Kind55Test::SetUp();
-        using translated::testing::StandInSpec;
-        stand_ins.add_in_place_of_landed(
-            StandInSpec{"func_80073A80", Kind55ChildData::object_handler, translated::section_main, 0, {}, {1}, {},
-                        [this](std::uint8_t*, translated::testing::StandInRegisters& regs) {
-                            const std::uint32_t task = static_cast<std::uint32_t>(regs.a(0));
-                            if (static_cast<std::uint32_t>(regs.a(1)) != V::message) return;
-                            const std::uint32_t r = static_cast<std::uint32_t>(regs.record(2, V::size));
-                            notices.push_back({read_u16(task + GameTaskRecord::own), read_u16(r + V::sender), read_u16(r + V::code),
-                                               read_u8(r + V::kind)});
-                        }},
-            "the host's answer to the report has its own tests; here only what the marker sends matters");
-        stand_ins.bind();
+        Kind55ChildTest::SetUp();
+        stand_in_host(stand_ins, notices, "the host's answer to the report has its own tests; here only what is sent matters");
         FittingWorld::plant(rdram);
         // The marker's model: the type-0 fitting's, found by the same name.
         write_cstring(KM::model_name, FittingWorld::model_name(0));
@@ -101,7 +87,6 @@ protected:
         return call_v0(func_800373BC, {Kind55ChildData::marker_handler, args, 4, 50});
     }
     std::uint32_t D(std::uint32_t h) const { return block(h); }
-    bool live(std::uint32_t h) { return call_v0(func_8003750C, {h}) != 0; }
     void update(std::uint32_t h, float dt = 0.1f) {
         write_float(step, dt);
         send(h, task_msg_step, step);
@@ -119,16 +104,11 @@ protected:
         func_8005C7E0(rdram, &ctx);
         return mips::fpr_s(&ctx, 0);
     }
-    std::vector<std::uint32_t> members(std::uint32_t list) const { return tasks_along(read_u16(ObjectListHeads::at(list))); }
-    bool in_list(std::uint32_t list, std::uint32_t h) const {
-        const auto m = members(list);
-        return std::find(m.begin(), m.end(), h) != m.end();
-    }
     // The marker's model's numbers: the type-0 fitting's.
     static constexpr float m = FittingValues::extent, radius_scale = FittingValues::radius_scale;
 
     translated::testing::StandIns stand_ins;
-    std::vector<Notice> notices;
+    std::vector<HostNotice> notices;
     std::uint32_t host = TaskTest::none;
 };
 
