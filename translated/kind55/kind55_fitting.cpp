@@ -60,12 +60,6 @@ gpr host_frame(std::uint8_t* rdram, RegisterContext* ctx, gpr D) {
     return H == 0 ? gpr{0} : support::checked(handler_name, H, F::frame_size);
 }
 
-void sound(std::uint8_t* rdram, RegisterContext* ctx, gpr D, std::uint32_t rolloff, std::uint32_t number,
-           std::uint32_t volume, std::uint32_t range) {
-    support::call(rdram, ctx, func_800864BC, {0, D + F::position, D + F::velocity, fb(24.0f)},
-                  {fb(k(rdram, rolloff)), 0, number, volume, range});
-}
-
 // The rotation of the current aim: about X by the pitch, then about Y by the yaw.
 void aim_rotation(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr R) {
     support::call(rdram, ctx, func_80018128, {R, mips::lw(rdram, D + F::pitch)});
@@ -162,14 +156,14 @@ bool explode(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, float
     mips::sh(rdram, D + F::blasts_left, static_cast<std::uint32_t>(left));
     if (left < 1) {
         support::call(rdram, ctx, func_80058BA0, {D, fb(lf(rdram, D + F::draw_radius) * k(rdram, K::debris_scale))});
-        sound(rdram, ctx, D, K::last_blast_rolloff, 33, 125, 80);
+        one_shot(rdram, ctx, D, 24.0f, K::last_blast_rolloff, 33, 125, 80);
         end_self(rdram, ctx, record);
         return true;
     }
     const std::int32_t r = static_cast<std::int16_t>(mips::lo32(support::call(rdram, ctx, func_80003B60, {})));
     const std::int32_t third = static_cast<std::int32_t>(mips::lo32(mips::div(mips::sx32(static_cast<std::uint32_t>(r)), 3).hi));
     sf(rdram, D + F::next_blast, k(rdram, K::blast_interval) * mips::cvt_s_w(third));
-    sound(rdram, ctx, D, K::blast_rolloff, 41, 126, 60);
+    one_shot(rdram, ctx, D, 24.0f, K::blast_rolloff, 41, 126, 60);
     const float centre = k(rdram, K::spark_centre);
     const float s = centre / (k(rdram, K::spark_spread) * lf(rdram, D + F::draw_radius));
     float d[3];
@@ -283,7 +277,7 @@ void hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, gpr repor
     const gpr body = support::checked(handler_name, mips::lw(rdram, D + F::body), MissionObjectBlock::size);
     if (static_cast<std::int32_t>(mips::lo32(support::call(rdram, ctx, ovl0_func_800E3BD8, {body}))) > 0) {
         support::call(rdram, ctx, func_8006AD68, {report});
-        sound(rdram, ctx, D, K::hit_rolloff, 41, 126, 60);
+        one_shot(rdram, ctx, D, 24.0f, K::hit_rolloff, 41, 126, 60);
         const gpr left = support::call(rdram, ctx, ovl0_func_800E3C0C, {body, mips::lhu(rdram, report + HitRecord::amount)});
         if (static_cast<std::int32_t>(mips::lo32(left)) < 1) {
             mips::sh(rdram, D + F::state, F::destroyed);

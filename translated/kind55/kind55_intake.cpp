@@ -49,12 +49,6 @@ gpr host_block(std::uint8_t* rdram, RegisterContext* ctx, gpr D) {
     return H == 0 ? gpr{0} : support::checked(handler_name, H, I::frame_size);
 }
 
-void sound(std::uint8_t* rdram, RegisterContext* ctx, gpr D, float range, std::uint32_t rolloff, std::uint32_t number,
-           std::uint32_t volume, std::uint32_t quiet) {
-    support::call(rdram, ctx, func_800864BC, {0, D + I::position, D + I::velocity, fb(range)},
-                  {fb(k(rdram, rolloff)), 0, number, volume, quiet});
-}
-
 void stop_sound(std::uint8_t* rdram, RegisterContext* ctx, gpr D) {
     if (mips::lbu(rdram, D + I::sound_on) == 1) support::call(rdram, ctx, func_800868BC, {D + I::sound});
 }
@@ -140,7 +134,7 @@ void burst(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, const s
     support::call(rdram, ctx, func_80067184, {3, D + I::position, 0, 0},
                   {fb(k(rdram, K::ring_start) * scale), fb(k(rdram, K::ring_end) * scale), fb(middle), fb(k(rdram, K::ring_duration))});
     support::call(rdram, ctx, func_80058BA0, {D + I::position, fb(k(rdram, K::blast_scale) * lf(rdram, D + I::draw_radius))});
-    sound(rdram, ctx, D, 24.0f, K::burst_rolloff, 33, 127, 80);
+    one_shot(rdram, ctx, D, 24.0f, K::burst_rolloff, 33, 127, 80);
     end_self(rdram, ctx, record);
 }
 
@@ -176,7 +170,7 @@ void hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, gpr repor
                        static_cast<std::int32_t>(mips::lo32(support::call(rdram, ctx, ovl0_func_800E3BD8, {body}))) < 0;
     if (!spent) {
         support::call(rdram, ctx, func_8006AD68, {report});
-        sound(rdram, ctx, D, 20.0f, K::hit_rolloff, 41, 120, 60);
+        one_shot(rdram, ctx, D, 20.0f, K::hit_rolloff, 41, 120, 60);
         const gpr left = support::call(rdram, ctx, ovl0_func_800E3C0C, {body, mips::lhu(rdram, report + HitRecord::amount)});
         if (static_cast<std::int32_t>(mips::lo32(left)) < 1) {
             mips::sh(rdram, D + I::state, I::destroyed);

@@ -197,8 +197,7 @@ void hit(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr report) {
     if (const gpr hitter = mips::lw(rdram, report + HitRecord::motion); hitter != 0) {
         support::call(rdram, ctx, func_80058BDC, {hitter, fb(0.4f)});
     }
-    support::call(rdram, ctx, func_800864BC, {0, D + M::position, D + M::velocity, fb(20.0f)},
-                  {fb(k(rdram, K::hit_rolloff)), 0, 41, 120, 80});
+    one_shot(rdram, ctx, D, 20.0f, K::hit_rolloff, 41, 120, 80);
     if (const std::uint32_t shot = mips::lhu(rdram, report + HitRecord::sender); shot != no_task) {
         support::call(rdram, ctx, func_80036144, {shot});
     }

@@ -307,8 +307,7 @@ bool update(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, float 
         }
         case B::state_burst:
             support::call(rdram, ctx, func_80058BA0, {D, fb(lf(rdram, D + B::draw_radius) * k(rdram, K::burst_radius))});
-            support::call(rdram, ctx, func_800864BC, {0, D, D + B::velocity, fb(25.0f)},
-                          {fb(k(rdram, K::burst_rolloff)), 0, 34, 127, 100});
+            one_shot(rdram, ctx, D, 25.0f, K::burst_rolloff, 34, 127, 100);
             end_self(rdram, ctx, record);
             return false;
         default: break;
@@ -357,12 +356,6 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr argument, const 
 // ---- hits, notices and landings ----
 
 using DD = Kind55DamageData;
-
-void sound_at(std::uint8_t* rdram, RegisterContext* ctx, gpr D, float range, std::uint32_t rolloff, std::uint32_t number,
-              std::uint32_t quiet) {
-    support::call(rdram, ctx, func_800864BC, {0, D + B::position, D + B::velocity, fb(range)},
-                  {fb(k(rdram, rolloff)), 0, number, 127, quiet});
-}
 
 // The section a part name hits: "f_", one character and a digit 1..4. Any
 // other name, a shorter one included, hits no section (-1).
@@ -428,10 +421,10 @@ void hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, gpr repor
             const gpr point = frame.slot(0x20);
             support::call(rdram, ctx, func_8006C2B4, {support::checked(handler_name, motion, 24), 0, point, fb(f)});
             support::call(rdram, ctx, func_80058C38, {point, fb(f), fb(0.8f), 0});
-            sound_at(rdram, ctx, D, 24.0f, DD::deflect_rolloff, 52, 70);
+            one_shot(rdram, ctx, D, 24.0f, DD::deflect_rolloff, 52, 127, 70);
         } else {
             support::call(rdram, ctx, func_8006AD68, {report});
-            sound_at(rdram, ctx, D, 24.0f, DD::hit_rolloff, 41, 80);
+            one_shot(rdram, ctx, D, 24.0f, DD::hit_rolloff, 41, 127, 80);
         }
         const std::int32_t state = static_cast<std::int16_t>(mips::lhu(rdram, D + B::state));
         const gpr name = mips::lw(rdram, support::checked(handler_name, motion + HitterMotion::part_name, 4));
@@ -523,7 +516,7 @@ void landed(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr argument, cons
     for (std::uint32_t c = 0; c < 3; ++c) mips::sw(rdram, P + 4 * c, mips::lw(rdram, report + R::impact + 4 * c));
     support::call(rdram, ctx, func_80058BA0, {P, fb(15.0f)});
     support::call(rdram, ctx, func_80056438, {P});
-    sound_at(rdram, ctx, D, 25.0f, DD::landing_rolloff, 34, 100);
+    one_shot(rdram, ctx, D, 25.0f, DD::landing_rolloff, 34, 127, 100);
     mips::sw(rdram, colour, mips::lw(rdram, mips::addr(DD::glow_colour)));
     const gpr a = fb(k(rdram, DD::effect_start)), b = fb(k(rdram, DD::effect_middle));
     support::call(rdram, ctx, func_80067184, {2, P, 0, 0}, {a, fb(k(rdram, DD::flash_end)), b, fb(k(rdram, DD::flash_duration))});

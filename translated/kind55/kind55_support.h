@@ -9,6 +9,7 @@
 #include "ground/ground.h"
 #include "math/math.h"
 #include "records/math_records.h"
+#include "sound/sound_positional.h"
 #include "records/game_tasks.h"
 #include "records/kind55.h"
 #include "tasks/tasks.h"
@@ -36,6 +37,14 @@ inline void end_self(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr record
 // The task in the list whose head handle is the u16 at `list`: its slot there.
 inline mips::gpr join(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t list, mips::gpr record) {
     return mips::lo32(support::call(rdram, ctx, func_80035A54, {mips::lhu(rdram, mips::addr(list)), record})) & 0xFFFF;
+}
+
+// A one-shot sound at a kind-55 block's position, moving with its velocity
+// (+0x24): heard within `range`, the roll-off the image's float at
+// `rolloff`, then the effect and its loud and quiet volumes.
+inline void one_shot(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr D, float range, std::uint32_t rolloff,
+                     std::uint32_t number, std::uint32_t loud, std::uint32_t quiet) {
+    support::call(rdram, ctx, func_800864BC, {0, D, D + 0x24, fb(range)}, {fb(k(rdram, rolloff)), 0, number, loud, quiet});
 }
 
 // The host's task record while it still runs the object's handler; 0 once
