@@ -323,6 +323,22 @@ TEST_F(Kind55Intake, TheEndReleasesModelAndBodyAndOtherMessagesDoNothing) {
     EXPECT_EQ(calls.named({"ovl0_func_800DE144"}).size(), 1u);
 }
 
+// A model name that finds no instance: one line, the intake ends, and no
+// body is made.
+TEST_F(Kind55Intake, NoInstanceOfItsModelEndsTheIntake) {
+    write_cstring(KI::model_name, "none");
+    translated::testing::CallRecorder calls(rdram, ctx);
+    testing::internal::CaptureStdout();
+    calls.trace(true);
+    const std::uint32_t h = intake();
+    calls.trace(false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(live(h));
+    EXPECT_TRUE(calls.named({"ovl0_func_800DE048", "func_800866C0"}).empty());
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("[aesk] func_80075ED0"), std::string::npos) << out;
+}
+
 using Kind55IntakeDeathTest = Kind55Intake;
 
 TEST_F(Kind55IntakeDeathTest, AHitReportOutsideRdramStopsNamingTheHandler) {

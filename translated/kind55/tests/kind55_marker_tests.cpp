@@ -342,6 +342,22 @@ TEST_F(Kind55Marker, OtherMessagesDoNothingAndTheEndReleasesTheModel) {
     EXPECT_EQ(released[0].a[0], instance);
 }
 
+// A model name that finds no instance: one line, the marker ends, and no
+// sound or ring is started.
+TEST_F(Kind55Marker, NoInstanceOfItsModelEndsTheMarker) {
+    write_cstring(KM::model_name, "none");
+    translated::testing::CallRecorder calls(rdram, ctx);
+    testing::internal::CaptureStdout();
+    calls.trace(true);
+    const std::uint32_t h = marker(0);
+    calls.trace(false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(live(h));
+    EXPECT_TRUE(calls.named({"func_800866C0", "func_8006C320", "func_8004F000"}).empty());
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("[aesk] func_80076648"), std::string::npos) << out;
+}
+
 using Kind55MarkerDeathTest = Kind55Marker;
 
 TEST_F(Kind55MarkerDeathTest, RecordsOutsideRdramStopNamingTheHandler) {
