@@ -45,6 +45,17 @@
 // A fitting's aiming step: a0 the fitting's block, a1 time step (float bits).
 [[gnu::noinline]] void func_800718D4(std::uint8_t* rdram, RegisterContext* ctx);
 
+// Task handler of the object's intake: a0 task record, a1 message, a2
+// argument; v0 = 1.
+[[gnu::noinline]] void func_80075ED0(std::uint8_t* rdram, RegisterContext* ctx);
+// The intake body's set-up callback: a0 task record, a1 body + 428, a2 the
+// intake's creation record.
+[[gnu::noinline]] void func_80076DA8(std::uint8_t* rdram, RegisterContext* ctx);
+
+// Task handler of a section marker: a0 task record, a1 message, a2 argument;
+// v0 = 1.
+[[gnu::noinline]] void func_80076648(std::uint8_t* rdram, RegisterContext* ctx);
+
 // Task handler of object kind 55: a0 task record, a1 message, a2 argument;
 // v0 = 1.
 [[gnu::noinline]] void func_80073A80(std::uint8_t* rdram, RegisterContext* ctx);

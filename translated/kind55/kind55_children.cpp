@@ -136,7 +136,7 @@ void func_80071D0C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sw(rdram, intake + IntakeArgs::scale, mips::lw(rdram, placement + P::kind55_size));
     mips::sh(rdram, intake + IntakeArgs::owner, owner.handle);
     part_frame(rdram, ctx, instance, mips::addr(C::intake_part_name), intake + IntakeArgs::frame);
-    const std::uint32_t handle = spawn(rdram, ctx, kind55_intake_handler, intake, 2, owner.priority);
+    const std::uint32_t handle = spawn(rdram, ctx, C::intake_handler, intake, 2, owner.priority);
     mips::sh(rdram, D + B::intake, handle);
     send_step(rdram, ctx, handle, step);
 }
@@ -179,10 +179,10 @@ void func_80071FC0(std::uint8_t* rdram, RegisterContext* ctx) {
         mips::sh(rdram, marker + M::section, j);
         for (std::uint32_t c = 0; c < 3; ++c) sf(rdram, marker + M::up + 4 * c, -lf(rdram, marker + M::up + 4 * c));
         if (cutscene) {
-            send_step(rdram, ctx, spawn(rdram, ctx, kind55_marker_handler, marker, 4, C::cutscene_priority), step);
+            send_step(rdram, ctx, spawn(rdram, ctx, C::marker_handler, marker, 4, C::cutscene_priority), step);
             continue;
         }
-        const std::uint32_t handle = spawn(rdram, ctx, kind55_marker_handler, marker, 4, owner.priority);
+        const std::uint32_t handle = spawn(rdram, ctx, C::marker_handler, marker, 4, owner.priority);
         mips::sh(rdram, D + B::markers + 2 * j, handle);
         send_step(rdram, ctx, handle, step);
         mips::sh(rdram, D + B::fallen_markers + 2 * j, no_handle);

@@ -52,16 +52,12 @@ std::uint32_t type_of(std::uint8_t* rdram, gpr D) {
     return static_cast<std::uint32_t>(static_cast<std::int16_t>(mips::lhu(rdram, D + F::type)));
 }
 
-// The host's published frame, 0 once the host has ended.
+// The host's published frame, 0 once the host has ended or its slot went
+// to another task.
 gpr host_frame(std::uint8_t* rdram, RegisterContext* ctx, gpr D) {
-    const gpr H = support::call(rdram, ctx, func_8003752C, {mips::lhu(rdram, D + F::host)});
+    const gpr record = live_host(rdram, ctx, handler_name, mips::lhu(rdram, D + F::host));
+    const gpr H = record == 0 ? gpr{0} : mips::lw(rdram, record + GameTaskRecord::object);
     return H == 0 ? gpr{0} : support::checked(handler_name, H, F::frame_size);
-}
-
-void sound(std::uint8_t* rdram, RegisterContext* ctx, gpr D, std::uint32_t rolloff, std::uint32_t number,
-           std::uint32_t volume, std::uint32_t range) {
-    support::call(rdram, ctx, func_800864BC, {0, D + F::position, D + F::velocity, fb(24.0f)},
-                  {fb(k(rdram, rolloff)), 0, number, volume, range});
 }
 
 // The rotation of the current aim: about X by the pitch, then about Y by the yaw.
@@ -125,17 +121,7 @@ void create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, gpr ar
         end_self(rdram, ctx, record);
         return;
     }
-    // The fitting's frame in the host's axes, from the host's position.
-    const gpr M = frame.slot(0x20), inverse = frame.slot(0x50), relative = frame.slot(0x80), offset = frame.slot(0xB0);
-    const gpr unit = fb(k(rdram, K::unit));
-    support::call(rdram, ctx, func_800513B0, {M, H, unit});
-    for (int e = 9; e < 12; ++e) sf(rdram, M + mtx43::element(e), 0.0f);
-    support::call(rdram, ctx, func_8001700C, {inverse, M});
-    for (std::uint32_t c = 0; c < 3; ++c) sf(rdram, offset + 4 * c, lf(rdram, D + F::position + 4 * c) - lf(rdram, H + 4 * c));
-    support::call(rdram, ctx, func_80013E38, {inverse, offset, relative});
-    support::call(rdram, ctx, func_80013E38, {inverse, D + F::forward, relative + 0x0C});
-    support::call(rdram, ctx, func_80013E38, {inverse, D + F::up, relative + 0x18});
-    support::call(rdram, ctx, func_800513B0, {D + F::local, relative, unit});
+    frame_in_host(rdram, ctx, D, H, k(rdram, K::unit), D + F::local, frame);
 }
 
 void release(std::uint8_t* rdram, RegisterContext* ctx, gpr D) {
@@ -170,14 +156,14 @@ bool explode(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, float
     mips::sh(rdram, D + F::blasts_left, static_cast<std::uint32_t>(left));
     if (left < 1) {
         support::call(rdram, ctx, func_80058BA0, {D, fb(lf(rdram, D + F::draw_radius) * k(rdram, K::debris_scale))});
-        sound(rdram, ctx, D, K::last_blast_rolloff, 33, 125, 80);
+        one_shot(rdram, ctx, D, 24.0f, K::last_blast_rolloff, 33, 125, 80);
         end_self(rdram, ctx, record);
         return true;
     }
     const std::int32_t r = static_cast<std::int16_t>(mips::lo32(support::call(rdram, ctx, func_80003B60, {})));
     const std::int32_t third = static_cast<std::int32_t>(mips::lo32(mips::div(mips::sx32(static_cast<std::uint32_t>(r)), 3).hi));
     sf(rdram, D + F::next_blast, k(rdram, K::blast_interval) * mips::cvt_s_w(third));
-    sound(rdram, ctx, D, K::blast_rolloff, 41, 126, 60);
+    one_shot(rdram, ctx, D, 24.0f, K::blast_rolloff, 41, 126, 60);
     const float centre = k(rdram, K::spark_centre);
     const float s = centre / (k(rdram, K::spark_spread) * lf(rdram, D + F::draw_radius));
     float d[3];
@@ -200,11 +186,7 @@ void update(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, float 
         end_self(rdram, ctx, record);
         return;
     }
-    const gpr M = frame.slot(0x20), W = frame.slot(0x50);
-    support::call(rdram, ctx, func_800513B0, {M, H, fb(k(rdram, K::one))});
-    support::call(rdram, ctx, func_80013C14, {M, D + F::local, W});
-    support::call(rdram, ctx, func_80051578, {D, W});
-    for (std::uint32_t c = 0; c < 3; ++c) mips::sw(rdram, D + F::velocity + 4 * c, mips::lw(rdram, H + F::velocity + 4 * c));
+    ride_host(rdram, ctx, D, H, k(rdram, K::one), D + F::local, frame);
     pop(rdram, D, dt);
 
     const gpr body = support::checked(handler_name, mips::lw(rdram, D + F::body), MissionObjectBlock::size);
@@ -295,7 +277,7 @@ void hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, gpr repor
     const gpr body = support::checked(handler_name, mips::lw(rdram, D + F::body), MissionObjectBlock::size);
     if (static_cast<std::int32_t>(mips::lo32(support::call(rdram, ctx, ovl0_func_800E3BD8, {body}))) > 0) {
         support::call(rdram, ctx, func_8006AD68, {report});
-        sound(rdram, ctx, D, K::hit_rolloff, 41, 126, 60);
+        one_shot(rdram, ctx, D, 24.0f, K::hit_rolloff, 41, 126, 60);
         const gpr left = support::call(rdram, ctx, ovl0_func_800E3C0C, {body, mips::lhu(rdram, report + HitRecord::amount)});
         if (static_cast<std::int32_t>(mips::lo32(left)) < 1) {
             mips::sh(rdram, D + F::state, F::destroyed);

@@ -63,8 +63,7 @@ gpr shoot(std::uint8_t* rdram, RegisterContext* ctx, const Fitting& f, std::uint
 }
 
 void sound(std::uint8_t* rdram, RegisterContext* ctx, const Fitting& f, std::uint32_t rolloff) {
-    support::call(rdram, ctx, func_800864BC, {0, f.D + F::position, f.D + F::velocity, fb(12.0f)},
-                  {fb(k(rdram, rolloff)), 0, 21, 110, 60});
+    one_shot(rdram, ctx, f.D, 12.0f, rolloff, 21, 110, 60);
 }
 
 // The single-muzzle shot of types 1 and 3, the muzzle already queried.

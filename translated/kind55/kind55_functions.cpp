@@ -24,8 +24,11 @@ constexpr FunctionEntry functions[] = {
     {func_80073360, section_main, 0x80073360, 0x720},
     {func_80073A80, section_main, 0x80073A80, 0x11B4},
     {func_80074C34, section_main, 0x80074C34, 0x129C},
+    {func_80075ED0, section_main, 0x80075ED0, 0x778},
+    {func_80076648, section_main, 0x80076648, 0x628},
     {func_80076C70, section_main, 0x80076C70, 0xC},
-    {func_80076C7C, section_main, 0x80076C7C, 0x184},
+    {func_80076C7C, section_main, 0x80076C7C, 0x12C},
+    {func_80076DA8, section_main, 0x80076DA8, 0x58},
 };
 
 }  // namespace

@@ -249,8 +249,7 @@ bool two_section_pair(std::uint32_t mask, std::uint32_t first_mask, SectionPair&
         }
         support::call(rdram, ctx, func_80072AB0, {D});
         for (std::uint32_t sound : {K::landing_sound_1, K::landing_sound_2}) {
-            support::call(rdram, ctx, func_800864BC, {0, D, D + B::velocity, fb(25.0f)},
-                          {fb(k(rdram, K::landing_rolloff)), 0, sound, 127, 100});
+            one_shot(rdram, ctx, D, 25.0f, K::landing_rolloff, sound, 127, 100);
         }
     }
     support::call(rdram, ctx, func_80013944, {D + B::saved_frame, D, B::frame_size});

@@ -2,6 +2,9 @@
 // children, movement, sounds and lights; its end; its update by state (hover
 // with bob, tilt, debris and suction, then fall, settle, or a burst); and its
 // drawing with the sounds following it.
+#include <algorithm>
+#include <cmath>
+
 #include "assets/assets.h"
 #include "common/routine_support.h"
 #include "effect_tasks/effect_tasks.h"
@@ -24,6 +27,10 @@
 #include "records/mission_objects.h"
 #include "collision/collision.h"
 #include "sound/sound_positional.h"
+#include "shots/shots.h"
+#include "spinner/spinner.h"
+#include "mission_motion/mission_motion.h"
+#include "records/effect_tasks.h"
 #include "tasks/tasks.h"
 #include "texture_files/texture_files.h"
 
@@ -300,8 +307,7 @@ bool update(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, float 
         }
         case B::state_burst:
             support::call(rdram, ctx, func_80058BA0, {D, fb(lf(rdram, D + B::draw_radius) * k(rdram, K::burst_radius))});
-            support::call(rdram, ctx, func_800864BC, {0, D, D + B::velocity, fb(25.0f)},
-                          {fb(k(rdram, K::burst_rolloff)), 0, 34, 127, 100});
+            one_shot(rdram, ctx, D, 25.0f, K::burst_rolloff, 34, 127, 100);
             end_self(rdram, ctx, record);
             return false;
         default: break;
@@ -347,6 +353,186 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr argument, const 
     }
 }
 
+// ---- hits, notices and landings ----
+
+using DD = Kind55DamageData;
+
+// The section a part name hits: "f_", one character and a digit 1..4. Any
+// other name, a shorter one included, hits no section (-1).
+std::int32_t section_of(std::uint8_t* rdram, gpr name) {
+    std::uint32_t c[4] = {};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        c[i] = mips::lbu(rdram, support::checked(handler_name, name + i, 1));
+        if (c[i] == 0) return -1;
+    }
+    if (c[0] != 'f' || c[1] != '_' || c[3] < '1' || c[3] > '4') return -1;
+    return static_cast<std::int32_t>(c[3] - '1');
+}
+
+// Section i shot away: its marker told to fade and kept aside, its section
+// task replaced by a falling piece of the model, its bit and the count.
+void destroy_section(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, std::uint32_t i, gpr name,
+                     const support::Frame& frame) {
+    if (const std::uint32_t marker = mips::lhu(rdram, D + B::markers + 2 * i); marker != no_task) {
+        using V = Kind55Notice;
+        const gpr notice = frame.slot(0x20);
+        mips::sh(rdram, notice + V::sender, mips::lhu(rdram, record + GameTaskRecord::own));
+        mips::sh(rdram, notice + V::code, 0);
+        mips::sb(rdram, notice + V::kind, V::marker_fade);
+        support::call(rdram, ctx, func_80035CAC, {marker, V::message, notice});
+        mips::sh(rdram, D + B::fallen_markers + 2 * i, marker);
+        mips::sh(rdram, D + B::markers + 2 * i, no_task);
+    }
+    const std::uint32_t section = mips::lhu(rdram, D + B::section_tasks + 2 * i);
+    if (section == no_task) return;
+    using S = DetachedPartArgs;
+    const gpr spawn = frame.slot(0x40), matrix = spawn + S::size;
+    support::call(rdram, ctx, func_8006E5E4, {spawn});
+    const gpr at = support::call(rdram, ctx, func_8003752C, {section});
+    const gpr part = support::call(rdram, ctx, func_80050C98, {mips::lw(rdram, D + B::instance), name, 0});
+    // A model without the part has no piece to drop; the section still goes.
+    if (part != 0 && at != 0) {
+        support::checked(handler_name, at, 12);
+        support::call(rdram, ctx, func_8006E510, {part, matrix});
+        sf(rdram, spawn + S::velocity, 0.0f);
+        sf(rdram, spawn + S::velocity + 4, k(rdram, DD::piece_rise));
+        sf(rdram, spawn + S::velocity + 8, 0.0f);
+        sf(rdram, spawn + S::acceleration, k(rdram, DD::piece_gravity));
+        sf(rdram, spawn + S::timer, k(rdram, DD::piece_timer));
+        for (std::uint32_t c = 0; c < 3; ++c) {
+            sf(rdram, spawn + S::pivot + 4 * c, lf(rdram, at + 4 * c) - lf(rdram, matrix + mtx43::translation(c)));
+        }
+        sf(rdram, spawn + S::spin_speed, k(rdram, DD::piece_spin));
+        mips::sh(rdram, D + B::falling_sections + 2 * i,
+                 mips::lo32(support::call(rdram, ctx, func_8006E718, {spawn, record, name})) & 0xFFFF);
+    }
+    support::call(rdram, ctx, func_80036144, {section});
+    mips::sh(rdram, D + B::section_tasks + 2 * i, no_task);
+    mips::sb(rdram, D + B::destroyed_mask, mips::lbu(rdram, D + B::destroyed_mask) | (1u << i));
+    mips::sh(rdram, D + B::destroyed_count, mips::lhu(rdram, D + B::destroyed_count) + 1);
+}
+
+void hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr D, gpr report, const support::Frame& frame) {
+    report = support::checked(handler_name, report, HitRecord::size);
+    if (const gpr motion = mips::lw(rdram, report + HitRecord::motion); motion != 0) {
+        const bool deflect = mips::lbu(rdram, D + B::deflect) != 0;
+        if (deflect) {
+            const float f = k(rdram, DD::deflect_reach);
+            const gpr point = frame.slot(0x20);
+            support::call(rdram, ctx, func_8006C2B4, {support::checked(handler_name, motion, 24), 0, point, fb(f)});
+            support::call(rdram, ctx, func_80058C38, {point, fb(f), fb(0.8f), 0});
+            one_shot(rdram, ctx, D, 24.0f, DD::deflect_rolloff, 52, 127, 70);
+        } else {
+            support::call(rdram, ctx, func_8006AD68, {report});
+            one_shot(rdram, ctx, D, 24.0f, DD::hit_rolloff, 41, 127, 80);
+        }
+        const std::int32_t state = static_cast<std::int16_t>(mips::lhu(rdram, D + B::state));
+        const gpr name = mips::lw(rdram, support::checked(handler_name, motion + HitterMotion::part_name, 4));
+        if (state < B::state_settled && name != 0 && !deflect) {
+            // Only "f_" names with a section digit 1..4: another fourth
+            // character would index past the four sections' hit points.
+            if (const std::int32_t i = section_of(rdram, name); i >= 0) {
+                const gpr hp = D + B::hit_points + 4 * static_cast<std::uint32_t>(i);
+                const std::int32_t before = static_cast<std::int32_t>(mips::lo32(mips::lw(rdram, hp)));
+                if (before > 0) {
+                    const std::int32_t left = before - static_cast<std::int32_t>(mips::lhu(rdram, report + HitRecord::amount));
+                    mips::sw(rdram, hp, static_cast<std::uint32_t>(left));
+                    if (left < 1) destroy_section(rdram, ctx, record, D, static_cast<std::uint32_t>(i), name, frame);
+                }
+            }
+        }
+    }
+    if (const std::uint32_t shot = mips::lhu(rdram, report + HitRecord::sender); shot != no_task) {
+        support::call(rdram, ctx, func_80036144, {shot});
+    }
+}
+
+// Every entry equal to the handle forgotten.
+void forget(std::uint8_t* rdram, gpr list, std::uint32_t count, std::uint32_t handle) {
+    for (std::uint32_t j = 0; j < count; ++j) {
+        if (mips::lhu(rdram, list + 2 * j) == handle) mips::sh(rdram, list + 2 * j, no_task);
+    }
+}
+
+void notice(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr argument) {
+    using V = Kind55Notice;
+    const gpr n = support::checked(handler_name, argument, V::size);
+    const std::uint32_t kind = mips::lbu(rdram, n + V::kind);
+    if (kind == DD::script_notice) {
+        const gpr body = support::checked(handler_name, mips::lw(rdram, D + B::body), MissionObjectBlock::size);
+        support::call(rdram, ctx, ovl0_func_800EB640,
+                      {body, mips::lw(rdram, n + V::hold_time), mips::lbu(rdram, n + V::byte_variable),
+                       mips::lbu(rdram, n + V::byte_value)},
+                      {mips::lbu(rdram, n + V::word_variable), mips::lw(rdram, n + V::word_value)});
+        return;
+    }
+    if (kind != V::fitting_destroyed) return;
+    const std::uint32_t sender = mips::lhu(rdram, n + V::sender);
+    switch (mips::lhu(rdram, n + V::code)) {
+    case V::from_intake: {
+        mips::sh(rdram, D + B::intake, no_task);
+        mips::sb(rdram, D + B::deflect, 0);
+        for (std::uint32_t j = 0; j < B::section_count; ++j) {
+            end_task(rdram, ctx, mips::lhu(rdram, D + B::covers + 2 * j));
+            mips::sh(rdram, D + B::covers + 2 * j, no_task);
+        }
+        const gpr e = support::checked(handler_name, mips::lw(rdram, D + B::placement), P::kind55_record_size) + P::kind55_notice_effects;
+        support::call(rdram, ctx, func_8005A334, {mips::lw(rdram, e + 8), mips::lw(rdram, e + 12), mips::lw(rdram, e), mips::lw(rdram, e + 4)},
+                      {mips::lw(rdram, e + 16), mips::lw(rdram, e + 20)});
+        break;
+    }
+    case V::from_fitting: {
+        const std::int32_t count = static_cast<std::int16_t>(mips::lhu(rdram, D + B::fitting_count));
+        forget(rdram, D + B::fittings, static_cast<std::uint32_t>(std::clamp<std::int32_t>(count, 0, B::fitting_slots)), sender);
+        break;
+    }
+    case V::from_marker: forget(rdram, D + B::fallen_markers, B::section_count, sender); break;
+    default: break;
+    }
+}
+
+// A size of a landing piece: |(seven random bits - centre) / divisor| over
+// its base, in double and rounded to single.
+float landing_size(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t divisor, std::uint32_t base) {
+    const std::uint32_t r = mips::lo32(support::call(rdram, ctx, func_80003B60, {})) & 0x7F;
+    const float v = (mips::cvt_s_w(static_cast<std::int32_t>(r)) - k(rdram, DD::size_centre)) / k(rdram, divisor);
+    return mips::cvt_s_d(static_cast<double>(std::fabs(v)) + support::image_double(rdram, base));
+}
+
+void landed(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr argument, const support::Frame& frame) {
+    using R = FallingSectionReport;
+    const gpr report = support::checked(handler_name, argument, R::size);
+    const std::uint32_t piece = mips::lhu(rdram, report + R::piece);
+    std::uint32_t j = 0;
+    while (j < B::section_count && mips::lhu(rdram, D + B::falling_sections + 2 * j) != piece) ++j;
+    if (j == B::section_count) return;
+    mips::sh(rdram, D + B::falling_sections + 2 * j, no_task);
+    if (const std::uint32_t marker = mips::lhu(rdram, D + B::fallen_markers + 2 * j); marker != no_task) {
+        support::call(rdram, ctx, func_80036144, {marker});
+        mips::sh(rdram, D + B::fallen_markers + 2 * j, no_task);
+    }
+    // Above the five words the sound call passes on the stack.
+    const gpr P = frame.slot(0x30), colour = frame.slot(0x3C), offset = frame.slot(0x40), direction = frame.slot(0x50);
+    for (std::uint32_t c = 0; c < 3; ++c) mips::sw(rdram, P + 4 * c, mips::lw(rdram, report + R::impact + 4 * c));
+    support::call(rdram, ctx, func_80058BA0, {P, fb(15.0f)});
+    support::call(rdram, ctx, func_80056438, {P});
+    one_shot(rdram, ctx, D, 25.0f, DD::landing_rolloff, 34, 127, 100);
+    mips::sw(rdram, colour, mips::lw(rdram, mips::addr(DD::glow_colour)));
+    const gpr a = fb(k(rdram, DD::effect_start)), b = fb(k(rdram, DD::effect_middle));
+    support::call(rdram, ctx, func_80067184, {2, P, 0, 0}, {a, fb(k(rdram, DD::flash_end)), b, fb(k(rdram, DD::flash_duration))});
+    support::call(rdram, ctx, func_80067184, {1, P, 0, colour}, {a, fb(k(rdram, DD::glow_end)), fb(k(rdram, DD::glow_middle)), b});
+    const float speed = k(rdram, DD::burst_radius) * k(rdram, DD::burst_spread);
+    for (std::uint32_t i = 0; i < DD::landing_pieces; ++i) {
+        support::call(rdram, ctx, func_80066B2C, {offset, direction, fb(speed), 60}, {0, 0});
+        for (std::uint32_t c = 0; c < 3; ++c) sf(rdram, offset + 4 * c, lf(rdram, offset + 4 * c) + lf(rdram, P + 4 * c));
+        support::call(rdram, ctx, func_80066E00, {direction, fb(1.5f), fb(2.8f)});
+        const float s1 = landing_size(rdram, ctx, DD::rate_divisor, DD::rate_base);
+        const float s2 = landing_size(rdram, ctx, DD::size_divisor, DD::size_base);
+        const float s3 = landing_size(rdram, ctx, DD::life_divisor, DD::life_base);
+        support::call(rdram, ctx, func_80066E84, {offset, direction, fb(s1), fb(s2)}, {fb(s3)});
+    }
+}
+
 }  // namespace
 
 [[gnu::noinline]] void func_80073A80(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -374,8 +560,11 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, gpr D, gpr argument, const 
             }
             break;
         case task_msg_draw: draw(rdram, ctx, D, argument, frame); break;
+        case task_msg_hit: hit(rdram, ctx, record, D, argument, frame); break;
         case 7: support::call(rdram, ctx, ovl0_func_800E1840, {record, argument}); break;
-        default: break;  // 5, 9 and 15 belong to the damage and notices
+        case Kind55Notice::message: notice(rdram, ctx, D, argument); break;
+        case FallingSectionReport::message: landed(rdram, ctx, D, argument, frame); break;
+        default: break;
     }
     ctx->r[mips::v0] = 1;
 }

@@ -649,10 +649,8 @@ inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_fu
 inline constexpr std::uint32_t mission_notification_entry = 0x8009E608;  // ovl0_func_8009E608()
 
 // The routines the kind-55 object reaches by address, not written yet: the
-// handlers of its intake and section markers, the missions overlay's
-// movement of its body, and the push the suction gives the player.
-inline constexpr std::uint32_t kind55_intake_handler = 0x80075ED0;  // func_80075ED0(a0 task, a1 message, a2 argument)
-inline constexpr std::uint32_t kind55_marker_handler = 0x80076648;  // func_80076648(a0 task, a1 message, a2 argument)
+// missions overlay's movement of its body, and the push the suction gives
+// the player.
 inline constexpr std::uint32_t body_movement_entry = 0x800EB004;    // ovl0_func_800EB004(a0 body, a1 named entry, a2, a3, sp+16..sp+24)
 inline constexpr std::uint32_t body_movement_speed_entry = 0x800EB37C;  // ovl0_func_800EB37C(a0 body, a1 float bits)
 inline constexpr std::uint32_t body_movement_step_entry = 0x800EB59C;   // ovl0_func_800EB59C(a0 body, a1 dt bits)

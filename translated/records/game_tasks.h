@@ -86,6 +86,14 @@ struct HitRecord {
     static constexpr std::uint32_t size = 12;
 };
 
+// The hitter's motion record that a HitRecord's motion word points at.
+struct HitterMotion {
+    static constexpr std::uint32_t position = 0x00;   // 3 floats
+    static constexpr std::uint32_t direction = 0x0C;  // 3 floats
+    static constexpr std::uint32_t part_name = 0x24;  // u32: the name of the target's model part that was hit, 0 none
+    static constexpr std::uint32_t size = 0x28;
+};
+
 // A page of a data-block pool: one heap block, the free stack in front of
 // the blocks so that a block's page is found by arithmetic alone.
 struct GameTaskDataPage {

@@ -242,10 +242,18 @@ struct FittingTypeTable {
 struct Kind55Notice {
     static constexpr std::uint32_t sender = 0x00;  // u16
     static constexpr std::uint32_t code = 0x02;    // u16
+    // A script's notice (kind 1): the path's hold and the variables it waits on.
+    static constexpr std::uint32_t hold_time = 0x00;      // u32
+    static constexpr std::uint32_t word_value = 0x04;     // u32
+    static constexpr std::uint32_t word_variable = 0x08;  // byte
+    static constexpr std::uint32_t byte_variable = 0x09;  // byte
+    static constexpr std::uint32_t byte_value = 0x0A;     // byte
     static constexpr std::uint32_t kind = 0x18;    // byte
     static constexpr std::uint32_t size = 0x1C;
     static constexpr std::uint32_t message = 9;
     static constexpr std::uint32_t fitting_destroyed = 15, marker_fade = 16;
+    // Kind 15's codes: which child the sender was.
+    static constexpr std::uint32_t from_fitting = 0, from_intake = 1, from_marker = 2;
 };
 
 // The fitting handler's constants in the game image.
@@ -306,6 +314,7 @@ struct IntakeArgs {
 struct SectionMarkerArgs {
     static constexpr std::uint32_t frame = 0x00;     // 48 bytes, up axis negated
     static constexpr std::uint32_t position = 0x00;  // 3 floats
+    static constexpr std::uint32_t forward = 0x0C;   // 3 floats
     static constexpr std::uint32_t up = 0x18;        // 3 floats
     static constexpr std::uint32_t sizes = 0x30;     // 3 floats
     static constexpr std::uint32_t owner = 0x3C;     // u16, 0xFFFF in a cutscene
@@ -329,9 +338,124 @@ struct Kind55ChildData {
     static constexpr std::uint32_t fitting_model_names = 0x800347D8;  // 5 names of 4 bytes, by type
     static constexpr std::uint32_t fitting_handler = 0x80074C34;
     static constexpr std::uint32_t cover_handler = 0x8007076C;
+    static constexpr std::uint32_t intake_handler = 0x80075ED0;
+    static constexpr std::uint32_t marker_handler = 0x80076648;
+    // The object's own handler: a child whose host record runs another has
+    // outlived it (the slot went to a new task).
+    static constexpr std::uint32_t object_handler = 0x80073A80;
     static constexpr std::uint32_t fitting_types = 5;
     static constexpr std::uint32_t cutscene_priority = 86;
     static constexpr std::uint32_t cover_name_capacity = 16;
+};
+
+// The report of a falling section that met the ground (message 15).
+struct FallingSectionReport {
+    static constexpr std::uint32_t piece = 0x00;   // u16 the falling piece's task
+    static constexpr std::uint32_t impact = 0x04;  // 3 floats
+    static constexpr std::uint32_t size = 0x10;
+    static constexpr std::uint32_t message = 15;
+};
+
+// The object's hits, notices and landings: constants in the game image.
+struct Kind55DamageData {
+    static constexpr std::uint32_t hit_rolloff = 0x80034764;
+    static constexpr std::uint32_t deflect_reach = 0x80034768;   // along the shot's line, and the flash's size
+    static constexpr std::uint32_t deflect_rolloff = 0x8003476C;
+    static constexpr std::uint32_t piece_timer = 0x80034770, piece_rise = 0x80034774;
+    static constexpr std::uint32_t piece_gravity = 0x80034778, piece_spin = 0x8003477C;
+    static constexpr std::uint32_t effect_start = 0x80034780, effect_middle = 0x80034784;
+    static constexpr std::uint32_t size_centre = 0x80034788, burst_radius = 0x8003478C;
+    static constexpr std::uint32_t landing_rolloff = 0x80034790;
+    static constexpr std::uint32_t flash_end = 0x80034794, flash_duration = 0x80034798;
+    static constexpr std::uint32_t glow_end = 0x8003479C, glow_middle = 0x800347A0;
+    static constexpr std::uint32_t burst_spread = 0x800347A4;
+    static constexpr std::uint32_t rate_divisor = 0x800347A8, rate_base = 0x800347B0;  // double
+    static constexpr std::uint32_t size_divisor = 0x800347B8, size_base = 0x800347C0;  // double
+    static constexpr std::uint32_t life_divisor = 0x800347C8, life_base = 0x800347D0;  // double
+    static constexpr std::uint32_t glow_colour = 0x800346E4;  // 4 bytes
+    static constexpr std::uint32_t landing_pieces = 40;
+    static constexpr std::uint32_t script_notice = 1;  // a notice's kind from the mission's script
+};
+
+// The intake's task block (from the task pool, 256 bytes).
+struct IntakeBlock {
+    static constexpr std::uint32_t position = 0x00;     // 3 floats
+    static constexpr std::uint32_t forward = 0x0C;      // 3 floats
+    static constexpr std::uint32_t up = 0x18;           // 3 floats
+    static constexpr std::uint32_t velocity = 0x24;     // 3 floats, the host's
+    static constexpr std::uint32_t frame_size = 0x30;
+    static constexpr std::uint32_t instance = 0x30;     // u32 model instance
+    static constexpr std::uint32_t body = 0x34;         // u32 mission object block
+    static constexpr std::uint32_t draw_radius = 0x38;  // float
+    static constexpr std::uint32_t scale = 0x3C;        // float
+    static constexpr std::uint32_t local = 0x40;        // 4 x 3 matrix in the host's frame
+    static constexpr std::uint32_t host = 0x70;         // u16
+    static constexpr std::uint32_t hittable_slot = 0x78;  // u16 list slot
+    static constexpr std::uint32_t object_slot = 0x7A;    // u16 list slot
+    static constexpr std::uint32_t state = 0x7C;          // s16
+    static constexpr std::uint32_t sound = 0x80;          // 0x44-byte sound slot
+    static constexpr std::uint32_t sound_on = 0xC4;       // byte
+    static constexpr std::uint32_t size = 0xC8;
+    static constexpr std::uint32_t intact = 0, destroyed = 1;
+};
+
+// The intake handler's model name and constants in the game image.
+struct IntakeData {
+    static constexpr std::uint32_t model_name = 0x80034868;
+    static constexpr std::uint32_t unit = 0x8003488C;            // the size unit and the host frame's scale
+    static constexpr std::uint32_t sound_rolloff = 0x80034890;
+    static constexpr std::uint32_t burst_spread = 0x80034894;    // the pieces' speed divisor and scale bound
+    static constexpr std::uint32_t size_centre = 0x80034898;     // seven random bits centred
+    static constexpr std::uint32_t rate_divisor = 0x8003489C, rate_base = 0x800348A0;  // double
+    static constexpr std::uint32_t size_factor = 0x800348A8, size_base = 0x800348B0;   // double
+    static constexpr std::uint32_t life_divisor = 0x800348B8, life_base = 0x800348C0;  // double
+    static constexpr std::uint32_t flash_start = 0x800348C8, flash_end = 0x800348CC;
+    static constexpr std::uint32_t effect_middle = 0x800348D0;   // and the first effect's duration
+    static constexpr std::uint32_t ring_start = 0x800348D4, ring_end = 0x800348D8, ring_duration = 0x800348DC;
+    static constexpr std::uint32_t blast_scale = 0x800348E0, burst_rolloff = 0x800348E4;
+    static constexpr std::uint32_t hit_rolloff = 0x800348E8;
+    static constexpr std::uint32_t fewest_pieces = 7, piece_spread = 3;
+    static constexpr std::uint32_t damage_request = 7;  // the hit type of a damage request
+};
+
+// A section marker's block (160 bytes from the game heap).
+struct SectionMarkerBlock {
+    static constexpr std::uint32_t position = 0x00;      // 3 floats
+    static constexpr std::uint32_t forward = 0x0C;       // 3 floats
+    static constexpr std::uint32_t up = 0x18;            // 3 floats, pointing down
+    static constexpr std::uint32_t velocity = 0x24;      // 3 floats
+    static constexpr std::uint32_t frame_size = 0x30;
+    static constexpr std::uint32_t instance = 0x30;      // u32 model instance
+    static constexpr std::uint32_t base_size = 0x34;     // float
+    static constexpr std::uint32_t scales = 0x38;        // 3 floats; the vertical one, +0x3C, every update
+    static constexpr std::uint32_t vertical = 0x3C;      // float
+    static constexpr std::uint32_t draw_radius = 0x44;   // float
+    static constexpr std::uint32_t spin = 0x48;          // float
+    static constexpr std::uint32_t host = 0x4C;          // u16, 0xFFFF in a cutscene
+    static constexpr std::uint32_t hittable_slot = 0x4E;  // u16 list slot
+    static constexpr std::uint32_t object_slot = 0x50;    // u16 list slot
+    static constexpr std::uint32_t section = 0x52;        // u16, 0..3
+    static constexpr std::uint32_t sound = 0x54;          // 0x44-byte sound slot
+    static constexpr std::uint32_t sound_on = 0x98;       // byte
+    static constexpr std::uint32_t fading = 0x99;         // byte
+    static constexpr std::uint32_t companion = 0x9A;      // u16 ring task
+    static constexpr std::uint32_t model = 0x9C;          // u32 the cutscene's model
+    static constexpr std::uint32_t size = 0xA0;
+};
+
+// The marker handler's model name and constants in the game image.
+struct SectionMarkerData {
+    static constexpr std::uint32_t model_name = 0x800348EC;
+    static constexpr std::uint32_t radius_factor = 0x8003491C;
+    static constexpr std::uint32_t sound_rolloff = 0x80034920;  // also the ring's height factor
+    static constexpr std::uint32_t ring_width = 0x80034924;
+    static constexpr std::uint32_t spin_step = 0x80034928, spin_wrap = 0x8003492C;
+    static constexpr std::uint32_t base_offset = 0x80034930;
+    static constexpr std::uint32_t sway_rate = 0x80034934, sway_amplitude = 0x80034938, sway_base = 0x8003493C;
+    static constexpr std::uint32_t vertical_floor = 0x80034940, fade_rate = 0x80034944;
+    static constexpr std::uint32_t hit_rolloff = 0x80034948;
+    static constexpr std::uint32_t flags = 0x100;  // set in its task record's flags
+    static constexpr std::uint32_t messages = 9;   // the dispatch table's entries
 };
 
 }  // namespace translated::records

@@ -78,8 +78,6 @@ constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set ent
 
 constexpr StandInContract contracts[] = {
     // The main segment.
-    {kind55_intake_handler, "func_80075ED0", section_main, handler_reads, 0, handler_sets},
-    {kind55_marker_handler, "func_80076648", section_main, handler_reads, 0, handler_sets},
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},

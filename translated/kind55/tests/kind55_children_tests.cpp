@@ -45,8 +45,13 @@ protected:
         Kind55Test::SetUp();
         self = create(40, 4);
         using translated::testing::StandInSpec;
-        add_child("func_80075ED0", kind55_intake_handler, I::size, intakes);
-        add_child("func_80076648", kind55_marker_handler, M::size, markers);
+        add_child("func_80075ED0", C::intake_handler, I::size, intakes,
+                  "the intake's own tests run its creation; here only the record it is given matters");
+        add_child("func_80076648", C::marker_handler, M::size, markers,
+                  "the marker's own tests run its creation; here only the record it is given matters");
+        stand_ins.add_in_place_of_landed(
+            translated::testing::StandInSpec{"func_80073A80", C::object_handler, translated::section_main, 0, {}, {1}, {}, {}},
+            "the owner only answers: the children's set-up is what is checked");
         add_child("func_8007076C", C::cover_handler, V::size, covers,
                   "the cover's own tests run its creation; here only the record it is given matters");
         binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
@@ -60,6 +65,7 @@ protected:
         write_u32(D + B::instance, model_instance);
         write_u32(D + B::placement, placement);
         write_u16(body + MissionObjectBlock::own_handle, self);
+        write_u32(record_of(self) + GameTaskRecord::handler, C::object_handler);
         write_u32(record_of(self) + GameTaskRecord::data, D);
         write_u32(record_of(self) + GameTaskRecord::object, D);
         for (std::uint32_t a = 0; a < P::kind55_record_size; a += 4) write_u32(placement + a, 0);

@@ -5,8 +5,10 @@
 // the handler's constants (plausible values, each with its reason), the
 // mission object pool and the lists a fitting joins.
 #include <Eigen/Geometry>
+#include <algorithm>
 #include <string>
 
+#include "aesk_testing/translated/stand_ins.h"
 #include "kind55/tests/kind55_fixture.h"
 #include "records/assets.h"
 #include "records/camera.h"
@@ -15,6 +17,7 @@
 #include "records/level.h"
 #include "records/math_constants.h"
 #include "records/mission_objects.h"
+#include "tasks/tasks.h"
 
 namespace kind55_test {
 
@@ -129,5 +132,49 @@ public:
         });
     }
 };
+
+inline Matrix3f turn(float angle, const Vector3f& axis) {
+    return Eigen::AngleAxisf(angle, axis.normalized()).toRotationMatrix();
+}
+
+// What the children's tests ask of the task system and of a frame.
+class Kind55ChildTest : public Kind55Test {
+protected:
+    bool live(std::uint32_t h) { return call_v0(func_8003750C, {h}) != 0; }
+    std::vector<std::uint32_t> members(std::uint32_t list) const { return tasks_along(read_u16(ObjectListHeads::at(list))); }
+    bool in_list(std::uint32_t list, std::uint32_t h) const {
+        const auto m = members(list);
+        return std::find(m.begin(), m.end(), h) != m.end();
+    }
+    // A frame from a rotation: forward its z column, up its y column.
+    void set_frame_at(std::uint32_t a, const Vector3f& p, const Matrix3f& R) {
+        put(a, p);
+        put(a + 0x0C, R.col(2));
+        put(a + 0x18, R.col(1));
+    }
+};
+
+// A notice the object's handler was sent: to whom, from whom, its code and
+// kind.
+struct HostNotice {
+    std::uint32_t to, sender, code, kind;
+};
+
+// The object's handler stood in for by a host that only listens: each
+// notice it is sent lands in `heard`.
+inline void stand_in_host(translated::testing::StandIns& stand_ins, std::vector<HostNotice>& heard, std::string reason) {
+    using V = Kind55Notice;
+    stand_ins.add_in_place_of_landed(
+        translated::testing::StandInSpec{
+            "func_80073A80", Kind55ChildData::object_handler, translated::section_main, 0, {}, {1}, {},
+            [&heard](std::uint8_t* rdram, translated::testing::StandInRegisters& regs) {
+                if ((static_cast<std::uint32_t>(regs.a(1)) & 0xFFFF) != V::message) return;
+                const mips::gpr task = regs.a(0), r = regs.record(2, V::size);
+                heard.push_back({mips::lhu(rdram, task + GameTaskRecord::own), mips::lhu(rdram, r + V::sender),
+                                 mips::lhu(rdram, r + V::code), mips::lbu(rdram, r + V::kind)});
+            }},
+        std::move(reason));
+    stand_ins.bind();
+}
 
 }  // namespace kind55_test

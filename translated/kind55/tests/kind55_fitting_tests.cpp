@@ -13,6 +13,7 @@
 #include <string>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
 #include "level_objects/mission_variables.h"
 #include "tasks/tasks.h"
@@ -28,29 +29,35 @@ using V = FittingValues;
 using MO = MissionObjectBlock;
 using Eigen::AngleAxisf;
 
-Matrix3f turn(float angle, const Vector3f& axis) { return AngleAxisf(angle, axis.normalized()).toRotationMatrix(); }
-
-class Kind55Fitting : public Kind55Test {
+class Kind55Fitting : public Kind55ChildTest {
 protected:
     static constexpr std::uint32_t args = 0x80612000u, host_frame = 0x80612100u, report = 0x80612200u;
     static constexpr std::uint32_t target_frame = 0x80612300u, step = 0x80612400u;
 
     void SetUp() override {
-        Kind55Test::SetUp();
+        Kind55ChildTest::SetUp();
         FittingWorld::plant(rdram);
         for (std::uint32_t l : {14u, 6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
+        // The host runs the object's handler, stood in for: what it is told
+        // joins the deliveries as the test handler's calls do.
+        stand_ins.add_in_place_of_landed(
+            translated::testing::StandInSpec{
+                "func_80073A80", Kind55ChildData::object_handler, translated::section_main, 0, {}, {1}, {},
+                [this](std::uint8_t*, translated::testing::StandInRegisters& regs) {
+                    const auto record = static_cast<std::uint32_t>(regs.a(0)), message = static_cast<std::uint32_t>(regs.a(1)) & 0xFFFF,
+                               argument = static_cast<std::uint32_t>(regs.a(2));
+                    deliveries.push_back({read_u16(record + GameTaskRecord::own), message, argument});
+                    if (on_message) on_message(record, message, argument);
+                }},
+            "the host's answers have their own tests; here only what the fitting tells it matters");
+        stand_ins.bind();
         host = create(40, 4);
+        write_u32(record_of(host) + GameTaskRecord::handler, Kind55ChildData::object_handler);
         write_u32(record_of(host) + GameTaskRecord::object, host_frame);
         set_frame_at(host_frame, {0, 0, 0}, Matrix3f::Identity());
         put(host_frame + F::velocity, {1, 2, 3});
     }
 
-    // A frame from a rotation: forward its z column, up its y column.
-    void set_frame_at(std::uint32_t a, const Vector3f& p, const Matrix3f& R) {
-        put(a, p);
-        put(a + 0x0C, R.col(2));
-        put(a + 0x18, R.col(1));
-    }
     std::uint32_t fitting(std::uint32_t type, const Vector3f& p = {0, 0, 10}, const Matrix3f& R = Matrix3f::Identity()) {
         set_frame_at(args + A::frame, p, R);
         // What the creator leaves unwritten after the axes.
@@ -63,15 +70,9 @@ protected:
     }
     std::uint32_t D(std::uint32_t h) const { return block(h); }
     std::uint32_t body(std::uint32_t h) const { return read_u32(D(h) + F::body); }
-    bool live(std::uint32_t h) { return call_v0(func_8003750C, {h}) != 0; }
     void update(std::uint32_t h, float dt) {
         write_float(step, dt);
         send(h, task_msg_step, step);
-    }
-    std::vector<std::uint32_t> members(std::uint32_t list) const { return tasks_along(read_u16(ObjectListHeads::at(list))); }
-    bool in_list(std::uint32_t list, std::uint32_t h) const {
-        const auto m = members(list);
-        return std::find(m.begin(), m.end(), h) != m.end();
     }
     Matrix3f rotation(std::uint32_t m) const {
         Matrix3f R;
@@ -89,6 +90,7 @@ protected:
         send(h, task_msg_hit, report);
     }
 
+    translated::testing::StandIns stand_ins;
     std::uint32_t host = none;
 };
 

@@ -18,6 +18,7 @@
 #include "aesk_testing/translated/math_game_data.h"
 #include "effect_tasks/tests/effect_tasks_fixture.h"
 #include "kind55/kind55.h"
+#include "records/effect_tasks.h"
 #include "records/effects.h"
 #include "records/kind55.h"
 #include "records/math_constants.h"
@@ -119,7 +120,7 @@ class Kind55Test : public effect_tasks_test::EffectTasksTest {
 protected:
     static constexpr std::uint32_t D = 0x80600000u, body = 0x80600400u, target_frame = 0x80600600u;
     static constexpr std::uint32_t target_instance = 0x80600700u, target_model = 0x80600800u;
-    static constexpr std::uint32_t point_at = 0x80600A00u;
+    static constexpr std::uint32_t point_at = 0x80600A00u, far_viewer = 0x80600B00u;
 
     void SetUp() override {
         EffectTasksTest::SetUp();
@@ -143,6 +144,14 @@ protected:
         write_float(D + B::tilt_amplitude, 0.5f);
         write_float(D + B::tilt_rate, 0.25f);
         write_float(D + B::tilt, 1.0f);
+    }
+
+    // A viewer far behind, looking nowhere: the emitters a hit's effect asks
+    // for where the viewer looks are refused.
+    void place_far_viewer() {
+        for (std::uint32_t a = 0; a < 0x60; a += 4) write_u32(far_viewer + a, 0);
+        write_float(far_viewer + AimPointData::viewer_position + 8, -500.0f);
+        write_u32(AimPointData::current_viewer, far_viewer);
     }
 
     void put(std::uint32_t a, const Vector3f& v) {

@@ -43,8 +43,10 @@ protected:
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB004", body_movement_entry, translated::section_overlay0, 3, {}, {}, {}, {}}, motion_apart);
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB37C", body_movement_speed_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB67C", body_movement_flags_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
-        stand_ins.add(StandInSpec{"func_80075ED0", kind55_intake_handler, translated::section_main, 0, {}, {1}, {}, {}});
-        stand_ins.add(StandInSpec{"func_80076648", kind55_marker_handler, translated::section_main, 0, {}, {1}, {}, {}});
+        stand_ins.add_in_place_of_landed(StandInSpec{"func_80075ED0", Kind55ChildData::intake_handler, translated::section_main, 0, {}, {1}, {}, {}},
+                                         "the hover reads none of its intake; the intake's own tests run it");
+        stand_ins.add_in_place_of_landed(StandInSpec{"func_80076648", Kind55ChildData::marker_handler, translated::section_main, 0, {}, {1}, {}, {}},
+                                         "the collapse's notices to the markers are what is checked; the markers' own tests run them");
         binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
         binder->install();
         binder->bind_overlay(missions_overlay);

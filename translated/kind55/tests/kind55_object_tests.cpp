@@ -29,8 +29,11 @@ TEST(Kind55Functions, EveryRoutineAnswersAtItsAddressWithinItsSpan) {
     EXPECT_EQ(vantor::get_function(0x80071FC0u), &func_80071FC0);
     EXPECT_EQ(vantor::get_function(0x80074C34u), &func_80074C34);
     EXPECT_EQ(vantor::get_function(0x800718D4u), &func_800718D4);
+    EXPECT_EQ(vantor::get_function(0x80075ED0u), &func_80075ED0);
+    EXPECT_EQ(vantor::get_function(0x80076DA8u), &func_80076DA8);
+    EXPECT_EQ(vantor::get_function(0x80076648u), &func_80076648);
     std::vector<translated::FunctionEntry> sorted(translated::kind55_functions().begin(), translated::kind55_functions().end());
-    EXPECT_EQ(sorted.size(), 20u);
+    EXPECT_EQ(sorted.size(), 23u);
     for (const auto& f : sorted) {
         EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
         EXPECT_EQ(f.section, translated::section_main);
@@ -69,10 +72,10 @@ protected:
     std::uint32_t self = 0;
 };
 
-TEST_F(Kind55Handler, MessagesOutsideTheTableAndThoseOfTheDamageDoNothing) {
+TEST_F(Kind55Handler, MessagesOutsideTheTableAndTheUnusedOnesDoNothing) {
     write_u16(D + B::state, 7);  // a state with no step
     const auto block = read_bytes(D, B::size);
-    for (std::uint32_t m : {0u, 5u, 6u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 0x1000u, 0x10006u}) {
+    for (std::uint32_t m : {0u, 6u, 8u, 10u, 11u, 12u, 13u, 14u, 16u, 0x1000u, 0x10006u}) {
         EXPECT_EQ(message(m, 0x80601A00u), 1u) << m;
         EXPECT_EQ(read_bytes(D, B::size), block) << m;
     }
