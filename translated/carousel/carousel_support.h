@@ -39,6 +39,17 @@ void enter_node(std::uint8_t* rdram, const char* routine, mips::gpr node);
 // of bad data stops here rather than reading host memory.
 mips::gpr checked_spline(std::uint8_t* rdram, const char* routine, mips::gpr spline);
 
+// The set-up's readings of an element's name (its first character a
+// prefix): the last character, 0 for an empty name; the model's name, the
+// rest up to the first '*' or '#', at most 31 characters copied into
+// caption_buffer, whose address is returned.
+char name_ending(std::uint8_t* rdram, mips::gpr name);
+mips::gpr model_name(std::uint8_t* rdram, mips::gpr name);
+// The first code whose kind is `kind` made the current code, and the first
+// slot holding the current code made the current and the selected slot
+// (both kept when none holds it).
+void preselect(std::uint8_t* rdram, std::uint32_t kind);
+
 // The newly pressed buttons of the scene's controller.
 std::uint32_t pressed(std::uint8_t* rdram, RegisterContext* ctx);
 
