@@ -221,7 +221,9 @@ void element_pass(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t varia
     }
 }
 
-void read_paths_and_points(std::uint8_t* rdram, RegisterContext* ctx, gpr buffer) {
+}  // namespace
+
+void translated::carousel::read_paths_and_points(std::uint8_t* rdram, RegisterContext* ctx, gpr buffer) {
     const gpr layout = word_at(rdram, S::layout);
     for (std::uint32_t i = 0; i < S::path_count; ++i) {
         const gpr record = mips::addr(S::path_at(i));
@@ -246,6 +248,8 @@ void read_paths_and_points(std::uint8_t* rdram, RegisterContext* ctx, gpr buffer
         point(K::close_up_point_format, i, S::close_up_point(i + 1));
     }
 }
+
+namespace {
 
 void start_sounds(std::uint8_t* rdram, RegisterContext* ctx) {
     call(rdram, ctx, func_8005B368, {R::sound_set});
@@ -385,7 +389,7 @@ void ovl1_func_8009A3F4(std::uint8_t* rdram, RegisterContext* ctx) {
         const gpr e = translated::carousel::element_at(rdram, routine, translated::carousel::index_at(rdram, scrolling[k]));
         call(rdram, ctx, func_80050DC0, {mips::lw(rdram, e + E::model), 0, R::scrolling_part_bits, 0});
     }
-    read_paths_and_points(rdram, ctx, buffer);
+    translated::carousel::read_paths_and_points(rdram, ctx, buffer);
     start_sounds(rdram, ctx);
 
     set8(rdram, S::listener_started, 0);

@@ -49,6 +49,10 @@ mips::gpr model_name(std::uint8_t* rdram, mips::gpr name);
 // slot holding the current code made the current and the selected slot
 // (both kept when none holds it).
 void preselect(std::uint8_t* rdram, std::uint32_t kind);
+// The six camera paths and the intro and close-up points read from the
+// scene's layout, their names formatted into `buffer`; a missing one stops
+// naming it and the set-up.
+void read_paths_and_points(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr buffer);
 
 // The newly pressed buttons of the scene's controller.
 std::uint32_t pressed(std::uint8_t* rdram, RegisterContext* ctx);

@@ -1,7 +1,9 @@
 // The set-up's readings of its tables and names: the preselected entry and
 // its slot, the model name cut from an element's name and the name's last
-// character that makes group members, and a scene whose element table the
-// heap could not give, which ends as cancelled on its first frame.
+// character that makes group members, the camera paths and points read
+// from a layout planted in a heap block (and the stop naming one it lacks),
+// and a scene whose element table the heap could not give, which ends as
+// cancelled on its first frame.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +12,10 @@
 
 #include "carousel/carousel_support.h"
 #include "carousel/tests/carousel_fixture.h"
+#include "carousel/tests/carousel_frame_fixture.h"
 #include "records/frontend.h"
 #include "records/frontend_shared.h"
+#include "records/level.h"
 
 namespace {
 
@@ -94,6 +98,132 @@ TEST_F(SceneSetUp, WithoutItsElementTableTheFirstFrameEndsCancelledAndTouchesNot
     EXPECT_EQ(v0() & 0xFFFFFFFFu, widget_cancelled);
     EXPECT_EQ(read_float(S::clock), 3.0f);
     EXPECT_TRUE(stand_ins.log().empty());
+}
+
+// A scene layout in a heap block, on the frame's fixture (its spline
+// weights): every entry a path record whose four
+// points all lie at its `point` (so the path's start is that point), with
+// its own position and two floats.
+class Layout : public CarouselFrameTest {
+protected:
+    struct Entry {
+        std::string name;
+        Vec position, point;
+        float length, other;
+    };
+    // Each record: the path record, its points from +0x50, their keys 0..3
+    // after them, its name at +0xA0.
+    static constexpr std::uint32_t stride = 0x100, points_at = 0x50, name_at = 0xA0, points = 4;
+    static constexpr std::uint32_t buffer_at = 0x80360000u;
+
+    void SetUp() override {
+        CarouselFrameTest::SetUp();
+        write_cstring(K::camera_path_format, "cam%d");
+        write_cstring(K::intro_point_format, "in%d");
+        write_cstring(K::close_up_point_format, "up%d");
+    }
+
+    // Paths cam0..cam5, points in0..in7 and up0..up8 but `left_out`.
+    std::vector<Entry> scene_entries(const std::string& left_out = "") const {
+        std::vector<Entry> out;
+        const auto add = [&](const std::string& name, float n) {
+            if (name != left_out) out.push_back({name, {n, n + 0.25f, -n}, {2 * n, 1.5f, n - 7}, 10 + n, 20 + n});
+        };
+        for (int i = 0; i < 6; ++i) add("cam" + std::to_string(i), 1.0f + static_cast<float>(i));
+        for (int i = 0; i < 8; ++i) add("in" + std::to_string(i), 11.0f + static_cast<float>(i));
+        for (int i = 0; i < 9; ++i) add("up" + std::to_string(i), 31.0f + static_cast<float>(i));
+        return out;
+    }
+
+    void plant_layout(const std::vector<Entry>& entries) {
+        const std::uint32_t count = static_cast<std::uint32_t>(entries.size());
+        const std::uint32_t pairs_at = LevelFile::header_size + NamedEntryTable::size;
+        const std::uint32_t records_at = pairs_at + 2 * NamedEntryTable::pair_size * count;
+        const std::uint32_t size = records_at + count * (stride);
+        set_args({size, 0});
+        call(func_800020C0);
+        const std::uint32_t file = static_cast<std::uint32_t>(v0());
+        for (std::uint32_t b = 0; b < size; b += 4) write_u32(file + b, 0);
+        const std::uint32_t table = file + LevelFile::header_size;
+        write_u32(file + LevelFile::named_entries, table);
+        // One bucket list per entry: the lookup hashes the name to its bucket.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const Entry& e = entries[i];
+            const std::uint32_t r = file + records_at + i * (stride);
+            std::uint32_t h = 0xFFFF;
+            for (unsigned char c : e.name) h = (h & 0xFFFF) * 33 + c;
+            const std::uint32_t bucket = table + NamedEntryTable::bucket(h & 0xFF);
+            ASSERT_EQ(read_u32(bucket), 0u) << "two test names share a bucket";
+            const std::uint32_t pair = file + pairs_at + 2 * NamedEntryTable::pair_size * i;
+            write_u32(bucket, pair);
+            write_u32(pair + NamedEntryTable::record, r);
+            write_u32(pair + NamedEntryTable::name, r + name_at);
+            write_u32(pair + NamedEntryTable::pair_size + NamedEntryTable::record, NamedEntryTable::end_mark);
+            write_cstring(r + name_at, e.name);
+            put_vec(r + LevelRecord::position, e.position);
+            write_float(r + CarouselPlacement::path_length, e.length);
+            write_float(r + CarouselPlacement::path_float, e.other);
+            const std::uint32_t p = r + points_at;
+            write_u32(r + LevelPathRecord::point_count, points);
+            write_u32(r + LevelPathRecord::points, p);
+            for (std::uint32_t k = 0; k < points; ++k) {
+                put_vec(p + 12 * k, e.point);
+                write_float(p + 12 * points + 4 * k, static_cast<float>(k));
+            }
+        }
+        write_u32(S::layout, file);
+        layout_ = file;
+    }
+    std::uint32_t entry_at(std::uint32_t i) const {
+        const std::uint32_t pairs_at = LevelFile::header_size + NamedEntryTable::size;
+        const std::uint32_t records_at = pairs_at + 2 * NamedEntryTable::pair_size * static_cast<std::uint32_t>(entries_.size());
+        return layout_ + records_at + i * (stride);
+    }
+    void read() {
+        plant_layout(entries_ = scene_entries(left_out_));
+        translated::carousel::read_paths_and_points(rdram, &ctx, mips::addr(buffer_at));
+    }
+    Vec vec_at(std::uint32_t at) const { return {read_float(at), read_float(at + 4), read_float(at + 8)}; }
+
+    std::vector<Entry> entries_;
+    std::string left_out_;
+    std::uint32_t layout_ = 0;
+};
+
+TEST_F(Layout, EachCameraPathIsAnchoredAtItsEntryAndStartsAtItsFirstPointFromThere) {
+    read();
+    for (std::uint32_t i = 0; i < S::path_count; ++i) {
+        const Entry& e = entries_[i];
+        const std::uint32_t record = S::path_at(i), entry = entry_at(i);
+        EXPECT_EQ(read_u32(record + CameraPathRecord::anchor), entry + LevelRecord::position) << i;
+        EXPECT_EQ(read_u32(record + CameraPathRecord::spline), points) << i;
+        EXPECT_EQ(read_u32(record + CameraPathRecord::spline + 4), entry + points_at) << i;
+        const Vec start = vec_at(record + CameraPathRecord::start);
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(start[k], e.point[k] + e.position[k]) << i << " " << k;
+        EXPECT_EQ(read_float(record + CameraPathRecord::entry_a), e.length) << i;
+        EXPECT_EQ(read_float(record + CameraPathRecord::entry_b), e.other) << i;
+    }
+}
+
+TEST_F(Layout, TheIntroPointsOfCodesOneToEightAndTheCloseUpPointsOfOneToNine) {
+    read();
+    for (std::uint32_t code = 1; code <= 8; ++code) EXPECT_EQ(vec_at(S::intro_start(code)), entries_[6 + code - 1].position) << code;
+    for (std::uint32_t code = 1; code <= 9; ++code) EXPECT_EQ(vec_at(S::close_up_point(code)), entries_[14 + code - 1].position) << code;
+}
+
+using LayoutDeath = Layout;
+
+TEST_F(LayoutDeath, AMissingPathOrPointStopsNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* name : {"cam3", "in7", "up8"}) {
+        left_out_ = name;
+        EXPECT_DEATH(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                read();
+            },
+            std::string("ovl1_func_8009A3F4: the scene layout has no .*\"") + name + "\"") << name;
+    }
 }
 
 }  // namespace
