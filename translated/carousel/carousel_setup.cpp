@@ -102,7 +102,7 @@ void load_models(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t varian
     for (std::uint32_t name : K::model_files_b) load(mips::addr(name));
     if (byte_at(rdram, S::show_id8) != 0) load(mips::addr(K::model_file_id8));
     load(mips::addr(K::model_file_c));
-    const gpr string = word_at(rdram, T::variant_string(variant));
+    const gpr string = translated::support::checked(routine, word_at(rdram, T::variant_string(variant)), 1);
     if (mips::lbu(rdram, string) != 0) {
         const gpr rest = mips::addu(string, 1);
         if (!translated::sdk::format_bounded_texts(rdram, ctx, routine, buffer, name_room, mips::addr(K::variant_model_format),
