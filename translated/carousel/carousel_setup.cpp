@@ -139,7 +139,10 @@ void add_elements(std::uint8_t* rdram, gpr table, std::uint32_t variant) {
     }
 }
 
-void place(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i, gpr e, std::uint32_t variant, gpr buffer) {
+}  // namespace
+
+void translated::carousel::place_element(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i, gpr e, std::uint32_t variant,
+                                         gpr buffer) {
     const gpr layout = word_at(rdram, S::layout);
     const gpr name = mips::addu(mips::lw(rdram, e + E::visibility_key), 1);
     const gpr placement_name = i == S::all_elements - 1 ? mips::addr(K::variant_placement) : name;
@@ -180,6 +183,8 @@ void place(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i, gpr e, st
     mips::sw(rdram, e + E::animation_time, 0);
 }
 
+namespace {
+
 void element_pass(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t variant, gpr buffer) {
     std::uint32_t leader = 0;
     for (std::uint32_t i = 0; i < translated::carousel::elements_in_use(rdram); ++i) {
@@ -200,7 +205,7 @@ void element_pass(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t varia
         mips::sw(rdram, e + E::model, model);
         mips::sw(rdram, model + ModelInstance::lod_distances, mips::addr(T::model_hook));
 
-        place(rdram, ctx, i, e, variant, buffer);
+        translated::carousel::place_element(rdram, ctx, i, e, variant, buffer);
 
         const std::uint32_t flags = mips::lhu(rdram, e + E::flags);
         if ((flags & R::parts_marked) != 0) call(rdram, ctx, func_80050DC0, {model, 0, R::marked_part_bits, 0});

@@ -49,6 +49,11 @@ mips::gpr model_name(std::uint8_t* rdram, mips::gpr name);
 // slot holding the current code made the current and the selected slot
 // (both kept when none holds it).
 void preselect(std::uint8_t* rdram, std::uint32_t kind);
+// Element i at e placed on its layout entry (element 47 on the variant's
+// place), with its animation path when the layout has one; names
+// formatted into `buffer`. A missing placement entry stops naming it.
+void place_element(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i, mips::gpr e, std::uint32_t variant,
+                   mips::gpr buffer);
 // The six camera paths and the intro and close-up points read from the
 // scene's layout, their names formatted into `buffer`; a missing one stops
 // naming it and the set-up.

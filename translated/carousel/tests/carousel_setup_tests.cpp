@@ -15,6 +15,7 @@
 #include "carousel/tests/carousel_frame_fixture.h"
 #include "records/frontend.h"
 #include "records/frontend_shared.h"
+#include "records/game_progress.h"
 #include "records/level.h"
 
 namespace {
@@ -110,6 +111,9 @@ protected:
         std::string name;
         Vec position, point;
         float length, other;
+        bool path = true;  // else a placement: its rotation and scale
+        Vec rotation{};
+        float scale = 0;
     };
     // Each record: the path record, its points from +0x50, their keys 0..3
     // after them, its name at +0xA0.
@@ -161,6 +165,11 @@ protected:
             write_u32(pair + NamedEntryTable::pair_size + NamedEntryTable::record, NamedEntryTable::end_mark);
             write_cstring(r + name_at, e.name);
             put_vec(r + LevelRecord::position, e.position);
+            if (!e.path) {
+                put_vec(r + CarouselPlacement::rotation, e.rotation);
+                write_float(r + CarouselPlacement::scale, e.scale);
+                continue;
+            }
             write_float(r + CarouselPlacement::path_length, e.length);
             write_float(r + CarouselPlacement::path_float, e.other);
             const std::uint32_t p = r + points_at;
@@ -211,7 +220,110 @@ TEST_F(Layout, TheIntroPointsOfCodesOneToEightAndTheCloseUpPointsOfOneToNine) {
     for (std::uint32_t code = 1; code <= 9; ++code) EXPECT_EQ(vec_at(S::close_up_point(code)), entries_[14 + code - 1].position) << code;
 }
 
+// An element placed on its entry, and on its animation path when the
+// layout has one.
+class Placement : public Layout {
+protected:
+    static constexpr std::uint32_t element_at = 0x80370000u, element_name = 0x80372000u;
+    static constexpr Vec spot{4.0f, 5.0f, 6.0f}, turn{0.1f, 0.2f, 0.3f}, path_spot{-8.0f, 9.0f, 10.0f};
+    void SetUp() override {
+        Layout::SetUp();
+        write_cstring(K::animation_path_format, "%s_p");
+        write_cstring(K::variant_placement, "stage");
+        write_cstring(element_name, "xbox");
+        write_float(K::path_float_default, 0.625f);
+        write_float(K::path_raise, 1.75f);
+        for (std::uint32_t b = 0; b < CarouselElement::size; b += 4) write_u32(element_at + b, 0xA5A5A5A5u);
+        write_u32(element_at + CarouselElement::visibility_key, element_name);
+    }
+    std::vector<Entry> placements(bool with_path) const {
+        std::vector<Entry> out{{"box", spot, {}, 0, 0, false, turn, 1.5f}, {"stage", {1, 2, 3}, {}, 0, 0, false, turn, 2.5f}};
+        if (with_path) out.push_back({"box_p", path_spot, {0.5f, 0.0f, 0.0f}, 30.0f, 40.0f});
+        return out;
+    }
+    void place(std::uint32_t i, bool with_path, std::uint32_t variant = 0) {
+        plant_layout(entries_ = placements(with_path));
+        translated::carousel::place_element(rdram, &ctx, i, mips::addr(element_at), variant, mips::addr(buffer_at));
+    }
+    std::uint32_t field(std::uint32_t f) const { return element_at + f; }
+};
+
+TEST_F(Placement, WithoutAPathTheEntrysPlaceTurnAndScaleAndTheDefaults) {
+    place(3, false);
+    using E = CarouselElement;
+    EXPECT_EQ(read_u32(field(E::placement)), entry_at(0));
+    EXPECT_EQ(vec_at(field(E::position)), spot);
+    EXPECT_EQ(vec_at(field(E::rotation)), turn);
+    EXPECT_EQ(vec_at(field(E::velocity)), (Vec{0, 0, 0}));
+    EXPECT_EQ(read_float(field(E::scale)), 1.5f);
+    EXPECT_EQ(read_float(field(E::animation_length)), 0.0f);
+    EXPECT_EQ(read_float(field(E::animation_float)), 0.625f);
+    EXPECT_EQ(read_float(field(E::animation_time)), 0.0f);
+    EXPECT_EQ(read_u16(field(E::travel_direction)), 0u);
+}
+
+struct RaiseCase {
+    const char* name;
+    std::uint32_t element;
+    bool raised;
+    float height;  // the path entry's height afterwards
+};
+
+class PathRaise : public Placement, public ::testing::WithParamInterface<RaiseCase> {};
+
+// Only element 5 with the raise bit: its path's entry, and so the
+// placement entry that takes its position, stand higher.
+TEST_P(PathRaise, ThePathsPlaceBecomesThePlacementsAndOnlyElementFiveIsRaised) {
+    const RaiseCase& c = GetParam();
+    write_u32(GameProgress::address + GameProgress::second_flags, c.raised ? code_raised_entry : 0);
+    place(c.element, true);
+    using E = CarouselElement;
+    const std::uint32_t path = entry_at(2), placement = entry_at(0);
+    EXPECT_EQ(read_float(path + CarouselPlacement::height), c.height);
+    EXPECT_EQ(vec_at(placement + CarouselPlacement::position), (Vec{path_spot[0], c.height, path_spot[2]}));
+    EXPECT_EQ(read_u32(field(E::animation_path)), points);
+    EXPECT_EQ(read_u32(field(E::animation_path) + 4), path + points_at);
+    EXPECT_EQ(read_float(field(E::animation_length)), 30.0f);
+    EXPECT_EQ(read_float(field(E::animation_float)), 40.0f);
+    EXPECT_EQ(read_float(field(E::animation_time)), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathRaise,
+                         ::testing::Values(RaiseCase{"FiveRaised", 5, true, 9.0f + 1.75f}, RaiseCase{"FiveNotRaised", 5, false, 9.0f},
+                                           RaiseCase{"FourWithTheBit", 4, true, 9.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Placement, TheVariantsElementStandsOnTheStageAtTheVariantsPlaceAndScale) {
+    write_u8(T::presentation_paths + 2, 1);
+    write_float(K::variant_x_with_path, 11.0f);
+    write_float(K::variant_x, 12.0f);
+    write_float(K::variant_y, 13.0f);
+    write_float(K::variant_z, 14.0f);
+    write_float(T::variant_scale(2), 0.75f);
+    write_float(T::variant_scale(3), 0.5f);
+    using E = CarouselElement;
+    place(47, false, 2);
+    EXPECT_EQ(read_u32(field(E::placement)), entry_at(1));
+    EXPECT_EQ(vec_at(field(E::position)), (Vec{11.0f, 13.0f, 14.0f}));
+    EXPECT_EQ(read_float(field(E::scale)), 0.75f);
+    place(47, false, 3);
+    EXPECT_EQ(vec_at(field(E::position)), (Vec{12.0f, 13.0f, 14.0f}));
+    EXPECT_EQ(read_float(field(E::scale)), 0.5f);
+}
+
 using LayoutDeath = Layout;
+using PlacementDeath = Placement;
+
+TEST_F(PlacementDeath, AMissingPlacementStopsNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    write_cstring(element_name, "xcrate");
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            place(3, false);
+        },
+        "ovl1_func_8009A3F4: the scene layout has no placement entry \"crate\"");
+}
 
 TEST_F(LayoutDeath, AMissingPathOrPointStopsNamingIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
