@@ -118,7 +118,9 @@ void load_models(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t varian
     call(rdram, ctx, func_8004C30C, {mips::lhu(rdram, mips::addr(S::animated_texture)), float_gpr(R::animated_rate), 0});
 }
 
-void add_elements(std::uint8_t* rdram, gpr table, std::uint32_t variant) {
+}  // namespace
+
+void translated::carousel::add_elements(std::uint8_t* rdram, gpr table, std::uint32_t variant) {
     set16(rdram, S::elements_added, 0);
     set16(rdram, S::element_count, S::all_elements);
     for (std::uint32_t i = 0; i < S::all_elements; ++i) {
@@ -138,8 +140,6 @@ void add_elements(std::uint8_t* rdram, gpr table, std::uint32_t variant) {
         set16(rdram, S::elements_added, i + 1);
     }
 }
-
-}  // namespace
 
 void translated::carousel::place_element(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i, gpr e, std::uint32_t variant,
                                          gpr buffer) {
@@ -384,7 +384,7 @@ void ovl1_func_8009A3F4(std::uint8_t* rdram, RegisterContext* ctx) {
         set32(rdram, S::result, widget_cancelled);
         return;
     }
-    add_elements(rdram, translated::support::checked(routine, table, table_size), variant);
+    translated::carousel::add_elements(rdram, translated::support::checked(routine, table, table_size), variant);
 
     load_models(rdram, ctx, variant, buffer);
     element_pass(rdram, ctx, variant, buffer);

@@ -49,6 +49,10 @@ mips::gpr model_name(std::uint8_t* rdram, mips::gpr name);
 // slot holding the current code made the current and the selected slot
 // (both kept when none holds it).
 void preselect(std::uint8_t* rdram, std::uint32_t kind);
+// The 48 elements of the list added to the table in index order, their
+// names and flags, element 47 named by the variant's string, and the
+// indexes the scene keeps by name.
+void add_elements(std::uint8_t* rdram, mips::gpr table, std::uint32_t variant);
 // Element i at e placed on its layout entry (element 47 on the variant's
 // place), with its animation path when the layout has one; names
 // formatted into `buffer`. A missing placement entry stops naming it.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "carousel/carousel_support.h"
@@ -309,6 +310,31 @@ TEST_F(Placement, TheVariantsElementStandsOnTheStageAtTheVariantsPlaceAndScale) 
     place(47, false, 3);
     EXPECT_EQ(vec_at(field(E::position)), (Vec{12.0f, 13.0f, 14.0f}));
     EXPECT_EQ(read_float(field(E::scale)), 0.5f);
+}
+
+TEST_F(SceneSetUp, TheFortyEightElementsInOrderWithTheirIndexesKeptByName) {
+    constexpr std::uint32_t table = 0x80380000u, variant_name = 0x80372100u;
+    using E = CarouselElement;
+    for (std::uint32_t b = 0; b < S::table_room * E::size; b += 4) write_u32(table + b, 0xA5A5A5A5u);
+    write_u32(T::variant_string(3), variant_name);
+    translated::carousel::add_elements(rdram, mips::addr(table), 3);
+    EXPECT_EQ(read_u16(S::elements_added), 48u);
+    EXPECT_EQ(read_u16(S::element_count), 48u);
+    const auto at = [&](std::uint32_t i) { return table + E::size * i; };
+    EXPECT_EQ(read_u32(at(0) + E::visibility_key), 0x800961BCu);
+    EXPECT_EQ(read_u16(at(0) + E::flags), 0x000Eu);
+    EXPECT_EQ(read_u32(at(12) + E::visibility_key), 0x80096230u);
+    EXPECT_EQ(read_u16(at(12) + E::flags), 0x1080u);
+    EXPECT_EQ(read_u32(at(43) + E::visibility_key), 0x800963B4u);
+    EXPECT_EQ(read_u32(at(47) + E::visibility_key), variant_name);
+    EXPECT_EQ(read_u16(at(47) + E::flags), 0x0822u);
+    EXPECT_EQ(read_u16(at(1) + E::flags + 2), 0xA5A5u) << "the lower half of the flags word is not the set-up's";
+    const std::pair<std::uint32_t, std::uint32_t> kept[] = {{S::first_element, 0}, {S::element2_index, 2}, {S::shown_with_side, 7},
+                                                            {S::shown_with_id8, 8}, {S::travelling, 33},   {S::scrolling_a, 44},
+                                                            {S::scrolling_b, 45},   {S::fixed_last, 46},    {S::fixed_third, 47}};
+    for (const auto& [global, index] : kept) EXPECT_EQ(read_u16(global), index) << std::hex << global;
+    EXPECT_EQ(read_u16(S::last_added), 43u) << "the last element without an index of its own";
+    EXPECT_EQ(read_u32(at(S::table_room - 1) + E::visibility_key), 0xA5A5A5A5u) << "room for 56, 48 added";
 }
 
 using LayoutDeath = Layout;
