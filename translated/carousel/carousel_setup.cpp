@@ -278,7 +278,9 @@ void start_sounds(std::uint8_t* rdram, RegisterContext* ctx) {
     }
 }
 
-void entry_quads(std::uint8_t* rdram, RegisterContext* ctx) {
+}  // namespace
+
+void translated::carousel::build_entry_quads(std::uint8_t* rdram, RegisterContext* ctx) {
     for (std::uint32_t code = S::first_code; code <= S::last_code; ++code) {
         const gpr e = translated::carousel::element_at(rdram, routine, code);
         if ((mips::lhu(rdram, e + E::flags) & R::has_emitter) != 0)
@@ -290,6 +292,8 @@ void entry_quads(std::uint8_t* rdram, RegisterContext* ctx) {
         set32(rdram, S::quad_height(code - 1), R::unset_quad_height);
     }
 }
+
+namespace {
 
 void set_up_texts(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t variant) {
     const gpr list = word_at(rdram, S::draw_list);
@@ -400,6 +404,6 @@ void ovl1_func_8009A3F4(std::uint8_t* rdram, RegisterContext* ctx) {
     set8(rdram, S::listener_started, 0);
     set8(rdram, S::state, carousel_state::entry);
     call(rdram, ctx, ovl1_func_8009C6AC, {variant});
-    entry_quads(rdram, ctx);
+    translated::carousel::build_entry_quads(rdram, ctx);
     set_up_texts(rdram, ctx, variant);
 }

@@ -53,6 +53,9 @@ void preselect(std::uint8_t* rdram, std::uint32_t kind);
 // names and flags, element 47 named by the variant's string, and the
 // indexes the scene keeps by name.
 void add_elements(std::uint8_t* rdram, mips::gpr table, std::uint32_t variant);
+// Codes 1..8: the emitter of those flagged for one, the picture quad with
+// the code's picture, and the slot's quad height that no height equals.
+void build_entry_quads(std::uint8_t* rdram, RegisterContext* ctx);
 // Element i at e placed on its layout entry (element 47 on the variant's
 // place), with its animation path when the layout has one; names
 // formatted into `buffer`. A missing placement entry stops naming it.
