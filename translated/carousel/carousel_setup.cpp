@@ -183,50 +183,44 @@ void translated::carousel::place_element(std::uint8_t* rdram, RegisterContext* c
     mips::sw(rdram, e + E::animation_time, 0);
 }
 
-namespace {
+void translated::carousel::build_element(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i, std::uint32_t variant,
+                                         gpr buffer, std::uint32_t& leader) {
+    const gpr e = translated::carousel::element_at(rdram, routine, i);
+    const gpr name = mips::lw(rdram, e + E::visibility_key);
+    const char ending = translated::carousel::name_ending(rdram, name);
+    const bool member = ending >= '2' && ending <= '9';
+    // The heap's block is not cleared: every element is marked one way or the other.
+    mips::sb(rdram, e + E::group_member, member ? 1 : 0);
+    if (member) mips::sb(rdram, e + E::group_leader, leader);
+    if (ending == '1') leader = i;
 
-void element_pass(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t variant, gpr buffer) {
-    std::uint32_t leader = 0;
-    for (std::uint32_t i = 0; i < translated::carousel::elements_in_use(rdram); ++i) {
-        const gpr e = translated::carousel::element_at(rdram, routine, i);
-        const gpr name = mips::lw(rdram, e + E::visibility_key);
-        const char ending = translated::carousel::name_ending(rdram, name);
-        const bool member = ending >= '2' && ending <= '9';
-        // The heap hands the table over as it was: every element says.
-        mips::sb(rdram, e + E::group_member, member ? 1 : 0);
-        if (member) mips::sb(rdram, e + E::group_leader, leader);
-        if (ending == '1') leader = i;
+    const bool hidden_id8 = i == translated::carousel::index_at(rdram, S::shown_with_id8) && byte_at(rdram, S::show_id8) == 0;
+    const gpr model_name = hidden_id8 ? mips::addr(K::id8_hidden_model) : translated::carousel::model_name(rdram, name);
+    const gpr model = call(rdram, ctx, func_8004E714, {model_name});
+    if (model == 0) missing(rdram, "no model instance of the element's model", model_name);
+    translated::support::checked(routine, model, ModelInstance::matrix + mtx43::size);
+    mips::sw(rdram, e + E::model, model);
+    mips::sw(rdram, model + ModelInstance::lod_distances, mips::addr(T::model_hook));
 
-        const bool hidden_id8 = i == translated::carousel::index_at(rdram, S::shown_with_id8) && byte_at(rdram, S::show_id8) == 0;
-        const gpr model_name = hidden_id8 ? mips::addr(K::id8_hidden_model) : translated::carousel::model_name(rdram, name);
-        const gpr model = call(rdram, ctx, func_8004E714, {model_name});
-        if (model == 0) missing(rdram, "no model instance of the element's model", model_name);
-        translated::support::checked(routine, model, ModelInstance::matrix + mtx43::size);
-        mips::sw(rdram, e + E::model, model);
-        mips::sw(rdram, model + ModelInstance::lod_distances, mips::addr(T::model_hook));
+    translated::carousel::place_element(rdram, ctx, i, e, variant, buffer);
 
-        translated::carousel::place_element(rdram, ctx, i, e, variant, buffer);
-
-        const std::uint32_t flags = mips::lhu(rdram, e + E::flags);
-        if ((flags & R::parts_marked) != 0) call(rdram, ctx, func_80050DC0, {model, 0, R::marked_part_bits, 0});
-        if ((flags & R::builds_matrix) != 0) {
-            const gpr m = model + ModelInstance::matrix;
-            const gpr s = mips::lw(rdram, e + E::scale);
-            call(rdram, ctx, func_800180F0, {m, s, s, s});
-            call(rdram, ctx, func_80017EDC, {m, mips::lw(rdram, e + E::rotation)});
-            call(rdram, ctx, func_80017F78, {m, mips::lw(rdram, e + E::rotation + 4)});
-            call(rdram, ctx, func_80018014, {m, mips::lw(rdram, e + E::rotation + 8)});
-            call(rdram, ctx, func_80017E4C,
-                 {m, mips::lw(rdram, e + E::position), mips::lw(rdram, e + E::position + 4), mips::lw(rdram, e + E::position + 8)});
-        }
-        if ((flags & R::has_quad) != 0) {
-            const std::uint32_t picture = (flags & R::quad_picture_10) != 0 ? R::picture_10 : R::picture_11;
-            call(rdram, ctx, ovl1_func_8009F110, {e + E::quad, picture_handle(rdram, picture), mips::addr(T::quad_colour)});
-        }
+    const std::uint32_t flags = mips::lhu(rdram, e + E::flags);
+    if ((flags & R::parts_marked) != 0) call(rdram, ctx, func_80050DC0, {model, 0, R::marked_part_bits, 0});
+    if ((flags & R::builds_matrix) != 0) {
+        const gpr m = model + ModelInstance::matrix;
+        const gpr s = mips::lw(rdram, e + E::scale);
+        call(rdram, ctx, func_800180F0, {m, s, s, s});
+        call(rdram, ctx, func_80017EDC, {m, mips::lw(rdram, e + E::rotation)});
+        call(rdram, ctx, func_80017F78, {m, mips::lw(rdram, e + E::rotation + 4)});
+        call(rdram, ctx, func_80018014, {m, mips::lw(rdram, e + E::rotation + 8)});
+        call(rdram, ctx, func_80017E4C,
+             {m, mips::lw(rdram, e + E::position), mips::lw(rdram, e + E::position + 4), mips::lw(rdram, e + E::position + 8)});
+    }
+    if ((flags & R::has_quad) != 0) {
+        const std::uint32_t picture = (flags & R::quad_picture_10) != 0 ? R::picture_10 : R::picture_11;
+        call(rdram, ctx, ovl1_func_8009F110, {e + E::quad, picture_handle(rdram, picture), mips::addr(T::quad_colour)});
     }
 }
-
-}  // namespace
 
 void translated::carousel::read_paths_and_points(std::uint8_t* rdram, RegisterContext* ctx, gpr buffer) {
     const gpr layout = word_at(rdram, S::layout);
@@ -391,7 +385,9 @@ void ovl1_func_8009A3F4(std::uint8_t* rdram, RegisterContext* ctx) {
     translated::carousel::add_elements(rdram, translated::support::checked(routine, table, table_size), variant);
 
     load_models(rdram, ctx, variant, buffer);
-    element_pass(rdram, ctx, variant, buffer);
+    std::uint32_t leader = 0;
+    for (std::uint32_t i = 0; i < translated::carousel::elements_in_use(rdram); ++i)
+        translated::carousel::build_element(rdram, ctx, i, variant, buffer, leader);
     constexpr std::uint32_t scrolling[] = {S::scrolling_a, S::scrolling_b, S::fixed_third};
     const std::uint32_t marked = translated::carousel::elements_in_use(rdram) == S::all_elements ? 3 : 2;
     for (std::uint32_t k = 0; k < marked; ++k) {

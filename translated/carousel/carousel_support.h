@@ -56,6 +56,11 @@ void add_elements(std::uint8_t* rdram, mips::gpr table, std::uint32_t variant);
 // Codes 1..8: the emitter of those flagged for one, the picture quad with
 // the code's picture, and the slot's quad height that no height equals.
 void build_entry_quads(std::uint8_t* rdram, RegisterContext* ctx);
+// Element i of the table: its group mark (leader: the index of the latest
+// name ending in '1', updated), model, placement and path, parts bits,
+// matrix and picture quad; a missing model stops naming it.
+void build_element(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i, std::uint32_t variant, mips::gpr buffer,
+                   std::uint32_t& leader);
 // Element i at e placed on its layout entry (element 47 on the variant's
 // place), with its animation path when the layout has one; names
 // formatted into `buffer`. A missing placement entry stops naming it.

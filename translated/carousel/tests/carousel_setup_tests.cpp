@@ -14,6 +14,7 @@
 #include "carousel/carousel_support.h"
 #include "carousel/tests/carousel_fixture.h"
 #include "carousel/tests/carousel_frame_fixture.h"
+#include "assets/assets.h"
 #include "records/frontend.h"
 #include "records/frontend_shared.h"
 #include "records/game_progress.h"
@@ -336,6 +337,46 @@ TEST_F(SceneSetUp, TheFortyEightElementsInOrderWithTheirIndexesKeptByName) {
     EXPECT_EQ(read_u16(S::last_added), 43u) << "the last element without an index of its own";
     EXPECT_EQ(read_u32(at(S::table_room - 1) + E::visibility_key), 0xA5A5A5A5u) << "room for 56, 48 added";
 }
+
+struct ModelCase {
+    const char* name;
+    std::uint32_t index;
+    std::uint32_t show_id8;
+    const char* element;
+    const char* model;  // the name the stop quotes
+};
+
+class MissingModel : public CarouselTest, public ::testing::WithParamInterface<ModelCase> {};
+
+// No model is loaded: the first lookup stops, quoting the model name the
+// element asked for.
+TEST_P(MissingModel, StopsNamingTheModelTheElementAskedFor) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ModelCase& c = GetParam();
+    constexpr std::uint32_t table = 0x80380000u, names = 0x80372000u;
+    write_u32(S::elements, table);
+    write_u16(S::element_count, 9);
+    write_u16(S::shown_with_id8, 8);
+    write_u8(S::show_id8, c.show_id8);
+    write_cstring(K::id8_hidden_model, "shrouded");
+    write_cstring(names, c.element);
+    write_u32(table + CarouselElement::size * c.index + CarouselElement::visibility_key, names);
+    call(func_8004DBE0);  // the registry empty, as the set-up leaves it before the model files
+    std::uint32_t leader = 0;
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            translated::carousel::build_element(rdram, &ctx, c.index, 0, mips::addr(0x80360000u), leader);
+        },
+        std::string("ovl1_func_8009A3F4: no model instance of the element's model \"") + c.model + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingModel,
+                         ::testing::Values(ModelCase{"ElementEightWithoutIdEightTakesTheFixedName", 8, 0, "xcrate8", "shrouded"},
+                                           ModelCase{"ElementEightWithIdEightItsOwn", 8, 1, "xcrate8", "crate8"},
+                                           ModelCase{"AnotherElementItsOwn", 3, 0, "xlamp*1", "lamp"},
+                                           ModelCase{"AHashSecondAsksForNoName", 3, 1, "x#lamp", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using LayoutDeath = Layout;
 using PlacementDeath = Placement;
