@@ -1,9 +1,10 @@
-// The set-up's readings of its tables and names: the preselected entry and
-// its slot, the model name cut from an element's name and the name's last
-// character that makes group members, the camera paths and points read
-// from a layout planted in a heap block (and the stop naming one it lacks),
-// and a scene whose element table the heap could not give, which ends as
-// cancelled on its first frame.
+// The set-up's parts: the preselected entry and its slot, the model name
+// cut from an element's name and the name's last character, the element
+// list and the indexes kept by name, the model each element asks for (seen
+// through the stop when none is loaded), its placement and animation path,
+// the camera paths and points read from a layout planted in a heap block
+// (and the stop naming one it lacks), and a scene whose element table the
+// heap could not give, which ends as cancelled on its first frame.
 #include <gtest/gtest.h>
 
 #include <cstdint>
