@@ -22,6 +22,10 @@
 // a0 current eye, a1 current target: starts a transition from them.
 [[gnu::noinline]] void ovl1_func_8009FB78(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 controller index, a1 kind to preselect, a2 availability mask, a3
+// variant index: the scene set up and its first frame run.
+[[gnu::noinline]] void ovl1_func_8009A3F4(std::uint8_t* rdram, RegisterContext* ctx);
+
 // a0 element index: entered at the head of the view's 3D chain unless the
 // visibility test finds it outside the view.
 [[gnu::noinline]] void ovl1_func_8009A300(std::uint8_t* rdram, RegisterContext* ctx);

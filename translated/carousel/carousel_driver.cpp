@@ -72,6 +72,12 @@ void ovl1_func_8009BDF0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_8009BDF0");
     const std::uint32_t variant = lo32(ctx->r[mips::a0]) & 0xFF;
     const translated::support::Frame frame(rdram, ctx, 0x28, 0x24);
+    // A set-up the heap could not give its element table has no scene: it
+    // ends on this first frame with its cancelled result.
+    if (word_at(rdram, S::elements) == 0) {
+        ctx->r[mips::v0] = word_at(rdram, S::result);
+        return;
+    }
     const gpr view = mips::addr(S::view);
     call(rdram, ctx, ovl1_func_800BD404, {});
     const float step = mips::fpr_s(ctx, 0);

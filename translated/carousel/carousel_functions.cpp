@@ -7,6 +7,7 @@ namespace {
 // MIPS sizes up to the next routine; an overlay's spans are derived anew.
 constexpr FunctionEntry functions[] = {
     {ovl1_func_8009A300, section_overlay1, 0x8009A300, 0xF4},
+    {ovl1_func_8009A3F4, section_overlay1, 0x8009A3F4, 0x19FC},
     {ovl1_func_8009BDF0, section_overlay1, 0x8009BDF0, 0x42C},
     {ovl1_func_8009C21C, section_overlay1, 0x8009C21C, 0x490},
     {ovl1_func_8009C6AC, section_overlay1, 0x8009C6AC, 0x254C},

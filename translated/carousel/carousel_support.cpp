@@ -2,7 +2,9 @@
 
 #include "common/routine_support.h"
 #include "menu_support/menu_support.h"
+#include "sdk/sdk_format.h"
 #include "records/carousel.h"
+#include "records/frontend_shared.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
 
@@ -72,6 +74,45 @@ std::uint32_t checked_code(const char* routine, std::uint32_t code) {
 
 std::uint32_t slot_code(std::uint8_t* rdram, const char* routine, std::uint32_t slot) {
     return checked_code(routine, byte_at(rdram, CarouselTables::slot_code(checked_slot(routine, slot))));
+}
+
+namespace {
+// Longer than any name of the element list.
+constexpr std::uint32_t longest_name = 256;
+}  // namespace
+
+char name_ending(std::uint8_t* rdram, mips::gpr name) {
+    const std::uint32_t length = sdk::text_length(rdram, name, longest_name);
+    return length == 0 ? '\0' : static_cast<char>(mips::lbu(rdram, mips::addu(name, length - 1)));
+}
+
+mips::gpr model_name(std::uint8_t* rdram, mips::gpr name) {
+    const mips::gpr to = mips::addr(records::caption_buffer);
+    std::uint32_t n = 0;
+    if (sdk::text_length(rdram, name, longest_name) > 0) {
+        for (mips::gpr from = mips::addu(name, 1); n + 1 < records::carousel_rule::model_name_room && mips::in_rdram(from, 1);
+             from = mips::addu(from, 1)) {
+            const std::uint32_t c = mips::lo32(mips::lbu(rdram, from));
+            if (c == 0 || c == '*' || c == '#') break;
+            mips::sb(rdram, to + n++, c);
+        }
+    }
+    mips::sb(rdram, to + n, 0);
+    return to;
+}
+
+void preselect(std::uint8_t* rdram, std::uint32_t kind) {
+    std::uint32_t current = 0;
+    for (std::uint32_t code = CarouselScene::first_code; code <= CarouselScene::last_code && current == 0; ++code)
+        if (byte_at(rdram, CarouselTables::kind(code)) == kind) current = code;
+    mips::sb(rdram, mips::addr(CarouselScene::current_code), current);
+    for (std::uint32_t slot = 0; slot < CarouselScene::slot_count; ++slot) {
+        if (byte_at(rdram, CarouselTables::slot_code(slot)) == current) {
+            mips::sb(rdram, mips::addr(CarouselScene::current_slot), slot);
+            mips::sb(rdram, mips::addr(CarouselScene::selected_slot), slot);
+            return;
+        }
+    }
 }
 
 std::uint32_t pressed(std::uint8_t* rdram, RegisterContext* ctx) {

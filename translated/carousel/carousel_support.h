@@ -39,6 +39,38 @@ void enter_node(std::uint8_t* rdram, const char* routine, mips::gpr node);
 // of bad data stops here rather than reading host memory.
 mips::gpr checked_spline(std::uint8_t* rdram, const char* routine, mips::gpr spline);
 
+// The set-up's readings of an element's name (its first character a
+// prefix): the last character, 0 for an empty name; the model's name, the
+// rest up to the first '*' or '#', at most 31 characters copied into
+// caption_buffer, whose address is returned.
+char name_ending(std::uint8_t* rdram, mips::gpr name);
+mips::gpr model_name(std::uint8_t* rdram, mips::gpr name);
+// The first code whose kind is `kind` made the current code, and the first
+// slot holding the current code made the current and the selected slot
+// (both kept when none holds it).
+void preselect(std::uint8_t* rdram, std::uint32_t kind);
+// The 48 elements of the list added to the table in index order, their
+// names and flags, element 47 named by the variant's string, and the
+// indexes the scene keeps by name.
+void add_elements(std::uint8_t* rdram, mips::gpr table, std::uint32_t variant);
+// Codes 1..8: the emitter of those flagged for one, the picture quad with
+// the code's picture, and the slot's quad height that no height equals.
+void build_entry_quads(std::uint8_t* rdram, RegisterContext* ctx);
+// Element i of the table: its group mark (leader: the index of the latest
+// name ending in '1', updated), model, placement and path, parts bits,
+// matrix and picture quad; a missing model stops naming it.
+void build_element(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i, std::uint32_t variant, mips::gpr buffer,
+                   std::uint32_t& leader);
+// Element i at e placed on its layout entry (element 47 on the variant's
+// place), with its animation path when the layout has one; names
+// formatted into `buffer`. A missing placement entry stops naming it.
+void place_element(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i, mips::gpr e, std::uint32_t variant,
+                   mips::gpr buffer);
+// The six camera paths and the intro and close-up points read from the
+// scene's layout, their names formatted into `buffer`; a missing one stops
+// naming it and the set-up.
+void read_paths_and_points(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr buffer);
+
 // The newly pressed buttons of the scene's controller.
 std::uint32_t pressed(std::uint8_t* rdram, RegisterContext* ctx);
 

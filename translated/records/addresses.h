@@ -569,8 +569,9 @@ inline constexpr std::uint32_t opening_scene_entry = 0x800A8B80;          // ovl
 inline constexpr std::uint32_t ending_text_entry = 0x800B8098;            // ovl1_func_800B8098(a0 0)
 inline constexpr std::uint32_t timed_notice_entry = 0x800B966C;           // ovl1_func_800B966C(a0 0)
 inline constexpr std::uint32_t extras_entry = 0x800B9EA0;                 // ovl1_func_800B9EA0(a0 0)
-// The carousel scene: reached by address, its frame and tear-down with it,
-// until its set-up lands and the scene can run whole under the loop's tests.
+// The carousel scene has landed whole; reached by address so that the
+// loop's tests stand in for it, as it runs on its scene layout, models,
+// pictures, texts and sound (the entry screen's way).
 inline constexpr std::uint32_t carousel_setup_entry = 0x8009A3F4;  // ovl1_func_8009A3F4(a0 controller, a1 kind, a2 mask, a3 variant)
 inline constexpr std::uint32_t carousel_frame_entry = 0x8009BDF0;  // ovl1_func_8009BDF0(a0 variant): v0 0xFFFFFF running
 inline constexpr std::uint32_t carousel_teardown_entry = 0x8009F7D4;  // ovl1_func_8009F7D4

@@ -75,8 +75,10 @@ struct CarouselElement {
     static constexpr std::uint32_t sound_live = 0x230;       // u32: the sound's SoundEmitter flags, non-zero while it exists
     static constexpr std::uint32_t sound_parameter = 0x26C;  // u16 handed to the sound system
     static constexpr std::uint32_t travel_direction = 0x26E; // u16: 0 forward, 0xFFFF back
+    static constexpr std::uint32_t group_member = 0x270;     // byte: 1 when its name ends in '2'..'9'
     static constexpr std::uint32_t entered = 0x271;          // byte: 1 when in this frame's draw chain
     static constexpr std::uint32_t sound_byte = 0x273;       // byte handed to the sound update
+    static constexpr std::uint32_t group_leader = 0x274;     // byte: the last element before it whose name ends in '1'
     static constexpr std::uint32_t size = 632;
 
     // Bits of flags.
@@ -99,11 +101,37 @@ static_assert(PictureQuad::mesh == PictureQuad::node + ModelNode::size);
 static_assert(PictureQuad::group == PictureQuad::mesh + ModelMesh::size);
 static_assert(PictureQuad::points == PictureQuad::group + PrimitiveGroup::size);
 
-// The placement entry an element stands on.
+// The placement entry an element stands on, and the path entries of the
+// scene's layout (a LevelRecord of records/level.h) as the scene reads them.
 struct CarouselPlacement {
     static constexpr std::uint32_t position = 0x10;  // 3 floats
     static constexpr std::uint32_t height = 0x14;    // float: the position's y
+    static constexpr std::uint32_t rotation = 0x1C;  // 3 floats
+    static constexpr std::uint32_t scale = 0x28;     // float
+    static constexpr std::uint32_t path_length = 0x40;  // float of a path entry
+    static constexpr std::uint32_t path_float = 0x44;   // float of a path entry
 };
+
+// The elements the set-up adds, in index order: the name (its first
+// character a prefix) and the set-up's 16-bit flags, the upper half of
+// CarouselElement::flags. Element 47's name is the variant's string.
+struct CarouselElementListEntry {
+    std::uint32_t name;
+    std::uint32_t flags;
+};
+inline constexpr CarouselElementListEntry carousel_element_list[47] = {
+    {0x800961BC, 0x000E}, {0x800961C4, 0x0621}, {0x800961D4, 0x0621}, {0x800961DC, 0x0621}, {0x800961E4, 0x0621},
+    {0x800961EC, 0x0621}, {0x800961F4, 0x0221}, {0x800961FC, 0x0421}, {0x80096208, 0x0621}, {0x80096214, 0x0180},
+    {0x8009621C, 0x0180}, {0x80096224, 0x1080}, {0x80096230, 0x1080}, {0x8009623C, 0x1080}, {0x80096248, 0x1080},
+    {0x80096254, 0x1080}, {0x80096260, 0x1080}, {0x8009626C, 0x1080}, {0x80096278, 0x0042}, {0x80096284, 0x0042},
+    {0x80096290, 0x0042}, {0x8009629C, 0x0042}, {0x800962A8, 0x0042}, {0x800962B4, 0x0002}, {0x800962C0, 0x0002},
+    {0x800962CC, 0x0002}, {0x800962D8, 0x0002}, {0x800962E4, 0x0002}, {0x800962F0, 0x0002}, {0x800962FC, 0x0002},
+    {0x8009630C, 0x0002}, {0x8009631C, 0x0002}, {0x8009632C, 0x0002}, {0x8009633C, 0x0000}, {0x80096344, 0x0016},
+    {0x80096350, 0x0016}, {0x8009635C, 0x0016}, {0x80096368, 0x0016}, {0x80096374, 0x0016}, {0x80096380, 0x0012},
+    {0x80096390, 0x0012}, {0x8009639C, 0x0012}, {0x800963A8, 0x0012}, {0x800963B4, 0x0012}, {0x800963C0, 0x0820},
+    {0x800963D0, 0x0820}, {0x800963E0, 0x0026},
+};
+inline constexpr std::uint32_t carousel_variant_element_flags = 0x0822;
 
 // The scene's state: globals of the front-end overlay's data.
 struct CarouselScene {
@@ -177,7 +205,12 @@ struct CarouselScene {
     static constexpr std::uint32_t speech_timer = 0x800BED74;       // float
     static constexpr std::uint32_t speech = 0x800BED78;             // u32: running SpeechSequence, 0 = none
     static constexpr std::uint32_t quad_heights = 0x800BED80;       // float per slot: height of its quad's alpha
+    static constexpr std::uint32_t elements_added = 0x800BEDA0;     // u16: records the set-up added
     static constexpr std::uint32_t element_count = 0x800BEDA2;      // u16: records in use
+    static constexpr std::uint32_t animated_texture = 0x800BEDA4;   // u16: the set-up's running texture entry
+    static constexpr std::uint32_t last_added = 0x800BEDA6;         // u16: the index of the latest element added but 47
+    static constexpr std::uint32_t fixed_last = 0x800BEDAE;         // u16 element index
+    static constexpr std::uint32_t first_element = 0x800BEDB0;      // u16 element index
     static constexpr std::uint32_t travelling = 0x800BEDA8;         // u16 element index
     static constexpr std::uint32_t scrolling_a = 0x800BEDAA;        // u16 element index, always in the first pass
     static constexpr std::uint32_t scrolling_b = 0x800BEDAC;        // u16 element index, always in the first pass
@@ -191,6 +224,13 @@ struct CarouselScene {
     static constexpr std::uint32_t status_fade = 0x800BEDDC;        // u32: cross-fade record in text page 2
     static constexpr std::uint32_t status_entry = 0x800BEDE0;       // byte: entry id the status caption shows
     static constexpr std::uint32_t caption_next = 0x800BDA28;       // byte 0..3: the caption ring's next buffer
+    static constexpr std::uint32_t layout = 0x800BD8CC;             // u32: the scene's layout (level file)
+    static constexpr std::uint32_t light = 0x800BE970;              // SceneLight: the view's one light
+    static constexpr std::uint32_t table_room = 56;                 // records the element table has room for
+    // The element indexes the set-up also keeps by name.
+    static constexpr std::uint32_t index_globals[][2] = {
+        {0, first_element}, {2, element2_index}, {7, shown_with_side}, {8, shown_with_id8}, {33, travelling},
+        {44, scrolling_a},  {45, scrolling_b},   {46, fixed_last},     {47, fixed_third}};
     static constexpr std::uint32_t all_elements = 48;
 
     // The frame step and the clock the driver keeps.
@@ -234,7 +274,16 @@ struct CarouselTables {
     static constexpr std::uint32_t speech_lists = 0x800BD838;    // u32 per code: 16-bit clip ids
     static constexpr std::uint32_t presentation_paths = 0x800BD928;   // byte per variant
     static constexpr std::uint32_t quad_template = 0x800BD988;        // the 4 primitives of a picture quad
+    static constexpr std::uint32_t title_colour = 0x800BD8D0;         // 3 bytes: page 0's element 0
     static constexpr std::uint32_t caption_colour = 0x800BD8D4;       // 3 bytes: the captions' red, green, blue
+    static constexpr std::uint32_t quad_colour = 0x800BD8D8;          // 4 bytes: byte 3 the picture quads' alpha
+    static constexpr std::uint32_t code_pictures = 0x800BD860;        // byte per code: its quad's picture
+    static constexpr std::uint32_t model_hook = 0x800BD720;           // put in word +4 of every element's instance
+    static constexpr std::uint32_t variant_strings = 0x800BD8DC;      // u32 per variant: element 47's name
+    static constexpr std::uint32_t variant_scales = 0x800BD93C;       // float per variant: element 47's scale
+    static constexpr std::uint32_t code_picture(std::uint32_t code) { return code_pictures + code; }
+    static constexpr std::uint32_t variant_string(std::uint32_t v) { return variant_strings + 4 * v; }
+    static constexpr std::uint32_t variant_scale(std::uint32_t v) { return variant_scales + 4 * v; }
     // Per entry status 0..11: two bytes, the second the status's text id.
     static constexpr std::uint32_t status_texts = 0x80096818;
     static constexpr std::uint32_t status_count = 12;
@@ -392,6 +441,38 @@ struct CarouselData {
     static constexpr std::uint32_t status_format = 0x8009682C;
     static constexpr std::uint32_t unknown_status_format = 0x80096834;
     static constexpr std::uint32_t unmarked_text = 0x800960FC;  // in place of the marked text
+    // The set-up.
+    static constexpr std::uint32_t raised_quad_scale = 0x80096548;  // slot 1's x scale times it, with the raise
+    static constexpr std::uint32_t hold_start = 0x8009654C;
+    static constexpr std::uint32_t view_field_of_view = 0x80096550;
+    static constexpr std::uint32_t view_near = 0x80096554;
+    static constexpr std::uint32_t view_far = 0x80096558;
+    static constexpr std::uint32_t light_colour = 0x8009655C;      // 3 floats
+    static constexpr std::uint32_t variant_x_with_path = 0x80096568;  // element 47's x when its variant has a presentation path
+    static constexpr std::uint32_t variant_x = 0x8009656C;
+    static constexpr std::uint32_t variant_y = 0x80096570;
+    static constexpr std::uint32_t variant_z = 0x80096574;
+    static constexpr std::uint32_t path_raise = 0x80096578;        // added to element 5's path height
+    static constexpr std::uint32_t path_float_default = 0x8009657C;
+    static constexpr std::uint32_t sound_roll_off = 0x80096580;
+    static constexpr std::uint32_t layout_name = 0x800961AC;
+    static constexpr std::uint32_t texture_file = 0x800963E8;
+    // The model files in load order; the fourth has two names, the eighth is
+    // loaded only with show_id8.
+    static constexpr std::uint32_t model_files_a[3] = {0x800963F8, 0x80096410, 0x80096428};
+    static constexpr std::uint32_t model_file_raised = 0x8009643C, model_file_plain = 0x80096450;
+    static constexpr std::uint32_t model_files_b[3] = {0x80096460, 0x80096470, 0x80096480};
+    static constexpr std::uint32_t model_file_id8 = 0x80096494;
+    static constexpr std::uint32_t model_file_c = 0x800964A8;
+    static constexpr std::uint32_t variant_model_format = 0x800964B8;  // the variant string's name, twice
+    static constexpr std::uint32_t model_file_last = 0x800964C8;
+    static constexpr std::uint32_t animated_texture_name = 0x800964DC, animated_frames_name = 0x800964E4;
+    static constexpr std::uint32_t id8_hidden_model = 0x800964FC;   // element 8's model while show_id8 is 0
+    static constexpr std::uint32_t variant_placement = 0x80096504;  // element 47's placement entry
+    static constexpr std::uint32_t animation_path_format = 0x8009650C;
+    static constexpr std::uint32_t camera_path_format = 0x80096518;
+    static constexpr std::uint32_t intro_point_format = 0x80096528;
+    static constexpr std::uint32_t close_up_point_format = 0x80096538;
 };
 
 // The carousel's caption ring (after records/frontend_shared.h's
@@ -452,6 +533,35 @@ inline constexpr std::uint32_t status_title_text = 93, status_marked_text = 95, 
 inline constexpr std::uint32_t unknown_status = 255;
 inline constexpr std::uint32_t marked_word_bit = 0x400;  // of the unlock flag word, statuses 2 and 3
 inline constexpr std::uint32_t marked_byte_bit_4 = 0x80, marked_byte_bit_5 = 0x10;  // of its upgrade byte
+// The set-up.
+inline constexpr std::uint32_t raised_picture = 11;        // code 5's picture with the raise
+inline constexpr std::uint32_t raised_code = 5;
+inline constexpr std::uint32_t show_id5_bit = 0x20, side_path_bit = 0x40;  // of the availability flags
+inline constexpr std::uint32_t draw_list_size = 8;
+inline constexpr std::uint32_t animation_entries = 16;
+inline constexpr float animated_rate = 12.0f;
+inline constexpr std::uint32_t builds_matrix = 0x0002, parts_marked = 0x0004, quad_picture_10 = 0x0080,
+                               has_quad = 0x00C0, has_emitter = 0x0200;  // the set-up's 16-bit flags
+inline constexpr std::uint32_t marked_part_bits = 0x40000, scrolling_part_bits = 0x60000;
+inline constexpr std::uint32_t picture_10 = 10, picture_11 = 11;
+inline constexpr std::uint32_t intro_points = 8, close_up_points = 9;
+inline constexpr std::uint32_t sound_set = 3, music_bank = 3, music_set = 3, speech_bank_keys[2] = {3, 4};
+inline constexpr std::uint32_t start_level = 122, start_ramps[2][2] = {{250, 254}, {6500, 253}};
+inline constexpr std::uint32_t ambient_sound = 20, ambient_volume = 80;
+// The positional sound of each kind 0..8; 0 none (kind 7).
+inline constexpr std::uint32_t kind_sounds[9] = {13, 16, 14, 17, 18, 45, 6, 0, 110};
+inline constexpr float kind_sound_distance = 10.0f;
+inline constexpr std::uint32_t kind_sound_flags = 15, kind_sound_volume = 90;
+inline constexpr std::uint32_t sound_parameter_start = 256;
+inline constexpr std::uint32_t title_text = 56, status_heading_text = 52;
+inline constexpr std::int32_t title_y = -163, caption_y = 117, status_heading_y = -130;
+inline constexpr std::uint32_t text_pages[2] = {0, 2};
+inline constexpr std::uint32_t text_page_font = 3, text_page_room = 128, text_page_levels = 10;
+inline constexpr std::uint32_t status_page_width = 512;
+inline constexpr std::uint32_t model_name_room = 32;       // caption_buffer: 31 characters and the end
+// In place of a slot's quad height, so that the first frame computes every
+// slot's alpha: a NaN equals no height, 0.0 included.
+inline constexpr std::uint32_t unset_quad_height = 0x7FC00000;
 }  // namespace carousel_rule
 
 }  // namespace translated::records

@@ -89,6 +89,7 @@ inline constexpr std::uint32_t progress_leave_after_extras = 0x400;  // progress
 inline constexpr std::uint32_t progress_second_pass_bit = 0x20;  // cleared at the top of every pass
 inline constexpr std::uint32_t progress_special_mission = 0x2000000;
 inline constexpr std::uint32_t code_full_list = 0x1;            // the list shows missions 0..15
+inline constexpr std::uint32_t code_raised_entry = 0x2;         // the carousel's fifth entry raised, its other picture
 inline constexpr std::uint32_t code_option_20 = 0x4;            // option bit 0x20 for every mission
 inline constexpr std::uint32_t code_option_40 = 0x8;            // option bit 0x40 for every mission
 inline constexpr std::uint32_t code_after_ending_text = 0x200000;  // main menu -> text screen -> main menu

@@ -21,10 +21,6 @@ constexpr std::span<const RegisterUse> nothing{};
 constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
 constexpr RegisterUse main_menu_reads[] = {{reg_a0, "0"}, {reg_a1, "the mode"}};
 constexpr RegisterUse outcome_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission statistics record"}, {reg_a2, "the mission"}, {reg_a3, "the mode"}};
-constexpr RegisterUse carousel_setup_reads[] = {{reg_a0, "the controller index (low byte)"},
-                                                {reg_a1, "the kind to preselect (low byte)"},
-                                                {reg_a2, "the availability mask"},
-                                                {reg_a3, "the variant index (low byte)"}};
 constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0xFFFFFE cancelled, else the choice"}};
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
@@ -111,7 +107,6 @@ constexpr StandInContract contracts[] = {
     {ending_text_entry, "ovl1_func_800B8098", section_overlay1, screen_zero_reads, 0, nothing},
     {timed_notice_entry, "ovl1_func_800B966C", section_overlay1, screen_zero_reads, 0, nothing},
     {extras_entry, "ovl1_func_800B9EA0", section_overlay1, screen_zero_reads, 0, nothing},
-    {carousel_setup_entry, "ovl1_func_8009A3F4", section_overlay1, carousel_setup_reads, 0, nothing},
     {wipe_edge_entry, "ovl1_func_800B3518", section_overlay1, wipe_edge_reads, 0, nothing},
     {profile_slot_entry, "ovl1_func_800AF450", section_overlay1, profile_slot_reads, 0, nothing},
     {profile_texts_entry, "ovl1_func_800AFA1C", section_overlay1, profile_texts_reads, 0, profile_texts_sets},

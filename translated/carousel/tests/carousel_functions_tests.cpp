@@ -23,7 +23,7 @@ TEST_F(Routines, EveryRoutineAnswersAtItsAddressWithinItsSpan) {
         EXPECT_EQ(vantor::get_function(f.vram), f.function) << std::hex << f.vram;
         sorted.push_back({f.function, f.vram - overlay_area, f.size});
     }
-    EXPECT_EQ(sorted.size(), 15u);
+    EXPECT_EQ(sorted.size(), 16u);
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
     const std::ptrdiff_t bad = translated::first_bad_span(sorted);
     EXPECT_EQ(bad, -1) << std::hex << (bad >= 0 ? sorted[static_cast<std::size_t>(bad)].offset : 0);

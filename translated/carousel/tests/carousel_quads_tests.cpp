@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "carousel/carousel_support.h"
 #include "carousel/tests/carousel_draw_fixture.h"
 #include "records/ground_sprites.h"
 
@@ -65,6 +66,22 @@ TEST_F(Quads, AnEntryAtHeightZeroIsComputedFromTheNaNPatternNotFromZero) {
     write_float(S::quad_height(3), std::numeric_limits<float>::quiet_NaN());
     quads();
     EXPECT_EQ(alpha(4), static_cast<int>(std::trunc(50.0f + 200.0f * (0.0f - 10.0f) / 20.0f)) & 0xFF);
+}
+
+// As the set-up leaves them: every entry's quad built afresh and its
+// height unset, so that the first frame computes every alpha, for an entry
+// standing at 0.0 as well.
+TEST_F(Quads, AfterTheSetUpsQuadsTheFirstFrameComputesEveryAlphaAnEntryAtZeroIncluded) {
+    write_float(element(4) + E::position + 4, 0.0f);
+    for (std::uint32_t s = 0; s < S::slot_count; ++s) write_float(S::quad_height(s), 0.0f);
+    translated::carousel::build_entry_quads(rdram, &ctx);
+    for (std::uint32_t s = 0; s < S::slot_count; ++s) EXPECT_EQ(read_u32(S::quad_height(s)), R::unset_quad_height) << s;
+    clear_alpha();
+    quads();
+    for (std::uint32_t code = 1; code <= 8; ++code) {
+        const float height = code == 4 ? 0.0f : 10.0f + static_cast<float>(code);
+        EXPECT_EQ(alpha(code), static_cast<int>(std::trunc(50.0f + 200.0f * (height - 10.0f) / 20.0f)) & 0xFF) << "code " << code;
+    }
 }
 
 struct GroundCase {

@@ -18,7 +18,7 @@ using translated::section_overlay1;
 
 // Widget screens that end at once with the given result.
 void add_widgets(translated::testing::StandIns& s, std::uint32_t result) {
-    s.add({"widget", carousel_setup_entry, section_overlay1, 0, {}, {}, {}, {}});
+    s.add_in_place_of_landed({"widget", carousel_setup_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
     s.add_in_place_of_landed({"widget", carousel_teardown_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
     for (std::uint32_t vram : {mission_list_build_entry, mission_list_teardown_entry})
         s.add_in_place_of_landed({"widget", vram, section_overlay1, 0, {}, {}, {}, {}}, entry_screen_stood_in);

@@ -343,7 +343,7 @@ private:
         screen("list", mission_list_build_entry, entry_screen_stood_in);
         widget("list frame", mission_list_frame_entry, &list_frames, entry_screen_stood_in);
         screen("list down", mission_list_teardown_entry, entry_screen_stood_in);
-        screen("carousel", carousel_setup_entry);
+        screen("carousel", carousel_setup_entry, carousel_stood_in);
         widget("carousel frame", carousel_frame_entry, &carousel_frames, carousel_stood_in);
         screen("carousel down", carousel_teardown_entry, carousel_stood_in);
     }

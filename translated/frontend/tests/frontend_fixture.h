@@ -29,10 +29,11 @@ inline constexpr std::uint32_t grade_news = GamePlayState::address + GamePlaySta
 // speech and pictures all running.
 inline constexpr const char* entry_screen_stood_in =
     "the entry screen runs on its scene, texts and pictures; these tests follow the loop around it";
-// The carousel's frame and tear-down have landed, its set-up not yet: they
-// run on the scene the set-up makes, so the loop's tests stand in for them.
+// The carousel has landed whole; the loop's tests still stand in for its
+// set-up, frame and tear-down, as it needs its scene layout, models,
+// pictures, texts and sound all running.
 inline constexpr const char* carousel_stood_in =
-    "the carousel's frame and tear-down run on the scene its set-up makes; these tests follow the loop around it";
+    "the carousel runs on its scene layout, models, pictures, texts and sound; these tests follow the loop around it";
 inline constexpr const char* text_scene_stood_in =
     "the scrolling-text scene runs on its scene file, models, texts and sound; these tests follow the loop around it";
 

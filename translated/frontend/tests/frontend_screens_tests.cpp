@@ -22,7 +22,7 @@ using translated::testing::StandInRegisters;
 class WidgetScreens : public FrontendTest {
 protected:
     void add_carousel(std::vector<std::uint32_t> frames) {
-        stand_ins.add({"build", carousel_setup_entry, section_overlay1, 0, {}, {}, {}, {}});
+        stand_ins.add_in_place_of_landed({"build", carousel_setup_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
         add_frame({"frame", carousel_frame_entry, section_overlay1, 0, {}, std::move(frames), {}, {}}, carousel_stood_in);
         stand_ins.add_in_place_of_landed({"down", carousel_teardown_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
         bind();
