@@ -73,6 +73,14 @@
 // The loader job's body: a0 its argument (the job id first). Never returns.
 [[gnu::noinline]] void ovl1_func_800BC5B8(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the profile picture slots ------------------------------------------------------------
+
+// Every slot field but the profile's name back to its reset value.
+[[gnu::noinline]] void ovl1_func_800AF3D0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 slot byte, a1 picture name: the slot asks for that picture; a1 0, a2
+// frame step (float bits): the slots' per-frame fades, loads and opacity.
+[[gnu::noinline]] void ovl1_func_800AF450(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- the menu panel's lines ------------------------------------------------------------
 
 // a0 panel, a1 frame step, a2 fade, a3 1 for the items' alphas, sp+16 1

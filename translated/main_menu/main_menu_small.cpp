@@ -209,7 +209,7 @@ void ovl1_func_800BC448(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr slot = mips::lo32(ctx->r[mips::a0]) & 0xFF;
     const gpr name = ctx->r[mips::a1];
     const Frame frame(rdram, ctx, 24, 20);
-    call_address(rdram, ctx, profile_slot_entry, {slot, name, 0});
+    call(rdram, ctx, ovl1_func_800AF450, {slot, name, 0});
 }
 
 void ovl1_func_800BC5B8(std::uint8_t* rdram, RegisterContext* ctx) {

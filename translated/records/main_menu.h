@@ -217,6 +217,18 @@ struct MenuLineFade {
     static constexpr std::uint32_t current_slot = 0x800C0952;  // s8
 };
 
+// What the profile picture slots (FrontendSlot, records/frontend.h) read
+// of the overlay's data block.
+struct ProfileSlotData {
+    static constexpr std::uint32_t one = 0x80099484;          // float, the depth and opacity scales' reset
+    static constexpr std::uint32_t fade_top = 0x80099488;     // float, t's upper bound
+    static constexpr std::uint32_t threshold = 0x800994A4;    // float, 2^31 of the conversion
+    static constexpr std::uint32_t translucent = 0x800994A8;  // float: below it drawn translucent
+    static constexpr std::uint32_t alpha = 0x800994AC;        // float, opacity to the alpha byte
+    static constexpr std::uint32_t empty_name = 0x8009924C;   // the empty-slot picture's name
+    static constexpr std::uint32_t translucent_flags = 0x3;   // the sprite's low draw flags
+};
+
 // The title colour of the panel and the hint line.
 inline constexpr std::uint32_t menu_title_rgb = 0x800BDC6C;  // 3 bytes
 

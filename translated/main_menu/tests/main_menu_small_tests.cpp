@@ -23,6 +23,7 @@
 #include "records/model_mesh.h"
 #include "menu_support/menu_support.h"
 #include "records/code_check.h"
+#include "records/frontend.h"
 #include "records/game_progress.h"
 #include "records/menu_support.h"
 #include "menu_text/menu_text.h"
@@ -208,14 +209,14 @@ TEST_F(SmallRoutines, AnotherTitleWaitsWhileAChangeRuns) {
 }
 
 TEST_F(SmallRoutines, AProfileSlotIsAskedForThePictureByItsLowByte) {
-    stand_ins.add({"slot", profile_slot_entry, section_overlay1, 0, {}, {}, {}, {}});
-    bind();
+    using F = FrontendSlot;
+    write_cstring(name_at, "face3");
+    for (std::uint32_t i = 0; i < F::count; ++i) write_u8(F::at(i) + F::state, F::idle);
     call_v0(ovl1_func_800BC448, {0x102u, name_at});
-    const auto slots = calls_of("slot");
-    ASSERT_EQ(slots.size(), 1u);
-    EXPECT_EQ(slots[0].a[0], 2u);
-    EXPECT_EQ(slots[0].a[1], name_at);
-    EXPECT_EQ(slots[0].a[2], 0u);
+    EXPECT_EQ(read_cstring(F::at(2) + F::picture), "face3");
+    EXPECT_EQ(read_u8(F::at(2) + F::state), F::requested);
+    EXPECT_EQ(read_u8(F::at(0) + F::state), F::idle);
+    EXPECT_EQ(read_u8(F::at(1) + F::state), F::idle);
 }
 
 TEST_F(SmallRoutines, TheSlotTextsTakeTheFadesAlphaAsAnUnsignedByte) {
