@@ -81,6 +81,17 @@
 // frame step (float bits): the slots' per-frame fades, loads and opacity.
 [[gnu::noinline]] void ovl1_func_800AF450(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the profile carousel ---------------------------------------------------------------
+
+// The slots from the saved profiles, their pictures asked for, the carousel placed.
+[[gnu::noinline]] void ovl1_func_800AF1C8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 frame step (float bits): the running turn, its text fade and switch.
+[[gnu::noinline]] void ovl1_func_800AF81C(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 phase: the three slot pictures' places, depths and scales.
+[[gnu::noinline]] void ovl1_func_800AFB64(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 19 unpacked grades or 0: the counts line and its caption in group 8.
+[[gnu::noinline]] void ovl1_func_800AFDAC(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- the menu panel's lines ------------------------------------------------------------
 
 // a0 panel, a1 frame step, a2 fade, a3 1 for the items' alphas, sp+16 1

@@ -8,8 +8,12 @@ namespace {
 constexpr FunctionEntry functions[] = {
     {ovl1_func_800AECC8, section_overlay1, 0x800AECC8, 0x224},
     {ovl1_func_800AEEEC, section_overlay1, 0x800AEEEC, 0x2DC},
+    {ovl1_func_800AF1C8, section_overlay1, 0x800AF1C8, 0x208},
     {ovl1_func_800AF3D0, section_overlay1, 0x800AF3D0, 0x80},
     {ovl1_func_800AF450, section_overlay1, 0x800AF450, 0x3CC},
+    {ovl1_func_800AF81C, section_overlay1, 0x800AF81C, 0x200},
+    {ovl1_func_800AFB64, section_overlay1, 0x800AFB64, 0x248},
+    {ovl1_func_800AFDAC, section_overlay1, 0x800AFDAC, 0x1BC},
     {ovl1_func_800AFF68, section_overlay1, 0x800AFF68, 0x280},
     {ovl1_func_800B01E8, section_overlay1, 0x800B01E8, 0x154},
     {ovl1_func_800B033C, section_overlay1, 0x800B033C, 0x26C},
