@@ -92,6 +92,13 @@
 // a0 19 unpacked grades or 0: the counts line and its caption in group 8.
 [[gnu::noinline]] void ovl1_func_800AFDAC(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the profile erase confirmation ----------------------------------------------------
+
+// a0 1 resets, 0 a frame; a1 v0 while it goes on; a2 frame step (float
+// bits); a3 panel; sp+16 visibility (float); sp+20 controller (low byte):
+// v0 0 after a reset, a1, 0xFFFF while asked, or 9 after the decision.
+[[gnu::noinline]] void ovl1_func_800B50E0(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- the menu panel's lines ------------------------------------------------------------
 
 // a0 panel, a1 frame step, a2 fade, a3 1 for the items' alphas, sp+16 1

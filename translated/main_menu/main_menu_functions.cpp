@@ -28,6 +28,7 @@ constexpr FunctionEntry functions[] = {
     {ovl1_func_800B2C64, section_overlay1, 0x800B2C64, 0x1CC},
     {ovl1_func_800B2E30, section_overlay1, 0x800B2E30, 0x17C},
     {ovl1_func_800B2FAC, section_overlay1, 0x800B2FAC, 0x180},
+    {ovl1_func_800B50E0, section_overlay1, 0x800B50E0, 0x618},
     {ovl1_func_800B63DC, section_overlay1, 0x800B63DC, 0x120},
     {ovl1_func_800BB4A0, section_overlay1, 0x800BB4A0, 0x38},
     {ovl1_func_800BB4D8, section_overlay1, 0x800BB4D8, 0xA4},

@@ -261,6 +261,41 @@ struct ProfileCarousel {
     static constexpr std::uint32_t caption_priority = 15, counts_priority = 10, shadow_priority = 12;
 };
 
+// main_menu_screen_record: the main menu screen's fades and steps of its
+// profile sub-states, shared with the profile erase confirmation.
+struct MainMenuScreenRecord {
+    static constexpr std::uint32_t address = 0x800BE040;
+    static constexpr std::uint32_t profile_timer = 0x00;  // float, the fade of sub-states 7, 8 and 9
+    static constexpr std::uint32_t renew_timer = 0x04;    // float, the fade of sub-state 12
+    static constexpr std::uint32_t items_back = 0x08;     // byte, 1 once sub-state 9 gave the items back
+    static constexpr std::uint32_t renew = 0x09;          // byte, 1: sub-state 9 goes on to 12
+    static constexpr std::uint32_t from_item_two = 0x0A;  // byte, 1: sub-state 9 fades from item 2
+    static constexpr std::uint32_t renew_step = 0x0B;     // byte, sub-state 12's step
+};
+
+// The profile erase confirmation: its state and the data block's floats.
+struct ProfileErase {
+    static constexpr std::uint32_t phase = 0x800C0720;     // byte: 0 fade out, 1 fade in, 2 the answer
+    static constexpr std::uint32_t question = 0x800C0721;  // byte: 0 the first, 1 the second
+    static constexpr std::uint32_t timer = 0x800C0724;     // float t
+    static constexpr std::uint32_t fade_out_top = 0x8009998C;
+    static constexpr std::uint32_t out_alpha = 0x80099994, out_extra_scale = 0x80099998, out_extra_divisor = 0x8009999C;
+    static constexpr std::uint32_t question_time = 0x800999A4, second_scale = 0x800999A8;
+    static constexpr std::uint32_t fade_in_top = 0x800999AC, in_alpha = 0x800999B0;
+    static constexpr std::uint32_t in_extra_scale = 0x800999B8, in_extra_divisor = 0x800999BC;
+    static constexpr std::uint32_t end_timer = 0x800999C4;
+    static constexpr std::uint32_t erased_name = ProfileCarousel::placeholder_name;  // the erased slot gets it
+    static constexpr std::uint32_t row_kind = 13, second_text = 209, title_text = 188;
+    static constexpr std::uint32_t answer = 3;      // the item that confirms
+    static constexpr std::uint32_t extra_line = 8;  // group 5's entry that follows the cursor item
+    static constexpr std::uint32_t asked = 0xFFFF;  // v0 while no answer came
+    static constexpr std::uint32_t next_state = 9;
+    static constexpr std::uint32_t a_button = 0x8000, start_button = 0x1000, answer_buttons = 0xD000;
+    static constexpr std::uint32_t again_sound = 105, again_volume = 100;
+    static constexpr std::uint32_t erase_sound = 23, erase_volume = 95;
+    static constexpr std::uint32_t refuse_sound = 24, refuse_volume = 100;
+};
+
 // The fade of the item lines 2..4 and the profile slots' pictures.
 struct MenuLineFade {
     static constexpr std::uint32_t alpha = 0x8009A11C;      // float, times the fade
