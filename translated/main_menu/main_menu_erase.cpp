@@ -3,6 +3,7 @@
 // confirmation asks again, the second erases the current slot's profile.
 #include "common/routine_support.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/main_menu_support.h"
 #include "menu_support/menu_support.h"
 #include "menu_text/menu_text.h"
 #include "records/frontend.h"
@@ -66,17 +67,7 @@ void lay_out_second(std::uint8_t* rdram, RegisterContext* ctx, gpr panel) {
     constexpr std::uint32_t i = 2;
     mips::sw(rdram, panel + P::text(i), call(rdram, ctx, func_8004D09C, {Q::second_text}));
     store_float(rdram, panel + P::scale(i), k(rdram, Q::second_scale));
-    const auto s16 = [&](gpr at) { return static_cast<std::int32_t>(static_cast<std::int16_t>(mips::lhu(rdram, at))); };
-    const std::int32_t n = mips::lo32(mips::lbu(rdram, panel + P::count));
-    const auto x = static_cast<std::int16_t>(s16(panel + P::x(i)) - P::left);
-    const auto y = static_cast<std::int16_t>(s16(panel + P::base_y) + s16(panel + P::y(i)) + P::line * static_cast<std::int32_t>(i) -
-                                             P::half_line * n);
-    call(rdram, ctx, func_80079A70, {P::group, mips::lw(rdram, panel + P::text(i)), i, mips::sx32(static_cast<std::uint32_t>(x))},
-         {mips::sx32(static_cast<std::uint32_t>(y))});
-    call(rdram, ctx, func_80077CA4, {P::group, i, mips::lw(rdram, panel + P::scale(i))});
-    const gpr element = checked(routine, call(rdram, ctx, func_800799B0, {P::group, i}), E::size);
-    mips::sw(rdram, panel + P::resting_x(i), mips::lw(rdram, element + E::x));
-    mips::sw(rdram, panel + P::resting_y(i), mips::lw(rdram, element + E::y));
+    translated::main_menu::place_item(rdram, ctx, routine, panel, i, false);
 }
 
 std::uint32_t decide(std::uint8_t* rdram, RegisterContext* ctx, gpr panel, std::uint32_t controller, std::uint32_t going_on) {
