@@ -99,6 +99,10 @@
 // v0 0 after a reset, a1, 0xFFFF while asked, or 9 after the decision.
 [[gnu::noinline]] void ovl1_func_800B50E0(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 panel: items 0 to 3 the current profile's texts, the counts line
+// rebuilt; v0 the slot in front.
+[[gnu::noinline]] void ovl1_func_800AFA1C(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- the menu panel's lines ------------------------------------------------------------
 
 // a0 panel, a1 frame step, a2 fade, a3 1 for the items' alphas, sp+16 1

@@ -8,18 +8,17 @@
 #include "menu_text/menu_text.h"
 #include "menu_support/menu_support.h"
 #include "pictures/pictures.h"
-#include "records/addresses.h"
 #include "records/frontend.h"
 #include "records/main_menu.h"
 #include "records/pictures.h"
 #include "records/save_data.h"
 #include "saves/saves.h"
 #include "sdk/sdk_format.h"
+#include "text/text.h"
 
 using mips::addr;
 using mips::gpr;
 using translated::support::call;
-using translated::support::call_address;
 using translated::support::call_float;
 using translated::support::checked;
 using translated::support::float_gpr;
@@ -149,7 +148,7 @@ void ovl1_func_800AF81C(std::uint8_t* rdram, RegisterContext* ctx) {
     const float middle = k(rdram, C::midpoint);
     const bool crossed = (progress > middle && speed > 0.0f) || (progress < middle && speed < 0.0f);
     if (crossed && mips::lbu(rdram, addr(C::switched)) == 0) {
-        const gpr slot = call_address(rdram, ctx, profile_texts_entry, {panel});
+        const gpr slot = call(rdram, ctx, ovl1_func_800AFA1C, {panel});
         mips::sb(rdram, addr(C::current_slot), mips::lo32(slot) & 0xFF);
         call(rdram, ctx, ovl1_func_800BBA10, {panel, 0xF, 0});
         mips::sb(rdram, addr(C::switched), 1);
@@ -197,4 +196,31 @@ void ovl1_func_800AF1C8(std::uint8_t* rdram, RegisterContext* ctx) {
         store_float(rdram, s + F::opacity, k(rdram, C::fill_opacity));
     }
     call_float(rdram, ctx, ovl1_func_800AFB64, mips::cvt_s_w(static_cast<std::uint32_t>(rotation)) / k(rdram, C::phase_divisor));
+}
+
+void ovl1_func_800AFA1C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl1_func_800AFA1C");
+    constexpr const char* routine = "ovl1_func_800AFA1C";
+    const gpr panel = checked(routine, ctx->r[mips::a0], MenuPanel::size);
+    const Frame frame(rdram, ctx, 0x40, 0x3C);
+    const std::int32_t c = (3 - signed_byte(rdram, C::rotation)) % 3;
+    // A rotation outside 0..2 names no slot: the texts would come from
+    // the records before the three.
+    if (c < 0) translated::support::stop(routine, "a carousel rotation outside 0..2", mips::lbu(rdram, addr(C::rotation)));
+    const auto front = static_cast<std::uint32_t>(c);
+    const gpr s = slot_record(front);
+    mips::sw(rdram, panel + MenuPanel::text(0), s + F::name);
+    mips::sw(rdram, panel + MenuPanel::text(1),
+             call(rdram, ctx, func_8004D09C, {C::first_title_text + mips::lo32(mips::lbu(rdram, s + F::title))}));
+    mips::sw(rdram, panel + MenuPanel::text(2), slot_record((front + 1) % 3) + F::name);
+    mips::sw(rdram, panel + MenuPanel::text(3), slot_record((front + 2) % 3) + F::name);
+    const gpr profile = mips::lw(rdram, s + F::profile);
+    if (profile != 0) {
+        const gpr grades = frame.slot(0x18);
+        call(rdram, ctx, func_800635D4, {profile, grades});
+        call(rdram, ctx, ovl1_func_800AFDAC, {grades});
+    } else {
+        call(rdram, ctx, ovl1_func_800AFDAC, {0});
+    }
+    ctx->r[mips::v0] = front;
 }

@@ -12,6 +12,7 @@ constexpr FunctionEntry functions[] = {
     {ovl1_func_800AF3D0, section_overlay1, 0x800AF3D0, 0x80},
     {ovl1_func_800AF450, section_overlay1, 0x800AF450, 0x3CC},
     {ovl1_func_800AF81C, section_overlay1, 0x800AF81C, 0x200},
+    {ovl1_func_800AFA1C, section_overlay1, 0x800AFA1C, 0x148},
     {ovl1_func_800AFB64, section_overlay1, 0x800AFB64, 0x248},
     {ovl1_func_800AFDAC, section_overlay1, 0x800AFDAC, 0x1BC},
     {ovl1_func_800AFF68, section_overlay1, 0x800AFF68, 0x280},

@@ -15,7 +15,6 @@
 using mips::addr;
 using mips::gpr;
 using translated::support::call;
-using translated::support::call_address;
 using translated::support::checked;
 using translated::support::float_gpr;
 using translated::support::Frame;
@@ -242,7 +241,7 @@ void ovl1_func_800B2E30(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr panel = panel_of("ovl1_func_800B2E30", ctx->r[mips::a0]);
     const Frame frame(rdram, ctx, 40, 36);
     mips::sw(rdram, panel + P::text(4), text_of(rdram, ctx, 189));
-    call_address(rdram, ctx, profile_texts_entry, {panel});
+    call(rdram, ctx, ovl1_func_800AFA1C, {panel});
     mips::sb(rdram, panel + P::kind(0), 3);
     for (const auto& [i, x, y, scale] : {std::tuple{2u, -70, 187, MenuPanelData::profile_scale},
                                          std::tuple{3u, 70, 151, MenuPanelData::profile_scale},

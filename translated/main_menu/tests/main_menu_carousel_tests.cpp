@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
@@ -226,10 +227,13 @@ TEST_F(Carousel, ATurnThatEndsInItsFirstStepStopsWithoutASwitch) {
     write_float(C::speed, 4.0f);
     write_float(C::progress, 0.0f);
     write_u8(C::switched, 0);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
     run(ovl1_func_800AF81C, {MenuPanel::address, std::bit_cast<std::uint32_t>(0.5f)});
+    recorder.trace(false);
     EXPECT_EQ(read_float(C::speed), 0.0f);
     EXPECT_EQ(read_float(C::progress), 0.0f);
-    EXPECT_TRUE(profile_text_calls().empty());
+    EXPECT_TRUE(recorder.named({"ovl1_func_800AFA1C"}).empty());
     EXPECT_EQ(read_u8(C::switched), 0u);
     // At rest the texts are fully shown.
     run(ovl1_func_800AF81C, {MenuPanel::address, std::bit_cast<std::uint32_t>(0.5f)});
@@ -239,24 +243,56 @@ TEST_F(Carousel, ATurnThatEndsInItsFirstStepStopsWithoutASwitch) {
 TEST_F(Carousel, ATurnSwitchesTheTextsOnceAtTheMidpointInEitherDirection) {
     for (float speed : {0.5f, -0.5f}) {
         SCOPED_TRACE(speed);
-        stand_ins.clear();
+        CallRecorder recorder(rdram, ctx);
         write_float(C::speed, speed);
         write_float(C::progress, speed > 0 ? 0.05f : 0.95f);
         write_u8(C::switched, 0);
         write_u8(C::current_slot, 0);
-        profile_slot = 2;
         std::vector<float> progress;
         for (int frame = 0; frame < 40 && read_float(C::speed) != 0.0f; ++frame) {
+            recorder.trace(true);
             run(ovl1_func_800AF81C, {MenuPanel::address, std::bit_cast<std::uint32_t>(0.25f)});
+            recorder.trace(false);
             progress.push_back(read_float(C::progress));
             const bool past = speed > 0 ? progress.back() > midpoint : (progress.back() < midpoint && progress.back() != 0.0f);
             if (!past && read_float(C::speed) != 0.0f) EXPECT_EQ(read_u8(C::switched), 0u) << progress.back();
         }
         EXPECT_EQ(read_float(C::speed), 0.0f) << "the turn ended";
-        EXPECT_EQ(profile_text_calls().size(), 1u) << "one switch a turn";
+        const auto switches = recorder.named({"ovl1_func_800AFA1C"});
+        ASSERT_EQ(switches.size(), 1u) << "one switch a turn";
+        EXPECT_EQ(switches[0].a[0], MenuPanel::address);
         EXPECT_EQ(read_u8(C::switched), 1u);
-        EXPECT_EQ(read_u8(C::current_slot), 2u) << "the slot the texts came from";
+        EXPECT_EQ(read_u8(C::current_slot), profile_slot) << "the slot in front";
+        EXPECT_EQ(read_u32(MenuPanel::address + MenuPanel::text(0)), F::at(profile_slot) + F::name);
     }
+}
+
+TEST_F(Carousel, TheFrontSlotsTextsGoIntoTheFirstFourItems) {
+    const std::uint32_t panel = MenuPanel::address;
+    profile(2, {'Q', 'R', 'S', 0}, 3, 1);
+    write_u8(R::at(2) + R::ranks, 0xFF);  // grades 0..3 all 3
+    write_u32(F::at(2) + F::profile, R::at(2));
+    write_u8(F::at(2) + F::title, 3);
+    for (const auto& [rotation, front] : {std::pair{0u, 0u}, std::pair{1u, 2u}, std::pair{2u, 1u}}) {
+        SCOPED_TRACE(rotation);
+        write_u8(C::rotation, rotation);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        EXPECT_EQ(run(ovl1_func_800AFA1C, {panel}), front);
+        recorder.trace(false);
+        EXPECT_EQ(read_u32(panel + MenuPanel::text(0)), F::at(front) + F::name);
+        EXPECT_EQ(read_u32(panel + MenuPanel::text(1)), run(func_8004D09C, {166 + read_u8(F::at(front) + F::title)}));
+        EXPECT_EQ(read_u32(panel + MenuPanel::text(2)), F::at((front + 1) % 3) + F::name);
+        EXPECT_EQ(read_u32(panel + MenuPanel::text(3)), F::at((front + 2) % 3) + F::name);
+        EXPECT_EQ(counts_text(recorder), front == 2 ? "4 0 0" : "0 0 0") << "the front profile's grades, or none";
+    }
+    write_u8(C::rotation, 5);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run(ovl1_func_800AFA1C, {panel});
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800AFA1C");
 }
 
 }  // namespace
