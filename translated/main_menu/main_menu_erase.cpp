@@ -10,7 +10,6 @@
 #include "records/main_menu.h"
 #include "records/menu_text.h"
 #include "saves/saves.h"
-#include "sound/sound_api.h"
 #include "text/text.h"
 
 using mips::addr;
@@ -41,9 +40,7 @@ float k(std::uint8_t* rdram, std::uint32_t a) { return image_float(rdram, a); }
 // The compiler's unsigned conversion below 2^31, cut to the alpha byte.
 std::uint32_t alpha_byte(float v) { return mips::trunc_u_s(v, 2147483648.0f) & 0xFF; }
 
-void sound(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t id, std::uint32_t volume) {
-    call(rdram, ctx, func_8008DB88, {id, volume, FrontendSound::pan});
-}
+using translated::main_menu::front_end_sound;
 
 std::uint32_t current_slot(std::uint8_t* rdram) {
     const auto slot = static_cast<std::int8_t>(mips::lbu(rdram, addr(ProfileCarousel::current_slot)));
@@ -79,14 +76,14 @@ std::uint32_t decide(std::uint8_t* rdram, RegisterContext* ctx, gpr panel, std::
     const bool confirmed = mips::lbu(rdram, panel + P::cursor) == Q::answer;
     const bool second = mips::lbu(rdram, addr(Q::question)) != 0;
     if (confirmed && !second) {
-        sound(rdram, ctx, Q::again_sound, Q::again_volume);
+        front_end_sound(rdram, ctx, Q::again_sound, Q::again_volume);
         mips::sb(rdram, addr(Q::phase), 0);
         mips::sb(rdram, addr(Q::question), 1);
         return going_on;
     }
     const gpr screen = addr(W::address);
     if (confirmed) {
-        sound(rdram, ctx, Q::erase_sound, Q::erase_volume);
+        front_end_sound(rdram, ctx, Q::erase_sound, Q::erase_volume);
         const std::uint32_t slot = current_slot(rdram);
         call(rdram, ctx, func_800639F8, {slot});
         const gpr s = addr(F::at(slot));
@@ -97,7 +94,7 @@ std::uint32_t decide(std::uint8_t* rdram, RegisterContext* ctx, gpr panel, std::
         mips::sb(rdram, screen + W::renew, 1);
         for (std::uint32_t b = 0; b < F::name_size; ++b) mips::sb(rdram, s + F::name + b, mips::lbu(rdram, addr(Q::erased_name + b)));
     } else {
-        sound(rdram, ctx, Q::refuse_sound, Q::refuse_volume);
+        front_end_sound(rdram, ctx, Q::refuse_sound, Q::refuse_volume);
     }
     mips::sb(rdram, screen + W::items_back, 0);
     mips::sb(rdram, screen + W::from_item_two, 1);

@@ -6,6 +6,7 @@
 #include "frame/frame_services.h"
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/main_menu_support.h"
 #include "menu_support/menu_support.h"
 #include "menu_text/menu_text.h"
 #include "pictures/pictures.h"
@@ -31,13 +32,15 @@ using translated::support::load_float;
 using translated::support::store_float;
 using namespace translated::records;
 
+void translated::main_menu::front_end_sound(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t id, std::uint32_t volume) {
+    call(rdram, ctx, func_8008DB88, {id, volume, FrontendSound::pan});
+}
+
 namespace {
 
 using S = PictureSprite;
 
-void front_end_sound(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t id, std::uint32_t volume) {
-    call(rdram, ctx, func_8008DB88, {id, volume, FrontendSound::pan});
-}
+using translated::main_menu::front_end_sound;
 
 // A float level as the compiler converts it to unsigned: the threshold is
 // the 2^31 of the overlay's literal pool.

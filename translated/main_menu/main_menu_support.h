@@ -20,4 +20,7 @@ void push_on_chain(std::uint8_t* rdram, mips::gpr head, mips::gpr node);
 // after its scale.
 void place_item(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr panel, std::uint32_t i, bool hidden);
 
+// A front-end sound at the centre pan.
+void front_end_sound(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t id, std::uint32_t volume);
+
 }  // namespace translated::main_menu
