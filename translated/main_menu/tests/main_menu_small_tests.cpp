@@ -485,3 +485,35 @@ TEST_F(AlphaReference, TheSlotTextsAlphaIsTheCompilersByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// The slot pictures' alpha byte from t x scale x the image's multiplier:
+// with the scale 1 the product is the reference's, past 2^31 included.
+TEST_F(AlphaReference, TheSlotPicturesAlphaIsTheCompilersByte) {
+    using F = FrontendSlot;
+    using K = ProfileSlotData;
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {float_datum(K::threshold, 2147483648.0f, "2^31 of the unsigned conversion"),
+                                       float_datum(K::translucent, 0.5f, "the translucent threshold")});
+    const std::uint32_t slots_list = call_v0(func_80058FEC, {FrontendScene::list_size});
+    write_u32(FrontendScene::list, slots_list);
+    for (std::uint32_t i = 0; i < F::count; ++i) {
+        const std::uint32_t d = record_at + 0x100 * i, sprite = d + 0x80;
+        write_u32(d + PictureDescriptor::sprite, sprite);
+        write_u32(F::at(i) + F::widget, d);
+        write_u8(F::at(i) + F::state, F::idle);
+        write_float(F::at(i) + F::opacity, 1.0f);
+        write_float(F::at(i) + F::time, 0.0f);
+        call_v0(func_80058CC0, {slots_list, sprite, 10});
+    }
+    for (int c = 0; c < ALPHA_CASE_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        write_u32(K::alpha, alpha_cases[c][0]);
+        write_u32(F::at(0) + F::time, alpha_cases[c][1]);
+        call_v0(ovl1_func_800AF450, {0, 0, 0});
+        EXPECT_EQ(read_u8(record_at + 0x80 + S::alpha), ref("alpha" + std::to_string(c)));
+    }
+}
+
+}  // namespace
