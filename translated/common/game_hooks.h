@@ -77,6 +77,10 @@ struct GameHooks {
     // In the picture job right after a reply's send: s3 the request, the
     // word at sp + 0x10 the reply; the game goes straight on.
     GameHook* picture_reply_sent = no_game_hook;
+    // In the profile slots' update right after its reply poll: v0 the poll's
+    // result, the byte at sp + 0x10 the reply's job id; the game goes
+    // straight on.
+    GameHook* frontend_slots = no_game_hook;
 };
 
 // The one table that translated routines call through.

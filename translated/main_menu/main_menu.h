@@ -73,6 +73,36 @@
 // The loader job's body: a0 its argument (the job id first). Never returns.
 [[gnu::noinline]] void ovl1_func_800BC5B8(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the profile picture slots ------------------------------------------------------------
+
+// Every slot field but the profile's name back to its reset value.
+[[gnu::noinline]] void ovl1_func_800AF3D0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 slot byte, a1 picture name: the slot asks for that picture; a1 0, a2
+// frame step (float bits): the slots' per-frame fades, loads and opacity.
+[[gnu::noinline]] void ovl1_func_800AF450(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the profile carousel ---------------------------------------------------------------
+
+// The slots from the saved profiles, their pictures asked for, the carousel placed.
+[[gnu::noinline]] void ovl1_func_800AF1C8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 panel, a1 frame step (float bits): the running turn, its text fade and switch.
+[[gnu::noinline]] void ovl1_func_800AF81C(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 phase: the three slot pictures' places, depths and scales.
+[[gnu::noinline]] void ovl1_func_800AFB64(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 19 unpacked grades or 0: the counts line and its caption in group 8.
+[[gnu::noinline]] void ovl1_func_800AFDAC(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the profile erase confirmation ----------------------------------------------------
+
+// a0 1 resets, 0 a frame; a1 v0 while it goes on; a2 frame step (float
+// bits); a3 panel; sp+16 visibility (float); sp+20 controller (low byte):
+// v0 0 after a reset, a1, 0xFFFF while asked, or 9 after the decision.
+[[gnu::noinline]] void ovl1_func_800B50E0(std::uint8_t* rdram, RegisterContext* ctx);
+
+// a0 panel: items 0 to 3 the current profile's texts, the counts line
+// rebuilt; v0 the slot in front.
+[[gnu::noinline]] void ovl1_func_800AFA1C(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- the menu panel's lines ------------------------------------------------------------
 
 // a0 panel, a1 frame step, a2 fade, a3 1 for the items' alphas, sp+16 1

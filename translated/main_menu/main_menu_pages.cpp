@@ -16,7 +16,6 @@
 using mips::addr;
 using mips::gpr;
 using translated::support::call;
-using translated::support::call_address;
 using translated::support::checked;
 using translated::support::Frame;
 using translated::support::image_float;
@@ -97,7 +96,7 @@ void fill(std::uint8_t* rdram, RegisterContext* ctx, Page& p, gpr panel, std::ui
         p.style(1), p.title(p.text(188)), p.base(-35);
         for (std::int32_t kind : {3, 0, 0, 0}) p.add_text(mips::lw(rdram, panel + P::text(p.count())), kind);
         p.add(189, 9, keep);
-        call_address(rdram, ctx, profile_texts_entry, {panel});
+        call(rdram, ctx, ovl1_func_800AFA1C, {panel});
         const std::int32_t place[5][2] = {{0, 140}, {0, 135}, {-70, 187}, {70, 151}, {0, 159}};
         for (std::uint32_t i = 0; i < 5; ++i) p.at(i, place[i][0], place[i][1]);
         p.scale(0, D::profile_name_scale);

@@ -3,6 +3,7 @@
 // the fade of the lines and the profile pictures, and the hint line.
 #include "common/routine_support.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/main_menu_support.h"
 #include "menu_text/menu_text.h"
 #include "records/addresses.h"
 #include "records/frontend.h"
@@ -14,7 +15,6 @@
 using mips::addr;
 using mips::gpr;
 using translated::support::call;
-using translated::support::call_address;
 using translated::support::checked;
 using translated::support::float_gpr;
 using translated::support::Frame;
@@ -46,9 +46,9 @@ void keep_rest(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, g
     mips::sw(rdram, panel + P::resting_y(i), mips::lw(rdram, element + MenuTextElement::y));
 }
 
-// Item i's line of an edited page: at its offsets from the line's place,
-// scaled, its rest kept; with `hidden`, made clear right after its scale.
-void place_item(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr panel, std::uint32_t i, bool hidden) {
+}  // namespace
+
+void translated::main_menu::place_item(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr panel, std::uint32_t i, bool hidden) {
     const std::int32_t n = item_count(rdram, panel);
     const std::int32_t line = static_cast<std::int16_t>(P::line * static_cast<std::int32_t>(i) - P::half_line * n +
                                                         s16_at(rdram, panel + P::base_y));
@@ -60,6 +60,10 @@ void place_item(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
     if (hidden) call(rdram, ctx, func_800779E4, {P::group, i, 0});
     keep_rest(rdram, ctx, routine, panel, i);
 }
+
+namespace {
+
+using translated::main_menu::place_item;
 
 void place_items(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr panel, std::uint32_t mask, bool hidden) {
     for (std::uint32_t i = 0; i < P::items_max && static_cast<std::int32_t>(i) < item_count(rdram, panel); ++i)
@@ -237,7 +241,7 @@ void ovl1_func_800B2E30(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr panel = panel_of("ovl1_func_800B2E30", ctx->r[mips::a0]);
     const Frame frame(rdram, ctx, 40, 36);
     mips::sw(rdram, panel + P::text(4), text_of(rdram, ctx, 189));
-    call_address(rdram, ctx, profile_texts_entry, {panel});
+    call(rdram, ctx, ovl1_func_800AFA1C, {panel});
     mips::sb(rdram, panel + P::kind(0), 3);
     for (const auto& [i, x, y, scale] : {std::tuple{2u, -70, 187, MenuPanelData::profile_scale},
                                          std::tuple{3u, 70, 151, MenuPanelData::profile_scale},

@@ -6,6 +6,7 @@
 #include "frame/frame_services.h"
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/main_menu_support.h"
 #include "menu_support/menu_support.h"
 #include "menu_text/menu_text.h"
 #include "pictures/pictures.h"
@@ -31,13 +32,15 @@ using translated::support::load_float;
 using translated::support::store_float;
 using namespace translated::records;
 
+void translated::main_menu::front_end_sound(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t id, std::uint32_t volume) {
+    call(rdram, ctx, func_8008DB88, {id, volume, FrontendSound::pan});
+}
+
 namespace {
 
 using S = PictureSprite;
 
-void front_end_sound(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t id, std::uint32_t volume) {
-    call(rdram, ctx, func_8008DB88, {id, volume, FrontendSound::pan});
-}
+using translated::main_menu::front_end_sound;
 
 // A float level as the compiler converts it to unsigned: the threshold is
 // the 2^31 of the overlay's literal pool.
@@ -209,7 +212,7 @@ void ovl1_func_800BC448(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr slot = mips::lo32(ctx->r[mips::a0]) & 0xFF;
     const gpr name = ctx->r[mips::a1];
     const Frame frame(rdram, ctx, 24, 20);
-    call_address(rdram, ctx, profile_slot_entry, {slot, name, 0});
+    call(rdram, ctx, ovl1_func_800AF450, {slot, name, 0});
 }
 
 void ovl1_func_800BC5B8(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -2,6 +2,7 @@
 // What the group's routines share.
 #include <cstdint>
 
+#include "halden/context.h"
 #include "halden/translated.h"
 
 namespace translated::main_menu {
@@ -13,5 +14,13 @@ mips::gpr required(std::uint8_t* rdram, const char* routine, mips::gpr value, co
 // Pushes node at the head of the chain whose head word is at `head`
 // (next at +0, previous at +4): the front end's 3D pieces and 2D chains.
 void push_on_chain(std::uint8_t* rdram, mips::gpr head, mips::gpr node);
+
+// Item i's line of an edited page in group 5: at its offsets from the
+// line's place, scaled, its rest kept; with `hidden`, made clear right
+// after its scale.
+void place_item(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr panel, std::uint32_t i, bool hidden);
+
+// A front-end sound at the centre pan.
+void front_end_sound(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t id, std::uint32_t volume);
 
 }  // namespace translated::main_menu

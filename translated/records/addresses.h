@@ -580,8 +580,6 @@ inline constexpr std::uint32_t mission_list_frame_entry = 0x800A0440;  // ovl1_f
 inline constexpr std::uint32_t mission_list_teardown_entry = 0x800A35F4;  // ovl1_func_800A35F4
 // The main menu's callees not written yet.
 inline constexpr std::uint32_t wipe_edge_entry = 0x800B3518;     // ovl1_func_800B3518(a0 wipe record)
-inline constexpr std::uint32_t profile_slot_entry = 0x800AF450;  // ovl1_func_800AF450(a0 slot, a1 name or 0, a2 step bits)
-inline constexpr std::uint32_t profile_texts_entry = 0x800AFA1C;  // ovl1_func_800AFA1C(a0 panel): v0 the current slot
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)

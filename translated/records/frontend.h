@@ -15,13 +15,22 @@ struct FrontendSlot {
     static constexpr std::uint32_t x = 0x04;              // s16, the slot's place on screen
     static constexpr std::uint32_t y = 0x06;              // s16
     static constexpr std::uint32_t depth = 0x08;          // float, the place's depth scale
+    static constexpr std::uint32_t profile = 0x0C;        // u32 save_slot_record shown, 0 when not in use
+    static constexpr std::uint32_t name = 0x10;           // 4 bytes: three characters and a zero
+    static constexpr std::uint32_t name_size = 4;
+    static constexpr std::uint32_t title = 0x14;          // byte, the profile's title number
     static constexpr std::uint32_t empty_picture = 0x15;  // byte, 1 while it shows the empty-slot picture
+    static constexpr std::uint32_t ready = 0x16;          // byte, 0 while a load is pending
     static constexpr std::uint32_t time = 0x18;           // float fade t, 0 invisible
     static constexpr std::uint32_t opacity = 0x1C;        // float, times t
     static constexpr std::uint32_t id = 0x20;             // byte, the pending load's job id
+    static constexpr std::uint32_t picture = 0x21;        // 32 bytes, the picture's name to show
+    static constexpr std::uint32_t picture_size = 32;
     static constexpr std::uint32_t state = 0x41;          // byte
     static constexpr std::uint32_t spin = 0x44;           // float, the emblem's angle over an empty slot
     static constexpr std::uint32_t at(std::uint32_t slot) { return first + size * slot; }
+    // The states: a load pending, fading out, fading in, idle, asked for another picture.
+    static constexpr std::uint32_t loading = 0, fading_out = 1, fading_in = 2, idle = 3, requested = 4;
 };
 
 }  // namespace translated::records

@@ -210,11 +210,97 @@ struct MenuHintLine {
     static constexpr std::uint32_t layout_flags = 2, layout_width = 512;
 };
 
+// What the profile picture slots (FrontendSlot, records/frontend.h) read
+// of the overlay's data block.
+struct ProfileSlotData {
+    static constexpr std::uint32_t one = 0x80099484;          // float, the depth and opacity scales' reset
+    static constexpr std::uint32_t fade_top = 0x80099488;     // float, t's upper bound
+    static constexpr std::uint32_t threshold = 0x800994A4;    // float, 2^31 of the conversion
+    static constexpr std::uint32_t translucent = 0x800994A8;  // float: below it drawn translucent
+    static constexpr std::uint32_t alpha = 0x800994AC;        // float, opacity to the alpha byte
+    static constexpr std::uint32_t empty_name = 0x8009924C;   // the empty-slot picture's name
+    static constexpr std::uint32_t translucent_flags = 0x3;   // the sprite's low draw flags
+};
+
+// The profile carousel: its globals in the overlay's data area and what it
+// reads of the data block. The slot in front is (3 - rotation) mod 3.
+struct ProfileCarousel {
+    static constexpr std::uint32_t switched = 0x800C0950;  // byte, 1 once the turn switched the texts
+    static constexpr std::uint32_t rotation = 0x800C0951;  // s8, 0..2
+    static constexpr std::uint32_t current_slot = 0x800C0952;  // s8, the slot in front
+    static constexpr std::uint32_t progress = 0x800C0954;  // float
+    static constexpr std::uint32_t speed = 0x800C0958;     // float, 0 at rest
+    static constexpr std::uint32_t eased = 0x800C095C;     // float, the texts' opacity of the turn
+    static constexpr std::uint32_t palette = 0x800C08FC;   // u32 picture widget whose colours the slots take
+    static constexpr std::uint32_t colours_per_slot = 20;
+    // Strings of the data block.
+    static constexpr std::uint32_t placeholder_name = 0x80099228;  // 4 bytes
+    static constexpr std::uint32_t picture_format = 0x80099474;    // one integer
+    static constexpr std::uint32_t counts_format = 0x8009951C;     // three integers
+    static constexpr std::uint32_t counts_caption = 0x8009953C;
+    static constexpr std::uint32_t highest_picture = 15;
+    static constexpr std::uint32_t first_title_text = 166;  // + the title number
+    // Floats of the data block.
+    static constexpr std::uint32_t fill_opacity = 0x8009947C, phase_divisor = 0x80099480;
+    static constexpr std::uint32_t turn_end = 0x800994B0, turn_divisor = 0x800994B4;
+    static constexpr std::uint32_t ease_half = 0x800994B8, ease_top = 0x800994BC, ease_start = 0x800994C0;
+    static constexpr std::uint32_t text_alpha = 0x800994C4, text_threshold = 0x800994C8;
+    static constexpr std::uint32_t midpoint = 0x800994CC;
+    static constexpr std::uint32_t turn_lead = 0x800994D0, phase_shift = 0x800994D4;
+    static constexpr std::uint32_t slot_angle = 0x800994E0, depth_base = 0x800994E4, turn_scale = 0x800994E8;
+    static constexpr std::uint32_t x_radius = 0x800994EC, x_centre = 0x800994F0;
+    static constexpr std::uint32_t y_radius = 0x800994F4, y_centre = 0x800994F8;
+    static constexpr std::uint32_t depth_turn = 0x800994FC, depth_radius = 0x80099500;
+    static constexpr std::uint32_t x_depth = 0x80099504, x_depth_divisor = 0x80099508, x_shift = 0x8009950C;
+    static constexpr std::uint32_t y_shift = 0x80099510, size_scale = 0x80099514, size_divisor = 0x80099518;
+    static constexpr std::uint32_t counts_scale = 0x80099548;
+    // Group 8's caption and counts line: elements, places, draw priorities.
+    static constexpr std::uint32_t counts_group = 8, caption_element = 1, counts_element = 2, counts_shadow_element = 3;
+    static constexpr std::int32_t caption_x = -116, caption_y = -127, counts_x = -124, counts_y = -127;
+    static constexpr std::int32_t shadow_x = -123, shadow_y = -125;
+    static constexpr std::uint32_t caption_priority = 15, counts_priority = 10, shadow_priority = 12;
+};
+
+// main_menu_screen_record: the main menu screen's fades and steps of its
+// profile sub-states, shared with the profile erase confirmation.
+struct MainMenuScreenRecord {
+    static constexpr std::uint32_t address = 0x800BE040;
+    static constexpr std::uint32_t profile_timer = 0x00;  // float, the fade of sub-states 7, 8 and 9
+    static constexpr std::uint32_t renew_timer = 0x04;    // float, the fade of sub-state 12
+    static constexpr std::uint32_t items_back = 0x08;     // byte, 1 once sub-state 9 gave the items back
+    static constexpr std::uint32_t renew = 0x09;          // byte, 1: sub-state 9 goes on to 12
+    static constexpr std::uint32_t from_item_two = 0x0A;  // byte, 1: sub-state 9 fades from item 2
+    static constexpr std::uint32_t renew_step = 0x0B;     // byte, sub-state 12's step
+};
+
+// The profile erase confirmation: its state and the data block's floats.
+struct ProfileErase {
+    static constexpr std::uint32_t phase = 0x800C0720;     // byte: 0 fade out, 1 fade in, 2 the answer
+    static constexpr std::uint32_t question = 0x800C0721;  // byte: 0 the first, 1 the second
+    static constexpr std::uint32_t timer = 0x800C0724;     // float t
+    static constexpr std::uint32_t fade_out_top = 0x8009998C;
+    static constexpr std::uint32_t out_alpha = 0x80099994, out_extra_scale = 0x80099998, out_extra_divisor = 0x8009999C;
+    static constexpr std::uint32_t question_time = 0x800999A4, second_scale = 0x800999A8;
+    static constexpr std::uint32_t fade_in_top = 0x800999AC, in_alpha = 0x800999B0;
+    static constexpr std::uint32_t in_extra_scale = 0x800999B8, in_extra_divisor = 0x800999BC;
+    static constexpr std::uint32_t end_timer = 0x800999C4;
+    static constexpr std::uint32_t erased_name = ProfileCarousel::placeholder_name;  // the erased slot gets it
+    static constexpr std::uint32_t row_kind = 13, second_text = 209, title_text = 188;
+    static constexpr std::uint32_t answer = 3;      // the item that confirms
+    static constexpr std::uint32_t extra_line = 8;  // group 5's entry that follows the cursor item
+    static constexpr std::uint32_t asked = 0xFFFF;  // v0 while no answer came
+    static constexpr std::uint32_t next_state = 9;
+    static constexpr std::uint32_t a_button = 0x8000, start_button = 0x1000, answer_buttons = 0xD000;
+    static constexpr std::uint32_t again_sound = 105, again_volume = 100;
+    static constexpr std::uint32_t erase_sound = 23, erase_volume = 95;
+    static constexpr std::uint32_t refuse_sound = 24, refuse_volume = 100;
+};
+
 // The fade of the item lines 2..4 and the profile slots' pictures.
 struct MenuLineFade {
     static constexpr std::uint32_t alpha = 0x8009A11C;      // float, times the fade
     static constexpr std::uint32_t threshold = 0x8009A120;  // 2^31 of the conversion
-    static constexpr std::uint32_t current_slot = 0x800C0952;  // s8
+    static constexpr std::uint32_t current_slot = ProfileCarousel::current_slot;
 };
 
 // The title colour of the panel and the hint line.

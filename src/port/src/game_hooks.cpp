@@ -121,6 +121,7 @@ void install_game_hooks() {
     hooks.terrain_build = log_terrain_object;
     hooks.audio_idle_switch = report_test_audio_idle;
     hooks.picture_reply_sent = [](std::uint8_t* rdram, RegisterContext* ctx) { wait_stack_message_taken(rdram, ctx); };
+    hooks.frontend_slots = log_frontend_slots;
 }
 
 bool test_audio_idle_enabled() {

@@ -12,6 +12,8 @@
 #include "port/port_state.h"
 #include "port/trace.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
+#include "records/frontend.h"
+#include "records/hook_frames.h"
 #include "records/render_state.h"
 #include "common/game_hooks.h"
 
@@ -117,6 +119,42 @@ TEST_F(GameHooks, InstallingHandsTranslatedCodeThePortsHooks) {
     EXPECT_NE(hooks.poll_pass, game_alone.poll_pass) << "the frame submission's poll passes through the port's busy wait";
     EXPECT_NE(hooks.picture_reply_sent, game_alone.picture_reply_sent) << "the picture job waits for its reply to be taken";
     hooks.picture_reply_sent(rdram, &ctx);  // no jobs: back at once
+    translated::support::game_hooks() = game_alone;
+}
+
+// The profile slots' hook, right after their poll: every arrival gets a
+// line with the three slots as they are, the absence of one at most every
+// 500 ms.
+TEST_F(GameHooks, TheFrontEndSlotsLineShowsTheReplyAndTheThreeSlots) {
+    using translated::records::FrontendSlot;
+    const translated::support::GameHooks game_alone = translated::support::game_hooks();
+    tollan64::install_game_hooks();
+    const translated::support::GameHooks& hooks = translated::support::game_hooks();
+    EXPECT_EQ(hooks.frontend_slots, &tollan64::log_frontend_slots);
+    const std::uint32_t states[] = {0, 3, 4}, ids[] = {9, 0, 2};
+    const float times[] = {0.0f, 1.5f, 0.25f};
+    for (std::uint32_t i = 0; i < FrontendSlot::count; ++i) {
+        write_u8(FrontendSlot::at(i) + FrontendSlot::state, states[i]);
+        write_u8(FrontendSlot::at(i) + FrontendSlot::id, ids[i]);
+        write_float(FrontendSlot::at(i) + FrontendSlot::time, times[i]);
+    }
+    ctx.r[mips::sp] = mips::addr(0x80300000);
+    write_u8(0x80300000 + translated::records::FrontendPollFrame::message, 9);
+    ctx.r[mips::v0] = 1;
+    testing::internal::CaptureStderr();
+    hooks.frontend_slots(rdram, &ctx);
+    hooks.frontend_slots(rdram, &ctx);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[aesk] fe slots: msg yes id 9 | 0: state 0 id 9 t 0.00 | 1: state 3 id 0 t 1.50 | 2: state 4 id 2 t 0.25\n"
+              "[aesk] fe slots: msg yes id 9 | 0: state 0 id 9 t 0.00 | 1: state 3 id 0 t 1.50 | 2: state 4 id 2 t 0.25\n");
+    ctx.r[mips::v0] = 0;
+    testing::internal::CaptureStderr();
+    hooks.frontend_slots(rdram, &ctx);
+    const std::string first = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    hooks.frontend_slots(rdram, &ctx);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a second absence within 500 ms";
+    if (!first.empty()) EXPECT_EQ(first.rfind("[aesk] fe slots: msg no | 0: state 0", 0), 0u) << first;
     translated::support::game_hooks() = game_alone;
 }
 

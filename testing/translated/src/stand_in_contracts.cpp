@@ -26,9 +26,6 @@ constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
 // The main menu's callees.
 constexpr RegisterUse wipe_edge_reads[] = {{reg_a0, "the wipe record"}};
-constexpr RegisterUse profile_slot_reads[] = {{reg_a0, "the slot (low byte)"}, {reg_a1, "a picture name or 0"}, {reg_a2, "the frame step's float bits"}};
-constexpr RegisterUse profile_texts_reads[] = {{reg_a0, "the menu panel record; items 0 to 3 take the current profile's texts"}};
-constexpr RegisterUse profile_texts_sets[] = {{reg_v0, "the current slot index, 0 to 2"}};
 
 // The missions overlay's queries and the routines the special cameras call.
 constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
@@ -108,8 +105,6 @@ constexpr StandInContract contracts[] = {
     {timed_notice_entry, "ovl1_func_800B966C", section_overlay1, screen_zero_reads, 0, nothing},
     {extras_entry, "ovl1_func_800B9EA0", section_overlay1, screen_zero_reads, 0, nothing},
     {wipe_edge_entry, "ovl1_func_800B3518", section_overlay1, wipe_edge_reads, 0, nothing},
-    {profile_slot_entry, "ovl1_func_800AF450", section_overlay1, profile_slot_reads, 0, nothing},
-    {profile_texts_entry, "ovl1_func_800AFA1C", section_overlay1, profile_texts_reads, 0, profile_texts_sets},
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
     // The missions overlay.

@@ -15,12 +15,15 @@
 #include "aesk_testing/translated/frontend_harness.h"
 #include "common/game_hooks.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "halden/translated.h"
 #include "main_menu/main_menu.h"
 #include "pictures/tests/pictures_fixture.h"
 #include "records/addresses.h"
+#include "records/frontend.h"
 #include "records/main_menu.h"
 #include "records/text.h"
+#include "text/text.h"
 
 namespace main_menu_test {
 
@@ -125,41 +128,44 @@ private:
 using MainMenuTest = MainMenuOn<translated::testing::FrontendHarnessOn<pictures_test::PicturesTest>>;
 
 
-// Base: a fixture on the menu text's planted fonts (its own code table made
-// in its set-up from add_stand_ins), with overlay 1 made resident and the
-// current profile's texts standing in: items 0 to 3 take profile_texts,
-// v0 the slot profile_slot.
+// Base: a fixture on the menu text's planted fonts with overlay 1 made
+// resident and three profile slots whose current profile's texts go into
+// items 0 to 3: slot profile_slot in front (rotation 2), its title
+// number profile_title, no profile records.
 template <class Base>
 class WithProfileTexts : public Base {
 protected:
-    std::vector<std::uint32_t> profile_texts = {0, 0, 0, 0};
-    std::uint32_t profile_slot = 1;
+    static constexpr std::uint32_t profile_slot = 1;
+    static constexpr std::uint32_t profile_title = 16;  // text 182
 
-    void add_stand_ins(translated::testing::StandIns& s) override {
-        s.add({"profile texts", profile_texts_entry, translated::section_overlay1, 0, {}, {}, {},
-               [this](std::uint8_t* rdram, translated::testing::StandInRegisters& regs) {
-                   const mips::gpr panel = regs.record(0, MenuPanel::size);
-                   if (panel == 0) return;
-                   for (std::uint32_t i = 0; i < 4; ++i) mips::sw(rdram, panel + MenuPanel::text(i), profile_texts[i]);
-                   regs.set_v0(profile_slot);
-               }});
-    }
     void SetUp() override {
         Base::SetUp();
         RegisterContext overlay{};
         overlay.r[mips::a0] = 1;
         translated::support::keep_lookup_in_step_with_overlay(nullptr, &overlay);
         this->write_u32(current_overlay, 1);
+        using F = FrontendSlot;
+        // The counts line the texts routine rebuilds goes into the fonts' list.
+        this->write_u32(FrontendScene::list, Base::list_at);
+        sdk_test::plant_format_image(this->rdram);
+        this->write_u8(ProfileCarousel::rotation, 2);
+        const char* names[F::count] = {"AAB", "BAB", "CAB"};
+        for (std::uint32_t i = 0; i < F::count; ++i) {
+            this->write_cstring(F::at(i) + F::name, names[i]);
+            this->write_u32(F::at(i) + F::profile, 0);
+            this->write_u8(F::at(i) + F::title, i == profile_slot ? profile_title : 0);
+        }
     }
     void TearDown() override {
         translated::support::forget_registered_overlay();
         Base::TearDown();
     }
-    std::vector<StandInCall> profile_text_calls() const {
-        std::vector<StandInCall> out;
-        for (const StandInCall& c : this->stand_ins.log())
-            if (c.name == "profile texts") out.push_back(c);
-        return out;
+    // The texts items 0 to 3 take: the front slot's name and title, then
+    // the names of the two slots after it.
+    std::vector<std::uint32_t> profile_texts() {
+        using F = FrontendSlot;
+        return {F::at(profile_slot) + F::name, this->run(func_8004D09C, {166 + profile_title}),
+                F::at((profile_slot + 1) % 3) + F::name, F::at((profile_slot + 2) % 3) + F::name};
     }
 };
 

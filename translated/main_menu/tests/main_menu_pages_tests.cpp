@@ -232,11 +232,8 @@ protected:
 };
 
 TEST_F(ProfilePage, PageOneTakesTheCurrentProfilesTextsIntoItsFirstFourItems) {
-    profile_texts = {run(func_8004D09C, {182}), run(func_8004D09C, {183}), run(func_8004D09C, {184}), run(func_8004D09C, {190})};
+    const std::vector<std::uint32_t> texts = profile_texts();
     build(1);
-    const auto calls = profile_text_calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].a[0], panel);
     EXPECT_EQ(count(), 5u);
     EXPECT_EQ(read_u8(panel + P::style), 1u);
     EXPECT_EQ(read_cstring(read_u32(panel + P::title)), "AB");
@@ -245,7 +242,7 @@ TEST_F(ProfilePage, PageOneTakesTheCurrentProfilesTextsIntoItsFirstFourItems) {
     const std::uint32_t kinds[5] = {3, 0, 0, 0, 9};
     for (std::uint32_t i = 0; i < 5; ++i) {
         SCOPED_TRACE("item " + std::to_string(i));
-        if (i < 4) EXPECT_EQ(read_u32(panel + P::text(i)), profile_texts[i]);
+        if (i < 4) EXPECT_EQ(read_u32(panel + P::text(i)), texts[i]);
         EXPECT_EQ(kind(i), kinds[i]);
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(panel + P::x(i))), place[i][0]);
         EXPECT_EQ(y_of(i), place[i][1]);
@@ -259,7 +256,7 @@ TEST_F(ProfilePage, PageOneTakesTheCurrentProfilesTextsIntoItsFirstFourItems) {
 TEST_F(ProfilePage, AnEmptyProfileTextLeavesItsItemOutOfTheMask) {
     // The mask is made from the texts the profile routine wrote, not from
     // what the items held before.
-    profile_texts = {run(func_8004D09C, {182}), run(func_8004D09C, {183}), D::blank, run(func_8004D09C, {190})};
+    write_cstring(FrontendSlot::at((profile_slot + 1) % 3) + FrontendSlot::name, "");
     write_u32(panel + P::text(2), run(func_8004D09C, {184}));
     build(1);
     EXPECT_EQ(read_u16(panel + P::mask), 0x1Bu);

@@ -200,7 +200,7 @@ TEST_F(PanelLines, ThePageZeroLabelsFollowTheTelevisionStandard) {
 
 
 // The profile page brought back after a question: its fifth item, the
-// current profile's texts (standing in) and the page's places.
+// current profile's texts and the page's places.
 class ProfileRestore : public main_menu_test::WithProfileTexts<PanelLines> {};
 
 TEST_F(ProfileRestore, TheProfileItemsComeBackWithTheCurrentProfilesTexts) {
@@ -209,7 +209,7 @@ TEST_F(ProfileRestore, TheProfileItemsComeBackWithTheCurrentProfilesTexts) {
     using D = MenuPanelData;
     translated::testing::plant(rdram, {float_datum(D::profile_scale, 0.75f, "distinct"),
                                        float_datum(D::profile_last_scale, 0.5f, "distinct")});
-    profile_texts = {text(40), text(41), text(42), text(43)};
+    const std::vector<std::uint32_t> texts = profile_texts();
     write_u8(panel + P::count, 5);
     write_u16(panel + P::mask, 0x1F);
     write_u8(panel + P::cursor, 3);
@@ -219,11 +219,8 @@ TEST_F(ProfileRestore, TheProfileItemsComeBackWithTheCurrentProfilesTexts) {
         write_float(panel + P::scale(i), 1.0f);
     }
     run(ovl1_func_800B2E30, {panel});
-    const auto calls = profile_text_calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].a[0], panel);
     EXPECT_EQ(read_cstring(read_u32(panel + P::text(4))), "EF");
-    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(read_u32(panel + P::text(i)), profile_texts[i]) << i;
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(read_u32(panel + P::text(i)), texts[i]) << i;
     const std::uint32_t kinds[5] = {3, 17, 0, 0, 9};
     for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(read_u8(panel + P::kind(i)), kinds[i]) << "item " << i << ", item 1 keeps its kind";
     const std::int32_t place[3][2] = {{-70, 187}, {70, 151}, {0, 159}};

@@ -23,6 +23,7 @@
 #include "records/model_mesh.h"
 #include "menu_support/menu_support.h"
 #include "records/code_check.h"
+#include "records/frontend.h"
 #include "records/game_progress.h"
 #include "records/menu_support.h"
 #include "menu_text/menu_text.h"
@@ -208,14 +209,14 @@ TEST_F(SmallRoutines, AnotherTitleWaitsWhileAChangeRuns) {
 }
 
 TEST_F(SmallRoutines, AProfileSlotIsAskedForThePictureByItsLowByte) {
-    stand_ins.add({"slot", profile_slot_entry, section_overlay1, 0, {}, {}, {}, {}});
-    bind();
+    using F = FrontendSlot;
+    write_cstring(name_at, "face3");
+    for (std::uint32_t i = 0; i < F::count; ++i) write_u8(F::at(i) + F::state, F::idle);
     call_v0(ovl1_func_800BC448, {0x102u, name_at});
-    const auto slots = calls_of("slot");
-    ASSERT_EQ(slots.size(), 1u);
-    EXPECT_EQ(slots[0].a[0], 2u);
-    EXPECT_EQ(slots[0].a[1], name_at);
-    EXPECT_EQ(slots[0].a[2], 0u);
+    EXPECT_EQ(read_cstring(F::at(2) + F::picture), "face3");
+    EXPECT_EQ(read_u8(F::at(2) + F::state), F::requested);
+    EXPECT_EQ(read_u8(F::at(0) + F::state), F::idle);
+    EXPECT_EQ(read_u8(F::at(1) + F::state), F::idle);
 }
 
 TEST_F(SmallRoutines, TheSlotTextsTakeTheFadesAlphaAsAnUnsignedByte) {
@@ -480,6 +481,38 @@ TEST_F(AlphaReference, TheSlotTextsAlphaIsTheCompilersByte) {
         const auto alphas = calls_of("func_800779E4");
         ASSERT_EQ(alphas.size(), 3u);
         for (const auto& a : alphas) EXPECT_EQ(a.a[2] & 0xFF, ref("alpha" + std::to_string(c)));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The slot pictures' alpha byte from t x scale x the image's multiplier:
+// with the scale 1 the product is the reference's, past 2^31 included.
+TEST_F(AlphaReference, TheSlotPicturesAlphaIsTheCompilersByte) {
+    using F = FrontendSlot;
+    using K = ProfileSlotData;
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {float_datum(K::threshold, 2147483648.0f, "2^31 of the unsigned conversion"),
+                                       float_datum(K::translucent, 0.5f, "the translucent threshold")});
+    const std::uint32_t slots_list = call_v0(func_80058FEC, {FrontendScene::list_size});
+    write_u32(FrontendScene::list, slots_list);
+    for (std::uint32_t i = 0; i < F::count; ++i) {
+        const std::uint32_t d = record_at + 0x100 * i, sprite = d + 0x80;
+        write_u32(d + PictureDescriptor::sprite, sprite);
+        write_u32(F::at(i) + F::widget, d);
+        write_u8(F::at(i) + F::state, F::idle);
+        write_float(F::at(i) + F::opacity, 1.0f);
+        write_float(F::at(i) + F::time, 0.0f);
+        call_v0(func_80058CC0, {slots_list, sprite, 10});
+    }
+    for (int c = 0; c < ALPHA_CASE_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        write_u32(K::alpha, alpha_cases[c][0]);
+        write_u32(F::at(0) + F::time, alpha_cases[c][1]);
+        call_v0(ovl1_func_800AF450, {0, 0, 0});
+        EXPECT_EQ(read_u8(record_at + 0x80 + S::alpha), ref("alpha" + std::to_string(c)));
     }
 }
 

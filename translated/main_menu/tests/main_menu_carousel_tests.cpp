@@ -1,0 +1,298 @@
+// The profile carousel over planted fonts and saved profiles: the slots
+// filled from the save, the counts line, the pictures' places against the
+// formulas in double precision, and a turn's end and midpoint switch with
+// the current profile's texts standing in.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/sdk_format_image.h"
+#include "main_menu/main_menu.h"
+#include "main_menu/tests/main_menu_fixture.h"
+#include "menu_text/tests/menu_text_fixture.h"
+#include "records/frontend.h"
+#include "records/main_menu.h"
+#include "records/menu_text.h"
+#include "records/pictures.h"
+#include "records/save_data.h"
+
+namespace {
+
+using namespace translated::records;
+using C = ProfileCarousel;
+using F = FrontendSlot;
+using R = SaveSlotRecord;
+using S = PictureSprite;
+using translated::testing::CallRecorder;
+
+// The constants of the data block, each distinct.
+struct Planted {
+    std::uint32_t address;
+    float value;
+};
+constexpr Planted placement[] = {
+    {C::turn_lead, 0.125f},   {C::phase_shift, 0.25f}, {C::slot_angle, 2.0943952f}, {C::depth_base, 1.0f},
+    {C::turn_scale, 3.14159265f}, {C::x_radius, 90.0f}, {C::x_centre, 12.0f},         {C::y_radius, 30.0f},
+    {C::y_centre, -40.0f},    {C::depth_turn, 3.14159265f}, {C::depth_radius, 0.375f}, {C::x_depth, 0.75f},
+    {C::x_depth_divisor, 1.5f}, {C::x_shift, -24.0f},   {C::y_shift, 18.0f},         {C::size_scale, 0.8f},
+    {C::size_divisor, 1.25f},
+};
+constexpr float turn_end = 1.0f, turn_divisor = 2.0f, midpoint = 0.5f;
+
+class Carousel : public main_menu_test::WithProfileTexts<menu_text_test::MenuTextTest> {
+protected:
+    static constexpr std::uint32_t widgets_at = 0x80580000u;
+    static constexpr std::uint32_t grades_at = 0x80581000u;
+
+    void SetUp() override {
+        WithProfileTexts::SetUp();
+        using translated::testing::float_datum;
+        using translated::testing::plant_name;
+        sdk_test::plant_format_image(rdram);
+        for (const Planted& p : placement) write_float(p.address, p.value);
+        translated::testing::plant(
+            rdram, {float_datum(C::fill_opacity, 0.875f, "a scale no other field holds"),
+                    float_datum(C::phase_divisor, 3.0f, "three places a turn"),
+                    float_datum(C::turn_end, turn_end, "a turn's length"),
+                    float_datum(C::turn_divisor, turn_divisor, "distinct"),
+                    float_datum(C::ease_half, 0.5f, "the turn's middle"), float_datum(C::ease_top, 1.0f, "the end"),
+                    float_datum(C::ease_start, 1.0f, "the start"), float_datum(C::text_alpha, 255.0f, "opaque"),
+                    float_datum(C::text_threshold, 2147483648.0f, "2^31 of the conversion"),
+                    float_datum(C::midpoint, midpoint, "the switch"),
+                    float_datum(C::counts_scale, 0.625f, "distinct"),
+                    float_datum(MainMenuImageData::slot_text_alpha, 200.0f, "distinct"),
+                    float_datum(MainMenuImageData::slot_text_threshold, 2147483648.0f, "2^31 of the conversion")});
+        plant_name(rdram, C::placeholder_name, "---");
+        plant_name(rdram, C::picture_format, "face%d");
+        plant_name(rdram, C::counts_format, "%d %d %d");
+        plant_name(rdram, C::counts_caption, "RANKS");
+        plant_name(rdram, ProfileSlotData::empty_name, "empty");
+        write_u32(FrontendScene::list, list_at);
+        // Picture widgets holding no tiles, each with its sprite; the palette one too.
+        for (std::uint32_t i = 0; i <= F::count; ++i) {
+            const std::uint32_t d = widgets_at + 0x100 * i;
+            for (std::uint32_t b = 0; b < PictureDescriptor::size; b += 4) write_u32(d + b, 0);
+            write_u32(d + PictureDescriptor::sprite, d + 0x80);
+            if (i < F::count) write_u32(F::at(i) + F::widget, d);
+        }
+        write_u32(C::palette, widgets_at + 0x100 * F::count);
+    }
+    std::uint32_t sprite(std::uint32_t i) const { return widgets_at + 0x100 * i + 0x80; }
+    void profile(std::uint32_t i, const std::vector<std::uint8_t>& name, std::uint32_t title, std::uint32_t picture) {
+        const std::uint32_t r = R::at(i);
+        for (std::uint32_t b = 0; b < R::size; ++b) write_u8(r + b, 0);
+        for (std::size_t b = 0; b < name.size(); ++b) write_u8(r + R::name + static_cast<std::uint32_t>(b), name[b]);
+        write_u8(r + R::play_byte, title);
+        write_u8(r + R::mission, picture);
+    }
+    void saved(std::uint32_t mask, std::uint32_t current) {
+        write_u8(SaveRecord::address + SaveRecord::slot_used_bits, mask);
+        write_u8(SaveRecord::address + SaveRecord::last_slot, current);
+    }
+    std::string counts_text(const CallRecorder& recorder) const {
+        const auto lines = recorder.named({"func_80079A70"});
+        return lines.size() >= 2 ? read_cstring(lines[lines.size() - 2].a[1]) : "";
+    }
+};
+
+TEST_F(Carousel, WithNoProfileEverySlotShowsTheEmptyPictureAndThePlaceholder) {
+    saved(0, 0);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    run(ovl1_func_800AF1C8, {});
+    recorder.trace(false);
+    for (std::uint32_t i = 0; i < F::count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read_cstring(F::at(i) + F::name), "---");
+        EXPECT_EQ(read_u32(F::at(i) + F::profile), 0u);
+        EXPECT_EQ(read_u8(F::at(i) + F::title), 0u);
+        EXPECT_EQ(read_cstring(F::at(i) + F::picture), "empty");
+        EXPECT_EQ(read_u8(F::at(i) + F::state), F::requested);
+        EXPECT_EQ(read_float(F::at(i) + F::time), 0.0f);
+        EXPECT_EQ(read_float(F::at(i) + F::opacity), 0.875f);
+    }
+    EXPECT_EQ(counts_text(recorder), "0 0 0");
+    const auto palettes = recorder.named({"ovl1_func_800A54E0"});
+    ASSERT_EQ(palettes.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(palettes[i].a[0], widgets_at + 0x100 * i);
+        EXPECT_EQ(palettes[i].a[1], widgets_at + 0x300);
+        EXPECT_EQ(palettes[i].a[2], 20 * i) << "colour 20 x i";
+    }
+    EXPECT_EQ(read_u8(C::rotation), 0u);
+}
+
+TEST_F(Carousel, ProfilesGiveTheirPictureNameAndTitleAndABadNameThePlaceholder) {
+    profile(0, {'A', 'B', 0, 0}, 2, 3);
+    profile(1, {'X', 'Y', 'Z', 0}, 5, 20);
+    profile(2, {'L', 'O', 'N', 'G'}, 7, 16);  // no zero in its four bytes
+    write_u8(F::at(2) + F::empty_picture, 1);
+    saved(0b111, 1);
+    run(ovl1_func_800AF1C8, {});
+    EXPECT_EQ(read_cstring(F::at(0) + F::name), "---") << "two characters";
+    EXPECT_EQ(read_cstring(F::at(0) + F::picture), "face3") << "its own picture still";
+    EXPECT_EQ(read_u8(F::at(0) + F::title), 2u);
+    EXPECT_EQ(read_cstring(F::at(1) + F::name), "XYZ");
+    EXPECT_EQ(read_u8(R::at(1) + R::mission), 16u) << "lowered in the record itself";
+    EXPECT_EQ(read_cstring(F::at(1) + F::picture), "face15");
+    EXPECT_EQ(read_u8(F::at(1) + F::title), 5u);
+    EXPECT_EQ(read_u32(F::at(1) + F::profile), R::at(1));
+    EXPECT_EQ(read_cstring(F::at(2) + F::name), "---") << "a name without its zero";
+    EXPECT_EQ(read_u8(F::at(2) + F::title), 7u);
+    EXPECT_EQ(read_u8(F::at(2) + F::empty_picture), 1u) << "nothing of the record ran past the name field";
+    EXPECT_EQ(read_cstring(F::at(2) + F::picture), "face15");
+    EXPECT_EQ(read_u8(C::current_slot), 1u);
+    EXPECT_EQ(read_u8(C::rotation), 2u) << "profile 1 in front";
+}
+
+TEST_F(Carousel, TheCountsLineCountsEachGradeAndLaysOutThreeTexts) {
+    const std::uint8_t grades[19] = {3, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+    for (std::uint32_t b = 0; b < 19; ++b) write_u8(grades_at + b, grades[b]);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    run(ovl1_func_800AFDAC, {grades_at});
+    recorder.trace(false);
+    const auto lines = recorder.named({"func_80079A70"});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(read_cstring(lines[0].a[1]), "RANKS");
+    EXPECT_EQ(read_cstring(lines[1].a[1]), "5 4 7");
+    const std::int32_t places[3][3] = {{1, -116, -127}, {2, -124, -127}, {3, -123, -125}};
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(lines[k].a[0], 8u);
+        EXPECT_EQ(lines[k].a[2], static_cast<std::uint32_t>(places[k][0]));
+        EXPECT_EQ(static_cast<std::int32_t>(lines[k].a[3]), places[k][1]);
+        EXPECT_EQ(static_cast<std::int32_t>(lines[k].stack[0]), places[k][2]);
+    }
+    const auto scales = recorder.named({"func_80077CA4"});
+    ASSERT_EQ(scales.size(), 3u);
+    EXPECT_EQ(std::bit_cast<float>(scales[0].a[2]), 1.0f);
+    EXPECT_EQ(std::bit_cast<float>(scales[1].a[2]), 0.625f);
+    EXPECT_EQ(std::bit_cast<float>(scales[2].a[2]), 0.625f);
+    const auto priorities = recorder.named({"func_80059118"});
+    ASSERT_EQ(priorities.size(), 3u);
+    EXPECT_EQ(priorities[0].a[2], 15u);
+    EXPECT_EQ(priorities[1].a[2], 10u);
+    EXPECT_EQ(priorities[2].a[2], 12u);
+    const auto alphas = recorder.named({"func_800779E4"});
+    ASSERT_EQ(alphas.size(), 3u);
+    for (const auto& a : alphas) EXPECT_EQ(a.a[2], 0u) << "hidden until the screen fades them in";
+    // A byte that is no grade counts nowhere.
+    write_u8(grades_at, 7);
+    recorder.calls.clear();
+    recorder.trace(true);
+    run(ovl1_func_800AFDAC, {grades_at});
+    recorder.trace(false);
+    EXPECT_EQ(counts_text(recorder), "4 4 7");
+}
+
+TEST_F(Carousel, ThePicturesStandWhereTheFormulasPutThem) {
+    const auto k = [&](std::uint32_t a) { return static_cast<double>(read_float(a)); };
+    for (float speed : {0.0f, 1.0f}) {
+        write_float(C::speed, speed);
+        for (float phase : {0.0f, 0.2f, 1.0f / 3.0f, 0.5f, 2.0f / 3.0f, 0.95f}) {
+            SCOPED_TRACE(std::to_string(speed) + " " + std::to_string(phase));
+            mips::set_fpr_s(&ctx, 12, phase);
+            call_game(ovl1_func_800AFB64);
+            double p = phase;
+            if (speed > 0) p -= k(C::turn_lead);
+            const double base = k(C::turn_scale) * 2 * (p + k(C::phase_shift));
+            for (std::uint32_t i = 0; i < F::count; ++i) {
+                const double a = i * k(C::slot_angle);
+                const double x = std::sin(base + a) * k(C::x_radius) - k(C::x_centre);
+                const double y = std::cos(a + base) * k(C::y_radius) - k(C::y_centre);
+                const double z = std::cos(a + k(C::depth_turn) * 2 * p) * k(C::depth_radius) + k(C::depth_base) - k(C::depth_radius);
+                const auto sx = static_cast<std::int16_t>(read_u16(F::at(i) + F::x));
+                const auto sy = static_cast<std::int16_t>(read_u16(F::at(i) + F::y));
+                EXPECT_NEAR(sx, std::trunc(x), 1.0) << i;
+                EXPECT_NEAR(sy, std::trunc(y), 1.0) << i;
+                EXPECT_NEAR(read_float(F::at(i) + F::depth), z, 1e-5) << i;
+                const double dx = sx + k(C::x_shift) * (k(C::depth_base) - k(C::x_depth) * z / k(C::x_depth_divisor)) * k(C::phase_shift);
+                const double dy = sy + k(C::y_shift) * (k(C::depth_base) - z) * k(C::phase_shift);
+                EXPECT_NEAR(read_float(sprite(i) + S::x), dx, 1e-3) << i;
+                EXPECT_NEAR(read_float(sprite(i) + S::y), dy, 1e-3) << i;
+                EXPECT_NEAR(read_float(sprite(i) + S::x_scale), k(C::size_scale) * z / k(C::size_divisor), 1e-5) << i;
+                EXPECT_NEAR(read_float(sprite(i) + S::y_scale), z, 1e-5) << i;
+            }
+        }
+    }
+}
+
+TEST_F(Carousel, ATurnThatEndsInItsFirstStepStopsWithoutASwitch) {
+    write_float(C::speed, 4.0f);
+    write_float(C::progress, 0.0f);
+    write_u8(C::switched, 0);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    run(ovl1_func_800AF81C, {MenuPanel::address, std::bit_cast<std::uint32_t>(0.5f)});
+    recorder.trace(false);
+    EXPECT_EQ(read_float(C::speed), 0.0f);
+    EXPECT_EQ(read_float(C::progress), 0.0f);
+    EXPECT_TRUE(recorder.named({"ovl1_func_800AFA1C"}).empty());
+    EXPECT_EQ(read_u8(C::switched), 0u);
+    // At rest the texts are fully shown.
+    run(ovl1_func_800AF81C, {MenuPanel::address, std::bit_cast<std::uint32_t>(0.5f)});
+    EXPECT_EQ(read_float(C::eased), turn_end);
+}
+
+TEST_F(Carousel, ATurnSwitchesTheTextsOnceAtTheMidpointInEitherDirection) {
+    for (float speed : {0.5f, -0.5f}) {
+        SCOPED_TRACE(speed);
+        CallRecorder recorder(rdram, ctx);
+        write_float(C::speed, speed);
+        write_float(C::progress, speed > 0 ? 0.05f : 0.95f);
+        write_u8(C::switched, 0);
+        write_u8(C::current_slot, 0);
+        std::vector<float> progress;
+        for (int frame = 0; frame < 40 && read_float(C::speed) != 0.0f; ++frame) {
+            recorder.trace(true);
+            run(ovl1_func_800AF81C, {MenuPanel::address, std::bit_cast<std::uint32_t>(0.25f)});
+            recorder.trace(false);
+            progress.push_back(read_float(C::progress));
+            const bool past = speed > 0 ? progress.back() > midpoint : (progress.back() < midpoint && progress.back() != 0.0f);
+            if (!past && read_float(C::speed) != 0.0f) EXPECT_EQ(read_u8(C::switched), 0u) << progress.back();
+        }
+        EXPECT_EQ(read_float(C::speed), 0.0f) << "the turn ended";
+        const auto switches = recorder.named({"ovl1_func_800AFA1C"});
+        ASSERT_EQ(switches.size(), 1u) << "one switch a turn";
+        EXPECT_EQ(switches[0].a[0], MenuPanel::address);
+        EXPECT_EQ(read_u8(C::switched), 1u);
+        EXPECT_EQ(read_u8(C::current_slot), profile_slot) << "the slot in front";
+        EXPECT_EQ(read_u32(MenuPanel::address + MenuPanel::text(0)), F::at(profile_slot) + F::name);
+    }
+}
+
+TEST_F(Carousel, TheFrontSlotsTextsGoIntoTheFirstFourItems) {
+    const std::uint32_t panel = MenuPanel::address;
+    profile(2, {'Q', 'R', 'S', 0}, 3, 1);
+    write_u8(R::at(2) + R::ranks, 0xFF);  // grades 0..3 all 3
+    write_u32(F::at(2) + F::profile, R::at(2));
+    write_u8(F::at(2) + F::title, 3);
+    for (const auto& [rotation, front] : {std::pair{0u, 0u}, std::pair{1u, 2u}, std::pair{2u, 1u}}) {
+        SCOPED_TRACE(rotation);
+        write_u8(C::rotation, rotation);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        EXPECT_EQ(run(ovl1_func_800AFA1C, {panel}), front);
+        recorder.trace(false);
+        EXPECT_EQ(read_u32(panel + MenuPanel::text(0)), F::at(front) + F::name);
+        EXPECT_EQ(read_u32(panel + MenuPanel::text(1)), run(func_8004D09C, {166 + read_u8(F::at(front) + F::title)}));
+        EXPECT_EQ(read_u32(panel + MenuPanel::text(2)), F::at((front + 1) % 3) + F::name);
+        EXPECT_EQ(read_u32(panel + MenuPanel::text(3)), F::at((front + 2) % 3) + F::name);
+        EXPECT_EQ(counts_text(recorder), front == 2 ? "4 0 0" : "0 0 0") << "the front profile's grades, or none";
+    }
+    write_u8(C::rotation, 5);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run(ovl1_func_800AFA1C, {panel});
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800AFA1C");
+}
+
+}  // namespace
