@@ -7,6 +7,7 @@
 #include "assets/assets.h"
 #include "common/routine_support.h"
 #include "ground/ground.h"
+#include "level_objects/level_objects.h"
 #include "math/math.h"
 #include "records/math_records.h"
 #include "sound/sound_positional.h"
@@ -53,7 +54,7 @@ inline mips::gpr live_host(std::uint8_t* rdram, RegisterContext* ctx, const char
     const mips::gpr record = support::call(rdram, ctx, func_8003750C, {handle});
     if (record == 0) return 0;
     support::checked(routine, record, records::GameTaskRecord::size);
-    if (mips::lo32(mips::lw(rdram, record + records::GameTaskRecord::handler)) != records::Kind55ChildData::object_handler) return 0;
+    if (mips::lo32(mips::lw(rdram, record + records::GameTaskRecord::handler)) != level_objects::KindHandlers::large) return 0;
     return record;
 }
 

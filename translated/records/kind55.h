@@ -340,9 +340,8 @@ struct Kind55ChildData {
     static constexpr std::uint32_t cover_handler = 0x8007076C;
     static constexpr std::uint32_t intake_handler = 0x80075ED0;
     static constexpr std::uint32_t marker_handler = 0x80076648;
-    // The object's own handler: a child whose host record runs another has
-    // outlived it (the slot went to a new task).
-    static constexpr std::uint32_t object_handler = 0x80073A80;
+    // The object's own handler is KindHandlers::large (level_objects.h): a
+    // child whose host record runs another has outlived it.
     static constexpr std::uint32_t fitting_types = 5;
     static constexpr std::uint32_t cutscene_priority = 86;
     static constexpr std::uint32_t cover_name_capacity = 16;

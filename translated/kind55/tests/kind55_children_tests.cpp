@@ -15,6 +15,7 @@
 #include "aesk_testing/translated/stand_ins.h"
 #include "heap/heap.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
+#include "level_objects/level_objects.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/level.h"
@@ -50,7 +51,7 @@ protected:
         add_child("func_80076648", C::marker_handler, M::size, markers,
                   "the marker's own tests run its creation; here only the record it is given matters");
         stand_ins.add_in_place_of_landed(
-            translated::testing::StandInSpec{"func_80073A80", C::object_handler, translated::section_main, 0, {}, {1}, {}, {}},
+            translated::testing::StandInSpec{"func_80073A80", translated::level_objects::KindHandlers::large, translated::section_main, 0, {}, {1}, {}, {}},
             "the owner only answers: the children's set-up is what is checked");
         add_child("func_8007076C", C::cover_handler, V::size, covers,
                   "the cover's own tests run its creation; here only the record it is given matters");
@@ -65,7 +66,7 @@ protected:
         write_u32(D + B::instance, model_instance);
         write_u32(D + B::placement, placement);
         write_u16(body + MissionObjectBlock::own_handle, self);
-        write_u32(record_of(self) + GameTaskRecord::handler, C::object_handler);
+        write_u32(record_of(self) + GameTaskRecord::handler, translated::level_objects::KindHandlers::large);
         write_u32(record_of(self) + GameTaskRecord::data, D);
         write_u32(record_of(self) + GameTaskRecord::object, D);
         for (std::uint32_t a = 0; a < P::kind55_record_size; a += 4) write_u32(placement + a, 0);

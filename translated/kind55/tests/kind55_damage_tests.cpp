@@ -16,6 +16,7 @@
 #include "assets/assets.h"
 #include "effect_tasks/effect_tasks.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
+#include "level_objects/level_objects.h"
 #include "records/effect_tasks.h"
 #include "records/level.h"
 #include "records/terrain.h"
@@ -125,7 +126,7 @@ protected:
     // The object as the children's real host: its handler, the children's
     // lists, their models and constants.
     void host_real_children() {
-        write_u32(record_of(self) + GameTaskRecord::handler, Kind55ChildData::object_handler);
+        write_u32(record_of(self) + GameTaskRecord::handler, translated::level_objects::KindHandlers::large);
         write_u8(D + B::glow, B::no_glow);
         for (std::uint32_t l : {14u, 6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
         translated::testing::plant(rdram, {float_datum(IntakeData::unit, 1.0f, "unscaled host frames"),

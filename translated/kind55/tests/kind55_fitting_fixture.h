@@ -10,6 +10,7 @@
 
 #include "aesk_testing/translated/stand_ins.h"
 #include "kind55/tests/kind55_fixture.h"
+#include "level_objects/level_objects.h"
 #include "records/assets.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
@@ -166,7 +167,7 @@ inline void stand_in_host(translated::testing::StandIns& stand_ins, std::vector<
     using V = Kind55Notice;
     stand_ins.add_in_place_of_landed(
         translated::testing::StandInSpec{
-            "func_80073A80", Kind55ChildData::object_handler, translated::section_main, 0, {}, {1}, {},
+            "func_80073A80", translated::level_objects::KindHandlers::large, translated::section_main, 0, {}, {1}, {},
             [&heard](std::uint8_t* rdram, translated::testing::StandInRegisters& regs) {
                 if ((static_cast<std::uint32_t>(regs.a(1)) & 0xFFFF) != V::message) return;
                 const mips::gpr task = regs.a(0), r = regs.record(2, V::size);

@@ -15,6 +15,7 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
+#include "level_objects/level_objects.h"
 #include "level_objects/mission_variables.h"
 #include "tasks/tasks.h"
 
@@ -42,7 +43,7 @@ protected:
         // joins the deliveries as the test handler's calls do.
         stand_ins.add_in_place_of_landed(
             translated::testing::StandInSpec{
-                "func_80073A80", Kind55ChildData::object_handler, translated::section_main, 0, {}, {1}, {},
+                "func_80073A80", translated::level_objects::KindHandlers::large, translated::section_main, 0, {}, {1}, {},
                 [this](std::uint8_t*, translated::testing::StandInRegisters& regs) {
                     const auto record = static_cast<std::uint32_t>(regs.a(0)), message = static_cast<std::uint32_t>(regs.a(1)) & 0xFFFF,
                                argument = static_cast<std::uint32_t>(regs.a(2));
@@ -52,7 +53,7 @@ protected:
             "the host's answers have their own tests; here only what the fitting tells it matters");
         stand_ins.bind();
         host = create(40, 4);
-        write_u32(record_of(host) + GameTaskRecord::handler, Kind55ChildData::object_handler);
+        write_u32(record_of(host) + GameTaskRecord::handler, translated::level_objects::KindHandlers::large);
         write_u32(record_of(host) + GameTaskRecord::object, host_frame);
         set_frame_at(host_frame, {0, 0, 0}, Matrix3f::Identity());
         put(host_frame + F::velocity, {1, 2, 3});

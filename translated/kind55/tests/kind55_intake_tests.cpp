@@ -14,6 +14,7 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
+#include "level_objects/level_objects.h"
 #include "records/effect_tasks.h"
 #include "frame/frame_services.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
@@ -65,7 +66,7 @@ protected:
     }
 
     void become_host(std::uint32_t h) {
-        write_u32(record_of(h) + GameTaskRecord::handler, Kind55ChildData::object_handler);
+        write_u32(record_of(h) + GameTaskRecord::handler, translated::level_objects::KindHandlers::large);
         write_u32(record_of(h) + GameTaskRecord::object, host_frame);
     }
     std::uint32_t intake(const Vector3f& p = {0, -4, 10}, const Matrix3f& R = Matrix3f::Identity(), std::uint32_t hit_points = 5) {

@@ -17,6 +17,7 @@
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "ground/ground.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
+#include "level_objects/level_objects.h"
 #include "records/game_progress.h"
 #include "tasks/tasks.h"
 
@@ -68,7 +69,7 @@ protected:
     }
 
     void become_host(std::uint32_t h) {
-        write_u32(record_of(h) + GameTaskRecord::handler, Kind55ChildData::object_handler);
+        write_u32(record_of(h) + GameTaskRecord::handler, translated::level_objects::KindHandlers::large);
         write_u32(record_of(h) + GameTaskRecord::object, host_frame);
         write_u32(record_of(h) + GameTaskRecord::instance, model_instance);
     }
