@@ -649,6 +649,13 @@ inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_fu
 // The player side's notice to an attached target that the player's object
 // is lost, not written yet.
 inline constexpr std::uint32_t mission_notification_entry = 0x8009E608;  // ovl0_func_8009E608()
+// The kind handlers' callees not written yet: the view model's hit response,
+// the looping sound's task handler, and the mode request list's entry.
+inline constexpr std::uint32_t view_hit_entry = 0x800B88C4;        // ovl0_func_800B88C4(a0 state, a1 unit direction, a2 scale bits)
+inline constexpr std::uint32_t looping_sound_handler = 0x800B0B40;  // ovl0_func_800B0B40(a0 task, a1 message, a2 argument)
+inline constexpr std::uint32_t mode_request_set_up_entry = 0x800F2380;  // ovl0_func_800F2380(a0 state, a1 entry, a2 descriptor)
+inline constexpr std::uint32_t mode_request_release_entry = 0x800F2B00;  // ovl0_func_800F2B00(a0 entry)
+inline constexpr std::uint32_t mode_request_reset_entry = 0x800F2B68;    // ovl0_func_800F2B68(a0 entry)
 
 // The routines the kind-55 object reaches by address, not written yet: the
 // handlers of its intake and section markers, the missions overlay's

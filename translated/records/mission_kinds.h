@@ -65,3 +65,55 @@ struct AimTargetGroups {
 };
 
 }  // namespace translated::records
+
+namespace translated::records {
+
+// The overlay's floats of the hit damage: the protection timer's armed value
+// and its first step, the low-energy thresholds and the voice lines' pauses.
+struct HitDamageConstants {
+    static constexpr std::uint32_t protection_armed = 0x8009667C;  // float: a timer at exactly this is lowered once
+    static constexpr std::uint32_t protection_step = 0x80096680;
+    static constexpr std::uint32_t low_energy_share = 0x800966AC;  // float: classes 0 and 8
+    static constexpr std::uint32_t low_energy_pause = 0x800966B0;  // address of the first low-energy line's pause
+    static constexpr std::uint32_t first_line_pause = 0x800966B4;  // class 1's two lines
+    static constexpr std::uint32_t second_line_pause = 0x800966B8;
+    static constexpr std::uint32_t class_1_low_energy_share = 0x800966BC;
+    static constexpr std::uint32_t class_1_low_energy_pause = 0x800966C0;
+    static constexpr std::uint32_t warning_pause = 0x800966C4;     // the second low-energy line's
+    static constexpr std::uint32_t class_line_pause = 0x800966C8;  // classes 2 and 5
+    // The clip pairs: the first outside the mission of the second voice set,
+    // the second in it.
+    static constexpr std::uint32_t low_energy_clip = 626, warning_clip = 260;
+    static constexpr std::uint32_t class_1_first = 290, class_1_first_second_set = 518;
+    static constexpr std::uint32_t class_1_second = 291, class_1_second_second_set = 519;
+    static constexpr std::uint32_t class_2_clip = 292, class_2_clip_second_set = 520;
+    static constexpr std::uint32_t class_5_clip = 306;
+};
+
+// What the hit reaction reads: its sound, the class scales of its effect, the
+// effects' sizes, and the strength's divisor and cap.
+struct HitReactionConstants {
+    static constexpr std::uint32_t sound_roll_off = 0x800967E4;  // float
+    static constexpr std::uint32_t scale_light = 0x8009680C;     // classes 0, 2, 8
+    static constexpr std::uint32_t scale_heavy = 0x80096810;     // classes 3, 4, 6
+    static constexpr std::uint32_t scale_fast = 0x80096814;      // classes 1, 7
+    static constexpr std::uint32_t scale_large = 0x80096818;     // class 5
+    static constexpr std::uint32_t burst_size = 0x8009681C;      // hit codes 10, 11, 13
+    static constexpr std::uint32_t puff_size = 0x80096820;       // hit code 12
+    static constexpr std::uint32_t sparks_size = 0x80096824;     // any other code
+    static constexpr std::uint32_t strength_divisor = 0x80096828;
+    static constexpr std::uint32_t strength_cap = 0x8009682C;
+    static constexpr std::uint32_t sound_distance_bits = 0x41C00000;  // 24.0
+    static constexpr std::uint32_t sound_clip = 26, sound_volume = 127, sound_pan_range = 90;
+    static constexpr std::uint32_t point_back_bits = 0xBDCCCCCD;  // -0.1: a tenth along the hit's direction
+    static constexpr std::uint32_t sparks_rise_bits = 0x3CA3D70A;  // 0.02
+    static constexpr std::uint32_t puff_code = 12;
+    static constexpr std::uint32_t burst_codes[] = {10, 11, 13};
+    // The notice to task group 15 of a hit: message 9 with this byte at +0x18.
+    static constexpr std::uint32_t notice_group = 15;
+    static constexpr std::uint32_t notice_message = 9;
+    static constexpr std::uint32_t notice_code_offset = 0x18;
+    static constexpr std::uint32_t notice_code = 11;
+};
+
+}  // namespace translated::records

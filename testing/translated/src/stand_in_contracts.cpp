@@ -72,6 +72,12 @@ constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
                                               {reg_a3, "the yaw at the frame's start"}};
 constexpr RegisterUse contact_test_sets[] = {{reg_v0, "0 nothing hit (at once when dt is 0), 1 a contact, 2 a crash"}};
 constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set entry"}};
+// The kind handlers' callees.
+constexpr RegisterUse view_hit_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the unit hit direction, 3 floats"}, {reg_a2, "the hit scale, as float bits"}};
+constexpr RegisterUse task_handler_reads[] = {{reg_a0, "the task record"}, {reg_a1, "the message"}, {reg_a2, "the message's argument"}};
+constexpr RegisterUse task_handler_sets[] = {{reg_v0, "1"}};
+constexpr RegisterUse mode_request_set_up_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the entry number"}, {reg_a2, "the descriptor"}};
+constexpr RegisterUse mode_request_entry_reads[] = {{reg_a0, "the entry number"}};
 
 // The kind-55 object's suction's push.
 // The carousel's caption text of an entry.
@@ -140,6 +146,12 @@ constexpr StandInContract contracts[] = {
     {mission_notification_entry, "ovl0_func_8009E608", section_overlay0, nothing, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
+    // The kind handlers' callees.
+    {view_hit_entry, "ovl0_func_800B88C4", section_overlay0, view_hit_reads, 0, nothing},
+    {looping_sound_handler, "ovl0_func_800B0B40", section_overlay0, task_handler_reads, 0, task_handler_sets},
+    {mode_request_set_up_entry, "ovl0_func_800F2380", section_overlay0, mode_request_set_up_reads, 0, nothing},
+    {mode_request_release_entry, "ovl0_func_800F2B00", section_overlay0, mode_request_entry_reads, 0, nothing},
+    {mode_request_reset_entry, "ovl0_func_800F2B68", section_overlay0, mode_request_entry_reads, 0, nothing},
     // The motion modes the dispatcher runs.
     {wander_centre_entry, "ovl0_func_800E69C4", section_overlay0, motion_mode_reads, 0, nothing},
     {wander_box_entry, "ovl0_func_800E6EF4", section_overlay0, motion_mode_reads, 0, nothing},
