@@ -50,6 +50,18 @@
 // the warning lines or the chatter.
 [[gnu::noinline]] void ovl0_func_800A29D8(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The kind handlers (a0 task, a1 message, a2 argument; v0 1), and the
+// return of 0x800A9B08 that restores its s0-s2 and releases its frame.
+[[gnu::noinline]] void ovl0_func_800AEBD0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AFE70(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A6AC4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A87F0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A9B08(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A9F34(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AB5C8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800ACEC8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800ADEB0(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated::mission_kinds {
 
 // A once-a-mission line: nothing for the silent clip or a table line said

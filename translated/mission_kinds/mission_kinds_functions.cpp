@@ -18,9 +18,18 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800A577C, section_overlay0, 0x800A577C, 0},
     {ovl0_func_800A57C0, section_overlay0, 0x800A57C0, 0},
     {ovl0_func_800A5878, section_overlay0, 0x800A5878, 0},
+    {ovl0_func_800A6AC4, section_overlay0, 0x800A6AC4, 0},
     {ovl0_func_800A6EEC, section_overlay0, 0x800A6EEC, 0},
     {ovl0_func_800A7A58, section_overlay0, 0x800A7A58, 0},
+    {ovl0_func_800A87F0, section_overlay0, 0x800A87F0, 0},
     {ovl0_func_800A8C18, section_overlay0, 0x800A8C18, 0},
+    {ovl0_func_800A9B08, section_overlay0, 0x800A9B08, 0},
+    {ovl0_func_800A9F34, section_overlay0, 0x800A9F34, 0},
+    {ovl0_func_800AB5C8, section_overlay0, 0x800AB5C8, 0},
+    {ovl0_func_800ACEC8, section_overlay0, 0x800ACEC8, 0},
+    {ovl0_func_800ADEB0, section_overlay0, 0x800ADEB0, 0},
+    {ovl0_func_800AEBD0, section_overlay0, 0x800AEBD0, 0},
+    {ovl0_func_800AFE70, section_overlay0, 0x800AFE70, 0},
     {ovl0_func_800B099C, section_overlay0, 0x800B099C, 0},
 };
 

@@ -6,6 +6,8 @@
 // address-check: overlay 0
 #include <cstdint>
 
+#include "records/addresses.h"
+
 namespace translated::records {
 
 // The overlay's floats the common routines read on every use.
@@ -114,6 +116,64 @@ struct HitReactionConstants {
     static constexpr std::uint32_t notice_message = 9;
     static constexpr std::uint32_t notice_code_offset = 0x18;
     static constexpr std::uint32_t notice_code = 11;
+};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// The kind handlers, one per class of craft the player controls: each one's
+// address, its three kind routines, the class its set-up gives, the size of
+// its data block, its model's name, its craft effect set's descriptor, its
+// ground drawable's two float parameters (image floats) and kind, and the
+// order of the five steps of its end (V vibration, G child group and sound,
+// D drawable, M model, R craft effects).
+struct KindHandlerMember {
+    std::uint32_t handler;
+    std::uint32_t set_up, update, step;
+    std::uint32_t class_code;
+    std::uint32_t block_size;
+    std::uint32_t model_name;
+    std::uint32_t descriptor;
+    std::uint32_t drawable_width, drawable_length, drawable_kind;
+    // With bit 1 of GameProgress::second_flags (only 0x800AB5C8 has them):
+    // other drawable parameters, and the model scaled when drawn.
+    std::uint32_t option_width, option_length, option_kind;
+    char release[6];
+};
+
+inline constexpr std::uint32_t kind_member_count = 8;
+inline constexpr KindHandlerMember kind_handler_members[kind_member_count] = {
+    {0x800AEBD0, kind7_set_up_entry, kind7_update_entry, kind7_step_entry, 7, 0x08, 0x800970B4, 0x800FB630, 0x800970E8, 0x800970E8, 6, 0, 0, 0, "VGDMR"},
+    {0x800AFE70, kind8_set_up_entry, kind8_update_entry, kind8_step_entry, 8, 0x24, 0x800971C4, 0x800FB69C, 0x80097200, 0x80097204, 8, 0, 0, 0, "GVRDM"},
+    {0x800A6AC4, kind0_set_up_entry, kind0_update_entry, kind0_step_entry, 0, 0x28, 0x80096964, 0x800FB3AC, 0x800969A0, 0x800969A0, 2, 0, 0, 0, "VGRDM"},
+    {0x800A87F0, kind2_set_up_entry, kind2_update_entry, kind2_step_entry, 2, 0x4C, 0x80096AF8, 0x800FB45C, 0x80096B30, 0x80096B30, 0, 0, 0, 0, "GVDMR"},
+    {0x800A9B08, kind1_set_up_entry, kind1_update_entry, kind1_step_entry, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
+    {0x800AB5C8, kind3_set_up_entry, kind3_update_entry, kind3_step_entry, 3, 0x30, 0x80096D50, 0x800FB55C, 0x80096D90, 0x80096D94, 1, 0x80096D88, 0x80096D8C, 11, "VGDMR"},
+    {0x800ACEC8, kind5_set_up_entry, kind5_update_entry, kind5_step_entry, 5, 0xC4, 0x80096EA4, 0x800FB580, 0x80096EE0, 0x80096EE0, 5, 0, 0, 0, "GVDMR"},
+    {0x800ADEB0, kind6_set_up_entry, kind6_update_entry, kind6_step_entry, 6, 0x18, 0x80096FC0, 0x800FB5AC, 0x80097000, 0x80097000, 7, 0, 0, 0, "GVDMR"},
+};
+
+// What the kind handlers share: the messages they serve, the flag that holds
+// them, the option bit of the drawable and the draw-time scale, the children
+// they make, and the groups they join.
+struct KindHandlerConstants {
+    static constexpr std::uint32_t held_flag = 0x4;        // of mission_flags: only the end is served
+    static constexpr std::uint32_t unscaled_flag = 0x1;    // of mission_flags: 0x800AB5C8 draws unscaled
+    static constexpr std::uint32_t option_bit = 0x2;       // of GameProgress::second_flags
+    static constexpr std::uint32_t draw_scale = 0x80096D9C;  // float: 0x800AB5C8's uniform scale
+    static constexpr std::uint32_t last_message = 12;
+    static constexpr std::uint32_t reset_message = 12;
+    static constexpr std::uint32_t cockpit_mode = 3;       // a camera mode that hides the craft's own model
+    static constexpr std::uint32_t child_flags = 1, child_priority = 100;
+    static constexpr std::uint32_t model_child_handler = 0x8004BA80;  // func_8004BA80: attaches to the task's model
+    static constexpr std::uint32_t run_group = 1;
+    static constexpr std::uint32_t blocker_group = 14;
+    static constexpr std::uint32_t reset_flags = 0x40;
+    // 0x800A9B08's secondary weapon channel at its set-up.
+    static constexpr std::uint32_t weapon_channel = 1, weapon_first = 1, weapon_second = 0xFF, weapon_third = 0;
+    static constexpr std::uint32_t weapon_member = 0x800A9B08;
+    static constexpr std::uint32_t scaled_member = 0x800AB5C8;
 };
 
 }  // namespace translated::records
