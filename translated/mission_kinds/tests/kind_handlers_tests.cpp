@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "aesk_testing/translated/mission_level.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 
 #include <bit>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "records/addresses.h"
 #include "records/assets.h"
 #include "records/game_progress.h"
+#include "records/mission_flight.h"
 #include "records/mission_kinds.h"
 #include "records/mission_player_weapons.h"
 #include "records/object_state_record.h"
@@ -257,6 +259,12 @@ TEST_P(KindHandlerTest, HeldMessagesAndUnservedOnesDoNothing) {
     EXPECT_EQ(record_of(task), 0u) << "the end is served while held";
 }
 
+std::string kind_name(std::uint32_t handler) {
+    char name[24];
+    std::snprintf(name, sizeof name, "ovl0_func_%08X", handler);
+    return name;
+}
+
 std::string member_name(const ::testing::TestParamInfo<std::uint32_t>& info) {
     char name[16];
     std::snprintf(name, sizeof name, "h%08X", kind_handler_members[info.param].handler);
@@ -264,5 +272,74 @@ std::string member_name(const ::testing::TestParamInfo<std::uint32_t>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, KindHandlerTest, ::testing::Range(0u, kind_member_count), member_name);
+
+// A spawn float inside (-1, 1) is object 0, placed only when not negative.
+TEST_P(KindHandlerTest, ASpawnFloatBelowZeroIsObjectZeroNotPlaced) {
+    // The placement reads the object index: it must stay a real one.
+    write_u16(record + R::own_task, 0x7777);
+    write_u32(record + R::object_index, 0);
+    const std::uint32_t task = create_member(-0.5f);
+    ASSERT_NE(task, none);
+    EXPECT_EQ(read_u16(record + R::own_task), 0x7777u);
+    EXPECT_EQ(read_u16(record + R::owner_task), task);
+    EXPECT_EQ(read_u16(record + R::camera_flags), 0u) << "the set-up told: not placed";
+    ASSERT_FALSE(stand_ins.log().empty());
+    EXPECT_EQ(stand_ins.log()[0].a[1], 0u);
+    end(task);
+}
+
+// The hit message: the reaction, then the hitting task ended; a sender of
+// 0xFFFF ends nothing.
+TEST_P(KindHandlerTest, AHitReactsAndEndsTheHittingTask) {
+    const std::uint32_t task = create_member(0.0f);
+    const std::uint32_t shooter = create(3);
+    write_float(record + R::energy, 1.0e6f);
+    write_float(record + R::protection_timer, 0.0f);
+    write_u16(record + R::camera_flags, 0);
+    write_float(FlightGlobals::voice_pause_timer, 50.0f);
+    for (std::uint32_t sender : {shooter, 0xFFFFu}) {
+        write_u16(hit_record + HitRecord::sender, static_cast<std::uint16_t>(sender));
+        write_u16(hit_record + HitRecord::kind, 5);
+        write_u16(hit_record + HitRecord::amount, 10);
+        write_u32(hit_record + HitRecord::motion, 0);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        EXPECT_EQ(send(task, task_msg_hit, hit_record), 1u);
+        recorder.trace(false);
+        const std::vector<RecordedCall> calls = recorder.named({"ovl0_func_800A5098", "func_80036144"});
+        ASSERT_GE(calls.size(), 1u);
+        EXPECT_EQ(calls[0].name, "ovl0_func_800A5098");
+        EXPECT_EQ(calls[0].a[0], S);
+        EXPECT_EQ(calls[0].a[1], hit_record);
+        if (sender != 0xFFFFu) {
+            ASSERT_EQ(calls.size(), 2u);
+            EXPECT_EQ(calls[1].a[0], shooter);
+            EXPECT_EQ(record_of(shooter), 0u);
+        } else {
+            EXPECT_EQ(calls.size(), 1u);
+        }
+    }
+    end(task);
+}
+
+// A spawn float whose index lies past the one-record table, or none at all,
+// stops the create naming the handler.
+class KindHandlerStops : public KindHandlerTest {};
+
+TEST_P(KindHandlerStops, ASpawnIndexOutsideTheTableStops) {
+    for (float at : {1.0f, 3.9f, -1.0f, 2147483648.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                create_member(at);
+            },
+            ::testing::ExitedWithCode(1),
+                    std::string(kind_name(m().handler)) + ": spawn float outside the object state table")
+            << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerStops, ::testing::Values(0u, 4u, 5u), member_name);
+
 
 }  // namespace
