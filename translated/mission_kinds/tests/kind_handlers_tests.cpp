@@ -4,6 +4,9 @@
 // end in the member's order; the gates; and the spawn float's range.
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "aesk_testing/translated/mission_level.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 
@@ -321,6 +324,124 @@ TEST_P(KindHandlerTest, AHitReactsAndEndsTheHittingTask) {
     }
     end(task);
 }
+
+
+struct DrawCase {
+    const char* what;
+    std::uint16_t flags;
+    std::uint16_t camera_mode;
+    std::vector<std::string> calls;
+};
+
+class KindHandlerDraws : public KindHandlerTest {
+public:
+    static constexpr std::uint32_t context = scratch_start + 0x300, terrain_word = scratch_start + 0x380;
+};
+
+TEST_P(KindHandlerDraws, TheDrawsRulesByFlagsAndCameraMode) {
+    const std::uint32_t task = create_member(0.0f);
+    for (std::uint32_t a = context; a < context + 0x20; a += 4) write_u32(a, 0);
+    write_u32(context + ViewDrawContext::view, CameraViewRecord::at(0) + CameraViewRecord::scene);
+    write_u32(context + ViewDrawContext::terrain_list, terrain_word);
+    write_u32(terrain_word, 0);
+    const DrawCase cases[] = {
+        {"hidden", 0x100, 0, {"func_800511D4"}},
+        {"no ground drawable", 0x80, 0, {"func_800511D4", "func_8004F4F0", "ovl0_func_800EEEDC"}},
+        {"cockpit view", 0, 3, {"func_800511D4", "ovl0_func_800EEEDC"}},
+    };
+    for (const DrawCase& c : cases) {
+        write_u16(record + R::camera_flags, c.flags);
+        write_u16(camera + CameraRecord::mode, c.camera_mode);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        EXPECT_EQ(send(task, task_msg_draw, context), 1u);
+        recorder.trace(false);
+        std::vector<std::string> names;
+        for (const RecordedCall& r : recorder.named({"func_800511D4", "func_8004F4F0", "func_80060948", "ovl0_func_800EEEDC"}))
+            names.push_back(r.name);
+        EXPECT_EQ(names, c.calls) << c.what;
+        const std::vector<RecordedCall> model = recorder.named({"func_8004F4F0"});
+        if (!model.empty()) {
+            EXPECT_EQ(model[0].a[0], CameraViewRecord::at(0) + CameraViewRecord::scene);
+            EXPECT_EQ(model[0].a[1], instance);
+            EXPECT_EQ(model[0].a[2], S + R::in_state(R::position));
+            EXPECT_EQ(model[0].a[3], bits(1.0f));
+        }
+        const std::vector<RecordedCall> view = recorder.named({"ovl0_func_800EEEDC"});
+        if (!view.empty()) {
+            EXPECT_EQ(view[0].a[0], 0u);
+            EXPECT_EQ(view[0].a[1], context);
+            EXPECT_EQ(view[0].a[2], S + R::in_state(R::position));
+        }
+    }
+    write_u16(record + R::camera_flags, 0);
+    end(task);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerDraws, ::testing::Values(0u, 5u), member_name);
+
+// 0x800AB5C8 with the option bit and without the mission's unscaled bit
+// scales its model's matrix in place when drawn.
+class ScaledDraw : public KindHandlerDraws {};
+
+TEST_P(ScaledDraw, TheOptionScalesTheInstanceMatrixInPlace) {
+    constexpr float scale = 1.75f;
+    write_float(KH::draw_scale, scale);
+    const std::uint32_t task = create_member(0.0f);
+    for (std::uint32_t a = context; a < context + 0x20; a += 4) write_u32(a, 0);
+    write_u32(context + ViewDrawContext::view, CameraViewRecord::at(0) + CameraViewRecord::scene);
+    write_u32(context + ViewDrawContext::terrain_list, terrain_word);
+    write_u16(record + R::camera_flags, R::control_ground_hidden);
+    const glm::mat3 turn = glm::mat3(glm::rotate(glm::mat4(1.0f), 0.6f, glm::normalize(glm::vec3(1.0f, 2.0f, 0.5f))));
+    const std::uint32_t matrix = instance + ModelInstance::matrix;
+    auto put = [&] {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) write_float(matrix + 4 * (3 * r + c), turn[r][c]);
+        for (int k = 0; k < 3; ++k) write_float(matrix + 36 + 4 * k, 0.0f);
+    };
+    struct Case {
+        std::uint32_t option, mission;
+        bool scaled;
+    };
+    for (const Case& c : {Case{KH::option_bit, 0, true}, Case{0, 0, false}, Case{KH::option_bit, KH::unscaled_flag, false}}) {
+        put();
+        write_u32(GameProgress::address + GameProgress::second_flags, c.option);
+        write_u32(mission_flags, c.mission);
+        EXPECT_EQ(send(task, task_msg_draw, context), 1u);
+        const glm::mat3 expected = c.scaled && m().handler == KH::scaled_member ? turn * scale : turn;
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col)
+                EXPECT_NEAR(read_float(matrix + 4 * (3 * r + col)), expected[r][col], 1e-6f) << c.option << " " << c.mission;
+    }
+    write_u32(mission_flags, 0);
+    end(task);
+}
+
+// A draw context from elsewhere whose words are not addresses stops before
+// the model is drawn, naming the handler.
+TEST_P(KindHandlerDraws, ADrawContextOfNonAddressesStopsBeforeTheDraw) {
+    const std::uint32_t task = create_member(0.0f);
+    write_u16(record + R::camera_flags, 0);
+    for (std::uint32_t view : {0u, 0x12345678u}) {
+        write_u32(context + ViewDrawContext::view, view);
+        write_u32(context + ViewDrawContext::terrain_list, terrain_word);
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                send(task, task_msg_draw, context);
+            },
+            ::testing::ExitedWithCode(1), kind_name(m().handler) + ": record outside RDRAM");
+    }
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            send(task, task_msg_draw, 0x0FFFFFF0u);
+        },
+        ::testing::ExitedWithCode(1), kind_name(m().handler) + ": record outside RDRAM");
+    end(task);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, ScaledDraw, ::testing::Values(5u, 0u), member_name);
 
 // A spawn float whose index lies past the one-record table, or none at all,
 // stops the create naming the handler.
