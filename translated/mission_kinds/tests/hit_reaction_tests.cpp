@@ -349,16 +349,8 @@ TEST_F(HitReaction, TheVibrationStopEndsARunningPatternOnce) {
 }
 
 TEST_F(HitReaction, TheReleaseEndsTheChildGroupAndTheLoopingSound) {
-    const std::uint32_t head = call_v0(func_800359C8, {0});
-    std::vector<std::uint32_t> members;
-    for (std::uint32_t p : {5u, 3u}) {
-        const std::uint32_t h = create(p);
-        call_v0(func_80035A54, {head, record_of(h)});
-        members.push_back(h);
-    }
-    write_u16(record + R::child_group, static_cast<std::uint16_t>(head));
+    const std::vector<std::uint32_t> members = child_group_of_two();
     write_u8(record + R::looping_sound_linked, 1);
-    keep_heap_use();
     CallRecorder recorder(rdram, ctx);
     recorder.trace(true);
     set_args({S});
