@@ -167,8 +167,11 @@ TEST_P(HitEffect, TheEffectByHitCodeAtATenthAlongTheHit) {
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[0], "func_800864BC");
     EXPECT_EQ(order[1], c.effect);
-    for (const char* other : {"func_8006C0A0", "func_80058BA0", "func_8006894C"})
-        if (std::string_view(other) != c.effect) EXPECT_EQ(find(calls, other), nullptr) << other;
+    for (const char* other : {"func_8006C0A0", "func_80058BA0", "func_8006894C"}) {
+        if (std::string_view(other) != c.effect) {
+            EXPECT_EQ(find(calls, other), nullptr) << other;
+        }
+    }
     const RecordedCall* e = find(calls, c.effect);
     ASSERT_NE(e, nullptr);
     // The point a tenth of the way along the hit's direction.
@@ -181,7 +184,9 @@ TEST_P(HitEffect, TheEffectByHitCodeAtATenthAlongTheHit) {
         EXPECT_EQ(e->a[3], 0u);
     } else {
         EXPECT_EQ(e->a[1], bits(c.scale * c.size));
-        if (std::string_view(c.effect) == "func_8006894C") EXPECT_EQ(e->a[2], H::sparks_rise_bits);
+        if (std::string_view(c.effect) == "func_8006894C") {
+            EXPECT_EQ(e->a[2], H::sparks_rise_bits);
+        }
     }
     const RecordedCall* sound = find(calls, "func_800864BC");
     EXPECT_EQ(sound->a[0], 0u);

@@ -123,7 +123,7 @@ protected:
     // which the release only checks) for the messages after the create.
     std::uint32_t create_member(float at) {
         write_float(spawn, at);
-        const std::uint32_t task = call_v0(func_800373BC, {mips::addr(m().handler), spawn, 0, 50});
+        const std::uint32_t task = call_v0(func_800373BC, {m().handler, spawn, 0, 50});
         if (task == none) return task;
         for (std::uint32_t a = instance; a < instance + ModelInstance::head_size; a += 4) write_u32(a, 0);
         write_u32(instance + ModelInstance::model, model_record);
