@@ -144,23 +144,31 @@ void started(std::uint8_t* rdram, std::uint32_t clip, std::uint32_t pause) {
     started(rdram, clip, K::guarded_voice_pause);
 }
 
+namespace translated::mission_kinds {
+
+bool speak_once(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t clip, std::uint32_t flags, std::uint32_t pause) {
+    if (clip == kind_silent_clip) return false;
+    const std::uint32_t k = voice_line(rdram, clip);
+    if (k < VoiceLineTable::count) {
+        const gpr played = addr(VoiceLineTable::played + k);
+        if (mips::lbu(rdram, played) != 0) return false;
+        mips::sb(rdram, played, 1);
+    }
+    const bool loud = mips::lbu(rdram, addr(game_mission_index)) != mission_second_voices && clip == kind_loud_clip;
+    support::call(rdram, ctx, func_8005B934, {clip, loud ? kind_loud_voice_level : kind_voice_level, 0, flags});
+    started(rdram, clip, pause);
+    return true;
+}
+
+}  // namespace translated::mission_kinds
+
 [[gnu::noinline]] void ovl0_func_800A5640(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800A5640");
     support::Frame frame(rdram, ctx, 0x20, 0x1C);
     const std::uint32_t clip = lo32(ctx->r[mips::a0]);
     const std::uint32_t flags = lo32(ctx->r[mips::a1]) & 0xFFFF;
     ctx->r[mips::v0] = 0;
-    if (clip == kind_silent_clip) return;
-    const std::uint32_t k = voice_line(rdram, clip);
-    if (k < VoiceLineTable::count) {
-        const gpr played = addr(VoiceLineTable::played + k);
-        if (mips::lbu(rdram, played) != 0) return;
-        mips::sb(rdram, played, 1);
-    }
-    const bool loud = mips::lbu(rdram, addr(game_mission_index)) != mission_second_voices && clip == kind_loud_clip;
-    support::call(rdram, ctx, func_8005B934, {clip, loud ? kind_loud_voice_level : kind_voice_level, 0, flags});
-    started(rdram, clip, K::once_voice_pause);
-    ctx->r[mips::v0] = 1;
+    if (translated::mission_kinds::speak_once(rdram, ctx, clip, flags, K::once_voice_pause)) ctx->r[mips::v0] = 1;
 }
 
 [[gnu::noinline]] void ovl0_func_800A572C(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -39,6 +39,38 @@
 // a0 button mask: v0 and v1 its bit number, 0 for no bit.
 [[gnu::noinline]] void ovl0_func_800B099C(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 object state, a1 hit record: the hit's sound, effect, damage, jolt and
+// notice.
+[[gnu::noinline]] void ovl0_func_800A5098(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state: its vibration pattern stopped.
+[[gnu::noinline]] void ovl0_func_800A5598(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state: its child group ended and its looping sound stopped.
+[[gnu::noinline]] void ovl0_func_800A57C0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 strength bits: the energy lost, v0 1 when fatal; else
+// the warning lines or the chatter.
+[[gnu::noinline]] void ovl0_func_800A29D8(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The kind handlers (a0 task, a1 message, a2 argument; v0 1), and the
+// return of 0x800A9B08 that restores its s0-s2 and releases its frame.
+[[gnu::noinline]] void ovl0_func_800AEBD0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AFE70(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A6AC4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A87F0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A9B08(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A9F34(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AB5C8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800ACEC8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800ADEB0(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated::mission_kinds {
+
+// A once-a-mission line: nothing for the silent clip or a table line said
+// already; else the clip queued with flags, the last clip and the voice
+// pause (the image float at `pause`) set. True when spoken.
+bool speak_once(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t clip, std::uint32_t flags, std::uint32_t pause);
+
+}  // namespace translated::mission_kinds
+
 namespace translated {
 
 std::span<const FunctionEntry> mission_kinds_functions();

@@ -6,17 +6,30 @@ namespace {
 
 // Overlay routines span to the next registered routine: no size is given.
 constexpr FunctionEntry functions[] = {
+    {ovl0_func_800A29D8, section_overlay0, 0x800A29D8, 0},
     {ovl0_func_800A4D84, section_overlay0, 0x800A4D84, 0},
     {ovl0_func_800A4E48, section_overlay0, 0x800A4E48, 0},
+    {ovl0_func_800A5098, section_overlay0, 0x800A5098, 0},
     {ovl0_func_800A54D8, section_overlay0, 0x800A54D8, 0},
+    {ovl0_func_800A5598, section_overlay0, 0x800A5598, 0},
     {ovl0_func_800A55DC, section_overlay0, 0x800A55DC, 0},
     {ovl0_func_800A5640, section_overlay0, 0x800A5640, 0},
     {ovl0_func_800A572C, section_overlay0, 0x800A572C, 0},
     {ovl0_func_800A577C, section_overlay0, 0x800A577C, 0},
+    {ovl0_func_800A57C0, section_overlay0, 0x800A57C0, 0},
     {ovl0_func_800A5878, section_overlay0, 0x800A5878, 0},
+    {ovl0_func_800A6AC4, section_overlay0, 0x800A6AC4, 0},
     {ovl0_func_800A6EEC, section_overlay0, 0x800A6EEC, 0},
     {ovl0_func_800A7A58, section_overlay0, 0x800A7A58, 0},
+    {ovl0_func_800A87F0, section_overlay0, 0x800A87F0, 0},
     {ovl0_func_800A8C18, section_overlay0, 0x800A8C18, 0},
+    {ovl0_func_800A9B08, section_overlay0, 0x800A9B08, 0},
+    {ovl0_func_800A9F34, section_overlay0, 0x800A9F34, 0},
+    {ovl0_func_800AB5C8, section_overlay0, 0x800AB5C8, 0},
+    {ovl0_func_800ACEC8, section_overlay0, 0x800ACEC8, 0},
+    {ovl0_func_800ADEB0, section_overlay0, 0x800ADEB0, 0},
+    {ovl0_func_800AEBD0, section_overlay0, 0x800AEBD0, 0},
+    {ovl0_func_800AFE70, section_overlay0, 0x800AFE70, 0},
     {ovl0_func_800B099C, section_overlay0, 0x800B099C, 0},
 };
 

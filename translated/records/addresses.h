@@ -646,6 +646,40 @@ inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_fu
 // The player side's notice to an attached target that the player's object
 // is lost, not written yet.
 inline constexpr std::uint32_t mission_notification_entry = 0x8009E608;  // ovl0_func_8009E608()
+// The kind handlers' callees not written yet: the view model's hit response,
+// the looping sound's task handler, the craft effect set's entry, and each
+// kind's set-up (a0 block, a1 object index, a2 control flags), update and
+// step (a0 block, a1 the frame's dt bits), by the class code the set-up
+// gives.
+inline constexpr std::uint32_t view_hit_entry = 0x800B88C4;        // ovl0_func_800B88C4(a0 state, a1 unit direction, a2 scale bits)
+inline constexpr std::uint32_t looping_sound_handler = 0x800B0B40;  // ovl0_func_800B0B40(a0 task, a1 message, a2 argument)
+inline constexpr std::uint32_t craft_effects_set_up_entry = 0x800F2380;  // ovl0_func_800F2380(a0 state, a1 entry, a2 descriptor)
+inline constexpr std::uint32_t craft_effects_release_entry = 0x800F2B00;  // ovl0_func_800F2B00(a0 entry)
+inline constexpr std::uint32_t craft_effects_reset_entry = 0x800F2B68;    // ovl0_func_800F2B68(a0 entry)
+inline constexpr std::uint32_t kind7_set_up_entry = 0x800AE2E0;  // ovl0_func_800AE2E0
+inline constexpr std::uint32_t kind7_update_entry = 0x800AE514;  // ovl0_func_800AE514
+inline constexpr std::uint32_t kind7_step_entry = 0x800AE8F4;    // ovl0_func_800AE8F4
+inline constexpr std::uint32_t kind8_set_up_entry = 0x800AF0F0;  // ovl0_func_800AF0F0
+inline constexpr std::uint32_t kind8_update_entry = 0x800AF33C;  // ovl0_func_800AF33C
+inline constexpr std::uint32_t kind8_step_entry = 0x800AFB48;    // ovl0_func_800AFB48
+inline constexpr std::uint32_t kind0_set_up_entry = 0x800A5950;  // ovl0_func_800A5950
+inline constexpr std::uint32_t kind0_update_entry = 0x800A5C18;  // ovl0_func_800A5C18
+inline constexpr std::uint32_t kind0_step_entry = 0x800A65E4;    // ovl0_func_800A65E4
+inline constexpr std::uint32_t kind2_set_up_entry = 0x800A6F50;  // ovl0_func_800A6F50
+inline constexpr std::uint32_t kind2_update_entry = 0x800A71DC;  // ovl0_func_800A71DC
+inline constexpr std::uint32_t kind2_step_entry = 0x800A8020;    // ovl0_func_800A8020
+inline constexpr std::uint32_t kind1_set_up_entry = 0x800A8C50;  // ovl0_func_800A8C50
+inline constexpr std::uint32_t kind1_update_entry = 0x800A8E50;  // ovl0_func_800A8E50
+inline constexpr std::uint32_t kind1_step_entry = 0x800A947C;    // ovl0_func_800A947C
+inline constexpr std::uint32_t kind3_set_up_entry = 0x800AA080;  // ovl0_func_800AA080
+inline constexpr std::uint32_t kind3_update_entry = 0x800AA2B0;  // ovl0_func_800AA2B0
+inline constexpr std::uint32_t kind3_step_entry = 0x800AAFD0;    // ovl0_func_800AAFD0
+inline constexpr std::uint32_t kind5_set_up_entry = 0x800ABA80;  // ovl0_func_800ABA80
+inline constexpr std::uint32_t kind5_update_entry = 0x800ABCB0;  // ovl0_func_800ABCB0
+inline constexpr std::uint32_t kind5_step_entry = 0x800ACCA0;    // ovl0_func_800ACCA0
+inline constexpr std::uint32_t kind6_set_up_entry = 0x800AD3D0;  // ovl0_func_800AD3D0
+inline constexpr std::uint32_t kind6_update_entry = 0x800AD60C;  // ovl0_func_800AD60C
+inline constexpr std::uint32_t kind6_step_entry = 0x800ADB98;    // ovl0_func_800ADB98
 
 // The routines the kind-55 object reaches by address, not written yet: the
 // missions overlay's movement of its body, and the push the suction gives

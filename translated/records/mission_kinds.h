@@ -6,6 +6,8 @@
 // address-check: overlay 0
 #include <cstdint>
 
+#include "records/addresses.h"
+
 namespace translated::records {
 
 // The overlay's floats the common routines read on every use.
@@ -62,6 +64,116 @@ struct AimTargetGroups {
     // Side modes: only candidates level or below, level or above.
     static constexpr std::uint32_t side_below = 1;
     static constexpr std::uint32_t side_above = 2;
+};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// The overlay's floats of the hit damage: the protection timer's armed value
+// and its first step, the low-energy thresholds and the voice lines' pauses.
+struct HitDamageConstants {
+    static constexpr std::uint32_t protection_armed = 0x8009667C;  // float: a timer at exactly this is lowered once
+    static constexpr std::uint32_t protection_step = 0x80096680;
+    static constexpr std::uint32_t low_energy_share = 0x800966AC;  // float: classes 0 and 8
+    static constexpr std::uint32_t low_energy_pause = 0x800966B0;  // address of the first low-energy line's pause
+    static constexpr std::uint32_t first_line_pause = 0x800966B4;  // class 1's two lines
+    static constexpr std::uint32_t second_line_pause = 0x800966B8;
+    static constexpr std::uint32_t class_1_low_energy_share = 0x800966BC;
+    static constexpr std::uint32_t class_1_low_energy_pause = 0x800966C0;
+    static constexpr std::uint32_t warning_pause = 0x800966C4;     // the second low-energy line's
+    static constexpr std::uint32_t class_line_pause = 0x800966C8;  // classes 2 and 5
+    // The clip pairs: the first outside the mission of the second voice set,
+    // the second in it.
+    static constexpr std::uint32_t low_energy_clip = 626, warning_clip = 260;
+    static constexpr std::uint32_t class_1_first = 290, class_1_first_second_set = 518;
+    static constexpr std::uint32_t class_1_second = 291, class_1_second_second_set = 519;
+    static constexpr std::uint32_t class_2_clip = 292, class_2_clip_second_set = 520;
+    static constexpr std::uint32_t class_5_clip = 306;
+};
+
+// What the hit reaction reads: its sound, the class scales of its effect, the
+// effects' sizes, and the strength's divisor and cap.
+struct HitReactionConstants {
+    static constexpr std::uint32_t sound_roll_off = 0x800967E4;  // float
+    static constexpr std::uint32_t scale_light = 0x8009680C;     // classes 0, 2, 8
+    static constexpr std::uint32_t scale_heavy = 0x80096810;     // classes 3, 4, 6
+    static constexpr std::uint32_t scale_fast = 0x80096814;      // classes 1, 7
+    static constexpr std::uint32_t scale_large = 0x80096818;     // class 5
+    static constexpr std::uint32_t burst_size = 0x8009681C;      // hit codes 10, 11, 13
+    static constexpr std::uint32_t puff_size = 0x80096820;       // hit code 12
+    static constexpr std::uint32_t sparks_size = 0x80096824;     // any other code
+    static constexpr std::uint32_t strength_divisor = 0x80096828;
+    static constexpr std::uint32_t strength_cap = 0x8009682C;
+    static constexpr std::uint32_t sound_distance_bits = 0x41C00000;  // 24.0
+    static constexpr std::uint32_t sound_clip = 26, sound_volume = 127, sound_pan_range = 90;
+    static constexpr std::uint32_t point_back_bits = 0xBDCCCCCD;  // -0.1: a tenth along the hit's direction
+    static constexpr std::uint32_t sparks_rise_bits = 0x3CA3D70A;  // 0.02
+    static constexpr std::uint32_t puff_code = 12;
+    static constexpr std::uint32_t burst_codes[] = {10, 11, 13};
+    // The notice to task group 15 of a hit: message 9 with this byte at +0x18.
+    static constexpr std::uint32_t notice_group = 15;
+    static constexpr std::uint32_t notice_message = 9;
+    static constexpr std::uint32_t notice_code_offset = 0x18;
+    static constexpr std::uint32_t notice_code = 11;
+};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// The kind handlers, one per class of craft the player controls: each one's
+// address, its three kind routines, the class its set-up gives, the size of
+// its data block, its model's name, its craft effect set's descriptor, its
+// ground drawable's two float parameters (image floats) and kind, and the
+// order of the five steps of its end (V vibration, G child group and sound,
+// D drawable, M model, R craft effects).
+struct KindHandlerMember {
+    std::uint32_t handler;
+    std::uint32_t set_up, update, step;
+    std::uint32_t class_code;
+    std::uint32_t block_size;
+    std::uint32_t model_name;
+    std::uint32_t descriptor;
+    std::uint32_t drawable_width, drawable_length, drawable_kind;
+    // With bit 1 of GameProgress::second_flags (only 0x800AB5C8 has them):
+    // other drawable parameters, and the model scaled when drawn.
+    std::uint32_t option_width, option_length, option_kind;
+    char release[6];
+};
+
+inline constexpr std::uint32_t kind_member_count = 8;
+inline constexpr KindHandlerMember kind_handler_members[kind_member_count] = {
+    {0x800AEBD0, kind7_set_up_entry, kind7_update_entry, kind7_step_entry, 7, 0x08, 0x800970B4, 0x800FB630, 0x800970E8, 0x800970E8, 6, 0, 0, 0, "VGDMR"},
+    {0x800AFE70, kind8_set_up_entry, kind8_update_entry, kind8_step_entry, 8, 0x24, 0x800971C4, 0x800FB69C, 0x80097200, 0x80097204, 8, 0, 0, 0, "GVRDM"},
+    {0x800A6AC4, kind0_set_up_entry, kind0_update_entry, kind0_step_entry, 0, 0x28, 0x80096964, 0x800FB3AC, 0x800969A0, 0x800969A0, 2, 0, 0, 0, "VGRDM"},
+    {0x800A87F0, kind2_set_up_entry, kind2_update_entry, kind2_step_entry, 2, 0x4C, 0x80096AF8, 0x800FB45C, 0x80096B30, 0x80096B30, 0, 0, 0, 0, "GVDMR"},
+    {0x800A9B08, kind1_set_up_entry, kind1_update_entry, kind1_step_entry, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
+    {0x800AB5C8, kind3_set_up_entry, kind3_update_entry, kind3_step_entry, 3, 0x30, 0x80096D50, 0x800FB55C, 0x80096D90, 0x80096D94, 1, 0x80096D88, 0x80096D8C, 11, "VGDMR"},
+    {0x800ACEC8, kind5_set_up_entry, kind5_update_entry, kind5_step_entry, 5, 0xC4, 0x80096EA4, 0x800FB580, 0x80096EE0, 0x80096EE0, 5, 0, 0, 0, "GVDMR"},
+    {0x800ADEB0, kind6_set_up_entry, kind6_update_entry, kind6_step_entry, 6, 0x18, 0x80096FC0, 0x800FB5AC, 0x80097000, 0x80097000, 7, 0, 0, 0, "GVDMR"},
+};
+
+// What the kind handlers share: the messages they serve, the flag that holds
+// them, the option bit of the drawable and the draw-time scale, the children
+// they make, and the groups they join.
+struct KindHandlerConstants {
+    static constexpr std::uint32_t held_flag = 0x4;        // of mission_flags: only the end is served
+    static constexpr std::uint32_t unscaled_flag = 0x1;    // of mission_flags: 0x800AB5C8 draws unscaled
+    static constexpr std::uint32_t option_bit = 0x2;       // of GameProgress::second_flags
+    static constexpr std::uint32_t draw_scale = 0x80096D9C;  // float: 0x800AB5C8's uniform scale
+    static constexpr std::uint32_t last_message = 12;
+    static constexpr std::uint32_t reset_message = 12;
+    static constexpr std::uint32_t cockpit_mode = 3;       // a camera mode that hides the craft's own model
+    static constexpr std::uint32_t child_flags = 1, child_priority = 100;
+    static constexpr std::uint32_t model_child_handler = 0x8004BA80;  // func_8004BA80: attaches to the task's model
+    static constexpr std::uint32_t run_group = 1;
+    static constexpr std::uint32_t blocker_group = 14;
+    static constexpr std::uint32_t reset_flags = 0x40;
+    // 0x800A9B08's secondary weapon channel at its set-up.
+    static constexpr std::uint32_t weapon_channel = 1, weapon_first = 1, weapon_second = 0xFF, weapon_third = 0;
+    static constexpr std::uint32_t weapon_member = 0x800A9B08;
+    static constexpr std::uint32_t scaled_member = 0x800AB5C8;
 };
 
 }  // namespace translated::records

@@ -65,6 +65,14 @@ constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
                                               {reg_a3, "the yaw at the frame's start"}};
 constexpr RegisterUse contact_test_sets[] = {{reg_v0, "0 nothing hit (at once when dt is 0), 1 a contact, 2 a crash"}};
 constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set entry"}};
+// The kind handlers' callees.
+constexpr RegisterUse view_hit_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the unit hit direction, 3 floats"}, {reg_a2, "the hit scale, as float bits"}};
+constexpr RegisterUse task_handler_reads[] = {{reg_a0, "the task record"}, {reg_a1, "the message"}, {reg_a2, "the message's argument"}};
+constexpr RegisterUse task_handler_sets[] = {{reg_v0, "1"}};
+constexpr RegisterUse mode_request_set_up_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the entry number"}, {reg_a2, "the descriptor"}};
+constexpr RegisterUse mode_request_entry_reads[] = {{reg_a0, "the entry number"}};
+constexpr RegisterUse kind_set_up_reads[] = {{reg_a0, "the kind's data block"}, {reg_a1, "the object index"}, {reg_a2, "the control flags: 1 placed, 0 not, 0x40 a re-set-up"}};
+constexpr RegisterUse kind_frame_reads[] = {{reg_a0, "the kind's data block"}, {reg_a1, "the frame's dt, as float bits"}};
 
 // The kind-55 object's suction's push.
 // The carousel's caption text of an entry.
@@ -124,6 +132,36 @@ constexpr StandInContract contracts[] = {
     {mission_notification_entry, "ovl0_func_8009E608", section_overlay0, nothing, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
+    // The kind handlers' callees.
+    {view_hit_entry, "ovl0_func_800B88C4", section_overlay0, view_hit_reads, 0, nothing},
+    {looping_sound_handler, "ovl0_func_800B0B40", section_overlay0, task_handler_reads, 0, task_handler_sets},
+    {craft_effects_set_up_entry, "ovl0_func_800F2380", section_overlay0, mode_request_set_up_reads, 0, nothing},
+    {craft_effects_release_entry, "ovl0_func_800F2B00", section_overlay0, mode_request_entry_reads, 0, nothing},
+    {craft_effects_reset_entry, "ovl0_func_800F2B68", section_overlay0, mode_request_entry_reads, 0, nothing},
+    {kind7_set_up_entry, "ovl0_func_800AE2E0", section_overlay0, kind_set_up_reads, 0, nothing},
+    {kind7_update_entry, "ovl0_func_800AE514", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind7_step_entry, "ovl0_func_800AE8F4", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind8_set_up_entry, "ovl0_func_800AF0F0", section_overlay0, kind_set_up_reads, 0, nothing},
+    {kind8_update_entry, "ovl0_func_800AF33C", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind8_step_entry, "ovl0_func_800AFB48", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind0_set_up_entry, "ovl0_func_800A5950", section_overlay0, kind_set_up_reads, 0, nothing},
+    {kind0_update_entry, "ovl0_func_800A5C18", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind0_step_entry, "ovl0_func_800A65E4", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind2_set_up_entry, "ovl0_func_800A6F50", section_overlay0, kind_set_up_reads, 0, nothing},
+    {kind2_update_entry, "ovl0_func_800A71DC", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind2_step_entry, "ovl0_func_800A8020", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind1_set_up_entry, "ovl0_func_800A8C50", section_overlay0, kind_set_up_reads, 0, nothing},
+    {kind1_update_entry, "ovl0_func_800A8E50", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind1_step_entry, "ovl0_func_800A947C", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind3_set_up_entry, "ovl0_func_800AA080", section_overlay0, kind_set_up_reads, 0, nothing},
+    {kind3_update_entry, "ovl0_func_800AA2B0", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind3_step_entry, "ovl0_func_800AAFD0", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind5_set_up_entry, "ovl0_func_800ABA80", section_overlay0, kind_set_up_reads, 0, nothing},
+    {kind5_update_entry, "ovl0_func_800ABCB0", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind5_step_entry, "ovl0_func_800ACCA0", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind6_set_up_entry, "ovl0_func_800AD3D0", section_overlay0, kind_set_up_reads, 0, nothing},
+    {kind6_update_entry, "ovl0_func_800AD60C", section_overlay0, kind_frame_reads, 0, nothing},
+    {kind6_step_entry, "ovl0_func_800ADB98", section_overlay0, kind_frame_reads, 0, nothing},
     // The motion modes the dispatcher runs.
     {wander_centre_entry, "ovl0_func_800E69C4", section_overlay0, motion_mode_reads, 0, nothing},
     {wander_box_entry, "ovl0_func_800E6EF4", section_overlay0, motion_mode_reads, 0, nothing},

@@ -9,6 +9,7 @@
 
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/mission_bench.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_machine.h"
 #include "mission_kinds/mission_kinds.h"
 #include "records/addresses.h"
@@ -16,6 +17,7 @@
 #include "records/controller.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
+#include "records/mission_flight.h"
 #include "records/mission_kinds.h"
 #include "records/object_state_record.h"
 
@@ -25,9 +27,17 @@ namespace {
 
 using G = AimTargetGroups;
 
+// The first member's update and step, trivial, where the lookup finds them.
 struct Bound {
+    translated::testing::StandIns stand_ins;
     translated::testing::CodeBinder binder;
-    Bound() {
+    static translated::testing::StandIns& made(translated::testing::StandIns& s) {
+        using translated::section_overlay0;
+        for (std::uint32_t vram : {kind_handler_members[0].update, kind_handler_members[0].step})
+            s.add({"kind routine", vram, section_overlay0, 0, {}, {}, {}, {}});
+        return s;
+    }
+    Bound() : binder(made(stand_ins).entries()) {
         binder.install();
         binder.bind_overlay(missions_overlay);
     }
@@ -114,6 +124,62 @@ void BM_MaskBitNumber(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MaskBitNumber);
+
+// Message 3 of the first member with trivial kind routines: the template's
+// own cost and its two lookups (goal: the template adds under 1 us).
+void BM_KindFrameMessage(benchmark::State& state) {
+    KindMachine m;
+    constexpr std::uint32_t task = 0x80602000u, block = 0x80602100u, dt = 0x80602200u;
+    for (std::uint32_t k = 0; k < GameTaskRecord::size; k += 4) m.word(task + k, 0);
+    m.word(task + GameTaskRecord::data, block);
+    m.word(block, 0);
+    m.word(mission_flags, 0);
+    m.real(dt, 1.0f / 30.0f);
+    for (auto _ : state) {
+        m.call(ovl0_func_800AEBD0, {task, task_msg_step, dt});
+        m.stand_ins.clear();
+    }
+    state.counters["us_per_message"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["lookups_per_message"] = 2;
+}
+BENCHMARK(BM_KindFrameMessage);
+
+// A hit without a position record on a craft of class 3: damage, chatter's
+// pause, the level-0 pattern and the notice to an empty group 15.
+void BM_HitReaction(benchmark::State& state) {
+    KindMachine m;
+    using R = ObjectStateRecord;
+    constexpr std::uint32_t hit = 0x80602300u;
+    const std::uint32_t record = R::at(0);
+    m.word(record + R::object_index, 0);
+    m.word(record + R::vibration_handle, 0xFFFFFFFFu);
+    m.word(record + R::vibration_level, 0);
+    m.word(record + R::camera_flags, 0);
+    mips::sh(m.rdram, mips::addr(record + R::camera_set), 3);
+    m.real(record + R::energy, 1.0e9f);
+    m.real(record + R::energy_maximum, 1.0e9f);
+    m.real(record + R::protection_timer, 0.0f);
+    m.real(HitReactionConstants::strength_divisor, 8.0f);
+    m.real(HitReactionConstants::strength_cap, 2.0f);
+    m.real(FlightGlobals::voice_pause_timer, 1.0e9f);
+    m.word(GameProgress::address + GameProgress::flags, 0);
+    m.word(CameraGlobals::mission_end_code, 0);
+    m.word(CameraGlobals::option_words, 0);
+    mips::sb(m.rdram, mips::addr(CameraGlobals::free_camera_flag), 0);
+    mips::sb(m.rdram, mips::addr(CameraGlobals::free_camera_bytes + 1), 0);
+    const std::uint32_t lock[6] = {0, 0, 1, 0, 1, controller_lock_buffer};
+    for (std::uint32_t k = 0; k < 6; ++k) m.word(controller_lock + 4 * k, lock[k]);
+    mips::sb(m.rdram, mips::addr(rumble_off), 0);
+    mips::sh(m.rdram, mips::addr(hit + HitRecord::sender), no_task);
+    mips::sh(m.rdram, mips::addr(hit + HitRecord::kind), 5);
+    mips::sh(m.rdram, mips::addr(hit + HitRecord::amount), 4);
+    m.word(hit + HitRecord::motion, 0);
+    for (auto _ : state) m.call(ovl0_func_800A5098, {record + R::start_block, hit});
+    state.counters["us_per_hit"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HitReaction);
 
 }  // namespace
 

@@ -75,19 +75,6 @@ protected:
         recorder.trace(false);
         return recorder.named({"func_8004A6AC", "func_800868BC", "func_80036144", "ovl0_func_8009FB10", "ovl0_func_8009F6D0"});
     }
-    // A child group of the object's previous life with two members.
-    std::vector<std::uint32_t> previous_group() {
-        const std::uint32_t head = call_v0(func_800359C8, {0});
-        std::vector<std::uint32_t> members;
-        for (std::uint32_t p : {5u, 3u}) {
-            const std::uint32_t h = create(p);
-            call_v0(func_80035A54, {head, record_of(h)});
-            members.push_back(h);
-        }
-        write_u16(record + R::child_group, static_cast<std::uint16_t>(head));
-        keep_heap_use();
-        return members;
-    }
 };
 
 TEST_F(KindSetUp, AFirstSetUpStartsTheObjectsCommonState) {
@@ -135,7 +122,7 @@ TEST_F(KindSetUp, AFirstSetUpStartsTheObjectsCommonState) {
 // looping sound end, the camera choice and fire mode stay, and the respawn
 // wait begins.
 TEST_F(KindSetUp, AReSetUpEndsThePreviousLifeAndKeepsTheCameraChoice) {
-    const std::vector<std::uint32_t> members = previous_group();
+    const std::vector<std::uint32_t> members = child_group_of_two();
     write_u16(record + R::camera_flags, R::control_respawn_wait);
     write_u8(record + R::looping_sound_linked, 1);
     deliveries.clear();
@@ -157,7 +144,7 @@ TEST_F(KindSetUp, AReSetUpEndsThePreviousLifeAndKeepsTheCameraChoice) {
 
 // A first set-up starts a group of its own whatever the record held.
 TEST_F(KindSetUp, AFirstSetUpEndsNoGroup) {
-    const std::vector<std::uint32_t> members = previous_group();
+    const std::vector<std::uint32_t> members = child_group_of_two();
     deliveries.clear();
     set_up();
     for (std::uint32_t h : members) EXPECT_NE(record_of(h), 0u);

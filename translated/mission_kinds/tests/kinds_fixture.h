@@ -17,6 +17,7 @@
 #include "records/mission_kinds.h"
 #include "records/object_state_record.h"
 #include "records/speech_queue.h"
+#include "tasks/tasks.h"
 
 namespace kinds_testing {
 
@@ -77,6 +78,20 @@ protected:
             out.push_back({read_u16(r + SpeechRequest::clip), read_u8(r + SpeechRequest::level), read_u16(r + SpeechRequest::flags)});
         }
         return out;
+    }
+    // A child group of the object (a previous life's, say) with two
+    // members, its tasks' pages kept.
+    std::vector<std::uint32_t> child_group_of_two() {
+        const std::uint32_t head = call_v0(func_800359C8, {0});
+        std::vector<std::uint32_t> members;
+        for (std::uint32_t p : {5u, 3u}) {
+            const std::uint32_t h = create(p);
+            call_v0(func_80035A54, {head, record_of(h)});
+            members.push_back(h);
+        }
+        write_u16(record + R::child_group, static_cast<std::uint16_t>(head));
+        keep_heap_use();
+        return members;
     }
     std::uint32_t last_clip() const { return read_u32(FlightGlobals::last_voice_clip); }
     float voice_timer() const { return read_float(FlightGlobals::voice_pause_timer); }
