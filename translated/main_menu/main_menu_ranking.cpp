@@ -158,7 +158,7 @@ public:
             call(rdram_, ctx_, func_80079BC8, {T::name_group, r + 2, addr(T::name_rgb)});
         }
         for (std::uint32_t r = 0; r < T::rows; ++r) {
-            call(rdram_, ctx_, func_80079BC8, {T::line_group, r + 1, addr(T::line_rgb)});
+            call(rdram_, ctx_, func_80079BC8, {T::line_group, r + 1, addr(FrontendScene::group8_rgb)});
             call(rdram_, ctx_, func_80077CA4, {T::line_group, r + 1, float_gpr(1.0f)});
         }
         call(rdram_, ctx_, func_80079C0C, {T::header_group, slot(column_tabs_at), 7});

@@ -511,7 +511,7 @@ struct RankingTable {
     static constexpr std::uint32_t ordinal_format = 0x800999F0;  // the place, then its ordinal text
     static constexpr std::uint32_t score_format = 0x800999F8;
     static constexpr std::uint32_t header_text = 0x80099A00;
-    static constexpr std::uint32_t line_rgb = 0x800BDC64, header_rgb = 0x800BDC68, name_rgb = 0x800BDC6C;
+    static constexpr std::uint32_t header_rgb = 0x800BDC68, name_rgb = 0x800BDC6C;  // the lines: FrontendScene::group8_rgb
     static constexpr std::uint32_t pulse_rgb = 0x800BDC70;
     static constexpr std::uint32_t marker_rgba = 0x800BDC88;
     // Floats of the data block.
@@ -534,6 +534,47 @@ struct RankingTable {
     static constexpr std::uint32_t back_buttons = 0xA00A00, forward_buttons = 0x500500;
     static constexpr std::uint32_t turn_sound = 122, turn_volume = 60;
     static constexpr std::uint32_t header_priority = 25;
+};
+
+// The marker map: fourteen markers (440 bytes each, one heap block), each a
+// label, its places and a hand-built model (ModelNode, ModelMesh,
+// PrimitiveGroup, two 52-byte MeshPrimitive quads, eight vertices).
+struct MarkerMap {
+    static constexpr std::uint32_t count = 14, size = 440, block_size = count * size;
+    static constexpr std::uint32_t label = 0x00, label_room = 32;
+    static constexpr std::uint32_t centre_x = 0x20, centre_y = 0x24;  // floats
+    static constexpr std::uint32_t line_x = 0x28, line_y = 0x2C;      // floats: the leader line's end base
+    static constexpr std::uint32_t label_x = 0x30, label_y = 0x34;    // floats
+    static constexpr std::uint32_t node = 0x38;                       // ModelNode
+    static constexpr std::uint32_t mesh = 0x84;                       // ModelMesh
+    static constexpr std::uint32_t primitives = 0xE0;                 // PrimitiveGroup
+    static constexpr std::uint32_t quads = 0xF0, quad_size = 52, quad_count = 2;
+    static constexpr std::uint32_t vertices = 0x158, vertex_count = 8;  // 3 floats each
+    static constexpr std::uint32_t quad_colours = 0x24;                 // in a quad: 4 RGBA
+    static constexpr std::uint32_t mesh_flags = 0x00060009, quad_kind = 138, quad_layout = 0x0D0C9005;
+    static constexpr std::uint32_t alternate = 0x20;  // mesh flag
+    static constexpr std::uint32_t at(std::uint32_t block, std::uint32_t k) { return block + size * k; }
+    // The game image's tables.
+    static constexpr std::uint32_t table = 0x800BDE94, table_entry = 24;  // six floats an entry
+    static constexpr std::uint32_t table_label_x = 0x00, table_label_y = 0x04, table_line_x = 0x08,
+                                   table_line_y = 0x0C, table_centre_x = 0x10, table_centre_y = 0x14;
+    static constexpr std::uint32_t assignments = 0x800BDDCC;  // 4 words: u16 keys by item number
+    static constexpr std::uint32_t assignment_count = 4;
+    static constexpr std::uint32_t items = 0x800BDDDC;        // u16 item numbers, 0xFFFF ends
+    static constexpr std::uint32_t item_texts = 0x800BDE00;   // u16 text numbers by item number
+    static constexpr std::uint32_t keys = 0x800BDE24, key_entry = 8, key_marker = 0x02, key_word = 0x04;
+    static constexpr std::uint32_t glyph_codes = 0x800C0120, glyph_positions = 0x800C0320, merged_room = 256;
+    static constexpr std::uint32_t label_group = 8;
+    // Floats of the data block.
+    static constexpr std::uint32_t unit_y = 0x8009983C, unit_z = 0x80099840, normal_scale = 0x80099844;
+    static constexpr std::uint32_t half_width = 0x80099848, half_height = 0x8009984C;
+    static constexpr std::uint32_t label_drop = 0x80099850, label_rise = 0x80099854;
+    static constexpr std::uint32_t reach_x = 0x80099858, reach_y = 0x8009985C, aspect_x = 0x80099860;
+    static constexpr std::uint32_t offset_x = 0x80099864, offset_y = 0x80099868, label_lift = 0x8009986C;
+    static constexpr std::uint32_t shown_from = 0x80099870, faded_at = 0x80099874;
+    static constexpr std::uint32_t line_alpha = 0x80099878, line_alpha_scale = 0x8009987C;
+    static constexpr std::uint32_t square_alpha = 0x80099884, square_alpha_scale = 0x80099888;
+    static constexpr std::uint32_t linked_from = 0x80099890, label_alpha = 0x80099894;
 };
 
 }  // namespace translated::records

@@ -105,7 +105,7 @@ protected:
         for (std::uint32_t i = 0; i < 6; ++i) write_u16(T::line_tabs + 2 * i, line_tabs[i]);
         for (std::uint32_t i = 0; i < 4; ++i) write_u16(T::column_tabs + 2 * i, column_tabs[i]);
         const std::uint8_t rgb[] = {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0, 200, 100, 50, 0};
-        for (std::uint32_t b = 0; b < sizeof rgb; ++b) write_u8(T::line_rgb + b, rgb[b]);
+        for (std::uint32_t b = 0; b < sizeof rgb; ++b) write_u8(FrontendScene::group8_rgb + b, rgb[b]);
         for (std::uint32_t b = 0; b < 4; ++b) write_u8(T::marker_rgba + b, 0x11 * (b + 1));
         write_u32(FrontendScene::text_list, list_at);
         write_float(FrontendScene::screen_time, 1.5f);
