@@ -40,7 +40,7 @@ float k(std::uint8_t* rdram, std::uint32_t a) { return image_float(rdram, a); }
 
 gpr marker(gpr block, std::uint32_t i) { return block + M::size * i; }
 
-std::uint32_t unsigned_byte(float v) { return mips::trunc_u_s(v, 2147483648.0f) & 0xFF; }
+using translated::main_menu::colour_byte;
 
 // A float truncated to a signed 16-bit integer, as a register holds it.
 gpr short_gpr(float v) { return mips::sx32(static_cast<std::uint32_t>(static_cast<std::int16_t>(mips::trunc_w_s(v)))); }
@@ -254,8 +254,8 @@ void ovl1_func_800B42F4(std::uint8_t* rdram, RegisterContext* ctx) {
     if (f > k(rdram, M::shown_from)) {
         if (f < k(rdram, M::faded_at)) {
             const float e = call_float(rdram, ctx, func_8005AD34, f);
-            const std::uint32_t line = unsigned_byte(k(rdram, M::line_alpha_scale) * (k(rdram, M::line_alpha) * e));
-            const std::uint32_t square = unsigned_byte(k(rdram, M::square_alpha_scale) * (k(rdram, M::square_alpha) * e));
+            const std::uint32_t line = colour_byte(k(rdram, M::line_alpha_scale) * (k(rdram, M::line_alpha) * e));
+            const std::uint32_t square = colour_byte(k(rdram, M::square_alpha_scale) * (k(rdram, M::square_alpha) * e));
             const std::uint32_t counter = mips::lo32(mips::lw(rdram, addr(game_frame_counter)));
             for (std::uint32_t i = 0; i < M::count; ++i) {
                 const gpr r = marker(block, i);
@@ -273,5 +273,5 @@ void ovl1_func_800B42F4(std::uint8_t* rdram, RegisterContext* ctx) {
             for (std::uint32_t i = 0; i < M::count; ++i)
                 translated::main_menu::push_on_chain(rdram, view, marker(block, i) + M::node);
     }
-    call(rdram, ctx, func_800779E4, {M::label_group, 0, unsigned_byte(f * k(rdram, M::label_alpha))});
+    call(rdram, ctx, func_800779E4, {M::label_group, 0, colour_byte(f * k(rdram, M::label_alpha))});
 }

@@ -48,7 +48,7 @@ constexpr const char* routine = "ovl1_func_800B56F8";
 
 float k(std::uint8_t* rdram, std::uint32_t a) { return image_float(rdram, a); }
 
-std::uint32_t colour_byte(float v) { return mips::trunc_u_s(v, 2147483648.0f) & 0xFF; }
+using translated::main_menu::colour_byte;
 
 gpr sx(std::int32_t v) { return mips::sx32(static_cast<std::uint32_t>(v)); }
 
