@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "collision/collision.h"
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/tests/main_menu_fixture.h"
+#include "main_menu/tests/mips/alpha_reference_cases.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
@@ -177,7 +180,9 @@ TEST_F(MarkerMapTest, AKeyNoMarkerHoldsNamesTheItemNowhere) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[aesk] ovl1_func_800B3F5C"), std::string::npos);
     EXPECT_EQ(read_cstring(M::at(block, 2) + M::label), name(0));
     for (std::uint32_t i = 0; i < M::count; ++i)
-        if (i != 2) EXPECT_EQ(read_cstring(M::at(block, i) + M::label), "") << i;
+        if (i != 2) {
+            EXPECT_EQ(read_cstring(M::at(block, i) + M::label), "") << i;
+        }
 }
 
 TEST_F(MarkerMapTest, TheMergeGathersEveryLabelsGlyphsIntoEntryZero) {
@@ -241,6 +246,29 @@ TEST_F(MarkerMapTest, FramesFadeLinkAndSetTheLabelOpacity) {
     std::uint32_t n = 0;
     for (std::uint32_t at = read_u32(view); at != 0 && n < 20; at = read_u32(at + ModelNode::next)) ++n;
     EXPECT_EQ(n, M::count);
+}
+
+class MarkerAlphaReference : public aesk_testing::MipsReferenceTest<MarkerMapTest> {
+protected:
+    MarkerAlphaReference() : MipsReferenceTest(QEMU_MIPS, ALPHA_REFERENCE_ELF, "the main menu's alphas") {}
+};
+
+// The merged labels' opacity, visibility x the image's multiplier, past 2^31
+// included; the markers themselves stay hidden.
+TEST_F(MarkerAlphaReference, TheLabelOpacityIsTheCompilersByte) {
+    const std::uint32_t block = build();
+    write_float(M::shown_from, 1e30f);
+    for (int c = 0; c < ALPHA_CASE_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        write_u32(M::label_alpha, alpha_cases[c][0]);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        run(ovl1_func_800B42F4, {view, block, alpha_cases[c][1]});
+        recorder.trace(false);
+        const auto opacity = recorder.named({"func_800779E4"});
+        ASSERT_EQ(opacity.size(), 1u);
+        EXPECT_EQ(opacity[0].a[2], ref("alpha" + std::to_string(c)));
+    }
 }
 
 }  // namespace
