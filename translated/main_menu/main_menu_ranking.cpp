@@ -67,7 +67,8 @@ std::uint32_t title_index(std::uint32_t scores) {
 
 class Ranking {
 public:
-    Ranking(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame) : rdram_(rdram), ctx_(ctx), frame_(frame) {}
+    Ranking(std::uint8_t* rdram, RegisterContext* ctx, const Frame& frame, gpr table)
+        : rdram_(rdram), ctx_(ctx), frame_(frame), table_(table) {}
 
     // A string-table text, or the frame's empty one when the number has none.
     gpr text_or_empty(std::uint32_t number) {
@@ -111,7 +112,7 @@ public:
         return checked(routine, call(rdram_, ctx_, func_800799B0, {group, entry}), E::size);
     }
 
-    void build(gpr table, gpr view) {
+    void build(gpr view) {
         // Tab stops and the columns' x offsets, copied from the data block.
         for (std::uint32_t b = 0; b < 12; ++b) mips::sb(rdram_, slot(line_tabs_at) + b, mips::lbu(rdram_, addr(T::line_tabs + b)));
         for (std::uint32_t b = 0; b < 8; ++b) mips::sb(rdram_, slot(column_tabs_at) + b, mips::lbu(rdram_, addr(T::column_tabs + b)));
@@ -127,7 +128,7 @@ public:
             const std::int32_t i = first + static_cast<std::int32_t>(r);
             if (i < 0 || i >= static_cast<std::int32_t>(N::count))
                 translated::support::stop(routine, "a ranking row outside the ten entries", static_cast<std::uint32_t>(i));
-            const gpr e = checked(routine, table + N::size * static_cast<std::uint32_t>(i), N::size);
+            const gpr e = checked(routine, table_ + N::size * static_cast<std::uint32_t>(i), N::size);
             const std::uint32_t scores = mips::lo32(mips::lhu(rdram_, e + N::counts));
             const gpr text = text_or_empty(mips::lo32(mips::lbu(rdram_, e + N::extra)));
             // The title is printed from its second character, when it has one.
@@ -228,7 +229,7 @@ public:
         default: {
             // The build is followed by the first step of the entry in the same frame.
             if (mips::lbu(rdram_, view + R::phase) == R::build) {
-                build(table_, view);
+                build(view);
                 mips::sb(rdram_, view + R::phase, R::enter);
             }
             if (mips::lbu(rdram_, view + R::phase) != R::enter) break;
@@ -309,12 +310,11 @@ public:
         call(rdram_, ctx_, func_800590CC, {list, d, alpha});
     }
 
-    gpr table_ = 0;
-
 private:
     std::uint8_t* rdram_;
     RegisterContext* ctx_;
     const Frame& frame_;
+    gpr table_;
 };
 
 }  // namespace
@@ -328,8 +328,7 @@ void ovl1_func_800B56F8(std::uint8_t* rdram, RegisterContext* ctx) {
     const float v = gpr_float(stack_arg(rdram, ctx, 0));
     const bool input = (mips::lo32(stack_arg(rdram, ctx, 1)) & 0xFF) != 0;
     const Frame frame(rdram, ctx, frame_size, frame_size - 4);
-    Ranking ranking(rdram, ctx, frame);
-    ranking.table_ = table;
+    Ranking ranking(rdram, ctx, frame, table);
     const float o = ranking.step(view, controller, dt, input);
     ranking.place(view, o, v);
 }
