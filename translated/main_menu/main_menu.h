@@ -140,3 +140,20 @@ namespace translated {
 std::span<const FunctionEntry> main_menu_functions();
 
 }  // namespace translated
+
+// ---- the ranking table --------------------------------------------------------------------
+
+// a0 the ten ranking entries, a1 view record, a2 controller, a3 dt (float
+// bits), stack +0x10 visibility (float), +0x14 input enabled (low byte).
+[[gnu::noinline]] void ovl1_func_800B56F8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 title index: v0 its title text, 0 when none. Reached only by address.
+[[gnu::noinline]] void ovl1_func_800BB484(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the marker map -----------------------------------------------------------------------
+
+// v0 the fourteen markers' block.
+[[gnu::noinline]] void ovl1_func_800B3B14(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 marker block, a1 assignment (byte): the labels, merged into group 8's entry 0.
+[[gnu::noinline]] void ovl1_func_800B3F5C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view record, a1 marker block, a2 visibility (float bits).
+[[gnu::noinline]] void ovl1_func_800B42F4(std::uint8_t* rdram, RegisterContext* ctx);

@@ -37,8 +37,7 @@ constexpr const char* routine = "ovl1_func_800B50E0";
 
 float k(std::uint8_t* rdram, std::uint32_t a) { return image_float(rdram, a); }
 
-// The compiler's unsigned conversion below 2^31, cut to the alpha byte.
-std::uint32_t alpha_byte(float v) { return mips::trunc_u_s(v, 2147483648.0f) & 0xFF; }
+using translated::main_menu::colour_byte;
 
 using translated::main_menu::front_end_sound;
 
@@ -52,11 +51,11 @@ std::uint32_t current_slot(std::uint8_t* rdram) {
 // Lines 2 to 4 and the extra line that follows the cursor item's opacity.
 void fade_items(std::uint8_t* rdram, RegisterContext* ctx, gpr panel, float items, float extra_scale, float extra_divisor,
                 float v) {
-    for (std::uint32_t e = 2; e <= 4; ++e) call(rdram, ctx, func_800779E4, {P::group, e, alpha_byte(items)});
+    for (std::uint32_t e = 2; e <= 4; ++e) call(rdram, ctx, func_800779E4, {P::group, e, colour_byte(items)});
     const gpr cursor_element =
         checked(routine, call(rdram, ctx, func_800799B0, {P::group, mips::lbu(rdram, panel + P::cursor)}), E::size);
     const float cursor_alpha = mips::cvt_s_w(mips::lo32(mips::lbu(rdram, cursor_element + E::alpha)));
-    call(rdram, ctx, func_800779E4, {P::group, Q::extra_line, alpha_byte(cursor_alpha / extra_divisor * (v * extra_scale))});
+    call(rdram, ctx, func_800779E4, {P::group, Q::extra_line, colour_byte(cursor_alpha / extra_divisor * (v * extra_scale))});
 }
 
 // The second question's item 2 laid out again with its own text and scale.

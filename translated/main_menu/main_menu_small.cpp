@@ -122,9 +122,9 @@ void ovl1_func_800BBC5C(std::uint8_t* rdram, RegisterContext* ctx) {
 void ovl1_func_800BBCA4(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800BBCA4");
     using R = RankingView;
-    mips::sb(rdram, addr(R::address + R::first), 0);
-    mips::sb(rdram, addr(R::address + R::second), 0);
-    mips::sw(rdram, addr(R::address + R::word), 0);
+    mips::sb(rdram, addr(R::address + R::phase), 0);
+    mips::sb(rdram, addr(R::address + R::first_row), 0);
+    mips::sw(rdram, addr(R::address + R::timer), 0);
     ctx->r[mips::v0] = addr(R::address);
 }
 

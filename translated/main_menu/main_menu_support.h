@@ -20,6 +20,10 @@ void push_on_chain(std::uint8_t* rdram, mips::gpr head, mips::gpr node);
 // after its scale.
 void place_item(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr panel, std::uint32_t i, bool hidden);
 
+// A float level as the compiler's unsigned conversion (below 2^31 signed,
+// above it offset) leaves it, cut to a colour or alpha byte.
+inline std::uint32_t colour_byte(float v) { return mips::trunc_u_s(v, 2147483648.0f) & 0xFF; }
+
 // A front-end sound at the centre pan.
 void front_end_sound(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t id, std::uint32_t volume);
 

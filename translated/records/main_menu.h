@@ -49,12 +49,22 @@ struct CharacterWheel {
     static constexpr std::uint32_t y = 0x14FC;      // float
 };
 
-// The ranking table's view record.
+// The ranking table's view record (132 bytes): its phase, the page shown,
+// the pending turn and where the page's texts rest.
 struct RankingView {
     static constexpr std::uint32_t address = 0x800C0730;
-    static constexpr std::uint32_t first = 0x00;   // byte
-    static constexpr std::uint32_t second = 0x01;  // byte
-    static constexpr std::uint32_t word = 0x04;    // u32
+    static constexpr std::uint32_t phase = 0x00;      // byte: build, enter, show, leave
+    static constexpr std::uint32_t first_row = 0x01;  // s8: 0 or 5
+    static constexpr std::uint32_t direction = 0x02;  // s8: +1 or -1
+    static constexpr std::uint32_t timer = 0x04;      // float
+    static constexpr std::uint32_t line_x = 0x08;     // 5 floats: group 11 entries 1..5
+    static constexpr std::uint32_t name_x = 0x1C;     // 5 floats: group 5 entries 2..6
+    static constexpr std::uint32_t header_x = 0x30;   // float: group 8 entry 1
+    static constexpr std::uint32_t line_y = 0x58;
+    static constexpr std::uint32_t name_y = 0x6C;
+    static constexpr std::uint32_t header_y = 0x80;
+    static constexpr std::uint32_t size = 132;
+    static constexpr std::uint32_t build = 0, enter = 1, show = 2, leave = 3;
 };
 
 // The menu panel (one for the whole front end): the title and up to eight
@@ -486,6 +496,85 @@ struct FrontendSound {
     static constexpr std::uint32_t pan = 64;
     static constexpr std::uint32_t code_refused = 102, code_refused_volume = 110;
     static constexpr std::uint32_t code_taken = 23, code_taken_volume = 95;
+};
+
+// The ranking table view's data: its texts, layout blocks, colours, the
+// marker widget and the constants of the overlay's data block.
+struct RankingTable {
+    static constexpr std::uint32_t lines = 0x800C0A50;      // the page's five text-and-title lines
+    static constexpr std::uint32_t lines_end = 0x800C1250;  // first byte past them
+    static constexpr std::uint32_t marker_widget = 0x800C0904;  // u32 picture widget
+    static constexpr std::uint32_t line_tabs = 0x800999C8;  // 6 s16
+    static constexpr std::uint32_t column_tabs = 0x800999D4;  // 4 s16: group 8's tab stops, the columns' x
+    static constexpr std::uint32_t line_format = 0x800999DC;    // the entry's text, then its title
+    static constexpr std::uint32_t line_end_format = 0x800999EC;
+    static constexpr std::uint32_t ordinal_format = 0x800999F0;  // the place, then its ordinal text
+    static constexpr std::uint32_t score_format = 0x800999F8;
+    static constexpr std::uint32_t header_text = 0x80099A00;
+    static constexpr std::uint32_t header_rgb = 0x800BDC68, name_rgb = 0x800BDC6C;  // the lines: FrontendScene::group8_rgb
+    static constexpr std::uint32_t pulse_rgb = 0x800BDC70;
+    static constexpr std::uint32_t marker_rgba = 0x800BDC88;
+    // Floats of the data block.
+    static constexpr std::uint32_t enter_rate = 0x80099A2C, enter_end = 0x80099A30, enter_brightness = 0x80099A34;
+    static constexpr std::uint32_t show_brightness = 0x80099A38, back_time = 0x80099A3C, forward_time = 0x80099A40;
+    static constexpr std::uint32_t show_end = 0x80099A44;
+    static constexpr std::uint32_t leave_rate = 0x80099A48, leave_end = 0x80099A4C, leave_brightness = 0x80099A50;
+    static constexpr std::uint32_t slide_divisor = 0x80099A54, slide_start = 0x80099A58, slide_length = 0x80099A5C;
+    static constexpr std::uint32_t pulse_half = 0x80099A60, pulse_floor = 0x80099A64, pulse_wave = 0x80099A6C;
+    static constexpr std::uint32_t pulse_period = 0x80099A70, pulse_rows = 0x80099A74, pulse_one = 0x80099A78;
+    static constexpr std::uint32_t marker_x_scale = 0x80099A7C, marker_x = 0x80099A80;
+    static constexpr std::uint32_t marker_y_scale = 0x80099A84, marker_y = 0x80099A88;
+    static constexpr std::uint32_t marker_row = 0x80099A8C, marker_lift = 0x80099A90;
+    static constexpr std::uint32_t marker_period = 0x80099A94, marker_swing = 0x80099A98;
+    static constexpr std::uint32_t marker_base = 0x80099A9C, marker_divisor = 0x80099AA0;
+    // Texts and layout.
+    static constexpr std::uint32_t first_title_text = 166, titles = 16;
+    static constexpr std::uint32_t first_ordinal_text = 213, ordinal_texts = 4;
+    static constexpr std::uint32_t rows = 5, line_group = 11, name_group = 5, header_group = 8;
+    static constexpr std::uint32_t back_buttons = 0xA00A00, forward_buttons = 0x500500;
+    static constexpr std::uint32_t turn_sound = 122, turn_volume = 60;
+    static constexpr std::uint32_t header_priority = 25;
+};
+
+// The marker map: fourteen markers (440 bytes each, one heap block), each a
+// label, its places and a hand-built model (ModelNode, ModelMesh,
+// PrimitiveGroup, two 52-byte MeshPrimitive quads, eight vertices).
+struct MarkerMap {
+    static constexpr std::uint32_t count = 14, size = 440, block_size = count * size;
+    static constexpr std::uint32_t label = 0x00, label_room = 32;
+    static constexpr std::uint32_t centre_x = 0x20, centre_y = 0x24;  // floats
+    static constexpr std::uint32_t line_x = 0x28, line_y = 0x2C;      // floats: the leader line's end base
+    static constexpr std::uint32_t label_x = 0x30, label_y = 0x34;    // floats
+    static constexpr std::uint32_t node = 0x38;                       // ModelNode
+    static constexpr std::uint32_t mesh = 0x84;                       // ModelMesh
+    static constexpr std::uint32_t primitives = 0xE0;                 // PrimitiveGroup
+    static constexpr std::uint32_t quads = 0xF0, quad_size = 52, quad_count = 2;
+    static constexpr std::uint32_t vertices = 0x158, vertex_count = 8;  // 3 floats each
+    static constexpr std::uint32_t quad_colours = 0x24;                 // in a quad: 4 RGBA
+    static constexpr std::uint32_t mesh_flags = 0x00060009, quad_kind = 138, quad_layout = 0x0D0C9005;
+    static constexpr std::uint32_t alternate = 0x20;  // mesh flag
+    static constexpr std::uint32_t at(std::uint32_t block, std::uint32_t k) { return block + size * k; }
+    // The game image's tables.
+    static constexpr std::uint32_t table = 0x800BDE94, table_entry = 24;  // six floats an entry
+    static constexpr std::uint32_t table_label_x = 0x00, table_label_y = 0x04, table_line_x = 0x08,
+                                   table_line_y = 0x0C, table_centre_x = 0x10, table_centre_y = 0x14;
+    static constexpr std::uint32_t assignments = 0x800BDDCC;  // 4 words: u16 keys by item number
+    static constexpr std::uint32_t assignment_count = 4;
+    static constexpr std::uint32_t items = 0x800BDDDC;        // u16 item numbers, 0xFFFF ends
+    static constexpr std::uint32_t item_texts = 0x800BDE00;   // u16 text numbers by item number
+    static constexpr std::uint32_t keys = 0x800BDE24, key_entry = 8, key_marker = 0x02, key_word = 0x04;
+    static constexpr std::uint32_t glyph_codes = 0x800C0120, glyph_positions = 0x800C0320, merged_room = 256;
+    static constexpr std::uint32_t label_group = 8;
+    // Floats of the data block.
+    static constexpr std::uint32_t unit_y = 0x8009983C, unit_z = 0x80099840, normal_scale = 0x80099844;
+    static constexpr std::uint32_t half_width = 0x80099848, half_height = 0x8009984C;
+    static constexpr std::uint32_t label_drop = 0x80099850, label_rise = 0x80099854;
+    static constexpr std::uint32_t reach_x = 0x80099858, reach_y = 0x8009985C, aspect_x = 0x80099860;
+    static constexpr std::uint32_t offset_x = 0x80099864, offset_y = 0x80099868, label_lift = 0x8009986C;
+    static constexpr std::uint32_t shown_from = 0x80099870, faded_at = 0x80099874;
+    static constexpr std::uint32_t line_alpha = 0x80099878, line_alpha_scale = 0x8009987C;
+    static constexpr std::uint32_t square_alpha = 0x80099884, square_alpha_scale = 0x80099888;
+    static constexpr std::uint32_t linked_from = 0x80099890, label_alpha = 0x80099894;
 };
 
 }  // namespace translated::records

@@ -185,15 +185,15 @@ TEST_F(SmallRoutines, TheLayoutReachesTheValueCallbackThroughTheLookupWhileItsBi
 
 TEST_F(SmallRoutines, TheRankingViewIsClearedAndReturned) {
     using R = RankingView;
-    write_u8(R::address + R::first, 4);
-    write_u8(R::address + R::second, 5);
-    write_u32(R::address + R::word, 0x12345678u);
-    write_u8(R::address + 2, 0x77);
+    write_u8(R::address + R::phase, 4);
+    write_u8(R::address + R::first_row, 5);
+    write_u32(R::address + R::timer, 0x12345678u);
+    write_u8(R::address + R::direction, 0x77);
     EXPECT_EQ(call_v0(ovl1_func_800BBCA4, {}), R::address);
-    EXPECT_EQ(read_u8(R::address + R::first), 0u);
-    EXPECT_EQ(read_u8(R::address + R::second), 0u);
-    EXPECT_EQ(read_u32(R::address + R::word), 0u);
-    EXPECT_EQ(read_u8(R::address + 2), 0x77u) << "nothing between them is touched";
+    EXPECT_EQ(read_u8(R::address + R::phase), 0u);
+    EXPECT_EQ(read_u8(R::address + R::first_row), 0u);
+    EXPECT_EQ(read_u32(R::address + R::timer), 0u);
+    EXPECT_EQ(read_u8(R::address + R::direction), 0x77u) << "nothing between them is touched";
 }
 
 TEST_F(SmallRoutines, AnotherTitleWaitsWhileAChangeRuns) {
