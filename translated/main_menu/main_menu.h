@@ -140,3 +140,16 @@ namespace translated {
 std::span<const FunctionEntry> main_menu_functions();
 
 }  // namespace translated
+
+// ---- the picture wipe --------------------------------------------------------------------
+
+// a0 wipe record, a1 frame step (float bits): the edge rebuilt, the position
+// advanced, the columns it passed exchanged; v0 1 when the wipe is over.
+[[gnu::noinline]] void ovl1_func_800B3150(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 a new wipe record with its edge mesh; its other fields as the heap gave them.
+[[gnu::noinline]] void ovl1_func_800BBB3C(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 a new edge mesh: 48 quads of the incoming picture's colour over 192 vertices.
+[[gnu::noinline]] void ovl1_func_800B33D4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 wipe record: the edge's quads, vertices, texture coordinates and alphas
+// for the wipe's position.
+[[gnu::noinline]] void ovl1_func_800B3518(std::uint8_t* rdram, RegisterContext* ctx);

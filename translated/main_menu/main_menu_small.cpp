@@ -81,7 +81,7 @@ void ovl1_func_800BBB74(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sw(rdram, wipe + W::shown, shown);
     mips::sw(rdram, wipe + W::incoming, incoming);
     mips::sw(rdram, wipe + W::last_column, W::no_column);
-    call_address(rdram, ctx, wipe_edge_entry, {wipe});
+    call(rdram, ctx, ovl1_func_800B3518, {wipe});
 }
 
 void ovl1_func_800BBBD4(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -39,6 +39,41 @@ struct PictureWipe {
     static constexpr std::uint32_t edge_mesh = 0x14;    // u32
     static constexpr std::uint32_t size = 24;
     static constexpr std::uint32_t no_column = 0xCDCD;
+    // A picture widget's image record (PictureDescriptor::sprite) read as
+    // the wipe reads it: its width, height and texel array; the widget's
+    // second texel array is PictureDescriptor::texture_ids.
+    static constexpr std::uint32_t image_width = 0x08;   // u16
+    static constexpr std::uint32_t image_height = 0x0A;  // u16
+    static constexpr std::uint32_t image_texels = 0x0C;  // u32, 16-bit texels row after row
+    static constexpr std::uint32_t speed = 0x8009981C;  // float, columns per unit of frame step
+};
+
+// The wipe's edge mesh (4988 bytes, heap): a hand-built model of three quads
+// for each texel row, drawn over the boundary between the two pictures.
+struct WipeEdgeMesh {
+    static constexpr std::uint32_t quads_in_use = 0x00;  // u16
+    static constexpr std::uint32_t node = 0x04;          // ModelNode
+    static constexpr std::uint32_t mesh = 0x50;          // ModelMesh
+    static constexpr std::uint32_t group = 0xAC;         // PrimitiveGroup
+    static constexpr std::uint32_t quads = 0xBC;         // quad_count MeshPrimitive of quad_size bytes
+    static constexpr std::uint32_t vertices = 0xA7C;     // vertex_count x (x, y, z) floats
+    static constexpr std::uint32_t size = 4988;
+    static constexpr std::uint32_t quad_size = 52, quad_count = 48, vertex_count = 192, vertex_size = 12;
+    static constexpr std::uint32_t rows = 16, quads_per_row = 3;
+    static constexpr std::uint32_t mesh_flags = 0x08260001;
+    static constexpr std::uint32_t quad_flags = 158;
+    static constexpr std::uint32_t quad_layout = 0x0D0C9005;
+    static constexpr std::uint32_t quad_colour = 0xFFFF0000;  // the word at MeshPrimitive::material
+    static constexpr std::uint32_t full_cell = 4096;          // texture coordinate of a whole texel
+    static constexpr std::uint32_t colour = 0x800BDC68;       // 4 bytes, every corner's at creation
+    // Overlay data floats.
+    static constexpr std::uint32_t right_scale = 0x80099820;   // direction 0
+    static constexpr std::uint32_t right_offset = 0x80099824;  // direction 0
+    static constexpr std::uint32_t left_scale = 0x80099828;    // direction 1
+    static constexpr std::uint32_t row_height = 0x8009982C;    // also the rounding offset of the edge
+    static constexpr std::uint32_t coordinate_scale = 0x80099830;
+    static constexpr std::uint32_t threshold = 0x80099834;     // 2^31 of the unsigned conversion
+    static constexpr std::uint32_t alpha_scale = 0x80099838;
 };
 
 // The character wheel's reset fields.
