@@ -50,7 +50,7 @@
 
 // a0 wipe record, a1 not read, a2 picture shown, a3 incoming picture.
 [[gnu::noinline]] void ovl1_func_800BBB74(std::uint8_t* rdram, RegisterContext* ctx);
-// a0 wheel record, a1 x, a2 y (float bits).
+// a0 wheel record, a1 height, a2 tilt (float bits).
 [[gnu::noinline]] void ovl1_func_800BBBD4(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 the entered code's text.
 [[gnu::noinline]] void ovl1_func_800BBBF0(std::uint8_t* rdram, RegisterContext* ctx);
@@ -153,3 +153,12 @@ std::span<const FunctionEntry> main_menu_functions();
 // a0 wipe record: the edge's quads, vertices, texture coordinates and alphas
 // for the wipe's position.
 [[gnu::noinline]] void ovl1_func_800B3518(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the character wheel -----------------------------------------------------------------
+
+// v0 a new wheel: both meshes' quads, every character placed at scale 1,
+// reset at height 0.65 and tilt -14.
+[[gnu::noinline]] void ovl1_func_800B4514(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 wheel record, a1 character byte, a2 scale (float bits): the character's
+// quad on the ring, facing outwards.
+[[gnu::noinline]] void ovl1_func_800B47D4(std::uint8_t* rdram, RegisterContext* ctx);

@@ -32,6 +32,8 @@ constexpr FunctionEntry functions[] = {
     {ovl1_func_800B3150, section_overlay1, 0x800B3150, 0x284},
     {ovl1_func_800B33D4, section_overlay1, 0x800B33D4, 0x144},
     {ovl1_func_800B3518, section_overlay1, 0x800B3518, 0x5FC},
+    {ovl1_func_800B4514, section_overlay1, 0x800B4514, 0x2C0},
+    {ovl1_func_800B47D4, section_overlay1, 0x800B47D4, 0x20C},
     {ovl1_func_800B50E0, section_overlay1, 0x800B50E0, 0x618},
     {ovl1_func_800B63DC, section_overlay1, 0x800B63DC, 0x120},
     {ovl1_func_800BB4A0, section_overlay1, 0x800BB4A0, 0x38},

@@ -45,14 +45,14 @@ constexpr std::uint32_t name_at = 0x80501000u;
 
 class SmallRoutines : public MainMenuTest {};
 
-TEST_F(SmallRoutines, TheWheelResetKeepsItsPositionAndTakesTheImagesSpeed) {
+TEST_F(SmallRoutines, TheWheelResetKeepsItsHeightAndTiltAndTakesTheImagesAngle) {
     using C = CharacterWheel;
-    write_u32(record_at + C::turn, 7);
+    write_u32(record_at + C::speed, 7);
     call_v0(ovl1_func_800BBBD4, {record_at, std::bit_cast<std::uint32_t>(12.5f), std::bit_cast<std::uint32_t>(-3.0f)});
-    EXPECT_EQ(read_u32(record_at + C::turn), 0u);
-    EXPECT_EQ(read_float(record_at + C::x), 12.5f);
-    EXPECT_EQ(read_float(record_at + C::y), -3.0f);
-    EXPECT_EQ(read_float(record_at + C::speed), wheel_speed);
+    EXPECT_EQ(read_u32(record_at + C::speed), 0u);
+    EXPECT_EQ(read_float(record_at + C::height), 12.5f);
+    EXPECT_EQ(read_float(record_at + C::tilt), -3.0f);
+    EXPECT_EQ(read_float(record_at + C::angle), wheel_angle);
 }
 
 // The real check over a planted code table: code 9 is kept by the save,
