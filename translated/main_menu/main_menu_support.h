@@ -20,6 +20,9 @@ void push_on_chain(std::uint8_t* rdram, mips::gpr head, mips::gpr node);
 // after its scale.
 void place_item(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr panel, std::uint32_t i, bool hidden);
 
+// A hand-built model node's 4x3 matrix made the identity.
+void identity_matrix(std::uint8_t* rdram, mips::gpr matrix);
+
 // A front-end sound at the centre pan.
 void front_end_sound(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t id, std::uint32_t volume);
 

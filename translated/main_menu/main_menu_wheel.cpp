@@ -7,6 +7,7 @@
 #include "common/routine_support.h"
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/main_menu_support.h"
 #include "math/math.h"
 #include "menu_text/menu_text.h"
 #include "records/main_menu.h"
@@ -41,10 +42,6 @@ void store_vector(std::uint8_t* rdram, gpr at, float x, float y, float z) {
     store_float(rdram, at + 8, z);
 }
 
-void identity(std::uint8_t* rdram, gpr matrix) {
-    for (std::uint32_t row = 0; row < 3; ++row) store_float(rdram, matrix + 16 * row, 1.0f);
-}
-
 // One of character i's two quads: corner slots top-left, top-right,
 // bottom-right, bottom-left.
 void write_quad(std::uint8_t* rdram, gpr at, std::uint32_t i, std::uint32_t glyph, const std::uint32_t (&order)[4],
@@ -77,6 +74,10 @@ void build_mesh(std::uint8_t* rdram, gpr wheel, std::uint32_t mesh, std::uint32_
 
 }  // namespace
 
+void translated::main_menu::identity_matrix(std::uint8_t* rdram, gpr matrix) {
+    for (std::uint32_t row = 0; row < 3; ++row) store_float(rdram, matrix + 16 * row, 1.0f);
+}
+
 void ovl1_func_800B4514(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue(build_routine);
     const Frame frame(rdram, ctx, 40, 36);
@@ -86,8 +87,8 @@ void ovl1_func_800B4514(std::uint8_t* rdram, RegisterContext* ctx) {
         return;
     }
     for (std::uint32_t i = 0; i < C::size; i += 4) mips::sw(rdram, wheel + i, 0);
-    identity(rdram, wheel + C::node_a + ModelNode::matrix);
-    identity(rdram, wheel + C::node_b + ModelNode::matrix);
+    translated::main_menu::identity_matrix(rdram, wheel + C::node_a + ModelNode::matrix);
+    translated::main_menu::identity_matrix(rdram, wheel + C::node_b + ModelNode::matrix);
     mips::sw(rdram, wheel + C::node_a + ModelNode::meshes, mips::lo32(wheel + C::mesh_a));
     mips::sw(rdram, wheel + C::node_b + ModelNode::meshes, mips::lo32(wheel + C::mesh_b));
     build_mesh(rdram, wheel, C::mesh_a, C::mesh_a_flags, C::group_a, C::quads_a);
@@ -139,8 +140,7 @@ void ovl1_func_800B47D4(std::uint8_t* rdram, RegisterContext* ctx) {
             store_vector(rdram, wheel + C::vertices + (4 * i + 2 * r + k) * C::vector_size, x, y, z);
         }
     }
-    const float back = mips::sqrt_s(px * px + pz * pz);
-    store_vector(rdram, wheel + C::normals + i * C::vector_size, -px / back, 0.0f, -pz / back);
+    store_vector(rdram, wheel + C::normals + i * C::vector_size, -px / length, 0.0f, -pz / length);
     const gpr flags = wheel + C::mesh_a + ModelMesh::flags;
     mips::sw(rdram, flags, mips::lo32(mips::lw(rdram, flags)) | C::placed);
 }

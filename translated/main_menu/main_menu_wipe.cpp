@@ -7,6 +7,7 @@
 #include "common/routine_support.h"
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/main_menu_support.h"
 #include "records/main_menu.h"
 #include "records/model_mesh.h"
 #include "records/pictures.h"
@@ -160,7 +161,7 @@ void ovl1_func_800B33D4(std::uint8_t* rdram, RegisterContext* ctx) {
     for (std::uint32_t i = 0; i < E::size; i += 4) mips::sw(rdram, edge + i, 0);
     const gpr node = edge + E::node, mesh = edge + E::mesh, group = edge + E::group;
     mips::sw(rdram, node + ModelNode::meshes, mips::lo32(mesh));
-    for (std::uint32_t row = 0; row < 3; ++row) store_float(rdram, node + ModelNode::matrix + 16 * row, 1.0f);
+    translated::main_menu::identity_matrix(rdram, node + ModelNode::matrix);
     mips::sw(rdram, mesh + ModelMesh::flags, E::mesh_flags);
     mips::sw(rdram, mesh + ModelMesh::vertex_count, E::vertex_count);
     mips::sw(rdram, mesh + ModelMesh::geometry, mips::lo32(group));
