@@ -14,6 +14,7 @@
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
 #include "menu_text/menu_text.h"
+#include "main_menu/tests/wheel_record_image.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/main_menu.h"
 #include "records/model_mesh.h"
@@ -122,6 +123,26 @@ TEST_F(WheelTest, TheBuildLeavesTheTwoNodesMeshesAndHeadersOfTheModel) {
     EXPECT_EQ(read_float(w + C::tilt), -14.0f);
     EXPECT_EQ(read_float(w + C::pulse), 0.0f);
     EXPECT_EQ(read_u8(w + C::selected), 0u);
+}
+
+TEST_F(WheelTest, TheModelPartOfTheRecordIsTheTablesImage) {
+    const std::uint32_t w = build();
+    ASSERT_NE(w, 0u);
+    std::vector<std::uint8_t> got(sizeof wheel_record_image);
+    for (std::uint32_t i = 0; i < got.size(); ++i) got[i] = read_u8(w + i);
+    auto put = [&](std::uint32_t at, std::uint32_t word) {
+        for (int b = 0; b < 4; ++b) got[at + b] = static_cast<std::uint8_t>(word >> (24 - 8 * b));
+    };
+    for (std::uint32_t p : wheel_record_pointers) put(p, read_u32(w + p) - w);
+    for (std::uint32_t i = 0; i < C::characters; ++i) {
+        const std::uint32_t glyph = run(func_80079D9C, {C::font_group, code(i)}) & 0xFFFF;
+        for (std::uint32_t quads : {C::quads_a, C::quads_b}) {
+            const std::uint32_t at = quads + i * C::quad_size + MeshPrimitive::material;
+            EXPECT_EQ(read_u32(w + at), glyph << 16) << i;
+            put(at, 0);
+        }
+    }
+    EXPECT_EQ(got, std::vector<std::uint8_t>(wheel_record_image, wheel_record_image + sizeof wheel_record_image));
 }
 
 TEST_F(WheelTest, EachCharacterHasAFrontAndABackQuadWithItsGlyph) {
