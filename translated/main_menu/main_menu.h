@@ -50,7 +50,7 @@
 
 // a0 wipe record, a1 not read, a2 picture shown, a3 incoming picture.
 [[gnu::noinline]] void ovl1_func_800BBB74(std::uint8_t* rdram, RegisterContext* ctx);
-// a0 wheel record, a1 x, a2 y (float bits).
+// a0 wheel record, a1 height, a2 tilt (float bits).
 [[gnu::noinline]] void ovl1_func_800BBBD4(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 the entered code's text.
 [[gnu::noinline]] void ovl1_func_800BBBF0(std::uint8_t* rdram, RegisterContext* ctx);
@@ -157,3 +157,25 @@ std::span<const FunctionEntry> main_menu_functions();
 [[gnu::noinline]] void ovl1_func_800B3F5C(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 view record, a1 marker block, a2 visibility (float bits).
 [[gnu::noinline]] void ovl1_func_800B42F4(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the picture wipe --------------------------------------------------------------------
+
+// a0 wipe record, a1 frame step (float bits): the edge rebuilt, the position
+// advanced, the columns it passed exchanged; v0 1 when the wipe is over.
+[[gnu::noinline]] void ovl1_func_800B3150(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 a new wipe record with its edge mesh; its other fields as the heap gave them.
+[[gnu::noinline]] void ovl1_func_800BBB3C(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 a new edge mesh: 48 quads of the incoming picture's colour over 192 vertices.
+[[gnu::noinline]] void ovl1_func_800B33D4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 wipe record: the edge's quads, vertices, texture coordinates and alphas
+// for the wipe's position.
+[[gnu::noinline]] void ovl1_func_800B3518(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the character wheel -----------------------------------------------------------------
+
+// v0 a new wheel: both meshes' quads, every character placed at scale 1,
+// reset at height 0.65 and tilt -14.
+[[gnu::noinline]] void ovl1_func_800B4514(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 wheel record, a1 character byte, a2 scale (float bits): the character's
+// quad on the ring, facing outwards.
+[[gnu::noinline]] void ovl1_func_800B47D4(std::uint8_t* rdram, RegisterContext* ctx);

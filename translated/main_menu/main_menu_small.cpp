@@ -81,17 +81,17 @@ void ovl1_func_800BBB74(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sw(rdram, wipe + W::shown, shown);
     mips::sw(rdram, wipe + W::incoming, incoming);
     mips::sw(rdram, wipe + W::last_column, W::no_column);
-    call_address(rdram, ctx, wipe_edge_entry, {wipe});
+    call(rdram, ctx, ovl1_func_800B3518, {wipe});
 }
 
 void ovl1_func_800BBBD4(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800BBBD4");
     using C = CharacterWheel;
-    const gpr wheel = checked("ovl1_func_800BBBD4", ctx->r[mips::a0], C::y + 4);
-    mips::sw(rdram, wheel + C::turn, 0);
-    mips::sw(rdram, wheel + C::x, ctx->r[mips::a1]);
-    mips::sw(rdram, wheel + C::y, ctx->r[mips::a2]);
-    store_float(rdram, wheel + C::speed, image_float(rdram, MainMenuImageData::wheel_speed));
+    const gpr wheel = checked("ovl1_func_800BBBD4", ctx->r[mips::a0], C::tilt + 4);
+    mips::sw(rdram, wheel + C::speed, 0);
+    mips::sw(rdram, wheel + C::height, ctx->r[mips::a1]);
+    mips::sw(rdram, wheel + C::tilt, ctx->r[mips::a2]);
+    store_float(rdram, wheel + C::angle, image_float(rdram, MainMenuImageData::wheel_angle));
 }
 
 void ovl1_func_800BBBF0(std::uint8_t* rdram, RegisterContext* ctx) {

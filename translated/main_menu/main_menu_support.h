@@ -24,6 +24,9 @@ void place_item(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
 // above it offset) leaves it, cut to a colour or alpha byte.
 inline std::uint32_t colour_byte(float v) { return mips::trunc_u_s(v, 2147483648.0f) & 0xFF; }
 
+// A hand-built model node's 4x3 matrix made the identity.
+void identity_matrix(std::uint8_t* rdram, mips::gpr matrix);
+
 // A front-end sound at the centre pan.
 void front_end_sound(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t id, std::uint32_t volume);
 

@@ -578,8 +578,6 @@ inline constexpr std::uint32_t carousel_teardown_entry = 0x8009F7D4;  // ovl1_fu
 inline constexpr std::uint32_t mission_list_build_entry = 0x8009FCE0;  // ovl1_func_8009FCE0(a0 0, a1 cursor bit, a2 selectable, a3 cursor)
 inline constexpr std::uint32_t mission_list_frame_entry = 0x800A0440;  // ovl1_func_800A0440: v0 0xFFFFFF running
 inline constexpr std::uint32_t mission_list_teardown_entry = 0x800A35F4;  // ovl1_func_800A35F4
-// The main menu's callees not written yet.
-inline constexpr std::uint32_t wipe_edge_entry = 0x800B3518;     // ovl1_func_800B3518(a0 wipe record)
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)

@@ -39,14 +39,86 @@ struct PictureWipe {
     static constexpr std::uint32_t edge_mesh = 0x14;    // u32
     static constexpr std::uint32_t size = 24;
     static constexpr std::uint32_t no_column = 0xCDCD;
+    // A picture widget's image record (PictureDescriptor::sprite) read as
+    // the wipe reads it: its width, height and texel array; the widget's
+    // second texel array is PictureDescriptor::texture_ids.
+    static constexpr std::uint32_t image_width = 0x08;   // u16
+    static constexpr std::uint32_t image_height = 0x0A;  // u16
+    static constexpr std::uint32_t image_texels = 0x0C;  // u32, 16-bit texels row after row
+    static constexpr std::uint32_t speed = 0x8009981C;  // float, columns per unit of frame step
 };
 
-// The character wheel's reset fields.
+// The wipe's edge mesh (4988 bytes, heap): a hand-built model of three quads
+// for each texel row, drawn over the boundary between the two pictures.
+struct WipeEdgeMesh {
+    static constexpr std::uint32_t quads_in_use = 0x00;  // u16
+    static constexpr std::uint32_t node = 0x04;          // ModelNode
+    static constexpr std::uint32_t mesh = 0x50;          // ModelMesh
+    static constexpr std::uint32_t group = 0xAC;         // PrimitiveGroup
+    static constexpr std::uint32_t quads = 0xBC;         // quad_count MeshPrimitive of quad_size bytes
+    static constexpr std::uint32_t vertices = 0xA7C;     // vertex_count x (x, y, z) floats
+    static constexpr std::uint32_t size = 4988;
+    static constexpr std::uint32_t quad_size = 52, quad_count = 48, vertex_count = 192, vertex_size = 12;
+    static constexpr std::uint32_t rows = 16, quads_per_row = 3;
+    static constexpr std::uint32_t mesh_flags = 0x08260001;
+    static constexpr std::uint32_t quad_flags = 158;
+    static constexpr std::uint32_t quad_layout = 0x0D0C9005;
+    static constexpr std::uint32_t quad_colour = 0xFFFF0000;  // the word at MeshPrimitive::material
+    static constexpr std::uint32_t full_cell = 4096;          // texture coordinate of a whole texel
+    static constexpr std::uint32_t colour = 0x800BDC68;       // 4 bytes, every corner's at creation
+    // Overlay data floats.
+    static constexpr std::uint32_t right_scale = 0x80099820;   // direction 0
+    static constexpr std::uint32_t right_offset = 0x80099824;  // direction 0
+    static constexpr std::uint32_t left_scale = 0x80099828;    // direction 1
+    static constexpr std::uint32_t row_height = 0x8009982C;    // also the rounding offset of the edge
+    static constexpr std::uint32_t coordinate_scale = 0x80099830;
+    static constexpr std::uint32_t threshold = 0x80099834;     // 2^31 of the unsigned conversion
+    static constexpr std::uint32_t alpha_scale = 0x80099838;
+};
+
+// The character wheel (5380 bytes, heap): the ring of 29 characters, in the
+// hand-built model layout: node A draws mesh A (the front faces), node B
+// mesh B (the back faces); both meshes share one vertex and normal array.
 struct CharacterWheel {
-    static constexpr std::uint32_t turn = 0x14EC;   // u32
-    static constexpr std::uint32_t speed = 0x14F0;  // float
-    static constexpr std::uint32_t x = 0x14F8;      // float
-    static constexpr std::uint32_t y = 0x14FC;      // float
+    static constexpr std::uint32_t node_a = 0x00;    // ModelNode
+    static constexpr std::uint32_t node_b = 0x4C;    // ModelNode
+    static constexpr std::uint32_t mesh_a = 0x98;    // ModelMesh
+    static constexpr std::uint32_t mesh_b = 0xF4;    // ModelMesh
+    static constexpr std::uint32_t group_a = 0x150;  // PrimitiveGroup
+    static constexpr std::uint32_t group_b = 0x160;  // PrimitiveGroup
+    static constexpr std::uint32_t quads_a = 0x170;  // characters x MeshPrimitive of quad_size bytes
+    static constexpr std::uint32_t quads_b = 0x7C8;
+    static constexpr std::uint32_t vertices = 0xE20;  // 4 per character, (x, y, z) floats
+    static constexpr std::uint32_t normals = 0x1390;  // 1 per character, (x, y, z) floats
+    static constexpr std::uint32_t speed = 0x14EC;   // float, angular
+    static constexpr std::uint32_t angle = 0x14F0;   // float, of the ring
+    static constexpr std::uint32_t pulse = 0x14F4;   // float, the selection's pulse timer
+    static constexpr std::uint32_t height = 0x14F8;  // float, y of the ring and of the light
+    static constexpr std::uint32_t tilt = 0x14FC;    // float, rotation about x
+    static constexpr std::uint32_t selected = 0x1500;  // byte, no_selection for none
+    static constexpr std::uint32_t size = 5380;
+    static constexpr std::uint32_t characters = 29, quad_size = 56, vector_size = 12;
+    static constexpr std::uint32_t number = 52;  // u16 in a quad: its character
+    static constexpr std::uint32_t no_selection = 255;
+    static constexpr std::uint32_t mesh_a_flags = 0x06C6000B, mesh_b_flags = 0x06D6000B;
+    static constexpr std::uint32_t placed = 0x40;  // bit of mesh A's flags
+    static constexpr std::uint32_t quad_flags = 94, quad_layout = 0x0E0C9345;
+    static constexpr std::uint32_t font_group = 5;  // element group whose font gives the glyphs
+    static constexpr std::uint32_t full_cell = 4096;
+    // Overlay data.
+    static constexpr std::uint32_t codes = 0x800BDFE4;  // u32: the 29 character codes
+    static constexpr std::uint32_t front_top = 0x800BDC74, front_bottom = 0x800BDC78;  // 4 colour bytes each
+    static constexpr std::uint32_t back_colour = 0x800BDC60;                              // 4 colour bytes
+    static constexpr std::uint32_t build_height = 0x3F266666;  // 0.65f, the reset the build makes
+    static constexpr std::uint32_t build_tilt = 0xC1600000;    // -14.0f
+    // The placement's floats.
+    static constexpr std::uint32_t spacing = 0x8009989C;   // times the index
+    static constexpr std::uint32_t phase = 0x800998A0;     // subtracted
+    static constexpr std::uint32_t divisor = 0x800998A4;
+    static constexpr std::uint32_t up = 0x800998A8;        // y of the side vector's second factor
+    static constexpr std::uint32_t width_divisor = 0x800998AC;
+    static constexpr std::uint32_t row_offset = 0x800998B0;
+    static constexpr std::uint32_t row_scale = 0x800998B4;
 };
 
 // The ranking table's view record (132 bytes): its phase, the page shown,
@@ -481,7 +553,7 @@ struct MainMenuLabel {
 
 // Constants of the overlay's data block the small routines read.
 struct MainMenuImageData {
-    static constexpr std::uint32_t wheel_speed = 0x8009A124;        // float
+    static constexpr std::uint32_t wheel_angle = 0x8009A124;        // float, the ring's angle after a reset
     static constexpr std::uint32_t bar_shadow = 0x8009A128;         // float, the shadow's thickness
     static constexpr std::uint32_t bar_scale = 0x8009A12C;          // float
     static constexpr std::uint32_t bar_alpha = 0x8009A130;          // float, times the fade

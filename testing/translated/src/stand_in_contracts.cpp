@@ -24,8 +24,6 @@ constexpr RegisterUse outcome_reads[] = {{reg_a0, "0"}, {reg_a1, "the mission st
 constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0xFFFFFE cancelled, else the choice"}};
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
-// The main menu's callees.
-constexpr RegisterUse wipe_edge_reads[] = {{reg_a0, "the wipe record"}};
 
 // The missions overlay's queries and the routines the special cameras call.
 constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
@@ -112,7 +110,6 @@ constexpr StandInContract contracts[] = {
     {ending_text_entry, "ovl1_func_800B8098", section_overlay1, screen_zero_reads, 0, nothing},
     {timed_notice_entry, "ovl1_func_800B966C", section_overlay1, screen_zero_reads, 0, nothing},
     {extras_entry, "ovl1_func_800B9EA0", section_overlay1, screen_zero_reads, 0, nothing},
-    {wipe_edge_entry, "ovl1_func_800B3518", section_overlay1, wipe_edge_reads, 0, nothing},
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
     // The missions overlay.

@@ -57,14 +57,14 @@ protected:
     using Base::stand_ins;
 
     static constexpr float bar_scale = 2.5f, bar_alpha = 255.0f, bar_levels = 8.0f, bar_shadow = 0.75f;
-    static constexpr float slot_text_alpha = 200.0f, wheel_speed = 0.375f;
+    static constexpr float slot_text_alpha = 200.0f, wheel_angle = 0.375f;
 
     void SetUp() override {
         Base::SetUp();
         using translated::testing::float_datum;
         using D = MainMenuImageData;
         translated::testing::plant(
-            rdram, {float_datum(D::wheel_speed, wheel_speed, "a speed no other field holds"),
+            rdram, {float_datum(D::wheel_angle, wheel_angle, "an angle no other field holds"),
                     float_datum(D::bar_shadow, bar_shadow, "a thickness no other field holds"),
                     float_datum(D::bar_scale, bar_scale, "a scale no other field holds"),
                     float_datum(D::bar_alpha, bar_alpha, "a fade of 1 fully opaque"),

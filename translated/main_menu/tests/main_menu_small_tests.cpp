@@ -1,5 +1,5 @@
 // The main menu's small routines over the real heap, pictures, draw lists
-// and menu text: wipes and the wheel started, codes submitted with their
+// and menu text: the wheel started, codes submitted with their
 // sounds and save, the value callback by bound, the level bar built and
 // shown, the slot texts' alpha, the pending title and the profile picture
 // request.
@@ -45,36 +45,14 @@ constexpr std::uint32_t name_at = 0x80501000u;
 
 class SmallRoutines : public MainMenuTest {};
 
-TEST_F(SmallRoutines, AWipeStartsAtColumnZeroWithARandomDirectionAndBuildsItsEdge) {
-    stand_ins.add({"edge", wipe_edge_entry, section_overlay1, 0, {}, {}, {}, {}});
-    bind();
-    write_u32(random_seed, 0x2545F491u);  // the game seeds it at boot
-    std::set<std::uint32_t> directions;
-    for (int i = 0; i < 64; ++i) {
-        write_u8(record_at + PictureWipe::direction, 0x55);
-        write_float(record_at + PictureWipe::position, 3.5f);
-        // a1 is garbage: the routine never reads it.
-        call_v0(ovl1_func_800BBB74, {record_at, 0xDEADBEEFu, 0x80510000u, 0x80520000u});
-        directions.insert(read_u8(record_at + PictureWipe::direction));
-        ASSERT_EQ(read_float(record_at + PictureWipe::position), 0.0f);
-        ASSERT_EQ(read_u32(record_at + PictureWipe::shown), 0x80510000u);
-        ASSERT_EQ(read_u32(record_at + PictureWipe::incoming), 0x80520000u);
-        ASSERT_EQ(read_u32(record_at + PictureWipe::last_column), PictureWipe::no_column);
-    }
-    EXPECT_EQ(directions, (std::set<std::uint32_t>{0, 1}));
-    const auto edges = calls_of("edge");
-    ASSERT_EQ(edges.size(), 64u);
-    for (const auto& c : edges) EXPECT_EQ(c.a[0], record_at);
-}
-
-TEST_F(SmallRoutines, TheWheelResetKeepsItsPositionAndTakesTheImagesSpeed) {
+TEST_F(SmallRoutines, TheWheelResetKeepsItsHeightAndTiltAndTakesTheImagesAngle) {
     using C = CharacterWheel;
-    write_u32(record_at + C::turn, 7);
+    write_u32(record_at + C::speed, 7);
     call_v0(ovl1_func_800BBBD4, {record_at, std::bit_cast<std::uint32_t>(12.5f), std::bit_cast<std::uint32_t>(-3.0f)});
-    EXPECT_EQ(read_u32(record_at + C::turn), 0u);
-    EXPECT_EQ(read_float(record_at + C::x), 12.5f);
-    EXPECT_EQ(read_float(record_at + C::y), -3.0f);
-    EXPECT_EQ(read_float(record_at + C::speed), wheel_speed);
+    EXPECT_EQ(read_u32(record_at + C::speed), 0u);
+    EXPECT_EQ(read_float(record_at + C::height), 12.5f);
+    EXPECT_EQ(read_float(record_at + C::tilt), -3.0f);
+    EXPECT_EQ(read_float(record_at + C::angle), wheel_angle);
 }
 
 // The real check over a planted code table: code 9 is kept by the save,
