@@ -40,12 +40,8 @@ protected:
 
     void SetUp() override {
         Kind55ChildTest::SetUp();
-        // The ground mark's light task keeps its own tests; its record is all
-        // the landing gives it.
-        stand_ins.add_in_place_of_landed(
-            translated::testing::StandInSpec{"func_80043A9C", LightTaskData::handler, translated::section_main, 0, {}, {1}, {}, {}},
-            "the ground mark's light has its own tests");
         stand_ins.bind();
+        make_light_world();
         FittingWorld::plant(rdram);
         place_far_viewer();
         // The object's model: the type-1 fitting's, its three parts renamed
@@ -439,6 +435,16 @@ TEST_F(Kind55Damage, ALandingEndsTheMarkerAndBursts) {
     EXPECT_EQ(get(flash[0].a[0]), Vector3f(5, 6, 7));
     EXPECT_EQ(flash[0].a[1], bits(15.0f));
     EXPECT_EQ(calls.named({"func_80056438"}).size(), 1u);
+    // The mark's light glows from the head of the scene's colour table.
+    const auto glows = lights();
+    ASSERT_EQ(glows.size(), 1u);
+    const std::uint32_t L = read_u32(record_of(glows[0]) + GameTaskRecord::data);
+    EXPECT_EQ(read_u8(L + LightTaskData::first), 0u);
+    EXPECT_EQ(read_u32(L + LightTaskData::table), FittingWorld::light_colours);
+    const std::uint32_t c = FittingWorld::light_colour(0);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(read_float(L + LightTaskData::colour + 4 * i), static_cast<float>((c >> (24 - 8 * i)) & 0xFF)) << i;
+    }
     const auto effects = calls.named({"func_80067184"});
     ASSERT_EQ(effects.size(), 2u);
     EXPECT_EQ(effects[0].a[0], 2u);
