@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         Kind55ChildTest::SetUp();
         stand_ins.bind();
-        make_light_world();
+        make_scene();
         FittingWorld::plant(rdram);
         place_far_viewer();
         // The object's model: the type-1 fitting's, its three parts renamed

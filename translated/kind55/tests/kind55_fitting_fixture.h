@@ -12,8 +12,10 @@
 #include "kind55/tests/kind55_fixture.h"
 #include "level/level.h"
 #include "level_objects/level_objects.h"
+#include "shots/shots.h"
 #include "records/assets.h"
 #include "records/camera.h"
+#include "records/effects.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/level.h"
@@ -39,6 +41,10 @@ public:
     static constexpr std::uint32_t models = 0x80610000u;  // 5 x 0x400: record, index, trees, part names
     static constexpr std::uint32_t node_names = 0x80611800u, entry = 0x80611900u;
     static constexpr std::uint32_t light_colours = 0x80618000u;  // ShotGlobals::light_colour_table_size bytes
+    static constexpr std::uint32_t shot_powers = 0x80618400u;    // power_rows rows
+    static constexpr std::uint32_t power_rows = 8;
+    static constexpr std::uint32_t effect_colours = 0x80619000u;
+    static constexpr std::uint32_t effect_colours_size = ParticleGlobals::colour_file_alphas + 4 * ParticleGlobals::count;
     static constexpr std::uint32_t model_stride = 0x400, index_at = 0x80, trees_at = 0x100, names_at = 0x340;
     static constexpr const char* part_name[FittingValues::parts] = {"root", "base", "arm", "brl"};
 
@@ -47,6 +53,7 @@ public:
         return model(type) + trees_at + ModelTreeNode::size * part;
     }
     static std::string model_name(std::uint32_t type) { return "ft" + std::to_string(type); }
+    static std::uint32_t shot_power(std::uint32_t row, std::uint32_t setting) { return 10 * (row + 1) + setting; }
     // Entry k of the lights' colour table: red, green, blue and a pad byte.
     static std::uint32_t light_colour(std::uint32_t k) { return ((k * 3) & 0xFF) << 24 | (255 - k) << 16 | (k / 2) << 8; }
 
@@ -114,6 +121,15 @@ public:
             w32(light_colours + e, light_colour(e / LightTaskData::table_entry));
         }
         w32(ShotGlobals::light_colour_table, light_colours);
+        // And the shots' power table from its file, one column a setting.
+        for (std::uint32_t r = 0; r < power_rows; ++r) {
+            for (std::uint32_t c = 0; c < ShotGlobals::power_columns; ++c) w16(shot_powers + ShotGlobals::power_row_size * r + 2 * c, shot_power(r, c));
+        }
+        w32(ShotGlobals::power_table, shot_powers);
+        // The effects' colour file: trails and particles take their colours
+        // from it.
+        for (std::uint32_t b = 0; b < effect_colours_size; ++b) w8(effect_colours + b, (b * 7 + 1) & 0xFF);
+        w32(ParticleGlobals::effect_colour_table, effect_colours);
         w32(ObjectBlockPool::open_pages, 0);
         w32(ObjectBlockPool::full_pages, 0);
         using K = FittingData;
@@ -153,12 +169,12 @@ inline Matrix3f turn(float angle, const Vector3f& axis) {
 // What the children's tests ask of the task system and of a frame.
 class Kind55ChildTest : public Kind55Test {
 protected:
-    // What the level and the scene give the lights that blasts, shots and
-    // ground marks start: the link nodes, all free, through which they file
-    // themselves in the terrain's cells, and their own object list.
-    void make_light_world() {
+    // What the level and the scene give the shots, blasts and lights the
+    // children start: the scene's object lists, and the link nodes, all
+    // free, through which the lights file themselves in the terrain's cells.
+    void make_scene() {
+        call_v0(func_80053E30, {});
         call_v0(func_800392C0, {link_nodes});
-        write_u16(ObjectListHeads::at(LightTaskData::list_index), call_v0(func_800359C8, {0}));
     }
     // The light tasks, without the list's head.
     std::vector<std::uint32_t> lights() const {
