@@ -532,6 +532,13 @@ protected:
     std::uint32_t fire(GeneratedFunction* routine, std::uint32_t h, std::uint32_t index) {
         return call_v0(routine, {record_of(h), index});
     }
+    // The same with the calls it makes recorded.
+    std::uint32_t fire(translated::testing::CallRecorder& calls, GeneratedFunction* routine, std::uint32_t h, std::uint32_t index) {
+        calls.trace(true);
+        const std::uint32_t v0 = fire(routine, h, index);
+        calls.trace(false);
+        return v0;
+    }
     // The muzzles sit three times their point out, at (x, 0, 300): group g's
     // occurrence p at x = 3 (10 p + g).
     static float muzzle_x(std::uint32_t group, std::uint32_t occurrence) { return 3.0f * (10.0f * occurrence + group); }
@@ -699,9 +706,7 @@ TEST_P(Kind55FittingShotsLeft, ALaunchCountsItsShots) {
     write_u32(D(h) + F::shots_left, static_cast<std::uint32_t>(c.before));
     const auto before = shots();
     translated::testing::CallRecorder calls(rdram, ctx);
-    calls.trace(true);
-    const std::uint32_t v0 = fire(func_80071638, h, 0);
-    calls.trace(false);
+    const std::uint32_t v0 = fire(calls, func_80071638, h, 0);
     EXPECT_EQ(v0, c.v0);
     EXPECT_EQ(static_cast<std::int32_t>(read_u32(D(h) + F::shots_left)), c.after);
     EXPECT_EQ(read_u16(D(h) + F::muzzle), 1u);
@@ -734,9 +739,7 @@ TEST_F(Kind55FittingShots, ALaunchTellsTheProjectileItsTargetWhenAsked) {
         write_float(FittingWorld::entry + LevelObjectRecord::fitting_message_value, 2.5f);
         const auto before = shots();
         translated::testing::CallRecorder calls(rdram, ctx);
-        calls.trace(true);
-        fire(func_80071638, h, 0);
-        calls.trace(false);
+        fire(calls, func_80071638, h, 0);
         std::vector<std::uint32_t> fresh;
         for (std::uint32_t s : shots()) {
             if (std::count(before.begin(), before.end(), s) == 0) fresh.push_back(s);
@@ -778,9 +781,7 @@ TEST_P(Kind55FittingVolleys, AClearVolleyFiresHeardAndPops) {
     write_float(D(h) + F::pop, 0.75f);
     const auto before = shots();
     translated::testing::CallRecorder calls(rdram, ctx);
-    calls.trace(true);
-    const std::uint32_t v0 = fire(c.routine, h, c.index);
-    calls.trace(false);
+    const std::uint32_t v0 = fire(calls, c.routine, h, c.index);
     EXPECT_EQ(v0, 0u);
     const auto launches = calls.named({"ovl0_func_800E4AB8"});
     ASSERT_EQ(launches.size(), c.shots);
