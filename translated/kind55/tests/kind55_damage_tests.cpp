@@ -437,7 +437,7 @@ TEST_F(Kind55Damage, ALandingEndsTheMarkerAndBursts) {
     EXPECT_EQ(flash[0].a[1], bits(15.0f));
     EXPECT_EQ(calls.named({"func_80056438"}).size(), 1u);
     // The mark's light glows from the head of the scene's colour table.
-    const auto glows = lights();
+    const auto glows = tasks_in(LightTaskData::list_index);
     ASSERT_EQ(glows.size(), 1u);
     const std::uint32_t L = read_u32(record_of(glows[0]) + GameTaskRecord::data);
     EXPECT_EQ(read_u8(L + LightTaskData::first), 0u);

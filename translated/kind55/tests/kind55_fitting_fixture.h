@@ -176,9 +176,9 @@ protected:
         call_v0(func_80053E30, {});
         call_v0(func_800392C0, {link_nodes});
     }
-    // The light tasks, without the list's head.
-    std::vector<std::uint32_t> lights() const {
-        auto m = members(LightTaskData::list_index);
+    // A list's tasks, without its head.
+    std::vector<std::uint32_t> tasks_in(std::uint32_t list) const {
+        auto m = members(list);
         std::erase(m, none);
         return m;
     }

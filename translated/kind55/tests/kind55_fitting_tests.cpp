@@ -674,11 +674,14 @@ TEST_F(Kind55FittingFire, ALauncherWaitsForItsConditionAndHeight) {
 
 class Kind55FittingShots : public Kind55FittingFire {
 protected:
-    // The scene's shots, the list's head left out.
-    std::vector<std::uint32_t> shots() const {
-        auto m = members(ObjectListHeads::shots);
-        std::erase(m, none);
-        return m;
+    std::vector<std::uint32_t> shots() const { return tasks_in(ObjectListHeads::shots); }
+    // The shots made since `before`.
+    std::vector<std::uint32_t> new_shots(const std::vector<std::uint32_t>& before) const {
+        std::vector<std::uint32_t> made;
+        for (std::uint32_t s : shots()) {
+            if (std::find(before.begin(), before.end(), s) == before.end()) made.push_back(s);
+        }
+        return made;
     }
     // A launcher with a clear line to a live target below its height limit.
     std::uint32_t launcher() {
@@ -716,11 +719,9 @@ TEST_P(Kind55FittingShotsLeft, ALaunchCountsItsShots) {
     EXPECT_EQ(launches[0].a[1], W::shot_kind_type_4);
     EXPECT_EQ(launches[0].a[3], T::row(4) + T::shot);
     EXPECT_EQ(calls.named({"func_800864BC"}).size(), 1u) << "the launch is heard";
-    const auto after = shots();
-    ASSERT_EQ(after.size(), before.size() + 1);
-    const std::uint32_t p = after.front() == before.front() && !before.empty() ? after.back() : after.front();
-    EXPECT_EQ(std::count(before.begin(), before.end(), p), 0);
-    EXPECT_EQ(read_u16(read_u32(record_of(p) + GameTaskRecord::data) + ProjectileBlock::type_code), W::shot_kind_type_4);
+    const auto made = new_shots(before);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(read_u16(read_u32(record_of(made[0]) + GameTaskRecord::data) + ProjectileBlock::type_code), W::shot_kind_type_4);
 }
 INSTANTIATE_TEST_SUITE_P(Counts, Kind55FittingShotsLeft,
                          ::testing::Values(ShotsLeftCase{0, -1, 0}, ShotsLeftCase{-1, -2, 0}, ShotsLeftCase{1, 0, 1},
@@ -740,10 +741,7 @@ TEST_F(Kind55FittingShots, ALaunchTellsTheProjectileItsTargetWhenAsked) {
         const auto before = shots();
         translated::testing::CallRecorder calls(rdram, ctx);
         fire(calls, func_80071638, h, 0);
-        std::vector<std::uint32_t> fresh;
-        for (std::uint32_t s : shots()) {
-            if (std::count(before.begin(), before.end(), s) == 0) fresh.push_back(s);
-        }
+        const auto fresh = new_shots(before);
         ASSERT_EQ(fresh.size(), 1u);
         std::vector<translated::testing::RecordedCall> notes;
         for (const auto& w : calls.named({"func_80035CAC"})) {
@@ -794,7 +792,7 @@ TEST_P(Kind55FittingVolleys, AClearVolleyFiresHeardAndPops) {
     EXPECT_EQ(frames.size(), c.shots) << "each shot from its own muzzle";
     EXPECT_EQ(calls.named({"func_800864BC"}).size(), 1u);
     EXPECT_EQ(read_float(D(h) + F::pop), 0.0f);
-    EXPECT_EQ(shots().size(), before.size() + c.shots);
+    EXPECT_EQ(new_shots(before).size(), c.shots);
 }
 INSTANTIATE_TEST_SUITE_P(Types, Kind55FittingVolleys,
                          ::testing::Values(VolleyCase{0, func_80071040, 0, 2}, VolleyCase{2, func_80071204, 0, 2},
