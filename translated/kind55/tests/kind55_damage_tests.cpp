@@ -19,6 +19,7 @@
 #include "level_objects/level_objects.h"
 #include "records/effect_tasks.h"
 #include "records/level.h"
+#include "records/spinner.h"
 #include "records/terrain.h"
 #include "tasks/tasks.h"
 
@@ -40,12 +41,8 @@ protected:
 
     void SetUp() override {
         Kind55ChildTest::SetUp();
-        // The ground mark's light task keeps its own tests; its record is all
-        // the landing gives it.
-        stand_ins.add_in_place_of_landed(
-            translated::testing::StandInSpec{"func_80043A9C", LightTaskData::handler, translated::section_main, 0, {}, {1}, {}, {}},
-            "the ground mark's light has its own tests");
         stand_ins.bind();
+        make_scene();
         FittingWorld::plant(rdram);
         place_far_viewer();
         // The object's model: the type-1 fitting's, its three parts renamed
@@ -439,6 +436,16 @@ TEST_F(Kind55Damage, ALandingEndsTheMarkerAndBursts) {
     EXPECT_EQ(get(flash[0].a[0]), Vector3f(5, 6, 7));
     EXPECT_EQ(flash[0].a[1], bits(15.0f));
     EXPECT_EQ(calls.named({"func_80056438"}).size(), 1u);
+    // The mark's light glows from the head of the scene's colour table.
+    const auto glows = tasks_in(LightTaskData::list_index);
+    ASSERT_EQ(glows.size(), 1u);
+    const std::uint32_t L = read_u32(record_of(glows[0]) + GameTaskRecord::data);
+    EXPECT_EQ(read_u8(L + LightTaskData::first), 0u);
+    EXPECT_EQ(read_u32(L + LightTaskData::table), FittingWorld::light_colours);
+    const std::uint32_t c = FittingWorld::light_colour(0);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(read_float(L + LightTaskData::colour + 4 * i), static_cast<float>((c >> (24 - 8 * i)) & 0xFF)) << i;
+    }
     const auto effects = calls.named({"func_80067184"});
     ASSERT_EQ(effects.size(), 2u);
     EXPECT_EQ(effects[0].a[0], 2u);
@@ -470,9 +477,14 @@ TEST_F(Kind55Damage, ALandingEndsTheMarkerAndBursts) {
 // The damage's life on the real intake and markers: hits turned aside while
 // the intake lives, the intake shot down and heard, then the sections
 // destroyed one by one, each marker fading and reporting, each falling
-// piece's landing heard, until all four are gone.
+// piece stepped until it reports where it lies and the object bursts there,
+// until all four are gone.
 TEST_F(Kind55Damage, SectionsFallOneByOneOnceTheIntakeIsGone) {
     host_real_children();
+    // What the launch gives a piece that the object then leaves as it is.
+    using SP = SpinnerPieceData;
+    translated::testing::plant(rdram, {float_datum(SP::spin_speed, 1.0f, "a slow tumble"),
+                                       float_datum(SP::bounce_ratio, 0.5f, "half the speed kept in a bounce")});
     const std::uint32_t dt = scratch + 0x80;
     write_float(dt, 0.25f);
     std::uint32_t marker[4];
@@ -512,11 +524,29 @@ TEST_F(Kind55Damage, SectionsFallOneByOneOnceTheIntakeIsGone) {
         EXPECT_TRUE(gone(marker[j], Kind55ChildData::marker_handler));
         EXPECT_EQ(read_u16(D + B::fallen_markers + 2 * j), none) << "the marker's report heard";
     }
+    // The pieces fall until their timers run out; each then reports where it
+    // lies, and the object bursts there.
     for (std::uint32_t j = 0; j < 3; ++j) {
-        write_u16(landing + R::piece, pieces[j]);
-        put(landing + R::impact, {1.0f * j, 0, 0});
-        call_v0(func_80073A80, {record_of(self), R::message, landing});
-        EXPECT_EQ(read_u16(D + B::falling_sections + 2 * j), none) << j;
+        SCOPED_TRACE(j);
+        using PB = DetachedPartBlock;
+        const std::uint32_t P = read_u32(record_of(pieces[j]) + GameTaskRecord::data);
+        const Vector3f start = get(P + PB::pivot) + get(P + PB::position);
+        Vector3f lies{};
+        translated::testing::CallRecorder calls(rdram, ctx);
+        calls.trace(true);
+        int steps = 0;
+        for (; steps < 40 && read_u16(D + B::falling_sections + 2 * j) == pieces[j]; ++steps) {
+            lies = get(P + PB::pivot) + get(P + PB::position);
+            send(pieces[j], task_msg_step, dt);
+        }
+        calls.trace(false);
+        EXPECT_EQ(read_u16(D + B::falling_sections + 2 * j), none);
+        EXPECT_EQ(steps, 17) << "the object's four time units in quarter steps, then the report";
+        EXPECT_NE(lies, start) << "it fell";
+        const auto flash = calls.named({"func_80058BA0"});
+        ASSERT_EQ(flash.size(), 1u);
+        EXPECT_EQ(get(flash[0].a[0]), lies);
+        EXPECT_TRUE(gone(pieces[j], DetachedPartData::handler)) << "an unkept piece ends after its report";
     }
     EXPECT_EQ(read_u8(D + B::destroyed_mask), 0xFu);
 }

@@ -10,14 +10,19 @@
 
 #include "aesk_testing/translated/stand_ins.h"
 #include "kind55/tests/kind55_fixture.h"
+#include "level/level.h"
 #include "level_objects/level_objects.h"
+#include "shots/shots.h"
 #include "records/assets.h"
 #include "records/camera.h"
+#include "records/effects.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/level.h"
 #include "records/math_constants.h"
 #include "records/mission_objects.h"
+#include "records/shots.h"
+#include "records/terrain.h"
 #include "tasks/tasks.h"
 
 namespace kind55_test {
@@ -35,6 +40,11 @@ class FittingWorld {
 public:
     static constexpr std::uint32_t models = 0x80610000u;  // 5 x 0x400: record, index, trees, part names
     static constexpr std::uint32_t node_names = 0x80611800u, entry = 0x80611900u;
+    static constexpr std::uint32_t light_colours = 0x80618000u;  // ShotGlobals::light_colour_table_size bytes
+    static constexpr std::uint32_t shot_powers = 0x80618400u;    // power_rows rows
+    static constexpr std::uint32_t power_rows = 8;
+    static constexpr std::uint32_t effect_colours = 0x80619000u;
+    static constexpr std::uint32_t effect_colours_size = ParticleGlobals::colour_file_alphas + 4 * ParticleGlobals::count;
     static constexpr std::uint32_t model_stride = 0x400, index_at = 0x80, trees_at = 0x100, names_at = 0x340;
     static constexpr const char* part_name[FittingValues::parts] = {"root", "base", "arm", "brl"};
 
@@ -43,6 +53,9 @@ public:
         return model(type) + trees_at + ModelTreeNode::size * part;
     }
     static std::string model_name(std::uint32_t type) { return "ft" + std::to_string(type); }
+    static std::uint32_t shot_power(std::uint32_t row, std::uint32_t setting) { return 10 * (row + 1) + setting; }
+    // Entry k of the lights' colour table: red, green, blue and a pad byte.
+    static std::uint32_t light_colour(std::uint32_t k) { return ((k * 3) & 0xFF) << 24 | (255 - k) << 16 | (k / 2) << 8; }
 
     static void plant(std::uint8_t* rdram) {
         using V = FittingValues;
@@ -102,6 +115,21 @@ public:
         w32(entry + LevelObjectRecord::fitting_hit_points, 5);
         wf(entry + LevelObjectRecord::fitting_turn_rate, V::turn_rate);
         w32(mission_setting_index, 0);
+        // The lights' colour table the scene set-up loads from its file:
+        // the glows of shots, flashes and ground marks animate through it.
+        for (std::uint32_t e = 0; e < ShotGlobals::light_colour_table_size; e += LightTaskData::table_entry) {
+            w32(light_colours + e, light_colour(e / LightTaskData::table_entry));
+        }
+        w32(ShotGlobals::light_colour_table, light_colours);
+        // And the shots' power table from its file, one column a setting.
+        for (std::uint32_t r = 0; r < power_rows; ++r) {
+            for (std::uint32_t c = 0; c < ShotGlobals::power_columns; ++c) w16(shot_powers + ShotGlobals::power_row_size * r + 2 * c, shot_power(r, c));
+        }
+        w32(ShotGlobals::power_table, shot_powers);
+        // The effects' colour file: trails and particles take their colours
+        // from it.
+        for (std::uint32_t b = 0; b < effect_colours_size; ++b) w8(effect_colours + b, (b * 7 + 1) & 0xFF);
+        w32(ParticleGlobals::effect_colour_table, effect_colours);
         w32(ObjectBlockPool::open_pages, 0);
         w32(ObjectBlockPool::full_pages, 0);
         using K = FittingData;
@@ -141,6 +169,20 @@ inline Matrix3f turn(float angle, const Vector3f& axis) {
 // What the children's tests ask of the task system and of a frame.
 class Kind55ChildTest : public Kind55Test {
 protected:
+    // What the level and the scene give the shots, blasts and lights the
+    // children start: the scene's object lists, and the link nodes, all
+    // free, through which the lights file themselves in the terrain's cells.
+    void make_scene() {
+        call_v0(func_80053E30, {});
+        call_v0(func_800392C0, {link_nodes});
+    }
+    // A list's tasks, without its head.
+    std::vector<std::uint32_t> tasks_in(std::uint32_t list) const {
+        auto m = members(list);
+        std::erase(m, none);
+        return m;
+    }
+    static constexpr std::uint32_t link_nodes = 64;
     bool live(std::uint32_t h) { return call_v0(func_8003750C, {h}) != 0; }
     std::vector<std::uint32_t> members(std::uint32_t list) const { return tasks_along(read_u16(ObjectListHeads::at(list))); }
     bool in_list(std::uint32_t list, std::uint32_t h) const {

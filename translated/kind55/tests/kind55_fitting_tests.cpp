@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
 #include "level_objects/level_objects.h"
 #include "level_objects/mission_variables.h"
+#include "records/shots.h"
 #include "tasks/tasks.h"
 
 namespace {
@@ -38,6 +41,7 @@ protected:
     void SetUp() override {
         Kind55ChildTest::SetUp();
         FittingWorld::plant(rdram);
+        make_scene();
         for (std::uint32_t l : {14u, 6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
         // The host runs the object's handler, stood in for: what it is told
         // joins the deliveries as the test handler's calls do.
@@ -489,6 +493,13 @@ protected:
     using W = FittingWeaponData;
     void SetUp() override {
         Kind55FittingAim::SetUp();
+        // The shots the weapons make call into the missions overlay, resident
+        // while a mission runs.
+        translated::testing::bind_section(translated::testing::game_section_table(), translated::section_overlay0, overlay_area);
+        // The launcher's projectile wears the type-0 fitting's model: the
+        // image's name word of its kind points at the name.
+        write_cstring(projectile_name, FittingWorld::model_name(0));
+        write_u32(ShotConstants::kind_model_names + 4 * W::shot_kind_type_4, projectile_name);
         plant_model();
         write_cstring(W::muzzle_a, "mza");
         write_cstring(W::muzzle_b, "mzb");
@@ -521,11 +532,19 @@ protected:
     std::uint32_t fire(GeneratedFunction* routine, std::uint32_t h, std::uint32_t index) {
         return call_v0(routine, {record_of(h), index});
     }
+    // The same with the calls it makes recorded.
+    std::uint32_t fire(translated::testing::CallRecorder& calls, GeneratedFunction* routine, std::uint32_t h, std::uint32_t index) {
+        calls.trace(true);
+        const std::uint32_t v0 = fire(routine, h, index);
+        calls.trace(false);
+        return v0;
+    }
     // The muzzles sit three times their point out, at (x, 0, 300): group g's
     // occurrence p at x = 3 (10 p + g).
     static float muzzle_x(std::uint32_t group, std::uint32_t occurrence) { return 3.0f * (10.0f * occurrence + group); }
     static Vector3f muzzle_line(float x) { return {x, 0, 150}; }
     std::uint32_t blocker = none;
+    static constexpr std::uint32_t projectile_name = 0x80612500u;
 };
 
 struct PairCase {
@@ -650,5 +669,134 @@ TEST_F(Kind55FittingFire, ALauncherWaitsForItsConditionAndHeight) {
     EXPECT_EQ(calls.named({"ovl0_func_800E4474"}).size(), 1u) << "the height is asked once the condition holds";
     EXPECT_EQ(read_u16(D(h) + F::muzzle), 0u);
 }
+
+// ---- shots that leave ----
+
+class Kind55FittingShots : public Kind55FittingFire {
+protected:
+    std::vector<std::uint32_t> shots() const { return tasks_in(ObjectListHeads::shots); }
+    // The shots made since `before`.
+    std::vector<std::uint32_t> new_shots(const std::vector<std::uint32_t>& before) const {
+        std::vector<std::uint32_t> made;
+        for (std::uint32_t s : shots()) {
+            if (std::find(before.begin(), before.end(), s) == before.end()) made.push_back(s);
+        }
+        return made;
+    }
+    // A launcher with a clear line to a live target below its height limit.
+    std::uint32_t launcher() {
+        const std::uint32_t h = armed(4);
+        link_target(h, {0, 0, -50});
+        write_float(FittingWorld::entry + LevelObjectRecord::fitting_height_limit, 1000.0f);
+        return h;
+    }
+};
+
+struct ShotsLeftCase {
+    std::int32_t before, after;
+    std::uint32_t v0;
+};
+void PrintTo(const ShotsLeftCase& c, std::ostream* os) { *os << c.before << " shots left"; }
+
+class Kind55FittingShotsLeft : public Kind55FittingShots, public ::testing::WithParamInterface<ShotsLeftCase> {};
+
+// Type 4 launches a kind-11 projectile from its muzzle with its sound; the
+// last shot disables the weapon, while a count of 0 (no limit) runs below
+// zero and never does.
+TEST_P(Kind55FittingShotsLeft, ALaunchCountsItsShots) {
+    const ShotsLeftCase c = GetParam();
+    const std::uint32_t h = launcher();
+    write_u32(D(h) + F::shots_left, static_cast<std::uint32_t>(c.before));
+    const auto before = shots();
+    translated::testing::CallRecorder calls(rdram, ctx);
+    const std::uint32_t v0 = fire(calls, func_80071638, h, 0);
+    EXPECT_EQ(v0, c.v0);
+    EXPECT_EQ(static_cast<std::int32_t>(read_u32(D(h) + F::shots_left)), c.after);
+    EXPECT_EQ(read_u16(D(h) + F::muzzle), 1u);
+    const auto launches = calls.named({"ovl0_func_800E4AB8"});
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].a[0], body(h));
+    EXPECT_EQ(launches[0].a[1], W::shot_kind_type_4);
+    EXPECT_EQ(launches[0].a[3], T::row(4) + T::shot);
+    EXPECT_EQ(calls.named({"func_800864BC"}).size(), 1u) << "the launch is heard";
+    const auto made = new_shots(before);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(read_u16(read_u32(record_of(made[0]) + GameTaskRecord::data) + ProjectileBlock::type_code), W::shot_kind_type_4);
+}
+INSTANTIATE_TEST_SUITE_P(Counts, Kind55FittingShotsLeft,
+                         ::testing::Values(ShotsLeftCase{0, -1, 0}, ShotsLeftCase{-1, -2, 0}, ShotsLeftCase{1, 0, 1},
+                                           ShotsLeftCase{3, 2, 0}));
+
+// An entry that asks for it tells the projectile its target (lock-on) and
+// then its delay, with the entry's value: two notes beyond what the shot's
+// own launch says.
+TEST_F(Kind55FittingShots, ALaunchTellsTheProjectileItsTargetWhenAsked) {
+    std::size_t untold = 0;
+    for (const bool tell : {false, true}) {
+        SCOPED_TRACE(tell);
+        const std::uint32_t h = launcher();
+        write_u32(D(h) + F::shots_left, 5);
+        write_u32(FittingWorld::entry + LevelObjectRecord::fitting_tell_target, tell ? 1 : 0);
+        write_float(FittingWorld::entry + LevelObjectRecord::fitting_message_value, 2.5f);
+        const auto before = shots();
+        translated::testing::CallRecorder calls(rdram, ctx);
+        fire(calls, func_80071638, h, 0);
+        const auto fresh = new_shots(before);
+        ASSERT_EQ(fresh.size(), 1u);
+        std::vector<translated::testing::RecordedCall> notes;
+        for (const auto& w : calls.named({"func_80035CAC"})) {
+            if (w.a[1] == W::target_message) notes.push_back(w);
+        }
+        const std::uint32_t P = read_u32(record_of(fresh[0]) + GameTaskRecord::data);
+        if (!tell) {
+            untold = notes.size();
+            EXPECT_NE(read_float(P + ProjectileBlock::homing_delay), 2.5f);
+            continue;
+        }
+        ASSERT_EQ(notes.size(), untold + 2);
+        for (std::size_t i = untold; i < notes.size(); ++i) EXPECT_EQ(notes[i].a[0], fresh[0]);
+        const std::uint32_t target = read_u16(body(h) + MO::target_link + L::target_handle);
+        EXPECT_EQ(read_u8(P + ProjectileBlock::target_set), 1u);
+        EXPECT_EQ(call_v0(func_8003750C, {read_u16(P + ProjectileBlock::target_slot)}), record_of(target));
+        EXPECT_EQ(read_float(P + ProjectileBlock::homing_delay), 2.5f);
+    }
+}
+
+struct VolleyCase {
+    std::uint32_t type;
+    GeneratedFunction* routine;
+    std::uint32_t index, shots;
+};
+void PrintTo(const VolleyCase& c, std::ostream* os) { *os << "type " << c.type << " index " << c.index; }
+
+class Kind55FittingVolleys : public Kind55FittingShots, public ::testing::WithParamInterface<VolleyCase> {};
+
+// With clear lines types 0 and 2 fire both muzzles, types 1 and 3 one; each
+// volley is heard once and starts the recoil's pop over; the weapon stays.
+TEST_P(Kind55FittingVolleys, AClearVolleyFiresHeardAndPops) {
+    const VolleyCase c = GetParam();
+    const std::uint32_t h = armed(c.type);
+    write_float(D(h) + F::pop, 0.75f);
+    const auto before = shots();
+    translated::testing::CallRecorder calls(rdram, ctx);
+    const std::uint32_t v0 = fire(calls, c.routine, h, c.index);
+    EXPECT_EQ(v0, 0u);
+    const auto launches = calls.named({"ovl0_func_800E4AB8"});
+    ASSERT_EQ(launches.size(), c.shots);
+    std::set<std::uint32_t> frames;
+    for (const auto& l : launches) {
+        EXPECT_EQ(l.a[1], W::shot_kind);
+        EXPECT_EQ(l.a[3], T::row(c.type) + T::shot);
+        frames.insert(l.a[2]);
+    }
+    EXPECT_EQ(frames.size(), c.shots) << "each shot from its own muzzle";
+    EXPECT_EQ(calls.named({"func_800864BC"}).size(), 1u);
+    EXPECT_EQ(read_float(D(h) + F::pop), 0.0f);
+    EXPECT_EQ(new_shots(before).size(), c.shots);
+}
+INSTANTIATE_TEST_SUITE_P(Types, Kind55FittingVolleys,
+                         ::testing::Values(VolleyCase{0, func_80071040, 0, 2}, VolleyCase{2, func_80071204, 0, 2},
+                                           VolleyCase{1, func_80071500, 0, 1}, VolleyCase{1, func_80071500, 1, 1},
+                                           VolleyCase{3, func_800713C8, 2, 1}));
 
 }  // namespace

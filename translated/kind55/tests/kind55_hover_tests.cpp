@@ -1,6 +1,7 @@
 // The hover update with the missions overlay's movement step stood in for
 // and the player's push stored for real: the bob along the up axis, and the suction
 // inside its cone and range only, by the square of the depth.
+#include <algorithm>
 #include <cmath>
 
 #include "aesk_testing/translated/code_binder.h"
@@ -384,5 +385,75 @@ INSTANTIATE_TEST_SUITE_P(Player, Kind55Hover,
                                            SuctionCase{"beyond_the_range", {0, 0, -10}, false},
                                            SuctionCase{"beside_the_cone", {80, 0, 100}, false}),
                          [](const ::testing::TestParamInfo<SuctionCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The object's whole life through its own handler: made from its placement,
+// hovering, three sections shot away by hits on their parts' names, the
+// collapse that follows from the tilt, the fall under gravity and the rest
+// on the ground, squashed.
+TEST_F(Kind55Create, ALifeFromItsPlacementToItsRest) {
+    write_u16(placement + P::zone_list, ZoneList::end_mark);
+    // Heights grow downwards: placed twenty units above the flat ground at 0.
+    put(placement + P::position, {10, -20, 30});
+    place_far_viewer();
+    const std::uint32_t block = make(self, placement);
+    ASSERT_NE(block, 0u);
+    translated::testing::plant(rdram, {float_datum(K::gravity, 20.0f, "falling faster each step, down the y axis"),
+                                       float_datum(K::squash, 0.5f, "settles to half its height")});
+    const auto state_of = [&] { return static_cast<std::int16_t>(read_u16(block + B::state)); };
+    // Every update's state, and the height where the fall began.
+    std::vector<std::int16_t> states;
+    float fall_from = 0.0f;
+    const auto step_by = [&](float dt) {
+        const bool was_hovering = state_of() == B::state_hover;
+        write_float(step, dt);
+        call_v0(func_80073A80, {record_of(self), task_msg_step, step});
+        states.push_back(state_of());
+        if (was_hovering && state_of() == B::state_falling) fall_from = read_float(block + B::position + 4);
+    };
+    step_by(0.1f);
+    EXPECT_EQ(state_of(), B::state_hover);
+    const std::uint32_t report = 0x80612200u, motion = 0x80612300u, name = 0x80612400u, notice = 0x80612500u;
+    // Its intake shot down (stood in for here): what it tells the object
+    // lets the hits through.
+    EXPECT_EQ(read_u8(block + B::deflect), 1u);
+    for (std::uint32_t a = 0; a < Kind55Notice::size; a += 4) write_u32(notice + a, 0);
+    write_u16(notice + Kind55Notice::sender, none);
+    write_u16(notice + Kind55Notice::code, Kind55Notice::from_intake);
+    write_u8(notice + Kind55Notice::kind, Kind55Notice::fitting_destroyed);
+    call_v0(func_80073A80, {record_of(self), Kind55Notice::message, notice});
+    EXPECT_EQ(read_u8(block + B::deflect), 0u);
+    for (const char* section : {"f_x1", "f_x2", "f_x3"}) {
+        SCOPED_TRACE(section);
+        write_u16(report + HitRecord::sender, none);
+        write_u16(report + HitRecord::owner, none);
+        write_u16(report + HitRecord::kind, 1);
+        write_u16(report + HitRecord::amount, 300);
+        for (std::uint32_t a = 0; a < HitterMotion::size; a += 4) write_u32(motion + a, 0);
+        put(motion + HitterMotion::direction, {0, 0, 1});
+        write_cstring(name, section);
+        write_u32(motion + HitterMotion::part_name, name);
+        write_u32(report + HitRecord::motion, motion);
+        call_v0(func_80073A80, {record_of(self), task_msg_hit, report});
+        step_by(0.1f);
+    }
+    EXPECT_EQ(read_u8(block + B::destroyed_mask), 7u);
+    for (int steps = 0; steps < 400 && state_of() != B::state_settled; ++steps) step_by(0.1f);
+    // Hover, then the fall the collapse starts, then rest: in that order,
+    // each for at least one update.
+    ASSERT_EQ(states.back(), B::state_settled);
+    EXPECT_TRUE(std::is_sorted(states.begin(), states.end())) << "no state comes back";
+    EXPECT_EQ(states.front(), B::state_hover);
+    EXPECT_NE(std::find(states.begin(), states.end(), B::state_falling), states.end());
+    EXPECT_NE(read_u16(record_of(self) + GameTaskRecord::flags) & task_flag_destroyed, 0u) << "collapsed";
+    EXPECT_LE(fall_from, -19.0f);
+    EXPECT_EQ(read_float(block + B::position + 4), 0.0f) << "it lies on the ground";
+    EXPECT_GT(std::count(states.begin(), states.end(), B::state_falling), 5) << "a fall of twenty units takes its time";
+    EXPECT_EQ(read_float(block + B::vertical_scale), read_float(block + B::scale));
+    EXPECT_EQ(read_float(block + B::vertical_floor), read_float(block + B::scale) * 0.5f);
+}
 
 }  // namespace
