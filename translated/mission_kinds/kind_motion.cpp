@@ -1,6 +1,10 @@
-// The speed approach every kind's update ends its throttle with.
+// The speed approach every kind's update ends its throttle with, the engine
+// sound's requests and one secondary weapon channel's frame.
 #include "mission_kinds/kind_motion.h"
 
+#include "mission_player_weapons/mission_player_weapons.h"
+#include "records/addresses.h"
+#include "records/mission_kinds.h"
 #include "records/object_state_record.h"
 
 namespace translated::mission_kinds {
@@ -20,6 +24,33 @@ void approach_speed(std::uint8_t* rdram, mips::gpr state, float target) {
     else if (d < -fall)
         next = speed - fall;
     support::store_float(rdram, at, next);
+}
+
+void engine_sound_request(std::uint8_t* rdram, RegisterContext* ctx, bool accelerating) {
+    using K = records::KindFrameConstants;
+    const std::uint32_t mode =
+        mips::lo32(support::call_address(rdram, ctx, records::mode_current_entry, {K::engine_entry}).v0()) & 0xFF;
+    if (accelerating) {
+        if (mode == K::engine_idle)
+            support::call_address(rdram, ctx, records::mode_request_entry, {K::engine_entry, K::engine_running, K::engine_start_bits});
+        return;
+    }
+    if (mode == K::engine_running &&
+        support::call_address_float(rdram, ctx, records::mode_parameter_entry, {K::engine_entry}) == 0.0f)
+        support::call_address(rdram, ctx, records::mode_request_entry, {K::engine_entry, K::engine_running, K::engine_release_bits});
+}
+
+bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
+                       std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word) {
+    using S = records::ObjectStateRecord;
+    const mips::gpr position = state + S::in_state(S::position);
+    const mips::gpr model = mips::lw(rdram, state + S::in_state(S::model_instance));
+    const mips::gpr owner = mips::lhu(rdram, state + S::in_state(S::owner_task));
+    const mips::gpr r = support::call(rdram, ctx, ovl0_func_800EE2E0, {channel, dt, position, model}, {trigger, target_slot, owner});
+    if ((mips::lo32(r) & 0xFF) == 0) return false;
+    support::call(rdram, ctx, ovl0_func_800F00CC, {channel, owner, position, model},
+                  {launch_word, mips::lhu(rdram, state + S::in_state(S::gun_alternation)), mips::lhu(rdram, target_slot)});
+    return true;
 }
 
 }  // namespace translated::mission_kinds

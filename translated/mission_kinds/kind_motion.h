@@ -23,6 +23,19 @@ void pose_node(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, m
     assets::matrix_from_rest(rdram, ctx, node + records::ModelNode::matrix, rest, turns);
 }
 
+// The engine sound of the craft effect set's entry 0 follows the accelerate
+// action: held while the entry is idle, it is asked to start; let go while
+// it runs and once its parameter has run down to 0, it is asked to ease off.
+void engine_sound_request(std::uint8_t* rdram, RegisterContext* ctx, bool accelerating);
+
+// One secondary weapon channel's frame for the object whose state block is
+// state: its step with the trigger byte, then, when that gives a launch
+// (a non-zero low byte), the launch with launch_word and the target the step
+// left in the u16 at target_slot (in the caller's frame, which has room for
+// seven argument words). True when it launched.
+bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
+                       std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word);
+
 // state: the object's state block. The target is kept, and the speed moves
 // toward it by at most the rise per frame up and the fall per frame down.
 void approach_speed(std::uint8_t* rdram, mips::gpr state, float target);

@@ -76,3 +76,9 @@ namespace translated {
 std::span<const FunctionEntry> mission_kinds_functions();
 
 }  // namespace translated
+
+// The kind of handler 0x800AEBD0 (class 7). Set-up: a0 block, a1 object
+// index, a2 control flags. Update and step: a0 block, a1 the frame's dt bits.
+[[gnu::noinline]] void ovl0_func_800AE2E0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AE514(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AE8F4(std::uint8_t* rdram, RegisterContext* ctx);

@@ -656,9 +656,13 @@ inline constexpr std::uint32_t looping_sound_handler = 0x800B0B40;  // ovl0_func
 inline constexpr std::uint32_t craft_effects_set_up_entry = 0x800F2380;  // ovl0_func_800F2380(a0 state, a1 entry, a2 descriptor)
 inline constexpr std::uint32_t craft_effects_release_entry = 0x800F2B00;  // ovl0_func_800F2B00(a0 entry)
 inline constexpr std::uint32_t craft_effects_reset_entry = 0x800F2B68;    // ovl0_func_800F2B68(a0 entry)
-inline constexpr std::uint32_t kind7_set_up_entry = 0x800AE2E0;  // ovl0_func_800AE2E0
-inline constexpr std::uint32_t kind7_update_entry = 0x800AE514;  // ovl0_func_800AE514
-inline constexpr std::uint32_t kind7_step_entry = 0x800AE8F4;    // ovl0_func_800AE8F4
+// Entry n of the craft effect set (its mode request), not written yet: the
+// frame's advance (a1 dt bits), a request of a mode with its parameter, and
+// the two readers.
+inline constexpr std::uint32_t mode_request_advance_entry = 0x800F2510;  // ovl0_func_800F2510(a0 entry, a1 dt bits)
+inline constexpr std::uint32_t mode_request_entry = 0x800F2BD8;          // ovl0_func_800F2BD8(a0 entry, a1 mode, a2 parameter bits)
+inline constexpr std::uint32_t mode_current_entry = 0x800F2C00;          // ovl0_func_800F2C00(a0 entry): v0 current mode byte
+inline constexpr std::uint32_t mode_parameter_entry = 0x800F2C28;        // ovl0_func_800F2C28(a0 entry): f0 parameter
 inline constexpr std::uint32_t kind8_set_up_entry = 0x800AF0F0;  // ovl0_func_800AF0F0
 inline constexpr std::uint32_t kind8_update_entry = 0x800AF33C;  // ovl0_func_800AF33C
 inline constexpr std::uint32_t kind8_step_entry = 0x800AFB48;    // ovl0_func_800AFB48

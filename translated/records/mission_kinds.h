@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "records/addresses.h"
+#include "records/object_state_record.h"
 
 namespace translated::records {
 
@@ -144,7 +145,7 @@ struct KindHandlerMember {
 
 inline constexpr std::uint32_t kind_member_count = 8;
 inline constexpr KindHandlerMember kind_handler_members[kind_member_count] = {
-    {0x800AEBD0, kind7_set_up_entry, kind7_update_entry, kind7_step_entry, 7, 0x08, 0x800970B4, 0x800FB630, 0x800970E8, 0x800970E8, 6, 0, 0, 0, "VGDMR"},
+    {0x800AEBD0, 0x800AE2E0, 0x800AE514, 0x800AE8F4, 7, 0x08, 0x800970B4, 0x800FB630, 0x800970E8, 0x800970E8, 6, 0, 0, 0, "VGDMR"},
     {0x800AFE70, kind8_set_up_entry, kind8_update_entry, kind8_step_entry, 8, 0x24, 0x800971C4, 0x800FB69C, 0x80097200, 0x80097204, 8, 0, 0, 0, "GVRDM"},
     {0x800A6AC4, kind0_set_up_entry, kind0_update_entry, kind0_step_entry, 0, 0x28, 0x80096964, 0x800FB3AC, 0x800969A0, 0x800969A0, 2, 0, 0, 0, "VGRDM"},
     {0x800A87F0, kind2_set_up_entry, kind2_update_entry, kind2_step_entry, 2, 0x4C, 0x80096AF8, 0x800FB45C, 0x80096B30, 0x80096B30, 0, 0, 0, 0, "GVDMR"},
@@ -174,6 +175,78 @@ struct KindHandlerConstants {
     static constexpr std::uint32_t weapon_channel = 1, weapon_first = 1, weapon_second = 0xFF, weapon_third = 0;
     static constexpr std::uint32_t weapon_member = 0x800A9B08;
     static constexpr std::uint32_t scaled_member = 0x800AB5C8;
+};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// A handling constant a kind's set-up copies: the object state field
+// (ObjectStateRecord) and the image float it takes.
+struct KindStateConstant {
+    std::uint32_t field, constant;
+};
+
+// What the kinds' shared frame steps use: the engine sound's entry of the
+// craft effect set and its two requests, and the trigger of a secondary
+// channel (the buttons' and the mask's low bytes).
+struct KindFrameConstants {
+    static constexpr std::uint32_t engine_entry = 0;
+    static constexpr std::uint32_t engine_idle = 0, engine_running = 1;
+    static constexpr std::uint32_t engine_start_bits = 0x00000000, engine_release_bits = 0x3F000000;  // 0.0, 0.5
+    static constexpr std::uint32_t low_byte = 1;  // of a big-endian u16
+    static constexpr std::uint32_t active_flag = 0x1;  // of camera_flags: the player has control
+};
+
+// The kind of handler 0x800AEBD0 (class 7): its 8-byte block, the constants
+// of its set-up, throttle, shots and camera, and its shot's message.
+struct Kind7Block {
+    static constexpr std::uint32_t object_index = 0x0;  // s32
+    static constexpr std::uint32_t speed_scale = 0x4;   // float K
+    static constexpr std::uint32_t size = 0x8;
+};
+
+struct Kind7Constants {
+    using S = ObjectStateRecord;
+    static constexpr std::uint32_t class_code = 7;
+    static constexpr std::uint32_t energy = 0x8009701C, energy_option = 0x80097020;
+    static constexpr std::uint32_t option_energy_bit = 0x40;  // of GameProgress::second_flags
+    static constexpr KindStateConstant handling[] = {
+        {S::speed, 0x80097024}, {S::target_speed, 0x80097024}, {S::speed_rise, 0x80097028},
+        {S::speed_fall, 0x8009702C}, {S::rate_multiplier, 0x80097030}, {S::roll_response, 0x80097034},
+        {S::handling_a, 0x80097038}, {S::ceiling, 0x8009703C}, {S::roll_rate, 0x80097040},
+        {S::pitch_rate, 0x80097044}, {S::yaw_rate, 0x80097048}, {S::bank_limit, 0x8009704C},
+        {S::pitch_limit, 0x80097050}, {S::dead_zone_x, 0x8009702C}, {S::dead_zone_y, 0x8009702C},
+        {S::pitch_levelling, 0x80097054}, {S::roll_levelling, 0x80097034}, {S::spin_a_gain, 0x80097058},
+        {S::spin_a_decay, 0x8009703C}, {S::handling_c, 0x8009704C}, {S::spin_b_gain, 0x8009703C},
+        {S::spin_b_decay, 0x80097060}, {S::handling_d, 0x80097064}, {S::refire_interval, 0x80097068},
+        {S::twin_refire_interval, 0x8009706C}, {S::handling_f, 0x80097070},
+    };
+    // Cleared floats (the gun side, a u16, is cleared on its own).
+    static constexpr std::uint32_t zeros[] = {
+        S::attitude_step, S::attitude_step + 4, S::attitude_step + 8, S::cleared_value,
+        S::spin_a, S::spin_b, S::refire_timer, S::handling_e,
+    };
+    static constexpr std::uint32_t first_scale = 0x8009705C, active_scale = 0x80097090;
+    static constexpr std::uint32_t decelerate_step = 0x80097078;
+    static constexpr std::uint32_t lowest_factor = 0x8009707C;   // times K
+    static constexpr std::uint32_t analog_gain = 0x80097080;
+    static constexpr std::uint32_t cruise_factor = 0x80097084;   // below it (and times K, the cruise's top)
+    static constexpr std::uint32_t cruise_step = 0x80097088;
+    static constexpr std::uint32_t highest_factor = 0x8009708C;  // times K
+    // The camera's speed scale: base + (speed - offset K) / (span K).
+    static constexpr std::uint32_t camera_offset = 0x80097094, camera_span = 0x80097098, camera_base = 0x800970A0;
+    static constexpr std::uint32_t camera_distance = 0x8009709C;
+    static constexpr std::uint32_t part_name = 0x800970A4;  // the two muzzle parts, occurrence = side
+    static constexpr std::uint32_t shot_descriptor = 0x800FB638;
+    static constexpr std::uint32_t shot_speed = 0x800970A8;
+    static constexpr std::uint32_t shot_strength = 0x800970AC;  // the message-10 record's value
+    static constexpr std::uint32_t shot_sound_rolloff = 0x800970B0;
+    static constexpr std::uint32_t shot_type = 0, shot_light = 1;
+    static constexpr std::uint32_t shot_message = 10;
+    static constexpr std::uint32_t sound_distance_bits = 0x41A00000;  // 20.0
+    static constexpr std::uint32_t sound = 48, sound_volume = 100, sound_pan = 50;
+    static constexpr std::uint32_t selector_count = 4;
 };
 
 }  // namespace translated::records
