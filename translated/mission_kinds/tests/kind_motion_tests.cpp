@@ -1,6 +1,7 @@
 // The kinds' shared motion: a part posed from its rest record against GLM's
 // composite for every flag combination, with the kind's turns in the
-// caller's order, and the speed approach at, inside and past its limits.
+// caller's order, the speed approach at, inside and past its limits, and
+// the engine sound's requests over a run of frames.
 #include "mission_kinds/tests/kinds_fixture.h"
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "math/math.h"
 #include "mission_kinds/kind_motion.h"
 #include "records/assets.h"
+#include "records/craft_effect_set.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
@@ -185,6 +187,69 @@ TEST_F(KindMotion, ANaNTargetOrLimitGivesWhatTheComparisonsGive) {
     write_float(record + R::speed_rise, nan);
     translated::mission_kinds::approach_speed(rdram, mips::addr(S), 4.0f);
     EXPECT_EQ(read_float(record + R::speed), 4.0f);
+}
+
+// The entry's mode requests as their routines keep them: a request writes
+// the requested mode and the parameter, the readers give the current mode
+// byte and the parameter.
+class EngineSound : public KindMotion {
+protected:
+    static constexpr std::uint32_t entry = CraftEffectSet::at(0);
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        KindMotion::add_stand_ins(s);
+        using translated::section_overlay0;
+        using translated::testing::StandInRegisters;
+        s.add({"request", mode_request_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
+                   const mips::gpr e = mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))));
+                   mips::sb(rdram, e + CraftEffectSet::requested_mode, mips::lo32(r.a(1)));
+                   mips::sw(rdram, e + CraftEffectSet::parameter, r.a(2));
+               }});
+        s.add({"current", mode_current_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
+                   r.set_v0(mips::lbu(rdram, mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))) + CraftEffectSet::current_mode)));
+               }});
+        s.add({"parameter", mode_parameter_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
+                   r.set_f0(translated::support::load_float(
+                       rdram, mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))) + CraftEffectSet::parameter)));
+               }});
+    }
+    void frame(std::uint32_t current, float parameter, bool accelerating) {
+        write_u8(entry + CraftEffectSet::current_mode, current);
+        write_float(entry + CraftEffectSet::parameter, parameter);
+        write_u8(entry + CraftEffectSet::requested_mode, 0xEE);
+        stand_ins.clear();
+        translated::mission_kinds::engine_sound_request(rdram, &ctx, accelerating);
+    }
+    std::vector<std::string> requests() const {
+        std::vector<std::string> out;
+        for (const std::string& t : stand_ins.trace(3))
+            if (t.rfind("request", 0) == 0) out.push_back(t);
+        return out;
+    }
+};
+
+TEST_F(EngineSound, IdleWithAccelerateStartsItAndReleasedAtZeroEasesIt) {
+    struct Frame {
+        std::uint32_t current;
+        float parameter;
+        bool accelerating;
+        std::vector<std::string> want;
+    };
+    const Frame frames[] = {
+        {0, 0.0f, true, {"request(0x0, 0x1, 0x0)"}},            // idle: start with 0.0
+        {1, 0.0f, true, {}},                                    // running and held: nothing
+        {1, 0.25f, false, {}},                                  // released, not yet run down
+        {1, 1e-30f, false, {}},                                 // not exactly 0
+        {1, 0.0f, false, {"request(0x0, 0x1, 0x3F000000)"}},    // run down to exactly 0: 0.5
+        {1, -0.0f, false, {"request(0x0, 0x1, 0x3F000000)"}},   // -0 equals 0
+        {0, 0.0f, false, {}},                                   // idle and released
+        {2, 0.0f, false, {}},                                   // another mode
+        {2, 0.0f, true, {}},
+    };
+    for (const Frame& f : frames) {
+        frame(f.current, f.parameter, f.accelerating);
+        EXPECT_EQ(requests(), f.want) << "mode " << f.current << " parameter " << f.parameter << " held " << f.accelerating;
+        if (!f.want.empty()) EXPECT_EQ(read_u8(entry + CraftEffectSet::requested_mode), 1u);
+    }
 }
 
 }  // namespace
