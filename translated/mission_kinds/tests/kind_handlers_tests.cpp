@@ -76,14 +76,14 @@ protected:
                 mips::sh(rdram, state + ObjectStateRecord::camera_set, code);
                 mips::sh(rdram, state + ObjectStateRecord::camera_flags, mips::lo32(r.a(2)) & 0xFFFF);
             };
-            const StandInSpec specs[] = {{"set_up", k.set_up, section_overlay0, 0, {}, {}, {}, set_up},
+            const StandInSpec routines[] = {{"set_up", k.set_up, section_overlay0, 0, {}, {}, {}, set_up},
                                          {"update", k.update, section_overlay0, 0, {}, {}, {}, {}},
                                          {"step", k.step, section_overlay0, 0, {}, {}, {}, {}}};
-            for (const StandInSpec& spec : specs) {
+            for (const StandInSpec& one : routines) {
                 if (landed(k))
-                    s.add_in_place_of_landed(spec, "the handler's own steps, apart from its kind's (tested on their own)");
+                    s.add_in_place_of_landed(one, "the handler's own steps, apart from its kind's (tested on their own)");
                 else
-                    s.add(spec);
+                    s.add(one);
             }
         }
         s.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
