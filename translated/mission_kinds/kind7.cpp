@@ -78,6 +78,24 @@ gpr analog_entry(std::uint8_t* rdram, RegisterContext* ctx, const Kind7& k) {
     return addr(ButtonHoldCounters::at(k.i, bit));
 }
 
+// One shot from muzzle part side & 1: the part's frame, the shot spawned
+// from it with its speed, the shot told its strength, and its sound.
+void shoot(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t side, const support::Frame& frame,
+           std::uint32_t speed, std::uint32_t strength, std::uint32_t rolloff) {
+    const gpr part = frame.slot(part_slot);
+    const gpr model = mips::lw(rdram, s + field(S::model_instance));
+    support::call(rdram, ctx, func_8004FBC4, {model, addr(K::part_name), side & 1, part}, {0, 0});
+    const gpr owner = mips::lhu(rdram, s + field(S::owner_task));
+    const gpr shot = support::call(rdram, ctx, func_80055C10, {K::shot_type, owner, part, addr(K::shot_descriptor)},
+                                   {K::shot_light, mips::lw(rdram, addr(speed)), mips::lw(rdram, s + field(S::shot_parameter))});
+    const gpr message = frame.slot(message_slot);
+    mips::sh(rdram, message + ProjectileCommand::sub_code, ProjectileCommand::strength);
+    mips::sw(rdram, message + ProjectileCommand::value, mips::lw(rdram, addr(strength)));
+    support::call(rdram, ctx, func_80035CAC, {lo32(shot) & 0xFFFF, K::shot_message, message});
+    support::call(rdram, ctx, func_800864BC, {0, part, s + field(S::velocity), K::sound_distance_bits},
+                  {mips::lw(rdram, addr(rolloff)), 0, K::sound, K::sound_volume, K::sound_pan});
+}
+
 }  // namespace
 
 [[gnu::noinline]] void ovl0_func_800AE2E0(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -148,20 +166,8 @@ gpr analog_entry(std::uint8_t* rdram, RegisterContext* ctx, const Kind7& k) {
             k.set(rdram, S::refire_timer, cool - support::gpr_float(dt));
         } else if (k.held(rdram, G::fire_mask)) {
             k.set(rdram, S::refire_timer, cool + k.f(rdram, S::refire_interval));
-            const gpr part = frame.slot(part_slot);
             const std::uint32_t side = mips::lhu(rdram, k.s + field(S::gun_alternation));
-            const gpr model = mips::lw(rdram, k.s + field(S::model_instance));
-            support::call(rdram, ctx, func_8004FBC4, {model, addr(K::part_name), side & 1, part}, {0, 0});
-            const gpr owner = mips::lhu(rdram, k.s + field(S::owner_task));
-            const gpr shot = support::call(rdram, ctx, func_80055C10, {K::shot_type, owner, part, addr(K::shot_descriptor)},
-                                           {K::shot_light, mips::lw(rdram, addr(K::shot_speed)),
-                                            mips::lw(rdram, k.s + field(S::shot_parameter))});
-            const gpr message = frame.slot(message_slot);
-            mips::sh(rdram, message + ProjectileCommand::sub_code, ProjectileCommand::strength);
-            mips::sw(rdram, message + ProjectileCommand::value, mips::lw(rdram, addr(K::shot_strength)));
-            support::call(rdram, ctx, func_80035CAC, {lo32(shot) & 0xFFFF, K::shot_message, message});
-            support::call(rdram, ctx, func_800864BC, {0, part, k.s + field(S::velocity), K::sound_distance_bits},
-                          {mips::lw(rdram, addr(K::shot_sound_rolloff)), 0, K::sound, K::sound_volume, K::sound_pan});
+            shoot(rdram, ctx, k.s, side, frame, K::shot_speed, K::shot_strength, K::shot_sound_rolloff);
             mips::sh(rdram, k.s + field(S::gun_alternation), side ^ 1);
         }
         const std::uint32_t trigger = mips::lbu(rdram, addr(G::player_buttons_table + PadCopy::size * k.i + F::low_byte)) &
@@ -174,4 +180,15 @@ gpr analog_entry(std::uint8_t* rdram, RegisterContext* ctx, const Kind7& k) {
         }
     }
     support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
+}
+
+// The same shot with constants of its own; no routine calls it, mods may.
+[[gnu::noinline]] void ovl0_func_800AEFF8(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800AEFF8");
+    constexpr const char* routine = "ovl0_func_800AEFF8";
+    support::Frame frame(rdram, ctx, step_frame, ra_slot);
+    const gpr d = support::checked(routine, ctx->r[mips::a0], B::size);
+    const std::uint32_t i = lo32(mips::lw(rdram, d + B::object_index));
+    if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
+    shoot(rdram, ctx, addr(S::at(i) + S::start_block), lo32(ctx->r[mips::a1]), frame, K::spare_shot_speed, K::spare_shot_strength, K::spare_shot_rolloff);
 }

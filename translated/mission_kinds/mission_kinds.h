@@ -82,3 +82,6 @@ std::span<const FunctionEntry> mission_kinds_functions();
 [[gnu::noinline]] void ovl0_func_800AE2E0(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void ovl0_func_800AE514(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void ovl0_func_800AE8F4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 gun number: one shot from muzzle part a1 & 1, with its own
+// constants (called by no routine).
+[[gnu::noinline]] void ovl0_func_800AEFF8(std::uint8_t* rdram, RegisterContext* ctx);

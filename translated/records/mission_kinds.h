@@ -247,6 +247,8 @@ struct Kind7Constants {
     static constexpr std::uint32_t sound_distance_bits = 0x41A00000;  // 20.0
     static constexpr std::uint32_t sound = 48, sound_volume = 100, sound_pan = 50;
     static constexpr std::uint32_t selector_count = 4;
+    // The spare shot routine's own speed, strength and sound rolloff.
+    static constexpr std::uint32_t spare_shot_speed = 0x800970F0, spare_shot_strength = 0x800970F4, spare_shot_rolloff = 0x800970F8;
 };
 
 }  // namespace translated::records
