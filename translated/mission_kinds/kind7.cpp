@@ -111,13 +111,7 @@ void shoot(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t side,
     mips::sw(rdram, d + B::object_index, i);
     mips::sh(rdram, s + field(S::camera_set), K::class_code);
     support::call(rdram, ctx, ovl0_func_800A4E48, {s});
-    const bool option = (support::load(rdram, GameProgress::address + GameProgress::second_flags) & K::option_energy_bit) != 0;
-    const float energy = image(rdram, option ? K::energy_option : K::energy);
-    support::store_float(rdram, s + field(S::energy), energy);
-    support::store_float(rdram, s + field(S::energy_maximum), energy);
-    for (const KindStateConstant& c : K::handling) support::store_float(rdram, s + field(c.field), image(rdram, c.constant));
-    for (std::uint32_t z : K::zeros) mips::sw(rdram, s + field(z), 0);
-    mips::sh(rdram, s + field(S::gun_alternation), 0);
+    translated::mission_kinds::set_up_handling(rdram, s, K::handling, K::energy, K::energy_option);
     support::store_float(rdram, d + B::speed_scale, image(rdram, K::first_scale));
     const Kind7 k(rdram, routine, d);
     if (const gpr entry = analog_entry(rdram, ctx, k); entry != 0) mips::sw(rdram, entry, 0);

@@ -4,6 +4,7 @@
 
 #include "mission_player_weapons/mission_player_weapons.h"
 #include "records/addresses.h"
+#include "records/game_progress.h"
 #include "records/mission_kinds.h"
 #include "records/object_state_record.h"
 
@@ -24,6 +25,21 @@ void approach_speed(std::uint8_t* rdram, mips::gpr state, float target) {
     else if (d < -fall)
         next = speed - fall;
     support::store_float(rdram, at, next);
+}
+
+void set_up_handling(std::uint8_t* rdram, mips::gpr state, std::span<const records::KindStateConstant> handling,
+                     std::uint32_t energy, std::uint32_t energy_option) {
+    using S = records::ObjectStateRecord;
+    using records::GameProgress;
+    const bool option = (support::load(rdram, GameProgress::address + GameProgress::second_flags) &
+                         records::KindFrameConstants::option_energy_bit) != 0;
+    const float e = support::image_float(rdram, option ? energy_option : energy);
+    support::store_float(rdram, state + S::in_state(S::energy), e);
+    support::store_float(rdram, state + S::in_state(S::energy_maximum), e);
+    for (const records::KindStateConstant& c : handling)
+        support::store_float(rdram, state + S::in_state(c.field), support::image_float(rdram, c.constant));
+    for (std::uint32_t z : records::kind_cleared_floats) mips::sw(rdram, state + S::in_state(z), 0);
+    mips::sh(rdram, state + S::in_state(S::gun_alternation), 0);
 }
 
 void engine_sound_request(std::uint8_t* rdram, RegisterContext* ctx, bool accelerating) {

@@ -3,11 +3,13 @@
 // rest record with the kind's own turns, and the speed that follows the
 // target speed within the craft's rise and fall limits.
 #include <cstdint>
+#include <span>
 
 #include "assets/rest_pose.h"
 #include "common/routine_support.h"
 #include "halden/context.h"
 #include "records/assets.h"
+#include "records/mission_kinds.h"
 
 namespace translated::mission_kinds {
 
@@ -35,6 +37,12 @@ void engine_sound_request(std::uint8_t* rdram, RegisterContext* ctx, bool accele
 // seven argument words). True when it launched.
 bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
                        std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word);
+
+// What every kind's set-up stores in the object's state: the energy and
+// its maximum (the option constant with option bit 0x40), the handling
+// constants, the cleared floats and the gun side.
+void set_up_handling(std::uint8_t* rdram, mips::gpr state, std::span<const records::KindStateConstant> handling,
+                     std::uint32_t energy, std::uint32_t energy_option);
 
 // state: the object's state block. The target is kept, and the speed moves
 // toward it by at most the rise per frame up and the fall per frame down.

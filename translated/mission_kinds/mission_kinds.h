@@ -85,3 +85,7 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // a0 block, a1 gun number: one shot from muzzle part a1 & 1, with its own
 // constants (called by no routine).
 [[gnu::noinline]] void ovl0_func_800AEFF8(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The kind of handler 0x800A9B08 (class 1). Set-up: a0 block, a1 object
+// index, a2 control flags.
+[[gnu::noinline]] void ovl0_func_800A8C50(std::uint8_t* rdram, RegisterContext* ctx);

@@ -55,8 +55,8 @@ protected:
 
 TEST_F(Kind7Test, TheSetUpGivesTheClassItsConstantsAndFlags) {
     for (bool option : {false, true}) {
-        write_u32(GameProgress::address + GameProgress::second_flags, option ? K7::option_energy_bit : 0);
-        for (std::uint32_t z : K7::zeros) write_float(record + z, 5.0f);
+        write_u32(GameProgress::address + GameProgress::second_flags, option ? KindFrameConstants::option_energy_bit : 0);
+        for (std::uint32_t z : kind_cleared_floats) write_float(record + z, 5.0f);
         write_u16(record + R::gun_alternation, 1);
         set_up(0x40);
         EXPECT_EQ(read_u16(record + R::camera_set), 7u);
@@ -67,7 +67,7 @@ TEST_F(Kind7Test, TheSetUpGivesTheClassItsConstantsAndFlags) {
         EXPECT_EQ(read_float(record + R::energy_maximum), option ? 60.0f : 40.0f);
         for (const KindStateConstant& c : K7::handling)
             EXPECT_EQ(read_float(record + c.field), constant_value(c.constant)) << "field " << c.field;
-        for (std::uint32_t z : K7::zeros) EXPECT_EQ(read_u32(record + z), 0u) << "field " << z;
+        for (std::uint32_t z : kind_cleared_floats) EXPECT_EQ(read_u32(record + z), 0u) << "field " << z;
         EXPECT_EQ(read_u16(record + R::gun_alternation), 0u);
     }
 }

@@ -43,9 +43,13 @@ using KH = KindHandlerConstants;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-// The members whose kind routines have landed: their own tests run them, and
-// here they stand in to keep to the handler.
-bool landed(const KindHandlerMember& k) { return k.handler == 0x800AEBD0; }
+// The kind routines that have landed: their own tests run them, and here
+// they stand in to keep to the handler.
+bool landed(std::uint32_t routine) {
+    for (std::uint32_t r : {0x800AE2E0u, 0x800AE514u, 0x800AE8F4u, 0x800A8C50u})
+        if (r == routine) return true;
+    return false;
+}
 
 class KindHandlerTest : public translated::testing::MissionLevelTest, public ::testing::WithParamInterface<std::uint32_t> {
 public:
@@ -80,7 +84,7 @@ protected:
                                          {"update", k.update, section_overlay0, 0, {}, {}, {}, {}},
                                          {"step", k.step, section_overlay0, 0, {}, {}, {}, {}}};
             for (const StandInSpec& one : routines) {
-                if (landed(k))
+                if (landed(one.vram))
                     s.add_in_place_of_landed(one, "the handler's own steps, apart from its kind's (tested on their own)");
                 else
                     s.add(one);
