@@ -102,15 +102,9 @@ void shoot(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t side,
     mips::prologue("ovl0_func_800AE2E0");
     constexpr const char* routine = "ovl0_func_800AE2E0";
     support::Frame frame(rdram, ctx, update_frame, update_ra);
-    const gpr d = support::checked(routine, ctx->r[mips::a0], B::size);
-    const std::uint32_t i = lo32(ctx->r[mips::a1]);
-    const gpr flags = ctx->r[mips::a2];
-    if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
-    const gpr s = addr(S::at(i) + S::start_block);
-    mips::sh(rdram, s + field(S::camera_flags), lo32(flags) & 0xFFFF);
-    mips::sw(rdram, d + B::object_index, i);
-    mips::sh(rdram, s + field(S::camera_set), K::class_code);
-    support::call(rdram, ctx, ovl0_func_800A4E48, {s});
+    const gpr d = ctx->r[mips::a0];
+    static_assert(B::object_index == 0);
+    const gpr s = translated::mission_kinds::start_set_up(rdram, ctx, routine, B::size, K::class_code);
     translated::mission_kinds::set_up_handling(rdram, s, K::handling, K::energy, K::energy_option);
     support::store_float(rdram, d + B::speed_scale, image(rdram, K::first_scale));
     const Kind7 k(rdram, routine, d);

@@ -2,6 +2,7 @@
 // sound's requests and one secondary weapon channel's frame.
 #include "mission_kinds/kind_motion.h"
 
+#include "mission_kinds/mission_kinds.h"
 #include "mission_player_weapons/mission_player_weapons.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
@@ -25,6 +26,21 @@ void approach_speed(std::uint8_t* rdram, mips::gpr state, float target) {
     else if (d < -fall)
         next = speed - fall;
     support::store_float(rdram, at, next);
+}
+
+mips::gpr start_set_up(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t block_size,
+                       std::uint32_t class_code) {
+    using S = records::ObjectStateRecord;
+    const mips::gpr d = support::checked(routine, ctx->r[mips::a0], block_size);
+    const std::uint32_t i = mips::lo32(ctx->r[mips::a1]);
+    const mips::gpr flags = ctx->r[mips::a2];
+    if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
+    const mips::gpr s = mips::addr(S::at(i) + S::start_block);
+    mips::sh(rdram, s + S::in_state(S::camera_flags), mips::lo32(flags) & 0xFFFF);
+    mips::sw(rdram, d, i);  // both kinds' blocks start with the object index
+    mips::sh(rdram, s + S::in_state(S::camera_set), class_code);
+    support::call(rdram, ctx, ovl0_func_800A4E48, {s, i, flags});
+    return s;
 }
 
 void set_up_handling(std::uint8_t* rdram, mips::gpr state, std::span<const records::KindStateConstant> handling,

@@ -38,6 +38,12 @@ void engine_sound_request(std::uint8_t* rdram, RegisterContext* ctx, bool accele
 bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
                        std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word);
 
+// The start of every kind's set-up (a0 block, a1 object index, a2 control
+// flags): the flags, the block's object index and the class code stored,
+// then the common set-up run. The object's state block comes back.
+mips::gpr start_set_up(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t block_size,
+                       std::uint32_t class_code);
+
 // What every kind's set-up stores in the object's state: the energy and
 // its maximum (the option constant with option bit 0x40), the handling
 // constants, the cleared floats and the gun side.
