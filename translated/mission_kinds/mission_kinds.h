@@ -76,3 +76,16 @@ namespace translated {
 std::span<const FunctionEntry> mission_kinds_functions();
 
 }  // namespace translated
+
+// The kind of handler 0x800AEBD0 (class 7). Set-up: a0 block, a1 object
+// index, a2 control flags. Update and step: a0 block, a1 the frame's dt bits.
+[[gnu::noinline]] void ovl0_func_800AE2E0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AE514(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AE8F4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 gun number: one shot from muzzle part a1 & 1, with its own
+// constants (called by no routine).
+[[gnu::noinline]] void ovl0_func_800AEFF8(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The kind of handler 0x800A9B08 (class 1). Set-up: a0 block, a1 object
+// index, a2 control flags.
+[[gnu::noinline]] void ovl0_func_800A8C50(std::uint8_t* rdram, RegisterContext* ctx);

@@ -654,9 +654,13 @@ inline constexpr std::uint32_t looping_sound_handler = 0x800B0B40;  // ovl0_func
 inline constexpr std::uint32_t craft_effects_set_up_entry = 0x800F2380;  // ovl0_func_800F2380(a0 state, a1 entry, a2 descriptor)
 inline constexpr std::uint32_t craft_effects_release_entry = 0x800F2B00;  // ovl0_func_800F2B00(a0 entry)
 inline constexpr std::uint32_t craft_effects_reset_entry = 0x800F2B68;    // ovl0_func_800F2B68(a0 entry)
-inline constexpr std::uint32_t kind7_set_up_entry = 0x800AE2E0;  // ovl0_func_800AE2E0
-inline constexpr std::uint32_t kind7_update_entry = 0x800AE514;  // ovl0_func_800AE514
-inline constexpr std::uint32_t kind7_step_entry = 0x800AE8F4;    // ovl0_func_800AE8F4
+// Entry n of the craft effect set (its mode request), not written yet: the
+// frame's advance (a1 dt bits), a request of a mode with its parameter, and
+// the two readers.
+inline constexpr std::uint32_t mode_request_advance_entry = 0x800F2510;  // ovl0_func_800F2510(a0 entry, a1 dt bits)
+inline constexpr std::uint32_t mode_request_entry = 0x800F2BD8;          // ovl0_func_800F2BD8(a0 entry, a1 mode, a2 parameter bits)
+inline constexpr std::uint32_t mode_current_entry = 0x800F2C00;          // ovl0_func_800F2C00(a0 entry): v0 current mode byte
+inline constexpr std::uint32_t mode_parameter_entry = 0x800F2C28;        // ovl0_func_800F2C28(a0 entry): f0 parameter
 inline constexpr std::uint32_t kind8_set_up_entry = 0x800AF0F0;  // ovl0_func_800AF0F0
 inline constexpr std::uint32_t kind8_update_entry = 0x800AF33C;  // ovl0_func_800AF33C
 inline constexpr std::uint32_t kind8_step_entry = 0x800AFB48;    // ovl0_func_800AFB48
@@ -666,7 +670,6 @@ inline constexpr std::uint32_t kind0_step_entry = 0x800A65E4;    // ovl0_func_80
 inline constexpr std::uint32_t kind2_set_up_entry = 0x800A6F50;  // ovl0_func_800A6F50
 inline constexpr std::uint32_t kind2_update_entry = 0x800A71DC;  // ovl0_func_800A71DC
 inline constexpr std::uint32_t kind2_step_entry = 0x800A8020;    // ovl0_func_800A8020
-inline constexpr std::uint32_t kind1_set_up_entry = 0x800A8C50;  // ovl0_func_800A8C50
 inline constexpr std::uint32_t kind1_update_entry = 0x800A8E50;  // ovl0_func_800A8E50
 inline constexpr std::uint32_t kind1_step_entry = 0x800A947C;    // ovl0_func_800A947C
 inline constexpr std::uint32_t kind3_set_up_entry = 0x800AA080;  // ovl0_func_800AA080

@@ -261,6 +261,11 @@ struct CameraGlobals {
     static constexpr std::uint32_t first_locked_mask = 0x00;  // u16 masks of a binding entry; this one and fire_mode_mask join the combined mask
     static constexpr std::uint32_t cycle_mask = 0x02;
     static constexpr std::uint32_t fire_mode_mask = 0x1E;
+    static constexpr std::uint32_t decelerate_mask = 0x12;
+    static constexpr std::uint32_t accelerate_mask = 0x18;
+    static constexpr std::uint32_t fire_mask = 0x1A;
+    static constexpr std::uint32_t channel_zero_mask = 0x1C;  // its low byte triggers secondary channel 0
+    static constexpr std::uint32_t channel_one_mask = 0x22;   // its low byte triggers secondary channel 1
     static constexpr std::uint32_t first_person_mask = 0x04;
     static constexpr std::uint32_t preset0_mask = 0x08;
     static constexpr std::uint32_t preset3_mask = 0x0A;

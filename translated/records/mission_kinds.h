@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "records/addresses.h"
+#include "records/object_state_record.h"
 
 namespace translated::records {
 
@@ -144,11 +145,11 @@ struct KindHandlerMember {
 
 inline constexpr std::uint32_t kind_member_count = 8;
 inline constexpr KindHandlerMember kind_handler_members[kind_member_count] = {
-    {0x800AEBD0, kind7_set_up_entry, kind7_update_entry, kind7_step_entry, 7, 0x08, 0x800970B4, 0x800FB630, 0x800970E8, 0x800970E8, 6, 0, 0, 0, "VGDMR"},
+    {0x800AEBD0, 0x800AE2E0, 0x800AE514, 0x800AE8F4, 7, 0x08, 0x800970B4, 0x800FB630, 0x800970E8, 0x800970E8, 6, 0, 0, 0, "VGDMR"},
     {0x800AFE70, kind8_set_up_entry, kind8_update_entry, kind8_step_entry, 8, 0x24, 0x800971C4, 0x800FB69C, 0x80097200, 0x80097204, 8, 0, 0, 0, "GVRDM"},
     {0x800A6AC4, kind0_set_up_entry, kind0_update_entry, kind0_step_entry, 0, 0x28, 0x80096964, 0x800FB3AC, 0x800969A0, 0x800969A0, 2, 0, 0, 0, "VGRDM"},
     {0x800A87F0, kind2_set_up_entry, kind2_update_entry, kind2_step_entry, 2, 0x4C, 0x80096AF8, 0x800FB45C, 0x80096B30, 0x80096B30, 0, 0, 0, 0, "GVDMR"},
-    {0x800A9B08, kind1_set_up_entry, kind1_update_entry, kind1_step_entry, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
+    {0x800A9B08, 0x800A8C50, kind1_update_entry, kind1_step_entry, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
     {0x800AB5C8, kind3_set_up_entry, kind3_update_entry, kind3_step_entry, 3, 0x30, 0x80096D50, 0x800FB55C, 0x80096D90, 0x80096D94, 1, 0x80096D88, 0x80096D8C, 11, "VGDMR"},
     {0x800ACEC8, kind5_set_up_entry, kind5_update_entry, kind5_step_entry, 5, 0xC4, 0x80096EA4, 0x800FB580, 0x80096EE0, 0x80096EE0, 5, 0, 0, 0, "GVDMR"},
     {0x800ADEB0, kind6_set_up_entry, kind6_update_entry, kind6_step_entry, 6, 0x18, 0x80096FC0, 0x800FB5AC, 0x80097000, 0x80097000, 7, 0, 0, 0, "GVDMR"},
@@ -174,6 +175,119 @@ struct KindHandlerConstants {
     static constexpr std::uint32_t weapon_channel = 1, weapon_first = 1, weapon_second = 0xFF, weapon_third = 0;
     static constexpr std::uint32_t weapon_member = 0x800A9B08;
     static constexpr std::uint32_t scaled_member = 0x800AB5C8;
+};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// A handling constant a kind's set-up copies: the object state field
+// (ObjectStateRecord) and the image float it takes.
+struct KindStateConstant {
+    std::uint32_t field, constant;
+};
+
+// What the kinds' shared frame steps use: the engine sound's entry of the
+// craft effect set and its two requests, and the trigger of a secondary
+// channel (the buttons' and the mask's low bytes).
+struct KindFrameConstants {
+    static constexpr std::uint32_t engine_entry = 0;
+    static constexpr std::uint32_t engine_idle = 0, engine_running = 1;
+    static constexpr std::uint32_t engine_start_bits = 0x00000000, engine_release_bits = 0x3F000000;  // 0.0, 0.5
+    static constexpr std::uint32_t low_byte = 1;  // of a big-endian u16
+    static constexpr std::uint32_t active_flag = 0x1;  // of camera_flags: the player has control
+    static constexpr std::uint32_t option_energy_bit = 0x40;  // of GameProgress::second_flags: the option energy
+};
+
+// The floats a kind's set-up clears (the gun side, a u16, is cleared on its
+// own).
+inline constexpr std::uint32_t kind_cleared_float_count = 8;
+inline constexpr std::uint32_t kind_cleared_floats[kind_cleared_float_count] = {
+    ObjectStateRecord::attitude_step, ObjectStateRecord::attitude_step + 4, ObjectStateRecord::attitude_step + 8,
+    ObjectStateRecord::cleared_value, ObjectStateRecord::spin_a, ObjectStateRecord::spin_b,
+    ObjectStateRecord::refire_timer, ObjectStateRecord::handling_e,
+};
+
+// The kind of handler 0x800AEBD0 (class 7): its 8-byte block, the constants
+// of its set-up, throttle, shots and camera, and its shot's message.
+struct Kind7Block {
+    static constexpr std::uint32_t object_index = 0x0;  // s32
+    static constexpr std::uint32_t speed_scale = 0x4;   // float K
+    static constexpr std::uint32_t size = 0x8;
+};
+
+struct Kind7Constants {
+    using S = ObjectStateRecord;
+    static constexpr std::uint32_t class_code = 7;
+    static constexpr std::uint32_t energy = 0x8009701C, energy_option = 0x80097020;
+    static constexpr KindStateConstant handling[] = {
+        {S::speed, 0x80097024}, {S::target_speed, 0x80097024}, {S::speed_rise, 0x80097028},
+        {S::speed_fall, 0x8009702C}, {S::rate_multiplier, 0x80097030}, {S::roll_response, 0x80097034},
+        {S::handling_a, 0x80097038}, {S::ceiling, 0x8009703C}, {S::roll_rate, 0x80097040},
+        {S::pitch_rate, 0x80097044}, {S::yaw_rate, 0x80097048}, {S::bank_limit, 0x8009704C},
+        {S::pitch_limit, 0x80097050}, {S::dead_zone_x, 0x8009702C}, {S::dead_zone_y, 0x8009702C},
+        {S::pitch_levelling, 0x80097054}, {S::roll_levelling, 0x80097034}, {S::spin_a_gain, 0x80097058},
+        {S::spin_a_decay, 0x8009703C}, {S::handling_c, 0x8009704C}, {S::spin_b_gain, 0x8009703C},
+        {S::spin_b_decay, 0x80097060}, {S::handling_d, 0x80097064}, {S::refire_interval, 0x80097068},
+        {S::twin_refire_interval, 0x8009706C}, {S::handling_f, 0x80097070},
+    };
+    static constexpr std::uint32_t first_scale = 0x8009705C, active_scale = 0x80097090;
+    static constexpr std::uint32_t decelerate_step = 0x80097078;
+    static constexpr std::uint32_t lowest_factor = 0x8009707C;   // times K
+    static constexpr std::uint32_t analog_gain = 0x80097080;
+    static constexpr std::uint32_t cruise_factor = 0x80097084;   // below it (and times K, the cruise's top)
+    static constexpr std::uint32_t cruise_step = 0x80097088;
+    static constexpr std::uint32_t highest_factor = 0x8009708C;  // times K
+    // The camera's speed scale: base + (speed - offset K) / (span K).
+    static constexpr std::uint32_t camera_offset = 0x80097094, camera_span = 0x80097098, camera_base = 0x800970A0;
+    static constexpr std::uint32_t camera_distance = 0x8009709C;
+    static constexpr std::uint32_t part_name = 0x800970A4;  // the two muzzle parts, occurrence = side
+    static constexpr std::uint32_t shot_descriptor = 0x800FB638;
+    static constexpr std::uint32_t shot_speed = 0x800970A8;
+    static constexpr std::uint32_t shot_strength = 0x800970AC;  // the message-10 record's value
+    static constexpr std::uint32_t shot_sound_rolloff = 0x800970B0;
+    static constexpr std::uint32_t shot_type = 0, shot_light = 1;
+    static constexpr std::uint32_t shot_message = 10;
+    static constexpr std::uint32_t sound_distance_bits = 0x41A00000;  // 20.0
+    static constexpr std::uint32_t sound = 48, sound_volume = 100, sound_pan = 50;
+    static constexpr std::uint32_t selector_count = 4;
+    // The spare shot routine's own speed, strength and sound rolloff.
+    static constexpr std::uint32_t spare_shot_speed = 0x800970F0, spare_shot_strength = 0x800970F4, spare_shot_rolloff = 0x800970F8;
+};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// The kind of handler 0x800A9B08 (class 1): its 24-byte block (the turret's
+// target and yaw, its node) and the constants of its set-up.
+struct Kind1Block {
+    static constexpr std::uint32_t object_index = 0x00;  // s32
+    static constexpr std::uint32_t target = 0x04;        // u16, 0xFFFF none
+    static constexpr std::uint32_t yaw_goal = 0x08;      // float
+    static constexpr std::uint32_t yaw = 0x0C;           // float
+    static constexpr std::uint32_t turret_rest = 0x10;   // u32: the turret node's rest record
+    static constexpr std::uint32_t turret_node = 0x14;   // u32: ModelNode, 0 when the model lacks it
+    static constexpr std::uint32_t size = 0x18;
+    static constexpr std::uint32_t no_target = 0xFFFF;
+};
+
+struct Kind1Constants {
+    using S = ObjectStateRecord;
+    static constexpr std::uint32_t class_code = 1;
+    static constexpr std::uint32_t energy = 0x80096B54, energy_option = 0x80096B58;
+    static constexpr KindStateConstant handling[] = {
+        {S::speed, 0x80096B60}, {S::target_speed, 0x80096B60}, {S::speed_rise, 0x80096B5C},
+        {S::speed_fall, 0x80096B64}, {S::rate_multiplier, 0x80096B68}, {S::roll_response, 0x80096B6C},
+        {S::roll_levelling, 0x80096B6C}, {S::handling_a, 0x80096B70}, {S::ceiling, 0x80096B74},
+        {S::spin_a_gain, 0x80096B74}, {S::roll_rate, 0x80096B78}, {S::pitch_rate, 0x80096B7C},
+        {S::yaw_rate, 0x80096B80}, {S::bank_limit, 0x80096B80}, {S::pitch_limit, 0x80096B84},
+        {S::dead_zone_x, 0x80096B98}, {S::dead_zone_y, 0x80096B9C}, {S::pitch_levelling, 0x80096B88},
+        {S::spin_a_decay, 0x80096B8C}, {S::spin_b_gain, 0x80096B8C}, {S::spin_b_decay, 0x80096B8C},
+        {S::handling_c, 0x80096B90}, {S::handling_d, 0x80096B90}, {S::refire_interval, 0x80096B94},
+        {S::handling_f, 0x80096B94}, {S::twin_refire_interval, 0x80096BA0},
+    };
+    static constexpr std::uint32_t turret_name = 0x80096B48;
 };
 
 }  // namespace translated::records

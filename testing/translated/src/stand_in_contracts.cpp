@@ -69,6 +69,10 @@ constexpr RegisterUse task_handler_reads[] = {{reg_a0, "the task record"}, {reg_
 constexpr RegisterUse task_handler_sets[] = {{reg_v0, "1"}};
 constexpr RegisterUse mode_request_set_up_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the entry number"}, {reg_a2, "the descriptor"}};
 constexpr RegisterUse mode_request_entry_reads[] = {{reg_a0, "the entry number"}};
+constexpr RegisterUse mode_advance_reads[] = {{reg_a0, "the entry number"}, {reg_a1, "the frame's dt, as float bits"}};
+constexpr RegisterUse mode_request_reads[] = {{reg_a0, "the entry number"}, {reg_a1, "the requested mode"}, {reg_a2, "the parameter, as float bits"}};
+constexpr RegisterUse mode_current_sets[] = {{reg_v0, "the entry's current mode byte"}};
+constexpr RegisterUse mode_parameter_sets[] = {{reg_f0, "the entry's parameter float"}};
 constexpr RegisterUse kind_set_up_reads[] = {{reg_a0, "the kind's data block"}, {reg_a1, "the object index"}, {reg_a2, "the control flags: 1 placed, 0 not, 0x40 a re-set-up"}};
 constexpr RegisterUse kind_frame_reads[] = {{reg_a0, "the kind's data block"}, {reg_a1, "the frame's dt, as float bits"}};
 
@@ -135,9 +139,10 @@ constexpr StandInContract contracts[] = {
     {craft_effects_set_up_entry, "ovl0_func_800F2380", section_overlay0, mode_request_set_up_reads, 0, nothing},
     {craft_effects_release_entry, "ovl0_func_800F2B00", section_overlay0, mode_request_entry_reads, 0, nothing},
     {craft_effects_reset_entry, "ovl0_func_800F2B68", section_overlay0, mode_request_entry_reads, 0, nothing},
-    {kind7_set_up_entry, "ovl0_func_800AE2E0", section_overlay0, kind_set_up_reads, 0, nothing},
-    {kind7_update_entry, "ovl0_func_800AE514", section_overlay0, kind_frame_reads, 0, nothing},
-    {kind7_step_entry, "ovl0_func_800AE8F4", section_overlay0, kind_frame_reads, 0, nothing},
+    {mode_request_advance_entry, "ovl0_func_800F2510", section_overlay0, mode_advance_reads, 0, nothing},
+    {mode_request_entry, "ovl0_func_800F2BD8", section_overlay0, mode_request_reads, 0, nothing},
+    {mode_current_entry, "ovl0_func_800F2C00", section_overlay0, mode_request_entry_reads, 0, mode_current_sets},
+    {mode_parameter_entry, "ovl0_func_800F2C28", section_overlay0, mode_request_entry_reads, 0, mode_parameter_sets},
     {kind8_set_up_entry, "ovl0_func_800AF0F0", section_overlay0, kind_set_up_reads, 0, nothing},
     {kind8_update_entry, "ovl0_func_800AF33C", section_overlay0, kind_frame_reads, 0, nothing},
     {kind8_step_entry, "ovl0_func_800AFB48", section_overlay0, kind_frame_reads, 0, nothing},
@@ -147,7 +152,6 @@ constexpr StandInContract contracts[] = {
     {kind2_set_up_entry, "ovl0_func_800A6F50", section_overlay0, kind_set_up_reads, 0, nothing},
     {kind2_update_entry, "ovl0_func_800A71DC", section_overlay0, kind_frame_reads, 0, nothing},
     {kind2_step_entry, "ovl0_func_800A8020", section_overlay0, kind_frame_reads, 0, nothing},
-    {kind1_set_up_entry, "ovl0_func_800A8C50", section_overlay0, kind_set_up_reads, 0, nothing},
     {kind1_update_entry, "ovl0_func_800A8E50", section_overlay0, kind_frame_reads, 0, nothing},
     {kind1_step_entry, "ovl0_func_800A947C", section_overlay0, kind_frame_reads, 0, nothing},
     {kind3_set_up_entry, "ovl0_func_800AA080", section_overlay0, kind_set_up_reads, 0, nothing},

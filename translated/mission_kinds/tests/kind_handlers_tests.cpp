@@ -38,9 +38,18 @@ using translated::testing::default_entry;
 using translated::testing::RecordedCall;
 using translated::testing::StandInRegisters;
 using translated::testing::StandIns;
+using translated::testing::StandInSpec;
 using KH = KindHandlerConstants;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// The kind routines that have landed: their own tests run them, and here
+// they stand in to keep to the handler.
+bool landed(std::uint32_t routine) {
+    for (std::uint32_t r : {0x800AE2E0u, 0x800AE514u, 0x800AE8F4u, 0x800A8C50u})
+        if (r == routine) return true;
+    return false;
+}
 
 class KindHandlerTest : public translated::testing::MissionLevelTest, public ::testing::WithParamInterface<std::uint32_t> {
 public:
@@ -63,16 +72,23 @@ protected:
             const std::uint32_t code = k.class_code;
             // A kind's set-up keeps the object index in its block, gives the
             // class code and stores its flags argument whole.
-            s.add({"set_up", k.set_up, section_overlay0, 0, {}, {}, {}, [code](std::uint8_t* rdram, StandInRegisters& r) {
-                       const mips::gpr block = r.record(0, 4);
-                       const std::uint32_t i = mips::lo32(r.a(1));
-                       mips::sw(rdram, block, i);
-                       const mips::gpr state = mips::addr(ObjectStateRecord::at(i));
-                       mips::sh(rdram, state + ObjectStateRecord::camera_set, code);
-                       mips::sh(rdram, state + ObjectStateRecord::camera_flags, mips::lo32(r.a(2)) & 0xFFFF);
-                   }});
-            s.add({"update", k.update, section_overlay0, 0, {}, {}, {}, {}});
-            s.add({"step", k.step, section_overlay0, 0, {}, {}, {}, {}});
+            const auto set_up = [code](std::uint8_t* rdram, StandInRegisters& r) {
+                const mips::gpr block = r.record(0, 4);
+                const std::uint32_t i = mips::lo32(r.a(1));
+                mips::sw(rdram, block, i);
+                const mips::gpr state = mips::addr(ObjectStateRecord::at(i));
+                mips::sh(rdram, state + ObjectStateRecord::camera_set, code);
+                mips::sh(rdram, state + ObjectStateRecord::camera_flags, mips::lo32(r.a(2)) & 0xFFFF);
+            };
+            const StandInSpec routines[] = {{"set_up", k.set_up, section_overlay0, 0, {}, {}, {}, set_up},
+                                         {"update", k.update, section_overlay0, 0, {}, {}, {}, {}},
+                                         {"step", k.step, section_overlay0, 0, {}, {}, {}, {}}};
+            for (const StandInSpec& one : routines) {
+                if (landed(one.vram))
+                    s.add_in_place_of_landed(one, "the handler's own steps, apart from its kind's (tested on their own)");
+                else
+                    s.add(one);
+            }
         }
         s.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
                    if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;

@@ -8,12 +8,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/mission_bench.h"
+#include "mission_kinds/mission_kinds.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/controller.h"
 #include "records/game_progress.h"
+#include "records/game_tasks.h"
+#include "records/mission_core.h"
 #include "records/mission_flight.h"
+#include "records/mission_ground.h"
 #include "records/mission_kinds.h"
 #include "records/object_state_record.h"
 #include "records/speech_queue.h"
@@ -95,6 +100,61 @@ protected:
     }
     std::uint32_t last_clip() const { return read_u32(FlightGlobals::last_voice_clip); }
     float voice_timer() const { return read_float(FlightGlobals::voice_pause_timer); }
+};
+
+// The bench of the common set-up: every class's camera set plain, the
+// object's fields the set-up clears or keeps given values of their own.
+class CommonSetUpTest : public KindTest {
+protected:
+    static constexpr float respawn_wait = 2.5f, shot_option = 0.125f, shot_plain = 0.375f, protection = 6.5f;
+    static constexpr std::uint32_t camera_sets = scratch_start + 0x1000;
+
+    void SetUp() override {
+        KindTest::SetUp();
+        if (HasFatalFailure()) return;
+        write_float(KindCommonConstants::respawn_wait, respawn_wait);
+        write_float(KindCommonConstants::shot_parameter_option, shot_option);
+        write_float(KindCommonConstants::shot_parameter, shot_plain);
+        write_float(KindCommonConstants::protection_start, protection);
+        // Every class's camera set: six plain entries.
+        for (std::uint32_t k = 0; k < CameraSetDescription::table_entries; ++k)
+            write_u32(CameraGlobals::camera_set_table + 4 * k, camera_sets);
+        for (std::uint32_t a = camera_sets; a < camera_sets + CameraSetDescription::size; a += 4) write_u32(a, 0);
+        write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, PresetCameraBank::at(0, 2));
+        write_u16(record + R::camera_set, 2);
+        write_u16(record + R::camera_flags, 0);
+        write_u16(record + R::child_group, none);
+        write_u8(record + R::looping_sound_linked, 0);
+        write_u32(record + R::camera_choice, 4);
+        write_u32(record + R::fire_mode, 2);
+        write_float(record + R::state_timer, 9.0f);
+        for (std::uint32_t f : {R::velocity, R::push})
+            for (std::uint32_t k = 0; k < 12; k += 4) write_float(record + f + k, 1.5f);
+        for (std::uint32_t f : {R::set_up_cleared, R::set_up_cleared_b, R::fall_timer}) write_u32(record + f, 7);
+        write_u8(record + R::normals_held, 1);
+        write_float(FlightGlobals::voice_pause_timer, 3.0f);
+        write_u32(FlightGlobals::last_voice_clip, 290);
+        write_u8(FlightGlobals::chatter_mode, 0);
+        write_u8(FlightGlobals::auto_level_flag, 1);
+        write_float(TerrainFollowGlobals::pitch_weight, 0.5f);
+        write_float(TerrainFollowGlobals::roll_weight, 0.5f);
+        write_u32(mission_flags, 0x1101);
+        write_u32(CameraGlobals::option_words, 0);
+        write_u32(GamePlayState::address + GamePlayState::flags_before_mission, 0);
+        write_u16(MissionInput::pad_lock_masks, 0);
+        for (std::uint32_t m = 0; m < CameraGlobals::binding_size; m += 2) write_u16(CameraGlobals::camera_button_bindings + m, 0);
+        write_u16(VibrationPatternTable::player_lengths, 0x77);
+        write_u16(VibrationPatternTable::player_points, 0);
+        for (std::uint32_t k = 0; k < VoiceLineTable::count; ++k) write_u8(VoiceLineTable::played + k, 1);
+    }
+    std::vector<translated::testing::RecordedCall> set_up(std::uint32_t state = S) {
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        set_args({state});
+        call_game(ovl0_func_800A4E48);
+        recorder.trace(false);
+        return recorder.named({"func_8004A6AC", "func_800868BC", "func_80036144", "ovl0_func_8009FB10", "ovl0_func_8009F6D0"});
+    }
 };
 
 }  // namespace kinds_testing

@@ -1,0 +1,182 @@
+// The kind of handler 0x800AEBD0 (class 7): a throttle whose limits scale
+// with K and take the accelerate button's analog value, shots from two
+// muzzle parts in turn with a cool-down, one secondary channel and a
+// selector the fire-mode toggle steps through 0..3.
+#include "mission_kinds/mission_kinds.h"
+
+#include "camera/camera.h"
+#include "common/routine_support.h"
+#include "mission_kinds/kind_motion.h"
+#include "mission_player/mission_floats.h"
+#include "mission_player/mission_player.h"
+#include "assets/assets.h"
+#include "records/addresses.h"
+#include "records/assets.h"
+#include "records/camera.h"
+#include "records/controller.h"
+#include "records/game_progress.h"
+#include "records/mission_kinds.h"
+#include "records/object_state_record.h"
+#include "records/shots.h"
+#include "shots/shots.h"
+#include "sound/sound_positional.h"
+#include "tasks/tasks.h"
+
+using mips::addr;
+using mips::gpr;
+using mips::lo32;
+using namespace translated::records;
+namespace support = translated::support;
+using translated::mission_player::image;
+
+namespace {
+
+using S = ObjectStateRecord;
+using B = Kind7Block;
+using K = Kind7Constants;
+using F = KindFrameConstants;
+using G = CameraGlobals;
+
+constexpr std::uint32_t field(std::uint32_t f) { return S::in_state(f); }
+
+// The step's frame: the shot calls' argument words from sp+16, the muzzle
+// part's frame, the shot's message record and the channel's target.
+constexpr std::int32_t step_frame = 0x80, part_slot = 0x30, message_slot = 0x58, target_slot = 0x74, ra_slot = 0x7C;
+constexpr std::int32_t update_frame = 0x28, update_ra = 0x20;
+static_assert(part_slot + OrientationFrame::size <= message_slot && message_slot + ProjectileCommand::size <= target_slot);
+
+// The object a kind's block names, its state, and the state of the object
+// whose control flag gates the inputs.
+struct Kind7 {
+    std::uint32_t i;
+    gpr block, s, gate;
+
+    Kind7(std::uint8_t* rdram, const char* routine, gpr d) : block(support::checked(routine, d, B::size)) {
+        i = lo32(mips::lw(rdram, block + B::object_index));
+        if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
+        s = addr(S::at(i) + S::start_block);
+        const std::uint32_t j = lo32(mips::lw(rdram, s + field(S::object_index)));
+        if (j >= S::count) support::stop(routine, "gating object outside the object state table", j);
+        gate = addr(S::at(j) + S::start_block);
+    }
+    bool active(std::uint8_t* rdram) const { return (mips::lhu(rdram, gate + field(S::camera_flags)) & F::active_flag) != 0; }
+    std::uint32_t buttons(std::uint8_t* rdram) const {
+        return lo32(mips::lhu(rdram, addr(G::player_buttons_table + PadCopy::size * i)));
+    }
+    gpr binding(std::uint32_t mask) const { return addr(G::camera_button_bindings + G::binding_size * i + mask); }
+    bool held(std::uint8_t* rdram, std::uint32_t mask) const { return (buttons(rdram) & mips::lhu(rdram, binding(mask))) != 0; }
+    float f(std::uint8_t* rdram, std::uint32_t at) const { return support::load_float(rdram, s + field(at)); }
+    void set(std::uint8_t* rdram, std::uint32_t at, float v) const { support::store_float(rdram, s + field(at), v); }
+};
+
+// The accelerate button's analog entry; none while the action is unbound
+// (a mask of 0 has no bit, and entry 0 belongs to another button).
+gpr analog_entry(std::uint8_t* rdram, RegisterContext* ctx, const Kind7& k) {
+    const std::uint32_t mask = lo32(mips::lhu(rdram, k.binding(G::accelerate_mask)));
+    if (mask == 0) return 0;
+    const std::uint32_t bit = lo32(support::call(rdram, ctx, ovl0_func_800B099C, {mask}));
+    return addr(ButtonHoldCounters::at(k.i, bit));
+}
+
+// One shot from muzzle part side & 1: the part's frame, the shot spawned
+// from it with its speed, the shot told its strength, and its sound.
+void shoot(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t side, const support::Frame& frame,
+           std::uint32_t speed, std::uint32_t strength, std::uint32_t rolloff) {
+    const gpr part = frame.slot(part_slot);
+    const gpr model = mips::lw(rdram, s + field(S::model_instance));
+    support::call(rdram, ctx, func_8004FBC4, {model, addr(K::part_name), side & 1, part}, {0, 0});
+    const gpr owner = mips::lhu(rdram, s + field(S::owner_task));
+    const gpr shot = support::call(rdram, ctx, func_80055C10, {K::shot_type, owner, part, addr(K::shot_descriptor)},
+                                   {K::shot_light, mips::lw(rdram, addr(speed)), mips::lw(rdram, s + field(S::shot_parameter))});
+    const gpr message = frame.slot(message_slot);
+    mips::sh(rdram, message + ProjectileCommand::sub_code, ProjectileCommand::strength);
+    mips::sw(rdram, message + ProjectileCommand::value, mips::lw(rdram, addr(strength)));
+    support::call(rdram, ctx, func_80035CAC, {lo32(shot) & 0xFFFF, K::shot_message, message});
+    support::call(rdram, ctx, func_800864BC, {0, part, s + field(S::velocity), K::sound_distance_bits},
+                  {mips::lw(rdram, addr(rolloff)), 0, K::sound, K::sound_volume, K::sound_pan});
+}
+
+}  // namespace
+
+[[gnu::noinline]] void ovl0_func_800AE2E0(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800AE2E0");
+    constexpr const char* routine = "ovl0_func_800AE2E0";
+    support::Frame frame(rdram, ctx, update_frame, update_ra);
+    const gpr d = ctx->r[mips::a0];
+    static_assert(B::object_index == 0);
+    const gpr s = translated::mission_kinds::start_set_up(rdram, ctx, routine, B::size, K::class_code);
+    translated::mission_kinds::set_up_handling(rdram, s, K::handling, K::energy, K::energy_option);
+    support::store_float(rdram, d + B::speed_scale, image(rdram, K::first_scale));
+    const Kind7 k(rdram, routine, d);
+    if (const gpr entry = analog_entry(rdram, ctx, k); entry != 0) mips::sw(rdram, entry, 0);
+}
+
+[[gnu::noinline]] void ovl0_func_800AE514(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800AE514");
+    constexpr const char* routine = "ovl0_func_800AE514";
+    support::Frame frame(rdram, ctx, update_frame, update_ra);
+    const Kind7 k(rdram, routine, ctx->r[mips::a0]);
+    const gpr dt = ctx->r[mips::a1];
+    if (k.active(rdram)) {
+        const float scale = support::load_float(rdram, k.block + B::speed_scale);
+        const bool decelerating = k.held(rdram, G::decelerate_mask), accelerating = k.held(rdram, G::accelerate_mask);
+        float t = k.f(rdram, S::target_speed);
+        if (decelerating && !accelerating) t = t - image(rdram, K::decelerate_step);
+        if (t < image(rdram, K::lowest_factor) * scale) t = image(rdram, K::lowest_factor) * scale;
+        if (const gpr entry = analog_entry(rdram, ctx, k); entry != 0)
+            t = t + image(rdram, K::analog_gain) * support::load_float(rdram, entry);
+        translated::mission_kinds::engine_sound_request(rdram, ctx, accelerating);
+        if (!decelerating && !accelerating && k.f(rdram, S::speed) < image(rdram, K::cruise_factor)) {
+            t = t + image(rdram, K::cruise_step);
+            if (image(rdram, K::cruise_factor) * scale < t) t = image(rdram, K::cruise_factor) * scale;
+        }
+        if (scale * image(rdram, K::highest_factor) < t) t = scale * image(rdram, K::highest_factor);
+        translated::mission_kinds::approach_speed(rdram, k.s, t);
+        support::store_float(rdram, k.block + B::speed_scale, image(rdram, K::active_scale));
+    }
+    support::call(rdram, ctx, ovl0_func_800A31E0, {k.s, dt});
+    const float scale = support::load_float(rdram, k.block + B::speed_scale);
+    const float r = image(rdram, K::camera_base) +
+                    (k.f(rdram, S::speed) - image(rdram, K::camera_offset) * scale) / (image(rdram, K::camera_span) * scale);
+    const gpr distance = mips::lw(rdram, addr(K::camera_distance));
+    support::call(rdram, ctx, func_80047084, {k.i, distance, distance, k.s + field(S::matrix)}, {support::float_gpr(r), dt});
+}
+
+[[gnu::noinline]] void ovl0_func_800AE8F4(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800AE8F4");
+    constexpr const char* routine = "ovl0_func_800AE8F4";
+    support::Frame frame(rdram, ctx, step_frame, ra_slot);
+    const Kind7 k(rdram, routine, ctx->r[mips::a0]);
+    const gpr dt = ctx->r[mips::a1];
+    if (k.active(rdram)) {
+        const float cool = k.f(rdram, S::refire_timer);
+        if (cool > 0.0f) {
+            k.set(rdram, S::refire_timer, cool - support::gpr_float(dt));
+        } else if (k.held(rdram, G::fire_mask)) {
+            k.set(rdram, S::refire_timer, cool + k.f(rdram, S::refire_interval));
+            const std::uint32_t side = mips::lhu(rdram, k.s + field(S::gun_alternation));
+            shoot(rdram, ctx, k.s, side, frame, K::shot_speed, K::shot_strength, K::shot_sound_rolloff);
+            mips::sh(rdram, k.s + field(S::gun_alternation), side ^ 1);
+        }
+        const std::uint32_t trigger = mips::lbu(rdram, addr(G::player_buttons_table + PadCopy::size * k.i + F::low_byte)) &
+                                      mips::lbu(rdram, k.binding(G::channel_zero_mask) + F::low_byte);
+        translated::mission_kinds::secondary_channel(rdram, ctx, k.s, 0, dt, trigger, frame.slot(target_slot),
+                                                     mips::lw(rdram, k.s + field(S::launch_channel)));
+        if (k.held(rdram, G::fire_mode_mask)) {
+            mips::sh(rdram, k.s + field(S::gun_alternation), 0);
+            mips::sw(rdram, k.s + field(S::fire_mode), (lo32(mips::lw(rdram, k.s + field(S::fire_mode))) + 1) & (K::selector_count - 1));
+        }
+    }
+    support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
+}
+
+// The same shot with constants of its own; no routine calls it, mods may.
+[[gnu::noinline]] void ovl0_func_800AEFF8(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800AEFF8");
+    constexpr const char* routine = "ovl0_func_800AEFF8";
+    support::Frame frame(rdram, ctx, step_frame, ra_slot);
+    const gpr d = support::checked(routine, ctx->r[mips::a0], B::size);
+    const std::uint32_t i = lo32(mips::lw(rdram, d + B::object_index));
+    if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
+    shoot(rdram, ctx, addr(S::at(i) + S::start_block), lo32(ctx->r[mips::a1]), frame, K::spare_shot_speed, K::spare_shot_strength, K::spare_shot_rolloff);
+}

@@ -1,0 +1,88 @@
+// The speed approach every kind's update ends its throttle with, the engine
+// sound's requests and one secondary weapon channel's frame.
+#include "mission_kinds/kind_motion.h"
+
+#include "mission_kinds/mission_kinds.h"
+#include "mission_player_weapons/mission_player_weapons.h"
+#include "records/addresses.h"
+#include "records/game_progress.h"
+#include "records/mission_kinds.h"
+#include "records/object_state_record.h"
+
+namespace translated::mission_kinds {
+
+void approach_speed(std::uint8_t* rdram, mips::gpr state, float target) {
+    using S = records::ObjectStateRecord;
+    support::checked("approach_speed", state, S::in_state(S::size));
+    support::store_float(rdram, state + S::in_state(S::target_speed), target);
+    const mips::gpr at = state + S::in_state(S::speed);
+    const float speed = support::load_float(rdram, at);
+    const float rise = support::load_float(rdram, state + S::in_state(S::speed_rise));
+    const float fall = support::load_float(rdram, state + S::in_state(S::speed_fall));
+    const float d = target - speed;
+    float next = target;
+    if (d > rise)
+        next = speed + rise;
+    else if (d < -fall)
+        next = speed - fall;
+    support::store_float(rdram, at, next);
+}
+
+mips::gpr start_set_up(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t block_size,
+                       std::uint32_t class_code) {
+    using S = records::ObjectStateRecord;
+    const mips::gpr d = support::checked(routine, ctx->r[mips::a0], block_size);
+    const std::uint32_t i = mips::lo32(ctx->r[mips::a1]);
+    const mips::gpr flags = ctx->r[mips::a2];
+    if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
+    const mips::gpr s = mips::addr(S::at(i) + S::start_block);
+    mips::sh(rdram, s + S::in_state(S::camera_flags), mips::lo32(flags) & 0xFFFF);
+    mips::sw(rdram, d, i);  // both kinds' blocks start with the object index
+    mips::sh(rdram, s + S::in_state(S::camera_set), class_code);
+    support::call(rdram, ctx, ovl0_func_800A4E48, {s, i, flags});
+    return s;
+}
+
+void set_up_handling(std::uint8_t* rdram, mips::gpr state, std::span<const records::KindStateConstant> handling,
+                     std::uint32_t energy, std::uint32_t energy_option) {
+    using S = records::ObjectStateRecord;
+    using records::GameProgress;
+    const bool option = (support::load(rdram, GameProgress::address + GameProgress::second_flags) &
+                         records::KindFrameConstants::option_energy_bit) != 0;
+    const float e = support::image_float(rdram, option ? energy_option : energy);
+    support::store_float(rdram, state + S::in_state(S::energy), e);
+    support::store_float(rdram, state + S::in_state(S::energy_maximum), e);
+    for (const records::KindStateConstant& c : handling)
+        support::store_float(rdram, state + S::in_state(c.field), support::image_float(rdram, c.constant));
+    for (std::uint32_t z : records::kind_cleared_floats) mips::sw(rdram, state + S::in_state(z), 0);
+    mips::sh(rdram, state + S::in_state(S::gun_alternation), 0);
+}
+
+void engine_sound_request(std::uint8_t* rdram, RegisterContext* ctx, bool accelerating) {
+    using K = records::KindFrameConstants;
+    const std::uint32_t mode =
+        mips::lo32(support::call_address(rdram, ctx, records::mode_current_entry, {K::engine_entry}).v0()) & 0xFF;
+    if (accelerating) {
+        if (mode == K::engine_idle)
+            support::call_address(rdram, ctx, records::mode_request_entry, {K::engine_entry, K::engine_running, K::engine_start_bits});
+        return;
+    }
+    if (mode == K::engine_running &&
+        support::call_address_float(rdram, ctx, records::mode_parameter_entry, {K::engine_entry}) == 0.0f)
+        support::call_address(rdram, ctx, records::mode_request_entry, {K::engine_entry, K::engine_running, K::engine_release_bits});
+}
+
+bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
+                       std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word) {
+    using S = records::ObjectStateRecord;
+    const mips::gpr position = state + S::in_state(S::position);
+    const mips::gpr model = mips::lw(rdram, state + S::in_state(S::model_instance));
+    const mips::gpr owner = mips::lhu(rdram, state + S::in_state(S::owner_task));
+    const mips::gpr r = support::call(rdram, ctx, ovl0_func_800EE2E0, {channel, dt, position, model}, {trigger, target_slot, owner});
+    if ((mips::lo32(r) & 0xFF) == 0) return false;
+    support::call(rdram, ctx, ovl0_func_800F00CC, {channel, owner, position, model},
+                  {launch_word, mips::lhu(rdram, state + S::in_state(S::gun_alternation)), mips::lhu(rdram, target_slot)});
+    return true;
+}
+
+}  // namespace translated::mission_kinds

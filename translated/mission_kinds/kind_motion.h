@@ -1,0 +1,57 @@
+#pragma once
+// What the kinds' frame routines share: a moving model part posed from its
+// rest record with the kind's own turns, and the speed that follows the
+// target speed within the craft's rise and fall limits.
+#include <cstdint>
+#include <span>
+
+#include "assets/rest_pose.h"
+#include "common/routine_support.h"
+#include "halden/context.h"
+#include "records/assets.h"
+#include "records/mission_kinds.h"
+
+namespace translated::mission_kinds {
+
+// The node's local matrix from its rest record; turns(m) applies the kind's
+// rotations after the rest rotation. A part the model lacks (node or rest 0,
+// what the name lookup gives) stays as it was: the set-up has said so.
+template <typename Turns>
+void pose_node(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr node, mips::gpr rest,
+               Turns turns) {
+    if (mips::lo32(node) == 0 || mips::lo32(rest) == 0) return;
+    support::checked(routine, node, records::ModelNode::size);
+    support::checked(routine, rest, records::ModelTreeNode::size);
+    assets::matrix_from_rest(rdram, ctx, node + records::ModelNode::matrix, rest, turns);
+}
+
+// The engine sound of the craft effect set's entry 0 follows the accelerate
+// action: held while the entry is idle, it is asked to start; let go while
+// it runs and once its parameter has run down to 0, it is asked to ease off.
+void engine_sound_request(std::uint8_t* rdram, RegisterContext* ctx, bool accelerating);
+
+// One secondary weapon channel's frame for the object whose state block is
+// state: its step with the trigger byte, then, when that gives a launch
+// (a non-zero low byte), the launch with launch_word and the target the step
+// left in the u16 at target_slot (in the caller's frame, which has room for
+// seven argument words). True when it launched.
+bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
+                       std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word);
+
+// The start of every kind's set-up (a0 block, a1 object index, a2 control
+// flags): the flags, the block's object index and the class code stored,
+// then the common set-up run. The object's state block comes back.
+mips::gpr start_set_up(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t block_size,
+                       std::uint32_t class_code);
+
+// What every kind's set-up stores in the object's state: the energy and
+// its maximum (the option constant with option bit 0x40), the handling
+// constants, the cleared floats and the gun side.
+void set_up_handling(std::uint8_t* rdram, mips::gpr state, std::span<const records::KindStateConstant> handling,
+                     std::uint32_t energy, std::uint32_t energy_option);
+
+// state: the object's state block. The target is kept, and the speed moves
+// toward it by at most the rise per frame up and the fall per frame down.
+void approach_speed(std::uint8_t* rdram, mips::gpr state, float target);
+
+}  // namespace translated::mission_kinds
