@@ -33,12 +33,6 @@ float length(std::uint8_t* rdram, RegisterContext* ctx, gpr v) {
     return f0(ctx);
 }
 
-// The target matrix applied to the target offset w, into out.
-void target_point(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr c, gpr out) {
-    const gpr s = matrix_word(rdram, routine, c, CameraRecord::target);
-    support::call(rdram, ctx, func_80013E38, {s, c + CameraRecord::target_offset, out});
-}
-
 void set_translation_to_position(std::uint8_t* rdram, gpr c) {
     copy_words(rdram, c + CameraRecord::translation, c + CameraRecord::position, 3);
 }

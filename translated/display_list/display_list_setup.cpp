@@ -27,10 +27,6 @@ namespace {
 
 gpr rs(std::uint32_t field) { return addr(RenderState::at(field)); }
 
-std::uint32_t arg(std::uint8_t* rdram, RegisterContext* ctx, int index) {
-    return lo32(stack_arg(rdram, ctx, index));
-}
-
 // A table of the set-up from the game heap, its address stored in `word`.
 // False when the heap has none (said once, naming the routine and the
 // size): the set-up then makes nothing more and answers 0, where tables at

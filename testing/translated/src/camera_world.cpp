@@ -27,29 +27,7 @@ namespace {
 
 using D = CameraGameData;
 
-float f32(std::uint8_t* rdram, gpr a) { return std::bit_cast<float>(mips::load_u32(rdram, a)); }
 void set_f32(std::uint8_t* rdram, gpr a, float v) { mips::store_u32(rdram, a, std::bit_cast<std::uint32_t>(v)); }
-
-struct V {
-    double x, y, z;
-};
-
-// The rotation Ry(yaw) Rx(pitch) Rz(roll) as the game's rows.
-void put_rotation(std::uint8_t* rdram, gpr m, double yaw, double pitch, double roll) {
-    const double cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
-    const double cr = std::cos(roll), sr = std::sin(roll);
-    const double r[9] = {cy * cr + sy * sp * sr, -cy * sr + sy * sp * cr, sy * cp,
-                         cp * sr,                cp * cr,                 -sp,
-                         -sy * cr + cy * sp * sr, sy * sr + cy * sp * cr, cy * cp};
-    for (int k = 0; k < 9; ++k) set_f32(rdram, m + 4 * k, static_cast<float>(r[k]));
-}
-
-// The three angles that rebuild a rotation made as above.
-V angles_of(std::uint8_t* rdram, gpr m) {
-    const auto e = [&](int k) { return static_cast<double>(f32(rdram, m + 4 * k)); };
-    const double pitch = std::asin(std::fmax(-1.0, std::fmin(1.0, -e(5))));
-    return {std::atan2(e(2), e(8)), pitch, std::atan2(e(3), e(4))};
-}
 
 }  // namespace
 
