@@ -79,6 +79,13 @@ void build_mesh(std::uint8_t* rdram, gpr wheel, std::uint32_t mesh, std::uint32_
 
 }  // namespace
 
+float translated::main_menu::remainder(std::uint8_t* rdram, RegisterContext* ctx, float x, float y) {
+    mips::set_fpr_s(ctx, 12, x);
+    mips::set_fpr_s(ctx, 14, y);
+    func_80017DC0(rdram, ctx);
+    return mips::fpr_s(ctx, 0);
+}
+
 void translated::main_menu::identity_matrix(std::uint8_t* rdram, gpr matrix) {
     for (std::uint32_t row = 0; row < 3; ++row) store_float(rdram, matrix + 16 * row, 1.0f);
 }
@@ -160,12 +167,7 @@ struct WheelCalls {
     RegisterContext* ctx;
     float k(std::uint32_t at) const { return image_float(rdram, at); }
     float sine(float x) const { return call_float(rdram, ctx, func_8002B2E0, x); }
-    float remainder(float x, float y) const {
-        mips::set_fpr_s(ctx, 12, x);
-        mips::set_fpr_s(ctx, 14, y);
-        func_80017DC0(rdram, ctx);
-        return mips::fpr_s(ctx, 0);
-    }
+    float remainder(float x, float y) const { return translated::main_menu::remainder(rdram, ctx, x, y); }
     void place(gpr wheel, std::uint32_t i, float scale) const {
         call(rdram, ctx, ovl1_func_800B47D4, {wheel, i, translated::support::float_gpr(scale)});
     }
