@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
@@ -17,6 +18,8 @@
 #include "menu_text/menu_text.h"
 #include "main_menu/tests/wheel_record_image.h"
 #include "menu_text/tests/menu_text_fixture.h"
+#include "records/controller.h"
+#include "records/game_progress.h"
 #include "records/main_menu.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
@@ -389,6 +392,55 @@ TEST_F(WheelFrameTest, DrawingLinksANodeAheadOfBAndLightsTheRing) {
     for (std::uint32_t quads : {C::quads_a, C::quads_b})
         for (std::uint32_t corner = 0; corner < 4; ++corner)
             EXPECT_EQ(read_u8(wheel + quads + 5 * C::quad_size + colours + 4 * corner + 3), 100u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WheelFrameTest, AnIndexOfTwentyNineToFiftySevenWrapsToTheRing) {
+    // Two indices per unit of angle: the second half of the turn computes 29..57.
+    translated::testing::plant(rdram, {translated::testing::float_datum(C::select_count, 58.0f, "twice the ring")});
+    const std::pair<float, std::uint32_t> cases[] = {{3.25f, 6}, {14.5f, 0}, {20.25f, 11}, {28.75f, 28}};
+    for (const auto& [angle, want] : cases) {
+        set(0.0f, angle);
+        EXPECT_EQ(frame(0.0f, 0.25f), want) << angle;
+        EXPECT_EQ(read_u8(wheel + C::selected), want) << angle;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Steering through the controller's held word, planted in pad 0's copy.
+TEST_F(WheelFrameTest, SteeringSpeedsUpToItsCapsAndRightWinsOverLeft) {
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {float_datum(C::right_step, 0.25f, "distinct"), float_datum(C::right_cap, 0.5f, "distinct"),
+                                       float_datum(C::left_step, 0.125f, "distinct"),
+                                       float_datum(C::left_floor, -0.375f, "distinct")});
+    const std::uint32_t pad = controller_state_block;
+    write_u8(pad + PadCopy::valid, 1);
+    auto steer = [&](std::uint32_t buttons) {
+        write_u16(pad + PadCopy::buttons, buttons);
+        set_args({view_at, wheel, 0, std::bit_cast<std::uint32_t>(0.0f)});
+        set_stack_arg(0, std::bit_cast<std::uint32_t>(0.0f));  // dt 0: the angle stays
+        set_stack_arg(1, 1);
+        set_stack_arg(2, 7);
+        set_stack_arg(3, 0);
+        call_game(ovl1_func_800B49E0);
+        return read_float(wheel + C::speed);
+    };
+    set(0.0f, 4.5f);
+    EXPECT_EQ(steer(0x0100), 0.25f);
+    EXPECT_EQ(steer(0x0100), 0.5f);
+    EXPECT_EQ(steer(0x0100), 0.5f) << "capped";
+    EXPECT_EQ(steer(0x0300), 0.5f) << "both held: right, no coasting";
+    set(0.0f, 4.5f);
+    EXPECT_EQ(steer(0x0200), -0.125f);
+    for (int k = 0; k < 4; ++k) steer(0x0200);
+    EXPECT_EQ(read_float(wheel + C::speed), -0.375f) << "floored";
+    EXPECT_EQ(steer(0), -0.1875f) << "released: coasting halves it";
 }
 
 }  // namespace
