@@ -444,3 +444,20 @@ TEST_F(WheelFrameTest, SteeringSpeedsUpToItsCapsAndRightWinsOverLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// A computed index still past the ring after its one wrap would place a
+// character the wheel lacks.
+TEST_F(WheelFrameTest, AnIndexPastTheWrapStopsWithOneLine) {
+    translated::testing::plant(rdram, {translated::testing::float_datum(C::select_count, 87.0f, "three times the ring")});
+    set(0.0f, 28.5f);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            frame(0.0f, 0.25f);
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800B49E0: a selection beyond the wheel's 29");
+}
+
+}  // namespace
