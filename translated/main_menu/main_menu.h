@@ -179,3 +179,7 @@ std::span<const FunctionEntry> main_menu_functions();
 // a0 wheel record, a1 character byte, a2 scale (float bits): the character's
 // quad on the ring, facing outwards.
 [[gnu::noinline]] void ovl1_func_800B47D4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 view record, a1 wheel, a2 controller byte, a3 visibility (float bits);
+// stack: dt (float), input enabled, sub-state (u16), pulse enabled. One
+// frame of the wheel: v0 the selected character 0..28.
+[[gnu::noinline]] void ovl1_func_800B49E0(std::uint8_t* rdram, RegisterContext* ctx);

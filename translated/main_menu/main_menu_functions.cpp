@@ -37,6 +37,7 @@ constexpr FunctionEntry functions[] = {
     {ovl1_func_800B42F4, section_overlay1, 0x800B42F4, 0x220},
     {ovl1_func_800B4514, section_overlay1, 0x800B4514, 0x2C0},
     {ovl1_func_800B47D4, section_overlay1, 0x800B47D4, 0x20C},
+    {ovl1_func_800B49E0, section_overlay1, 0x800B49E0, 0x700},
     {ovl1_func_800B50E0, section_overlay1, 0x800B50E0, 0x618},
     {ovl1_func_800B56F8, section_overlay1, 0x800B56F8, 0xCE4},
     {ovl1_func_800B63DC, section_overlay1, 0x800B63DC, 0x120},

@@ -49,12 +49,7 @@ public:
     float sine(float x) { return call_float(rdram_, ctx_, func_8002B2E0, x); }
     float cosine(float x) { return call_float(rdram_, ctx_, func_80025000, x); }
     float ease(float x) { return call_float(rdram_, ctx_, func_8005AD34, x); }
-    float remainder(float x, float y) {
-        mips::set_fpr_s(ctx_, 12, x);
-        mips::set_fpr_s(ctx_, 14, y);
-        func_80017DC0(rdram_, ctx_);
-        return mips::fpr_s(ctx_, 0);
-    }
+    float remainder(float x, float y) { return translated::main_menu::remainder(rdram_, ctx_, x, y); }
     void scale(gpr m, float x, float y, float z) {
         call(rdram_, ctx_, func_800180F0, {m, float_gpr(x), float_gpr(y), float_gpr(z)});
     }

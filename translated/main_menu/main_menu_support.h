@@ -27,6 +27,9 @@ inline std::uint32_t colour_byte(float v) { return mips::trunc_u_s(v, 2147483648
 // A hand-built model node's 4x3 matrix made the identity.
 void identity_matrix(std::uint8_t* rdram, mips::gpr matrix);
 
+// The game's float remainder of x by y (its fmodf).
+float remainder(std::uint8_t* rdram, RegisterContext* ctx, float x, float y);
+
 // A front-end sound at the centre pan.
 void front_end_sound(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t id, std::uint32_t volume);
 

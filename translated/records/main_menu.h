@@ -119,6 +119,35 @@ struct CharacterWheel {
     static constexpr std::uint32_t width_divisor = 0x800998AC;
     static constexpr std::uint32_t row_offset = 0x800998B0;
     static constexpr std::uint32_t row_scale = 0x800998B4;
+    // The frame's floats (and the doubles of its coasting and snapping).
+    static constexpr std::uint32_t right_step = 0x800998B8, right_cap = 0x800998BC;
+    static constexpr std::uint32_t left_step = 0x800998C0, left_floor = 0x800998C4;
+    static constexpr std::uint32_t back_drag = 0x800998C8, back_drag_divisor = 0x800998D0;  // doubles
+    static constexpr std::uint32_t back_least = 0x800998D8;
+    static constexpr std::uint32_t ahead_drag = 0x800998E0, ahead_drag_divisor = 0x800998E8;  // doubles
+    static constexpr std::uint32_t ahead_least = 0x800998F0;
+    static constexpr std::uint32_t step = 0x800998F4, step_offset = 0x800998F8;  // one character's arc
+    static constexpr std::uint32_t snap_speed = 0x80099900;  // double
+    static constexpr std::uint32_t snap_below = 0x80099908, snap_above = 0x8009990C;
+    static constexpr std::uint32_t wrap_add = 0x80099910, turn = 0x80099914;
+    static constexpr std::uint32_t shown_above = 0x80099918, draw_scale = 0x8009991C;
+    static constexpr std::uint32_t time_divisor = 0x80099920, light_rate = 0x80099924;
+    static constexpr std::uint32_t full = 0x80099928, fade_turn = 0x8009992C;
+    static constexpr std::uint32_t fade_depth = 0x80099930, depth = 0x80099934;
+    static constexpr std::uint32_t light_z = 0x80099938;
+    static constexpr std::uint32_t red_swing = 0x8009993C, colour_base = 0x80099940, green_swing = 0x80099944;
+    static constexpr std::uint32_t range_rate = 0x80099948, blue_swing = 0x8009994C;
+    static constexpr std::uint32_t range_swing = 0x80099950, range_base = 0x80099954;
+    static constexpr std::uint32_t alpha_scale = 0x80099958;
+    static constexpr std::uint32_t select_offset = 0x80099960, select_offset2 = 0x80099964;
+    static constexpr std::uint32_t select_turn = 0x80099968, select_count = 0x8009996C, select_round = 0x80099970;
+    static constexpr std::uint32_t pulse_rate = 0x80099978, pulse_swing = 0x8009997C;
+    static constexpr std::uint32_t pulse_base = 0x80099980, pulse_least = 0x80099984, still_scale = 0x80099988;
+    static constexpr std::uint32_t light = 0x800BDFE8;  // SceneLight, overlay data
+    static constexpr std::uint32_t right = 0x400100, left = 0x800200;  // held-word bits: D-pad or stick
+    static constexpr std::uint32_t lit = 0x20, lit_and_placed = 0x60;  // bits of the meshes' flags
+    static constexpr std::uint32_t second_background_a = 13, second_background_b = 14;  // sub-states
+    static constexpr std::uint32_t click = 121, click_volume = 110;
 };
 
 // The ranking table's view record (132 bytes): its phase, the page shown,

@@ -8,15 +8,20 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
 #include "menu_text/menu_text.h"
 #include "main_menu/tests/wheel_record_image.h"
 #include "menu_text/tests/menu_text_fixture.h"
+#include "records/controller.h"
+#include "records/game_progress.h"
 #include "records/main_menu.h"
+#include "records/math_records.h"
 #include "records/model_mesh.h"
 
 namespace {
@@ -234,5 +239,225 @@ INSTANTIATE_TEST_SUITE_P(
                       WheelStop{"NoSelection", 255, codes_at, "ovl1_func_800B47D4: a character beyond the wheel's 29"},
                       WheelStop{"CodesOutside", 3, 0x00001000u, "ovl1_func_800B47D4: record outside RDRAM at 0x00001000"}),
     [](const ::testing::TestParamInfo<WheelStop>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+using translated::testing::CallRecorder;
+
+constexpr std::uint32_t view_at = 0x80578000u;
+
+// The frame with planted constants that read plainly: one unit of angle per
+// character, a turn of 29, coasting halves the speed, and the character
+// under the pointer is the whole part of the angle.
+class WheelFrameTest : public WheelTest {
+protected:
+    void SetUp() override {
+        WheelTest::SetUp();
+        using translated::testing::double_datum;
+        using translated::testing::float_datum;
+        translated::testing::plant(
+            rdram,
+            {double_datum(C::back_drag, 0.5, "halves"), double_datum(C::back_drag_divisor, 1.0, "halves"),
+             float_datum(C::back_least, -0.01f, "slowest backwards"), double_datum(C::ahead_drag, 0.5, "halves"),
+             double_datum(C::ahead_drag_divisor, 1.0, "halves"), float_datum(C::ahead_least, 0.01f, "slowest"),
+             float_datum(C::step, 1.0f, "a character"), float_datum(C::step_offset, 0.5f, "its centre"),
+             double_datum(C::snap_speed, 0.1, "slow enough"), float_datum(C::snap_below, 0.25f, "distinct"),
+             float_datum(C::snap_above, 0.125f, "distinct"), float_datum(C::wrap_add, 29.0f, "a turn"),
+             float_datum(C::turn, 29.0f, "a turn"), float_datum(C::shown_above, 0.0f, "shown"),
+             float_datum(C::draw_scale, 2.0f, "distinct"), float_datum(C::time_divisor, 1.0f, "plain"),
+             float_datum(C::light_rate, 1.0f, "plain"), float_datum(C::full, 1.0f, "fully shown"),
+             float_datum(C::fade_turn, 3.0f, "distinct"), float_datum(C::fade_depth, 4.0f, "distinct"),
+             float_datum(C::depth, -10.0f, "distinct"), float_datum(C::light_z, 5.0f, "distinct"),
+             float_datum(C::red_swing, 0.0f, "steady"), float_datum(C::green_swing, 0.0f, "steady"),
+             float_datum(C::blue_swing, 0.0f, "steady"), float_datum(C::colour_base, 0.75f, "distinct"),
+             float_datum(C::range_rate, 1.0f, "plain"), float_datum(C::range_swing, 0.0f, "steady"),
+             float_datum(C::range_base, 6.0f, "distinct"), float_datum(C::alpha_scale, 200.0f, "distinct"),
+             float_datum(C::select_offset, 0.0f, "none"), float_datum(C::select_offset2, 0.0f, "none"),
+             float_datum(C::select_turn, 29.0f, "a turn"), float_datum(C::select_count, 29.0f, "characters"),
+             float_datum(C::select_round, 0.0f, "whole part"), float_datum(C::pulse_rate, 1.0f, "plain"),
+             float_datum(C::pulse_swing, 0.0f, "steady"), float_datum(C::pulse_base, 1.0f, "plain"),
+             float_datum(C::pulse_least, 0.5f, "distinct"), float_datum(C::still_scale, 0.75f, "distinct")});
+        write_u32(view_at, 0);
+        write_u32(view_at + 4, 0);
+        wheel = build();
+        ASSERT_NE(wheel, 0u);
+    }
+    std::uint32_t frame(float v, float dt, bool pulsing = false, std::uint32_t sub_state = 7) {
+        set_args({view_at, wheel, 0, std::bit_cast<std::uint32_t>(v)});
+        set_stack_arg(0, std::bit_cast<std::uint32_t>(dt));
+        set_stack_arg(1, 0);  // input off: the controller is never read
+        set_stack_arg(2, sub_state);
+        set_stack_arg(3, pulsing ? 1 : 0);
+        call_game(ovl1_func_800B49E0);
+        return v0();
+    }
+    void set(float speed, float angle) {
+        write_float(wheel + C::speed, speed);
+        write_float(wheel + C::angle, angle);
+    }
+    // y of character i's top vertices: row 1 at scale s.
+    float top(std::uint32_t i) { return read_float(wheel + C::vertices + (4 * i + 2) * C::vector_size + 4); }
+    std::uint32_t wheel = 0;
+};
+
+struct Coast {
+    float speed, angle, dt, want_speed, want_angle;
+    const char* why;
+};
+
+TEST_F(WheelFrameTest, CoastingSnappingAndTheWrap) {
+    const Coast cases[] = {
+        {0.0f, 3.3f, 1.0f, 0.0f, 3.3f, "still: no coasting, no snap, off the centre"},
+        {0.4f, 3.3f, 1.0f, 0.2f, 3.5f, "halved, too fast to snap"},
+        {0.1f, 3.3f, 1.0f, 0.0f, 3.5f, "slow and near below the centre: snapped"},
+        {0.1f, 3.7f, 1.0f, 0.05f, 3.75f, "slow but not near enough above it"},
+        {-0.1f, 3.6f, 1.0f, 0.0f, 3.5f, "backwards, near above: snapped"},
+        {0.015f, 3.9f, 2.0f, 0.01f, 3.92f, "held at the slowest"},
+        {-0.015f, 3.9f, 2.0f, -0.01f, 3.88f, "held at the slowest backwards"},
+        {1.0f, 28.9f, 1.0f, 0.5f, 0.4f, "past a turn"},
+        {-1.0f, 0.2f, 1.0f, -0.5f, 28.7f, "below zero"},
+    };
+    for (const Coast& c : cases) {
+        SCOPED_TRACE(c.why);
+        set(c.speed, c.angle);
+        frame(0.0f, c.dt);
+        EXPECT_NEAR(read_float(wheel + C::speed), c.want_speed, 1e-6);
+        EXPECT_NEAR(read_float(wheel + C::angle), c.want_angle, 1e-5);
+        const float a = read_float(wheel + C::angle);
+        EXPECT_TRUE(a >= 0.0f && a < 29.0f) << a;
+    }
+}
+
+TEST_F(WheelFrameTest, HiddenFramesSelectWithoutAClick) {
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    for (float angle : {4.5f, 9.5f, 4.5f}) {
+        set(0.0f, angle);
+        EXPECT_EQ(frame(0.0f, 0.25f), static_cast<std::uint32_t>(angle));
+        EXPECT_EQ(read_u8(wheel + C::selected), static_cast<std::uint32_t>(angle));
+        EXPECT_EQ(read_float(wheel + C::pulse), 0.25f) << "reset, then one frame";
+    }
+    recorder.trace(false);
+    EXPECT_TRUE(recorder.named({"func_8008DB88"}).empty());
+    EXPECT_EQ(read_u32(view_at), 0u) << "nothing drawn";
+}
+
+TEST_F(WheelFrameTest, ShownAChangeClicksOnceAndTheOldCharacterGoesBackToScaleOne) {
+    set(0.0f, 4.5f);
+    frame(1.0f, 0.25f);
+    EXPECT_NEAR(top(4), (1 + row_offset) * row_scale * 0.75f, 1e-6) << "the still scale";
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    set(0.0f, 9.5f);  // several characters passed in one frame: one click
+    EXPECT_EQ(frame(1.0f, 0.25f, true), 9u);
+    recorder.trace(false);
+    const auto sounds = recorder.named({"func_8008DB88"});
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].a[0], C::click);
+    EXPECT_EQ(sounds[0].a[1], C::click_volume);
+    EXPECT_EQ(sounds[0].a[2], FrontendSound::pan);
+    EXPECT_NEAR(top(4), (1 + row_offset) * row_scale, 1e-6);
+    // Pulse at time 0: (1 + 0) * v + 0.5.
+    EXPECT_NEAR(top(9), (1 + row_offset) * row_scale * 1.5f, 1e-6);
+    EXPECT_EQ(read_float(wheel + C::pulse), 0.25f);
+    recorder.trace(true);
+    frame(1.0f, 0.25f, true);
+    recorder.trace(false);
+    EXPECT_EQ(recorder.named({"func_8008DB88"}).size(), 1u) << "no click without a change";
+}
+
+TEST_F(WheelFrameTest, DrawingLinksANodeAheadOfBAndLightsTheRing) {
+    set(0.0f, 2.5f);
+    write_float(wheel + C::height, 0.125f);
+    frame(0.5f, 0.25f);
+    EXPECT_EQ(read_u32(view_at), wheel + C::node_a);
+    EXPECT_EQ(read_u32(wheel + C::node_a + ModelNode::next), wheel + C::node_b);
+    EXPECT_EQ(read_u32(view_at + view_record::lights), C::light);
+    for (std::uint32_t e = 0; e < 12; ++e)
+        EXPECT_EQ(read_u32(wheel + C::node_b + ModelNode::matrix + 4 * e), read_u32(wheel + C::node_a + ModelNode::matrix + 4 * e));
+    // The rotations leave the scale's zero translation, so it is the move alone.
+    EXPECT_EQ(read_float(wheel + C::node_a + ModelNode::matrix + mtx43::translation(0)), 0.0f);
+    EXPECT_EQ(read_float(wheel + C::node_a + ModelNode::matrix + mtx43::translation(1)), 0.125f);
+    EXPECT_EQ(read_float(wheel + C::node_a + ModelNode::matrix + mtx43::translation(2)), -10.0f - 4.0f * 0.5f);
+    EXPECT_EQ(read_float(C::light + SceneLight::world_position + 4), 0.125f);
+    EXPECT_EQ(read_float(C::light + SceneLight::world_position + 8), 5.0f);
+    EXPECT_EQ(read_float(C::light + SceneLight::colour), 0.75f);
+    EXPECT_EQ(read_float(C::light + SceneLight::range_switch), 6.0f);
+    EXPECT_EQ(read_u32(wheel + C::mesh_a + ModelMesh::flags) & C::lit_and_placed, C::lit_and_placed)
+        << "lit, and placed again by the selection after the drawing";
+    EXPECT_EQ(read_u32(wheel + C::mesh_b + ModelMesh::flags) & C::lit_and_placed, C::lit) << "half shown";
+    const std::uint32_t colours = MeshPrimitive::colour_list(C::quad_layout);
+    for (std::uint32_t quads : {C::quads_a, C::quads_b})
+        for (std::uint32_t corner = 0; corner < 4; ++corner)
+            EXPECT_EQ(read_u8(wheel + quads + 5 * C::quad_size + colours + 4 * corner + 3), 100u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WheelFrameTest, AnIndexOfTwentyNineToFiftySevenWrapsToTheRing) {
+    // Two indices per unit of angle: the second half of the turn computes 29..57.
+    translated::testing::plant(rdram, {translated::testing::float_datum(C::select_count, 58.0f, "twice the ring")});
+    const std::pair<float, std::uint32_t> cases[] = {{3.25f, 6}, {14.5f, 0}, {20.25f, 11}, {28.75f, 28}};
+    for (const auto& [angle, want] : cases) {
+        set(0.0f, angle);
+        EXPECT_EQ(frame(0.0f, 0.25f), want) << angle;
+        EXPECT_EQ(read_u8(wheel + C::selected), want) << angle;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Steering through the controller's held word, planted in pad 0's copy.
+TEST_F(WheelFrameTest, SteeringSpeedsUpToItsCapsAndRightWinsOverLeft) {
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {float_datum(C::right_step, 0.25f, "distinct"), float_datum(C::right_cap, 0.5f, "distinct"),
+                                       float_datum(C::left_step, 0.125f, "distinct"),
+                                       float_datum(C::left_floor, -0.375f, "distinct")});
+    const std::uint32_t pad = controller_state_block;
+    write_u8(pad + PadCopy::valid, 1);
+    auto steer = [&](std::uint32_t buttons) {
+        write_u16(pad + PadCopy::buttons, buttons);
+        set_args({view_at, wheel, 0, std::bit_cast<std::uint32_t>(0.0f)});
+        set_stack_arg(0, std::bit_cast<std::uint32_t>(0.0f));  // dt 0: the angle stays
+        set_stack_arg(1, 1);
+        set_stack_arg(2, 7);
+        set_stack_arg(3, 0);
+        call_game(ovl1_func_800B49E0);
+        return read_float(wheel + C::speed);
+    };
+    set(0.0f, 4.5f);
+    EXPECT_EQ(steer(0x0100), 0.25f);
+    EXPECT_EQ(steer(0x0100), 0.5f);
+    EXPECT_EQ(steer(0x0100), 0.5f) << "capped";
+    EXPECT_EQ(steer(0x0300), 0.5f) << "both held: right, no coasting";
+    set(0.0f, 4.5f);
+    EXPECT_EQ(steer(0x0200), -0.125f);
+    for (int k = 0; k < 4; ++k) steer(0x0200);
+    EXPECT_EQ(read_float(wheel + C::speed), -0.375f) << "floored";
+    EXPECT_EQ(steer(0), -0.1875f) << "released: coasting halves it";
+}
+
+}  // namespace
+
+namespace {
+
+// A computed index still past the ring after its one wrap would place a
+// character the wheel lacks.
+TEST_F(WheelFrameTest, AnIndexPastTheWrapStopsWithOneLine) {
+    translated::testing::plant(rdram, {translated::testing::float_datum(C::select_count, 87.0f, "three times the ring")});
+    set(0.0f, 28.5f);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            frame(0.0f, 0.25f);
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800B49E0: a selection beyond the wheel's 29");
+}
 
 }  // namespace
