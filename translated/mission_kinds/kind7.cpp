@@ -45,29 +45,7 @@ constexpr std::int32_t step_frame = 0x80, part_slot = 0x30, message_slot = 0x58,
 constexpr std::int32_t update_frame = 0x28, update_ra = 0x20;
 static_assert(part_slot + OrientationFrame::size <= message_slot && message_slot + ProjectileCommand::size <= target_slot);
 
-// The object a kind's block names, its state, and the state of the object
-// whose control flag gates the inputs.
-struct Kind7 {
-    std::uint32_t i;
-    gpr block, s, gate;
-
-    Kind7(std::uint8_t* rdram, const char* routine, gpr d) : block(support::checked(routine, d, B::size)) {
-        i = lo32(mips::lw(rdram, block + B::object_index));
-        if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
-        s = addr(S::at(i) + S::start_block);
-        const std::uint32_t j = lo32(mips::lw(rdram, s + field(S::object_index)));
-        if (j >= S::count) support::stop(routine, "gating object outside the object state table", j);
-        gate = addr(S::at(j) + S::start_block);
-    }
-    bool active(std::uint8_t* rdram) const { return (mips::lhu(rdram, gate + field(S::camera_flags)) & F::active_flag) != 0; }
-    std::uint32_t buttons(std::uint8_t* rdram) const {
-        return lo32(mips::lhu(rdram, addr(G::player_buttons_table + PadCopy::size * i)));
-    }
-    gpr binding(std::uint32_t mask) const { return addr(G::camera_button_bindings + G::binding_size * i + mask); }
-    bool held(std::uint8_t* rdram, std::uint32_t mask) const { return (buttons(rdram) & mips::lhu(rdram, binding(mask))) != 0; }
-    float f(std::uint8_t* rdram, std::uint32_t at) const { return support::load_float(rdram, s + field(at)); }
-    void set(std::uint8_t* rdram, std::uint32_t at, float v) const { support::store_float(rdram, s + field(at), v); }
-};
+using Kind7 = translated::mission_kinds::KindObject;
 
 // The accelerate button's analog entry; none while the action is unbound
 // (a mask of 0 has no bit, and entry 0 belongs to another button).
@@ -107,7 +85,7 @@ void shoot(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t side,
     const gpr s = translated::mission_kinds::start_set_up(rdram, ctx, routine, B::size, K::class_code);
     translated::mission_kinds::set_up_handling(rdram, s, K::handling, K::energy, K::energy_option);
     support::store_float(rdram, d + B::speed_scale, image(rdram, K::first_scale));
-    const Kind7 k(rdram, routine, d);
+    const Kind7 k(rdram, routine, d, B::size);
     if (const gpr entry = analog_entry(rdram, ctx, k); entry != 0) mips::sw(rdram, entry, 0);
 }
 
@@ -115,7 +93,7 @@ void shoot(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t side,
     mips::prologue("ovl0_func_800AE514");
     constexpr const char* routine = "ovl0_func_800AE514";
     support::Frame frame(rdram, ctx, update_frame, update_ra);
-    const Kind7 k(rdram, routine, ctx->r[mips::a0]);
+    const Kind7 k(rdram, routine, ctx->r[mips::a0], B::size);
     const gpr dt = ctx->r[mips::a1];
     if (k.active(rdram)) {
         const float scale = support::load_float(rdram, k.block + B::speed_scale);
@@ -146,7 +124,7 @@ void shoot(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t side,
     mips::prologue("ovl0_func_800AE8F4");
     constexpr const char* routine = "ovl0_func_800AE8F4";
     support::Frame frame(rdram, ctx, step_frame, ra_slot);
-    const Kind7 k(rdram, routine, ctx->r[mips::a0]);
+    const Kind7 k(rdram, routine, ctx->r[mips::a0], B::size);
     const gpr dt = ctx->r[mips::a1];
     if (k.active(rdram)) {
         const float cool = k.f(rdram, S::refire_timer);

@@ -9,9 +9,41 @@
 #include "common/routine_support.h"
 #include "halden/context.h"
 #include "records/assets.h"
+#include "records/camera.h"
+#include "records/controller.h"
 #include "records/mission_kinds.h"
+#include "records/object_state_record.h"
 
 namespace translated::mission_kinds {
+
+// The object a kind's block names, its state, and the state of the object
+// whose control flag gates the inputs, with that player's buttons.
+struct KindObject {
+    using S = records::ObjectStateRecord;
+    using G = records::CameraGlobals;
+    std::uint32_t i;
+    mips::gpr block, s, gate;
+
+    KindObject(std::uint8_t* rdram, const char* routine, mips::gpr d, std::uint32_t block_size)
+        : block(support::checked(routine, d, block_size)) {
+        i = mips::lo32(mips::lw(rdram, block));  // every kind's block starts with the object index
+        if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
+        s = mips::addr(S::at(i) + S::start_block);
+        const std::uint32_t j = mips::lo32(mips::lw(rdram, s + S::in_state(S::object_index)));
+        if (j >= S::count) support::stop(routine, "gating object outside the object state table", j);
+        gate = mips::addr(S::at(j) + S::start_block);
+    }
+    bool active(std::uint8_t* rdram) const {
+        return (mips::lhu(rdram, gate + S::in_state(S::camera_flags)) & records::KindFrameConstants::active_flag) != 0;
+    }
+    std::uint32_t buttons(std::uint8_t* rdram) const {
+        return mips::lo32(mips::lhu(rdram, mips::addr(G::player_buttons_table + records::PadCopy::size * i)));
+    }
+    mips::gpr binding(std::uint32_t mask) const { return mips::addr(G::camera_button_bindings + G::binding_size * i + mask); }
+    bool held(std::uint8_t* rdram, std::uint32_t mask) const { return (buttons(rdram) & mips::lhu(rdram, binding(mask))) != 0; }
+    float f(std::uint8_t* rdram, std::uint32_t at) const { return support::load_float(rdram, s + S::in_state(at)); }
+    void set(std::uint8_t* rdram, std::uint32_t at, float v) const { support::store_float(rdram, s + S::in_state(at), v); }
+};
 
 // The node's local matrix from its rest record; turns(m) applies the kind's
 // rotations after the rest rotation. A part the model lacks (node or rest 0,

@@ -89,3 +89,6 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // The kind of handler 0x800A9B08 (class 1). Set-up: a0 block, a1 object
 // index, a2 control flags.
 [[gnu::noinline]] void ovl0_func_800A8C50(std::uint8_t* rdram, RegisterContext* ctx);
+// Update: a0 block, a1 dt (float bits); the throttle, then the flight
+// control and the player's camera.
+[[gnu::noinline]] void ovl0_func_800A8E50(std::uint8_t* rdram, RegisterContext* ctx);

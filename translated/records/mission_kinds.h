@@ -149,7 +149,7 @@ inline constexpr KindHandlerMember kind_handler_members[kind_member_count] = {
     {0x800AFE70, kind8_set_up_entry, kind8_update_entry, kind8_step_entry, 8, 0x24, 0x800971C4, 0x800FB69C, 0x80097200, 0x80097204, 8, 0, 0, 0, "GVRDM"},
     {0x800A6AC4, kind0_set_up_entry, kind0_update_entry, kind0_step_entry, 0, 0x28, 0x80096964, 0x800FB3AC, 0x800969A0, 0x800969A0, 2, 0, 0, 0, "VGRDM"},
     {0x800A87F0, kind2_set_up_entry, kind2_update_entry, kind2_step_entry, 2, 0x4C, 0x80096AF8, 0x800FB45C, 0x80096B30, 0x80096B30, 0, 0, 0, 0, "GVDMR"},
-    {0x800A9B08, 0x800A8C50, kind1_update_entry, kind1_step_entry, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
+    {0x800A9B08, 0x800A8C50, 0x800A8E50, kind1_step_entry, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
     {0x800AB5C8, kind3_set_up_entry, kind3_update_entry, kind3_step_entry, 3, 0x30, 0x80096D50, 0x800FB55C, 0x80096D90, 0x80096D94, 1, 0x80096D88, 0x80096D8C, 11, "VGDMR"},
     {0x800ACEC8, kind5_set_up_entry, kind5_update_entry, kind5_step_entry, 5, 0xC4, 0x80096EA4, 0x800FB580, 0x80096EE0, 0x80096EE0, 5, 0, 0, 0, "GVDMR"},
     {0x800ADEB0, kind6_set_up_entry, kind6_update_entry, kind6_step_entry, 6, 0x18, 0x80096FC0, 0x800FB5AC, 0x80097000, 0x80097000, 7, 0, 0, 0, "GVDMR"},
@@ -288,6 +288,10 @@ struct Kind1Constants {
         {S::handling_f, 0x80096B94}, {S::twin_refire_interval, 0x80096BA0},
     };
     static constexpr std::uint32_t turret_name = 0x80096B48;
+    static constexpr std::uint32_t decelerate_step = 0x80096BA4, lowest_target = 0x80096BA8;
+    static constexpr std::uint32_t accelerate_step = 0x80096BAC, highest_target = 0x80096BB0;
+    // The per-player camera update's gain and its two distances.
+    static constexpr std::uint32_t camera_gain = 0x80096BB4, camera_distance = 0x80096BB8;
 };
 
 }  // namespace translated::records

@@ -1,6 +1,6 @@
 // The class-1 kind's set-up: its constants, energy and cleared state, the
 // turret's block, and its turret node found by name (or, when the model has
-// none, left unposed with one line).
+// none, left unposed with one line); its update's throttle.
 #include "mission_kinds/tests/kinds_fixture.h"
 
 #include <algorithm>
@@ -9,6 +9,9 @@
 #include "mission_kinds/mission_kinds.h"
 #include "records/assets.h"
 #include "records/game_progress.h"
+#include "records/camera.h"
+#include "records/craft_effect_set.h"
+#include "records/mission_flight.h"
 
 namespace {
 
@@ -94,6 +97,79 @@ TEST_F(Kind1Test, AModelWithoutATurretLeavesItUnposedWithOneLine) {
     EXPECT_EQ(read_u32(block + Kind1Block::turret_node), 0u);
     EXPECT_NE(out.find("[aesk] ovl0_func_800A8C50: the model has no turret part"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+// The update's throttle, with the flight control held by a frozen mission
+// end and the cameras held still, so that only the kind's own work shows.
+class Kind1Update : public KindTest {
+protected:
+    using G = CameraGlobals;
+    static constexpr std::uint32_t block = scratch_start + 0x2000, dt_bits = 0x3D088889;  // 1/30
+    static constexpr std::uint32_t decelerate = 0x0100, accelerate = 0x0004, both = decelerate | accelerate;
+    static constexpr std::uint32_t entry = CraftEffectSet::at(0);
+
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        KindTest::add_stand_ins(s);
+        add_mode_request_stand_ins(s);
+    }
+    void SetUp() override {
+        KindTest::SetUp();
+        if (HasFatalFailure()) return;
+        write_u32(block + Kind1Block::object_index, 0);
+        write_u32(CameraGlobals::mission_end_code, mission_end_frozen);
+        write_u8(G::camera_hold_flag, 1);
+        write_u16(G::camera_button_bindings + G::decelerate_mask, decelerate);
+        write_u16(G::camera_button_bindings + G::accelerate_mask, accelerate);
+        write_float(K1::decelerate_step, 0.5f);
+        write_float(K1::lowest_target, 2.0f);
+        write_float(K1::accelerate_step, 0.75f);
+        write_float(K1::highest_target, 10.0f);
+        write_float(record + R::speed_rise, 0.25f);
+        write_float(record + R::speed_fall, 1.5f);
+    }
+    void update(std::uint32_t buttons, float target, float speed) {
+        write_u16(G::player_buttons_table, buttons);
+        write_float(record + R::target_speed, target);
+        write_float(record + R::speed, speed);
+        write_u8(entry + CraftEffectSet::current_mode, 0);
+        stand_ins.clear();
+        set_args({block, dt_bits});
+        call_game(ovl0_func_800A8E50);
+    }
+    std::vector<std::string> requests() const { return mode_requests(stand_ins); }
+};
+
+TEST_F(Kind1Update, TheButtonsMoveTheTargetWithinItsLimitsAndTheSpeedFollows) {
+    struct Case {
+        std::uint32_t buttons;
+        float target, speed, want_target, want_speed;
+    };
+    const Case cases[] = {
+        {0, 5.0f, 5.0f, 5.0f, 5.0f},               // nothing held: kept
+        {decelerate, 5.0f, 5.0f, 4.5f, 4.5f},      // within the fall
+        {both, 5.0f, 5.0f, 5.75f, 5.25f},          // accelerate wins; the rise limits the speed
+        {decelerate, 2.25f, 4.0f, 2.0f, 2.5f},     // the lowest target; the fall limits the speed
+        {0, 1.0f, 2.0f, 2.0f, 2.0f},               // below the lowest with nothing held
+        {accelerate, 1.0f, 2.75f, 2.75f, 2.75f},   // raised to the lowest, then the step
+        {accelerate, 9.5f, 10.0f, 10.0f, 10.0f},   // the highest target
+    };
+    for (const Case& c : cases) {
+        write_u16(record + R::camera_flags, KindFrameConstants::active_flag);
+        update(c.buttons, c.target, c.speed);
+        EXPECT_EQ(read_float(record + R::target_speed), c.want_target) << "buttons " << c.buttons << " target " << c.target;
+        EXPECT_EQ(read_float(record + R::speed), c.want_speed) << "buttons " << c.buttons << " target " << c.target;
+        const std::vector<std::string> want = (c.buttons & accelerate) != 0 ? std::vector<std::string>{"request(0x0, 0x1, 0x0)"}
+                                                                            : std::vector<std::string>{};
+        EXPECT_EQ(requests(), want) << "buttons " << c.buttons;
+    }
+}
+
+TEST_F(Kind1Update, WithoutPlayerControlTheThrottleIsLeftAlone) {
+    write_u16(record + R::camera_flags, 0);
+    update(both, 1.0f, 7.0f);
+    EXPECT_EQ(read_float(record + R::target_speed), 1.0f);
+    EXPECT_EQ(read_float(record + R::speed), 7.0f);
+    EXPECT_TRUE(requests().empty());
 }
 
 }  // namespace

@@ -189,28 +189,13 @@ TEST_F(KindMotion, ANaNTargetOrLimitGivesWhatTheComparisonsGive) {
     EXPECT_EQ(read_float(record + R::speed), 4.0f);
 }
 
-// The entry's mode requests as their routines keep them: a request writes
-// the requested mode and the parameter, the readers give the current mode
-// byte and the parameter.
+// The engine sound's requests, made to the entry's request stand-ins.
 class EngineSound : public KindMotion {
 protected:
     static constexpr std::uint32_t entry = CraftEffectSet::at(0);
     void add_stand_ins(translated::testing::StandIns& s) override {
         KindMotion::add_stand_ins(s);
-        using translated::section_overlay0;
-        using translated::testing::StandInRegisters;
-        s.add({"request", mode_request_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
-                   const mips::gpr e = mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))));
-                   mips::sb(rdram, e + CraftEffectSet::requested_mode, mips::lo32(r.a(1)));
-                   mips::sw(rdram, e + CraftEffectSet::parameter, r.a(2));
-               }});
-        s.add({"current", mode_current_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
-                   r.set_v0(mips::lbu(rdram, mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))) + CraftEffectSet::current_mode)));
-               }});
-        s.add({"parameter", mode_parameter_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
-                   r.set_f0(translated::support::load_float(
-                       rdram, mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))) + CraftEffectSet::parameter)));
-               }});
+        add_mode_request_stand_ins(s);
     }
     void frame(std::uint32_t current, float parameter, bool accelerating) {
         write_u8(entry + CraftEffectSet::current_mode, current);
@@ -219,12 +204,7 @@ protected:
         stand_ins.clear();
         translated::mission_kinds::engine_sound_request(rdram, &ctx, accelerating);
     }
-    std::vector<std::string> requests() const {
-        std::vector<std::string> out;
-        for (const std::string& t : stand_ins.trace(3))
-            if (t.rfind("request", 0) == 0) out.push_back(t);
-        return out;
-    }
+    std::vector<std::string> requests() const { return mode_requests(stand_ins); }
 };
 
 TEST_F(EngineSound, IdleWithAccelerateStartsItAndReleasedAtZeroEasesIt) {

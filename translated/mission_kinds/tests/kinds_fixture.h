@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
@@ -14,6 +15,7 @@
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/controller.h"
+#include "records/craft_effect_set.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/mission_core.h"
@@ -156,5 +158,33 @@ protected:
         return recorder.named({"func_8004A6AC", "func_800868BC", "func_80036144", "ovl0_func_8009FB10", "ovl0_func_8009F6D0"});
     }
 };
+
+// The craft effect set's mode requests as their routines keep them: a
+// request writes the requested mode and the parameter, the readers give the
+// current mode byte and the parameter.
+inline void add_mode_request_stand_ins(translated::testing::StandIns& s) {
+    using translated::section_overlay0;
+    using translated::testing::StandInRegisters;
+    s.add({"request", mode_request_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
+               const mips::gpr e = mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))));
+               mips::sb(rdram, e + CraftEffectSet::requested_mode, mips::lo32(r.a(1)));
+               mips::sw(rdram, e + CraftEffectSet::parameter, r.a(2));
+           }});
+    s.add({"current", mode_current_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
+               r.set_v0(mips::lbu(rdram, mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))) + CraftEffectSet::current_mode)));
+           }});
+    s.add({"parameter", mode_parameter_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
+               r.set_f0(translated::support::load_float(
+                   rdram, mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))) + CraftEffectSet::parameter)));
+           }});
+}
+
+// The mode requests among the stand-ins' calls, oldest first.
+inline std::vector<std::string> mode_requests(const translated::testing::StandIns& s) {
+    std::vector<std::string> out;
+    for (const std::string& t : s.trace(3))
+        if (t.rfind("request", 0) == 0) out.push_back(t);
+    return out;
+}
 
 }  // namespace kinds_testing
