@@ -70,12 +70,18 @@ void game_entry(std::uint8_t*, RegisterContext*) {
         std::printf("prompt shown: %d\n", aesk_testing::wait_until(vantorui::is_prompt_open) ? 1 : 0);
         std::this_thread::sleep_for(unanswered_for);
         std::printf("quit before the answer: %d\n", vantor::exit_requested() ? 1 : 0);
+        // Read before the signal: once the quit is under way the program's
+        // own tear-down may close the prompt, so a read after it races that.
+        std::printf("prompt open at the signal: %d\n", vantorui::is_prompt_open() ? 1 : 0);
         send_quit_signal(SIGTERM);
     } else {
         send_quit_signal(cause == Cause::Interrupt ? SIGINT : SIGTERM);
     }
     const bool quitting = aesk_testing::wait_until([] { return vantor::exit_requested(); });
-    std::printf("prompt open at quit: %d\n", vantorui::is_prompt_open() ? 1 : 0);
+    if (cause != Cause::CloseThenTerminate) {
+        // A signal asks nothing.
+        std::printf("prompt open at quit: %d\n", vantorui::is_prompt_open() ? 1 : 0);
+    }
     std::fflush(stdout);
     if (!quitting) {
         // A failure, not a hang: nothing else would end the program.
@@ -128,8 +134,10 @@ TEST_P(QuitInAGame, ACloseAsksAndASignalEndsTheProgramInTime) {
         EXPECT_EQ(value_after(out, "windows asked: "), 1) << out;
         EXPECT_EQ(value_after(out, "prompt shown: "), 1) << "the close asked nothing\n" << out;
         EXPECT_EQ(value_after(out, "quit before the answer: "), 0) << "the close quit at once\n" << out;
+        EXPECT_EQ(value_after(out, "prompt open at the signal: "), 1) << out;
+    } else {
+        EXPECT_EQ(value_after(out, "prompt open at quit: "), 0) << out;
     }
-    EXPECT_EQ(value_after(out, "prompt open at quit: "), closed ? 1 : 0) << out;
     const long long quit = value_after(out, "quit at: ");
     ASSERT_GT(quit, 0) << out;
     EXPECT_LT(ended - quit, std::chrono::nanoseconds(quit_bound).count()) << (ended - quit) / 1000000 << " ms";
