@@ -28,6 +28,7 @@
 #include "records/save_data.h"
 #include "records/level_objects.h"
 #include "records/menu_text.h"
+#include "records/mission_core.h"
 #include "system/system_jobs.h"
 #include "system/system_saves.h"
 #include "vantor/saves.h"
@@ -118,6 +119,7 @@ public:
     std::size_t front_end_limit = 0;                           // the call that ends the run (counted from 1)
     std::vector<std::uint32_t> results;                        // one per mission frame loop
     std::function<void(MainLoopTest&, std::uint32_t number, std::uint32_t part)> on_cutscene;
+    std::function<void(MainLoopTest&)> during_mission;  // at each mission frame loop, before its result
     // What lies on the save device when the game starts: nothing, or a save.
     std::optional<SavedGame> saved_game;
     std::uint32_t memory = 0x400000;  // the console's, in bytes
@@ -286,15 +288,18 @@ private:
                             if (t.on_cutscene) t.on_cutscene(t, mips::lo32(r.a(0)), mips::lo32(r.a(1)));
                         }});
         stand_ins_.add({"END", ending_entry, section_overlay2, 0, {{0, 16}}, {}, {}, {}});
-        stand_ins_.add_in_place_of_landed({"RUN", run_mission_entry, section_overlay0, 0, {}, {}, {}, {}},
-                                          "the scenarios trace the entry's call; the mission core's tests run it");
-        stand_ins_.add_in_place_of_landed({"RESTORE", mission_restore_entry, section_overlay0, 0, {}, {}, {}, {}},
-                                          "the scenarios trace the entry's call; the mission core's tests run it");
+        if (!real_mission_entries_) {
+            stand_ins_.add_in_place_of_landed({"RUN", run_mission_entry, section_overlay0, 0, {}, {}, {}, {}},
+                                              "the scenarios trace the entry's call; one test below runs it");
+            stand_ins_.add_in_place_of_landed({"RESTORE", mission_restore_entry, section_overlay0, 0, {}, {}, {}, {}},
+                                              "the scenarios trace the entry's call; one test below runs it");
+        }
         stand_ins_.add_in_place_of_landed({"SETUP", mission_setup_entry, section_overlay0, 0, {}, {}, {}, {}},
                                           "the scenarios trace the entry's call; the mission frame's tests run it");
         stand_ins_.add_in_place_of_landed({"FRAME", mission_frame_loop_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters&) {
                             MainLoopTest& t = *active;
                             const std::size_t i = t.missions_++;
+                            if (t.during_mission) t.during_mission(t);
                             if (i >= t.results.size()) {
                                 ADD_FAILURE() << "a mission more than the script has results";
                                 t.finish();
@@ -306,6 +311,11 @@ private:
                                           "the scenarios trace the entry's call; the mission frame's tests run it");
     }
 
+protected:
+    // The missions overlay's two entries run for real from its loaded code.
+    bool real_mission_entries_ = false;
+
+private:
     translated::testing::StandIns stand_ins_;
     std::unique_ptr<translated::testing::CodeBinder> binder_;
     translated::support::GameHook* saved_hook_ = nullptr;
@@ -562,6 +572,66 @@ TEST_F(MainLoopTest, AMissionRunsItsSetUpFrameLoopAndTeardownWithItsFileOpen) {
     // The mission's display settings, from its descriptor at low resolution.
     EXPECT_EQ(read_u16(BootConfig::address + BootConfig::width), 320u);
     EXPECT_EQ(read_u16(BootConfig::address + BootConfig::height), 224u);
+}
+
+class MainLoopWithTheMissionEntries : public MainLoopTest {
+protected:
+    MainLoopWithTheMissionEntries() { real_mission_entries_ = true; }
+};
+
+// A demo the main menu starts: the missions overlay's entry keeps the mode
+// flags the menu left and widens the picture on a console with the extra
+// memory; a demo's end (result 5) has the other entry put back the player's
+// settings the demo displaced.
+TEST_F(MainLoopWithTheMissionEntries, ADemoKeepsAndRestoresThePlayersSettingsThroughTheOverlaysEntries) {
+    constexpr std::uint32_t menu_mode = progress_menu_mission | progress_recorded_mode;
+    constexpr std::uint32_t players_options = snapshot_bits | new_data_bits;
+    // The first level 0: the settings' own pass marks it off.
+    const std::uint8_t players_levels[GameProgress::volume_count] = {0, 22, 33};
+    front_end = {[](MainLoopTest& t) {
+                     t.open_game();
+                     t.write_u8(tries, 3);
+                 },
+                 [&](MainLoopTest& t) {
+                     t.write_u8(game_mission_index, 4);
+                     t.write_u32(progress_flags, menu_mode);
+                     t.write_u8(expanded_memory_flag, 1);
+                     t.write_u8(GameProgress::address + GameProgress::pad_layout, 2);
+                     for (std::uint32_t i = 0; i < GameProgress::volume_count; ++i) {
+                         t.write_u8(GameProgress::address + GameProgress::volumes + i, players_levels[i]);
+                     }
+                     t.write_u32(progress_bits, players_options);
+                 }};
+    // What the demo's start and its input set-up leave while the overlay is
+    // in: the player's settings kept, the demo's own in their place.
+    during_mission = [&](MainLoopTest& t) {
+        t.write_u32(DemoPlayback::saved_option_flags, t.read_u32(progress_bits));
+        t.write_u8(DemoPlayback::saved_pad_layout, t.read_u8(GameProgress::address + GameProgress::pad_layout));
+        for (std::uint32_t i = 0; i < GameProgress::volume_count; ++i) {
+            const std::uint32_t level = GameProgress::address + GameProgress::volumes + i;
+            t.write_u8(DemoPlayback::saved_audio_levels + i, t.read_u8(level));
+            t.write_u8(level, 64);
+        }
+        t.write_u32(progress_bits, 0x12345u);
+        t.write_u8(GameProgress::address + GameProgress::pad_layout, 0);
+        t.write_u32(progress_flags, progress_demo_settings | progress_hires);
+    };
+    front_end_limit = 3;
+    results = {5};
+    run_loop();
+    EXPECT_EQ(trace(), then(opening, {"L2", "CS(4,0)", "L0", "M", "L1", "L1", "FE(2,0)"}));
+    EXPECT_EQ(read_u32(DemoPlayback::saved_mode_flags), menu_mode) << "kept before the widening";
+    EXPECT_EQ(read_u16(hires_copy_a), 1u);
+    EXPECT_EQ(read_u16(hires_copy_b), 1u);
+    EXPECT_EQ(read_u32(progress_bits), players_options);
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::pad_layout), 2u);
+    for (std::uint32_t i = 0; i < GameProgress::volume_count; ++i) {
+        EXPECT_EQ(read_u8(GameProgress::address + GameProgress::volumes + i), players_levels[i]) << "level " << i;
+    }
+    // The mode as the entry kept it, without the widening, with the first
+    // level marked off by the settings' pass, less what the top of the next
+    // pass clears.
+    EXPECT_EQ(read_u32(progress_flags), (menu_mode | 2u) & ~0x620u);
 }
 
 TEST_F(MainLoopTest, TheCutsceneSequencePlaysBothPartsOfCutscenes0To15AndLeavesMission0) {
