@@ -1,0 +1,35 @@
+#pragma once
+// The front end's text screen with its marked-up pages and two-column
+// scroller, and the timed notice before the first main menu.
+#include <cstdint>
+
+#include "halden/context.h"
+
+// a0 0: the text screen (front-end state 8).
+[[gnu::noinline]] void ovl1_func_800B8098(std::uint8_t* rdram, RegisterContext* ctx);
+// The text screen's view record and draw lists.
+[[gnu::noinline]] void ovl1_func_800B8530(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 text record, a1 brightness, a2 frame step (float bits): one frame of
+// the page states and the alpha of the elements in use.
+[[gnu::noinline]] void ovl1_func_800B85F4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 text record: lays out the next page; v0 the mask of the elements it
+// used, 0 for a scroll page or a page without lines.
+[[gnu::noinline]] void ovl1_func_800B88CC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 text record, a1 frame step (float bits): one frame of a scroll page;
+// v0 1 once its '~' was reached, else 0.
+[[gnu::noinline]] void ovl1_func_800B8E5C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 0: the timed notice (front-end state 9).
+[[gnu::noinline]] void ovl1_func_800B966C(std::uint8_t* rdram, RegisterContext* ctx);
+// The notice's view record, draw list and text group.
+[[gnu::noinline]] void ovl1_func_800B9B6C(std::uint8_t* rdram, RegisterContext* ctx);
+// The notice's lines.
+[[gnu::noinline]] void ovl1_func_800B9C60(std::uint8_t* rdram, RegisterContext* ctx);
+// The text screen's sound settings, sound bank and music file.
+[[gnu::noinline]] void ovl1_func_800BB6A0(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 a new text record over the text of the overlay's data, its text group
+// made and coloured.
+[[gnu::noinline]] void ovl1_func_800BC084(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 text record: the scroll buffers, the position 0, the speed.
+[[gnu::noinline]] void ovl1_func_800BC158(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 text record: frees the scroll buffers.
+[[gnu::noinline]] void ovl1_func_800BC1FC(std::uint8_t* rdram, RegisterContext* ctx);
