@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "halden/context.h"
+#include "halden/translated.h"
 
 // a0 0: the text screen (front-end state 8).
 [[gnu::noinline]] void ovl1_func_800B8098(std::uint8_t* rdram, RegisterContext* ctx);
@@ -33,3 +34,37 @@
 [[gnu::noinline]] void ovl1_func_800BC158(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 text record: frees the scroll buffers.
 [[gnu::noinline]] void ovl1_func_800BC1FC(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated::frontend {
+
+// What the text screen's frame loop carries from frame to frame.
+struct TextScreenFrame {
+    mips::gpr record = 0;     // the text record
+    std::uint32_t sub_state = 0;
+    float elapsed = 0.0f;     // T
+    float curtain = 0.0f;     // C
+    float text_level = 0.0f;  // L
+    bool music = false;
+};
+
+// One frame of the text screen after its time step (T already advanced):
+// the music once it is due, the sub-state, the curtain; true once the
+// screen is to end.
+bool text_screen_frame(std::uint8_t* rdram, RegisterContext* ctx, TextScreenFrame& f, float dt);
+
+// What the timed notice's frame loop carries from frame to frame.
+struct NoticeFrame {
+    mips::gpr instance = 0;  // the swinging model
+    std::uint32_t sub_state = 0;
+    float level = 0.0f;
+    float hold = 0.0f;
+    float amplitude = 0.0f;
+    float display_time = 0.0f;  // D
+};
+
+// One frame of the notice after its time step (the angle already
+// advanced): the fades and the hold, the hint line and the model; true once
+// the screen is to end.
+bool notice_frame(std::uint8_t* rdram, RegisterContext* ctx, NoticeFrame& f, float dt);
+
+}  // namespace translated::frontend
