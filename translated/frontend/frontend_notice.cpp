@@ -117,14 +117,7 @@ void ovl1_func_800B9B6C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800B9B6C");
     const Frame frame(rdram, ctx, 0x20, 0x1C);
     const gpr view = addr(FrontendScene::view);
-    for (int field : {view_record::lights, view_record::selector1_objects, view_record::selector0_objects})
-        mips::sw(rdram, view + field, 0);
-    mips::sw(rdram, view + view_record::aspect_numerator, N::view_width);
-    mips::sw(rdram, view + view_record::aspect_denominator, N::view_height);
-    mips::sw(rdram, view + view_record::centre_x, N::view_centre_x);
-    mips::sw(rdram, view + view_record::centre_y, N::view_centre_y);
-    for (std::uint32_t i = 0; i < 3; ++i)
-        mips::sw(rdram, view + view_record::field_of_view + 4 * i, mips::lw(rdram, addr(N::view_values + 4 * i)));
+    translated::frontend::set_up_view(rdram, N::view_width, N::view_height, N::view_values);
     call(rdram, ctx, func_800129B4, {});
     call(rdram, ctx, func_800129D4, {1});
     call(rdram, ctx, func_800129C4, {1});

@@ -69,6 +69,18 @@ void place_curtain(std::uint8_t* rdram, RegisterContext* ctx, float level) {
 
 namespace translated::frontend {
 
+void set_up_view(std::uint8_t* rdram, std::uint32_t width, std::uint32_t height, std::uint32_t values) {
+    const gpr view = addr(FrontendScene::view);
+    for (int field : {view_record::lights, view_record::selector1_objects, view_record::selector0_objects})
+        mips::sw(rdram, view + field, 0);
+    mips::sw(rdram, view + view_record::aspect_numerator, width);
+    mips::sw(rdram, view + view_record::aspect_denominator, height);
+    mips::sw(rdram, view + view_record::centre_x, width / 2);
+    mips::sw(rdram, view + view_record::centre_y, height / 2);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        mips::sw(rdram, view + view_record::field_of_view + 4 * i, mips::lw(rdram, addr(values + 4 * i)));
+}
+
 bool text_screen_frame(std::uint8_t* rdram, RegisterContext* ctx, TextScreenFrame& f, float dt) {
     const gpr view = addr(FrontendScene::view);
     if (f.elapsed > image_float(rdram, T::music_delay) && !f.music) {
@@ -107,14 +119,7 @@ void ovl1_func_800B8530(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800B8530");
     const Frame frame(rdram, ctx, 0x20, 0x1C);
     const gpr view = addr(FrontendScene::view);
-    for (int field : {view_record::lights, view_record::selector1_objects, view_record::selector0_objects})
-        mips::sw(rdram, view + field, 0);
-    mips::sw(rdram, view + view_record::aspect_numerator, T::view_width);
-    mips::sw(rdram, view + view_record::aspect_denominator, T::view_height);
-    mips::sw(rdram, view + view_record::centre_x, T::view_centre_x);
-    mips::sw(rdram, view + view_record::centre_y, T::view_centre_y);
-    for (std::uint32_t i = 0; i < 3; ++i)
-        mips::sw(rdram, view + view_record::field_of_view + 4 * i, mips::lw(rdram, addr(T::view_values + 4 * i)));
+    translated::frontend::set_up_view(rdram, T::view_width, T::view_height, T::view_values);
     call(rdram, ctx, func_800129B4, {});
     call(rdram, ctx, func_80012A50, {0});
     call(rdram, ctx, func_80012A78, {0});

@@ -37,6 +37,10 @@
 
 namespace translated::frontend {
 
+// The front end's view record for a 2D screen: no lights or chains, the
+// picture size and its centre, the three floats at `values`.
+void set_up_view(std::uint8_t* rdram, std::uint32_t width, std::uint32_t height, std::uint32_t values);
+
 // What the text screen's frame loop carries from frame to frame.
 struct TextScreenFrame {
     mips::gpr record = 0;     // the text record

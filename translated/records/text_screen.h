@@ -98,7 +98,7 @@ struct TextScreen {
     static constexpr std::uint32_t curtain_offset = 0x80099CBC;   // float, times the scale
     static constexpr std::uint32_t curtain_shown = 0x80099CC0;    // float: above it enabled
     static constexpr std::uint32_t view_values = 0x80099CC4;      // 3 floats, the view's +0x20..+0x28
-    static constexpr std::uint32_t view_width = 640, view_height = 300, view_centre_x = 320, view_centre_y = 150;
+    static constexpr std::uint32_t view_width = 640, view_height = 300;  // centred
     static constexpr std::uint32_t front_size = 64, back_size = 8;
     static constexpr std::uint32_t backdrop_priority = 10, curtain_priority = 15;
     static constexpr std::int32_t backdrop_x = -320, backdrop_y = -150;
@@ -120,7 +120,7 @@ struct TimedNotice {
     static constexpr std::uint32_t offset = 92, expanded_offset = 152;
     static constexpr std::int32_t line_x = -320, line8_x = -418, line12_x = -339;
     static constexpr std::uint32_t group = 9, elements = 15, glyphs = 148, priority = 20, list_size = 16;
-    static constexpr std::uint32_t view_width = 640, view_height = 480, view_centre_x = 320, view_centre_y = 240;
+    static constexpr std::uint32_t view_width = 640, view_height = 480;  // centred
     static constexpr std::uint32_t view_values = 0x80099F58;  // 3 floats
     static constexpr std::uint32_t model_asset = 0x80099EE8, model_name = 0x80099F00;
     static constexpr std::uint32_t model_flags = 0x30800000;

@@ -229,6 +229,27 @@ TEST_F(Screens, TheTextScreensSoundRecordHoldsItsValues) {
     for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(read_u16(e + E::filter + 2 * i), filter[i]) << i;
 }
 
+TEST_F(Screens, BothScreensViewsAreCentredOnTheirPictures) {
+    struct Case {
+        std::uint32_t width, height, values;
+        std::int32_t centre_x, centre_y;
+    };
+    for (const Case& c : {Case{T::view_width, T::view_height, T::view_values, 320, 150},
+                          Case{N::view_width, N::view_height, N::view_values, 320, 240}}) {
+        SCOPED_TRACE(c.height);
+        for (std::uint32_t i = 0; i < 3; ++i) write_float(c.values + 4 * i, 1.5f + static_cast<float>(i));
+        write_u32(view + view_record::lights, 0x80001234u);
+        translated::frontend::set_up_view(rdram, c.width, c.height, c.values);
+        EXPECT_EQ(read_u32(view + view_record::lights), 0u);
+        EXPECT_EQ(read_u32(view + view_record::aspect_numerator), 640u);
+        EXPECT_EQ(read_u32(view + view_record::aspect_denominator), c.height);
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(view + view_record::centre_x)), c.centre_x);
+        EXPECT_EQ(static_cast<std::int32_t>(read_u32(view + view_record::centre_y)), c.centre_y);
+        EXPECT_EQ(read_float(view + view_record::field_of_view), 1.5f);
+        EXPECT_EQ(read_float(view + view_record::far_limit), 3.5f);
+    }
+}
+
 // ---- the notice's lines -----------------------------------------------------------------
 
 class NoticeLines : public Screens {
