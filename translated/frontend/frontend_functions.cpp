@@ -1,4 +1,5 @@
 #include "frontend/frontend.h"
+#include "frontend/frontend_text_screen.h"
 
 namespace translated {
 
@@ -6,6 +7,18 @@ namespace {
 
 // MIPS sizes up to the next routine; an overlay's spans are derived anew.
 constexpr FunctionEntry functions[] = {
+    {ovl1_func_800B8098, section_overlay1, 0x800B8098, 0x498},
+    {ovl1_func_800B8530, section_overlay1, 0x800B8530, 0xC4},
+    {ovl1_func_800B85F4, section_overlay1, 0x800B85F4, 0x2D8},
+    {ovl1_func_800B88CC, section_overlay1, 0x800B88CC, 0x590},
+    {ovl1_func_800B8E5C, section_overlay1, 0x800B8E5C, 0x494},
+    {ovl1_func_800B966C, section_overlay1, 0x800B966C, 0x500},
+    {ovl1_func_800B9B6C, section_overlay1, 0x800B9B6C, 0xF4},
+    {ovl1_func_800B9C60, section_overlay1, 0x800B9C60, 0x240},
+    {ovl1_func_800BB6A0, section_overlay1, 0x800BB6A0, 0xA0},
+    {ovl1_func_800BC084, section_overlay1, 0x800BC084, 0xD4},
+    {ovl1_func_800BC158, section_overlay1, 0x800BC158, 0xA4},
+    {ovl1_func_800BC1FC, section_overlay1, 0x800BC1FC, 0x6C},
     {ovl1_frontend_main_guess, section_overlay1, 0x800BC620, 0x500},
     {ovl1_func_800BCB20, section_overlay1, 0x800BCB20, 0x15C},
     {ovl1_func_800BCC7C, section_overlay1, 0x800BCC7C, 0x33C},

@@ -23,7 +23,7 @@
 // of the string into a line feed.
 [[gnu::noinline]] void func_80077E78(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 font, a1 element index, a2 scale (float bits): scales the element
-// about the fixed point of its box.
+// about the fixed point of its box; f0 = the shift it gave the element's y.
 [[gnu::noinline]] void func_80077CA4(std::uint8_t* rdram, RegisterContext* ctx);
 
 // ---- cross-fading pairs ---------------------------------------------------------

@@ -209,6 +209,7 @@ void align_lines(std::uint8_t* rdram, RegisterContext* ctx, const Font& f, const
     const gpr e = support::checked(routine, text::element_of(rdram, f.record, i), E::size);
     const std::uint32_t count = lo32(mips::lhu(rdram, e + E::glyph_count));
     // Without glyphs there is no box to keep in place.
+    mips::set_fpr_s(ctx, 0, 0.0f);
     if (count == 0) return;
     const Glyphs g{rdram, routine, mips::lw(rdram, e + E::handles), mips::lw(rdram, e + E::positions), count};
     support::Frame frame(rdram, ctx, 0x38, 0x1C);
@@ -231,5 +232,8 @@ void align_lines(std::uint8_t* rdram, RegisterContext* ctx, const Font& f, const
     const float along = k1 * static_cast<float>(width) + static_cast<float>(min_x);
     const float shrink = k2 - s;
     support::store_float(rdram, e + E::x, ox + along * shrink);
-    support::store_float(rdram, e + E::y, oy + k1 * shrink * static_cast<float>(height));
+    // The shift it gave the element's y goes back to the caller in f0.
+    const float shift = k1 * shrink * static_cast<float>(height);
+    support::store_float(rdram, e + E::y, oy + shift);
+    mips::set_fpr_s(ctx, 0, shift);
 }

@@ -327,8 +327,8 @@ private:
         screen("menu", main_menu_entry);
         screen("outcome", mission_outcome_entry);
         screen("opening", opening_scene_entry, text_scene_stood_in);
-        screen("ending text", ending_text_entry);
-        screen("notice", timed_notice_entry);
+        screen("ending text", ending_text_entry, text_screen_stood_in);
+        screen("notice", timed_notice_entry, text_screen_stood_in);
         screen("extras", extras_entry);
         const auto widget = [&](const char* name, std::uint32_t vram, std::vector<std::uint32_t>* frames,
                                 std::string landed_reason = {}) {

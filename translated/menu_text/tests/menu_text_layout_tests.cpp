@@ -280,6 +280,7 @@ TEST_F(Scaling, KeepsTheBoxCentreWhereItIsAtScaleOne) {
         const float y = -20.0f + 0.5f * (1.0f - s) * height;
         EXPECT_EQ(read_float(e + MenuTextElement::x), x);
         EXPECT_EQ(read_float(e + MenuTextElement::y), y);
+        EXPECT_EQ(f0(), 0.5f * (1.0f - s) * height) << "the shift given to y, for the caller";
         // The centre of the scaled box, drawn at the element plus offset x scale.
         EXPECT_FLOAT_EQ(x + (min_x + width / 2) * s, 100.0f + width / 2);
         EXPECT_FLOAT_EQ(y + (height / 2) * s, -20.0f + height / 2);
@@ -299,8 +300,10 @@ TEST_F(Scaling, AnElementWithoutGlyphsIsLeftAsItIs) {
     const std::uint32_t e = element_at(font, 2);
     const std::vector<std::uint8_t> before = read_bytes(e, MenuTextElement::size);
     set_args({font, 2, std::bit_cast<std::uint32_t>(2.0f)});
+    mips::set_fpr_s(&ctx, 0, 3.0f);
     call_game(func_80077CA4);
     EXPECT_EQ(read_bytes(e, MenuTextElement::size), before);
+    EXPECT_EQ(f0(), 0.0f) << "no shift";
 }
 
 }  // namespace
