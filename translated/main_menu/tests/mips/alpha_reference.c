@@ -3,11 +3,13 @@
  * float steps: an alpha, multiplier x fade as the low byte of the
  * compiler's unsigned conversion, and the level bar's x scale, the level
  * byte over the levels that fill the bar; the profile carousel's turn and
- * places and the erase confirmation's fades. The game's sine, cosine and
+ * places, the erase confirmation's fades, the marker map's fading alphas
+ * and the ranking table's name pulse and marker. The game's sine, cosine and
  * ease curve are transcribed with the constants the tests plant. Prints
  * "name<case>=XXXXXXXX". */
 #include "aesk_testing/mips_linux_syscalls.h"
 #include "alpha_reference_cases.h"
+#include "marker_reference_cases.h"
 #include "profile_reference_cases.h"
 
 static float from_bits(u32 u) { union { float f; u32 u; } v; v.u = u; return v.f; }
@@ -42,6 +44,7 @@ static float by_parity(double r, int n) {
 }
 __attribute__((noinline)) static float game_sin(float x) {
     const u32 cls = (to_bits(x) >> 22) & 0x1FF;
+    if (x != x) return from_bits(0x7FBFFFFF); /* the NaN the routines answer */
     if (cls < 230) return x;
     if (cls < 255) return (float)odd_series((double)x);
     double dx = (double)x;
@@ -121,11 +124,39 @@ __attribute__((noinline)) static void place(u32 c) {
     }
 }
 
+/* The markers' line and square alphas of a fading frame. */
+__attribute__((noinline)) static void marker(u32 c) {
+    const volatile u32* m = marker_cases[c];
+    const float e = ease(from_bits(m[0]));
+    put_indexed("marker_line", c, byte_of(from_bits(m[2]) * (from_bits(m[1]) * e)));
+    put_indexed("marker_square", c, byte_of(from_bits(m[4]) * (from_bits(m[3]) * e)));
+}
+
+/* The ranking page's five names' colours (index 15 x case + 3 x row +
+ * channel) and the latest entry's marker alpha. */
+__attribute__((noinline)) static void ranking(u32 c) {
+    const float time = from_bits(ranking_cases[c][0]), v = from_bits(ranking_cases[c][1]);
+    const u32 rgb[3] = {PULSE_RED, PULSE_GREEN, PULSE_BLUE};
+    for (u32 r = 0; r < 5; r++) {
+        const float p = game_sin(k(PULSE_WAVE) * (float)(int)(4 - r) / k(PULSE_ROWS) + time / k(PULSE_PERIOD));
+        const float x = ease(p * k(PULSE_HALF) + k(PULSE_HALF));
+        for (u32 ch = 0; ch < 3; ch++) {
+            const float base = (float)(int)rgb[ch];
+            put_indexed("pulse", 15 * c + 3 * r + ch, byte_of(base * x + (k(PULSE_ONE) - x) * k(PULSE_FLOOR)));
+        }
+    }
+    const float beat = game_sin(time / k(BEAT_PERIOD));
+    put_indexed("beat", c,
+                byte_of((k(BEAT_SWING) * beat + k(BEAT_BASE)) * k(SHOW_BRIGHTNESS) / k(BEAT_DIVISOR) * v));
+}
+
 void __start(void) {
     for (u32 i = 0; i < ALPHA_CASE_COUNT; i++) put_result("alpha", i, alpha((volatile const u32*)alpha_cases[i]));
     for (u32 i = 0; i < SCALE_CASE_COUNT; i++) put_result("scale", i, scale((volatile const u32*)scale_cases[i]));
     for (u32 i = 0; i < TURN_CASE_COUNT; i++) turn(i);
     for (u32 i = 0; i < ERASE_CASE_COUNT; i++) erase(i);
     for (u32 i = 0; i < PLACE_CASE_COUNT; i++) place(i);
+    for (u32 i = 0; i < MARKER_CASE_COUNT; i++) marker(i);
+    for (u32 i = 0; i < RANKING_CASE_COUNT; i++) ranking(i);
     sys_exit(0);
 }
