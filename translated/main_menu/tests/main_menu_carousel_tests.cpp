@@ -17,6 +17,7 @@
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/tests/main_menu_fixture.h"
+#include "main_menu/tests/mips/alpha_reference_cases.h"
 #include "main_menu/tests/mips/profile_reference_cases.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/collision.h"

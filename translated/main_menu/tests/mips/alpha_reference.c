@@ -4,13 +4,15 @@
  * compiler's unsigned conversion, and the level bar's x scale, the level
  * byte over the levels that fill the bar; the profile carousel's turn and
  * places, the erase confirmation's fades, the marker map's fading alphas
- * and the ranking table's name pulse and marker. The game's sine, cosine and
+ * and the ranking table's name pulse and marker, the character wheel's
+ * coasting in double precision and its light. The game's sine, cosine and
  * ease curve are transcribed with the constants the tests plant. Prints
  * "name<case>=XXXXXXXX". */
 #include "aesk_testing/mips_linux_syscalls.h"
 #include "alpha_reference_cases.h"
 #include "marker_reference_cases.h"
 #include "profile_reference_cases.h"
+#include "wheel_reference_cases.h"
 
 static float from_bits(u32 u) { union { float f; u32 u; } v; v.u = u; return v.f; }
 static u32 to_bits(float f) { union { float f; u32 u; } v; v.f = f; return v.u; }
@@ -60,6 +62,11 @@ __attribute__((noinline)) static float game_cos(float x) {
     dx = dx - dn * pi_hi;
     dx = dx - dn * pi_lo;
     return by_parity(odd_series(dx), n);
+}
+/* The game's float remainder. */
+__attribute__((noinline)) static float remainder(float x, float y) {
+    const float q = x / y;
+    return (q - (float)(int)q) * y;
 }
 /* The ease curve with its clamp 1, knee 0.5 and end 1. */
 __attribute__((noinline)) static float ease(float t) {
@@ -150,6 +157,50 @@ __attribute__((noinline)) static void ranking(u32 c) {
                 byte_of((k(BEAT_SWING) * beat + k(BEAT_BASE)) * k(SHOW_BRIGHTNESS) / k(BEAT_DIVISOR) * v));
 }
 
+/* One frame of the wheel left alone: coasting, the snap, the step and the
+ * wrap. */
+__attribute__((noinline)) static void coast(u32 c) {
+    float speed = from_bits(coast_cases[c][0]), angle = from_bits(coast_cases[c][1]);
+    const float dt = from_bits(coast_cases[c][2]);
+    volatile double back = COAST_BACK_DRAG, back_divisor = COAST_BACK_DIVISOR;
+    volatile double ahead = COAST_AHEAD_DRAG, ahead_divisor = COAST_AHEAD_DIVISOR, snap = COAST_SNAP_SPEED;
+    if (speed != 0.0f) {
+        const double s = (double)speed;
+        if (speed < 0.0f) {
+            speed = (float)(s + back * (s < 0.0 ? -s : s) / back_divisor);
+            if (speed > k(COAST_BACK_LEAST)) speed = k(COAST_BACK_LEAST);
+        } else {
+            speed = (float)(s - ahead * s / ahead_divisor);
+            if (speed < k(COAST_AHEAD_LEAST)) speed = k(COAST_AHEAD_LEAST);
+        }
+        const float target = angle - remainder(angle, k(COAST_STEP)) + k(COAST_STEP_OFFSET);
+        const float near = angle < target ? k(COAST_SNAP_BELOW) : k(COAST_SNAP_ABOVE);
+        const double d = (double)speed;
+        const float off = angle - target;
+        if ((d < 0.0 ? -d : d) < snap && (off < 0.0f ? -off : off) < near) {
+            angle = target;
+            speed = 0.0f;
+        }
+    }
+    angle += speed * dt;
+    if (angle < 0.0f) angle += k(COAST_TURN);
+    if (angle >= k(COAST_TURN)) angle -= k(COAST_TURN);
+    put_indexed("coast_speed", c, to_bits(speed));
+    put_indexed("coast_angle", c, to_bits(angle));
+}
+
+/* The ring's light at a screen time. */
+__attribute__((noinline)) static void light(u32 c) {
+    const float time = from_bits(light_cases[c]);
+    const float a = k(LIGHT_RATE) * (time / k(LIGHT_TIME_DIVISOR));
+    const float sa = game_sin(a);
+    put_indexed("light_red", c, to_bits(k(LIGHT_RED_SWING) * sa + k(LIGHT_COLOUR_BASE)));
+    put_indexed("light_green", c, to_bits(k(LIGHT_GREEN_SWING) * sa + k(LIGHT_COLOUR_BASE)));
+    put_indexed("light_blue", c, to_bits(k(LIGHT_BLUE_SWING) * sa + k(LIGHT_COLOUR_BASE)));
+    const float b = k(LIGHT_RANGE_RATE) * time / k(LIGHT_TIME_DIVISOR);
+    put_indexed("light_range", c, to_bits(k(LIGHT_RANGE_SWING) * game_sin(b) + k(LIGHT_RANGE_BASE)));
+}
+
 void __start(void) {
     for (u32 i = 0; i < ALPHA_CASE_COUNT; i++) put_result("alpha", i, alpha((volatile const u32*)alpha_cases[i]));
     for (u32 i = 0; i < SCALE_CASE_COUNT; i++) put_result("scale", i, scale((volatile const u32*)scale_cases[i]));
@@ -158,5 +209,7 @@ void __start(void) {
     for (u32 i = 0; i < PLACE_CASE_COUNT; i++) place(i);
     for (u32 i = 0; i < MARKER_CASE_COUNT; i++) marker(i);
     for (u32 i = 0; i < RANKING_CASE_COUNT; i++) ranking(i);
+    for (u32 i = 0; i < COAST_CASE_COUNT; i++) coast(i);
+    for (u32 i = 0; i < LIGHT_CASE_COUNT; i++) light(i);
     sys_exit(0);
 }

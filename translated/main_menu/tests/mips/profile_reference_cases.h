@@ -4,13 +4,6 @@
 #ifndef MAIN_MENU_PROFILE_REFERENCE_CASES_H
 #define MAIN_MENU_PROFILE_REFERENCE_CASES_H
 
-/* The sine's series the tests plant for the game's sine and cosine (fitted
- * over the quarter turn), the reference's too. */
-#define SERIES_P1 (-0.16666657318030556)
-#define SERIES_P2 0.008333021870152856
-#define SERIES_P3 (-0.00019806901587969688)
-#define SERIES_P4 2.600613712191902e-06
-
 /* A turn's step: progress, speed, time step, the texts' alpha scale. The
  * turn's length 1, its divisor 2, the ease's middle 0.5, top and start 1;
  * the ease's clamp 1, knee 0.5, end 1. */
