@@ -20,7 +20,6 @@
 #include "main_menu/tests/mips/alpha_reference_cases.h"
 #include "main_menu/tests/mips/profile_reference_cases.h"
 #include "menu_text/tests/menu_text_fixture.h"
-#include "records/collision.h"
 #include "records/frontend.h"
 #include "records/main_menu.h"
 #include "records/math_constants.h"
@@ -310,10 +309,7 @@ protected:
     void SetUp() override {
         MipsReferenceTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        using translated::testing::float_datum;
-        translated::testing::plant(rdram, {float_datum(PathData::ease_clamp, 1.0f, "the reference's clamp"),
-                                           float_datum(PathData::ease_knee, 0.5f, "the reference's knee"),
-                                           float_datum(PathData::ease_end, 1.0f, "the reference's end")});
+        main_menu_test::plant_ease_curve(rdram);
     }
     static float bits(std::uint32_t u) { return std::bit_cast<float>(u); }
     std::string r(const char* name, int i) { return std::string(name) + std::to_string(i); }

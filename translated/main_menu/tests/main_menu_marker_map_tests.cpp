@@ -21,7 +21,6 @@
 #include "main_menu/tests/mips/alpha_reference_cases.h"
 #include "main_menu/tests/mips/marker_reference_cases.h"
 #include "menu_text/tests/menu_text_fixture.h"
-#include "records/collision.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
 #include "records/menu_text.h"
@@ -344,10 +343,7 @@ TEST_F(MarkerAlphaReference, TheLabelOpacityIsTheCompilersByte) {
 // visibility, past 2^31 included.
 TEST_F(MarkerAlphaReference, TheFadingAlphasAreTheCompilersBytes) {
     const std::uint32_t block = build();
-    using translated::testing::float_datum;
-    translated::testing::plant(rdram, {float_datum(PathData::ease_clamp, 1.0f, "the reference's clamp"),
-                                       float_datum(PathData::ease_knee, 0.5f, "the reference's knee"),
-                                       float_datum(PathData::ease_end, 1.0f, "the reference's end")});
+    main_menu_test::plant_ease_curve(rdram);
     write_float(M::shown_from, 0.0f);
     write_float(M::faded_at, 2.0f);  // every case fades
     write_float(M::linked_from, 2.0f);

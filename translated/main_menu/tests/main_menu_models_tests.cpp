@@ -20,6 +20,7 @@
 #include "assets/tests/assets_fixture.h"
 #include "collision/collision.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/tests/float_distance.h"
 #include "math/math.h"
 #include "records/collision.h"
 #include "records/display_list.h"
@@ -288,12 +289,7 @@ TEST_F(BackgroundTest, AboveItsThresholdTwoPassesAndTheSecondStaysOnTheChain) {
 }
 
 
-// The distance of two floats in units of the last place of the larger.
-float ulps(float a, float b) {
-    if (a == b) return 0.0f;
-    const float m = std::fmax(std::fabs(a), std::fabs(b));
-    return std::fabs(a - b) / (std::nextafter(m, INFINITY) - m);
-}
+using main_menu_test::ulps;
 
 TEST_F(BackgroundTest, ThePassesMatrixIsTheScaleThenBothRotationsThenThePlace) {
     run([&] {

@@ -21,7 +21,6 @@
 #include "main_menu/tests/main_menu_fixture.h"
 #include "main_menu/tests/mips/marker_reference_cases.h"
 #include "menu_text/tests/menu_text_fixture.h"
-#include "records/collision.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
 #include "records/menu_support.h"
@@ -407,10 +406,7 @@ protected:
 };
 
 TEST_F(RankingReference, ThePulseAndTheMarkersAlphaAreTheCompilersBytes) {
-    using translated::testing::float_datum;
-    translated::testing::plant(rdram, {float_datum(PathData::ease_clamp, 1.0f, "the reference's clamp"),
-                                       float_datum(PathData::ease_knee, 0.5f, "the reference's knee"),
-                                       float_datum(PathData::ease_end, 1.0f, "the reference's end")});
+    main_menu_test::plant_ease_curve(rdram);
     const std::pair<std::uint32_t, std::uint32_t> constants[] = {
         {T::pulse_wave, PULSE_WAVE},         {T::pulse_rows, PULSE_ROWS},     {T::pulse_period, PULSE_PERIOD},
         {T::pulse_half, PULSE_HALF},         {T::pulse_one, PULSE_ONE},       {T::pulse_floor, PULSE_FLOOR},

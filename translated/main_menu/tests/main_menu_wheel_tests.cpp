@@ -19,6 +19,7 @@
 #include "aesk_testing/translated/math_game_data.h"
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/tests/float_distance.h"
 #include "math/math.h"
 #include "menu_text/menu_text.h"
 #include "main_menu/tests/mips/alpha_reference_cases.h"
@@ -472,12 +473,7 @@ TEST_F(WheelFrameTest, AnIndexPastTheWrapStopsWithOneLine) {
 
 namespace {
 
-// The distance of two floats in units of the last place of the larger.
-float ulps(float a, float b) {
-    if (a == b) return 0.0f;
-    const float m = std::fmax(std::fabs(a), std::fabs(b));
-    return std::fabs(a - b) / (std::nextafter(m, INFINITY) - m);
-}
+using main_menu_test::ulps;
 
 // Node A's matrix with the rotations taking degrees: the uniform scale, the
 // turn about y by the angle and the fade, the tilt about x, then the move;
