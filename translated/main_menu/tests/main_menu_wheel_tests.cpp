@@ -52,6 +52,17 @@ protected:
     void SetUp() override {
         MenuTextTest::SetUp();
         translated::testing::plant_trig_game_data(rdram);
+        // The sine's series fitted over the quarter turn (the MIPS
+        // reference's) in place of the plain Taylor terms: the game's sine
+        // and cosine are then as good as a float holds them.
+        std::vector<translated::testing::GameDatum> series;
+        for (const auto* k : {&cosine_constants, &sine_constants}) {
+            series.push_back(translated::testing::double_datum(k->p1, SERIES_P1, "the fitted series"));
+            series.push_back(translated::testing::double_datum(k->p2, SERIES_P2, "the fitted series"));
+            series.push_back(translated::testing::double_datum(k->p3, SERIES_P3, "the fitted series"));
+            series.push_back(translated::testing::double_datum(k->p4, SERIES_P4, "the fitted series"));
+        }
+        translated::testing::plant(rdram, series);
         using translated::testing::float_datum;
         translated::testing::plant(
             rdram, {float_datum(C::spacing, spacing, "a full turn"), float_datum(C::divisor, divisor, "29 characters"),
@@ -82,8 +93,7 @@ protected:
     std::uint32_t code(std::uint32_t i) { return read_u8(codes_at + i); }
 
     // Character i's vertices and normal at scale s, from the formulas in double
-    // precision; the SDK's single-precision sine and cosine are good to a few
-    // millionths.
+    // precision, within the float rounding of the angle and the products.
     void expect_placed(std::uint32_t w, std::uint32_t i, double s, double width) {
         SCOPED_TRACE(testing::Message() << "character " << i << " scale " << s);
         const double theta = i * static_cast<double>(spacing) / divisor - phase;
@@ -94,15 +104,15 @@ protected:
             for (std::uint32_t k = 0; k < 2; ++k) {
                 const std::uint32_t v = w + C::vertices + (4 * i + 2 * r + k) * C::vector_size;
                 const double sign = k == 0 ? -1 : 1;
-                EXPECT_NEAR(read_float(v), px + sign * sx * s, 1e-5) << r << k;
-                EXPECT_NEAR(read_float(v + 4), (r + row_offset) * row_scale * s, 1e-5) << r << k;
-                EXPECT_NEAR(read_float(v + 8), pz + sign * sz * s, 1e-5) << r << k;
+                EXPECT_NEAR(read_float(v), px + sign * sx * s, 2e-6) << r << k;
+                EXPECT_NEAR(read_float(v + 4), (r + row_offset) * row_scale * s, 2e-6) << r << k;
+                EXPECT_NEAR(read_float(v + 8), pz + sign * sz * s, 2e-6) << r << k;
             }
         }
         const std::uint32_t n = w + C::normals + i * C::vector_size;
-        EXPECT_NEAR(read_float(n), -px / len, 1e-5);
+        EXPECT_NEAR(read_float(n), -px / len, 1e-6);
         EXPECT_EQ(read_float(n + 4), 0.0f);
-        EXPECT_NEAR(read_float(n + 8), -pz / len, 1e-5);
+        EXPECT_NEAR(read_float(n + 8), -pz / len, 1e-6);
     }
 };
 
@@ -565,15 +575,6 @@ TEST_F(WheelReference, TheLightsSineTermsAreTheCompilersBits) {
                                        f(C::blue_swing, LIGHT_BLUE_SWING), f(C::colour_base, LIGHT_COLOUR_BASE),
                                        f(C::range_rate, LIGHT_RANGE_RATE), f(C::range_swing, LIGHT_RANGE_SWING),
                                        f(C::range_base, LIGHT_RANGE_BASE)});
-    // The reference's sine series in place of the fixture's plain one.
-    std::vector<translated::testing::GameDatum> series;
-    for (const auto* k : {&cosine_constants, &sine_constants}) {
-        series.push_back(translated::testing::double_datum(k->p1, SERIES_P1, "the reference's series"));
-        series.push_back(translated::testing::double_datum(k->p2, SERIES_P2, "the reference's series"));
-        series.push_back(translated::testing::double_datum(k->p3, SERIES_P3, "the reference's series"));
-        series.push_back(translated::testing::double_datum(k->p4, SERIES_P4, "the reference's series"));
-    }
-    translated::testing::plant(rdram, series);
     const std::uint32_t light = C::light;
     for (int c = 0; c < LIGHT_CASE_COUNT; ++c) {
         SCOPED_TRACE(c);
