@@ -20,7 +20,7 @@
 #define COAST_TURN 0x41E80000        /* 29 */
 
 /* speed, angle, time step */
-#define COAST_CASE_COUNT 10
+#define COAST_CASE_COUNT 12
 static const unsigned int coast_cases[COAST_CASE_COUNT][3] = {
     {0x3ECCCCCD, 0x40533333, 0x3F800000}, /* 0.4 at 3.3 */
     {0x3DCCCCCD, 0x40533333, 0x3F800000}, /* 0.1: near below, snapped */
@@ -32,6 +32,8 @@ static const unsigned int coast_cases[COAST_CASE_COUNT][3] = {
     {0xBF800000, 0x3E4CCCCD, 0x3F800000}, /* -1 at 0.2: below zero */
     {0xBED70A3D, 0x4145EB85, 0x3C888889}, /* -0.42 at 12.37, 1/60 */
     {0x3EB33333, 0x40E6B852, 0x3D086595}, /* 0.35 at 7.21, 0.0333 */
+    {0x3E570A3D, 0x4145EB85, 0x3C888889}, /* 0.21: a float step would round apart */
+    {0xBE947AE1, 0x40E6B852, 0x3C888889}, /* -0.29: likewise backwards */
 };
 
 /* The light: the screen's time; the rates, divisor, swings and bases. */
