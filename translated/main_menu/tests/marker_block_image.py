@@ -9,6 +9,8 @@ test adds the block's address. The vertices are left 0: the test holds
 them to the formulas in double precision."""
 import struct
 
+import record_image_header
+
 MARKERS = 14
 SIZE = 440
 COLOUR = bytes([0x20, 0x21, 0x22, 0x23])
@@ -46,14 +48,11 @@ def image():
 
 
 def main():
-    data = image()
-    rows = ["    " + " ".join(f"0x{b:02X}," for b in data[s:s + 16]) for s in range(0, len(data), 16)]
-    with open("marker_block_image.h", "w") as out:
-        out.write("// Written by marker_block_image.py.\n#pragma once\n#include <cstdint>\n")
-        out.write("inline constexpr std::uint32_t marker_block_pointers[] = {" + ", ".join(f"0x{p:X}" for p in POINTERS) + "};\n")
-        out.write(f"inline constexpr std::uint32_t marker_block_vertices = 0x{VERTICES[0]:X}, marker_block_vertex_bytes = {VERTICES[1]};\n")
-        out.write(f"inline constexpr std::uint8_t marker_block_image[{len(data)}] = {{\n")
-        out.write("\n".join(rows) + "\n};\n")
+    record_image_header.write("marker_block_image", image(), [
+        record_image_header.word_list("marker_block_pointers", POINTERS),
+        f"inline constexpr std::uint32_t marker_block_vertices = 0x{VERTICES[0]:X}, "
+        f"marker_block_vertex_bytes = {VERTICES[1]};",
+    ])
 
 
 if __name__ == "__main__":
