@@ -5,6 +5,8 @@
 in the record; the test adds the record's address."""
 import struct
 
+import record_image_header
+
 COLOUR = bytes([0x11, 0x22, 0x33, 0x44])
 POINTERS = [0x14, 0x70, 0x74, 0xB4]
 
@@ -30,13 +32,8 @@ def image():
 
 
 def main():
-    data = image()
-    rows = ["    " + " ".join(f"0x{b:02X}," for b in data[s:s + 16]) for s in range(0, len(data), 16)]
-    with open("edge_mesh_image.h", "w") as out:
-        out.write("// Written by edge_mesh_image.py.\n#pragma once\n#include <cstdint>\n")
-        out.write("inline constexpr std::uint32_t edge_mesh_pointers[] = {" + ", ".join(f"0x{p:X}" for p in POINTERS) + "};\n")
-        out.write(f"inline constexpr std::uint8_t edge_mesh_image[{len(data)}] = {{\n")
-        out.write("\n".join(rows) + "\n};\n")
+    record_image_header.write("edge_mesh_image", image(),
+                              [record_image_header.word_list("edge_mesh_pointers", POINTERS)])
 
 
 if __name__ == "__main__":

@@ -11,13 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/tests/main_menu_fixture.h"
+#include "main_menu/tests/mips/alpha_reference_cases.h"
+#include "main_menu/tests/mips/profile_reference_cases.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/frontend.h"
 #include "records/main_menu.h"
+#include "records/math_constants.h"
 #include "records/menu_text.h"
 #include "records/pictures.h"
 #include "records/save_data.h"
@@ -293,6 +298,83 @@ TEST_F(Carousel, TheFrontSlotsTextsGoIntoTheFirstFourItems) {
             run(ovl1_func_800AFA1C, {panel});
         },
         ::testing::ExitedWithCode(1), "ovl1_func_800AFA1C");
+}
+
+// The turn's step and the pictures' places against their C transcriptions
+// built for the console's processor and run under qemu, the game's sine,
+// cosine and ease among them; the texts' alpha past 2^31 included.
+class CarouselReference : public aesk_testing::MipsReferenceTest<Carousel> {
+protected:
+    CarouselReference() : MipsReferenceTest(QEMU_MIPS, ALPHA_REFERENCE_ELF, "the main menu's alphas") {}
+    void SetUp() override {
+        MipsReferenceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        main_menu_test::plant_ease_curve(rdram);
+    }
+    static float bits(std::uint32_t u) { return std::bit_cast<float>(u); }
+    std::string r(const char* name, int i) { return std::string(name) + std::to_string(i); }
+};
+
+TEST_F(CarouselReference, ATurnsProgressEaseAndTextAlphaAreTheCompilersBits) {
+    EXPECT_EQ(read_u32(C::turn_end), static_cast<std::uint32_t>(TURN_END));
+    EXPECT_EQ(read_u32(C::turn_divisor), static_cast<std::uint32_t>(TURN_DIVISOR));
+    EXPECT_EQ(read_u32(C::ease_half), static_cast<std::uint32_t>(TURN_EASE_HALF));
+    EXPECT_EQ(read_u32(C::ease_top), static_cast<std::uint32_t>(TURN_EASE_TOP));
+    EXPECT_EQ(read_u32(C::ease_start), static_cast<std::uint32_t>(TURN_EASE_START));
+    for (int c = 0; c < TURN_CASE_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        write_u32(C::progress, turn_cases[c][0]);
+        write_u32(C::speed, turn_cases[c][1]);
+        write_u32(C::text_alpha, turn_cases[c][3]);
+        write_u8(C::switched, 1);  // the texts stay
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        run(ovl1_func_800AF81C, {MenuPanel::address, turn_cases[c][2]});
+        recorder.trace(false);
+        EXPECT_EQ(read_u32(C::progress), ref(r("turn_progress", c)));
+        EXPECT_EQ(read_u32(C::eased), ref(r("turn_eased", c)));
+        const auto alphas = recorder.named({"func_800779E4"});
+        ASSERT_EQ(alphas.size(), 4u);
+        for (std::uint32_t e = 0; e < 4; ++e) {
+            EXPECT_EQ(alphas[e].a[0], MenuPanel::group);
+            EXPECT_EQ(alphas[e].a[1], e);
+            EXPECT_EQ(alphas[e].a[2], ref(r("turn_alpha", c))) << "element " << e;
+        }
+    }
+}
+
+TEST_F(CarouselReference, ThePicturesPlacesAreTheCompilersBits) {
+    const std::pair<std::uint32_t, std::uint32_t> constants[] = {
+        {C::turn_lead, PLACE_TURN_LEAD},     {C::phase_shift, PLACE_PHASE_SHIFT},   {C::slot_angle, PLACE_SLOT_ANGLE},
+        {C::depth_base, PLACE_DEPTH_BASE},   {C::turn_scale, PLACE_TURN_SCALE},     {C::x_radius, PLACE_X_RADIUS},
+        {C::x_centre, PLACE_X_CENTRE},       {C::y_radius, PLACE_Y_RADIUS},         {C::y_centre, PLACE_Y_CENTRE},
+        {C::depth_turn, PLACE_DEPTH_TURN},   {C::depth_radius, PLACE_DEPTH_RADIUS}, {C::x_depth, PLACE_X_DEPTH},
+        {C::x_depth_divisor, PLACE_X_DEPTH_DIVISOR}, {C::x_shift, PLACE_X_SHIFT},   {C::y_shift, PLACE_Y_SHIFT},
+        {C::size_scale, PLACE_SIZE_SCALE},   {C::size_divisor, PLACE_SIZE_DIVISOR},
+    };
+    for (const auto& [address, value] : constants) ASSERT_EQ(read_u32(address), value) << std::hex << address;
+    for (const auto* k : {&cosine_constants, &sine_constants}) {
+        ASSERT_EQ(read_double(k->p1), SERIES_P1);
+        ASSERT_EQ(read_double(k->p2), SERIES_P2);
+        ASSERT_EQ(read_double(k->p3), SERIES_P3);
+        ASSERT_EQ(read_double(k->p4), SERIES_P4);
+    }
+    for (int c = 0; c < PLACE_CASE_COUNT; ++c) {
+        write_u32(C::speed, place_cases[c][1]);
+        mips::set_fpr_s(&ctx, 12, bits(place_cases[c][0]));
+        call_game(ovl1_func_800AFB64);
+        for (std::uint32_t i = 0; i < F::count; ++i) {
+            SCOPED_TRACE(std::to_string(c) + " slot " + std::to_string(i));
+            const int n = 3 * c + static_cast<int>(i);
+            EXPECT_EQ(read_u16(F::at(i) + F::x), ref(r("place_x", n)));
+            EXPECT_EQ(read_u16(F::at(i) + F::y), ref(r("place_y", n)));
+            EXPECT_EQ(read_u32(F::at(i) + F::depth), ref(r("place_z", n)));
+            EXPECT_EQ(read_u32(sprite(i) + S::x), ref(r("place_dx", n)));
+            EXPECT_EQ(read_u32(sprite(i) + S::y), ref(r("place_dy", n)));
+            EXPECT_EQ(read_u32(sprite(i) + S::x_scale), ref(r("place_size", n)));
+            EXPECT_EQ(read_u32(sprite(i) + S::y_scale), ref(r("place_z", n)));
+        }
+    }
 }
 
 }  // namespace

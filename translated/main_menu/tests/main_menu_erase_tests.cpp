@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/tests/main_menu_fixture.h"
+#include "main_menu/tests/mips/profile_reference_cases.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/frontend.h"
 #include "records/main_menu.h"
@@ -174,6 +177,86 @@ TEST_F(EraseConfirmation, AFadeCappedBelowTheQuestionsTimeStillAsks) {
     const auto values = until_asked();
     EXPECT_EQ(read_u8(Q::phase), 2u);
     EXPECT_LE(values.size(), 8u);
+}
+
+TEST_F(EraseConfirmation, TheSecondQuestionsItemTwoIsLaidOutAgainAtItsPlace) {
+    until_asked();
+    write_u8(panel + P::cursor, Q::answer);
+    press(0x8000);
+    run_frame();
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    until_asked();
+    recorder.trace(false);
+    std::vector<translated::testing::RecordedCall> lines;
+    for (const auto& c : recorder.named({"func_80079A70"}))
+        if (c.a[0] == P::group && c.a[2] == 2) lines.push_back(c);
+    ASSERT_FALSE(lines.empty());
+    const auto& last = lines.back();
+    EXPECT_EQ(last.a[1], text(Q::second_text)) << "the second question's own text";
+    const auto n = static_cast<std::int32_t>(read_u8(panel + P::count));
+    const auto x = static_cast<std::int16_t>(read_u16(panel + P::x(2))), y = static_cast<std::int16_t>(read_u16(panel + P::y(2)));
+    const auto base = static_cast<std::int16_t>(read_u16(panel + P::base_y));
+    EXPECT_EQ(static_cast<std::int32_t>(last.a[3]), x - P::left);
+    EXPECT_EQ(static_cast<std::int32_t>(last.stack[0]), base + y + P::line * 2 - P::half_line * n);
+    const auto scales = recorder.named({"func_80077CA4"});
+    bool scaled = false;
+    for (const auto& c : scales) scaled = scaled || (c.a[0] == P::group && c.a[1] == 2 && std::bit_cast<float>(c.a[2]) == 0.875f);
+    EXPECT_TRUE(scaled) << "item 2 takes the second question's scale";
+    const std::uint32_t element = run(func_800799B0, {P::group, 2});
+    EXPECT_EQ(read_float(panel + P::resting_x(2)), read_float(element + MenuTextElement::x));
+    EXPECT_EQ(read_float(panel + P::resting_y(2)), read_float(element + MenuTextElement::y));
+    EXPECT_EQ(read_float(panel + P::resting_x(2)), static_cast<float>(x - P::left));
+    EXPECT_EQ(read_float(panel + P::resting_y(2)), static_cast<float>(base + y + P::line * 2 - P::half_line * n));
+}
+
+// One frame of each fade against the C transcription built for the
+// console's processor and run under qemu: the timer, lines 2 to 4 and the
+// extra line, products past 2^31 included.
+class EraseReference : public aesk_testing::MipsReferenceTest<EraseConfirmation> {
+protected:
+    EraseReference() : MipsReferenceTest(QEMU_MIPS, ALPHA_REFERENCE_ELF, "the main menu's alphas") {}
+};
+
+TEST_F(EraseReference, TheFadesBytesAreTheCompilersBits) {
+    write_u32(Q::fade_out_top, ERASE_OUT_TOP);
+    write_u32(Q::question_time, ERASE_OUT_TOP);
+    write_u32(Q::out_extra_scale, ERASE_OUT_EXTRA_SCALE);
+    write_u32(Q::out_extra_divisor, ERASE_OUT_EXTRA_DIVISOR);
+    write_u32(Q::fade_in_top, ERASE_IN_TOP);
+    write_u32(Q::in_extra_scale, ERASE_IN_EXTRA_SCALE);
+    write_u32(Q::in_extra_divisor, ERASE_IN_EXTRA_DIVISOR);
+    write_u8(panel + P::cursor, 0);  // the extra line follows item 0, which no fade touches
+    const std::uint32_t cursor_element = run(func_800799B0, {P::group, 0});
+    for (int c = 0; c < ERASE_CASE_COUNT; ++c) {
+        for (const char* phase : {"out", "in"}) {
+            SCOPED_TRACE(std::string(phase) + std::to_string(c));
+            const auto name = [&](const char* what) { return std::string(phase) + what + std::to_string(c); };
+            write_u8(Q::phase, phase[0] == 'o' ? 0 : 1);
+            write_u8(Q::question, 0);
+            write_u32(Q::timer, erase_cases[c][0]);
+            write_u32(Q::out_alpha, erase_cases[c][4]);
+            write_u32(Q::in_alpha, erase_cases[c][4]);
+            write_u8(cursor_element + MenuTextElement::alpha, erase_cases[c][3]);
+            CallRecorder recorder(rdram, ctx);
+            set_args({0, going_on, erase_cases[c][1], panel});
+            set_stack_arg(0, erase_cases[c][2]);
+            set_stack_arg(1, 0);
+            recorder.trace(true);
+            call_game(ovl1_func_800B50E0);
+            recorder.trace(false);
+            EXPECT_EQ(v0(), going_on);
+            EXPECT_EQ(read_u32(Q::timer), ref(name("_timer")));
+            const auto alphas = recorder.named({"func_800779E4"});
+            ASSERT_EQ(alphas.size(), 4u);
+            for (std::uint32_t e = 0; e < 3; ++e) {
+                EXPECT_EQ(alphas[e].a[1], 2 + e);
+                EXPECT_EQ(alphas[e].a[2], ref(name("_items"))) << "line " << 2 + e;
+            }
+            EXPECT_EQ(alphas[3].a[1], Q::extra_line);
+            EXPECT_EQ(alphas[3].a[2], ref(name("_extra")));
+        }
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "main_menu/main_menu.h"
 #include "pictures/tests/pictures_fixture.h"
 #include "records/addresses.h"
+#include "records/collision.h"
 #include "records/frontend.h"
 #include "records/main_menu.h"
 #include "records/text.h"
@@ -29,6 +30,16 @@ namespace main_menu_test {
 
 using namespace translated::records;
 using translated::testing::StandInCall;
+
+// The ease curve as the MIPS reference transcribes it: 2t^2 up to the knee
+// 0.5, then 1 - 2(1 - t)^2, clamped to 0..1.
+inline void plant_ease_curve(std::uint8_t* rdram) {
+    using translated::testing::float_datum;
+    using translated::records::PathData;
+    translated::testing::plant(rdram, {float_datum(PathData::ease_clamp, 1.0f, "the reference's clamp"),
+                                       float_datum(PathData::ease_knee, 0.5f, "the reference's knee"),
+                                       float_datum(PathData::ease_end, 1.0f, "the reference's end")});
+}
 
 // A resident string table of `count` entries at 0x80540000: the given
 // texts, every other one "#<index>".

@@ -17,7 +17,9 @@
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/tests/main_menu_fixture.h"
+#include "main_menu/tests/marker_block_image.h"
 #include "main_menu/tests/mips/alpha_reference_cases.h"
+#include "main_menu/tests/mips/marker_reference_cases.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
@@ -248,6 +250,72 @@ TEST_F(MarkerMapTest, FramesFadeLinkAndSetTheLabelOpacity) {
     EXPECT_EQ(n, M::count);
 }
 
+// The whole block against Python's packing of the record's table with the
+// planted marker table; the vertices are held to the formulas above.
+TEST_F(MarkerMapTest, TheBlockIsThePackedImageOfItsTable) {
+    const std::uint32_t block = build();
+    ASSERT_NE(block, 0u);
+    std::vector<std::uint8_t> got = read_bytes(block, M::block_size);
+    for (std::uint32_t i = 0; i < M::count; ++i) {
+        const std::uint32_t at = M::size * i;
+        for (std::uint32_t b = 0; b < marker_block_vertex_bytes; ++b) got[at + marker_block_vertices + b] = 0;
+        for (const std::uint32_t p : marker_block_pointers) {
+            const std::uint32_t offset = read_u32(block + at + p) - block;
+            for (std::uint32_t b = 0; b < 4; ++b) got[at + p + b] = static_cast<std::uint8_t>(offset >> (24 - 8 * b));
+        }
+    }
+    EXPECT_EQ(got, std::vector<std::uint8_t>(marker_block_image, marker_block_image + M::block_size));
+}
+
+// Fourteen labels of 31 glyphs are more than the merge buffers' 256: the
+// merge stops there with one line, and nothing is written past them.
+TEST_F(MarkerMapTest, TheMergeStopsAtTheBuffersGlyphs) {
+    const std::uint32_t block = build();
+    std::vector<std::pair<std::uint32_t, std::string>> texts;
+    std::vector<std::uint32_t> markers, list;
+    for (std::uint32_t e = 0; e < M::count; ++e) {
+        std::string long_name;
+        for (std::uint32_t c = 0; c < 31; ++c) long_name += "ABCDEF"[(c + e) % 6];
+        texts.push_back({200 + e, long_name});
+        markers.push_back(e);
+        list.push_back(e);
+    }
+    main_menu_test::plant_string_table(rdram, 300, texts);
+    assign(markers, list);
+    write_u16(font_at(M::label_group) + MenuFontRecord::capacity, 31);  // room for a whole label
+    constexpr std::uint32_t past = M::glyph_positions + 4 * M::merged_room;
+    write_u32(past, 0x5A5A5A5Au);
+    testing::internal::CaptureStderr();
+    run(ovl1_func_800B3F5C, {block, 2});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[aesk] ovl1_func_800B3F5C"), std::string::npos);
+    EXPECT_EQ(err.find("[aesk]"), err.rfind("[aesk]")) << "one line";
+    EXPECT_EQ(read_u32(past), 0x5A5A5A5Au);
+    const std::uint32_t e0 = run(func_800799B0, {M::label_group, 0});
+    EXPECT_EQ(read_u16(e0 + E::glyph_count), M::merged_room);
+    // Eight whole labels, then the first eight glyphs of the ninth.
+    const std::uint32_t e8 = run(func_800799B0, {M::label_group, 8});
+    ASSERT_EQ(read_u16(e8 + E::glyph_count), 31u);
+    for (std::uint32_t g = 0; g < 8; ++g)
+        EXPECT_EQ(read_u16(M::glyph_codes + 2 * (8 * 31 + g)), read_u16(read_u32(e8 + E::handles) + 2 * g)) << g;
+}
+
+// A NaN visibility fades and links nothing; the labels take the
+// conversion rule's byte for a NaN, 0.
+TEST_F(MarkerMapTest, ANaNVisibilityLinksNothing) {
+    const std::uint32_t block = build();
+    const std::vector<std::uint8_t> before = read_bytes(block, M::block_size);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    run(ovl1_func_800B42F4, {view, block, 0x7FC00000u});
+    recorder.trace(false);
+    EXPECT_EQ(read_bytes(block, M::block_size), before);
+    EXPECT_EQ(read_u32(view), 0u);
+    const auto opacity = recorder.named({"func_800779E4"});
+    ASSERT_EQ(opacity.size(), 1u);
+    EXPECT_EQ(opacity[0].a[2], 0u);
+}
+
 class MarkerAlphaReference : public aesk_testing::MipsReferenceTest<MarkerMapTest> {
 protected:
     MarkerAlphaReference() : MipsReferenceTest(QEMU_MIPS, ALPHA_REFERENCE_ELF, "the main menu's alphas") {}
@@ -269,6 +337,31 @@ TEST_F(MarkerAlphaReference, TheLabelOpacityIsTheCompilersByte) {
         ASSERT_EQ(opacity.size(), 1u);
         EXPECT_EQ(opacity[0].a[2], ref("alpha" + std::to_string(c)));
     }
+}
+
+// The line and square alphas of a fading frame, the game's ease of the
+// visibility, past 2^31 included.
+TEST_F(MarkerAlphaReference, TheFadingAlphasAreTheCompilersBytes) {
+    const std::uint32_t block = build();
+    main_menu_test::plant_ease_curve(rdram);
+    write_float(M::shown_from, 0.0f);
+    write_float(M::faded_at, 2.0f);  // every case fades
+    write_float(M::linked_from, 2.0f);
+    for (int c = 0; c < MARKER_CASE_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        write_u32(M::line_alpha, marker_cases[c][1]);
+        write_u32(M::line_alpha_scale, marker_cases[c][2]);
+        write_u32(M::square_alpha, marker_cases[c][3]);
+        write_u32(M::square_alpha_scale, marker_cases[c][4]);
+        run(ovl1_func_800B42F4, {view, block, marker_cases[c][0]});
+        for (std::uint32_t i = 0; i < M::count; ++i)
+            for (std::uint32_t v = 0; v < 4; ++v) {
+                const std::uint32_t colours = M::at(block, i) + M::quads + M::quad_colours + 4 * v + 3;
+                ASSERT_EQ(read_u8(colours), ref("marker_square" + std::to_string(c))) << "marker " << i;
+                ASSERT_EQ(read_u8(colours + M::quad_size), ref("marker_line" + std::to_string(c))) << "marker " << i;
+            }
+    }
+    EXPECT_EQ(read_u32(view), 0u);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "assets/tests/assets_fixture.h"
 #include "collision/collision.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/tests/float_distance.h"
 #include "math/math.h"
 #include "records/collision.h"
 #include "records/display_list.h"
@@ -28,6 +29,7 @@
 #include "records/main_menu.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
+#include "records/menu_text.h"
 #include "records/model_mesh.h"
 #include "records/render_state.h"
 
@@ -287,12 +289,7 @@ TEST_F(BackgroundTest, AboveItsThresholdTwoPassesAndTheSecondStaysOnTheChain) {
 }
 
 
-// The distance of two floats in units of the last place of the larger.
-float ulps(float a, float b) {
-    if (a == b) return 0.0f;
-    const float m = std::fmax(std::fabs(a), std::fabs(b));
-    return std::fabs(a - b) / (std::nextafter(m, INFINITY) - m);
-}
+using main_menu_test::ulps;
 
 TEST_F(BackgroundTest, ThePassesMatrixIsTheScaleThenBothRotationsThenThePlace) {
     run([&] {
@@ -440,6 +437,92 @@ TEST_F(EmblemTest, TheOutcomeEmblemTurnsItsLightAndItsMatrixIsTheScaleThenThreeR
         EXPECT_EQ(read_float(m + mtx43::translation(0)), 0.0f);
         EXPECT_EQ(read_float(m + mtx43::translation(1)), std::bit_cast<float>(K::outcome_y));
         EXPECT_EQ(read_float(m + mtx43::translation(2)), 15.0f);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The character wheel in the sub-states that show the second background
+// model: node B is put on the chain and drawn with the view, the model's
+// first pass is drawn, and its second pass stays on the chain behind node
+// A. The wheel is a record of the frame's fields alone (no meshes), its
+// characters one glyph of a planted font.
+class WheelOverBackgroundTest : public BackgroundTest {
+protected:
+    static constexpr std::uint32_t wheel = 0x80790000u, codes = 0x80792000u;
+    static constexpr std::uint32_t font = 0x80793000u, font_codes = 0x80793200u, advances = 0x80793300u;
+    using C = CharacterWheel;
+    void make_wheel() {
+        for (std::uint32_t b = 0; b < C::size; b += 4) write_u32(wheel + b, 0);
+        using translated::testing::float_datum;
+        translated::testing::plant(
+            rdram, {float_datum(C::turn, 29.0f, "a turn"), float_datum(C::wrap_add, 29.0f, "a turn"),
+                    float_datum(C::shown_above, 0.0f, "shown"), float_datum(C::full, 1.0f, "fully shown"),
+                    float_datum(C::draw_scale, 1.0f, "plain"), float_datum(C::time_divisor, 1.0f, "plain"),
+                    float_datum(C::select_turn, 29.0f, "a turn"), float_datum(C::select_count, 29.0f, "characters"),
+                    float_datum(C::divisor, 1.0f, "plain"), float_datum(C::width_divisor, 1.0f, "plain"),
+                    float_datum(C::still_scale, 1.0f, "plain")});
+        write_u32(MenuElementTable::at(C::font_group), font);
+        for (std::uint32_t b = 0; b < MenuFontRecord::size; b += 4) write_u32(font + b, 0);
+        write_u16(font + MenuFontRecord::glyph_count, 1);
+        write_u32(font + MenuFontRecord::codes, font_codes);
+        write_u32(font + MenuFontRecord::advances, advances);
+        write_u8(font_codes, 'A');
+        write_u8(advances, 9);
+        write_u32(C::codes, codes);
+        for (std::uint32_t i = 0; i < C::characters; ++i) write_u8(codes + i, 'A');
+        write_float(wheel + C::angle, 4.5f);
+        write_u8(wheel + C::selected, 4);  // no change, so no click
+    }
+    // The chain from the view's root, as far as 8 nodes.
+    std::vector<std::uint32_t> chain() {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t n = read_u32(FrontendScene::view + view_record::root); n != 0 && out.size() < 8;
+             n = read_u32(n + ModelNode::next))
+            out.push_back(n);
+        return out;
+    }
+    // One frame at visibility v in the sub-state: the chain at each drawing
+    // of the view.
+    std::vector<std::vector<std::uint32_t>> frame(std::uint32_t sub_state, float v) {
+        std::vector<std::vector<std::uint32_t>> drawn;
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.entered = [&](std::string_view name) {
+            if (name == "func_80011394") drawn.push_back(chain());
+        };
+        recorder.trace(true);
+        set_stack_arg(0, std::bit_cast<std::uint32_t>(0.0f));  // dt
+        set_stack_arg(1, 0);                                   // no input
+        set_stack_arg(2, sub_state);
+        set_stack_arg(3, 0);
+        call_v0(ovl1_func_800B49E0, {FrontendScene::view, wheel, 0, std::bit_cast<std::uint32_t>(v)});
+        recorder.trace(false);
+        return drawn;
+    }
+};
+
+TEST_F(WheelOverBackgroundTest, InSubStatesThirteenAndFourteenTheSecondModelIsDrawnBetweenNodesBAndA) {
+    run([&] {
+        make_second();
+        make_wheel();
+        const std::uint32_t a = wheel + C::node_a, b = wheel + C::node_b;
+        const std::uint32_t two = part("2"), three = part("3"), zero = part("0"), one = part("1");
+        for (std::uint32_t sub_state : {C::second_background_a, C::second_background_b}) {
+            SCOPED_TRACE(sub_state);
+            write_u32(FrontendScene::view + view_record::root, 0);
+            const auto drawn = frame(sub_state, 0.75f);
+            ASSERT_EQ(drawn.size(), 2u);
+            EXPECT_EQ(drawn[0], (std::vector<std::uint32_t>{b})) << "node B drawn first, alone";
+            EXPECT_EQ(drawn[1], (std::vector<std::uint32_t>{zero, one})) << "then the model's first pass";
+            EXPECT_EQ(chain(), (std::vector<std::uint32_t>{a, two, three})) << "A heads the list";
+            EXPECT_EQ(read_u32(two + ModelNode::previous), a);
+        }
+        // Another sub-state draws nothing: B and then A on the chain.
+        write_u32(FrontendScene::view + view_record::root, 0);
+        EXPECT_TRUE(frame(7, 0.75f).empty());
+        EXPECT_EQ(chain(), (std::vector<std::uint32_t>{a, b}));
     });
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "collision/collision.h"
@@ -17,6 +19,7 @@
 #include "main_menu/main_menu.h"
 #include "math/math.h"
 #include "main_menu/tests/main_menu_fixture.h"
+#include "main_menu/tests/mips/marker_reference_cases.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
@@ -374,6 +377,64 @@ TEST_F(Ranking, TheTitleRoutineIsReachedByAddressAndGivesTheTitleText) {
     }
     EXPECT_EQ(static_cast<std::uint32_t>(translated::support::call_address(rdram, &ctx, 0x800BB484, {200})), 0u)
         << "past the string table";
+}
+
+// A NaN time reaches the sine and the ease: the names' colours and the
+// marker's alpha are the conversion rule's byte for a NaN, 0.
+TEST_F(Ranking, ANaNTimeGivesTheConversionsByte) {
+    frame(0.125f);
+    write_u8(GameProgress::address + GameProgress::menu_visited, 1);
+    write_u8(view + R::phase, R::show);
+    write_u8(view + R::first_row, 0);
+    write_float(view + R::timer, 0.0f);
+    write_u32(FrontendScene::screen_time, 0x7FC00000u);
+    write_u8(sprite + S::alpha, 0x77);
+    press(0);
+    frame(0.0f);
+    for (std::uint32_t r = 0; r < T::rows; ++r)
+        for (std::uint32_t ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(read_u8(element_at(T::name_group, r + 2) + MenuTextElement::red + ch), 0u) << r << " " << ch;
+    EXPECT_EQ(read_u8(sprite + S::alpha), 0u);
+}
+
+// The names' pulse and the latest entry's marker against their C
+// transcription built for the console's processor and run under qemu, the
+// game's sine and ease among them.
+class RankingReference : public aesk_testing::MipsReferenceTest<Ranking> {
+protected:
+    RankingReference() : MipsReferenceTest(QEMU_MIPS, ALPHA_REFERENCE_ELF, "the main menu's alphas") {}
+};
+
+TEST_F(RankingReference, ThePulseAndTheMarkersAlphaAreTheCompilersBytes) {
+    main_menu_test::plant_ease_curve(rdram);
+    const std::pair<std::uint32_t, std::uint32_t> constants[] = {
+        {T::pulse_wave, PULSE_WAVE},         {T::pulse_rows, PULSE_ROWS},     {T::pulse_period, PULSE_PERIOD},
+        {T::pulse_half, PULSE_HALF},         {T::pulse_one, PULSE_ONE},       {T::pulse_floor, PULSE_FLOOR},
+        {T::marker_period, BEAT_PERIOD},     {T::marker_swing, BEAT_SWING},   {T::marker_base, BEAT_BASE},
+        {T::marker_divisor, BEAT_DIVISOR},   {T::show_brightness, SHOW_BRIGHTNESS},
+    };
+    for (const auto& [address, value] : constants) ASSERT_EQ(read_u32(address), value) << std::hex << address;
+    ASSERT_EQ(read_u8(T::pulse_rgb), static_cast<std::uint32_t>(PULSE_RED));
+    ASSERT_EQ(read_u8(T::pulse_rgb + 1), static_cast<std::uint32_t>(PULSE_GREEN));
+    ASSERT_EQ(read_u8(T::pulse_rgb + 2), static_cast<std::uint32_t>(PULSE_BLUE));
+    frame(0.125f);  // the page is built
+    write_u8(GameProgress::address + GameProgress::menu_visited, 1);
+    for (int c = 0; c < RANKING_CASE_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        write_u8(view + R::phase, R::show);
+        write_u8(view + R::first_row, 0);
+        write_float(view + R::timer, 0.0f);
+        write_u32(FrontendScene::screen_time, ranking_cases[c][0]);
+        press(0);
+        frame(0.0f, std::bit_cast<float>(ranking_cases[c][1]));
+        for (std::uint32_t r = 0; r < T::rows; ++r) {
+            const std::uint32_t e = element_at(T::name_group, r + 2);
+            for (std::uint32_t ch = 0; ch < 3; ++ch)
+                EXPECT_EQ(read_u8(e + MenuTextElement::red + ch), ref("pulse" + std::to_string(15 * c + 3 * r + ch)))
+                    << "row " << r << " channel " << ch;
+        }
+        EXPECT_EQ(read_u8(sprite + S::alpha), ref("beat" + std::to_string(c)));
+    }
 }
 
 }  // namespace

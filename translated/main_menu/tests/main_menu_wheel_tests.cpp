@@ -11,16 +11,25 @@
 #include <utility>
 #include <vector>
 
+#include <glm/glm.hpp>
+
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/tests/float_distance.h"
+#include "math/math.h"
 #include "menu_text/menu_text.h"
+#include "main_menu/tests/mips/alpha_reference_cases.h"
+#include "main_menu/tests/mips/wheel_reference_cases.h"
 #include "main_menu/tests/wheel_record_image.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/controller.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
+#include "records/math_constants.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
 
@@ -43,6 +52,17 @@ protected:
     void SetUp() override {
         MenuTextTest::SetUp();
         translated::testing::plant_trig_game_data(rdram);
+        // The sine's series fitted over the quarter turn (the MIPS
+        // reference's) in place of the plain Taylor terms: the game's sine
+        // and cosine are then as good as a float holds them.
+        std::vector<translated::testing::GameDatum> series;
+        for (const auto* k : {&cosine_constants, &sine_constants}) {
+            series.push_back(translated::testing::double_datum(k->p1, SERIES_P1, "the fitted series"));
+            series.push_back(translated::testing::double_datum(k->p2, SERIES_P2, "the fitted series"));
+            series.push_back(translated::testing::double_datum(k->p3, SERIES_P3, "the fitted series"));
+            series.push_back(translated::testing::double_datum(k->p4, SERIES_P4, "the fitted series"));
+        }
+        translated::testing::plant(rdram, series);
         using translated::testing::float_datum;
         translated::testing::plant(
             rdram, {float_datum(C::spacing, spacing, "a full turn"), float_datum(C::divisor, divisor, "29 characters"),
@@ -73,8 +93,7 @@ protected:
     std::uint32_t code(std::uint32_t i) { return read_u8(codes_at + i); }
 
     // Character i's vertices and normal at scale s, from the formulas in double
-    // precision; the SDK's single-precision sine and cosine are good to a few
-    // millionths.
+    // precision, within the float rounding of the angle and the products.
     void expect_placed(std::uint32_t w, std::uint32_t i, double s, double width) {
         SCOPED_TRACE(testing::Message() << "character " << i << " scale " << s);
         const double theta = i * static_cast<double>(spacing) / divisor - phase;
@@ -85,15 +104,15 @@ protected:
             for (std::uint32_t k = 0; k < 2; ++k) {
                 const std::uint32_t v = w + C::vertices + (4 * i + 2 * r + k) * C::vector_size;
                 const double sign = k == 0 ? -1 : 1;
-                EXPECT_NEAR(read_float(v), px + sign * sx * s, 1e-5) << r << k;
-                EXPECT_NEAR(read_float(v + 4), (r + row_offset) * row_scale * s, 1e-5) << r << k;
-                EXPECT_NEAR(read_float(v + 8), pz + sign * sz * s, 1e-5) << r << k;
+                EXPECT_NEAR(read_float(v), px + sign * sx * s, 2e-6) << r << k;
+                EXPECT_NEAR(read_float(v + 4), (r + row_offset) * row_scale * s, 2e-6) << r << k;
+                EXPECT_NEAR(read_float(v + 8), pz + sign * sz * s, 2e-6) << r << k;
             }
         }
         const std::uint32_t n = w + C::normals + i * C::vector_size;
-        EXPECT_NEAR(read_float(n), -px / len, 1e-5);
+        EXPECT_NEAR(read_float(n), -px / len, 1e-6);
         EXPECT_EQ(read_float(n + 4), 0.0f);
-        EXPECT_NEAR(read_float(n + 8), -pz / len, 1e-5);
+        EXPECT_NEAR(read_float(n + 8), -pz / len, 1e-6);
     }
 };
 
@@ -458,6 +477,117 @@ TEST_F(WheelFrameTest, AnIndexPastTheWrapStopsWithOneLine) {
             frame(0.0f, 0.25f);
         },
         ::testing::ExitedWithCode(1), "ovl1_func_800B49E0: a selection beyond the wheel's 29");
+}
+
+}  // namespace
+
+namespace {
+
+using main_menu_test::ulps;
+
+// Node A's matrix with the rotations taking degrees: the uniform scale, the
+// turn about y by the angle and the fade, the tilt about x, then the move;
+// glm composes the game's sines and cosines in single precision.
+TEST_F(WheelFrameTest, TheRingsMatrixIsTheScaleThenTheTurnThenTheTiltAgainstGlm) {
+    std::vector<translated::testing::GameDatum> d;
+    for (const auto& r : apply_rotation_constants) {
+        d.push_back(translated::testing::float_datum(r.degrees_to_radians, static_cast<float>(M_PI / 180), "degrees"));
+        d.push_back(translated::testing::float_datum(r.diagonal_one, 1.0f, "the rotation's one on its axis"));
+    }
+    translated::testing::plant(rdram, d);
+    const auto game = [&](GeneratedFunction* fn, float x) {
+        mips::set_fpr_s(&ctx, 12, x);
+        call(fn);
+        return mips::fpr_s(&ctx, 0);
+    };
+    const float d2r = static_cast<float>(M_PI / 180);
+    struct Case {
+        float angle, tilt, v;
+    };
+    for (const Case c : {Case{2.5f, -14.0f, 0.5f}, Case{17.25f, -2.7f, 1.0f}, Case{28.5f, 33.0f, 0.125f}}) {
+        SCOPED_TRACE(c.angle);
+        set(0.0f, c.angle);
+        write_float(wheel + C::tilt, c.tilt);
+        write_float(wheel + C::height, 0.14f);
+        write_u32(view_at, 0);
+        frame(c.v, 0.0f);
+        const float ay = (c.angle + (1.0f - c.v) * 3.0f) * d2r, ax = c.tilt * d2r;
+        const float sy = game(func_8002B2E0, ay), cy = game(func_80025000, ay);
+        const float sx = game(func_8002B2E0, ax), cx = game(func_80025000, ax);
+        // glm is column-major: G[column][row].
+        glm::mat3 rx(1.0f), ry(1.0f), scale(2.0f);
+        rx[1][1] = cx, rx[2][1] = -sx, rx[1][2] = sx, rx[2][2] = cx;
+        ry[0][0] = cy, ry[2][0] = sy, ry[0][2] = -sy, ry[2][2] = cy;
+        const glm::mat3 g = rx * ry * scale;
+        const std::uint32_t m = wheel + C::node_a + ModelNode::matrix;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_LE(ulps(read_float(m + 4 * (3 * i + j)), g[j][i]), 2.0f) << "row " << i << " column " << j;
+        EXPECT_EQ(read_float(m + mtx43::translation(0)), 0.0f);
+        EXPECT_EQ(read_float(m + mtx43::translation(1)), 0.14f);
+        EXPECT_EQ(read_float(m + mtx43::translation(2)), -10.0f - 4.0f * (1.0f - c.v));
+    }
+}
+
+// The coasting's double-precision steps and the light's sine terms against
+// their C transcription built for the console's processor and run under
+// qemu.
+class WheelReference : public aesk_testing::MipsReferenceTest<WheelFrameTest> {
+protected:
+    WheelReference() : MipsReferenceTest(QEMU_MIPS, ALPHA_REFERENCE_ELF, "the main menu's alphas") {}
+};
+
+TEST_F(WheelReference, CoastingIsTheCompilersBits) {
+    using translated::testing::double_datum;
+    using translated::testing::float_datum;
+    const auto bits = [](std::uint32_t u) { return std::bit_cast<float>(u); };
+    translated::testing::plant(
+        rdram, {double_datum(C::back_drag, COAST_BACK_DRAG, "the reference's"),
+                double_datum(C::back_drag_divisor, COAST_BACK_DIVISOR, "the reference's"),
+                float_datum(C::back_least, bits(COAST_BACK_LEAST), "the reference's"),
+                double_datum(C::ahead_drag, COAST_AHEAD_DRAG, "the reference's"),
+                double_datum(C::ahead_drag_divisor, COAST_AHEAD_DIVISOR, "the reference's"),
+                float_datum(C::ahead_least, bits(COAST_AHEAD_LEAST), "the reference's"),
+                float_datum(C::step, bits(COAST_STEP), "the reference's"),
+                float_datum(C::step_offset, bits(COAST_STEP_OFFSET), "the reference's"),
+                double_datum(C::snap_speed, COAST_SNAP_SPEED, "the reference's"),
+                float_datum(C::snap_below, bits(COAST_SNAP_BELOW), "the reference's"),
+                float_datum(C::snap_above, bits(COAST_SNAP_ABOVE), "the reference's"),
+                float_datum(C::wrap_add, bits(COAST_TURN), "the reference's"),
+                float_datum(C::turn, bits(COAST_TURN), "the reference's")});
+    for (int c = 0; c < COAST_CASE_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        write_u32(wheel + C::speed, coast_cases[c][0]);
+        write_u32(wheel + C::angle, coast_cases[c][1]);
+        frame(0.0f, bits(coast_cases[c][2]));
+        EXPECT_EQ(read_u32(wheel + C::speed), ref("coast_speed" + std::to_string(c)));
+        EXPECT_EQ(read_u32(wheel + C::angle), ref("coast_angle" + std::to_string(c)));
+    }
+}
+
+TEST_F(WheelReference, TheLightsSineTermsAreTheCompilersBits) {
+    using translated::testing::float_datum;
+    const auto f = [](std::uint32_t address, std::uint32_t value) {
+        return float_datum(address, std::bit_cast<float>(value), "the reference's");
+    };
+    translated::testing::plant(rdram, {f(C::time_divisor, LIGHT_TIME_DIVISOR), f(C::light_rate, LIGHT_RATE),
+                                       f(C::red_swing, LIGHT_RED_SWING), f(C::green_swing, LIGHT_GREEN_SWING),
+                                       f(C::blue_swing, LIGHT_BLUE_SWING), f(C::colour_base, LIGHT_COLOUR_BASE),
+                                       f(C::range_rate, LIGHT_RANGE_RATE), f(C::range_swing, LIGHT_RANGE_SWING),
+                                       f(C::range_base, LIGHT_RANGE_BASE)});
+    const std::uint32_t light = C::light;
+    for (int c = 0; c < LIGHT_CASE_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        write_u32(FrontendScene::screen_time, light_cases[c]);
+        set(0.0f, 4.5f);
+        write_u32(view_at, 0);
+        frame(1.0f, 0.0f);
+        const std::string n = std::to_string(c);
+        EXPECT_EQ(read_u32(light + SceneLight::colour), ref("light_red" + n));
+        EXPECT_EQ(read_u32(light + SceneLight::colour + 4), ref("light_green" + n));
+        EXPECT_EQ(read_u32(light + SceneLight::colour + 8), ref("light_blue" + n));
+        EXPECT_EQ(read_u32(light + SceneLight::range_switch), ref("light_range" + n));
+    }
 }
 
 }  // namespace

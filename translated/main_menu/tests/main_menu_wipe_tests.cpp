@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "main_menu/tests/edge_mesh_image.h"
+#include "main_menu/tests/edge_rebuild_expected.h"
 #include "main_menu/tests/main_menu_fixture.h"
 #include "records/main_menu.h"
 #include "records/model_mesh.h"
@@ -244,88 +246,48 @@ TEST_F(PictureWipeTest, TheEdgeMeshAtCreationIsTheTablesImage) {
     EXPECT_EQ(read_u32(edge + E::group + PrimitiveGroup::first), edge + E::quads);
 }
 
-// What the rebuild must give for one quad, from the formulas in double
-// precision: left and right x, s and alpha of both edges.
-struct EdgeQuad {
-    double left, right;
-    std::uint32_t s_left, s_right, a_left, a_right, column;
-};
-
-std::vector<EdgeQuad> expected_row(double p, std::uint32_t direction) {
-    const double w = width, h = height;
-    double x;
-    std::int64_t base, d;
-    if (direction == 1) {
-        x = w * left_scale - p;
-        base = static_cast<std::int64_t>(width) - static_cast<std::int64_t>(std::trunc(p));
-        d = -1;
-    } else {
-        x = -right_scale * w + p - right_offset;
-        base = static_cast<std::int64_t>(std::trunc(p)) - 1;
-        d = 1;
-    }
-    (void)h;
-    const double e = x < 0 ? x : x + row;
-    const double xe = std::trunc(e);
-    const double g = x - xe + row;
-    auto column = [&](std::int64_t c) { return c < 0 || c >= static_cast<std::int64_t>(width) ? width - 1 : static_cast<std::uint32_t>(c); };
-    std::vector<EdgeQuad> q(3);
-    if (direction == 1) {
-        const auto hh = static_cast<std::uint32_t>(coordinate_scale * (row - g));
-        const auto a = static_cast<std::uint32_t>(alpha_scale * (row - g)) & 0xFF;
-        q[0] = {xe, x + 1, 0, 4096 - hh, a, 255, column(base)};
-        q[1] = {x, xe, 4096 - hh, 4096, 0, a, column(base + d)};
-        q[2] = {x + row, xe + 1, 4096 - hh, 4096, 255, 255, column(base)};
-    } else {
-        const auto l = static_cast<std::uint32_t>(coordinate_scale * g);
-        const auto a = static_cast<std::uint32_t>(alpha_scale * g) & 0xFF;
-        q[0] = {x, xe, l, 4096, 255, a, column(base)};
-        q[1] = {xe, x + 1, 0, l, a, 0, column(base + d)};
-        q[2] = {xe - 1, x + 1 - row, 0, l, 255, 255, column(base)};
-    }
-    return q;
-}
-
+// The rebuild against what Python computes from the formulas in double
+// precision with the planted constants: the three parts of a row, every
+// row alike but for its y.
 TEST_F(PictureWipeTest, TheEdgeRebuildPlacesThreeQuadsARowWithTheIncomingBoundaryTexel) {
     const std::uint32_t layout = E::quad_layout;
-    for (std::uint32_t direction : {0u, 1u}) {
-        for (float p : {0.0f, 2.25f, 5.5f, static_cast<float>(width) + 2.0f}) {
-            SCOPED_TRACE(testing::Message() << "direction " << direction << " position " << p);
-            const std::uint32_t wipe = make_wipe(direction);
-            write_float(wipe + W::position, p);
-            call_v0(ovl1_func_800B3518, {wipe});
-            const std::uint32_t edge = read_u32(wipe + W::edge_mesh);
-            const std::uint32_t n = 3 * height;
-            EXPECT_EQ(read_u16(edge + E::quads_in_use), n);
-            EXPECT_EQ(read_u32(edge + E::mesh + ModelMesh::vertex_count), 4 * n);
-            EXPECT_EQ(read_u32(edge + E::group + PrimitiveGroup::count), n);
-            const std::vector<EdgeQuad> want = expected_row(p, direction);
-            const double y0 = -(direction == 1 ? left_scale : right_scale) * height;
-            for (std::uint32_t j = 0; j < n; ++j) {
-                SCOPED_TRACE(j);
-                const std::uint32_t r = j / 3;
-                const EdgeQuad& w = want[j % 3];
-                const std::uint32_t q = edge + E::quads + j * E::quad_size;
-                EXPECT_EQ(read_u32(q + MeshPrimitive::material), (0x5000u + r * width + w.column) << 16);
-                const std::uint32_t st = q + MeshPrimitive::coordinate_list(layout), rgba = q + MeshPrimitive::colour_list(layout);
-                // Slots: top-left, top-right, bottom-right, bottom-left.
-                EXPECT_EQ(read_u16(st + 0), w.s_left);
-                EXPECT_EQ(read_u16(st + 4), w.s_right);
-                EXPECT_EQ(read_u16(st + 8), w.s_right);
-                EXPECT_EQ(read_u16(st + 12), w.s_left);
-                EXPECT_EQ(read_u8(rgba + 3), w.a_left);
-                EXPECT_EQ(read_u8(rgba + 7), w.a_right);
-                EXPECT_EQ(read_u8(rgba + 11), w.a_right);
-                EXPECT_EQ(read_u8(rgba + 15), w.a_left);
-                EXPECT_EQ(read_u8(rgba + 4), corner_colour[0]);  // the rest of the colour kept
-                const std::uint32_t v = edge + E::vertices + 4 * j * E::vertex_size;
-                const double y = y0 + r * row;
-                const double corners[4][2] = {{w.left, y}, {w.right, y}, {w.left, y + 1}, {w.right, y + 1}};
-                for (std::uint32_t k = 0; k < 4; ++k) {
-                    EXPECT_NEAR(read_float(v + k * E::vertex_size), corners[k][0], 1e-5) << "vertex " << k;
-                    EXPECT_NEAR(read_float(v + k * E::vertex_size + 4), corners[k][1], 1e-5) << "vertex " << k;
-                    EXPECT_EQ(read_float(v + k * E::vertex_size + 8), 0.0f);
-                }
+    for (std::size_t c = 0; c < std::size(edge_rebuild_expected); c += 3) {
+        const std::uint32_t direction = edge_rebuild_expected[c].direction;
+        const float p = edge_rebuild_expected[c].position;
+        SCOPED_TRACE(testing::Message() << "direction " << direction << " position " << p);
+        const std::uint32_t wipe = make_wipe(direction);
+        write_float(wipe + W::position, p);
+        call_v0(ovl1_func_800B3518, {wipe});
+        const std::uint32_t edge = read_u32(wipe + W::edge_mesh);
+        const std::uint32_t n = 3 * height;
+        EXPECT_EQ(read_u16(edge + E::quads_in_use), n);
+        EXPECT_EQ(read_u32(edge + E::mesh + ModelMesh::vertex_count), 4 * n);
+        EXPECT_EQ(read_u32(edge + E::group + PrimitiveGroup::count), n);
+        for (std::uint32_t j = 0; j < n; ++j) {
+            SCOPED_TRACE(j);
+            const std::uint32_t r = j / 3;
+            const EdgeRebuildExpected& w = edge_rebuild_expected[c + j % 3];
+            ASSERT_EQ(w.part, j % 3);
+            const std::uint32_t q = edge + E::quads + j * E::quad_size;
+            EXPECT_EQ(read_u32(q + MeshPrimitive::material), (0x5000u + r * width + w.column) << 16);
+            const std::uint32_t st = q + MeshPrimitive::coordinate_list(layout), rgba = q + MeshPrimitive::colour_list(layout);
+            // Slots: top-left, top-right, bottom-right, bottom-left.
+            EXPECT_EQ(read_u16(st + 0), w.s_left);
+            EXPECT_EQ(read_u16(st + 4), w.s_right);
+            EXPECT_EQ(read_u16(st + 8), w.s_right);
+            EXPECT_EQ(read_u16(st + 12), w.s_left);
+            EXPECT_EQ(read_u8(rgba + 3), w.a_left);
+            EXPECT_EQ(read_u8(rgba + 7), w.a_right);
+            EXPECT_EQ(read_u8(rgba + 11), w.a_right);
+            EXPECT_EQ(read_u8(rgba + 15), w.a_left);
+            EXPECT_EQ(read_u8(rgba + 4), corner_colour[0]);  // the rest of the colour kept
+            const std::uint32_t v = edge + E::vertices + 4 * j * E::vertex_size;
+            const double y = w.top + r * row;
+            const double corners[4][2] = {{w.left, y}, {w.right, y}, {w.left, y + 1}, {w.right, y + 1}};
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                EXPECT_NEAR(read_float(v + k * E::vertex_size), corners[k][0], 1e-5) << "vertex " << k;
+                EXPECT_NEAR(read_float(v + k * E::vertex_size + 4), corners[k][1], 1e-5) << "vertex " << k;
+                EXPECT_EQ(read_float(v + k * E::vertex_size + 8), 0.0f);
             }
         }
     }

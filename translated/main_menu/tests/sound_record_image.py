@@ -5,6 +5,8 @@ whose every byte starts as pre_fill(i), so that the bytes the set-up leaves
 alone show."""
 import struct
 
+import record_image_header
+
 
 def pre_fill(i):
     return 0xA5 ^ i
@@ -21,14 +23,7 @@ def image():
 
 
 def main():
-    rows = []
-    data = image()
-    for start in range(0, len(data), 16):
-        rows.append("    " + " ".join(f"0x{b:02X}," for b in data[start:start + 16]))
-    with open("sound_record_image.h", "w") as out:
-        out.write("// Written by sound_record_image.py.\n#pragma once\n#include <cstdint>\n")
-        out.write(f"inline constexpr std::uint8_t sound_record_image[{len(data)}] = {{\n")
-        out.write("\n".join(rows) + "\n};\n")
+    record_image_header.write("sound_record_image", image())
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@ quad's glyph word is 0: the test adds the record's address and clears the
 glyph words it checked against the font."""
 import struct
 
+import record_image_header
+
 FRONT_TOP, FRONT_BOTTOM, BACK = bytes([1, 2, 3, 4]), bytes([5, 6, 7, 8]), bytes([9, 10, 11, 12])
 POINTERS = [0x10, 0x5C, 0xB8, 0xBC, 0xC0, 0x114, 0x118, 0x11C, 0x158, 0x168]
 SIZE = 0xE20
@@ -40,13 +42,8 @@ def image():
 
 
 def main():
-    data = image()
-    rows = ["    " + " ".join(f"0x{b:02X}," for b in data[s:s + 16]) for s in range(0, len(data), 16)]
-    with open("wheel_record_image.h", "w") as out:
-        out.write("// Written by wheel_record_image.py.\n#pragma once\n#include <cstdint>\n")
-        out.write("inline constexpr std::uint32_t wheel_record_pointers[] = {" + ", ".join(f"0x{p:X}" for p in POINTERS) + "};\n")
-        out.write(f"inline constexpr std::uint8_t wheel_record_image[{len(data)}] = {{\n")
-        out.write("\n".join(rows) + "\n};\n")
+    record_image_header.write("wheel_record_image", image(),
+                              [record_image_header.word_list("wheel_record_pointers", POINTERS)])
 
 
 if __name__ == "__main__":

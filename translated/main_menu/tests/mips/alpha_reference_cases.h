@@ -4,6 +4,13 @@
 #ifndef MAIN_MENU_ALPHA_REFERENCE_CASES_H
 #define MAIN_MENU_ALPHA_REFERENCE_CASES_H
 
+/* The sine's series the tests plant for the game's sine and cosine (fitted
+ * over the quarter turn), the reference's too. */
+#define SERIES_P1 (-0.16666657318030556)
+#define SERIES_P2 0.008333021870152856
+#define SERIES_P3 (-0.00019806901587969688)
+#define SERIES_P4 2.600613712191902e-06
+
 /* An alpha: the image's multiplier, the fade. Products stay below 2^32. */
 #define ALPHA_CASE_COUNT 8
 static const unsigned int alpha_cases[ALPHA_CASE_COUNT][2] = {
