@@ -21,7 +21,7 @@ namespace translated::mission_kinds {
 struct KindObject {
     using S = records::ObjectStateRecord;
     using G = records::CameraGlobals;
-    std::uint32_t i;
+    std::uint32_t i, gate_index;
     mips::gpr block, s, gate;
 
     KindObject(std::uint8_t* rdram, const char* routine, mips::gpr d, std::uint32_t block_size)
@@ -29,9 +29,9 @@ struct KindObject {
         i = mips::lo32(mips::lw(rdram, block));  // every kind's block starts with the object index
         if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
         s = mips::addr(S::at(i) + S::start_block);
-        const std::uint32_t j = mips::lo32(mips::lw(rdram, s + S::in_state(S::object_index)));
-        if (j >= S::count) support::stop(routine, "gating object outside the object state table", j);
-        gate = mips::addr(S::at(j) + S::start_block);
+        gate_index = mips::lo32(mips::lw(rdram, s + S::in_state(S::object_index)));
+        if (gate_index >= S::count) support::stop(routine, "gating object outside the object state table", gate_index);
+        gate = mips::addr(S::at(gate_index) + S::start_block);
     }
     bool active(std::uint8_t* rdram) const {
         return (mips::lhu(rdram, gate + S::in_state(S::camera_flags)) & records::KindFrameConstants::active_flag) != 0;
@@ -44,6 +44,10 @@ struct KindObject {
     float f(std::uint8_t* rdram, std::uint32_t at) const { return support::load_float(rdram, s + S::in_state(at)); }
     void set(std::uint8_t* rdram, std::uint32_t at, float v) const { support::store_float(rdram, s + S::in_state(at), v); }
 };
+
+// Whether player view's current camera is the cockpit view, where the
+// craft's muzzles sit at offsets of their own.
+bool cockpit_view(std::uint8_t* rdram, const char* routine, std::uint32_t view);
 
 // The node's local matrix from its rest record; turns(m) applies the kind's
 // rotations after the rest rotation. A part the model lacks (node or rest 0,

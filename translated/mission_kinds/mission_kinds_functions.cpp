@@ -25,6 +25,8 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800A8C18, section_overlay0, 0x800A8C18, 0},
     {ovl0_func_800A8C50, section_overlay0, 0x800A8C50, 0},
     {ovl0_func_800A8E50, section_overlay0, 0x800A8E50, 0},
+    {ovl0_func_800A90CC, section_overlay0, 0x800A90CC, 0},
+    {ovl0_func_800A947C, section_overlay0, 0x800A947C, 0},
     {ovl0_func_800A9B08, section_overlay0, 0x800A9B08, 0},
     {ovl0_func_800A9F34, section_overlay0, 0x800A9F34, 0},
     {ovl0_func_800AB5C8, section_overlay0, 0x800AB5C8, 0},

@@ -1,6 +1,8 @@
 // The class-1 kind's set-up: its constants, energy and cleared state, the
 // turret's block, and its turret node found by name (or, when the model has
-// none, left unposed with one line); its update's throttle.
+// none, left unposed with one line); its update's throttle; its step's
+// gates, refire timer, fire-mode toggle and the view model's hold on a
+// secondary launch in the cockpit view.
 #include "mission_kinds/tests/kinds_fixture.h"
 
 #include <algorithm>
@@ -11,7 +13,9 @@
 #include "records/game_progress.h"
 #include "records/camera.h"
 #include "records/craft_effect_set.h"
+#include "records/mission_core.h"
 #include "records/mission_flight.h"
+#include "records/mission_player_weapons.h"
 
 namespace {
 
@@ -170,6 +174,124 @@ TEST_F(Kind1Update, WithoutPlayerControlTheThrottleIsLeftAlone) {
     EXPECT_EQ(read_float(record + R::target_speed), 1.0f);
     EXPECT_EQ(read_float(record + R::speed), 7.0f);
     EXPECT_TRUE(requests().empty());
+}
+
+// The step with no target for the turret and secondary channel 0 armed
+// for one single launch; the launch word names no weapon, so the launch
+// itself does nothing.
+class Kind1Step : public Kind1Test {
+protected:
+    using G = CameraGlobals;
+    using W = WeaponAimRecord;
+    static constexpr std::uint32_t dt_bits = 0x3D088889;  // 1/30
+    static constexpr float dt = 1.0f / 30.0f, hold = 0.625f, untouched = -3.0f;
+    static constexpr std::uint32_t fire = 0x8000, toggle = 0x4000, channel = 0x0010;
+    std::uint32_t camera = 0, view_block = 0;
+
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        Kind1Test::add_stand_ins(s);
+        s.add({"advance", mode_request_advance_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+    }
+    void SetUp() override {
+        Kind1Test::SetUp();
+        if (HasFatalFailure()) return;
+        set_up(1);
+        write_u16(AimTargetGroups::address, AimTargetGroups::end_mark);
+        write_u16(G::camera_button_bindings + G::fire_mask, fire);
+        write_u16(G::camera_button_bindings + G::fire_mode_mask, toggle);
+        write_u16(G::camera_button_bindings + G::channel_zero_mask, channel);
+        write_u16(G::player_buttons_table, 0);
+        write_float(K1::cockpit_launch_hold, hold);
+        write_u32(record + R::launch_channel, W::mode_idle);
+        write_u8(W::at(0) + W::mode, W::mode_single);
+        write_u8(W::at(0) + W::state, 0);
+        write_u8(W::at(0) + W::uses, W::uses_unlimited);
+        camera = read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera);
+        write_u16(camera + CameraRecord::mode, CameraRecord::mode_cockpit);
+        write_u16(record + R::craft_task, none);
+    }
+    void step() {
+        stand_ins.clear();
+        set_args({block, dt_bits});
+        call_game(ovl0_func_800A947C);
+    }
+    // A live task whose data block stands for the view model's.
+    std::uint32_t view_model_task() {
+        const std::uint32_t h = create(5, 2);
+        view_block = read_u32(record_of(h) + GameTaskRecord::data);
+        write_float(view_block + ViewModelBlock::countdown, untouched);
+        keep_heap_use();
+        return h;
+    }
+    std::vector<std::string> calls() const { return stand_ins.trace(2); }
+};
+
+TEST_F(Kind1Step, WithoutPlayerControlOnlyTheTurretAndTheEngineSoundRun) {
+    write_u16(record + R::camera_flags, 0);
+    write_u16(G::player_buttons_table, fire | toggle | channel);
+    write_float(record + R::refire_timer, 0.5f);
+    write_u32(record + R::fire_mode, 1);
+    write_u16(block + Kind1Block::target, 0);
+    write_float(block + Kind1Block::yaw, 4.0f);
+    write_float(K1::yaw_fall, 30.0f);
+    write_u16(record + R::craft_task, static_cast<std::uint16_t>(view_model_task()));
+    step();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"advance(0x0, 0x3D088889)"}));
+    EXPECT_EQ(read_float(record + R::refire_timer), 0.5f);
+    EXPECT_EQ(read_u32(record + R::fire_mode), 1u);
+    EXPECT_EQ(read_u8(W::at(0) + W::state), 0u) << "no channel ran";
+    EXPECT_EQ(read_float(view_block + ViewModelBlock::countdown), untouched);
+    EXPECT_EQ(read_float(block + Kind1Block::yaw), 3.0f) << "the turret turns back toward no target";
+}
+
+TEST_F(Kind1Step, ARunningRefireTimerLetsTheToggleFlipTheModeEveryHeldFrame) {
+    write_u16(G::player_buttons_table, fire | toggle);
+    write_u16(record + R::gun_alternation, 3);
+    float timer = 5.0f;
+    write_float(record + R::refire_timer, timer);
+    for (std::uint32_t frame = 1; frame <= 4; ++frame) {
+        step();
+        timer = timer - dt;
+        EXPECT_EQ(read_float(record + R::refire_timer), timer) << frame;
+        EXPECT_EQ(read_u32(record + R::fire_mode), frame % 2) << frame;
+        EXPECT_EQ(read_u16(record + R::gun_alternation), 0u) << frame;
+        EXPECT_EQ(calls(), (std::vector<std::string>{"advance(0x0, 0x3D088889)"})) << frame;
+    }
+}
+
+TEST_F(Kind1Step, AChannelZeroLaunchInTheCockpitHoldsTheViewModelBack) {
+    write_u16(record + R::craft_task, static_cast<std::uint16_t>(view_model_task()));
+    write_u16(G::player_buttons_table, channel);
+    step();
+    EXPECT_EQ(read_u8(W::at(0) + W::state), 1u) << "the channel launched";
+    EXPECT_EQ(read_float(view_block + ViewModelBlock::countdown), hold);
+
+    // Outside the cockpit view the view model is not drawn: nothing held.
+    write_float(view_block + ViewModelBlock::countdown, untouched);
+    write_u8(W::at(0) + W::state, 0);
+    write_u16(camera + CameraRecord::mode, 0);
+    step();
+    EXPECT_EQ(read_u8(W::at(0) + W::state), 1u);
+    EXPECT_EQ(read_float(view_block + ViewModelBlock::countdown), untouched);
+}
+
+// The craft's view model task handle as the step may find it: never made,
+// ended (its slot free again), or past the slot table. Each launch runs,
+// and nothing is read or written through the handle.
+TEST_F(Kind1Step, AViewModelHandleNamingNoLiveTaskIsLeftAlone) {
+    const std::uint32_t ended = view_model_task();
+    end(ended);
+    // The ended task's block stays in its page for the test to read.
+    ASSERT_EQ(record_of(ended), 0u);
+    for (std::uint32_t handle : {std::uint32_t{none}, ended, GameTaskSlotTable::slot_count + 5}) {
+        write_u16(record + R::craft_task, static_cast<std::uint16_t>(handle));
+        write_u8(W::at(0) + W::state, 0);
+        write_u16(G::player_buttons_table, channel);
+        step();
+        EXPECT_EQ(read_u8(W::at(0) + W::state), 1u) << "handle " << handle;
+        EXPECT_EQ(read_float(view_block + ViewModelBlock::countdown), untouched) << "handle " << handle;
+        EXPECT_EQ(calls(), (std::vector<std::string>{"advance(0x0, 0x3D088889)"})) << "handle " << handle;
+    }
 }
 
 }  // namespace
