@@ -2,11 +2,18 @@
 // turret's block, and its turret node found by name (or, when the model has
 // none, left unposed with one line); its update's throttle; its step's
 // gates, refire timer, fire-mode toggle and the view model's hold on a
-// secondary launch in the cockpit view.
+// secondary launch in the cockpit view; the turret's aim against GLM and
+// its return without a target.
 #include "mission_kinds/tests/kinds_fixture.h"
+#include "mission_kinds/tests/kind_geometry.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "mission_kinds/mission_kinds.h"
 #include "records/assets.h"
@@ -291,6 +298,146 @@ TEST_F(Kind1Step, AViewModelHandleNamingNoLiveTaskIsLeftAlone) {
         EXPECT_EQ(read_u8(W::at(0) + W::state), 1u) << "handle " << handle;
         EXPECT_EQ(read_float(view_block + ViewModelBlock::countdown), untouched) << "handle " << handle;
         EXPECT_EQ(calls(), (std::vector<std::string>{"advance(0x0, 0x3D088889)"})) << "handle " << handle;
+    }
+}
+
+// The turret over one candidate group: the object's frame, the turret's
+// muzzle a named point on the hull (whose part matrix is the identity), the
+// angles in degrees.
+class Kind1Turret : public Kind1Test {
+protected:
+    static constexpr std::uint32_t points = scratch_start + 0x4000;
+    static constexpr std::uint32_t dt_bits = 0x3D088889;  // 1/30
+    static constexpr float dt = 1.0f / 30.0f, pitch_limit = 40.0f;
+    static constexpr std::uint32_t hull = 1, group = 3;
+    static constexpr std::uint32_t S_ = S;
+    const glm::dvec3 muzzle{0.0, 0.5, 0.25}, reference_axis{1.0, 0.0, 0.0};
+
+    void SetUp() override {
+        Kind1Test::SetUp();
+        if (HasFatalFailure()) return;
+        plant_geometry_game_data(rdram);
+        for (std::uint32_t p = 0; p < part_count; ++p) write_u32(rest + ModelTreeNode::size * p + ModelTreeNode::transform_flags, 0);
+        set_up(1);
+        candidate_blocks = scratch_start + 0x5000;
+        for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) write_u16(ObjectListHeads::at(g), none);
+        groups({group});
+        write_float(AimTargetGroups::near_scale, 0.5f);
+        write_float(AimTargetGroups::far_scale, 4.0f);
+        write_float(AimTargetGroups::score_base, 1.0f);
+        write_float(AimTargetGroups::score_weight, 2.0f);
+        write_float(K1::turret_cosine, 0.0f);
+        write_float(K1::turret_shot_speed, 1.0f);
+        write_float(K1::angle_scale, static_cast<float>(180.0 / M_PI));
+        write_float(K1::pitch_limit, pitch_limit);
+        write_float(K1::yaw_rise, 60.0f);
+        write_float(K1::yaw_fall, 30.0f);
+        put(K1::yaw_reference, {1, 0, 0});
+        write_cstring(K1::turret_muzzle_name, "tmz");
+        // The hull part: the identity, no parent; the muzzle point on it.
+        const std::uint32_t part = instance + ModelInstance::part(hull);
+        for (int e = 0; e < 12; ++e) write_float(part + ModelNode::matrix + 4 * e, e == 0 || e == 4 || e == 8 ? 1.0f : 0.0f);
+        write_u32(part + ModelNode::parent, 0);
+        write_u32(model + ModelRecord::named_points, points);
+        write_cstring(points + NamedPointEntry::name, "tmz");
+        write_u8(points + NamedPointEntry::part, hull);
+        write_u8(points + NamedPointEntry::count, 1);
+        const std::uint32_t v = points + NamedPointEntry::variant(0);
+        put(v + OrientationFrame::position, {0.0f, 0.5f, 0.25f});
+        put(v + OrientationFrame::forward, {0, 0, 1});
+        put(v + OrientationFrame::up, {0, 1, 0});
+        write_u8(points + NamedPointEntry::size(1), 0);
+        const std::uint32_t camera = read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera);
+        write_u16(camera + CameraRecord::mode, 0);
+        frame({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+    }
+    void frame(V p, V f, V u) {
+        put(record + R::position, p);
+        put(record + R::forward, f);
+        put(record + R::up, u);
+    }
+    void turret() {
+        keep_heap_use();  // the candidates' task pages
+        set_args({S_, block, dt_bits});
+        call_game(ovl0_func_800A90CC);
+    }
+    std::array<float, 12> turret_matrix() const {
+        std::array<float, 12> m;
+        const std::uint32_t at = read_u32(block + Kind1Block::turret_node) + ModelNode::matrix;
+        for (int i = 0; i < 12; ++i) m[i] = read_float(at + 4 * i);
+        return m;
+    }
+    static glm::dmat4 turns(double pitch, double yaw) {
+        const glm::dmat4 one(1.0);
+        return glm::rotate(one, glm::radians(yaw), {0, 1, 0}) * glm::rotate(one, glm::radians(pitch), {1, 0, 0});
+    }
+};
+
+struct Aimed {
+    V position, forward, up, target;
+};
+
+TEST_F(Kind1Turret, TheYawGoalAndPitchFollowTheTargetInTheObjectsAxes) {
+    write_float(K1::yaw_rise, 1.0e6f);
+    write_float(K1::yaw_fall, 1.0e6f);
+    const float c30 = static_cast<float>(std::cos(M_PI / 6)), s30 = 0.5f;
+    const Aimed cases[] = {
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {3, -2, 10}},        // ahead, right and below
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {-4, -1, 9}},        // to the left
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 3, 10}},         // above: no pitch
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0.5f, -12, 2}},     // steep below: the pitch limit
+        {{2, 1, 3}, {s30, 0, c30}, {0, 1, 0}, {6, -1, 12}},    // a turned object away from the origin
+        {{-1, 4, 2}, {0, 0, 1}, {0, c30, -s30}, {1, 1, 11}},   // a pitched object
+    };
+    for (const Aimed& c : cases) {
+        SCOPED_TRACE(testing::Message() << "target " << c.target.x << ", " << c.target.y << ", " << c.target.z);
+        write_u16(ObjectListHeads::at(group), none);
+        frame(c.position, c.forward, c.up);
+        const std::uint32_t h = candidate(group, c.target);
+        write_float(block + Kind1Block::yaw, 0.0f);
+        turret();
+        ASSERT_EQ(read_u16(block + Kind1Block::target), h);
+
+        // The reference: both points in the object's axes, from the muzzle.
+        const glm::dvec3 f(c.forward.x, c.forward.y, c.forward.z), u(c.up.x, c.up.y, c.up.z);
+        const glm::dmat4 M(glm::dvec4(glm::cross(u, f), 0), glm::dvec4(u, 0), glm::dvec4(f, 0),
+                           glm::dvec4(c.position.x, c.position.y, c.position.z, 1));
+        const glm::dvec3 local = glm::dvec3(glm::inverse(M) * glm::dvec4(c.target.x, c.target.y, c.target.z, 1));
+        const glm::dvec3 from = glm::dvec3(glm::inverse(M) * glm::dvec4(muzzle, 1));
+        const glm::dvec3 v = glm::normalize(local - from);
+        const glm::dvec3 level(v.x, 0, v.z);
+        const double yaw = glm::degrees(std::asin(glm::dot(glm::normalize(level), reference_axis)));
+        const double pitch = v.y < 0 ? std::min(glm::degrees(std::acos(glm::length(level))), double{pitch_limit}) : 0.0;
+        EXPECT_NEAR(read_float(block + Kind1Block::yaw_goal), yaw, 2e-3);
+        EXPECT_NEAR(read_float(block + Kind1Block::yaw), yaw, 2e-3);
+        const std::array<double, 12> want = game_layout(turns(pitch, yaw));
+        const std::array<float, 12> got = turret_matrix();
+        for (int i = 0; i < 12; ++i) EXPECT_NEAR(got[i], want[i], 1e-4) << "m[" << i << "]";
+    }
+}
+
+TEST_F(Kind1Turret, WithoutATargetTheYawReturnsAtItsRatesAndThePitchIsNone) {
+    struct Case {
+        float yaw, want;
+    };
+    const Case cases[] = {
+        {5.0f, 5.0f - dt * 30.0f},   // down at the fall rate
+        {0.5f, 0.0f},                // not past the goal
+        {-5.0f, -5.0f + dt * 60.0f}, // up at the rise rate
+        {-0.5f, 0.0f},
+        {0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        write_u16(block + Kind1Block::target, 7);
+        write_float(block + Kind1Block::yaw_goal, 9.0f);
+        write_float(block + Kind1Block::yaw, c.yaw);
+        turret();
+        EXPECT_EQ(read_float(block + Kind1Block::yaw), c.want) << "yaw " << c.yaw;
+        EXPECT_EQ(read_u32(block + Kind1Block::yaw_goal), 0u) << "yaw " << c.yaw;
+        EXPECT_EQ(read_u16(block + Kind1Block::target), 7u) << "the held target stays for the next search";
+        const std::array<double, 12> want = game_layout(turns(0.0, c.want));
+        const std::array<float, 12> got = turret_matrix();
+        for (int i = 0; i < 12; ++i) EXPECT_NEAR(got[i], want[i], 1e-5) << "yaw " << c.yaw << " m[" << i << "]";
     }
 }
 

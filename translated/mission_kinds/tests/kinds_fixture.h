@@ -40,6 +40,10 @@ inline std::ostream& operator<<(std::ostream& o, const Spoken& s) {
     return o << "{" << s.clip << ", level " << s.level << ", flags " << s.flags << "}";
 }
 
+struct V {
+    float x, y, z;
+};
+
 class KindTest : public translated::testing::MissionTest {
 public:
     using R = ObjectStateRecord;
@@ -100,6 +104,37 @@ protected:
         keep_heap_use();
         return members;
     }
+    void put(std::uint32_t at, V v) {
+        write_float(at, v.x);
+        write_float(at + 4, v.y);
+        write_float(at + 8, v.z);
+    }
+    V get(std::uint32_t at) const { return {read_float(at), read_float(at + 4), read_float(at + 8)}; }
+    // The aimable groups, in order, ended by the end mark.
+    void groups(std::initializer_list<std::uint32_t> list) {
+        std::uint32_t k = 0;
+        for (std::uint32_t g : list) write_u16(AimTargetGroups::address + 2 * k++, static_cast<std::uint16_t>(g));
+        write_u16(AimTargetGroups::address + 2 * k, AimTargetGroups::end_mark);
+    }
+    // A candidate task for the aim selection in group g at position p with
+    // velocity v; its position block is rec+0x08's (0x40 bytes a candidate
+    // from candidate_blocks), a model instance optional.
+    std::uint32_t candidate(std::uint32_t g, V p, V v = {0, 0, 0}, std::uint32_t flags = 0, std::uint32_t instance = 0) {
+        if (read_u16(ObjectListHeads::at(g)) == none)
+            write_u16(ObjectListHeads::at(g), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
+        const std::uint32_t h = create(5);
+        const std::uint32_t rec = record_of(h);
+        const std::uint32_t block = candidate_blocks + 0x40 * candidates_++;
+        put(block, p);
+        put(block + AimTargetGroups::block_velocity, v);
+        write_u32(rec + GameTaskRecord::object, block);
+        write_u32(rec + GameTaskRecord::instance, instance);
+        write_u16(rec + GameTaskRecord::flags, static_cast<std::uint16_t>(read_u16(rec + GameTaskRecord::flags) | flags));
+        call_v0(func_80035A54, {read_u16(ObjectListHeads::at(g)), rec});
+        return h;
+    }
+    std::uint32_t candidate_blocks = scratch_start + 0x1000;
+    std::uint32_t candidates_ = 0;
     std::uint32_t last_clip() const { return read_u32(FlightGlobals::last_voice_clip); }
     float voice_timer() const { return read_float(FlightGlobals::voice_pause_timer); }
 };
