@@ -1,6 +1,6 @@
 // The kind of handler 0x800A9B08 (class 1), the craft with the cannon, two
-// secondary channels and a turret: its set-up, update and step, and the
-// turret's aim and pose.
+// secondary channels and a turret: its set-up, update and step, the
+// turret's aim and pose, and the spare cannon shot no routine calls.
 #include <cstdio>
 
 #include "mission_kinds/mission_kinds.h"
@@ -52,6 +52,8 @@ static_assert(part_slot + OrientationFrame::size <= sound_slot && sound_slot + 1
 constexpr std::int32_t turret_frame = 0xE0, aim_slot = 0x18, matrix_slot = 0x24, inverse_slot = 0x54, muzzle_slot = 0x84,
                        aim_local_slot = 0xA8, muzzle_local_slot = 0xB4, line_slot = 0xC0, turret_ra = 0xD8;
 static_assert(muzzle_slot + OrientationFrame::size <= aim_local_slot && line_slot + 12 <= turret_ra);
+constexpr std::int32_t spare_frame = 0x50, spare_part_slot = 0x20, spare_ra = 0x48;
+static_assert(spare_part_slot + OrientationFrame::size <= spare_ra);
 
 using translated::mission_kinds::KindObject;
 
@@ -241,4 +243,20 @@ TurretAim aim_turret(std::uint8_t* rdram, RegisterContext* ctx, const char* rout
     }
     support::call(rdram, ctx, ovl0_func_800A90CC, {k.s, k.block, dt});
     support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
+}
+
+// The cannon's shot with a spawn value of its own, its muzzle position out;
+// no routine calls it, mods may.
+[[gnu::noinline]] void ovl0_func_800A9F48(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800A9F48");
+    constexpr const char* routine = "ovl0_func_800A9F48";
+    support::Frame frame(rdram, ctx, spare_frame, spare_ra);
+    const gpr d = support::checked(routine, ctx->r[mips::a0], B::size);
+    const std::uint32_t side = lo32(ctx->r[mips::a1]) & 1;
+    const gpr out = support::checked(routine, ctx->r[mips::a2], 12);
+    const std::uint32_t i = lo32(mips::lw(rdram, d + B::object_index));
+    if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
+    const gpr part = frame.slot(spare_part_slot);
+    cannon_shot(rdram, ctx, routine, addr(S::at(i) + S::start_block), i, side, part, K::spare_shot_speed);
+    copy3(rdram, out, part + OrientationFrame::position);
 }

@@ -98,3 +98,6 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // Turret: a0 object state, a1 block, a2 dt; aimed at the nearest target
 // and its node posed.
 [[gnu::noinline]] void ovl0_func_800A90CC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 gun number, a2 three floats out: one cannon shot from side
+// a1 & 1, its muzzle position out (called by no routine).
+[[gnu::noinline]] void ovl0_func_800A9F48(std::uint8_t* rdram, RegisterContext* ctx);

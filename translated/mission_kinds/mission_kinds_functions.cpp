@@ -29,6 +29,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800A947C, section_overlay0, 0x800A947C, 0},
     {ovl0_func_800A9B08, section_overlay0, 0x800A9B08, 0},
     {ovl0_func_800A9F34, section_overlay0, 0x800A9F34, 0},
+    {ovl0_func_800A9F48, section_overlay0, 0x800A9F48, 0},
     {ovl0_func_800AB5C8, section_overlay0, 0x800AB5C8, 0},
     {ovl0_func_800ACEC8, section_overlay0, 0x800ACEC8, 0},
     {ovl0_func_800ADEB0, section_overlay0, 0x800ADEB0, 0},

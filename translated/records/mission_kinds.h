@@ -298,6 +298,7 @@ struct Kind1Constants {
     static constexpr std::uint32_t cannon_offsets = 0x800FB4D4, cannon_offset_size = 12;  // 3 floats per side
     static constexpr std::uint32_t shot_descriptor = 0x800FB4A0;
     static constexpr std::uint32_t twin_shot_speed = 0x80096BE0, single_shot_speed = 0x80096BE4;
+    static constexpr std::uint32_t spare_shot_speed = 0x80096C34;  // the spare cannon shot's
     static constexpr std::uint32_t shot_type = 0, shot_light = 1;
     static constexpr std::uint32_t twin_mode = 1;
     static constexpr std::uint32_t twin_bit = 0x2;  // of the gun side word: flips with every twin shot

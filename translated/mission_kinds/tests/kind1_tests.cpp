@@ -441,4 +441,106 @@ TEST_F(Kind1Turret, WithoutATargetTheYawReturnsAtItsRatesAndThePitchIsNone) {
     }
 }
 
+// The cannon's shots through the real spawner: two muzzle points on the
+// hull (whose part matrix is the identity), the shots' handler logging
+// their creation.
+class Kind1Shots : public Kind1Step {
+protected:
+    static constexpr std::uint32_t points = scratch_start + 0x4400, power_table = scratch_start + 0x4800;
+    static constexpr std::uint32_t out = scratch_start + 0x4900;
+    static constexpr std::uint32_t hull = 1, owner = 0x21;
+    static constexpr float twin_speed = 6.5f, single_speed = 5.5f, spare_speed = 7.5f, rolloff = 0.375f;
+    static constexpr float twin_interval = 0.75f, single_interval = 0.25f;
+    const V muzzles[2] = {{-1.0f, 0.25f, 2.0f}, {1.0f, 0.25f, 2.0f}};
+    const V offsets[2] = {{0.0f, 0.5f, 0.25f}, {0.0f, -0.5f, 1.0f}};  // up and forward: in the object's axes
+    ShotBench bench;
+
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        Kind1Step::add_stand_ins(s);
+        bench.add(s);
+    }
+    void SetUp() override {
+        Kind1Step::SetUp();
+        if (HasFatalFailure()) return;
+        ShotBench::plant(rdram, power_table);
+        write_cstring(K1::cannon_name, "cn");
+        const std::uint32_t part = instance + ModelInstance::part(hull);
+        for (int e = 0; e < 12; ++e) write_float(part + ModelNode::matrix + 4 * e, e == 0 || e == 4 || e == 8 ? 1.0f : 0.0f);
+        write_u32(part + ModelNode::parent, 0);
+        write_u32(model + ModelRecord::named_points, points);
+        write_cstring(points + NamedPointEntry::name, "cn");
+        write_u8(points + NamedPointEntry::part, hull);
+        write_u8(points + NamedPointEntry::count, 2);
+        for (std::uint32_t v = 0; v < 2; ++v) {
+            const std::uint32_t at = points + NamedPointEntry::variant(v);
+            put(at + OrientationFrame::position, muzzles[v]);
+            put(at + OrientationFrame::forward, {0, 0, 1});
+            put(at + OrientationFrame::up, {0, 1, 0});
+            put(K1::cannon_offsets + K1::cannon_offset_size * v, offsets[v]);
+        }
+        write_u8(points + NamedPointEntry::size(2), 0);
+        put(record + R::position, {0, 0, 0});
+        put(record + R::forward, {0, 0, 1});
+        put(record + R::up, {0, 1, 0});
+        write_u16(record + R::owner_task, owner);
+        write_float(record + R::shot_parameter, 1.0f);
+        write_float(record + R::refire_interval, single_interval);
+        write_float(record + R::twin_refire_interval, twin_interval);
+        write_float(K1::twin_shot_speed, twin_speed);
+        write_float(K1::single_shot_speed, single_speed);
+        write_float(K1::spare_shot_speed, spare_speed);
+        write_float(K1::shot_sound_rolloff, rolloff);
+        write_u16(camera + CameraRecord::mode, 0);
+        // The task system's first records come from the heap and stay.
+        end(create(35, 2));
+        keep_heap_use();
+    }
+    void TearDown() override {
+        bench.end_all([this](std::uint32_t h) { end(h); });
+        Kind1Step::TearDown();
+    }
+    void expect_shot(const SpawnedShot& s, V from, float speed, const std::string& what) const {
+        EXPECT_EQ(s.type_code, K1::shot_type) << what;
+        EXPECT_EQ(s.owner, owner) << what;
+        EXPECT_EQ(s.light, K1::shot_light) << what;
+        EXPECT_EQ(s.power, 100u) << what;
+        EXPECT_EQ(s.speed, speed) << what;
+        EXPECT_EQ(s.from.x, from.x) << what;
+        EXPECT_EQ(s.from.y, from.y) << what;
+        EXPECT_EQ(s.from.z, from.z) << what;
+    }
+    static V moved(V p, V o) { return {p.x, p.y + o.y, p.z + o.z}; }
+    void spare(std::uint32_t gun) {
+        put(out, {-9, -9, -9});
+        set_args({block, gun, out});
+        call_game(ovl0_func_800A9F48);
+    }
+};
+
+TEST_F(Kind1Shots, TheSpareShotTakesItsPartFromBitZeroOfTheGunNumber) {
+    for (bool cockpit : {false, true}) {
+        write_u16(camera + CameraRecord::mode, cockpit ? CameraRecord::mode_cockpit : 0);
+        for (std::uint32_t gun : {0u, 1u, 2u, 3u}) {
+            const std::string what = std::string(cockpit ? "cockpit" : "outside") + " gun " + std::to_string(gun);
+            bench.shots.clear();
+            spare(gun);
+            const V want = cockpit ? moved(muzzles[gun & 1], offsets[gun & 1]) : muzzles[gun & 1];
+            ASSERT_EQ(bench.shots.size(), 1u) << what;
+            expect_shot(bench.shots[0], want, spare_speed, what);
+            const V got = get(out);
+            EXPECT_EQ(got.x, want.x) << what;
+            EXPECT_EQ(got.y, want.y) << what;
+            EXPECT_EQ(got.z, want.z) << what;
+        }
+    }
+}
+
+TEST_F(Kind1Shots, TheSpareShotIsFoundByItsAddress) {
+    put(out, {-9, -9, -9});
+    set_args({block, 1, out});
+    call_game_at(0x800A9F48);
+    ASSERT_EQ(bench.shots.size(), 1u);
+    EXPECT_EQ(get(out).x, muzzles[1].x);
+}
+
 }  // namespace

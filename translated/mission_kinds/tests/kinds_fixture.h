@@ -5,8 +5,10 @@
 // its lock's token and no pattern running.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
@@ -23,6 +25,7 @@
 #include "records/mission_ground.h"
 #include "records/mission_kinds.h"
 #include "records/object_state_record.h"
+#include "records/shots.h"
 #include "records/speech_queue.h"
 #include "tasks/tasks.h"
 
@@ -193,6 +196,78 @@ protected:
         return recorder.named({"func_8004A6AC", "func_800868BC", "func_80036144", "ovl0_func_8009FB10", "ovl0_func_8009F6D0"});
     }
 };
+
+// A shot the real spawner made, as its handler was told at its creation,
+// with the messages sent to it after.
+struct SpawnedShot {
+    std::uint32_t handle, type_code, owner, light, power;
+    float speed;
+    V from;  // the firing frame's position when it spawned
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> messages;  // message, record bytes
+};
+
+// The kind tests' view of the shots they fire: the spawner runs, and the
+// shot's own handler (tested with the shots) logs what it is told. The
+// spawner's power table gives every row 100, the shots made end with the
+// test.
+class ShotBench {
+public:
+    static constexpr std::uint32_t message_bytes = 0x20;
+
+    void add(translated::testing::StandIns& s) {
+        using translated::testing::StandInRegisters;
+        s.add_in_place_of_landed(
+            {"shot", shot_handler, translated::section_main, 0, {}, {1}, {},
+             [this](std::uint8_t* rdram, StandInRegisters& r) {
+                 const std::uint32_t message = mips::lo32(r.a(1)) & 0xFFFF;
+                 const std::uint32_t record = mips::lo32(r.a(0));
+                 const std::uint32_t own = mips::lhu(rdram, mips::addr(record + GameTaskRecord::own));
+                 if (message == task_msg_create) {
+                     const mips::gpr a = r.record(2, SpawnArgs::size);
+                     const mips::gpr f = mips::lw(rdram, a + SpawnArgs::frame);
+                     const auto fl = [&](mips::gpr at) { return translated::support::load_float(rdram, at); };
+                     shots.push_back({own, mips::lo32(mips::lw(rdram, a + SpawnArgs::type_code)),
+                                      mips::lhu(rdram, a + SpawnArgs::owner), mips::lhu(rdram, a + SpawnArgs::light),
+                                      mips::lhu(rdram, a + SpawnArgs::power), fl(a + SpawnArgs::speed),
+                                      {fl(f), fl(f + 4), fl(f + 8)}, {}});
+                     return;
+                 }
+                 if (ending) return;
+                 for (SpawnedShot& shot : shots) {
+                     if (shot.handle != own) continue;
+                     std::vector<std::uint8_t> bytes;
+                     const mips::gpr b = r.record(2, message_bytes);
+                     for (std::uint32_t k = 0; k < message_bytes; ++k) bytes.push_back(static_cast<std::uint8_t>(mips::lbu(rdram, b + k)));
+                     shot.messages.emplace_back(message, bytes);
+                 }
+             }},
+            "the kinds' tests see what their shots are told, not what the shots do");
+    }
+    static void plant(std::uint8_t* rdram, std::uint32_t power_table) {
+        mips::sw(rdram, mips::addr(ShotGlobals::power_table), power_table);
+        for (std::uint32_t k = 0; k < 64; k += 2) mips::sh(rdram, mips::addr(power_table + k), 100);
+        mips::sw(rdram, mips::addr(mission_setting_index), 0);
+        mips::sb(rdram, mips::addr(game_cutscene_active), 0);
+        for (std::uint32_t k : {SpawnerData::shot_scale, SpawnerData::shot_default_scale})
+            translated::support::store_float(rdram, mips::addr(k), 1.0f);
+        translated::support::store_float(rdram, mips::addr(SpawnerData::power_threshold), 2147483648.0f);
+    }
+    template <typename Ender>
+    void end_all(Ender end) {
+        ending = true;
+        for (const SpawnedShot& shot : shots) end(shot.handle);
+    }
+
+    std::vector<SpawnedShot> shots;
+    bool ending = false;
+};
+
+// The u16 and the float of a copied message record, in the console's byte
+// order.
+inline std::uint32_t record_u16(const std::vector<std::uint8_t>& b, std::uint32_t at) { return (std::uint32_t(b[at]) << 8) | b[at + 1]; }
+inline float record_float(const std::vector<std::uint8_t>& b, std::uint32_t at) {
+    return std::bit_cast<float>((std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3]);
+}
 
 // The craft effect set's mode requests as their routines keep them: a
 // request writes the requested mode and the parameter, the readers give the
