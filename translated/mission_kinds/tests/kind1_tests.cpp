@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -541,6 +542,70 @@ TEST_F(Kind1Shots, TheSpareShotIsFoundByItsAddress) {
     call_game_at(0x800A9F48);
     ASSERT_EQ(bench.shots.size(), 1u);
     EXPECT_EQ(get(out).x, muzzles[1].x);
+}
+
+struct Volley {
+    std::uint32_t mode, sides;
+    bool cockpit;
+    std::vector<std::uint32_t> fired;  // the sides, in order
+    std::uint32_t sides_after;
+};
+
+TEST_F(Kind1Shots, AZeroRefireTimerFiresTheModesVolleyAndItsSound) {
+    const Volley cases[] = {
+        {0, 1, false, {1}, 0},     // single shots alternate
+        {0, 2, false, {0}, 1},     // the twin bit goes with a single shot
+        {0, 0, true, {0}, 1},
+        {1, 1, false, {1, 0}, 3},  // both sides, the twin bit flipped and the side kept
+        {1, 2, true, {0, 1}, 0},
+    };
+    for (const Volley& c : cases) {
+        const std::string what = "mode " + std::to_string(c.mode) + " sides " + std::to_string(c.sides) + (c.cockpit ? " cockpit" : "");
+        write_u16(camera + CameraRecord::mode, c.cockpit ? CameraRecord::mode_cockpit : 0);
+        write_u32(record + R::fire_mode, c.mode);
+        write_u16(record + R::gun_alternation, c.sides);
+        write_float(record + R::refire_timer, 0.0f);
+        write_u16(G::player_buttons_table, fire);
+        bench.shots.clear();
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        step();
+        recorder.trace(false);
+        ASSERT_EQ(bench.shots.size(), c.fired.size()) << what;
+        for (std::size_t k = 0; k < c.fired.size(); ++k) {
+            const std::uint32_t side = c.fired[k];
+            const V want = c.cockpit ? moved(muzzles[side], offsets[side]) : muzzles[side];
+            expect_shot(bench.shots[k], want, c.mode == 1 ? twin_speed : single_speed, what + " shot " + std::to_string(k));
+        }
+        EXPECT_EQ(read_u16(record + R::gun_alternation), c.sides_after) << what;
+        EXPECT_EQ(read_float(record + R::refire_timer), c.mode == 1 ? twin_interval : single_interval) << what;
+        const std::vector<translated::testing::RecordedCall> sounds = recorder.named({"func_800864BC"});
+        ASSERT_EQ(sounds.size(), 1u) << what;
+        const translated::testing::RecordedCall& sound = sounds[0];
+        const std::uint32_t last = c.fired.back();
+        const V heard = c.cockpit ? moved(muzzles[last], offsets[last]) : muzzles[last];
+        EXPECT_EQ(sound.at_a1[0], heard.x) << what;
+        EXPECT_EQ(sound.at_a1[1], heard.y) << what;
+        EXPECT_EQ(sound.at_a1[2], heard.z) << what;
+        EXPECT_EQ(sound.a[0], 0u) << what;
+        EXPECT_EQ(sound.a[2], S + R::velocity - R::start_block) << what;
+        EXPECT_EQ(sound.a[3], K1::sound_distance_bits) << what;
+        const std::uint32_t words[] = {std::bit_cast<std::uint32_t>(rolloff), 0, K1::sound, K1::sound_volume, K1::sound_pan};
+        for (int w = 0; w < 5; ++w) EXPECT_EQ(sound.words[w], words[w]) << what << " word " << w;
+    }
+}
+
+TEST_F(Kind1Shots, NothingFiresWithoutTheFireButtonOrWithTimeLeft) {
+    for (float timer : {0.0f, 0.001f}) {
+        write_float(record + R::refire_timer, timer);
+        write_u16(G::player_buttons_table, timer == 0.0f ? 0 : fire);
+        write_u16(record + R::gun_alternation, 1);
+        bench.shots.clear();
+        step();
+        EXPECT_TRUE(bench.shots.empty()) << timer;
+        EXPECT_EQ(read_u16(record + R::gun_alternation), 1u) << timer;
+        EXPECT_EQ(read_float(record + R::refire_timer), timer == 0.0f ? 0.0f : timer - dt) << timer;
+    }
 }
 
 }  // namespace
