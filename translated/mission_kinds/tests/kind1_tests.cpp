@@ -335,19 +335,7 @@ protected:
         write_float(K1::yaw_fall, 30.0f);
         put(K1::yaw_reference, {1, 0, 0});
         write_cstring(K1::turret_muzzle_name, "tmz");
-        // The hull part: the identity, no parent; the muzzle point on it.
-        const std::uint32_t part = instance + ModelInstance::part(hull);
-        for (int e = 0; e < 12; ++e) write_float(part + ModelNode::matrix + 4 * e, e == 0 || e == 4 || e == 8 ? 1.0f : 0.0f);
-        write_u32(part + ModelNode::parent, 0);
-        write_u32(model + ModelRecord::named_points, points);
-        write_cstring(points + NamedPointEntry::name, "tmz");
-        write_u8(points + NamedPointEntry::part, hull);
-        write_u8(points + NamedPointEntry::count, 1);
-        const std::uint32_t v = points + NamedPointEntry::variant(0);
-        put(v + OrientationFrame::position, {0.0f, 0.5f, 0.25f});
-        put(v + OrientationFrame::forward, {0, 0, 1});
-        put(v + OrientationFrame::up, {0, 1, 0});
-        write_u8(points + NamedPointEntry::size(1), 0);
+        plant_named_point(instance, model, points, hull, "tmz", {{0.0f, 0.5f, 0.25f}});
         const std::uint32_t camera = read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera);
         write_u16(camera + CameraRecord::mode, 0);
         frame({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
@@ -465,21 +453,8 @@ protected:
         if (HasFatalFailure()) return;
         ShotBench::plant(rdram, power_table);
         write_cstring(K1::cannon_name, "cn");
-        const std::uint32_t part = instance + ModelInstance::part(hull);
-        for (int e = 0; e < 12; ++e) write_float(part + ModelNode::matrix + 4 * e, e == 0 || e == 4 || e == 8 ? 1.0f : 0.0f);
-        write_u32(part + ModelNode::parent, 0);
-        write_u32(model + ModelRecord::named_points, points);
-        write_cstring(points + NamedPointEntry::name, "cn");
-        write_u8(points + NamedPointEntry::part, hull);
-        write_u8(points + NamedPointEntry::count, 2);
-        for (std::uint32_t v = 0; v < 2; ++v) {
-            const std::uint32_t at = points + NamedPointEntry::variant(v);
-            put(at + OrientationFrame::position, muzzles[v]);
-            put(at + OrientationFrame::forward, {0, 0, 1});
-            put(at + OrientationFrame::up, {0, 1, 0});
-            put(K1::cannon_offsets + K1::cannon_offset_size * v, offsets[v]);
-        }
-        write_u8(points + NamedPointEntry::size(2), 0);
+        plant_named_point(instance, model, points, hull, "cn", {muzzles[0], muzzles[1]});
+        for (std::uint32_t v = 0; v < 2; ++v) put(K1::cannon_offsets + K1::cannon_offset_size * v, offsets[v]);
         put(record + R::position, {0, 0, 0});
         put(record + R::forward, {0, 0, 1});
         put(record + R::up, {0, 1, 0});

@@ -15,6 +15,7 @@
 #include "aesk_testing/translated/mission_bench.h"
 #include "mission_kinds/mission_kinds.h"
 #include "records/addresses.h"
+#include "records/assets.h"
 #include "records/camera.h"
 #include "records/controller.h"
 #include "records/craft_effect_set.h"
@@ -24,6 +25,7 @@
 #include "records/mission_flight.h"
 #include "records/mission_ground.h"
 #include "records/mission_kinds.h"
+#include "records/model_mesh.h"
 #include "records/object_state_record.h"
 #include "records/shots.h"
 #include "records/speech_queue.h"
@@ -135,6 +137,27 @@ protected:
         write_u16(rec + GameTaskRecord::flags, static_cast<std::uint16_t>(read_u16(rec + GameTaskRecord::flags) | flags));
         call_v0(func_80035A54, {read_u16(ObjectListHeads::at(g)), rec});
         return h;
+    }
+    // A model's named-point table of one entry, name, on part `part` of the
+    // instance (the identity for its matrix, no parent): a variant at each
+    // position, facing +z with +y up.
+    void plant_named_point(std::uint32_t instance, std::uint32_t model, std::uint32_t points, std::uint32_t part,
+                           const std::string& name, const std::vector<V>& positions) {
+        const std::uint32_t node = instance + ModelInstance::part(part);
+        for (int e = 0; e < 12; ++e) write_float(node + ModelNode::matrix + 4 * e, e == 0 || e == 4 || e == 8 ? 1.0f : 0.0f);
+        write_u32(node + ModelNode::parent, 0);
+        write_u32(model + ModelRecord::named_points, points);
+        for (std::uint32_t c = 0; c < NamedPointEntry::name_size; ++c) write_u8(points + NamedPointEntry::name + c, 0);
+        write_cstring(points + NamedPointEntry::name, name);
+        write_u8(points + NamedPointEntry::part, part);
+        write_u8(points + NamedPointEntry::count, static_cast<std::uint8_t>(positions.size()));
+        for (std::uint32_t v = 0; v < positions.size(); ++v) {
+            const std::uint32_t at = points + NamedPointEntry::variant(v);
+            put(at + OrientationFrame::position, positions[v]);
+            put(at + OrientationFrame::forward, {0, 0, 1});
+            put(at + OrientationFrame::up, {0, 1, 0});
+        }
+        write_u8(points + NamedPointEntry::size(static_cast<std::uint32_t>(positions.size())), 0);
     }
     std::uint32_t candidate_blocks = scratch_start + 0x1000;
     std::uint32_t candidates_ = 0;
