@@ -11,11 +11,14 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_kinds/mission_kinds.h"
 #include "records/assets.h"
 #include "records/game_progress.h"
@@ -582,5 +585,76 @@ TEST_F(Kind1Shots, NothingFiresWithoutTheFireButtonOrWithTimeLeft) {
         EXPECT_EQ(read_float(record + R::refire_timer), timer == 0.0f ? 0.0f : timer - dt) << timer;
     }
 }
+
+// A NaN gives what the comparisons give: a NaN refire timer is not above
+// 0, so the held fire shoots and the timer stays NaN; a NaN yaw stays NaN.
+TEST_F(Kind1Shots, NaNTimersAndAnglesGiveWhatTheComparisonsGive) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    write_float(record + R::refire_timer, nan);
+    write_float(block + Kind1Block::yaw, nan);
+    write_u16(G::player_buttons_table, fire);
+    step();
+    EXPECT_EQ(bench.shots.size(), 1u);
+    EXPECT_TRUE(std::isnan(read_float(record + R::refire_timer)));
+    EXPECT_TRUE(std::isnan(read_float(block + Kind1Block::yaw)));
+}
+
+struct BadKind1 {
+    const char* name;
+    std::function<void(class Kind1BadInput&)> set_up;
+    GeneratedFunction* function;
+    const char* message;
+};
+void PrintTo(const BadKind1& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::uint32_t past_rdram_end = 0x807FFFF0u;
+
+// What the bad cases change; the step runs with the fire held and a zero
+// refire timer, the spare shot for gun 0.
+class Kind1BadInput : public Kind1Shots, public ::testing::WithParamInterface<BadKind1> {
+public:
+    std::uint32_t spare_out = out;
+
+    void view_model_block_at(std::uint32_t at) {
+        const std::uint32_t h = view_model_task();
+        write_u32(record_of(h) + GameTaskRecord::data, at);
+        write_u16(record + R::craft_task, static_cast<std::uint16_t>(h));
+    }
+    void turret_node_at(std::uint32_t at) { write_u32(block + Kind1Block::turret_node, at); }
+    void camera_at(std::uint32_t at) { write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, at); }
+    std::vector<std::uint32_t> args(GeneratedFunction* f) const {
+        if (f == ovl0_func_800A9F48) return {block, 0, spare_out};
+        return {block, dt_bits};
+    }
+};
+
+TEST_P(Kind1BadInput, StopsWithOneLineNamingTheRoutine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const BadKind1& c = GetParam();
+    write_float(record + R::refire_timer, 0.0f);
+    write_u16(G::player_buttons_table, fire);
+    c.set_up(*this);
+    const std::vector<std::uint32_t> a = args(c.function);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            for (std::size_t i = 0; i < a.size(); ++i) ctx.r[mips::a0 + static_cast<int>(i)] = mips::sx32(a[i]);
+            call_game(c.function);
+        },
+        ::testing::ExitedWithCode(1), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routines, Kind1BadInput,
+    ::testing::Values(
+        BadKind1{"a_view_model_block_outside_rdram", [](Kind1BadInput& t) { t.view_model_block_at(past_rdram_end); },
+                 ovl0_func_800A947C, "\\[aesk\\] ovl0_func_800A947C: record outside RDRAM at 0x807FFFF0"},
+        BadKind1{"a_turret_node_outside_rdram", [](Kind1BadInput& t) { t.turret_node_at(past_rdram_end); }, ovl0_func_800A947C,
+                 "\\[aesk\\] ovl0_func_800A90CC: record outside RDRAM at 0x807FFFF0"},
+        BadKind1{"a_camera_record_outside_rdram", [](Kind1BadInput& t) { t.camera_at(past_rdram_end + 12); }, ovl0_func_800A947C,
+                 "\\[aesk\\] ovl0_func_800A947C: record outside RDRAM at 0x807FFFFC"},
+        BadKind1{"a_muzzle_output_past_rdram", [](Kind1BadInput& t) { t.spare_out = past_rdram_end + 8; }, ovl0_func_800A9F48,
+                 "\\[aesk\\] ovl0_func_800A9F48: record outside RDRAM at 0x807FFFF8"}),
+    [](const ::testing::TestParamInfo<BadKind1>& i) { return std::string(i.param.name); });
 
 }  // namespace
