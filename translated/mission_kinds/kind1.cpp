@@ -228,14 +228,12 @@ TurretAim aim_turret(std::uint8_t* rdram, RegisterContext* ctx, const char* rout
             support::call(rdram, ctx, func_800864BC, {0, sound_at, k.s + field(S::velocity), K::sound_distance_bits},
                           {mips::lw(rdram, addr(K::shot_sound_rolloff)), 0, K::sound, K::sound_volume, K::sound_pan});
         }
-        const gpr trigger_byte = addr(G::player_buttons_table + PadCopy::size * k.i + F::low_byte);
-        const std::uint32_t first = mips::lbu(rdram, trigger_byte) & mips::lbu(rdram, k.binding(G::channel_zero_mask) + F::low_byte);
-        if (translated::mission_kinds::secondary_channel(rdram, ctx, k.s, 0, dt, first, frame.slot(target_slot),
+        if (translated::mission_kinds::secondary_channel(rdram, ctx, k.s, 0, dt, k.trigger(rdram, G::channel_zero_mask), frame.slot(target_slot),
                                                          mips::lw(rdram, k.s + field(S::launch_channel))) &&
             view_model != 0 && translated::mission_kinds::cockpit_view(rdram, routine, k.gate_index))
             support::store_float(rdram, view_model + ViewModelBlock::countdown, image(rdram, K::cockpit_launch_hold));
-        const std::uint32_t second = mips::lbu(rdram, trigger_byte) & mips::lbu(rdram, k.binding(G::channel_one_mask) + F::low_byte);
-        translated::mission_kinds::secondary_channel(rdram, ctx, k.s, 1, dt, second, frame.slot(target_slot), K::second_channel_word);
+        translated::mission_kinds::secondary_channel(rdram, ctx, k.s, 1, dt, k.trigger(rdram, G::channel_one_mask), frame.slot(target_slot),
+                                                     K::second_channel_word);
         if (k.held(rdram, G::fire_mode_mask)) {
             mips::sh(rdram, k.s + field(S::gun_alternation), 0);
             mips::sw(rdram, k.s + field(S::fire_mode), lo32(mips::lw(rdram, k.s + field(S::fire_mode))) ^ 1);
@@ -251,12 +249,10 @@ TurretAim aim_turret(std::uint8_t* rdram, RegisterContext* ctx, const char* rout
     mips::prologue("ovl0_func_800A9F48");
     constexpr const char* routine = "ovl0_func_800A9F48";
     support::Frame frame(rdram, ctx, spare_frame, spare_ra);
-    const gpr d = support::checked(routine, ctx->r[mips::a0], B::size);
+    const translated::mission_kinds::BlockObject o(rdram, routine, ctx->r[mips::a0], B::size);
     const std::uint32_t side = lo32(ctx->r[mips::a1]) & 1;
     const gpr out = support::checked(routine, ctx->r[mips::a2], 12);
-    const std::uint32_t i = lo32(mips::lw(rdram, d + B::object_index));
-    if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
     const gpr part = frame.slot(spare_part_slot);
-    cannon_shot(rdram, ctx, routine, addr(S::at(i) + S::start_block), i, side, part, K::spare_shot_speed);
+    cannon_shot(rdram, ctx, routine, o.s, o.i, side, part, K::spare_shot_speed);
     copy3(rdram, out, part + OrientationFrame::position);
 }
