@@ -165,10 +165,11 @@ TurretAim aim_turret(std::uint8_t* rdram, RegisterContext* ctx, const char* rout
     constexpr const char* routine = "ovl0_func_800A90CC";
     support::Frame frame(rdram, ctx, turret_frame, turret_ra);
     const gpr s = support::checked(routine, ctx->r[mips::a0], S::in_state(S::size));
-    const gpr d = support::checked(routine, ctx->r[mips::a1], B::size);
+    // The object state comes in a0; the block's object index names the player.
+    const translated::mission_kinds::BlockObject o(rdram, routine, ctx->r[mips::a1], B::size);
+    const gpr d = o.block;
+    const std::uint32_t i = o.i;
     const float dt = support::gpr_float(ctx->r[mips::a2]);
-    const std::uint32_t i = lo32(mips::lw(rdram, d + B::object_index));
-    if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
     const std::uint32_t h = lo32(support::call(rdram, ctx, ovl0_func_800A8C18,
                                                {s + field(S::position), frame.slot(aim_slot), mips::lhu(rdram, d + B::target), K::turret_range_bits},
                                                {mips::lw(rdram, addr(K::turret_cosine)), mips::lw(rdram, addr(K::turret_shot_speed))})) & 0xFFFF;

@@ -165,7 +165,6 @@ struct KindHandlerConstants {
     static constexpr std::uint32_t draw_scale = 0x80096D9C;  // float: 0x800AB5C8's uniform scale
     static constexpr std::uint32_t last_message = 12;
     static constexpr std::uint32_t reset_message = 12;
-    static constexpr std::uint32_t cockpit_mode = 3;       // a camera mode that hides the craft's own model
     static constexpr std::uint32_t child_flags = 1, child_priority = 100;
     static constexpr std::uint32_t model_child_handler = 0x8004BA80;  // func_8004BA80: attaches to the task's model
     static constexpr std::uint32_t run_group = 1;
