@@ -187,6 +187,27 @@ TEST_F(Kind1Update, WithoutPlayerControlTheThrottleIsLeftAlone) {
     EXPECT_TRUE(requests().empty());
 }
 
+TEST_F(Kind1Update, TheCameraUpdateRunsEveryFrameWithTheKindsDistanceAndGain) {
+    write_float(K1::camera_distance, 14.0f);
+    write_float(K1::camera_gain, 0.125f);
+    for (std::uint32_t flags : {0u, std::uint32_t{KindFrameConstants::active_flag}}) {
+        write_u16(record + R::camera_flags, static_cast<std::uint16_t>(flags));
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        update(0, 5.0f, 5.0f);
+        recorder.trace(false);
+        const std::vector<translated::testing::RecordedCall> camera = recorder.named({"func_80047084"});
+        ASSERT_EQ(camera.size(), 1u) << flags;
+        EXPECT_EQ(camera[0].a[0], 0u);
+        EXPECT_EQ(camera[0].a[1], std::bit_cast<std::uint32_t>(14.0f));
+        EXPECT_EQ(camera[0].a[2], std::bit_cast<std::uint32_t>(14.0f));
+        EXPECT_EQ(camera[0].a[3], S + R::matrix - R::start_block);
+        EXPECT_EQ(camera[0].words[0], std::bit_cast<std::uint32_t>(0.125f));
+        EXPECT_EQ(camera[0].words[1], dt_bits);
+        EXPECT_EQ(recorder.named({"ovl0_func_800A31E0"}).size(), 1u) << "the flight control, every frame";
+    }
+}
+
 // The step with no target for the turret and secondary channel 0 armed
 // for one single launch; the launch word names no weapon, so the launch
 // itself does nothing.
