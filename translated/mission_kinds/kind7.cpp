@@ -136,9 +136,7 @@ void shoot(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t side,
             shoot(rdram, ctx, k.s, side, frame, K::shot_speed, K::shot_strength, K::shot_sound_rolloff);
             mips::sh(rdram, k.s + field(S::gun_alternation), side ^ 1);
         }
-        const std::uint32_t trigger = mips::lbu(rdram, addr(G::player_buttons_table + PadCopy::size * k.i + F::low_byte)) &
-                                      mips::lbu(rdram, k.binding(G::channel_zero_mask) + F::low_byte);
-        translated::mission_kinds::secondary_channel(rdram, ctx, k.s, 0, dt, trigger, frame.slot(target_slot),
+        translated::mission_kinds::secondary_channel(rdram, ctx, k.s, 0, dt, k.trigger(rdram, G::channel_zero_mask), frame.slot(target_slot),
                                                      mips::lw(rdram, k.s + field(S::launch_channel)));
         if (k.held(rdram, G::fire_mode_mask)) {
             mips::sh(rdram, k.s + field(S::gun_alternation), 0);
@@ -153,8 +151,6 @@ void shoot(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t side,
     mips::prologue("ovl0_func_800AEFF8");
     constexpr const char* routine = "ovl0_func_800AEFF8";
     support::Frame frame(rdram, ctx, step_frame, ra_slot);
-    const gpr d = support::checked(routine, ctx->r[mips::a0], B::size);
-    const std::uint32_t i = lo32(mips::lw(rdram, d + B::object_index));
-    if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
-    shoot(rdram, ctx, addr(S::at(i) + S::start_block), lo32(ctx->r[mips::a1]), frame, K::spare_shot_speed, K::spare_shot_strength, K::spare_shot_rolloff);
+    const translated::mission_kinds::BlockObject o(rdram, routine, ctx->r[mips::a0], B::size);
+    shoot(rdram, ctx, o.s, lo32(ctx->r[mips::a1]), frame, K::spare_shot_speed, K::spare_shot_strength, K::spare_shot_rolloff);
 }

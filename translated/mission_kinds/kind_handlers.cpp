@@ -14,6 +14,7 @@
 #include "ground_sprites/ground_sprites.h"
 #include "heap/heap.h"
 #include "math/math.h"
+#include "mission_kinds/kind_motion.h"
 #include "mission_player/mission_floats.h"
 #include "mission_player/mission_player.h"
 #include "mission_player_weapons/mission_player_weapons.h"
@@ -167,9 +168,7 @@ private:
         if ((flags & S::control_hidden) != 0) return;
         const gpr context = support::checked(routine_, a, ViewDrawContext::terrain_list + 4);
         const std::uint32_t j = translated::mission_player::object_index_of(rdram_, routine_, s);
-        const gpr camera = support::checked(routine_, mips::lw(rdram_, addr(CameraViewRecord::at(j) + CameraViewRecord::current_camera)),
-                                            CameraRecord::mode + 2);
-        if (mips::lhu(rdram_, camera + CameraRecord::mode) != K::cockpit_mode) {
+        if (!translated::mission_kinds::cockpit_view(rdram_, routine_, j)) {
             const gpr view = support::checked(routine_, mips::lw(rdram_, context + ViewDrawContext::view), 4);
             const gpr instance = mips::lw(rdram_, s + field(S::model_instance));
             if (scaled_member() && option_set() && (support::load(rdram_, mission_flags) & K::unscaled_flag) == 0) {

@@ -5,6 +5,7 @@
 #include "mission_kinds/mission_kinds.h"
 #include "mission_player_weapons/mission_player_weapons.h"
 #include "records/addresses.h"
+#include "records/camera.h"
 #include "records/game_progress.h"
 #include "records/mission_kinds.h"
 #include "records/object_state_record.h"
@@ -26,6 +27,14 @@ void approach_speed(std::uint8_t* rdram, mips::gpr state, float target) {
     else if (d < -fall)
         next = speed - fall;
     support::store_float(rdram, at, next);
+}
+
+bool cockpit_view(std::uint8_t* rdram, const char* routine, std::uint32_t view) {
+    using records::CameraRecord;
+    using records::CameraViewRecord;
+    const mips::gpr camera = mips::lw(rdram, mips::addr(CameraViewRecord::at(view) + CameraViewRecord::current_camera));
+    support::checked(routine, camera, CameraRecord::mode + 2);
+    return mips::lhu(rdram, camera + CameraRecord::mode) == CameraRecord::mode_cockpit;
 }
 
 mips::gpr start_set_up(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t block_size,

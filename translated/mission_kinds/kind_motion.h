@@ -16,22 +16,33 @@
 
 namespace translated::mission_kinds {
 
-// The object a kind's block names, its state, and the state of the object
-// whose control flag gates the inputs, with that player's buttons.
-struct KindObject {
+// The object a kind's block names (every kind's block starts with the
+// object index) and its state.
+struct BlockObject {
     using S = records::ObjectStateRecord;
-    using G = records::CameraGlobals;
     std::uint32_t i;
-    mips::gpr block, s, gate;
+    mips::gpr block, s;
 
-    KindObject(std::uint8_t* rdram, const char* routine, mips::gpr d, std::uint32_t block_size)
+    BlockObject(std::uint8_t* rdram, const char* routine, mips::gpr d, std::uint32_t block_size)
         : block(support::checked(routine, d, block_size)) {
-        i = mips::lo32(mips::lw(rdram, block));  // every kind's block starts with the object index
+        i = mips::lo32(mips::lw(rdram, block));
         if (i >= S::count) support::stop(routine, "object index outside the object state table", i);
         s = mips::addr(S::at(i) + S::start_block);
-        const std::uint32_t j = mips::lo32(mips::lw(rdram, s + S::in_state(S::object_index)));
-        if (j >= S::count) support::stop(routine, "gating object outside the object state table", j);
-        gate = mips::addr(S::at(j) + S::start_block);
+    }
+};
+
+// The same with the state of the object whose control flag gates the
+// inputs, and that player's buttons.
+struct KindObject : BlockObject {
+    using G = records::CameraGlobals;
+    std::uint32_t gate_index;
+    mips::gpr gate;
+
+    KindObject(std::uint8_t* rdram, const char* routine, mips::gpr d, std::uint32_t block_size)
+        : BlockObject(rdram, routine, d, block_size) {
+        gate_index = mips::lo32(mips::lw(rdram, s + S::in_state(S::object_index)));
+        if (gate_index >= S::count) support::stop(routine, "gating object outside the object state table", gate_index);
+        gate = mips::addr(S::at(gate_index) + S::start_block);
     }
     bool active(std::uint8_t* rdram) const {
         return (mips::lhu(rdram, gate + S::in_state(S::camera_flags)) & records::KindFrameConstants::active_flag) != 0;
@@ -41,9 +52,20 @@ struct KindObject {
     }
     mips::gpr binding(std::uint32_t mask) const { return mips::addr(G::camera_button_bindings + G::binding_size * i + mask); }
     bool held(std::uint8_t* rdram, std::uint32_t mask) const { return (buttons(rdram) & mips::lhu(rdram, binding(mask))) != 0; }
+    // A secondary channel's trigger: the low bytes of the buttons and of
+    // the binding's mask.
+    std::uint32_t trigger(std::uint8_t* rdram, std::uint32_t mask) const {
+        using F = records::KindFrameConstants;
+        return mips::lbu(rdram, mips::addr(G::player_buttons_table + records::PadCopy::size * i + F::low_byte)) &
+               mips::lbu(rdram, binding(mask) + F::low_byte);
+    }
     float f(std::uint8_t* rdram, std::uint32_t at) const { return support::load_float(rdram, s + S::in_state(at)); }
     void set(std::uint8_t* rdram, std::uint32_t at, float v) const { support::store_float(rdram, s + S::in_state(at), v); }
 };
+
+// Whether player view's current camera is the cockpit view, where the
+// craft's muzzles sit at offsets of their own.
+bool cockpit_view(std::uint8_t* rdram, const char* routine, std::uint32_t view);
 
 // The node's local matrix from its rest record; turns(m) applies the kind's
 // rotations after the rest rotation. A part the model lacks (node or rest 0,

@@ -92,3 +92,12 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // Update: a0 block, a1 dt (float bits); the throttle, then the flight
 // control and the player's camera.
 [[gnu::noinline]] void ovl0_func_800A8E50(std::uint8_t* rdram, RegisterContext* ctx);
+// Step: a0 block, a1 dt; the cannon, the two secondary channels, the fire
+// mode toggle, then the turret and the engine sound's frame.
+[[gnu::noinline]] void ovl0_func_800A947C(std::uint8_t* rdram, RegisterContext* ctx);
+// Turret: a0 object state, a1 block, a2 dt; aimed at the nearest target
+// and its node posed.
+[[gnu::noinline]] void ovl0_func_800A90CC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 gun number, a2 three floats out: one cannon shot from side
+// a1 & 1, its muzzle position out (called by no routine).
+[[gnu::noinline]] void ovl0_func_800A9F48(std::uint8_t* rdram, RegisterContext* ctx);

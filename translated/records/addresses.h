@@ -670,7 +670,6 @@ inline constexpr std::uint32_t kind0_step_entry = 0x800A65E4;    // ovl0_func_80
 inline constexpr std::uint32_t kind2_set_up_entry = 0x800A6F50;  // ovl0_func_800A6F50
 inline constexpr std::uint32_t kind2_update_entry = 0x800A71DC;  // ovl0_func_800A71DC
 inline constexpr std::uint32_t kind2_step_entry = 0x800A8020;    // ovl0_func_800A8020
-inline constexpr std::uint32_t kind1_step_entry = 0x800A947C;    // ovl0_func_800A947C
 inline constexpr std::uint32_t kind3_set_up_entry = 0x800AA080;  // ovl0_func_800AA080
 inline constexpr std::uint32_t kind3_update_entry = 0x800AA2B0;  // ovl0_func_800AA2B0
 inline constexpr std::uint32_t kind3_step_entry = 0x800AAFD0;    // ovl0_func_800AAFD0

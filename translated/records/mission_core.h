@@ -347,4 +347,14 @@ struct AngleConstants {
     static constexpr std::uint32_t leave_margin = 0x800961A0;     // double: added to r^2 for leaving a zone
 };
 
+// The view model task's data block (its handler MissionSetUp::craft_handler;
+// a game task's data word), the craft drawn in the cockpit view.
+struct ViewModelBlock {
+    static constexpr std::uint32_t instance = 0x000;       // u32: the model instance
+    static constexpr std::uint32_t record_number = 0x004;  // s32: the object state record it follows
+    static constexpr std::uint32_t sway = 0x008;           // 3 floats: right, up, forward
+    static constexpr std::uint32_t countdown = 0x014;      // float: the drawing waits while it is above 0
+    static constexpr std::uint32_t size = 0x1E8;
+};
+
 }  // namespace translated::records

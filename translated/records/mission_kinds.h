@@ -149,7 +149,7 @@ inline constexpr KindHandlerMember kind_handler_members[kind_member_count] = {
     {0x800AFE70, kind8_set_up_entry, kind8_update_entry, kind8_step_entry, 8, 0x24, 0x800971C4, 0x800FB69C, 0x80097200, 0x80097204, 8, 0, 0, 0, "GVRDM"},
     {0x800A6AC4, kind0_set_up_entry, kind0_update_entry, kind0_step_entry, 0, 0x28, 0x80096964, 0x800FB3AC, 0x800969A0, 0x800969A0, 2, 0, 0, 0, "VGRDM"},
     {0x800A87F0, kind2_set_up_entry, kind2_update_entry, kind2_step_entry, 2, 0x4C, 0x80096AF8, 0x800FB45C, 0x80096B30, 0x80096B30, 0, 0, 0, 0, "GVDMR"},
-    {0x800A9B08, 0x800A8C50, 0x800A8E50, kind1_step_entry, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
+    {0x800A9B08, 0x800A8C50, 0x800A8E50, 0x800A947C, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
     {0x800AB5C8, kind3_set_up_entry, kind3_update_entry, kind3_step_entry, 3, 0x30, 0x80096D50, 0x800FB55C, 0x80096D90, 0x80096D94, 1, 0x80096D88, 0x80096D8C, 11, "VGDMR"},
     {0x800ACEC8, kind5_set_up_entry, kind5_update_entry, kind5_step_entry, 5, 0xC4, 0x80096EA4, 0x800FB580, 0x80096EE0, 0x80096EE0, 5, 0, 0, 0, "GVDMR"},
     {0x800ADEB0, kind6_set_up_entry, kind6_update_entry, kind6_step_entry, 6, 0x18, 0x80096FC0, 0x800FB5AC, 0x80097000, 0x80097000, 7, 0, 0, 0, "GVDMR"},
@@ -165,7 +165,6 @@ struct KindHandlerConstants {
     static constexpr std::uint32_t draw_scale = 0x80096D9C;  // float: 0x800AB5C8's uniform scale
     static constexpr std::uint32_t last_message = 12;
     static constexpr std::uint32_t reset_message = 12;
-    static constexpr std::uint32_t cockpit_mode = 3;       // a camera mode that hides the craft's own model
     static constexpr std::uint32_t child_flags = 1, child_priority = 100;
     static constexpr std::uint32_t model_child_handler = 0x8004BA80;  // func_8004BA80: attaches to the task's model
     static constexpr std::uint32_t run_group = 1;
@@ -292,6 +291,30 @@ struct Kind1Constants {
     static constexpr std::uint32_t accelerate_step = 0x80096BAC, highest_target = 0x80096BB0;
     // The per-player camera update's gain and its two distances.
     static constexpr std::uint32_t camera_gain = 0x80096BB4, camera_distance = 0x80096BB8;
+    // The cannon: two muzzle parts (occurrence = side), moved by the side's
+    // offset in the cockpit view; the shot's speed by fire mode, its sound.
+    static constexpr std::uint32_t cannon_name = 0x80096BBC;
+    static constexpr std::uint32_t cannon_offsets = 0x800FB4D4, cannon_offset_size = 12;  // 3 floats per side
+    static constexpr std::uint32_t shot_descriptor = 0x800FB4A0;
+    static constexpr std::uint32_t twin_shot_speed = 0x80096BE0, single_shot_speed = 0x80096BE4;
+    static constexpr std::uint32_t spare_shot_speed = 0x80096C34;  // the spare cannon shot's
+    static constexpr std::uint32_t shot_type = 0, shot_light = 1;
+    static constexpr std::uint32_t twin_mode = 1;
+    static constexpr std::uint32_t twin_bit = 0x2;  // of the gun side word: flips with every twin shot
+    static constexpr std::uint32_t shot_sound_rolloff = 0x80096BE8;
+    static constexpr std::uint32_t sound_distance_bits = 0x41A00000;  // 20.0
+    static constexpr std::uint32_t sound = 1, sound_volume = 90, sound_pan = 40;
+    // Secondary channel 0's launch in the cockpit view holds the view
+    // model's drawing back this long; channel 1's launch word.
+    static constexpr std::uint32_t cockpit_launch_hold = 0x80096BEC;
+    static constexpr std::uint32_t second_channel_word = 1;
+    // The turret: its target search, its muzzle, its angles and their rates.
+    static constexpr std::uint32_t turret_range_bits = 0x41300000;  // 11.0
+    static constexpr std::uint32_t turret_cosine = 0x80096BC8, turret_shot_speed = 0x80096BCC;
+    static constexpr std::uint32_t turret_muzzle_name = 0x80096BC0, turret_muzzle_offset = 0x800FB4F8;
+    static constexpr std::uint32_t yaw_reference = 0x800FB4EC;  // 3 floats
+    static constexpr std::uint32_t angle_scale = 0x80096BD0, pitch_limit = 0x80096BD4;
+    static constexpr std::uint32_t yaw_rise = 0x80096BD8, yaw_fall = 0x80096BDC;  // per unit of dt
 };
 
 }  // namespace translated::records

@@ -150,7 +150,6 @@ constexpr StandInContract contracts[] = {
     {kind2_set_up_entry, "ovl0_func_800A6F50", section_overlay0, kind_set_up_reads, 0, nothing},
     {kind2_update_entry, "ovl0_func_800A71DC", section_overlay0, kind_frame_reads, 0, nothing},
     {kind2_step_entry, "ovl0_func_800A8020", section_overlay0, kind_frame_reads, 0, nothing},
-    {kind1_step_entry, "ovl0_func_800A947C", section_overlay0, kind_frame_reads, 0, nothing},
     {kind3_set_up_entry, "ovl0_func_800AA080", section_overlay0, kind_set_up_reads, 0, nothing},
     {kind3_update_entry, "ovl0_func_800AA2B0", section_overlay0, kind_frame_reads, 0, nothing},
     {kind3_step_entry, "ovl0_func_800AAFD0", section_overlay0, kind_frame_reads, 0, nothing},

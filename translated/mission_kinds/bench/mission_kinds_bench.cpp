@@ -1,17 +1,25 @@
 // The aim target selection over four groups of 64 members each, spread
 // ahead of and around the craft, with lead (goal: under 20 us a call; a
-// frame makes up to four), and the vibration by level and the bit number
-// of a mask (ns a call).
+// frame makes up to four), the vibration by level and the bit number of a
+// mask (ns a call), the class-1 kind's frame with its turret's search over
+// the same groups (goal: under 30 us), and a node posed with every flag of
+// its rest record (ns a pose).
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_machine.h"
+#include "math/math.h"
+#include "mission_kinds/kind_motion.h"
 #include "mission_kinds/mission_kinds.h"
+#include "mission_kinds/tests/kind_geometry.h"
+#include "records/assets.h"
+#include "records/model_mesh.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/controller.h"
@@ -34,7 +42,11 @@ struct Bound {
     static translated::testing::StandIns& made(translated::testing::StandIns& s) {
         using translated::section_overlay0;
         for (std::uint32_t vram : {kind_handler_members[0].update, kind_handler_members[0].step})
-            s.add({"kind routine", vram, section_overlay0, 0, {}, {}, {}, {}});
+            s.add_in_place_of_landed({"kind routine", vram, section_overlay0, 0, {}, {}, {}, {}},
+                                     "the template's own cost is timed, not its kind's");
+        // The engine sound's mode requests: idle, nothing asked.
+        for (std::uint32_t vram : {mode_request_advance_entry, mode_request_entry, mode_current_entry, mode_parameter_entry})
+            s.add({"mode request", vram, section_overlay0, 0, {}, {}, {}, {}});
         return s;
     }
     Bound() : binder(made(stand_ins).entries()) {
@@ -180,6 +192,110 @@ void BM_HitReaction(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HitReaction);
+
+// The class-1 object of state record 0 flying at the groups' members, its
+// turret node posed with every rest flag, the muzzle a named point.
+struct Kind1Machine : KindMachine {
+    using R = ObjectStateRecord;
+    static constexpr std::uint32_t block = 0x80603000u, instance = 0x80603100u, model = 0x80603400u,
+                                   points = 0x80603500u, rest = 0x80603600u, camera = 0x80603700u;
+    static constexpr std::uint32_t record = R::at(0);
+    static constexpr std::uint32_t dt_bits = 0x3D088889;  // 1/30
+
+    Kind1Machine() {
+        kinds_testing::plant_geometry_game_data(rdram);
+        word(CameraGlobals::mission_end_code, mission_end_frozen);  // the flight control's own bench times it
+        mips::sb(rdram, mips::addr(CameraGlobals::camera_hold_flag), 1);
+        word(record + R::object_index, 0);
+        mips::sh(rdram, mips::addr(record + R::camera_flags), KindFrameConstants::active_flag);
+        mips::sh(rdram, mips::addr(record + R::craft_task), no_task);
+        const float f[9] = {0, 0, 0, 0, 0, 1, 0, 1, 0};
+        for (std::uint32_t k = 0; k < 9; ++k) real(record + R::position + 4 * k, f[k]);
+        real(record + R::speed, 5.0f);
+        real(record + R::target_speed, 5.0f);
+        real(record + R::speed_rise, 0.25f);
+        real(record + R::speed_fall, 0.5f);
+        real(record + R::refire_timer, 1.0e9f);
+        word(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera);
+        mips::sh(rdram, mips::addr(camera + CameraRecord::mode), 0);
+        const std::pair<std::uint32_t, float> constants[] = {{Kind1Constants::lowest_target, 1.0f},   {Kind1Constants::highest_target, 9.0f},
+                                      {Kind1Constants::turret_cosine, -0.5f},  {Kind1Constants::turret_shot_speed, 30.0f},
+                                      {Kind1Constants::angle_scale, 57.29578f}, {Kind1Constants::pitch_limit, 40.0f},
+                                      {Kind1Constants::yaw_rise, 60.0f},       {Kind1Constants::yaw_fall, 60.0f}};
+        for (const auto& [at, v] : constants) real(at, v);
+        for (std::uint32_t k = 0; k < 3; ++k) real(Kind1Constants::yaw_reference + 4 * k, k == 0 ? 1.0f : 0.0f);
+        // A one-part model: the muzzle on part 0, the turret node part 0's.
+        word(record + R::model_instance, instance);
+        word(instance + ModelInstance::model, model);
+        mips::sh(rdram, mips::addr(instance + ModelInstance::flags), 0);
+        word(model + ModelRecord::node_index, 0);
+        word(model + ModelRecord::named_points, points);
+        for (std::uint32_t k = 0; k < 12; ++k) real(instance + ModelInstance::part(0) + ModelNode::matrix + 4 * k, k % 4 == 0 ? 1.0f : 0.0f);
+        word(instance + ModelInstance::part(0) + ModelNode::parent, 0);
+        const char name[] = "tmz";
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            mips::sb(rdram, mips::addr(Kind1Constants::turret_muzzle_name + k), static_cast<std::uint8_t>(name[k]));
+            mips::sb(rdram, mips::addr(points + k), static_cast<std::uint8_t>(name[k]));
+        }
+        mips::sh(rdram, mips::addr(points + 4), 0);
+        mips::sb(rdram, mips::addr(points + NamedPointEntry::part), 0);
+        mips::sb(rdram, mips::addr(points + NamedPointEntry::count), 1);
+        for (std::uint32_t k = 0; k < 9; ++k) real(points + NamedPointEntry::variant(0) + 4 * k, f[k]);
+        mips::sb(rdram, mips::addr(points + NamedPointEntry::size(1)), 0);
+        pose_all_flags(rest);
+        word(block + Kind1Block::object_index, 0);
+        mips::sh(rdram, mips::addr(block + Kind1Block::target), no_task);
+        real(block + Kind1Block::yaw_goal, 0.0f);
+        real(block + Kind1Block::yaw, 0.0f);
+        word(block + Kind1Block::turret_rest, rest);
+        word(block + Kind1Block::turret_node, instance + ModelInstance::part(0));
+    }
+    // A rest record with a pivot, a scale, a rotation and an offset.
+    void pose_all_flags(std::uint32_t at) {
+        using N = ModelTreeNode;
+        word(at + N::transform_flags, N::has_pivot | N::has_scale | N::has_rotation | N::has_translation);
+        const float pivot[3] = {1.5f, -2.0f, 0.75f}, scale[3] = {2.0f, 0.5f, 3.0f}, offset[3] = {4.0f, -1.0f, 2.5f};
+        const float rotation[4] = {0.1825742f, 0.3651484f, 0.5477226f, 0.7302967f};
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            real(at + N::pivot + 4 * k, pivot[k]);
+            real(at + N::scale + 4 * k, scale[k]);
+            real(at + N::translation + 4 * k, offset[k]);
+        }
+        for (std::uint32_t k = 0; k < 4; ++k) real(at + N::rotation + 4 * k, rotation[k]);
+    }
+};
+
+// The update (the throttle and the engine sound's requests) and the step
+// (the refire timer running, both channels idle, the turret's search over
+// 4 x 64 members, its aim and pose, the mode advance): goal under 30 us.
+void BM_Kind1Frame(benchmark::State& state) {
+    Kind1Machine m;
+    for (auto _ : state) {
+        m.call(ovl0_func_800A8E50, {Kind1Machine::block, Kind1Machine::dt_bits});
+        m.call(ovl0_func_800A947C, {Kind1Machine::block, Kind1Machine::dt_bits});
+        m.stand_ins.clear();
+    }
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["turret_has_target"] = mips::lhu(m.rdram, mips::addr(Kind1Machine::block + Kind1Block::target)) != no_task;
+}
+BENCHMARK(BM_Kind1Frame);
+
+void BM_NodePoseAllFlags(benchmark::State& state) {
+    Kind1Machine m;
+    const mips::gpr node = mips::addr(Kind1Machine::instance + ModelInstance::part(0));
+    const mips::gpr rest = mips::addr(Kind1Machine::rest);
+    RegisterContext& ctx = m.ctx;
+    for (auto _ : state) {
+        translated::mission_kinds::pose_node(m.rdram, &ctx, "bench", node, rest, [&](mips::gpr matrix) {
+            translated::support::call(m.rdram, &ctx, func_80017EDC, {matrix, translated::support::float_gpr(12.0f)});
+            translated::support::call(m.rdram, &ctx, func_80017F78, {matrix, translated::support::float_gpr(-30.0f)});
+        });
+    }
+    state.counters["ns_per_pose"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NodePoseAllFlags);
 
 }  // namespace
 

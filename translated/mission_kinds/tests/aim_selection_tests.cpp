@@ -23,15 +23,10 @@ namespace {
 using namespace kinds_testing;
 using G = AimTargetGroups;
 
-struct V {
-    float x, y, z;
-};
-
 class Aim : public KindTest {
 protected:
     static constexpr std::uint32_t frame_at = scratch_start;         // position, axis, up
     static constexpr std::uint32_t out = scratch_start + 0x40;
-    static constexpr std::uint32_t blocks = scratch_start + 0x1000;  // 0x40 a candidate
     static constexpr std::uint32_t models = scratch_start + 0x8000;
     static constexpr float range = 10.0f;  // near 5, far 40: the origin is (0, 0, -5)
 
@@ -49,34 +44,6 @@ protected:
         for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) write_u16(ObjectListHeads::at(g), none);
         groups({});
     }
-    void put(std::uint32_t at, V v) {
-        write_float(at, v.x);
-        write_float(at + 4, v.y);
-        write_float(at + 8, v.z);
-    }
-    V get(std::uint32_t at) const { return {read_float(at), read_float(at + 4), read_float(at + 8)}; }
-    // The aimable groups, in order, ended by the end mark.
-    void groups(std::initializer_list<std::uint32_t> list) {
-        std::uint32_t k = 0;
-        for (std::uint32_t g : list) write_u16(G::address + 2 * k++, static_cast<std::uint16_t>(g));
-        write_u16(G::address + 2 * k, G::end_mark);
-    }
-    // A candidate task in group g at position p with velocity v; its
-    // position block is rec+0x08's, a model instance optional.
-    std::uint32_t candidate(std::uint32_t g, V p, V v = {0, 0, 0}, std::uint32_t flags = 0, std::uint32_t instance = 0) {
-        if (read_u16(ObjectListHeads::at(g)) == none)
-            write_u16(ObjectListHeads::at(g), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
-        const std::uint32_t h = create(5);
-        const std::uint32_t rec = record_of(h);
-        const std::uint32_t block = blocks + 0x40 * count_++;
-        put(block, p);
-        put(block + G::block_velocity, v);
-        write_u32(rec + GameTaskRecord::object, block);
-        write_u32(rec + GameTaskRecord::instance, instance);
-        write_u16(rec + GameTaskRecord::flags, static_cast<std::uint16_t>(read_u16(rec + GameTaskRecord::flags) | flags));
-        call_v0(func_80035A54, {read_u16(ObjectListHeads::at(g)), rec});
-        return h;
-    }
     std::uint32_t aim(std::uint32_t held = none, float cosine = 0.5f, float speed = 0.0f, std::uint32_t side = 0) {
         keep_heap_use();  // the candidates' task pages
         set_args({frame_at, out, held, std::bit_cast<std::uint32_t>(range)});
@@ -90,7 +57,6 @@ protected:
         const V o = get(out);
         return o.x == -1 && o.y == -1 && o.z == -1;
     }
-    std::uint32_t count_ = 0;
 };
 
 bool same(V a, V b) { return a.x == b.x && a.y == b.y && a.z == b.z; }

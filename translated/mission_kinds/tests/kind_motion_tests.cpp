@@ -3,6 +3,7 @@
 // caller's order, the speed approach at, inside and past its limits, and
 // the engine sound's requests over a run of frames.
 #include "mission_kinds/tests/kinds_fixture.h"
+#include "mission_kinds/tests/kind_geometry.h"
 
 #include <array>
 #include <cmath>
@@ -12,8 +13,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "aesk_testing/translated/game_data.h"
-#include "aesk_testing/translated/math_game_data.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "math/math.h"
 #include "mission_kinds/kind_motion.h"
@@ -26,7 +25,6 @@
 namespace {
 
 using namespace kinds_testing;
-using translated::testing::float_datum;
 namespace q = translated::records::quat;
 using N = ModelTreeNode;
 
@@ -38,17 +36,7 @@ protected:
     void SetUp() override {
         KindTest::SetUp();
         if (HasFatalFailure()) return;
-        translated::testing::plant_trig_game_data(rdram);
-        std::vector<translated::testing::GameDatum> d{
-            float_datum(identity43_one, 1.0f, "the identity's one"),
-            float_datum(apply_quaternion_constants.numerator, 2.0f, "a rotation's 2 over the squared norm"),
-            float_datum(apply_quaternion_constants.diagonal_one, 1.0f, "the rotation's diagonal one"),
-        };
-        for (const auto& k : apply_rotation_constants) {
-            d.push_back(float_datum(k.degrees_to_radians, static_cast<float>(M_PI / 180), "rotations take degrees"));
-            d.push_back(float_datum(k.diagonal_one, 1.0f, "the rotation's one on its axis"));
-        }
-        translated::testing::plant(rdram, d);
+        plant_geometry_game_data(rdram);
     }
 
     void put3(std::uint32_t at, glm::dvec3 v) {
@@ -60,16 +48,6 @@ protected:
         return m;
     }
 };
-
-// The game's 4x3 rows against GLM's columns: rotation row r, column c is
-// GLM's column c, row r; the translation row is GLM's fourth column.
-std::array<double, 12> game_layout(const glm::dmat4& m) {
-    std::array<double, 12> out;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) out[3 * r + c] = m[c][r];
-    for (int r = 0; r < 3; ++r) out[9 + r] = m[3][r];
-    return out;
-}
 
 const glm::dvec3 pivot{1.5, -2.0, 0.75}, scale{2.0, 0.5, 3.0}, offset{4.0, -1.0, 2.5};
 const glm::dquat rotation = glm::angleAxis(glm::radians(40.0), glm::normalize(glm::dvec3(1, 2, 3)));

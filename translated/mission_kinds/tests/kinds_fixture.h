@@ -5,14 +5,17 @@
 // its lock's token and no pattern running.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "mission_kinds/mission_kinds.h"
 #include "records/addresses.h"
+#include "records/assets.h"
 #include "records/camera.h"
 #include "records/controller.h"
 #include "records/craft_effect_set.h"
@@ -22,7 +25,9 @@
 #include "records/mission_flight.h"
 #include "records/mission_ground.h"
 #include "records/mission_kinds.h"
+#include "records/model_mesh.h"
 #include "records/object_state_record.h"
+#include "records/shots.h"
 #include "records/speech_queue.h"
 #include "tasks/tasks.h"
 
@@ -39,6 +44,10 @@ struct Spoken {
 inline std::ostream& operator<<(std::ostream& o, const Spoken& s) {
     return o << "{" << s.clip << ", level " << s.level << ", flags " << s.flags << "}";
 }
+
+struct V {
+    float x, y, z;
+};
 
 class KindTest : public translated::testing::MissionTest {
 public:
@@ -100,6 +109,58 @@ protected:
         keep_heap_use();
         return members;
     }
+    void put(std::uint32_t at, V v) {
+        write_float(at, v.x);
+        write_float(at + 4, v.y);
+        write_float(at + 8, v.z);
+    }
+    V get(std::uint32_t at) const { return {read_float(at), read_float(at + 4), read_float(at + 8)}; }
+    // The aimable groups, in order, ended by the end mark.
+    void groups(std::initializer_list<std::uint32_t> list) {
+        std::uint32_t k = 0;
+        for (std::uint32_t g : list) write_u16(AimTargetGroups::address + 2 * k++, static_cast<std::uint16_t>(g));
+        write_u16(AimTargetGroups::address + 2 * k, AimTargetGroups::end_mark);
+    }
+    // A candidate task for the aim selection in group g at position p with
+    // velocity v; its position block is rec+0x08's (0x40 bytes a candidate
+    // from candidate_blocks), a model instance optional.
+    std::uint32_t candidate(std::uint32_t g, V p, V v = {0, 0, 0}, std::uint32_t flags = 0, std::uint32_t instance = 0) {
+        if (read_u16(ObjectListHeads::at(g)) == none)
+            write_u16(ObjectListHeads::at(g), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
+        const std::uint32_t h = create(5);
+        const std::uint32_t rec = record_of(h);
+        const std::uint32_t block = candidate_blocks + 0x40 * candidates_++;
+        put(block, p);
+        put(block + AimTargetGroups::block_velocity, v);
+        write_u32(rec + GameTaskRecord::object, block);
+        write_u32(rec + GameTaskRecord::instance, instance);
+        write_u16(rec + GameTaskRecord::flags, static_cast<std::uint16_t>(read_u16(rec + GameTaskRecord::flags) | flags));
+        call_v0(func_80035A54, {read_u16(ObjectListHeads::at(g)), rec});
+        return h;
+    }
+    // A model's named-point table of one entry, name, on part `part` of the
+    // instance (the identity for its matrix, no parent): a variant at each
+    // position, facing +z with +y up.
+    void plant_named_point(std::uint32_t instance, std::uint32_t model, std::uint32_t points, std::uint32_t part,
+                           const std::string& name, const std::vector<V>& positions) {
+        const std::uint32_t node = instance + ModelInstance::part(part);
+        for (int e = 0; e < 12; ++e) write_float(node + ModelNode::matrix + 4 * e, e == 0 || e == 4 || e == 8 ? 1.0f : 0.0f);
+        write_u32(node + ModelNode::parent, 0);
+        write_u32(model + ModelRecord::named_points, points);
+        for (std::uint32_t c = 0; c < NamedPointEntry::name_size; ++c) write_u8(points + NamedPointEntry::name + c, 0);
+        write_cstring(points + NamedPointEntry::name, name);
+        write_u8(points + NamedPointEntry::part, part);
+        write_u8(points + NamedPointEntry::count, static_cast<std::uint8_t>(positions.size()));
+        for (std::uint32_t v = 0; v < positions.size(); ++v) {
+            const std::uint32_t at = points + NamedPointEntry::variant(v);
+            put(at + OrientationFrame::position, positions[v]);
+            put(at + OrientationFrame::forward, {0, 0, 1});
+            put(at + OrientationFrame::up, {0, 1, 0});
+        }
+        write_u8(points + NamedPointEntry::size(static_cast<std::uint32_t>(positions.size())), 0);
+    }
+    std::uint32_t candidate_blocks = scratch_start + 0x1000;
+    std::uint32_t candidates_ = 0;
     std::uint32_t last_clip() const { return read_u32(FlightGlobals::last_voice_clip); }
     float voice_timer() const { return read_float(FlightGlobals::voice_pause_timer); }
 };
@@ -158,6 +219,78 @@ protected:
         return recorder.named({"func_8004A6AC", "func_800868BC", "func_80036144", "ovl0_func_8009FB10", "ovl0_func_8009F6D0"});
     }
 };
+
+// A shot the real spawner made, as its handler was told at its creation,
+// with the messages sent to it after.
+struct SpawnedShot {
+    std::uint32_t handle, type_code, owner, light, power;
+    float speed;
+    V from;  // the firing frame's position when it spawned
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> messages;  // message, record bytes
+};
+
+// The kind tests' view of the shots they fire: the spawner runs, and the
+// shot's own handler (tested with the shots) logs what it is told. The
+// spawner's power table gives every row 100, the shots made end with the
+// test.
+class ShotBench {
+public:
+    static constexpr std::uint32_t message_bytes = 0x20;
+
+    void add(translated::testing::StandIns& s) {
+        using translated::testing::StandInRegisters;
+        s.add_in_place_of_landed(
+            {"shot", shot_handler, translated::section_main, 0, {}, {1}, {},
+             [this](std::uint8_t* rdram, StandInRegisters& r) {
+                 const std::uint32_t message = mips::lo32(r.a(1)) & 0xFFFF;
+                 const std::uint32_t record = mips::lo32(r.a(0));
+                 const std::uint32_t own = mips::lhu(rdram, mips::addr(record + GameTaskRecord::own));
+                 if (message == task_msg_create) {
+                     const mips::gpr a = r.record(2, SpawnArgs::size);
+                     const mips::gpr f = mips::lw(rdram, a + SpawnArgs::frame);
+                     const auto fl = [&](mips::gpr at) { return translated::support::load_float(rdram, at); };
+                     shots.push_back({own, mips::lo32(mips::lw(rdram, a + SpawnArgs::type_code)),
+                                      mips::lhu(rdram, a + SpawnArgs::owner), mips::lhu(rdram, a + SpawnArgs::light),
+                                      mips::lhu(rdram, a + SpawnArgs::power), fl(a + SpawnArgs::speed),
+                                      {fl(f), fl(f + 4), fl(f + 8)}, {}});
+                     return;
+                 }
+                 if (ending) return;
+                 for (SpawnedShot& shot : shots) {
+                     if (shot.handle != own) continue;
+                     std::vector<std::uint8_t> bytes;
+                     const mips::gpr b = r.record(2, message_bytes);
+                     for (std::uint32_t k = 0; k < message_bytes; ++k) bytes.push_back(static_cast<std::uint8_t>(mips::lbu(rdram, b + k)));
+                     shot.messages.emplace_back(message, bytes);
+                 }
+             }},
+            "the kinds' tests see what their shots are told, not what the shots do");
+    }
+    static void plant(std::uint8_t* rdram, std::uint32_t power_table) {
+        mips::sw(rdram, mips::addr(ShotGlobals::power_table), power_table);
+        for (std::uint32_t k = 0; k < 64; k += 2) mips::sh(rdram, mips::addr(power_table + k), 100);
+        mips::sw(rdram, mips::addr(mission_setting_index), 0);
+        mips::sb(rdram, mips::addr(game_cutscene_active), 0);
+        for (std::uint32_t k : {SpawnerData::shot_scale, SpawnerData::shot_default_scale})
+            translated::support::store_float(rdram, mips::addr(k), 1.0f);
+        translated::support::store_float(rdram, mips::addr(SpawnerData::power_threshold), 2147483648.0f);
+    }
+    template <typename Ender>
+    void end_all(Ender end) {
+        ending = true;
+        for (const SpawnedShot& shot : shots) end(shot.handle);
+    }
+
+    std::vector<SpawnedShot> shots;
+    bool ending = false;
+};
+
+// The u16 and the float of a copied message record, in the console's byte
+// order.
+inline std::uint32_t record_u16(const std::vector<std::uint8_t>& b, std::uint32_t at) { return (std::uint32_t(b[at]) << 8) | b[at + 1]; }
+inline float record_float(const std::vector<std::uint8_t>& b, std::uint32_t at) {
+    return std::bit_cast<float>((std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3]);
+}
 
 // The craft effect set's mode requests as their routines keep them: a
 // request writes the requested mode and the parameter, the readers give the
