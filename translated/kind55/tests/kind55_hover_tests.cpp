@@ -7,9 +7,9 @@
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "assets/assets.h"
+#include "aesk_testing/translated/mission_level.h"
 #include "heap/heap.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
-#include "aesk_testing/translated/mission_level.h"
 #include "records/addresses.h"
 #include "records/level.h"
 #include "level_objects/mission_variables.h"
@@ -471,6 +471,8 @@ namespace {
 // handlers: a model of a root and the four sections' parts ("f_x1".."f_x4"),
 // the sections' points "01".."04", the intake's point and one fitting's; the
 // fittings' named entries in the level, the children's models the fittings'.
+// The section covers find no lit model of theirs here and end at once (the
+// lit objects' tests run them).
 class Kind55Life : public Kind55Create {
 protected:
     static constexpr std::uint32_t trees = 0x80604000u, part_names_at = 0x80604800u;
@@ -506,8 +508,6 @@ protected:
         write_u32(model + ModelRecord::named_points, model_groups);
         set_groups({{"01", 1}, {"02", 1}, {"03", 1}, {"04", 1}, {"ntk", 1}, {"btg1", 1}, {"suck", 1}});
         write_cstring(Kind55ChildData::intake_part_name, "ntk");
-        // The covers' models are the fittings' too: "ft1".."ft4".
-        write_cstring(Kind55ChildData::cover_name_format, "ft%d");
         // The fittings' five named entries.
         translated::testing::LevelPlan plan;
         for (int i = 0; i < 5; ++i) plan.entries.push_back(translated::testing::named_object("e" + std::to_string(i)));

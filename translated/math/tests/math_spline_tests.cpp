@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <string>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "math/tests/math_fixture.h"
