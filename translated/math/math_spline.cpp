@@ -28,11 +28,15 @@ constexpr int frame_saved_s0 = 0, frame_saved_s1 = 4, frame_saved_fpr = 8;
     save_fpr_pairs(rdram, ctx, frame + frame_saved_fpr, 20, 6);
     gpr status = enter_fpu64(ctx);
 
+    // The record, its points and knots come from level data: what lies
+    // outside RDRAM stops here rather than reading the host's memory.
+    const char* routine = "func_800139E8";
+    translated::support::checked(routine, spline, 12);
     std::int32_t count = static_cast<std::int32_t>(lo32(lw(rdram, spline + spline_record::count)));
     gpr points = lw(rdram, spline + spline_record::points);
     gpr knots = lw(rdram, spline + spline_record::knots);
     // Knots are compared as signed words, which orders non-negative floats as numbers.
-    auto key_address = [&](std::int32_t i) { return addu(knots, sll(subu(i, 1), 2)); };
+    auto key_address = [&](std::int32_t i) { return translated::support::checked(routine, addu(knots, sll(subu(i, 1), 2)), 4); };
     auto key = [&](std::int32_t i) { return static_cast<std::int32_t>(load_u32(rdram, key_address(i))); };
 
     // 32-bit register arithmetic: sums wrap, as addiu and addu do.
@@ -69,7 +73,7 @@ constexpr int frame_saved_s0 = 0, frame_saved_s1 = 4, frame_saved_fpr = 8;
         mid = static_cast<std::int32_t>((static_cast<std::uint32_t>(lo) + static_cast<std::uint32_t>(hi)) >> 1);
     }
 
-    float k1 = load_f32(rdram, addu(knots, sll(segment, 2)));
+    float k1 = load_f32(rdram, translated::support::checked(routine, addu(knots, sll(segment, 2)), 4));
     float u = (t - k0) / (k1 - k0);
     float c[5];
     for (int i = 0; i < 5; ++i) {
@@ -82,7 +86,8 @@ constexpr int frame_saved_s0 = 0, frame_saved_s1 = 4, frame_saved_fpr = 8;
     b[1] = (c[1] + c[2] * u3) - c[4] * u2;
     b[2] = (c[3] * u2 + c[0] * u) - c[2] * u3;
     b[3] = c[0] * u3 - c[0] * u2;
-    gpr first = addu(points, mult(subu(segment, 1), 12).lo);
+    gpr first = translated::support::checked(routine, addu(points, mult(subu(segment, 1), 12).lo), 48);
+    translated::support::checked(routine, out, 12);
     for (int axis = 0; axis < 3; ++axis) {
         float sum = b[0] * load_f32(rdram, first + vec3::component(axis));
         for (int p = 1; p < 4; ++p) {

@@ -7,7 +7,9 @@
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "assets/assets.h"
-#include "kind55/tests/kind55_fixture.h"
+#include "aesk_testing/translated/mission_level.h"
+#include "heap/heap.h"
+#include "kind55/tests/kind55_fitting_fixture.h"
 #include "records/addresses.h"
 #include "records/level.h"
 #include "level_objects/mission_variables.h"
@@ -44,10 +46,12 @@ protected:
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB004", body_movement_entry, translated::section_overlay0, 3, {}, {}, {}, {}}, motion_apart);
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB37C", body_movement_speed_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_800EB67C", body_movement_flags_entry, translated::section_overlay0, 0, {}, {}, {}, {}}, motion_apart);
-        stand_ins.add_in_place_of_landed(StandInSpec{"func_80075ED0", Kind55ChildData::intake_handler, translated::section_main, 0, {}, {1}, {}, {}},
-                                         "the hover reads none of its intake; the intake's own tests run it");
-        stand_ins.add_in_place_of_landed(StandInSpec{"func_80076648", Kind55ChildData::marker_handler, translated::section_main, 0, {}, {1}, {}, {}},
-                                         "the collapse's notices to the markers are what is checked; the markers' own tests run them");
+        if (!real_children()) {
+            stand_ins.add_in_place_of_landed(StandInSpec{"func_80075ED0", Kind55ChildData::intake_handler, translated::section_main, 0, {}, {1}, {}, {}},
+                                             "the hover reads none of its intake; the intake's own tests run it");
+            stand_ins.add_in_place_of_landed(StandInSpec{"func_80076648", Kind55ChildData::marker_handler, translated::section_main, 0, {}, {1}, {}, {}},
+                                             "the collapse's notices to the markers are what is checked; the markers' own tests run them");
+        }
         binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
         binder->install();
         binder->bind_overlay(missions_overlay);
@@ -79,6 +83,8 @@ protected:
         put(ObjectStateRecord::at(0) + ObjectStateRecord::position, {0, 0, -5000});
         deliveries.clear();
     }
+    // The intake and the markers run their own handlers instead.
+    virtual bool real_children() const { return false; }
     void update(float dt) {
         write_float(step, dt);
         call_v0(func_80073A80, {record_of(self), task_msg_step, step});
@@ -454,6 +460,187 @@ TEST_F(Kind55Create, ALifeFromItsPlacementToItsRest) {
     EXPECT_GT(std::count(states.begin(), states.end(), B::state_falling), 5) << "a fall of twenty units takes its time";
     EXPECT_EQ(read_float(block + B::vertical_scale), read_float(block + B::scale));
     EXPECT_EQ(read_float(block + B::vertical_floor), read_float(block + B::scale) * 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The whole life with the real children ---------------------------------
+// The object made from its placement with its own children running their own
+// handlers: a model of a root and the four sections' parts ("f_x1".."f_x4"),
+// the sections' points "01".."04", the intake's point and one fitting's; the
+// fittings' named entries in the level, the children's models the fittings'.
+// The section covers find no lit model of theirs here and end at once (the
+// lit objects' tests run them).
+class Kind55Life : public Kind55Create {
+protected:
+    static constexpr std::uint32_t trees = 0x80604000u, part_names_at = 0x80604800u;
+    static constexpr std::uint32_t parts = 5;
+    bool real_children() const override { return true; }
+
+    void SetUp() override {
+        Kind55Create::SetUp();
+        if (HasFatalFailure()) return;
+        // The fittings' models take the registry's first entries; the
+        // object's own goes after them.
+        FittingWorld::plant(rdram);
+        const std::uint32_t entry = FittingValues::types;
+        const std::uint32_t bucket = ModelRegistry::bucket(('k' + '5' + '5') % ModelRegistry::bucket_count);
+        write_u16(ModelRegistry::entry(entry) + ModelRegistry::next, read_u16(bucket));
+        write_u16(bucket, entry);
+        write_u32(ModelRegistry::entry(entry) + ModelRegistry::record, model);
+        write_u16(node_index + NodeIndexBlock::part_count, parts);
+        for (std::uint32_t p = 0; p < parts; ++p) {
+            const std::uint32_t tree = trees + 0x100 * p;
+            for (std::uint32_t a = 0; a < ModelTreeNode::size; a += 4) write_u32(tree + a, 0);
+            for (std::uint32_t k : {0u, 4u, 8u}) write_float(tree + ModelNode::matrix + 4 * k, 1.0f);
+            write_u32(node_index + NodeIndexBlock::entry(p) + NodeIndexBlock::links, 0);
+            write_u32(node_index + NodeIndexBlock::entry(p) + NodeIndexBlock::node, tree);
+        }
+        write_u32(model + ModelRecord::part_names, part_names_at);
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            const std::uint32_t e = part_names_at + PartNameEntry::size * j;
+            write_cstring(e, "f_x" + std::to_string(j + 1));
+            write_u8(e + PartNameEntry::part, j + 1);
+        }
+        write_u8(part_names_at + PartNameEntry::size * 4, 0);
+        write_u32(model + ModelRecord::named_points, model_groups);
+        set_groups({{"01", 1}, {"02", 1}, {"03", 1}, {"04", 1}, {"ntk", 1}, {"btg1", 1}, {"suck", 1}});
+        write_cstring(Kind55ChildData::intake_part_name, "ntk");
+        // The fittings' five named entries.
+        translated::testing::LevelPlan plan;
+        for (int i = 0; i < 5; ++i) plan.entries.push_back(translated::testing::named_object("e" + std::to_string(i)));
+        level_file = call_v0(func_800020C0, {translated::testing::mission_level_size(plan), 0});
+        ASSERT_NE(level_file, 0u);
+        translated::testing::write_mission_level(rdram, level_file, plan);
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            write_u32(placement + P::kind55_fitting_names + 4 * i, 0x180 + 8 * i);
+            write_cstring(placement + 0x180 + 8 * i, "e" + std::to_string(i));
+        }
+        for (std::uint32_t c = 0; c < 16; ++c) write_u8(placement + P::kind55_children + c, 0);
+        write_u32(placement + P::kind55_children, 3);  // the intake's hit points
+        // The shots' scene (the ground marks' light tasks) and the grid's
+        // link nodes, as the fittings' world has them.
+        call_v0(func_80053E30, {});
+        call_v0(func_800392C0, {64});
+        // The children know their host by its handler.
+        write_u32(record_of(self) + GameTaskRecord::handler, translated::level_objects::KindHandlers::large);
+        // The children's models, lists and constants.
+        write_cstring(IntakeData::model_name, FittingWorld::model_name(0));
+        write_cstring(SectionMarkerData::model_name, FittingWorld::model_name(0));
+        for (std::uint32_t l : {6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
+        translated::testing::plant(rdram, {float_datum(IntakeData::unit, 1.0f, "unscaled host frames"),
+                                           float_datum(SectionMarkerData::fade_rate, 4.0f, "shrinks by four a time unit"),
+                                           float_datum(SectionMarkerData::base_offset, 50.0f, "hung well into the ground"),
+                                           float_datum(SectionMarkerData::spin_wrap, 6.2831855f, "a whole turn")});
+    }
+    void TearDown() override {
+        if (rdram != nullptr && level_file != 0) call_v0(func_8000227C, {level_file});
+        Kind55Create::TearDown();
+    }
+    std::uint32_t level_file = 0;
+};
+
+TEST_F(Kind55Life, FromItsPlacementThroughItsChildrenToItsRest) {
+    write_u16(placement + P::zone_list, ZoneList::end_mark);
+    // Heights grow downwards: placed twenty units above the flat ground at 0.
+    put(placement + P::position, {10, -20, 30});
+    place_far_viewer();
+    const std::uint32_t block = make(self, placement);
+    ASSERT_NE(block, 0u);
+    using DD = Kind55DamageData;
+    translated::testing::plant(rdram, {float_datum(K::gravity, 20.0f, "falling faster each step, down the y axis"),
+                                       float_datum(K::squash, 0.5f, "settles to half its height"),
+                                       float_datum(DD::piece_rise, -2.0f, "a falling piece first rises"),
+                                       float_datum(DD::piece_gravity, 9.0f, "then falls"),
+                                       float_datum(DD::piece_timer, 4.0f, "for four time units"),
+                                       float_datum(DD::piece_spin, 0.75f, "turning slowly")});
+    // A child still runs while its slot runs its handler.
+    const auto runs = [&](std::uint32_t h, std::uint32_t handler) {
+        return h != none && record_of(h) != 0 && read_u32(record_of(h) + GameTaskRecord::handler) == handler;
+    };
+    const std::uint32_t intake = read_u16(block + B::intake);
+    EXPECT_TRUE(runs(intake, Kind55ChildData::intake_handler));
+    EXPECT_EQ(read_u8(block + B::deflect), 1u) << "protected while the intake lives";
+    ASSERT_EQ(read_u16(block + B::fitting_count), 1u) << "the one fitting point";
+    EXPECT_TRUE(runs(read_u16(block + B::fittings), Kind55ChildData::fitting_handler));
+    std::uint32_t markers[4];
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        markers[j] = read_u16(block + B::markers + 2 * j);
+        EXPECT_TRUE(runs(markers[j], Kind55ChildData::marker_handler)) << j;
+        EXPECT_NE(read_u16(block + B::section_tasks + 2 * j), none) << j;
+    }
+    // A frame of the game: every task of the run list has its update.
+    std::vector<std::int16_t> states;
+    const auto frame = [&](float dt) {
+        write_float(step, dt);
+        call_v0(func_80035CAC, {GameTaskSlotTable::run_head, task_msg_step, step});
+        states.push_back(static_cast<std::int16_t>(read_u16(block + B::state)));
+    };
+    const std::uint32_t report = 0x80612200u, motion = 0x80612300u, name = 0x80612400u;
+    // A shot's hit on a part by its name (none: a blast), sent through the
+    // task system.
+    const auto hit = [&](std::uint32_t task, const std::string& part, std::uint32_t amount) {
+        write_u16(report + HitRecord::sender, none);
+        write_u16(report + HitRecord::owner, none);
+        write_u16(report + HitRecord::kind, 1);
+        write_u16(report + HitRecord::amount, amount);
+        for (std::uint32_t a = 0; a < HitterMotion::size; a += 4) write_u32(motion + a, 0);
+        put(motion + HitterMotion::direction, {0, 0, 1});
+        write_cstring(name, part);
+        write_u32(motion + HitterMotion::part_name, part.empty() ? 0 : name);
+        write_u32(report + HitRecord::motion, motion);
+        send(task, task_msg_hit, report);
+    };
+    for (int k = 0; k < 10; ++k) frame(0.1f);
+    EXPECT_EQ(states.back(), B::state_hover);
+    hit(self, "f_x1", 300);
+    EXPECT_EQ(read_u32(block + B::hit_points), 300u) << "turned aside while the intake lives";
+    // The intake shot down: its burst, its notice, and the object open to
+    // damage.
+    hit(intake, "", 3);
+    for (int k = 0; k < 3; ++k) frame(0.1f);
+    EXPECT_FALSE(runs(intake, Kind55ChildData::intake_handler));
+    EXPECT_EQ(read_u16(block + B::intake), none);
+    EXPECT_EQ(read_u8(block + B::deflect), 0u);
+    // The sections shot away one by one, each dropping its real part.
+    translated::testing::CallRecorder calls(rdram, ctx);
+    calls.trace(true);
+    std::uint32_t pieces[4];
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        SCOPED_TRACE(j);
+        hit(self, "f_x" + std::to_string(j + 1), 300);
+        EXPECT_EQ(read_u8(block + B::destroyed_mask), (2u << j) - 1);
+        EXPECT_EQ(read_u16(block + B::destroyed_count), j + 1);
+        pieces[j] = read_u16(block + B::falling_sections + 2 * j);
+        EXPECT_TRUE(runs(pieces[j], DetachedPartData::handler)) << "a falling piece of the section's part";
+        for (int k = 0; k < 5; ++k) frame(0.1f);
+    }
+    // Then every task goes on by itself: the markers fade and report, the
+    // pieces fall and report where they lie, the object falls and rests.
+    const auto all_down = [&] {
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            if (read_u16(block + B::falling_sections + 2 * j) != none || read_u16(block + B::fallen_markers + 2 * j) != none)
+                return false;
+        }
+        return states.back() == B::state_settled;
+    };
+    for (int k = 0; k < 600 && !all_down(); ++k) frame(0.1f);
+    calls.trace(false);
+    ASSERT_EQ(states.back(), B::state_settled);
+    EXPECT_TRUE(std::is_sorted(states.begin(), states.end())) << "no state comes back";
+    EXPECT_NE(std::find(states.begin(), states.end(), B::state_falling), states.end());
+    EXPECT_EQ(read_float(block + B::position + 4), 0.0f) << "it lies on the ground";
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_FALSE(runs(markers[j], Kind55ChildData::marker_handler)) << "faded and gone";
+        EXPECT_EQ(read_u16(block + B::fallen_markers + 2 * j), none) << "its report heard";
+        EXPECT_EQ(read_u16(block + B::falling_sections + 2 * j), none) << "the piece's landing heard";
+    }
+    std::size_t landings = 0;
+    for (const auto& c : calls.named({"func_80073A80"})) landings += (c.a[1] & 0xFFFF) == FallingSectionReport::message;
+    EXPECT_EQ(landings, 4u) << "each piece reports its landing once";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "ground/ground.h"
+#include "heap/heap.h"
 #include "kind55/tests/kind55_fitting_fixture.h"
 #include "level_objects/level_objects.h"
 #include "records/game_progress.h"
@@ -357,6 +358,42 @@ TEST_F(Kind55Marker, NoInstanceOfItsModelEndsTheMarker) {
     EXPECT_TRUE(calls.named({"func_800866C0", "func_8006C320", "func_8004F000"}).empty());
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("[aesk] func_80076648"), std::string::npos) << out;
+}
+
+// A heap that refuses the marker's 160-byte block: at most the one line of
+// a refused allocation (once a run), the marker ends at once, and nothing
+// of it is made or joined; messages that still reach its handle before the
+// end is carried out find no block and do nothing.
+TEST_F(Kind55Marker, ARefusedBlockEndsTheMarkerWithNothingMade) {
+    std::vector<std::uint32_t> hoard;
+    for (std::uint32_t size = 0x40000; size >= 8;) {
+        const std::uint32_t b = call_v0(func_800020C0, {size, 0});
+        if (b != 0) {
+            hoard.push_back(b);
+        } else {
+            size /= 2;
+        }
+    }
+    ASSERT_EQ(call_v0(func_800020C0, {M::size, 0}), 0u) << "the heap refuses the block";
+    translated::testing::CallRecorder calls(rdram, ctx);
+    testing::internal::CaptureStdout();
+    calls.trace(true);
+    const std::uint32_t h = marker(0);
+    if (h != TaskTest::none && live(h)) {
+        update(h);
+        tell(h, V::marker_fade);
+        send(h, task_msg_draw, 0);
+    }
+    calls.trace(false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (std::uint32_t b : hoard) call_v0(func_8000227C, {b});
+    ASSERT_NE(h, TaskTest::none) << "the task itself is made";
+    EXPECT_FALSE(live(h));
+    for (const auto& c : calls.named({"func_8004E714", "func_80050DC0", "func_800866C0", "func_8006C320"})) ADD_FAILURE() << c;
+    EXPECT_FALSE(in_list(14, h));
+    EXPECT_FALSE(in_list(6, h));
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(out.empty() || out == "[aesk] func_80076648: the game heap has no block of 160 bytes\n") << out;
 }
 
 using Kind55MarkerDeathTest = Kind55Marker;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "math/tests/math_fixture.h"
@@ -90,6 +91,35 @@ TEST_F(Spline, SavedRegistersAndThe32BitModeAreRestored) {
     EXPECT_EQ(ctx.r[mips::s0], 11);
     EXPECT_EQ(ctx.r[mips::s1], -12);
     EXPECT_EQ(static_cast<std::uint64_t>(ctx.r[mips::sp]), sp);
+}
+
+// The record, points and knots come from level data: any of them outside
+// RDRAM stops naming the routine, never reading the host's memory.
+TEST_F(Spline, ARecordPointsOrKnotsOutsideRdramStop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        std::uint32_t spline_at, points_at, knots_at;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"record", 0x807FFFF8u, points, knots, "0x807FFFF8"},
+        {"points", spline, 0x7FBADBADu, knots, "0x7FBADB"},
+        {"knots", spline, points, 0x90000000u, "0x90000000"},
+    };
+    for (const Case& c : cases) {
+        plant({0.0f, 1.0f, 2.0f});
+        write_u32(spline + 4, c.points_at);
+        write_u32(spline + 8, c.knots_at);
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                set_args({c.spline_at, bits(1.5f), out});
+                call(func_800139E8);
+            },
+            ::testing::ExitedWithCode(1), std::string("\\[aesk\\] func_800139E8: record outside RDRAM at ") + c.address)
+            << c.what;
+    }
 }
 
 }  // namespace

@@ -27,6 +27,10 @@
 #include "records/object_state_record.h"
 #include "records/camera.h"
 #include "records/game_tasks.h"
+#include "records/ground_sprites.h"
+#include "records/sky.h"
+#include "records/model_effects.h"
+#include "sky/tests/sky_world.h"
 #include "heap/heap.h"
 #include "tasks/tasks.h"
 
@@ -478,5 +482,235 @@ TEST_P(KindHandlerStops, ASpawnIndexOutsideTheTableStops) {
 
 INSTANTIATE_TEST_SUITE_P(Members, KindHandlerStops, ::testing::Values(0u, 4u, 5u), member_name);
 
+
+// ---- With a ground drawable --------------------------------------------
+// The ground sprite textures as loaded, so that the create makes a real
+// ground drawable of the member's size; the scene view at the origin
+// looking along z (the object lies ahead of it), the ground flat at 0 and
+// a slanting light: the draw then places the
+// drawable on the ground below the object, faded by the object's height,
+// and queues it on the context's terrain list.
+class KindHandlerGround : public KindHandlerDraws {
+protected:
+    static constexpr std::uint32_t light = scratch_start + 0x3C0;
+    static constexpr float fade_height = 200.0f;
+
+    void SetUp() override {
+        KindHandlerDraws::SetUp();
+        if (HasFatalFailure()) return;
+        for (std::uint32_t k = 0; k < GroundSpriteData::texture_count; ++k)
+            write_u16(GroundSpriteData::texture_table + 2 * k, static_cast<std::uint16_t>(0x40 + k));
+        // Each member's half sizes told apart from the others' (some give
+        // one float for both).
+        for (std::uint32_t i = 0; i < kind_member_count; ++i) {
+            const KindHandlerMember& k = kind_handler_members[i];
+            write_float(k.drawable_width, 2.0f + static_cast<float>(i));
+            if (k.drawable_length != k.drawable_width) write_float(k.drawable_length, 0.5f + static_cast<float>(i));
+        }
+        using translated::testing::float_datum;
+        using GK = GroundSpriteData;
+        translated::testing::plant(rdram, {
+            float_datum(GK::fade_divisor, fade_height, "the height the carried sprite fades over"),
+            float_datum(GK::alpha_scale, 0.5f, "half the fade level"),
+            float_datum(GK::light_shift, 0.25f, "a quarter of the height along the light"),
+            float_datum(GK::bound_carried, 2147483648.0f, "2^31"),
+            float_datum(GK::height_fade, 1.0f, "full at the ground"),
+        });
+        sky_test::plant_sky_world(rdram);
+        sky_test::place_view(rdram, CameraViewRecord::at(0) + CameraViewRecord::scene);
+        write_u32(terrain_first_light, light);
+        const float along[3] = {0.1f, 0.0f, 0.5f};  // the moved point stays in view
+        for (std::uint32_t c = 0; c < 3; ++c) write_float(light + light_direction + 4 * c, along[c]);
+    }
+};
+
+TEST_P(KindHandlerGround, TheDrawPlacesAndQueuesTheGroundDrawable) {
+    const std::uint32_t task = create_member(0.0f);
+    const std::uint32_t sprite = read_u32(record + R::ground_drawable);
+    ASSERT_NE(sprite, 0u) << "made with the textures loaded";
+    EXPECT_EQ(read_float(sprite + GroundSprite::half_width), read_float(m().drawable_width));
+    EXPECT_EQ(read_float(sprite + GroundSprite::half_length), read_float(m().drawable_length));
+    EXPECT_EQ(read_float(sprite + GroundSprite::half_width), 2.0f + static_cast<float>(GetParam()));
+    for (std::uint32_t a = context; a < context + 0x20; a += 4) write_u32(a, 0);
+    write_u32(context + ViewDrawContext::view, CameraViewRecord::at(0) + CameraViewRecord::scene);
+    write_u32(context + ViewDrawContext::terrain_list, terrain_word);
+    write_u32(terrain_word, 0);
+    write_u16(record + R::camera_flags, 0);
+    write_u16(camera + CameraRecord::mode, 0);
+    // Its occlusion test (the sprite's own, tested with it) is not due.
+    write_u16(sprite + GroundSprite::next_test, 5);
+    const std::uint32_t frame = S + R::in_state(R::position);
+    const float x = read_float(frame), y = read_float(frame + 4), z = read_float(frame + 8);
+    ASSERT_LT(y, 0.0f) << "the object above the ground (heights grow downwards)";
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    EXPECT_EQ(send(task, task_msg_draw, context), 1u);
+    recorder.trace(false);
+    std::vector<std::string> names;
+    for (const RecordedCall& r : recorder.named({"func_800511D4", "func_8004F4F0", "func_80060948", "ovl0_func_800EEEDC"}))
+        names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"func_800511D4", "func_8004F4F0", "func_80060948", "ovl0_func_800EEEDC"}));
+    const std::vector<RecordedCall> ground = recorder.named({"func_80060948"});
+    ASSERT_EQ(ground.size(), 1u);
+    EXPECT_EQ(ground[0].a[0], terrain_word);
+    EXPECT_EQ(ground[0].a[1], CameraViewRecord::at(0) + CameraViewRecord::scene);
+    EXPECT_EQ(ground[0].a[2], frame) << "the object's frame carries it";
+    EXPECT_EQ(ground[0].a[3], sprite);
+    // On the flat ground below the object, moved along the light by a
+    // quarter of the object's height (50) over it, faded by that height.
+    EXPECT_EQ(read_u32(terrain_word), sprite + GroundSprite::next) << "queued on the terrain list";
+    EXPECT_EQ(read_u32(sprite + GroundSprite::previous), 0u);
+    const float h = (0.0f - y) * 0.25f;
+    EXPECT_FLOAT_EQ(read_float(sprite + GroundSprite::position), x + h * 0.1f);
+    EXPECT_EQ(read_float(sprite + GroundSprite::position + 4), 0.0f);
+    EXPECT_FLOAT_EQ(read_float(sprite + GroundSprite::position + 8), z + h * 0.5f);
+    const std::uint32_t alpha = static_cast<std::uint32_t>((1.0f - (0.0f - y) / fade_height) * 0.5f * 255.0f);
+    for (std::uint32_t e = 0; e < GroundSprite::element_count; ++e)
+        EXPECT_EQ(read_u8(sprite + GroundSprite::elements + GroundSprite::element_size * e + GroundSprite::element_alpha), alpha)
+            << "element " << e;
+    end(task);
+}
+
+// With the option bit 0x800AB5C8's drawable takes the option's sizes and
+// kind; every other member keeps its own.
+TEST_P(KindHandlerGround, TheOptionBitChoosesTheScaledMembersDrawable) {
+    for (const KindHandlerMember& k : kind_handler_members) {
+        if (k.option_width == 0) continue;
+        write_float(k.option_width, 7.5f);
+        write_float(k.option_length, 8.5f);
+    }
+    write_u32(GameProgress::address + GameProgress::second_flags, KH::option_bit);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    const std::uint32_t task = create_member(0.0f);
+    recorder.trace(false);
+    write_u32(GameProgress::address + GameProgress::second_flags, 0);
+    const bool option = m().handler == KH::scaled_member;
+    const std::uint32_t sprite = read_u32(record + R::ground_drawable);
+    ASSERT_NE(sprite, 0u);
+    EXPECT_EQ(read_float(sprite + GroundSprite::half_width), option ? 7.5f : read_float(m().drawable_width));
+    EXPECT_EQ(read_float(sprite + GroundSprite::half_length), option ? 8.5f : read_float(m().drawable_length));
+    const std::vector<RecordedCall> made = recorder.named({"func_80060798"});
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].a[2], option ? m().option_kind : m().drawable_kind);
+    end(task);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerGround, ::testing::Values(0u, 3u, 5u), member_name);
+
+// ---- With a registered model ---------------------------------------------
+// The members' model name registered: one part, its tree node at rest. The
+// create then makes the object's instance from it, and the model child
+// attaches to it (its effect record names the object's task, the instance
+// takes the effect's detail distances, the child joins the effect list);
+// the end releases the instance back to the heap.
+class KindHandlerModel : public KindHandlerTest {
+protected:
+    static constexpr std::uint32_t model_at = scratch_start + 0x1000, index_at = model_at + 0x100,
+                                   tree_at = model_at + 0x200;
+
+    void SetUp() override {
+        KindHandlerTest::SetUp();
+        if (HasFatalFailure()) return;
+        using MR = ModelRegistry;
+        for (std::uint32_t a = model_at; a < model_at + 0x400; a += 4) write_u32(a, 0);
+        write_cstring(model_at + ModelRecord::name, "kind");
+        write_u32(model_at + ModelRecord::node_index, index_at);
+        write_float(model_at + ModelRecord::extent, 1.0f);
+        write_float(model_at + ModelRecord::radius_scale, 2.0f);
+        write_u16(index_at + NodeIndexBlock::part_count, 1);
+        write_u32(index_at + NodeIndexBlock::entry(0) + NodeIndexBlock::node, tree_at);
+        for (std::uint32_t k = 0; k < 12; ++k) write_float(tree_at + ModelNode::matrix + 4 * k, k % 4 == 0 && k < 9 ? 1.0f : 0.0f);
+        std::uint32_t sum = 0;
+        for (char c : std::string("kind")) sum += static_cast<std::uint8_t>(c);
+        write_u16(MR::bucket(sum % MR::bucket_count), 0);
+        write_u16(MR::entry(0) + MR::next, MR::none);
+        write_u32(MR::entry(0) + MR::record, model_at);
+        write_u16(ObjectListHeads::at(ModelEffectData::effect_list), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
+        keep_heap_use();
+    }
+};
+
+TEST_P(KindHandlerModel, TheCreateMakesTheInstanceAndTheModelChildAttachesToIt) {
+    write_float(spawn, 0.0f);
+    const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    // Made as the game makes the object's task: its data is the heap block
+    // the create allocates, which the task system frees at the end.
+    const std::uint32_t task = call_v0(func_800373BC, {m().handler, spawn, task_flag_heap_data, 50});
+    recorder.trace(false);
+    ASSERT_NE(task, none);
+    const std::uint32_t instance_made = read_u32(record + R::model_instance);
+    ASSERT_NE(instance_made, 0u) << "the registered model's instance";
+    EXPECT_EQ(read_u32(instance_made + ModelInstance::model), model_at);
+    EXPECT_EQ(read_u32(record_of(task) + GameTaskRecord::instance), instance_made);
+    // The model child: created with the object's own handle, it finds the
+    // instance through the task record and joins the effect list.
+    const std::uint32_t effect_group = read_u16(ObjectListHeads::at(ModelEffectData::effect_list));
+    std::uint32_t child = 0;
+    for (const RecordedCall& c : recorder.named({"func_80035A54"}))
+        if (c.a[0] == effect_group) child = c.a[1];
+    ASSERT_NE(child, 0u) << "the model child joined the effect list";
+    EXPECT_EQ(read_u32(child + GameTaskRecord::handler), KH::model_child_handler);
+    const std::uint32_t effect = read_u32(child + GameTaskRecord::data);
+    ASSERT_NE(effect, 0u);
+    EXPECT_EQ(read_u16(effect + ModelEffectRecord::target), task);
+    EXPECT_EQ(read_u16(effect + ModelEffectRecord::kind), ModelEffectRecord::no_kind) << "a model of no named effect";
+    EXPECT_EQ(read_u32(instance_made + ModelInstance::lod_distances), ModelEffectData::effect_lod_distances);
+    EXPECT_NE(record_of(read_u16(child + GameTaskRecord::own)), 0u) << "the child lives on";
+    // The end gives the instance and the kind's block back.
+    EXPECT_GT(translated::testing::heap_use(rdram).blocks, before.blocks) << "the instance and the kind's block";
+    end(task);
+    EXPECT_EQ(record_of(task), 0u);
+    EXPECT_EQ(translated::testing::heap_use(rdram).blocks, before.blocks);
+    EXPECT_EQ(translated::testing::heap_use(rdram).bytes, before.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerModel, ::testing::Range(0u, kind_member_count), member_name);
+
+// ---- The re-set-up's placement -----------------------------------------
+// Message 12 places the object again through the real placement: at the
+// spawn point nearest to where it is, or at the default entry when none is
+// near enough; the kind's set-up is told 0x40 (respawn) in either case.
+class KindHandlerRespawn : public KindHandlerTest {
+protected:
+    void SetUp() override {
+        KindHandlerTest::SetUp();
+        if (HasFatalFailure()) return;
+        using translated::testing::spawn_point;
+        plant_level({{default_entry(10, -50, 20, 0, 0, 0, -250, -40, 16), spawn_point("east", 100, -40, 0),
+                      spawn_point("west", -80, -30, 5)},
+                     {}});
+        keep_heap_use();
+    }
+};
+
+TEST_P(KindHandlerRespawn, TheReSetUpPlacesAtTheNearestSpawnPointOrTheEntry) {
+    struct Case {
+        float from[3], to[3];
+    };
+    const Case cases[] = {
+        {{90, -45, 10}, {100, -40, 0}},
+        {{-60, -45, 0}, {-80, -30, 5}},
+        {{5000, -45, 5000}, {10, -50, 20}},  // none within reach: the default entry
+    };
+    const std::uint32_t task = create_member(0.0f);
+    const std::uint32_t position = S + R::in_state(R::position);
+    EXPECT_EQ(read_float(position), 10.0f) << "created at the default entry";
+    for (const Case& c : cases) {
+        for (std::uint32_t k = 0; k < 3; ++k) write_float(position + 4 * k, c.from[k]);
+        stand_ins.clear();
+        EXPECT_EQ(send(task, KH::reset_message, 0), 1u);
+        for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(read_float(position + 4 * k), c.to[k]) << c.from[0] << " axis " << k;
+        ASSERT_FALSE(stand_ins.log().empty());
+        EXPECT_EQ(stand_ins.log()[0].name, "set_up");
+        EXPECT_EQ(stand_ins.log()[0].a[1], 0u) << "the object's index";
+        EXPECT_EQ(stand_ins.log()[0].a[2], KH::reset_flags);
+    }
+    end(task);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerRespawn, ::testing::Values(0u, 4u, 6u), member_name);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Handlers and level data pass anything: a block, node, event list, world
 // vector or body outside RDRAM stops with one line naming the routine,
-// never a host fault.
+// never a host fault; so do a path follower's frame over control points,
+// an event list, a local or global event table or an event outside RDRAM.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_motion/tests/motion_fixture.h"
+#include "records/level.h"
 
 namespace {
 
@@ -40,6 +42,32 @@ public:
         write_u32(node + PathRecord::events, list);
     }
     void without_body() { write_u32(record_of(owner_) + GameTaskRecord::object, 0); }
+    // A path follower inside a straight node whose one event is due this
+    // frame, its list and tables as good as the case leaves them: the
+    // event list at `events`, the local table naming global event 0, the
+    // level's global table at `table` holding `event`.
+    void following(std::uint32_t table = scratch_start + 0xC00, std::uint32_t event = scratch_start + 0xD00) {
+        make_node({0, 0, 0}, {0, 0, 30}, 30.0f, {0.0f});
+        write_u32(node + PathRecord::local_events_offset, 0x10);
+        write_u16(events + PathEventEntry::local_event, 0);
+        write_u16(node + PathRecord::local_events_base + 0x10 + 2, 0);
+        write_u32(ObjectGrid::at(ObjectGrid::level), level);
+        write_u32(level + LevelFile::placed_records, table);
+        if (table >= scratch_start && table < scratch_end) write_u32(table, event);
+        if (event >= scratch_start && event < scratch_end) write_u16(event, 0);  // a type that does nothing
+        set_args({block, node, fbits(10.0f), fbits(0.5f)});
+        for (int i = 0; i < 3; ++i) set_stack_arg(i, 0);
+        call_game(ovl0_func_800EB1FC);
+        write_float(field(PM::next_event_param), 0.0f);
+        write_u16(block + MissionObjectBlock::object_flags, 0);
+        for (std::uint32_t f : {PM::sway_amplitude_base, PM::sway_amplitude_override, PM::sway_amplitude, PM::kick_strength,
+                                PM::radial_offset, PM::loop_angle, PM::loop_rate, PM::hold_time})
+            write_float(field(f), 0.0f);
+        write_u8(field(PM::hold_byte_var), 0);
+        write_u8(field(PM::hold_word_var), 0);
+    }
+    void frame() { go(ovl0_func_800EB59C, {block, fbits(0.1f)}); }
+    static constexpr std::uint32_t level = scratch_start + 0xE00;
     using MotionTest::block;
     using MotionTest::make_node;
     using MotionTest::node;
@@ -110,7 +138,48 @@ INSTANTIATE_TEST_SUITE_P(
                     t.without_body();
                     t.go(ovl0_func_800EB8F0, {MotionBadInput::block, fbits(1.0f), 0});
                 },
-                "\\[aesk\\] ovl0_func_800EB8F0: record outside RDRAM at 0x00000000"}),
+                "\\[aesk\\] ovl0_func_800EB8F0: record outside RDRAM at 0x00000000"},
+        BadCase{"control_points_outside_rdram",
+                [](MotionBadInput& t) {
+                    t.following();
+                    t.write_u32(t.field(PM::points), MissionTest::poison_word);
+                    t.write_u32(MotionBadInput::node + PathRecord::points, MissionTest::poison_word);
+                    t.frame();
+                },
+                "\\[aesk\\] func_800139E8: record outside RDRAM at 0x7FBADB"},
+        BadCase{"frame_event_list_outside_rdram",
+                [](MotionBadInput& t) {
+                    t.following();
+                    t.write_u32(MotionBadInput::node + PathRecord::events, MissionTest::poison_word);
+                    t.frame();
+                },
+                "\\[aesk\\] ovl0_func_800E5C24: record outside RDRAM at 0x7FBADBAD"},
+        BadCase{"local_event_table_past_rdram",
+                [](MotionBadInput& t) {
+                    t.following();
+                    t.write_u32(MotionBadInput::node + PathRecord::local_events_offset, 0x00200000u);
+                    t.frame();
+                },
+                "\\[aesk\\] ovl0_func_800E5C24: record outside RDRAM at 0x80"},
+        BadCase{"no_level_for_the_global_table",
+                [](MotionBadInput& t) {
+                    t.following();
+                    t.write_u32(ObjectGrid::at(ObjectGrid::level), 0);
+                    t.frame();
+                },
+                "\\[aesk\\] ovl0_func_800E5C24: record outside RDRAM at 0x00000000"},
+        BadCase{"global_event_table_outside_rdram",
+                [](MotionBadInput& t) {
+                    t.following(MissionTest::poison_word);
+                    t.frame();
+                },
+                "\\[aesk\\] ovl0_func_800E5C24: record outside RDRAM at 0x7FBADBAD"},
+        BadCase{"event_outside_rdram",
+                [](MotionBadInput& t) {
+                    t.following(MissionTest::scratch_start + 0xC00, past_rdram - 2);
+                    t.frame();
+                },
+                "\\[aesk\\] ovl0_func_800E57C8: record outside RDRAM at 0x807FFFFE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -89,7 +89,8 @@ protected:
         put(body + ObjectBody::velocity, {0, 0, 0});
         // The math routines' constants: angles in radians.
         plant_camera_game_data(rdram);
-        plant(rdram, {float_datum(unit_axis_half_angle, 0.5f, "half the angle, in radians")});
+        plant(rdram, {float_datum(unit_axis_half_angle, 0.5f, "half the angle, in radians"),
+                      float_datum(acos_base, 1.5707964f, "the arccosine is a quarter turn less the arcsine")});
         for (const auto& r : {apply_rotation_constants[0], apply_rotation_constants[1], apply_rotation_constants[2],
                               set_rotation_constants[0], set_rotation_constants[1], set_rotation_constants[2]})
             plant(rdram, {float_datum(r.degrees_to_radians, 1.0f, "angles in radians"),

@@ -1,5 +1,6 @@
 // The random sway: nothing without an amplitude, the amplitude's approach
-// frame by frame, and the offset round the forward axis against glm.
+// frame by frame, the offset round the forward axis, and the body's turn
+// after the offset's motion as a quaternion, against glm.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "aesk_testing/translated/game_data.h"
+#include "records/math_constants.h"
 #include "mission_motion/tests/motion_fixture.h"
 #include "mission_objects/tests/fighting_fixture.h"
 #include "records/addresses.h"
@@ -135,6 +137,119 @@ TEST_F(Sway, TheTargetsComeFromTheGeneratorsDraws) {
     const float v = -(std::fabs((static_cast<float>(r[1] & 0x7F) - 64.0f) / 64.0f) + 0.1f);
     const float turn = 6.2831853f;
     EXPECT_NEAR(motion_float(PM::sway_direction_target), std::fmod(0.01f * 10.0f * v + turn, turn), 1e-5f);
+}
+
+// The body's turn after the offset's motion, with the offset faded away by
+// a full bank so that the motion p is the body's velocity: the turn by
+// t = acos(p . forward) (speed 10 x 0.1 x 1) about (d x forward) for
+// d = p - last motion, both made unit first.
+class SwayTurn : public Sway {
+protected:
+    void SetUp() override {
+        Sway::SetUp();
+        if (HasFatalFailure()) return;
+        plant(rdram, {double_datum(slerp_constants::one, 1.0, "the blend's one"),
+                      double_datum(slerp_constants::threshold, 1e-4, "nearer than this: the straight blend"),
+                      float_datum(slerp_constants::quarter_turn, 1.5707964f, "the angle from the arcsine"),
+                      float_datum(slerp_constants::sine_one, 1.0f, "the one of sqrt(1 - c c)"),
+                      float_datum(slerp_constants::near_one, 1.0f, "the near case's one")});
+        write_float(field(PM::sway_amplitude), 2.0f);
+        write_float(field(PM::sway_amplitude_base), 2.0f);
+        write_float(field(PM::bank), 1.0f);
+        write_float(field(PM::sway_fade_scale), 1.0f);
+    }
+    static glm::quat raw(const glm::vec4& q) { return glm::quat(q.x, q.y, q.z, q.w); }  // w, x, y, z
+    glm::vec4 turn_field() const {
+        return {read_float(field(PM::sway_turn)), read_float(field(PM::sway_turn) + 4),
+                read_float(field(PM::sway_turn) + 8), read_float(field(PM::sway_turn) + 12)};
+    }
+    void put_turn(const glm::quat& q) {
+        for (int i = 0; i < 4; ++i) write_float(field(PM::sway_turn) + 4 * static_cast<std::uint32_t>(i), i == 0 ? q.w : q[i - 1]);
+    }
+    static glm::vec3 v3(Point p) { return {p.x, p.y, p.z}; }
+    // v turned by q as q v q* (q need not be unit), then the body's frame
+    // made orthonormal: forward unit, up square to it on its own side.
+    static void expect_axes(const glm::quat& q, glm::vec3 forward, glm::vec3 up, Point f, Point u) {
+        auto turned = [&](glm::vec3 v) {
+            const glm::quat r = q * glm::quat(0.0f, v) * glm::conjugate(q);
+            return glm::vec3(r.x, r.y, r.z);
+        };
+        const glm::vec3 f1 = glm::normalize(turned(forward));
+        const glm::vec3 u1 = glm::cross(f1, glm::normalize(glm::cross(turned(up), f1)));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(v3(f)[i], f1[i], 1e-3f) << "forward " << i;
+            EXPECT_NEAR(v3(u)[i], u1[i], 1e-3f) << "up " << i;
+        }
+    }
+};
+
+// Within the largest turn the turn is the axis quaternion itself, kept in
+// sway_turn; its axis d x forward is not unit here, as the game leaves it.
+TEST_F(SwayTurn, TheBodyTurnsAfterTheMotionByTheAxisQuaternion) {
+    const glm::vec3 velocity(1.0f, 0.5f, 1.0f), last(0.5f, 0.2f, 0.0f), forward(0, 0, 1), up(0, 1, 0);
+    put(body + ObjectBody::velocity, {velocity.x, velocity.y, velocity.z});
+    put(field(PM::sway_last_motion), {last.x, last.y, last.z});
+    sway(1.0f);
+    const Point p = get(body + ObjectBody::position);
+    EXPECT_EQ(p.x, 5.0f);
+    EXPECT_EQ(p.y, 6.0f);
+    EXPECT_EQ(p.z, 7.0f);
+    const Point kept = get(field(PM::sway_last_motion));
+    EXPECT_EQ(v3(kept), velocity) << "the motion kept for the next frame";
+    const glm::vec3 axis = glm::cross(glm::normalize(velocity - last), forward);
+    const float t = std::acos(glm::dot(glm::normalize(velocity), forward));
+    ASSERT_LT(t, 1.0f) << "within sway_max_turn";
+    ASSERT_GT(std::fabs(glm::length(axis) - 1.0f), 0.05f) << "an axis that is not unit";
+    const glm::quat q(std::cos(-t / 2), std::sin(-t / 2) * axis);
+    const glm::vec4 got = turn_field();
+    EXPECT_NEAR(got.x, q.w, 1e-3f);
+    EXPECT_NEAR(got.y, q.x, 1e-3f);
+    EXPECT_NEAR(got.z, q.y, 1e-3f);
+    EXPECT_NEAR(got.w, q.z, 1e-3f);
+    expect_axes(q, forward, up, get(body + ObjectBody::forward), get(body + ObjectBody::up));
+    // The forward axis turned towards the motion.
+    EXPECT_GT(glm::dot(v3(get(body + ObjectBody::forward)), glm::normalize(velocity)), std::cos(t));
+}
+
+// Past the largest turn the turn is the slerp from the last one towards
+// the new one by sway_max_turn / t, against glm's slerp.
+TEST_F(SwayTurn, ATurnPastTheLargestIsBlendedFromTheLastOne) {
+    write_float(field(PM::sway_max_turn), 0.2f);
+    const glm::vec3 velocity(1.0f, 0.0f, 1.0f), last(0.0f, 0.0f, 1.0f), forward(0, 0, 1), up(0, 1, 0);
+    put(body + ObjectBody::velocity, {velocity.x, velocity.y, velocity.z});
+    put(field(PM::sway_last_motion), {last.x, last.y, last.z});
+    const glm::quat before = glm::angleAxis(0.1f, glm::vec3(1, 0, 0));
+    put_turn(before);
+    sway(1.0f);
+    // d is square to forward: the axis is unit, and both quaternions too.
+    const glm::vec3 axis = glm::cross(glm::normalize(velocity - last), forward);
+    const float t = std::acos(glm::dot(glm::normalize(velocity), forward));
+    const glm::quat wanted = glm::angleAxis(-t, axis);
+    const glm::quat q = glm::slerp(before, wanted, 0.2f / t);
+    const glm::vec4 got = turn_field();
+    EXPECT_NEAR(got.x, q.w, 1e-3f);
+    EXPECT_NEAR(got.y, q.x, 1e-3f);
+    EXPECT_NEAR(got.z, q.y, 1e-3f);
+    EXPECT_NEAR(got.w, q.z, 1e-3f);
+    EXPECT_GT(std::fabs(glm::dot(raw(got), wanted) - glm::dot(wanted, wanted)), 0.01f) << "not the unblended turn";
+    expect_axes(q, forward, up, get(body + ObjectBody::forward), get(body + ObjectBody::up));
+}
+
+// A motion that did not change (or no motion) turns nothing: sway_turn
+// and the axes are left, not even made orthonormal.
+TEST_F(SwayTurn, AnUnchangedMotionTurnsNothing) {
+    for (Point v : {Point{1.0f, 0.5f, 1.0f}, Point{0.0f, 0.0f, 0.0f}}) {
+        put(body + ObjectBody::velocity, v);
+        put(field(PM::sway_last_motion), v);
+        put(body + ObjectBody::forward, {0, 0, 2});
+        const glm::quat before = glm::angleAxis(0.3f, glm::vec3(0, 1, 0));
+        put_turn(before);
+        sway(1.0f);
+        const glm::vec4 got = turn_field();
+        EXPECT_EQ(got, glm::vec4(before.w, before.x, before.y, before.z));
+        EXPECT_EQ(v3(get(body + ObjectBody::forward)), glm::vec3(0, 0, 2));
+        EXPECT_EQ(v3(get(body + ObjectBody::up)), glm::vec3(0, 1, 0));
+    }
 }
 
 }  // namespace
