@@ -40,6 +40,9 @@
 // the nearest spawn point, the default entry or the map's fallback point.
 [[gnu::noinline]] void ovl0_func_800A12A0(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 player_task_data, a1 dt bits: the player's throttle and brake, its
+// four moving parts and its speed, then the flight and the chase camera.
+[[gnu::noinline]] void ovl0_func_8009C0B4(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 object state, a1 dt bits: the frame's turn and move of the object the
 // player steers, its contacts, and the matrices it publishes.
 [[gnu::noinline]] void ovl0_func_800A31E0(std::uint8_t* rdram, RegisterContext* ctx);
