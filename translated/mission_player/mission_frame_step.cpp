@@ -89,18 +89,20 @@ private:
         });
     }
 
-    // One timer grows with dt up to its cap while its action is held, and
-    // runs down to 0 otherwise.
-    void time(std::uint32_t timer, bool on, std::uint32_t cap) {
+    // A held pedal sets the target from its set; its timer grows with dt up
+    // to its cap while held and runs down to 0 otherwise.
+    float pedal(const K::Pedal& p, bool on, std::uint32_t timer, float target) {
+        if (on) target = (c(p.high_variant, p.high) - c(p.low_variant, p.base)) / c(p.divisor) + c(p.base_variant, p.base);
         float t = f32(rdram_, d_ + timer);
         if (on) {
             t += dt_;
-            if (t > c(cap)) t = c(cap);
+            if (t > c(p.cap)) t = c(p.cap);
         } else {
             t -= dt_;
             if (t < 0.0f) t = 0.0f;
         }
         set_f32(rdram_, d_ + timer, t);
+        return target;
     }
 
     void controls() {
@@ -117,23 +119,10 @@ private:
         float target = field(S::target_speed);
         const bool throttle = held(K::throttle_action), brake = held(K::brake_action);
 
-        if (throttle) {
-            const float high = c(K::throttle_high_variant, K::throttle_high);
-            const float base = c(K::throttle_base_variant, K::throttle_base);
-            const float low = c(K::throttle_low_variant, K::throttle_base);
-            target = (high - low) / c(K::throttle_divisor) + base;
-        }
-        time(D::throttle_timer, throttle, K::throttle_cap);
-        if (throttle && upright && !brake) set_field(S::yaw_rate, c(K::throttle_yaw_rate));
-
-        if (brake) {
-            const float high = c(K::brake_high_variant, K::brake_high);
-            const float base = c(K::brake_base_variant, K::brake_base);
-            const float low = c(K::brake_low_variant, K::brake_base);
-            target = (high - low) / c(K::brake_divisor) + base;
-        }
-        time(D::brake_timer, brake, K::brake_cap);
-        if (brake && !upright && !throttle) set_field(S::yaw_rate, c(K::brake_yaw_rate));
+        target = pedal(K::throttle, throttle, D::throttle_timer, target);
+        if (throttle && upright && !brake) set_field(S::yaw_rate, c(K::throttle.yaw_rate));
+        target = pedal(K::brake, brake, D::brake_timer, target);
+        if (brake && !upright && !throttle) set_field(S::yaw_rate, c(K::brake.yaw_rate));
 
         if (throttle && brake) target = c(K::both_target_variant, K::both_target);
 

@@ -26,25 +26,26 @@ struct PlayerTaskData {
     static constexpr std::uint32_t size = 0x30;
 };
 
+// One pedal's floats, the throttle's and the brake's sets laid out alike.
+struct PedalConstants {
+    std::uint32_t high_variant, high, base_variant, low_variant;
+    std::uint32_t base;  // base and low of the first set
+    std::uint32_t divisor, cap;
+    std::uint32_t yaw_rate;  // the throttle's while upright, the brake's while not
+    static constexpr PedalConstants at(std::uint32_t first) {
+        return {first, first + 4, first + 8, first + 0xC, first + 0x10, first + 0x14, first + 0x18, first + 0x1C};
+    }
+};
+
 // Floats of the game image the frame step reads. Where a pair is given
-// the first is the variant's (PlayerTaskData::variant not 0).
+// the first is the variant's (PlayerTaskData::variant not 0). A pedal's
+// target is (high - low) / divisor + base; its timer stops at the cap.
 struct PlayerStepConstants {
     static constexpr std::uint32_t upright_reference = 0x80096248;  // vertical length the lateral axis is tested on
     static constexpr std::uint32_t yaw_rate = 0x8009624C;           // the yaw rate multiplier of a frame
-    // Throttle: target (high - low) / divisor + base.
-    static constexpr std::uint32_t throttle_high_variant = 0x80096250, throttle_high = 0x80096254;
-    static constexpr std::uint32_t throttle_base_variant = 0x80096258, throttle_low_variant = 0x8009625C;
-    static constexpr std::uint32_t throttle_base = 0x80096260;  // base and low of the first set
-    static constexpr std::uint32_t throttle_divisor = 0x80096264;
-    static constexpr std::uint32_t throttle_cap = 0x80096268;
-    static constexpr std::uint32_t throttle_yaw_rate = 0x8009626C;  // upright and not braking
-    // Brake, the same way.
-    static constexpr std::uint32_t brake_high_variant = 0x80096270, brake_high = 0x80096274;
-    static constexpr std::uint32_t brake_base_variant = 0x80096278, brake_low_variant = 0x8009627C;
-    static constexpr std::uint32_t brake_base = 0x80096280;
-    static constexpr std::uint32_t brake_divisor = 0x80096284;
-    static constexpr std::uint32_t brake_cap = 0x80096288;
-    static constexpr std::uint32_t brake_yaw_rate = 0x8009628C;  // not upright and not accelerating
+    // The throttle and the brake.
+    using Pedal = PedalConstants;
+    static constexpr Pedal throttle = PedalConstants::at(0x80096250), brake = PedalConstants::at(0x80096270);
     static constexpr std::uint32_t both_target_variant = 0x80096290, both_target = 0x80096294;
     // The parts' angles: P0 and P1 from the timers, P2 and P3 from the stick.
     static constexpr std::uint32_t throttle_part_scale = 0x80096298, brake_part_scale = 0x8009629C;

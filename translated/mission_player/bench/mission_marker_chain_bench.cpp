@@ -9,7 +9,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <string>
 
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/game_data.h"
@@ -18,6 +17,7 @@
 #include "aesk_testing/translated/task_machine.h"
 #include "assets/tests/assets_frame_data.h"
 #include "mission_player/mission_player.h"
+#include "mission_player/tests/marker_chain_world.h"
 #include "records/assets.h"
 #include "records/camera.h"
 #include "records/effect_tasks.h"
@@ -49,25 +49,7 @@ struct ChainMachine : ChainBound, translated::testing::TaskMachine {
         translated::testing::GroundGrid grid = translated::testing::GroundGrid::distinct(32, 32);
         translated::testing::plant_ground_grid(rdram, grid);
         translated::testing::plant(rdram, assets_test::frame_game_data());
-        const std::pair<std::uint32_t, float> constants[] = {
-            {K::lay_length, 2.0f},      {K::pull_speed, 3.0f},     {K::pull_search, 500.0f},  {K::pull_floor, 0.5f},
-            {K::marker_gravity, 9.0f},  {K::end_gravity, 12.0f},   {K::thickness_min, 1.0f},  {K::thickness_max, 4.0f},
-            {K::test_fraction, 0.5f},   {K::distance_offset, 10.0f}, {K::distance_scale, 0.1f}, {C::up_vector, 0.0f},
-            {C::up_vector + 4, -1.0f},  {C::up_vector + 8, 0.0f}};
-        for (const auto& [a, v] : constants) f32(a, v);
-        translated::testing::plant_name(rdram, K::asset_name, "obj/marker");
-        translated::testing::plant_name(rdram, K::model_name, "marker");
-        word(GlowLightData::display_mode, K::display_high_resolution);
-        // The model registered by hand: one part, no meshes.
-        for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) u16(ModelRegistry::bucket(b), ModelRegistry::none);
-        std::uint32_t sum = 0;
-        for (unsigned char c : std::string("marker")) sum += c;
-        u16(ModelRegistry::bucket(sum % ModelRegistry::bucket_count), 0);
-        u16(ModelRegistry::entry(0) + ModelRegistry::next, ModelRegistry::none);
-        word(ModelRegistry::entry(0) + ModelRegistry::record, model);
-        for (std::uint32_t a = 0; a < ModelRecord::size; a += 4) word(model + a, 0);
-        translated::testing::plant_name(rdram, model + ModelRecord::name, "marker");
-        u16(model + ModelRecord::flags, ModelRecord::single_part);
+        marker_chain_test::plant_marker_chain_world(rdram, model, 500.0f);
         word(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera);
         f32(camera + CameraRecord::position, 10.0f);
         f32(camera + CameraRecord::position + 4, -30.0f);
@@ -82,7 +64,7 @@ struct ChainMachine : ChainBound, translated::testing::TaskMachine {
             f32(targets + C::target_point_size * j + 8, 40.0f);
         }
         call(ovl0_func_8009F418, {});
-        // Sixty markers along a diagonal, two units apart.
+        // Begun on a circle over the grid.
         for (std::uint32_t a = 0; a < C::start_frame_size; a += 4) word(frame + a, 0);
         f32(frame, 52.0f);
         f32(frame + 4, -20.0f);
@@ -100,7 +82,6 @@ struct ChainMachine : ChainBound, translated::testing::TaskMachine {
     void frame_of(float dt) { call(ovl0_func_8009E6F8, {point, targets, std::bit_cast<std::uint32_t>(dt)}); }
     void draws() { call(ovl0_func_8009F03C, {draw}); }
     void f32(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
-    void u16(std::uint32_t a, std::uint32_t v) { mips::sh(rdram, mips::addr(a), v); }
 };
 
 // A chain short of its sixty measures something else.

@@ -22,6 +22,7 @@
 #include "aesk_testing/translated/mission_bench.h"
 #include "ground/ground.h"
 #include "mission_player/mission_player.h"
+#include "mission_player/tests/marker_chain_world.h"
 #include "records/assets.h"
 #include "records/camera.h"
 #include "records/effect_tasks.h"
@@ -37,14 +38,7 @@ using M = ChainMarker;
 using C = MarkerChain;
 using K = MarkerChainConstants;
 
-// The chain's constants, apart enough that a wrong one shows.
-struct ChainValues {
-    static constexpr float lay_length = 2.0f, pull_speed = 3.0f, pull_search = 50.0f, pull_floor = 0.5f;
-    static constexpr float marker_gravity = 9.0f, end_gravity = 12.0f;
-    static constexpr float thickness_min = 1.0f, thickness_max = 4.0f, test_fraction = 0.5f;
-    static constexpr float distance_offset = 10.0f, distance_scale = 0.1f;
-};
-using V = ChainValues;
+using V = marker_chain_test::ChainValues;
 
 class ChainTest : public MissionTest {
 public:
@@ -61,25 +55,7 @@ protected:
         translated::testing::plant_ground_game_data(rdram);
         translated::testing::plant_ground_grid(rdram, sloped_grid());
         translated::testing::plant(rdram, assets_test::frame_game_data());
-        translated::testing::plant(
-            rdram, {translated::testing::float_datum(K::lay_length, V::lay_length, "a marker every two units"),
-                    translated::testing::float_datum(K::pull_speed, V::pull_speed, "three units a unit of time"),
-                    translated::testing::float_datum(K::pull_search, V::pull_search, "points farther are not seen"),
-                    translated::testing::float_datum(K::pull_floor, V::pull_floor, "a marker this near stays"),
-                    translated::testing::float_datum(K::marker_gravity, V::marker_gravity, "the markers fall"),
-                    translated::testing::float_datum(K::end_gravity, V::end_gravity, "the end point falls faster"),
-                    translated::testing::float_datum(K::thickness_min, V::thickness_min, "never thinner"),
-                    translated::testing::float_datum(K::thickness_max, V::thickness_max, "never thicker"),
-                    translated::testing::float_datum(K::test_fraction, V::test_fraction, "half way"),
-                    translated::testing::float_datum(K::distance_offset, V::distance_offset, "thickness 0 at ten units"),
-                    translated::testing::float_datum(K::distance_scale, V::distance_scale, "one more every ten units"),
-                    translated::testing::float_datum(C::up_vector, 0.0f, "up: -y"),
-                    translated::testing::float_datum(C::up_vector + 4, -1.0f, "up: -y"),
-                    translated::testing::float_datum(C::up_vector + 8, 0.0f, "up: -y")});
-        translated::testing::plant_name(rdram, K::asset_name, "obj/marker");
-        translated::testing::plant_name(rdram, K::model_name, "marker");
-        write_u32(GlowLightData::display_mode, K::display_high_resolution);
-        register_model("marker");
+        marker_chain_test::plant_marker_chain_world(rdram, model);
         // The viewer, for the drawing's thickness; the view looks down -z,
         // away from the chain, so that nothing is queued beyond the test.
         write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera);
@@ -114,18 +90,7 @@ protected:
         return f0();
     }
 
-    // A one-part model of no meshes, registered under `name`.
-    void register_model(const std::string& name) {
-        for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
-        std::uint32_t sum = 0;
-        for (unsigned char c : name) sum += c;
-        write_u16(ModelRegistry::bucket(sum % ModelRegistry::bucket_count), 0);
-        write_u16(ModelRegistry::entry(0) + ModelRegistry::next, ModelRegistry::none);
-        write_u32(ModelRegistry::entry(0) + ModelRegistry::record, model);
-        for (std::uint32_t a = 0; a < ModelRecord::size; a += 4) write_u32(model + a, 0);
-        write_cstring(model + ModelRecord::name, name);
-        write_u16(model + ModelRecord::flags, ModelRecord::single_part);
-    }
+    void register_model(const std::string& name) { marker_chain_test::register_marker_model(rdram, model, name); }
 
     void create() {
         call_game(ovl0_func_8009F418);
