@@ -419,7 +419,11 @@ TEST_F(ChainTest, TheEndPointLiesBeyondTheNewestMarker) {
     EXPECT_EQ(vec(C::at(C::end_point)), glm::vec3(0.0f));
 }
 
-TEST_F(ChainTest, ADroppedChainLandsOnTheSlopeAndGoesIdle) {
+// Over the slope and over flat ground.
+class DroppedChain : public ChainTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DroppedChain, LandsOnTheTerrainAndGoesIdle) {
+    if (!GetParam()) translated::testing::plant_ground_grid(rdram, translated::testing::GroundGrid::distinct(8, 8));
     create();
     const glm::vec3 low{2.0f, -12.0f, 6.0f};
     begin(low);
@@ -453,6 +457,9 @@ TEST_F(ChainTest, ADroppedChainLandsOnTheSlopeAndGoesIdle) {
     // The segments follow the landed markers, the newest to the end point.
     expect_segment(n, position(n), e, "the newest");
 }
+
+INSTANTIATE_TEST_SUITE_P(Terrains, DroppedChain, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "sloped" : "flat"; });
 
 TEST_F(ChainTest, ADropWithNoMarkersGoesIdleAtOnce) {
     create();
