@@ -31,8 +31,8 @@ constexpr const char* routine = "ovl0_func_8009C0B4";
 
 // The frame: the camera update's two stack words, the copy of a part's rest
 // record and the vertical the lateral axis is tested on.
-constexpr std::int32_t rest_slot = 0x18, vertical_slot = rest_slot + ModelTreeNode::size, ra_slot = vertical_slot + 0x10;
-constexpr std::int32_t frame_size = ra_slot + 8;
+constexpr std::int32_t rest_slot = 0x18, vertical_slot = 0xA0, ra_slot = 0xB4, frame_size = 0xB8;
+static_assert(rest_slot + ModelTreeNode::size <= vertical_slot && vertical_slot + 12 <= ra_slot);
 
 gpr fb(float f) { return support::float_gpr(f); }
 

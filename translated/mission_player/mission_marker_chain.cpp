@@ -119,7 +119,8 @@ class ChainUpdate {
 public:
     static constexpr const char* routine = "ovl0_func_8009E6F8";
     static constexpr std::int32_t offset_slot = SegmentBuilder::bytes, pull_slot = offset_slot + 12;
-    static constexpr std::int32_t ra_slot = pull_slot + 12, frame_size = ra_slot + 8;
+    static constexpr std::int32_t ra_slot = pull_slot + 12, frame_size = ra_slot + 4;
+    static_assert(frame_size % 8 == 0);
 
     ChainUpdate(std::uint8_t* rdram, RegisterContext* ctx)
         : rdram_(rdram), ctx_(ctx), frame_(rdram, ctx, frame_size, ra_slot), segments_(rdram, ctx, frame_),
