@@ -40,6 +40,9 @@
 // the nearest spawn point, the default entry or the map's fallback point.
 [[gnu::noinline]] void ovl0_func_800A12A0(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 player_task_data, a1 dt bits: the player's throttle and brake, its
+// four moving parts and its speed, then the flight and the chase camera.
+[[gnu::noinline]] void ovl0_func_8009C0B4(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 object state, a1 dt bits: the frame's turn and move of the object the
 // player steers, its contacts, and the matrices it publishes.
 [[gnu::noinline]] void ovl0_func_800A31E0(std::uint8_t* rdram, RegisterContext* ctx);
@@ -73,6 +76,34 @@
 [[gnu::noinline]] void ovl0_func_8009FB10(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 object state: a line of chatter now and then, unlike the last.
 [[gnu::noinline]] void ovl0_func_8009FC40(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The marker chain behind the attachment point (its block word 0x800FD2D0,
+// its header 0x800FD2D8).
+// The 60 markers' block taken and their model instances built; the chain id 0.
+[[gnu::noinline]] void ovl0_func_8009F418(std::uint8_t* rdram, RegisterContext* ctx);
+// The instances released and the block freed.
+[[gnu::noinline]] void ovl0_func_8009F4F8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the attachment point's part_frame, a1 0, a2 the two pass bytes: a
+// chain begun there, with a new id.
+[[gnu::noinline]] void ovl0_func_8009F570(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 attachment point, a1 the target's four points or 0, a2 dt bits: the
+// chain's frame by its state.
+[[gnu::noinline]] void ovl0_func_8009E6F8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the chain header: its end point from the newest marker.
+[[gnu::noinline]] void ovl0_func_8009E660(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 draw record (word +0 the view): the active markers queued for drawing.
+[[gnu::noinline]] void ovl0_func_8009F03C(std::uint8_t* rdram, RegisterContext* ctx);
+// The chain dropped (state 4), resp. held at the goal (state 3).
+[[gnu::noinline]] void ovl0_func_8009F600(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_8009F638(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 chain id: a chain at the goal with that id dropped.
+[[gnu::noinline]] void ovl0_func_8009F670(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 the chain id.
+[[gnu::noinline]] void ovl0_func_8009F560(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 1 when the chain is idle or dropping, else 0.
+[[gnu::noinline]] void ovl0_func_8009F69C(std::uint8_t* rdram, RegisterContext* ctx);
+// The chain idle.
+[[gnu::noinline]] void ovl0_func_8009F4EC(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated::mission_player {
 

@@ -9,6 +9,7 @@
 #include "common/routine_support.h"
 #include "level_objects/level_objects.h"
 #include "math/math.h"
+#include "mission_player/mission_player.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
@@ -131,7 +132,7 @@ void ovl0_func_800EEEDC(std::uint8_t* rdram, RegisterContext* ctx) {
     if ((lo32(mips::lw(rdram, addr(mission_flags))) & mission_flag_no_markers) != 0) return;
     const auto selection = [&] { return lo32(support::call(rdram, ctx, func_80061370, {0})); };
     if (mips::lbu(rdram, r + R::release_mode) != 0 && selection() == selection_four &&
-        support::call_address(rdram, ctx, chain_idle_entry, {}) == 0)
+        support::call(rdram, ctx, ovl0_func_8009F69C, {}) == 0)
         return;
 
     const gpr view = support::checked(routine, mips::lw(rdram, draw + ViewDrawContext::view), view_block_size);

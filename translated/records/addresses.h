@@ -598,7 +598,6 @@ inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_f
 inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0_func_800B8AF4: f0 the countdown
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
 // The missions overlay's query that the terrain task's view-turn test ends with.
-inline constexpr std::uint32_t chain_idle_entry = 0x8009F69C;  // ovl0_func_8009F69C: v0 1 when its chain is idle or dropping
 // The shots' and projectiles' callees not written yet: engine part B's
 // ground kind, scene effect loads, third spawn handler and
 // hit spark; engine part C's effect spawners; a missions overlay routine

@@ -10,6 +10,7 @@
 #include "heap/heap.h"
 #include "level_objects/level_objects.h"
 #include "math/math.h"
+#include "mission_player/mission_player.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
@@ -296,7 +297,7 @@ void draw(std::uint8_t* rdram, RegisterContext* ctx, gpr d, gpr a, const transla
             // While the overlay's chain is busy the options stay those of a
             // steady view; the render words keep the turn's.
             if (mips::lbu(rdram, addr(game_cutscene_active)) == 0 && (mips::load_u32(rdram, a_word) & 1) == 0 &&
-                translated::support::call_address(rdram, ctx, chain_idle_entry, {}).v0() == 0) {
+                translated::support::call(rdram, ctx, ovl0_func_8009F69C, {}) == 0) {
                 mips::store_u32(rdram, a_word, mips::load_u32(rdram, a_word) | bits);
                 mips::store_u32(rdram, b_word, mips::load_u32(rdram, b_word) & ~bits);
             }

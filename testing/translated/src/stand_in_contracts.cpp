@@ -30,7 +30,6 @@ constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}
 constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's counter shows"}};
 constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
 constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
-constexpr RegisterUse chain_idle_sets[] = {{reg_v0, "1 when the chain's state byte (0x800FD2D8) is 0 or 4, else 0"}};
 
 // The level routines' callees.
 constexpr RegisterUse cutscene_name_reads[] = {{reg_a0, "the model name"},
@@ -119,7 +118,6 @@ constexpr StandInContract contracts[] = {
     {cockpit_query_entry, "ovl0_func_800F0AC0", section_overlay0, nothing, 0, cockpit_query_sets},
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
-    {chain_idle_entry, "ovl0_func_8009F69C", section_overlay0, nothing, 0, chain_idle_sets},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
     {hud_create_entry, "ovl0_func_800B57FC", section_overlay0, nothing, 0, nothing},
     {hud_restart_entry, "ovl0_func_800B5878", section_overlay0, nothing, 0, nothing},

@@ -5,7 +5,9 @@
 // (goal: under 5 us) and the calls by address each frame makes; and the
 // fall step's microseconds per call; and the object's end through the real
 // effect and debris spawners, with the most sprays and pieces (goal: under
-// 100 us, once per life).
+// 100 us, once per life); and the player's frame step with control, the
+// throttle held and the stick to one side (its parts posed, the flight and
+// the camera after them).
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -22,6 +24,9 @@
 #include "records/addresses.h"
 #include "records/assets.h"
 #include "records/camera.h"
+#include "records/controller.h"
+#include "records/math_constants.h"
+#include "records/player_task.h"
 #include "records/effect_tasks.h"
 #include "records/effects.h"
 #include "records/game_tasks.h"
@@ -105,6 +110,48 @@ void BM_FlightFrame(benchmark::State& state) {
     state.counters["lookups_per_call"] = static_cast<double>(lookups);
 }
 BENCHMARK(BM_FlightFrame);
+
+void BM_FrameStep(benchmark::State& state) {
+    using D = PlayerTaskData;
+    using N = ModelTreeNode;
+    FlightMachine m;
+    constexpr std::uint32_t d = 0x80630000u, parts = 0x80630100u, nodes = 0x80630400u;
+    // Every constant of the step 1, the bounds wide; degrees for the turns.
+    for (std::uint32_t a = PlayerStepConstants::upright_reference; a <= PlayerStepConstants::camera_scale_variant; a += 4)
+        m.f32(a, 1.0f);
+    m.f32(PlayerStepConstants::target_low, 0.0f);
+    m.f32(PlayerStepConstants::target_high, 100.0f);
+    m.f32(apply_rotation_constants[0].degrees_to_radians, 0.017453292f);
+    m.f32(apply_rotation_constants[0].diagonal_one, 1.0f);
+    m.f32(apply_quaternion_constants.numerator, 2.0f);
+    m.f32(apply_quaternion_constants.diagonal_one, 1.0f);
+    m.f32(identity43_one, 1.0f);
+    m.word(d + D::object_index, 0);
+    for (std::uint32_t i = 0; i < D::part_count; ++i) {
+        const std::uint32_t node = nodes + 0x100 * i;
+        m.word(d + D::part(i), parts + 0x80 * i);
+        m.word(d + D::node(i), node);
+        m.word(node + N::transform_flags, N::has_pivot | N::has_scale | N::has_rotation | N::has_translation);
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            m.f32(node + N::pivot + 4 * k, 0.5f);
+            m.f32(node + N::scale + 4 * k, 1.0f);
+            m.f32(node + N::translation + 4 * k, 0.25f);
+        }
+        m.f32(node + N::rotation, 1.0f);
+        for (std::uint32_t k = 1; k < 4; ++k) m.f32(node + N::rotation + 4 * k, 0.0f);
+    }
+    mips::sh(m.rdram, mips::addr(CameraGlobals::camera_button_bindings + PlayerStepConstants::throttle_action), 0x0100);
+    mips::sh(m.rdram, mips::addr(CameraGlobals::player_buttons_table + PadCopy::buttons), 0x0100);
+    m.f32(CameraGlobals::camera_stick_values, 0.5f);
+    const float dt = 1.0f / 30;
+    for (auto _ : state) {
+        m.stand_ins.clear();
+        m.call(ovl0_func_8009C0B4, {d, std::bit_cast<std::uint32_t>(dt)});
+    }
+    state.counters["us_per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameStep);
 
 // The fall step with no contact: the pull, the spin, the motion, the timer,
 // the push, the contact test (one lookup) and the publication.

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "mission_player_weapons/tests/modes_fixture.h"
+#include "records/marker_chain.h"
 #include "records/math_records.h"
 
 namespace {
 
 using namespace weapons_testing;
 using M = MarkerData;
+using translated::records::MarkerChain;
 
 constexpr float angle_scale = 0.5f * 3.14159265f / 180.0f;  // half the view angle, in radians
 
@@ -30,10 +32,6 @@ protected:
 
   protected:
 
-    void more_stand_ins(StandIns& s) override {
-        s.add({"ovl0_func_8009F69C", chain_idle_entry, translated::section_overlay0, 0, {}, {}, {},
-               [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(chain_idle); }});
-    }
     void SetUp() override {
         ModeTest::SetUp();
         if (HasFatalFailure()) return;
@@ -110,8 +108,6 @@ protected:
         EXPECT_FLOAT_EQ(read_float(node + N::scale_x), w * W);
         EXPECT_FLOAT_EQ(read_float(node + N::scale_y), h * H);
     }
-
-    std::uint32_t chain_idle = 1;
 };
 
 TEST_F(Markers, NoneWhileTheMissionHoldsTheMarkers) {
@@ -185,10 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Gauges, Alphas,
 TEST_F(Markers, FireOnReleaseWithSelectionFourWaitsForTheChain) {
     write_u8(slot_at(0) + R::release_mode, 1);
     set_selection(4);
-    chain_idle = 0;
+    write_u8(MarkerChain::at(MarkerChain::state), MarkerChain::laying);
     place();
     EXPECT_TRUE(list().empty());
-    chain_idle = 1;
+    write_u8(MarkerChain::at(MarkerChain::state), MarkerChain::dropping);
     place();
     EXPECT_EQ(list().size(), 2u);
 }

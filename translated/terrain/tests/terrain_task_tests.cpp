@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_fixture.h"
@@ -17,6 +18,7 @@
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
 #include "records/level_objects.h"
+#include "records/marker_chain.h"
 #include "records/model_mesh.h"
 #include "records/render_state.h"
 #include "records/sky.h"
@@ -52,11 +54,6 @@ protected:
                             r.set_v0(1);
                         }},
             "the terrain task's tests watch what the sky task is sent, not the sky it builds");
-        stand_ins_.add(StandInSpec{"chain_idle", chain_idle_entry, translated::section_overlay0, 0, {}, {}, {},
-                                   [this](std::uint8_t*, StandInRegisters& r) {
-                                       ++chain_queries;
-                                       r.set_v0(chain_idle);
-                                   }});
         binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins_.entries());
         binder_->install();
         binder_->bind_overlay(missions_overlay);
@@ -110,8 +107,6 @@ protected:
     std::uint32_t frames() const { return read_u32(data_block + TerrainTaskData::frames); }
 
     std::vector<SkyCall> sky_calls;
-    int chain_queries = 0;
-    std::uint32_t chain_idle = 1;
     std::uint32_t handle = none, task = 0, data_block = 0;
 
 private:
@@ -311,16 +306,16 @@ TEST_F(TerrainTask, ASteadyViewCopiesTheFarRenderWordAndATurnClearsBoth) {
     struct Case {
         std::string name;
         double second_heading;  // the fifth frame's, after four at 0
-        std::uint32_t chain_idle;
+        std::uint32_t chain_state;  // the overlay's marker chain: idle (0) or laying (2)
         std::uint32_t a, b, far, near;
     };
     const std::uint32_t far0 = mission_render_word | 0x80040000u, near0 = mission_render_word | 0x80050000u;
     const std::uint32_t steady = (far0 & 0xCFFFFFFFu) | 0x30000000u;
     const Case cases[] = {
-        {"steady", 0.0, 1, option_a_start | 0x11u, option_b_start & ~0x11u, steady, steady},
-        {"a small turn is steady", 5.0, 1, option_a_start | 0x11u, option_b_start & ~0x11u, steady, steady},
-        {"turning", 45.0, 1, option_a_start & ~0x11u, option_b_start | 0x11u, far0 & 0xCFFFFFFFu, near0 & 0xCFFFFFFFu},
-        {"turning while the chain is busy", 45.0, 0, option_a_start | 0x11u, option_b_start & ~0x11u, far0 & 0xCFFFFFFFu,
+        {"steady", 0.0, MarkerChain::idle, option_a_start | 0x11u, option_b_start & ~0x11u, steady, steady},
+        {"a small turn is steady", 5.0, MarkerChain::idle, option_a_start | 0x11u, option_b_start & ~0x11u, steady, steady},
+        {"turning", 45.0, MarkerChain::idle, option_a_start & ~0x11u, option_b_start | 0x11u, far0 & 0xCFFFFFFFu, near0 & 0xCFFFFFFFu},
+        {"turning while the chain is busy", 45.0, MarkerChain::laying, option_a_start | 0x11u, option_b_start & ~0x11u, far0 & 0xCFFFFFFFu,
          near0 & 0xCFFFFFFFu},
     };
     for (const Case& c : cases) {
@@ -329,20 +324,22 @@ TEST_F(TerrainTask, ASteadyViewCopiesTheFarRenderWordAndATurnClearsBoth) {
         write_u32(video_option_flags_b, option_b_start | 0x01u);
         write_u32(far_mesh() + TerrainTaskData::mesh_render, far0);
         write_u32(near_mesh() + TerrainTaskData::mesh_render, near0);
-        chain_idle = c.chain_idle;
-        chain_queries = 0;
+        write_u8(MarkerChain::at(MarkerChain::state), c.chain_state);
         for (int frame = 1; frame <= 4; ++frame) {
             turn_to(0.0);
             draw();
         }
         ASSERT_EQ(far_render(), far0) << c.name << ": untouched while the test waits";
         turn_to(c.second_heading);
+        translated::testing::CallRecorder calls(rdram, ctx);
+        calls.trace(true);
         draw();
+        const std::size_t chain_queries = calls.named({"ovl0_func_8009F69C"}).size();
         EXPECT_EQ(option_a(), c.a) << c.name;
         EXPECT_EQ(option_b(), c.b) << c.name;
         EXPECT_EQ(far_render(), c.far) << c.name;
         EXPECT_EQ(near_render(), c.near) << c.name;
-        EXPECT_EQ(chain_queries, c.second_heading >= 45.0 ? 1 : 0) << c.name << ": asked only when the view turns";
+        EXPECT_EQ(chain_queries, c.second_heading >= 45.0 ? 1u : 0u) << c.name << ": asked only when the view turns";
         for (int k = 0; k < 3; ++k) age();
     }
 }

@@ -1,0 +1,74 @@
+#pragma once
+// The task data of the player's top handler, as the player's frame step
+// reads it, and the overlay's constants of that step: the throttle and
+// brake timers and targets, the four moving parts, the idle target, the
+// target's bounds and the camera's speed scale.
+// address-check: overlay 0
+#include <cstdint>
+
+#include "records/camera.h"
+
+namespace translated::records {
+
+// player_task_data: the fields known so far.
+struct PlayerTaskData {
+    static constexpr std::uint32_t object_index = 0x00;   // s32 k
+    static constexpr std::uint32_t throttle_timer = 0x04;  // float: grows with dt while the throttle is held
+    static constexpr std::uint32_t brake_timer = 0x08;     // float: likewise for the brake
+    // The four moving parts (ModelNode, matrix at +0x1C) and the rest
+    // records (ModelTreeNode) they are posed from.
+    static constexpr std::uint32_t parts = 0x0C;
+    static constexpr std::uint32_t nodes = 0x1C;
+    static constexpr std::uint32_t part_count = 4;
+    static constexpr std::uint32_t part(std::uint32_t i) { return parts + 4 * i; }
+    static constexpr std::uint32_t node(std::uint32_t i) { return nodes + 4 * i; }
+    static constexpr std::uint32_t variant = 0x2D;  // byte: not 0 selects the second constant set
+    static constexpr std::uint32_t size = 0x30;
+};
+
+// One pedal's floats, the throttle's and the brake's sets laid out alike.
+struct PedalConstants {
+    std::uint32_t high_variant, high, base_variant, low_variant;
+    std::uint32_t base;  // base and low of the first set
+    std::uint32_t divisor, cap;
+    std::uint32_t yaw_rate;  // the throttle's while upright, the brake's while not
+    static constexpr PedalConstants at(std::uint32_t first) {
+        return {first, first + 4, first + 8, first + 0xC, first + 0x10, first + 0x14, first + 0x18, first + 0x1C};
+    }
+};
+
+// Floats of the game image the frame step reads. Where a pair is given
+// the first is the variant's (PlayerTaskData::variant not 0). A pedal's
+// target is (high - low) / divisor + base; its timer stops at the cap.
+struct PlayerStepConstants {
+    static constexpr std::uint32_t upright_reference = 0x80096248;  // vertical length the lateral axis is tested on
+    static constexpr std::uint32_t yaw_rate = 0x8009624C;           // the yaw rate multiplier of a frame
+    // The throttle and the brake.
+    using Pedal = PedalConstants;
+    static constexpr Pedal throttle = PedalConstants::at(0x80096250), brake = PedalConstants::at(0x80096270);
+    static constexpr std::uint32_t both_target_variant = 0x80096290, both_target = 0x80096294;
+    // The parts' angles: P0 and P1 from the timers, P2 and P3 from the stick.
+    static constexpr std::uint32_t throttle_part_scale = 0x80096298, brake_part_scale = 0x8009629C;
+    static constexpr std::uint32_t left_stick_scale = 0x800962A0, left_base = 0x800962A4, left_scale = 0x800962A8;
+    static constexpr std::uint32_t right_stick_scale = 0x800962AC, right_base = 0x800962B0, right_scale = 0x800962B4;
+    // Without throttle, brake or the third action, slow enough: the idle target.
+    static constexpr std::uint32_t idle_below = 0x800962C0, idle_below_variant = 0x800962C4;
+    static constexpr std::uint32_t idle_target_variant = 0x800962C8, idle_target = 0x800962CC;
+    // The target's bounds and what replaces a target outside them.
+    static constexpr std::uint32_t target_low = 0x800962D0, target_low_variant = 0x800962D4;
+    static constexpr std::uint32_t target_low_set_variant = 0x800962D8, target_low_set = 0x800962DC;
+    static constexpr std::uint32_t target_high = 0x800962E0, target_high_variant = 0x800962E4;
+    static constexpr std::uint32_t target_high_set_variant = 0x800962E8, target_high_set = 0x800962EC;
+    // The camera update's speed scale.
+    static constexpr std::uint32_t camera_scale = 0x80096300, camera_scale_variant = 0x80096304;
+    // Immediates of the code.
+    static constexpr std::uint32_t camera_distance_bits = 0x3D400000;  // 0.046875, twice
+    // Action masks of the player's binding entry: the camera's look-around
+    // and distance masks are the same buttons.
+    static constexpr std::uint32_t hold_sides_action = CameraGlobals::look_around_mask;
+    static constexpr std::uint32_t throttle_action = CameraGlobals::distance_mask_a;
+    static constexpr std::uint32_t brake_action = CameraGlobals::distance_mask_b;
+    static constexpr std::uint32_t third_action = 0x18;
+};
+
+}  // namespace translated::records
