@@ -34,6 +34,8 @@ inline constexpr const char* entry_screen_stood_in =
 // pictures, texts and sound all running.
 inline constexpr const char* carousel_stood_in =
     "the carousel runs on its scene layout, models, pictures, texts and sound; these tests follow the loop around it";
+inline constexpr const char* main_menu_stood_in =
+    "the main menu runs on its scene, fonts, pictures, models and sound; these tests follow the loop around it";
 inline constexpr const char* text_scene_stood_in =
     "the scrolling-text scene runs on its scene file, models, texts and sound; these tests follow the loop around it";
 
