@@ -564,4 +564,167 @@ TEST_F(PanelTest, TheTimedStayRunsOutToTheFirstTextSetAndBack) {
     EXPECT_EQ(read_cstring(name_at), "leave");
 }
 
+// ---- the transition's sub-states over a real wipe --------------------------------------------
+
+constexpr std::uint32_t shown_at = 0x806B0000u, incoming_at = 0x806C0000u;
+constexpr std::uint32_t image_record = 0x100, image_texels = 0x1000, second_texels = 0x2000;
+constexpr std::uint32_t picture_width = 4, picture_height = 2;
+
+class TransitionTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        using translated::testing::float_datum;
+        using E = WipeEdgeMesh;
+        translated::testing::plant(rdram, {float_datum(PictureWipe::speed, 2.0f, "two columns a unit of step"),
+                                           float_datum(E::right_scale, 0.5f, "distinct"), float_datum(E::right_offset, 0.25f, "distinct"),
+                                           float_datum(E::left_scale, 0.375f, "distinct"), float_datum(E::row_height, 1.0f, "a row"),
+                                           float_datum(E::coordinate_scale, 4096.0f, "a cell"),
+                                           float_datum(E::threshold, 2147483648.0f, "2^31"),
+                                           float_datum(E::alpha_scale, 255.0f, "full")});
+        picture(shown_at);
+        picture(incoming_at);
+        write_u32(M::background, shown_at);
+        write_u32(M::incoming, incoming_at);
+        set_args({});
+        call_game(ovl1_func_800BBB3C);
+        s.wipe = mips::sx32(v0());
+        ASSERT_NE(v0(), 0u);
+        keep_heap_use();
+        s.visibility = 0.75f;
+        s.sub_state = 1;
+    }
+    void picture(std::uint32_t at) {
+        using D = PictureDescriptor;
+        using W = PictureWipe;
+        write_u32(at + D::sprite, at + image_record);
+        write_u32(at + D::texture_ids, at + second_texels);
+        write_u16(at + image_record + W::image_width, picture_width);
+        write_u16(at + image_record + W::image_height, picture_height);
+        write_u32(at + image_record + W::image_texels, at + image_texels);
+        for (std::uint32_t i = 0; i < picture_width * picture_height; ++i) {
+            write_u16(at + image_texels + 2 * i, static_cast<std::uint16_t>(at >> 16) + i);
+            write_u16(at + second_texels + 2 * i, static_cast<std::uint16_t>(0x100 + i));
+        }
+    }
+    // Frames of the transition's sub-states until the sub-state leaves 1 and
+    // 2 or the screen is to end: the sub-states seen, one a frame.
+    std::vector<std::uint32_t> run_transition(std::uint32_t most = 20) {
+        std::vector<std::uint32_t> seen;
+        for (std::uint32_t f = 0; f < most && (s.sub_state == 1 || s.sub_state == 2) && !s.exit; ++f) {
+            seen.push_back(s.sub_state);
+            if (s.sub_state == 1) {
+                translated::main_menu::run_transition_out(rdram, &ctx, s);
+            } else {
+                translated::main_menu::run_wipe(rdram, &ctx, s);
+            }
+        }
+        return seen;
+    }
+};
+
+TEST_F(TransitionTest, ThePanelFadesOutTheWipeRunsAndTheTargetPageIsBuilt) {
+    s.target = 2;
+    CallRecorder rec(rdram, ctx);
+    rec.trace(true);
+    const auto seen = run_transition();
+    rec.trace(false);
+    // 0.75 -> 0.25 -> 0 (the wipe starts), then the page at once: with
+    // the background kept the wipe is not waited for.
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 1, 2}));
+    EXPECT_EQ(s.sub_state, 0u);
+    EXPECT_EQ(s.visibility, 0.0f);
+    EXPECT_FALSE(s.exit);
+    EXPECT_EQ(read_u8(panel + P::page), 2u);
+    EXPECT_EQ(read_u8(M::keep_background), 0u);  // cleared after the wipe
+    const auto wipes = rec.named({"ovl1_func_800BBB74"});
+    ASSERT_EQ(wipes.size(), 1u);
+    EXPECT_EQ(wipes[0].a[0], static_cast<std::uint32_t>(s.wipe));
+    EXPECT_EQ(wipes[0].a[2], shown_at);
+    EXPECT_EQ(wipes[0].a[3], incoming_at);
+    const auto built = rec.named({"ovl1_func_800BBA04", "ovl1_func_800B0D04"});
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built[0].name, "ovl1_func_800BBA04");
+    EXPECT_EQ(built[1].a[0], 2u);
+    EXPECT_TRUE(rec.named({"ovl1_func_800A512C", "func_8007DF44"}).empty());  // no picture awaited, the music left alone
+}
+
+struct PageCase {
+    std::uint32_t page, sub_state;
+};
+
+class TransitionPages : public TransitionTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(TransitionPages, EachTargetPageHasItsSubState) {
+    s.target = GetParam().page;
+    write_u32(M::ranking_speed, 0);
+    write_float(M::ranking_visibility, 0.5f);
+    s.marker_position = s.marker_speed = s.marker_visibility = 0.5f;
+    s.gallery_step = 4;
+    s.gallery_back = true;
+    s.wheel_timer = 2.0f;
+    s.code_letters = 2;
+    run_transition();
+    EXPECT_EQ(s.sub_state, GetParam().sub_state);
+    EXPECT_EQ(read_u8(panel + P::page), GetParam().page);
+    switch (GetParam().page) {
+    case 0: EXPECT_EQ(s.idle_timer, idle_after_wipe); break;
+    case 4:
+        EXPECT_EQ(s.ranking, mips::addr(RankingView::address));
+        EXPECT_EQ(read_float(M::ranking_speed), 1.0f);
+        EXPECT_EQ(read_float(M::ranking_visibility), 0.0f);
+        break;
+    case 5: EXPECT_EQ(s.marker_position + s.marker_speed + s.marker_visibility, 0.0f); break;
+    case 7:
+        EXPECT_EQ(read_float(wheel_at + CharacterWheel::height), 0.14f);
+        EXPECT_EQ(read_float(wheel_at + CharacterWheel::tilt), -2.7f);
+        EXPECT_EQ(s.wheel_timer, 0.0f);
+        EXPECT_EQ(s.code_letters, 0u);
+        break;
+    case 8:
+        EXPECT_FALSE(s.gallery_back);
+        EXPECT_EQ(s.gallery_step, 0u);
+        break;
+    default: break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TransitionPages,
+                         ::testing::Values(PageCase{0, 0}, PageCase{2, 0}, PageCase{3, 0}, PageCase{4, 15}, PageCase{6, 0},
+                                           PageCase{7, 13}, PageCase{8, 5}, PageCase{9, 0}, PageCase{10, 0}));
+
+TEST_F(TransitionTest, WithANewPictureThePageWaitsForTheWipesEnd) {
+    write_u8(M::keep_background, 0);
+    s.target = 3;
+    s.visibility = 0.0f;
+    set_args({static_cast<std::uint32_t>(s.wipe), 0, shown_at, incoming_at});
+    call_game(ovl1_func_800BBB74);
+    s.sub_state = 2;
+    const auto seen = run_transition();
+    // One column a frame over four columns.
+    EXPECT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen, std::vector<std::uint32_t>(seen.size(), 2u));
+    EXPECT_EQ(s.sub_state, 0u);
+    EXPECT_EQ(read_u8(panel + P::page), 3u);
+}
+
+TEST_F(TransitionTest, WhileLeavingTheWipeEndsTheScreenWithTheMusicFaded) {
+    s.mode = M::leaving;
+    s.target = 3;
+    write_u32(M::music, 0);
+    CallRecorder rec(rdram, ctx);
+    rec.trace(true);
+    run_transition();
+    rec.trace(false);
+    EXPECT_TRUE(s.exit);
+    EXPECT_EQ(read_u8(panel + P::page), 3u);  // no page built
+    EXPECT_EQ(read_u8(M::keep_background), 1u);
+    const auto music = rec.named({"func_8007DF44"});
+    ASSERT_EQ(music.size(), 1u);
+    EXPECT_EQ(music[0].a[0], 0u);
+    EXPECT_EQ(music[0].a[1], M::wipe_fade);
+    EXPECT_EQ(music[0].a[3], 1u);
+    EXPECT_TRUE(rec.named({"ovl1_func_800B0D04"}).empty());
+}
+
 }  // namespace
