@@ -201,7 +201,9 @@ void push_wipe_edge(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     translated::main_menu::push_on_chain(rdram, addr(C::view), node);
 }
 
-void title_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+}  // namespace
+
+void translated::main_menu::show_title_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     if ((s.mode & M::leaving) != 0 && !(s.idle_timer < 0.0f)) return;
     using translated::main_menu::colour_byte;
     const std::uint32_t on = mips::lbu(rdram, s.panel + P::page) == 0 ? 1 : 0;
@@ -215,7 +217,7 @@ void title_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     call(rdram, ctx, ovl1_func_800AECC8, {s.panel, float_gpr(s.visibility)});
 }
 
-void marker_map(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+void translated::main_menu::fade_marker_map(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     if (s.sub_state == 4) {
         s.marker_visibility = s.marker_visibility + s.step;
         if (s.marker_visibility > s.one) s.marker_visibility = s.one;
@@ -235,6 +237,8 @@ void marker_map(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     }
 }
 
+namespace {
+
 void common_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     const gpr view = addr(C::view);
     call(rdram, ctx, ovl1_func_800AF450, {0, 0, float_gpr(s.step)});
@@ -251,8 +255,8 @@ void common_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         mips::sw(rdram, addr(C::cleared_word), 0);
     }
     if (s.sub_state == 2) push_wipe_edge(rdram, ctx, s);
-    title_page(rdram, ctx, s);
-    marker_map(rdram, ctx, s);
+    translated::main_menu::show_title_page(rdram, ctx, s);
+    translated::main_menu::fade_marker_map(rdram, ctx, s);
 }
 
 void draw_passes(std::uint8_t* rdram, RegisterContext* ctx) {

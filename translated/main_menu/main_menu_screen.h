@@ -59,6 +59,12 @@ void run_transition_out(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s
 void run_wipe(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_leave(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 
+// The title picture, its shadow and the insignia faded with the panel and
+// shown on page 0 only, with the page-0 labels.
+void show_title_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+// The marker map's fade in on its page and out elsewhere, drawn above its threshold.
+void fade_marker_map(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+
 // The controller's option flag word, which must lie in the progress record.
 mips::gpr option_flag_word(std::uint32_t controller);
 

@@ -727,4 +727,112 @@ TEST_F(TransitionTest, WhileLeavingTheWipeEndsTheScreenWithTheMusicFaded) {
     EXPECT_TRUE(rec.named({"ovl1_func_800B0D04"}).empty());
 }
 
+// ---- the title page's pictures and the marker map's fade ------------------------------------
+
+constexpr std::uint32_t title_at = 0x806D0000u, insignia_at = 0x806D0100u;
+
+class ScreenPieces : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(M::title_alpha, 200.0f, "distinct"),
+                                           float_datum(M::title_shadow_alpha, 100.0f, "distinct"),
+                                           float_datum(M::insignia_alpha, 60.0f, "distinct"),
+                                           float_datum(M::marker_half, 0.5f, "half"),
+                                           float_datum(M::marker_shown_above, 0.3f, "distinct"),
+                                           float_datum(ModelPieceData::first_visible, 10.0f, "the pieces never placed"),
+                                           float_datum(MarkerMap::shown_from, 10.0f, "the markers never placed")});
+        for (std::uint32_t at : {title_at, insignia_at}) write_u32(at + PictureDescriptor::sprite, at + 0x40);
+        write_u32(HeaderPictures::title, title_at);
+        write_u32(HeaderPictures::insignia, insignia_at);
+        write_u32(FrontendScene::list, list_at);
+        s.marker_map = mips::addr(0x806E0000u);
+    }
+    std::vector<RecordedCall> pieces(void (*piece)(std::uint8_t*, RegisterContext*, MenuScreen&),
+                                     std::initializer_list<std::string_view> names) {
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        piece(rdram, &ctx, s);
+        rec.trace(false);
+        return rec.named(names);
+    }
+};
+
+TEST_F(ScreenPieces, TheTitlePicturesFollowThePanelAndShowOnPageZeroOnly) {
+    for (std::uint32_t p : {0u, 3u}) {
+        SCOPED_TRACE(p);
+        page(p, 0, {{1, 2}});
+        s.visibility = 0.5f;
+        const auto calls = pieces(translated::main_menu::show_title_page, {"func_800590CC", "ovl1_func_800AECC8"});
+        EXPECT_EQ(read_u8(title_at + 0x40 + PictureSprite::alpha), 100u);
+        EXPECT_EQ(read_u8(HeaderPictures::title_shadow + PictureSprite::alpha), 50u);
+        EXPECT_EQ(read_u8(insignia_at + 0x40 + PictureSprite::alpha), 30u);
+        ASSERT_EQ(calls.size(), 4u);
+        const std::uint32_t shown[] = {title_at + 0x40, HeaderPictures::title_shadow, insignia_at + 0x40};
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(calls[i].a[0], list_at);
+            EXPECT_EQ(calls[i].a[1], shown[i]);
+            EXPECT_EQ(calls[i].a[2], p == 0 ? 1u : 0u);
+        }
+        EXPECT_EQ(calls[3].name, "ovl1_func_800AECC8");
+        EXPECT_EQ(calls[3].a[1], std::bit_cast<std::uint32_t>(0.5f));
+    }
+}
+
+TEST_F(ScreenPieces, WhileLeavingTheTitlePicturesStopUnlessTheIdleTimeRanOut) {
+    page(0, 0, {{1, 2}});
+    s.mode = M::leaving;
+    s.idle_timer = 0.0f;
+    EXPECT_TRUE(pieces(translated::main_menu::show_title_page, {"func_800590CC", "ovl1_func_800AECC8"}).empty());
+    s.idle_timer = -0.25f;
+    EXPECT_EQ(pieces(translated::main_menu::show_title_page, {"func_800590CC", "ovl1_func_800AECC8"}).size(), 4u);
+}
+
+TEST_F(ScreenPieces, TheMarkerMapFadesInOnItsPageAndOutAfterIt) {
+    s.sub_state = 4;
+    s.marker_position = 0.75f;  // past the half: 1 - 0.75
+    auto calls = pieces(translated::main_menu::fade_marker_map, {"ovl1_func_800B05A8", "ovl1_func_800B42F4", "func_800779E4"});
+    EXPECT_EQ(s.marker_visibility, 0.5f);
+    ASSERT_EQ(calls.size(), 3u);  // the label's opacity comes from the marker routine
+    EXPECT_EQ(calls[0].name, "ovl1_func_800B05A8");
+    EXPECT_EQ(calls[0].a[1], std::bit_cast<std::uint32_t>(0.5f));
+    EXPECT_EQ(calls[0].a[3], std::bit_cast<std::uint32_t>(0.75f));
+    EXPECT_EQ(calls[1].name, "ovl1_func_800B42F4");
+    EXPECT_EQ(calls[1].a[2], std::bit_cast<std::uint32_t>((1.0f - 2.0f * 0.25f) * 0.5f));
+    pieces(translated::main_menu::fade_marker_map, {});
+    pieces(translated::main_menu::fade_marker_map, {});
+    EXPECT_EQ(s.marker_visibility, 1.0f);
+    // The page left: it falls by the step and is not drawn at or below the threshold.
+    s.sub_state = 0;
+    s.step = 0.35f;
+    calls = pieces(translated::main_menu::fade_marker_map, {"ovl1_func_800B05A8", "ovl1_func_800B42F4", "func_800779E4"});
+    EXPECT_EQ(s.marker_visibility, 0.65f);
+    EXPECT_EQ(calls.front().name, "ovl1_func_800B05A8");
+    s.step = 0.35f;
+    calls = pieces(translated::main_menu::fade_marker_map, {"ovl1_func_800B05A8", "ovl1_func_800B42F4", "func_800779E4"});
+    EXPECT_FLOAT_EQ(s.marker_visibility, 0.3f);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "func_800779E4");
+    EXPECT_EQ(calls[0].a[0], MarkerMap::label_group);
+    EXPECT_EQ(calls[0].a[1], 0u);
+    EXPECT_EQ(calls[0].a[2], 0u);
+    pieces(translated::main_menu::fade_marker_map, {});
+    EXPECT_EQ(s.marker_visibility, 0.0f);
+}
+
+// ---- bad input ------------------------------------------------------------------------------
+
+TEST_F(PanelTest, AControllerWhoseFlagWordLiesPastTheProgressRecordStops) {
+    set_args({25, 0});
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            call_game(ovl1_func_800AB350);
+        },
+        "ovl1_func_800AB350: a controller whose flag word lies past the progress record, controller 0x00000019");
+    // Only the low byte counts: 0x118 is controller 24, the record's last word.
+    EXPECT_EQ(translated::main_menu::option_flag_word(0x118 & 0xFF), mips::addr(option_word + 4 * 24));
+}
+
 }  // namespace
