@@ -20,6 +20,7 @@
 #include "records/frontend.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
+#include "records/math_records.h"
 #include "records/model_mesh.h"
 #include "records/pictures.h"
 #include "sdk/sdk_format.h"
@@ -45,6 +46,7 @@ using C = FrontendScene;
 using S = PictureSprite;
 using F = FrontendSlot;
 using H = HeaderPictures;
+namespace V = view_record;
 
 constexpr const char* routine = "ovl1_func_800AB350";
 
@@ -151,13 +153,13 @@ void fade_background_in(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s
 void background_pass(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr view = addr(C::view);
     mips::sw(rdram, addr(C::emblem_chain), 0);
-    for (std::uint32_t w : {0u, 4u, 8u}) mips::sw(rdram, view + w, 0);
+    for (int w : {V::root, V::lights, V::selector1_objects}) mips::sw(rdram, view + w, 0);
     call(rdram, ctx, func_8001277C, {});
     call(rdram, ctx, func_800097C4, {});
-    mips::sw(rdram, view + 0xC, sprite_of(rdram, ctx, mips::lw(rdram, addr(M::background))));
+    mips::sw(rdram, view + V::selector0_objects, sprite_of(rdram, ctx, mips::lw(rdram, addr(M::background))));
     call(rdram, ctx, func_80011394, {view});
     call(rdram, ctx, func_800127AC, {});
-    mips::sw(rdram, view + 0xC, 0);
+    mips::sw(rdram, view + V::selector0_objects, 0);
 }
 
 void sub_state_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
@@ -198,7 +200,7 @@ void push_wipe_edge(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     const gpr matrix = node + ModelNode::matrix;
     call(rdram, ctx, func_800180F0, {matrix, float_gpr(M::edge_scale[0]), float_gpr(M::edge_scale[1]), float_gpr(M::edge_scale[2])});
     call(rdram, ctx, func_80017E4C, {matrix, float_gpr(M::edge_place[0]), float_gpr(M::edge_place[1]), float_gpr(M::edge_place[2])});
-    translated::main_menu::push_on_chain(rdram, addr(C::view), node);
+    translated::main_menu::push_on_chain(rdram, addr(C::view) + V::root, node);
 }
 
 }  // namespace
@@ -261,21 +263,21 @@ void common_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
 
 void draw_passes(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr view = addr(C::view);
-    mips::sw(rdram, view + 8, call(rdram, ctx, func_80058EA8, {list(rdram, C::second_list)}));
-    mips::sw(rdram, view + 0xC, call(rdram, ctx, func_80058EA8, {list(rdram, C::list)}));
+    mips::sw(rdram, view + V::selector1_objects, call(rdram, ctx, func_80058EA8, {list(rdram, C::second_list)}));
+    mips::sw(rdram, view + V::selector0_objects, call(rdram, ctx, func_80058EA8, {list(rdram, C::list)}));
     call(rdram, ctx, func_80011394, {view});
     const gpr emblems = mips::lw(rdram, addr(C::emblem_chain));
     if (emblems != 0) {
         call(rdram, ctx, func_800127AC, {});
-        mips::sw(rdram, view + 8, 0);
-        mips::sw(rdram, view + 0xC, 0);
-        mips::sw(rdram, view + 0, emblems);
+        mips::sw(rdram, view + V::selector1_objects, 0);
+        mips::sw(rdram, view + V::selector0_objects, 0);
+        mips::sw(rdram, view + V::root, emblems);
         call(rdram, ctx, func_80011394, {view});
     }
     call(rdram, ctx, func_800127AC, {});
-    mips::sw(rdram, view + 8, call(rdram, ctx, func_80058EA8, {list(rdram, C::text_list)}));
-    mips::sw(rdram, view + 0xC, 0);
-    mips::sw(rdram, view + 0, 0);
+    mips::sw(rdram, view + V::selector1_objects, call(rdram, ctx, func_80058EA8, {list(rdram, C::text_list)}));
+    mips::sw(rdram, view + V::selector0_objects, 0);
+    mips::sw(rdram, view + V::root, 0);
     call(rdram, ctx, func_80011394, {view});
     call(rdram, ctx, func_80009E3C, {});
     call(rdram, ctx, func_8000A3A8, {});
