@@ -27,6 +27,7 @@
 #include "records/controller.h"
 #include "records/menu_support.h"
 #include "records/menu_text.h"
+#include "records/pictures.h"
 #include "records/save_data.h"
 
 namespace {
@@ -819,6 +820,65 @@ TEST_F(ScreenPieces, TheMarkerMapFadesInOnItsPageAndOutAfterIt) {
     EXPECT_EQ(calls[0].a[2], 0u);
     pieces(translated::main_menu::fade_marker_map, {});
     EXPECT_EQ(s.marker_visibility, 0.0f);
+}
+
+TEST_F(ScreenPieces, TheLeaveItemFadesTheSceneAndTheMusicThenEndsTheScreen) {
+    write_u32(FadeOverlay::active, 0);
+    write_u32(FadeOverlay::descriptor, title_at);
+    write_u32(FrontendScene::second_list, list_at);
+    write_u32(M::music, 0);
+    page(0, 0, {{2, 0}});
+    const auto calls = recorded(0x8000, {"ovl1_func_800A519C", "func_8007DF44"});
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "ovl1_func_800A519C");
+    EXPECT_EQ(calls[0].a[0], list_at);
+    EXPECT_EQ(calls[0].a[1], FrontendScene::view);
+    EXPECT_EQ(calls[0].a[2], std::bit_cast<std::uint32_t>(16.0f));
+    EXPECT_EQ(calls[1].a[0], 0u);
+    EXPECT_EQ(calls[1].a[1], M::leave_fade);
+    EXPECT_EQ(calls[1].a[3], 1u);
+    EXPECT_EQ(s.sub_state, 3u);
+    std::uint32_t frames = 0;
+    while (!s.exit && frames < 40) {
+        translated::main_menu::run_leave(rdram, &ctx, s);
+        ++frames;
+    }
+    EXPECT_TRUE(s.exit);
+    EXPECT_GT(frames, 2u);  // the panel first, then the scene's fade held opaque
+    EXPECT_EQ(s.visibility, 0.0f);
+}
+
+TEST_F(ScreenPieces, TheLeaveItemWaitsWhileAFadeRuns) {
+    write_u32(FadeOverlay::active, title_at);
+    page(0, 0, {{2, 0}});
+    EXPECT_TRUE(recorded(0x8000, {"ovl1_func_800A519C", "func_8007DF44"}).empty());
+    EXPECT_EQ(s.sub_state, 0u);
+}
+
+TEST_F(PanelTest, ASlotWithAProfileIsChosen) {
+    page(1, 1, {{3, 0}});
+    write_u32(F::at(1) + F::profile, SaveSlotRecord::at(1));
+    const auto calls = recorded(0x8000, {"func_8008DB88", "func_800625AC"});
+    EXPECT_EQ(sounds(calls), (Sounds{{M::choose_sound, M::done_volume}}));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].name, "func_800625AC");
+    EXPECT_EQ(calls[1].a[0], 1u);
+    EXPECT_EQ(s.sub_state, 10u);
+    EXPECT_TRUE(s.profile_chosen);
+    EXPECT_EQ(s.slot_fade, 1u);
+    EXPECT_EQ(s.leave_timer, leave_time);
+}
+
+TEST_F(PanelTest, ALevelItemNamesItsLevel) {
+    for (std::uint32_t kind : {21u, 22u, 23u}) {
+        page(3, 2, {{kind, 0}});
+        s.sub_state = 0;
+        s.level_step = 5;
+        frame(0x8000);
+        EXPECT_EQ(s.sub_state, 17u);
+        EXPECT_EQ(s.level_index, kind - 21);
+        EXPECT_EQ(s.level_step, 0u);
+    }
 }
 
 // ---- bad input ------------------------------------------------------------------------------
