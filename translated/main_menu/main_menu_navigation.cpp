@@ -65,13 +65,6 @@ bool holds_cursor(std::uint8_t* rdram, gpr panel, std::uint32_t item) {
     return kind != 0 && kind != 13;
 }
 
-std::uint32_t current_slot(std::uint8_t* rdram) {
-    const auto slot = static_cast<std::int8_t>(mips::lbu(rdram, addr(ProfileCarousel::current_slot)));
-    if (slot < 0 || slot >= static_cast<std::int8_t>(F::count))
-        translated::support::stop(routine, "a current profile slot outside 0..2", static_cast<std::uint32_t>(slot) & 0xFF);
-    return static_cast<std::uint32_t>(slot);
-}
-
 gpr item_text(std::uint8_t* rdram, gpr panel, std::uint32_t item, std::uint32_t size) {
     return checked(routine, mips::lw(rdram, panel + P::text(item)), size);
 }
@@ -148,6 +141,13 @@ void choose_profile(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
 }
 
 }  // namespace
+
+std::uint32_t current_slot(std::uint8_t* rdram) {
+    const auto slot = static_cast<std::int8_t>(mips::lbu(rdram, addr(ProfileCarousel::current_slot)));
+    if (slot < 0 || slot >= static_cast<std::int8_t>(F::count))
+        translated::support::stop(routine, "a current profile slot outside 0..2", static_cast<std::uint32_t>(slot) & 0xFF);
+    return static_cast<std::uint32_t>(slot);
+}
 
 gpr option_flag_word(std::uint32_t controller) {
     constexpr std::uint32_t first = ProgressRecord::unlock_flag_word;

@@ -176,10 +176,8 @@ void sub_state_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
 }
 
 void slot_texts(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
-    const auto slot = static_cast<std::int8_t>(mips::lbu(rdram, addr(ProfileCarousel::current_slot)));
-    if (slot < 0 || slot >= static_cast<std::int8_t>(F::count))
-        translated::support::stop(routine, "a current profile slot outside 0..2", static_cast<std::uint32_t>(slot) & 0xFF);
-    const gpr w = sprite_of(rdram, ctx, mips::lw(rdram, addr(F::at(static_cast<std::uint32_t>(slot))) + F::widget));
+    const std::uint32_t slot = translated::main_menu::current_slot(rdram);
+    const gpr w = sprite_of(rdram, ctx, mips::lw(rdram, addr(F::at(slot)) + F::widget));
     if (call(rdram, ctx, func_8005907C, {list(rdram, C::list), w}) != 0) {
         const float alpha = mips::cvt_s_w(mips::lbu(rdram, w + S::alpha));
         const float fade = load_float(rdram, addr(ProfileCarousel::eased)) * (alpha / k(rdram, M::slot_alpha_divisor));

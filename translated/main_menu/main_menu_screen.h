@@ -65,6 +65,8 @@ void show_title_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The marker map's fade in on its page and out elsewhere, drawn above its threshold.
 void fade_marker_map(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 
+// The profile slot in front, which must be one of the three.
+std::uint32_t current_slot(std::uint8_t* rdram);
 // The controller's option flag word, which must lie in the progress record.
 mips::gpr option_flag_word(std::uint32_t controller);
 
