@@ -76,9 +76,7 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     call(rdram, ctx, ovl1_func_800BBCBC, {list(rdram, C::list), 15});
     s.wipe = call(rdram, ctx, ovl1_func_800BBB3C, {});
     s.marker_map = call(rdram, ctx, ovl1_func_800B3B14, {});
-    // The random number as a signed 16-bit value, its remainder by 7 as the division leaves it.
-    const auto r = static_cast<std::int16_t>(mips::lo32(call(rdram, ctx, func_80003B60, {})));
-    s.background = mips::lo32(mips::div(mips::sx32(static_cast<std::uint32_t>(r)), M::backgrounds).hi) & 0xFF;
+    translated::main_menu::choose_first_background(rdram, ctx, s);
 
     const gpr incoming = call(rdram, ctx, ovl1_func_800A5428, {2, 64, 32, 0});
     mips::sw(rdram, addr(M::incoming), incoming);
@@ -98,9 +96,7 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     mips::sw(rdram, addr(RankingTable::marker_widget), marker);
     call(rdram, ctx, func_80058CC0, {list(rdram, C::list), sprite_of(rdram, ctx, marker), M::marker_priority});
 
-    for (std::uint32_t b = 0; b < M::name_bytes; ++b)
-        mips::sb(rdram, s.picture_name + b, mips::lbu(rdram, addr(M::title_background + b)));
-    if (s.mode != 0) call(rdram, ctx, sprintf_vantor, {s.picture_name, addr(M::background_format), s.background + 1});
+    translated::main_menu::name_first_background(rdram, ctx, s);
     const gpr background =
         call(rdram, ctx, ovl1_func_800A4C2C, {s.picture_name, 2, 64, 32}, {0, mips::lw(rdram, addr(main_job_id))});
     mips::sw(rdram, addr(M::background), background);
@@ -137,6 +133,22 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         s.sub_state = 0;
     }
 }
+
+}  // namespace
+
+void translated::main_menu::choose_first_background(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    // The random number as a signed 16-bit value, its remainder by 7 as the division leaves it.
+    const auto r = static_cast<std::int16_t>(mips::lo32(call(rdram, ctx, func_80003B60, {})));
+    s.background = mips::lo32(mips::div(mips::sx32(static_cast<std::uint32_t>(r)), M::backgrounds).hi) & 0xFF;
+}
+
+void translated::main_menu::name_first_background(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    for (std::uint32_t b = 0; b < M::name_bytes; ++b)
+        mips::sb(rdram, s.picture_name + b, mips::lbu(rdram, addr(M::title_background + b)));
+    if (s.mode != 0) call(rdram, ctx, sprintf_vantor, {s.picture_name, addr(M::background_format), s.background + 1});
+}
+
+namespace {
 
 void fade_background_in(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     if (s.background_fade == s.one) return;

@@ -59,6 +59,10 @@ void run_transition_out(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s
 void run_wipe(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_leave(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 
+// The set-up's background: its number from the random number, and its
+// picture's name, the fixed one for mode 0.
+void choose_first_background(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void name_first_background(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The title picture, its shadow and the insignia faded with the panel and
 // shown on page 0 only, with the page-0 labels.
 void show_title_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);

@@ -16,6 +16,7 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/sdk_format_image.h"
+#include "frame/frame_services.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/main_menu_screen.h"
 #include "main_menu/tests/main_menu_fixture.h"
@@ -340,6 +341,24 @@ TEST_F(PanelTest, BOnTheWheelPageFadesTheWheelOut) {
     EXPECT_EQ(s.sub_state, 14u);
     EXPECT_EQ(s.wheel_timer, back_wheel_time);
     EXPECT_EQ(s.target, 0u);
+}
+
+TEST_F(PanelTest, TheFirstBackgroundIsTheFixedPictureInModeZeroAndANumberedOneOtherwise) {
+    for (std::uint32_t seed : {1u, 0x1234u, 0x7FFF0001u, 0xDEADBEEFu}) {
+        SCOPED_TRACE(seed);
+        write_u32(random_seed, seed);
+        set_args({});
+        call_game(func_80003B60);
+        const auto r = static_cast<std::int16_t>(v0());
+        write_u32(random_seed, seed);
+        translated::main_menu::choose_first_background(rdram, &ctx, s);
+        EXPECT_EQ(s.background, static_cast<std::uint32_t>(r % 7));
+        for (std::uint32_t mode : {0u, 1u, 4u, 11u}) {
+            s.mode = mode;
+            translated::main_menu::name_first_background(rdram, &ctx, s);
+            EXPECT_EQ(read_cstring(name_at), mode == 0 ? std::string("title") : "bg" + std::to_string(r % 7 + 1)) << mode;
+        }
+    }
 }
 
 // ---- the actions by kind ------------------------------------------------------------------
