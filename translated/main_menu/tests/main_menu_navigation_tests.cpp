@@ -17,6 +17,7 @@
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "frame/frame_services.h"
+#include "heap/heap.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/main_menu_screen.h"
 #include "main_menu/tests/main_menu_fixture.h"
@@ -582,6 +583,41 @@ TEST_F(PanelTest, TheTimedStayRunsOutToTheFirstTextSetAndBack) {
     EXPECT_EQ(s.sub_state, 1u);
     EXPECT_EQ(s.target, 11u);
     EXPECT_EQ(read_cstring(name_at), "leave");
+}
+
+// With the heap refusing the request, the queueing routine posts nothing
+// and says so once: what the transition hands it is seen all the same.
+TEST_F(PanelTest, ANewBackgroundIsNumberedOnFromTheRandomNumberAndQueued) {
+    for (std::uint32_t size : {0x100000u, 0x10000u, 0x1000u, 0x100u, 0x10u}) {
+        for (int n = 0; n < 4096; ++n) {
+            set_args({size, 0});
+            call_game(func_800020C0);
+            if (v0() == 0) break;
+        }
+    }
+    keep_heap_use();
+    write_u8(M::keep_background, 0);
+    write_u32(M::incoming, 0x806C0000u);
+    for (std::uint32_t seed : {3u, 0x5555u, 0x89ABCDEFu}) {
+        SCOPED_TRACE(seed);
+        write_u32(random_seed, seed);
+        set_args({});
+        call_game(func_80003B60);
+        const std::uint32_t r = v0() & 3;
+        write_u32(random_seed, seed);
+        s.background = 5;
+        s.target = 2;
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::start_transition(rdram, &ctx, s);
+        rec.trace(false);
+        EXPECT_EQ(s.background, (5 + r + 1) % 7);
+        EXPECT_EQ(read_cstring(name_at), "bg" + std::to_string((5 + r + 1) % 7 + 1));
+        const auto queued = rec.named({"ovl1_func_800A5078"});
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].a[0], 0x806C0000u);
+        EXPECT_EQ(queued[0].a[1], name_at);
+    }
 }
 
 // ---- the transition's sub-states over a real wipe --------------------------------------------
