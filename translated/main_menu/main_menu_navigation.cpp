@@ -39,9 +39,6 @@ using F = FrontendSlot;
 constexpr const char* routine = "ovl1_func_800AB350";
 constexpr std::uint32_t result_word = GameProgress::address + GameProgress::flags;
 constexpr std::uint32_t code_word = GameProgress::address + GameProgress::second_flags;
-constexpr std::uint32_t text_set = text_language;
-constexpr std::uint32_t result_audio_mode = progress_audio_mode;  // kept over the options' reset
-constexpr std::uint32_t result_second_text_set = 0x10;           // cleared by any text set but the first
 
 float k(std::uint8_t* rdram, std::uint32_t a) { return image_float(rdram, a); }
 
@@ -93,10 +90,10 @@ void answer_yes(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         call(rdram, ctx, func_8006381C, {});
         call(rdram, ctx, func_80062C48, {});
     } else if (s.question_kind == 0) {
-        const bool audio_mode = (mips::lo32(mips::lw(rdram, addr(result_word))) & result_audio_mode) != 0;
+        const bool audio_mode = (mips::lo32(mips::lw(rdram, addr(result_word))) & progress_audio_mode) != 0;
         call(rdram, ctx, func_800637A0, {});
         call(rdram, ctx, func_80062C48, {});
-        if (audio_mode) mips::sw(rdram, addr(result_word), mips::lw(rdram, addr(result_word)) | result_audio_mode);
+        if (audio_mode) mips::sw(rdram, addr(result_word), mips::lw(rdram, addr(result_word)) | progress_audio_mode);
     }
     if (s.question_kind <= 1) call(rdram, ctx, func_80062EF4, {});
     front_end_sound(rdram, ctx, M::choose_sound, M::done_volume);
@@ -285,10 +282,10 @@ void act(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     case 24:
         front_end_sound(rdram, ctx, M::choose_sound, M::page_volume);
         call(rdram, ctx, func_8004D0D4, {});
-        mips::sb(rdram, addr(text_set), action & 0xFF);
+        mips::sb(rdram, addr(text_language), action & 0xFF);
         call(rdram, ctx, func_8004D080, {addr(M::string_table_name)});
         if ((action & 0xFF) != 0)
-            mips::sw(rdram, addr(result_word), mips::lo32(mips::lw(rdram, addr(result_word))) & ~result_second_text_set);
+            mips::sw(rdram, addr(result_word), mips::lo32(mips::lw(rdram, addr(result_word))) & ~progress_text_set);
         s.target = back;
         start_transition(rdram, ctx, s);
         break;
@@ -375,7 +372,7 @@ void run_menu(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     if ((s.mode & M::timed_stay) != 0) {
         s.stay_timer = s.stay_timer - s.step;
         if (s.stay_timer < 0.0f) {
-            mips::sb(rdram, addr(text_set), 0);
+            mips::sb(rdram, addr(text_language), 0);
             go_back(rdram, ctx, s);
         }
     }
