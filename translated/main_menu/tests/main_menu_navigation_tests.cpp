@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/code_digest.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "frame/frame_services.h"
@@ -26,6 +27,7 @@
 #include "records/frontend.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
+#include "records/code_check.h"
 #include "records/controller.h"
 #include "records/menu_support.h"
 #include "records/menu_text.h"
@@ -402,6 +404,52 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{"backItem", 25, 0, 1, {{108, 100}}, 2}, ActionCase{"extras", 26, 0, 1, {{23, 95}}},
                       ActionCase{"defaults27", 27, 0, 1, {{23, 95}}, 2}),
     [](const ::testing::TestParamInfo<ActionCase>& i) { return std::string(i.param.name); });
+
+// The real check over the planted codes: the code flag a code sets
+// decides whether the menu is left, and how.
+struct CodeEntryCase {
+    const char* name;
+    int code;  // -1: a text with no digest
+    bool leaves, extras;
+};
+
+std::ostream& operator<<(std::ostream& o, const CodeEntryCase& c) { return o << c.name; }
+
+class CodeEntry : public PanelTest, public ::testing::WithParamInterface<CodeEntryCase> {};
+
+TEST_P(CodeEntry, TheEnteredCodeIsCheckedClearedAndActedOn) {
+    namespace digest = translated::testing::code_digest;
+    const CodeEntryCase& c = GetParam();
+    digest::plant_codes(rdram);
+    write_bytes(kept_code_list, {CodeCheck::list_end});
+    translated::testing::plant_name(rdram, MenuPageData::code_template, "________");
+    page(M::wheel_page, 0, {{18, 0}, {19, 0}});
+    const digest::Bytes text =
+        c.code < 0 ? digest::Bytes{'N', 'O', 'S', 'U', 'C', 'H', 'C', 'D'} : digest::code_text(static_cast<std::uint32_t>(c.code));
+    write_bytes(texts_at, text);
+    write_u8(texts_at + 8, 0);
+    s.code_letters = 3;
+    const auto calls = recorded(0x8000, {"func_8008DB88", "func_80076E00", "ovl1_func_800BBA10"});
+    EXPECT_EQ(read_cstring(texts_at), "________");
+    EXPECT_EQ(s.code_letters, 0u);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "func_80076E00");
+    const Sounds check_sound = {c.code < 0 ? std::pair{FrontendSound::code_refused, FrontendSound::code_refused_volume}
+                                           : std::pair{FrontendSound::code_taken, FrontendSound::code_taken_volume}};
+    Sounds expected = check_sound;
+    if (c.leaves) expected.emplace_back(M::choose_sound, M::done_volume);
+    EXPECT_EQ(sounds(calls), expected);
+    EXPECT_EQ((s.mode & M::leaving) != 0, c.leaves);
+    EXPECT_EQ(s.sub_state, c.leaves ? 1u : 0u);
+    EXPECT_EQ(read_u32(result_word) & progress_extras, c.extras ? progress_extras : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, CodeEntry,
+                         ::testing::Values(CodeEntryCase{"NoCode", -1, false, false}, CodeEntryCase{"AnotherCode", 3, false, false},
+                                           CodeEntryCase{"TheExtrasCode", 5, true, true},
+                                           CodeEntryCase{"TheEndingTextCode", 21, true, false},
+                                           CodeEntryCase{"TheSpecialMissionCode", 25, true, false}),
+                         [](const ::testing::TestParamInfo<CodeEntryCase>& i) { return std::string(i.param.name); });
 
 TEST_F(PanelTest, AnItemToTheGalleryClearsItsCursorAndEntry) {
     page(3, 2, {{1, M::gallery_page}});
