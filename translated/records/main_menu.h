@@ -678,7 +678,6 @@ struct MarkerMap {
     static constexpr std::uint32_t linked_from = 0x80099890, label_alpha = 0x80099894;
 };
 
-
 // The main menu screen: its mode bits, the globals it keeps besides the
 // ones named with the records they belong to, the constants of the data
 // block and the sounds of its navigation and items.
@@ -689,7 +688,6 @@ struct MainMenuScreen {
     static constexpr std::uint32_t open_on_ranking = 0x4;   // page 4 and sub-state 15 from the start
     static constexpr std::uint32_t open_on_text_sets = 0x8;  // page 9, B ignored
     static constexpr std::uint32_t first_start_mode = 11;    // no menu music
-    static constexpr std::uint32_t sub_states = 18;
     // Globals.
     static constexpr std::uint32_t keep_background = 0x800C0836;  // byte: a transition loads no picture
     static constexpr std::uint32_t music = 0x800C0860;            // u32 handle of the menu music
