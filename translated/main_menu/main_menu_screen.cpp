@@ -203,7 +203,9 @@ void slot_texts(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     }
 }
 
-void push_wipe_edge(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+}  // namespace
+
+void translated::main_menu::push_wipe_edge(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     const gpr e = checked(routine, mips::lw(rdram, checked(routine, s.wipe, PictureWipe::size) + PictureWipe::edge_mesh),
                           WipeEdgeMesh::size);
     const gpr node = e + WipeEdgeMesh::node;
@@ -212,8 +214,6 @@ void push_wipe_edge(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     call(rdram, ctx, func_80017E4C, {matrix, float_gpr(M::edge_place[0]), float_gpr(M::edge_place[1]), float_gpr(M::edge_place[2])});
     translated::main_menu::push_on_chain(rdram, addr(C::view) + V::root, node);
 }
-
-}  // namespace
 
 void translated::main_menu::show_title_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     if ((s.mode & M::leaving) != 0 && !(s.idle_timer < 0.0f)) return;
@@ -266,7 +266,7 @@ void common_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         call(rdram, ctx, func_8007DF44, {M::back_level, M::back_fade, mips::lw(rdram, addr(M::music)), 0});
         mips::sw(rdram, addr(C::cleared_word), 0);
     }
-    if (s.sub_state == 2) push_wipe_edge(rdram, ctx, s);
+    if (s.sub_state == 2) translated::main_menu::push_wipe_edge(rdram, ctx, s);
     translated::main_menu::show_title_page(rdram, ctx, s);
     translated::main_menu::fade_marker_map(rdram, ctx, s);
 }

@@ -63,6 +63,8 @@ void run_leave(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // picture's name, the fixed one for mode 0.
 void choose_first_background(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void name_first_background(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+// The wipe's edge placed over the background and put at the head of the view's 3D chain.
+void push_wipe_edge(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The title picture, its shadow and the insignia faded with the panel and
 // shown on page 0 only, with the page-0 labels.
 void show_title_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);

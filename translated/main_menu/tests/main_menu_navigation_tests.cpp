@@ -27,6 +27,8 @@
 #include "records/frontend.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
+#include "records/math_records.h"
+#include "records/model_mesh.h"
 #include "records/code_check.h"
 #include "records/controller.h"
 #include "records/menu_support.h"
@@ -751,6 +753,25 @@ TEST_F(TransitionTest, ThePanelFadesOutTheWipeRunsAndTheTargetPageIsBuilt) {
     EXPECT_EQ(built[0].name, "ovl1_func_800BBA04");
     EXPECT_EQ(built[1].a[0], 2u);
     EXPECT_TRUE(rec.named({"ovl1_func_800A512C", "func_8007DF44"}).empty());  // no picture awaited, the music left alone
+}
+
+TEST_F(TransitionTest, TheWipesEdgeIsPlacedAnewAndPutAtTheHeadOfTheViewsChain) {
+    const std::uint32_t edge = read_u32(static_cast<std::uint32_t>(s.wipe) + PictureWipe::edge_mesh);
+    const std::uint32_t node = edge + WipeEdgeMesh::node, matrix = node + ModelNode::matrix;
+    for (int i = 0; i < mtx43::size; i += 4) write_float(matrix + i, 3.0f);  // last frame's, not kept
+    constexpr std::uint32_t old_head = 0x806F0000u;
+    write_u32(FrontendScene::view + view_record::root, old_head);
+    write_u32(old_head + ModelNode::previous, 0);
+    translated::main_menu::push_wipe_edge(rdram, &ctx, s);
+    EXPECT_EQ(read_u32(FrontendScene::view + view_record::root), node);
+    EXPECT_EQ(read_u32(node + ModelNode::next), old_head);
+    EXPECT_EQ(read_u32(node + ModelNode::previous), 0u);
+    EXPECT_EQ(read_u32(old_head + ModelNode::previous), node);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(read_float(matrix + mtx43::rotation(i, j)), i == j ? M::edge_scale[i] : 0.0f) << i << ", " << j;
+        EXPECT_EQ(read_float(matrix + mtx43::translation(i)), M::edge_place[i]) << i;
+    }
 }
 
 struct PageCase {
