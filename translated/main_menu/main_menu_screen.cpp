@@ -148,9 +148,7 @@ void translated::main_menu::name_first_background(std::uint8_t* rdram, RegisterC
     if (s.mode != 0) call(rdram, ctx, sprintf_vantor, {s.picture_name, addr(M::background_format), s.background + 1});
 }
 
-namespace {
-
-void fade_background_in(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+void translated::main_menu::fade_background_in(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     if (s.background_fade == s.one) return;
     s.background_fade = s.background_fade + k(rdram, M::fade_rate) * s.step;
     if (s.background_fade > s.one) s.background_fade = s.one;
@@ -161,6 +159,8 @@ void fade_background_in(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s
     mips::sb(rdram, d + S::blue, translated::main_menu::colour_byte(s.background_fade * k(rdram, M::blue)));
     mips::sb(rdram, d + S::alpha, 255);
 }
+
+namespace {
 
 void background_pass(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr view = addr(C::view);
@@ -187,7 +187,9 @@ void sub_state_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     }
 }
 
-void slot_texts(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+}  // namespace
+
+void translated::main_menu::show_slot_texts(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     const std::uint32_t slot = translated::main_menu::current_slot(rdram);
     const gpr w = sprite_of(rdram, ctx, mips::lw(rdram, addr(F::at(slot)) + F::widget));
     if (call(rdram, ctx, func_8005907C, {list(rdram, C::list), w}) != 0) {
@@ -202,8 +204,6 @@ void slot_texts(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         s.slot_info_shown = false;
     }
 }
-
-}  // namespace
 
 void translated::main_menu::push_wipe_edge(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     const gpr e = checked(routine, mips::lw(rdram, checked(routine, s.wipe, PictureWipe::size) + PictureWipe::edge_mesh),
@@ -257,7 +257,7 @@ void common_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     call(rdram, ctx, ovl1_func_800B0AAC, {view, float_gpr(s.one), translated::support::load(rdram, C::screen_time)});
     call(rdram, ctx, ovl1_func_800B63DC, {0, float_gpr(s.one)});
     call(rdram, ctx, ovl1_func_800B2740, {s.panel, float_gpr(s.step)});
-    slot_texts(rdram, ctx, s);
+    translated::main_menu::show_slot_texts(rdram, ctx, s);
     for (std::uint32_t i = 0; i < F::count; ++i)
         call(rdram, ctx, ovl1_func_800A5624,
              {list(rdram, C::list), list(rdram, C::list), mips::lw(rdram, addr(F::at(i)) + F::widget), float_gpr(-2.0f)});
@@ -327,7 +327,7 @@ void ovl1_func_800AB350(std::uint8_t* rdram, RegisterContext* ctx) {
         call(rdram, ctx, func_8006E830, {});
         store_float(rdram, addr(C::screen_time), load_float(rdram, addr(C::screen_time)) + s.step * k(rdram, M::time_rate));
         call(rdram, ctx, func_80003B60, {});
-        fade_background_in(rdram, ctx, s);
+        translated::main_menu::fade_background_in(rdram, ctx, s);
         background_pass(rdram, ctx);
         sub_state_work(rdram, ctx, s);
         common_work(rdram, ctx, s);

@@ -63,6 +63,10 @@ void run_leave(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // picture's name, the fixed one for mode 0.
 void choose_first_background(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void name_first_background(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+// The background picture's colour faded in, until it is full.
+void fade_background_in(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+// The current slot's texts faded with its picture while that is shown, and cleared once after.
+void show_slot_texts(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The wipe's edge placed over the background and put at the head of the view's 3D chain.
 void push_wipe_edge(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The title picture, its shadow and the insignia faded with the panel and

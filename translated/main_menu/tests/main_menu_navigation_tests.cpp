@@ -21,6 +21,8 @@
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/main_menu_screen.h"
+#include "main_menu/main_menu_support.h"
+#include "menu_support/menu_support.h"
 #include "main_menu/tests/main_menu_fixture.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/addresses.h"
@@ -944,6 +946,65 @@ TEST_F(ScreenPieces, TheMarkerMapFadesInOnItsPageAndOutAfterIt) {
     EXPECT_EQ(calls[0].a[2], 0u);
     pieces(translated::main_menu::fade_marker_map, {});
     EXPECT_EQ(s.marker_visibility, 0.0f);
+}
+
+TEST_F(ScreenPieces, TheBackgroundColourFadesInUntilFullThenIsLeftAlone) {
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {float_datum(M::fade_rate, 0.5f, "two frames of 0.5"), float_datum(M::red, 200.0f, "distinct"),
+                                       float_datum(M::green, 100.0f, "distinct"), float_datum(M::blue, 50.0f, "distinct")});
+    const std::uint32_t sprite = title_at + 0x40;
+    write_u32(M::background, title_at);
+    write_u32(sprite + PictureSprite::draw_flags, 0x100);
+    s.step = 0.5f;
+    translated::main_menu::fade_background_in(rdram, &ctx, s);
+    EXPECT_EQ(s.background_fade, 0.25f);
+    EXPECT_EQ(read_u32(sprite + PictureSprite::draw_flags), 0x102u);
+    EXPECT_EQ(read_u8(sprite + PictureSprite::red), 50u);
+    EXPECT_EQ(read_u8(sprite + PictureSprite::green), 25u);
+    EXPECT_EQ(read_u8(sprite + PictureSprite::blue), 12u);
+    EXPECT_EQ(read_u8(sprite + PictureSprite::alpha), 255u);
+    s.step = 4.0f;  // past one: held at one
+    translated::main_menu::fade_background_in(rdram, &ctx, s);
+    EXPECT_EQ(s.background_fade, 1.0f);
+    EXPECT_EQ(read_u8(sprite + PictureSprite::red), 200u);
+    EXPECT_EQ(read_u8(sprite + PictureSprite::green), 100u);
+    EXPECT_EQ(read_u8(sprite + PictureSprite::blue), 50u);
+    // Once full, the picture's colour is the page's to change.
+    write_u8(sprite + PictureSprite::red, 7);
+    translated::main_menu::fade_background_in(rdram, &ctx, s);
+    EXPECT_EQ(read_u8(sprite + PictureSprite::red), 7u);
+}
+
+TEST_F(ScreenPieces, TheSlotTextsFollowTheShownSlotPictureAndClearOnceAfter) {
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {float_datum(M::slot_alpha_divisor, 255.0f, "an alpha byte to 0..1"),
+                                       float_datum(MainMenuImageData::slot_text_alpha, 200.0f, "distinct"),
+                                       float_datum(MainMenuImageData::slot_text_threshold, 2147483648.0f, "2^31")});
+    const std::uint32_t sprite = title_at + 0x40;
+    write_u32(F::at(1) + F::widget, title_at);
+    write_u8(sprite + PictureSprite::alpha, 102);
+    write_float(ProfileCarousel::eased, 0.5f);
+    set_args({list_at, sprite, 20});
+    call_game(func_80058CC0);
+    set_args({list_at, sprite, 1});
+    call_game(func_800590CC);
+    const auto alphas = [&] {
+        const auto calls = pieces(translated::main_menu::show_slot_texts, {"func_800779E4"});
+        std::vector<std::uint32_t> out;
+        for (const auto& c : calls) {
+            EXPECT_EQ(c.a[0], 8u);
+            out.push_back(c.a[2]);
+        }
+        return out;
+    };
+    const std::uint32_t a = translated::main_menu::colour_byte(200.0f * (0.5f * (102.0f / 255.0f)));
+    EXPECT_EQ(alphas(), (std::vector<std::uint32_t>{a, a, a}));
+    EXPECT_TRUE(s.slot_info_shown);
+    set_args({list_at, sprite, 0});
+    call_game(func_800590CC);
+    EXPECT_EQ(alphas(), (std::vector<std::uint32_t>{0, 0, 0}));
+    EXPECT_FALSE(s.slot_info_shown);
+    EXPECT_TRUE(alphas().empty());
 }
 
 TEST_F(ScreenPieces, TheLeaveItemFadesTheSceneAndTheMusicThenEndsTheScreen) {
