@@ -115,6 +115,12 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         store_float(rdram, addr(f), 0.0f);
     store_float(rdram, addr(ProfileCarousel::eased), s.one);
 
+    translated::main_menu::open_by_mode(rdram, ctx, s);
+}
+
+}  // namespace
+
+void translated::main_menu::open_by_mode(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     const auto open_on = [&](std::uint32_t page) {
         call(rdram, ctx, ovl1_func_800BBA04, {s.panel});
         call(rdram, ctx, ovl1_func_800B0D04, {page, s.controller, s.mode});
@@ -133,8 +139,6 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         s.sub_state = 0;
     }
 }
-
-}  // namespace
 
 void translated::main_menu::choose_first_background(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     // The random number as a signed 16-bit value, its remainder by 7 as the division leaves it.

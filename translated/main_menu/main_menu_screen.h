@@ -69,6 +69,8 @@ void fade_background_in(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s
 void show_slot_texts(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The wipe's edge placed over the background and put at the head of the view's 3D chain.
 void push_wipe_edge(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+// The set-up's last steps: mode bit 0x4 opens on the ranking table, 0x8 on page 9.
+void open_by_mode(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The title picture, its shadow and the insignia faded with the panel and
 // shown on page 0 only, with the page-0 labels.
 void show_title_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);

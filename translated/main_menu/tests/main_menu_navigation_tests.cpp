@@ -368,6 +368,41 @@ TEST_F(PanelTest, TheFirstBackgroundIsTheFixedPictureInModeZeroAndANumberedOneOt
     }
 }
 
+TEST_F(PanelTest, ModeFourOpensOnTheRankingTableWhoseBackIsTheProfilePage) {
+    s.mode = M::open_on_ranking;
+    write_float(M::ranking_visibility, 0.5f);
+    write_float(M::ranking_speed, 0.0f);
+    CallRecorder rec(rdram, ctx);
+    rec.trace(true);
+    translated::main_menu::open_by_mode(rdram, &ctx, s);
+    rec.trace(false);
+    EXPECT_EQ(s.sub_state, 15u);
+    EXPECT_EQ(s.ranking, mips::addr(RankingView::address));
+    EXPECT_EQ(read_float(M::ranking_speed), 1.0f);
+    EXPECT_EQ(read_float(M::ranking_visibility), 0.0f);
+    EXPECT_EQ(read_u8(panel + P::page), M::ranking_page);
+    EXPECT_EQ(read_u8(panel + P::back_target), 1u);
+    const auto update = rec.named({"ovl1_func_800B2078"});
+    ASSERT_EQ(update.size(), 1u);
+    EXPECT_EQ((std::vector<std::uint32_t>{update[0].a[1], update[0].a[2], update[0].a[3], update[0].stack[0]}),
+              (std::vector<std::uint32_t>{0, 0, 1, 1}));
+}
+
+TEST_F(PanelTest, ModeEightOpensOnPageNineInSubStateZero) {
+    for (std::uint32_t mode : {M::open_on_text_sets, 11u, M::open_on_ranking | M::open_on_text_sets}) {
+        SCOPED_TRACE(mode);
+        s.mode = mode;
+        s.sub_state = 0;
+        translated::main_menu::open_by_mode(rdram, &ctx, s);
+        EXPECT_EQ(s.sub_state, 0u);
+        EXPECT_EQ(read_u8(panel + P::page), M::text_set_page);
+    }
+    s.mode = 0;
+    write_u8(panel + P::page, 3);
+    translated::main_menu::open_by_mode(rdram, &ctx, s);
+    EXPECT_EQ(read_u8(panel + P::page), 3u);
+}
+
 // ---- the actions by kind ------------------------------------------------------------------
 
 struct ActionCase {
