@@ -11,6 +11,12 @@
 #include "halden/context.h"
 #include "sections/code_sections.h"
 
+// ---- the screen ---------------------------------------------------------------------------
+
+// a0 controller (low byte), a1 mode (low byte): the main menu until the
+// player leaves it.
+[[gnu::noinline]] void ovl1_func_800AB350(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- the front end's scene and the header pictures ------------------------------------
 
 // The view record, draw lists, text groups and field, shading textures and

@@ -6,6 +6,7 @@ namespace {
 
 // MIPS sizes up to the next routine; an overlay's spans are derived anew.
 constexpr FunctionEntry functions[] = {
+    {ovl1_func_800AB350, section_overlay1, 0x800AB350, 0x3978},
     {ovl1_func_800AECC8, section_overlay1, 0x800AECC8, 0x224},
     {ovl1_func_800AEEEC, section_overlay1, 0x800AEEEC, 0x2DC},
     {ovl1_func_800AF1C8, section_overlay1, 0x800AF1C8, 0x208},

@@ -42,7 +42,7 @@ public:
         return t != 0 ? t : addr(D::blank);
     }
     void title(gpr text) { mips::sw(rdram_, panel_ + P::title, text); }
-    void style(std::uint32_t s) { mips::sb(rdram_, panel_ + P::style, s); }
+    void style(std::uint32_t s) { mips::sb(rdram_, panel_ + P::back_target, s); }
     void base(std::int32_t y) { mips::sh(rdram_, panel_ + P::base_y, static_cast<std::uint32_t>(y)); }
     void title_offset(std::int32_t x, std::int32_t y) {
         mips::sh(rdram_, panel_ + P::title_x, static_cast<std::uint32_t>(x));
@@ -226,7 +226,7 @@ void ovl1_func_800B0D04(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr panel = addr(P::address);
 
     mips::sb(rdram, panel + P::page, page);
-    mips::sb(rdram, panel + P::style, page);
+    mips::sb(rdram, panel + P::back_target, page);
     mips::sh(rdram, panel + P::base_y, 40);
     store_float(rdram, panel + P::title_timer, 0.0f);
     mips::sw(rdram, panel + P::pending_title, 0);

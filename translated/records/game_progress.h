@@ -76,7 +76,8 @@ struct GameProgress {
 // GameProgress::flags.
 inline constexpr std::uint32_t progress_hires = 0x1;
 inline constexpr std::uint32_t progress_volume_off = 0xE;  // bits 1..3: volume level 1..3 is 0
-inline constexpr std::uint32_t progress_audio_mode = 0x80;
+inline constexpr std::uint32_t progress_audio_mode = 0x80;  // kept over the main menu's reset of the options
+inline constexpr std::uint32_t progress_text_set = 0x10;     // cleared when the main menu chooses a text set but the first
 inline constexpr std::uint32_t progress_stoppable = 0x20;
 inline constexpr std::uint32_t progress_skip_opening = 0x100;
 inline constexpr std::uint32_t progress_pass_bit = 0x200;  // cleared at the top of every pass

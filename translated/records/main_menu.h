@@ -177,7 +177,7 @@ struct MenuPanel {
     static constexpr std::uint32_t items_max = 8;
     static constexpr std::uint32_t title = 0x00;       // u32 text address
     static constexpr std::uint32_t page = 0x04;        // byte, the page built
-    static constexpr std::uint32_t style = 0x05;       // byte
+    static constexpr std::uint32_t back_target = 0x05;  // byte, the page B and the back item return to
     static constexpr std::uint32_t texts = 0x08;       // 8 x u32 text address
     static constexpr std::uint32_t kinds = 0x28;       // 8 bytes, 0 = not selectable
     static constexpr std::uint32_t offsets = 0x30;     // 8 x (s16 x, s16 y)
@@ -676,6 +676,67 @@ struct MarkerMap {
     static constexpr std::uint32_t line_alpha = 0x80099878, line_alpha_scale = 0x8009987C;
     static constexpr std::uint32_t square_alpha = 0x80099884, square_alpha_scale = 0x80099888;
     static constexpr std::uint32_t linked_from = 0x80099890, label_alpha = 0x80099894;
+};
+
+// The main menu screen: its mode bits, the globals it keeps besides the
+// ones named with the records they belong to, the constants of the data
+// block and the sounds of its navigation and items.
+struct MainMenuScreen {
+    // Mode bits (the low byte of a1).
+    static constexpr std::uint32_t timed_stay = 0x1;        // a countdown in sub-state 0 leads back
+    static constexpr std::uint32_t leaving = 0x2;           // the next transition ends the screen
+    static constexpr std::uint32_t open_on_ranking = 0x4;   // page 4 and sub-state 15 from the start
+    static constexpr std::uint32_t open_on_text_sets = 0x8;  // page 9, B ignored
+    static constexpr std::uint32_t first_start_mode = 11;    // no menu music
+    // Globals.
+    static constexpr std::uint32_t keep_background = 0x800C0836;  // byte: a transition loads no picture
+    static constexpr std::uint32_t music = 0x800C0860;            // u32 handle of the menu music
+    static constexpr std::uint32_t background = 0x800C08F8;       // u32 picture widget shown
+    static constexpr std::uint32_t incoming = 0x800C08FC;         // u32 picture widget of a transition
+    static constexpr std::uint32_t gallery_widget = 0x800C094C;   // u32 picture widget
+    static constexpr std::uint32_t gallery_shown = 0x800C0940;    // s8
+    static constexpr std::uint32_t wheel_fade = 0x800C0960;       // float
+    static constexpr std::uint32_t wheel = 0x800C0A48;            // u32 CharacterWheel
+    static constexpr std::uint32_t ranking_visibility = 0x800C1250, ranking_speed = 0x800C1254;  // floats
+    // Floats of the data block.
+    static constexpr std::uint32_t stay_time = 0x80099254, idle_time = 0x80099258, one = 0x8009925C;
+    static constexpr std::uint32_t time_rate = 0x80099264, fade_rate = 0x80099268;
+    static constexpr std::uint32_t red = 0x8009926C, green = 0x80099270, blue = 0x80099274;  // times the fade
+    static constexpr std::uint32_t idle_again = 0x800992C0, moved_phase = 0x800992C4, back_wheel_time = 0x800992C8;
+    static constexpr std::uint32_t leave_time = 0x8009933C, switched_shadow = 0x80099340, wheel_back_time = 0x80099344;
+    static constexpr std::uint32_t idle_after_wipe = 0x8009936C;
+    static constexpr std::uint32_t slot_alpha_divisor = 0x80099410;
+    static constexpr std::uint32_t title_alpha = 0x80099414, title_shadow_alpha = 0x80099418, insignia_alpha = 0x8009941C;
+    static constexpr std::uint32_t marker_half = 0x80099420, marker_shown_above = 0x80099424;
+    // Strings of the data block.
+    static constexpr std::uint32_t marker_picture = 0x80099208;
+    static constexpr std::uint32_t title_background = 0x80099210;    // 6 bytes
+    static constexpr std::uint32_t background_format = 0x80099218;   // one number, 1..7
+    static constexpr std::uint32_t leaving_background = 0x80099220;  // 6 bytes
+    static constexpr std::uint32_t name_bytes = 6;
+    static constexpr std::uint32_t string_table_name = 0x80099238;
+    static constexpr std::uint32_t backgrounds = 7;
+    // The wipe edge's place in the view.
+    static constexpr float edge_scale[3] = {0.35664f, 0.14275f, 1.0f};
+    static constexpr float edge_place[3] = {-0.00168f, -0.00081f, 2.41421f};
+    // Buttons: the console's bits with the stick's.
+    static constexpr std::uint32_t sideways = 0xC00300, forward = 0x500500, backward = 0xA00A00;
+    static constexpr std::uint32_t b_button = 0x4000, choose = 0x9000;
+    // Sounds and volumes, at the centre pan.
+    static constexpr std::uint32_t move_sound = 22, move_volume = 127;
+    static constexpr std::uint32_t choose_sound = 23, switch_sound = 105, refuse_sound = 24, back_sound = 108;
+    static constexpr std::uint32_t wheel_sound = 122, wheel_volume = 60;
+    static constexpr std::uint32_t page_volume = 110, done_volume = 95, plain_volume = 100;
+    // Music: started on set 1, faded out on leaving; a preview sound's end brings it back.
+    static constexpr std::uint32_t music_set = 1, music_key = 1;
+    static constexpr std::uint32_t leave_fade = 400, wipe_fade = 500, back_level = 120, back_fade = 500;
+    // The picture widgets' sizes and draw priorities.
+    static constexpr std::uint32_t picture_priority = 20, marker_priority = 45;
+    static constexpr std::int32_t background_x = -256, background_y = -224;
+    static constexpr std::uint32_t ranking_page = 4, marker_page = 5, wheel_page = 7, gallery_page = 8, text_set_page = 9;
+    static constexpr std::uint32_t code_empty_text = 191, erase_text = 189;
+    static constexpr float wheel_code_height = 0.14f, wheel_code_tilt = -2.7f;
+    static constexpr float wheel_name_height = 0.65f, wheel_name_tilt = -14.0f;
 };
 
 }  // namespace translated::records

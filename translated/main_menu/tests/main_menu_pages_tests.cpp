@@ -71,7 +71,7 @@ TEST_F(Pages, PageZeroHasItsTwoItemsAndTheCursorOnTheFirst) {
     EXPECT_EQ(cursor(), 0u);
     EXPECT_EQ(read_u16(panel + P::mask), 0x3u);
     EXPECT_EQ(base(), 165);
-    EXPECT_EQ(read_u8(panel + P::style), 0u);
+    EXPECT_EQ(read_u8(panel + P::back_target), 0u);
 }
 
 TEST_F(Pages, PageEightWithTheFirstEntryLeavesItemZeroBlankAndUnselectable) {
@@ -168,7 +168,7 @@ TEST_F(Pages, PageSixTakesTheOptionItemsOfItsGroupAfterItsThreeItems) {
     EXPECT_EQ(text(4), "");
     EXPECT_EQ(kind(5), 15u);
     EXPECT_EQ(kind(6), 25u);
-    EXPECT_EQ(read_u8(panel + P::style), 2u);
+    EXPECT_EQ(read_u8(panel + P::back_target), 2u);
 }
 
 TEST_F(Pages, PageSevenShowsTheCodeTemplatesCopy) {
@@ -189,7 +189,7 @@ TEST_F(Pages, PagesElevenToThirteen) {
     EXPECT_EQ(count(), 3u);
     EXPECT_EQ(read_u32(panel + P::action(1)), 13u);
     EXPECT_EQ(read_float(panel + P::scale(2)), 0.75f);
-    EXPECT_EQ(read_u8(panel + P::style), 11u);
+    EXPECT_EQ(read_u8(panel + P::back_target), 11u);
 
     plant_name_at(0x80580000u, "FEED");
     write_u32(D::value_strings + 8 * 3, 0x80580000u);
@@ -205,7 +205,7 @@ TEST_F(Pages, PagesElevenToThirteen) {
     build(13);
     EXPECT_EQ(count(), 1u);
     EXPECT_EQ(read_u32(panel + P::action(0)), 11u);
-    EXPECT_EQ(read_u8(panel + P::style), 13u);
+    EXPECT_EQ(read_u8(panel + P::back_target), 13u);
 }
 
 TEST_F(Pages, APageAboveThirteenStopsWithOneLine) {
@@ -235,7 +235,7 @@ TEST_F(ProfilePage, PageOneTakesTheCurrentProfilesTextsIntoItsFirstFourItems) {
     const std::vector<std::uint32_t> texts = profile_texts();
     build(1);
     EXPECT_EQ(count(), 5u);
-    EXPECT_EQ(read_u8(panel + P::style), 1u);
+    EXPECT_EQ(read_u8(panel + P::back_target), 1u);
     EXPECT_EQ(read_cstring(read_u32(panel + P::title)), "AB");
     EXPECT_EQ(base(), -35);
     const std::int32_t place[5][2] = {{0, 140}, {0, 135}, {-70, 187}, {70, 151}, {0, 159}};
@@ -273,7 +273,7 @@ TEST_F(Pages, PageThreeLabelsTheLanguageAndOffersTheStandardOnlyWhereItApplies) 
         write_u8(tv_index, standard);
         write_u8(panel + P::kind(0), 12);
         build(3);
-        EXPECT_EQ(read_u8(panel + P::style), 2u);
+        EXPECT_EQ(read_u8(panel + P::back_target), 2u);
         EXPECT_EQ(read_cstring(read_u32(panel + P::title)), "E");  // 196
         EXPECT_EQ(base(), 40);
         EXPECT_EQ(read_cstring(D::label_text), "C-F") << "text 200, then the language's text 203";
@@ -302,7 +302,7 @@ TEST_F(Pages, PageFiveTitlesWithThePadLayoutLabel) {
         build(5);
         EXPECT_EQ(read_u32(panel + P::title), D::label_text);
         EXPECT_EQ(read_cstring(D::label_text), title) << "the layout's text 147 + 2 and text 199";
-        EXPECT_EQ(read_u8(panel + P::style), 2u);
+        EXPECT_EQ(read_u8(panel + P::back_target), 2u);
         EXPECT_EQ(base(), -90);
         EXPECT_EQ(count(), 1u);
         EXPECT_EQ(text(0), "E");  // 184

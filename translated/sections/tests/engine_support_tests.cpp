@@ -25,7 +25,7 @@ namespace {
 
 using EngineSupport = vantor::testing::RdramTest;
 
-constexpr std::uint32_t front_end_vram = 0x800AB350u;  // the main menu, not written yet
+constexpr std::uint32_t front_end_vram = 0x800B9EA0u;  // the extras screen, not written yet
 constexpr std::uint32_t cutscene_vram = 0x80096D50u;
 
 using translated::testing::reg_a0;
@@ -191,7 +191,7 @@ class Binder : public EngineSupport {
 protected:
     void SetUp() override {
         EngineSupport::SetUp();
-        stand_ins_.add({"main menu", front_end_vram, translated::section_overlay1, 0, {}, {}, {}, {}});
+        stand_ins_.add({"extras", front_end_vram, translated::section_overlay1, 0, {}, {}, {}, {}});
         stand_ins_.add({"cutscene", cutscene_vram, translated::section_overlay2, 0, {}, {}, {}, {}});
         binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins_.entries());
         binder_->install();
@@ -205,7 +205,7 @@ protected:
 
 TEST_F(Binder, TheMainSegmentIsPlacedAndNoOverlayIsResident) {
     EXPECT_EQ(vantor::get_function(0x800020C0u), &func_800020C0);
-    EXPECT_EXIT(vantor::get_function(front_end_vram), ::testing::ExitedWithCode(1), "Failed to find function at 0x800AB350");
+    EXPECT_EXIT(vantor::get_function(front_end_vram), ::testing::ExitedWithCode(1), "Failed to find function at 0x800B9EA0");
     EXPECT_EXIT(vantor::get_function(cutscene_vram), ::testing::ExitedWithCode(1), "Failed to find function at 0x80096D50");
 }
 
@@ -215,7 +215,7 @@ TEST_F(Binder, ABoundOverlaysRoutinesResolveAndTheOthersMiss) {
     EXPECT_EXIT(vantor::get_function(cutscene_vram), ::testing::ExitedWithCode(1), "Failed to find function at 0x80096D50");
     binder_->bind_overlay(2);
     EXPECT_EQ(vantor::get_function(cutscene_vram), entry(1));
-    EXPECT_EXIT(vantor::get_function(front_end_vram), ::testing::ExitedWithCode(1), "Failed to find function at 0x800AB350");
+    EXPECT_EXIT(vantor::get_function(front_end_vram), ::testing::ExitedWithCode(1), "Failed to find function at 0x800B9EA0");
     EXPECT_EQ(vantor::get_function(0x800020C0u), &func_800020C0) << "the main segment stays";
 }
 
