@@ -92,3 +92,11 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // Update: a0 block, a1 dt (float bits); the throttle, then the flight
 // control and the player's camera.
 [[gnu::noinline]] void ovl0_func_800A8E50(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The kind of handler 0x800ADEB0 (class 6). Set-up: a0 block, a1 object
+// index, a2 control flags. Update and step: a0 block, a1 the frame's dt bits.
+[[gnu::noinline]] void ovl0_func_800AD3D0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AD60C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800ADB98(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 gun 0..3: one shot from that gun's muzzle.
+[[gnu::noinline]] void ovl0_func_800AD930(std::uint8_t* rdram, RegisterContext* ctx);

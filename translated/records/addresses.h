@@ -677,9 +677,6 @@ inline constexpr std::uint32_t kind3_step_entry = 0x800AAFD0;    // ovl0_func_80
 inline constexpr std::uint32_t kind5_set_up_entry = 0x800ABA80;  // ovl0_func_800ABA80
 inline constexpr std::uint32_t kind5_update_entry = 0x800ABCB0;  // ovl0_func_800ABCB0
 inline constexpr std::uint32_t kind5_step_entry = 0x800ACCA0;    // ovl0_func_800ACCA0
-inline constexpr std::uint32_t kind6_set_up_entry = 0x800AD3D0;  // ovl0_func_800AD3D0
-inline constexpr std::uint32_t kind6_update_entry = 0x800AD60C;  // ovl0_func_800AD60C
-inline constexpr std::uint32_t kind6_step_entry = 0x800ADB98;    // ovl0_func_800ADB98
 
 // The routines the kind-55 object reaches by address, not written yet: the
 // missions overlay's movement of its body, and the push the suction gives

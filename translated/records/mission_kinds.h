@@ -152,7 +152,7 @@ inline constexpr KindHandlerMember kind_handler_members[kind_member_count] = {
     {0x800A9B08, 0x800A8C50, 0x800A8E50, kind1_step_entry, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
     {0x800AB5C8, kind3_set_up_entry, kind3_update_entry, kind3_step_entry, 3, 0x30, 0x80096D50, 0x800FB55C, 0x80096D90, 0x80096D94, 1, 0x80096D88, 0x80096D8C, 11, "VGDMR"},
     {0x800ACEC8, kind5_set_up_entry, kind5_update_entry, kind5_step_entry, 5, 0xC4, 0x80096EA4, 0x800FB580, 0x80096EE0, 0x80096EE0, 5, 0, 0, 0, "GVDMR"},
-    {0x800ADEB0, kind6_set_up_entry, kind6_update_entry, kind6_step_entry, 6, 0x18, 0x80096FC0, 0x800FB5AC, 0x80097000, 0x80097000, 7, 0, 0, 0, "GVDMR"},
+    {0x800ADEB0, 0x800AD3D0, 0x800AD60C, 0x800ADB98, 6, 0x18, 0x80096FC0, 0x800FB5AC, 0x80097000, 0x80097000, 7, 0, 0, 0, "GVDMR"},
 };
 
 // What the kind handlers share: the messages they serve, the flag that holds
@@ -208,11 +208,29 @@ inline constexpr std::uint32_t kind_cleared_floats[kind_cleared_float_count] = {
     ObjectStateRecord::refire_timer, ObjectStateRecord::handling_e,
 };
 
+// The throttle of the kinds whose limits scale with K: the image floats of
+// K's two values, the decelerate step, the floor (times K), the analog gain,
+// the cruise threshold (times K its top) and step, the cap (times K), the
+// camera's speed scale base + (speed - offset K) / (span K) and distance;
+// and whether it makes the engine sound's requests.
+struct ScaledThrottle {
+    std::uint32_t first_scale, active_scale;
+    std::uint32_t decelerate_step, lowest_factor, analog_gain, cruise_factor, cruise_step, highest_factor;
+    std::uint32_t camera_offset, camera_span, camera_base, camera_distance;
+    bool engine_sound;
+};
+
+// What every such kind's block starts with.
+struct ScaledThrottleBlock {
+    static constexpr std::uint32_t object_index = 0x0;  // s32
+    static constexpr std::uint32_t speed_scale = 0x4;   // float K
+};
+
 // The kind of handler 0x800AEBD0 (class 7): its 8-byte block, the constants
 // of its set-up, throttle, shots and camera, and its shot's message.
 struct Kind7Block {
-    static constexpr std::uint32_t object_index = 0x0;  // s32
-    static constexpr std::uint32_t speed_scale = 0x4;   // float K
+    static constexpr std::uint32_t object_index = ScaledThrottleBlock::object_index;  // s32
+    static constexpr std::uint32_t speed_scale = ScaledThrottleBlock::speed_scale;    // float K
     static constexpr std::uint32_t size = 0x8;
 };
 
@@ -241,6 +259,9 @@ struct Kind7Constants {
     // The camera's speed scale: base + (speed - offset K) / (span K).
     static constexpr std::uint32_t camera_offset = 0x80097094, camera_span = 0x80097098, camera_base = 0x800970A0;
     static constexpr std::uint32_t camera_distance = 0x8009709C;
+    static constexpr ScaledThrottle throttle = {first_scale, active_scale, decelerate_step, lowest_factor, analog_gain,
+                                                cruise_factor, cruise_step, highest_factor, camera_offset, camera_span,
+                                                camera_base, camera_distance, true};
     static constexpr std::uint32_t part_name = 0x800970A4;  // the two muzzle parts, occurrence = side
     static constexpr std::uint32_t shot_descriptor = 0x800FB638;
     static constexpr std::uint32_t shot_speed = 0x800970A8;
@@ -292,6 +313,60 @@ struct Kind1Constants {
     static constexpr std::uint32_t accelerate_step = 0x80096BAC, highest_target = 0x80096BB0;
     // The per-player camera update's gain and its two distances.
     static constexpr std::uint32_t camera_gain = 0x80096BB4, camera_distance = 0x80096BB8;
+};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// The kind of handler 0x800ADEB0 (class 6): its 24-byte block (K, the held
+// target and its aim point), the constants of its set-up, throttle, three
+// fire modes over four guns and its shots' turn toward the target.
+struct Kind6Block {
+    static constexpr std::uint32_t object_index = ScaledThrottleBlock::object_index;  // s32
+    static constexpr std::uint32_t speed_scale = ScaledThrottleBlock::speed_scale;    // float K
+    static constexpr std::uint32_t target = 0x08;     // u16, 0xFFFF none
+    static constexpr std::uint32_t aim_point = 0x0C;  // 3 floats
+    static constexpr std::uint32_t size = 0x18;
+    static constexpr std::uint32_t no_target = 0xFFFF;
+};
+
+struct Kind6Constants {
+    using S = ObjectStateRecord;
+    static constexpr std::uint32_t class_code = 6;
+    static constexpr std::uint32_t energy = 0x80096F10, energy_option = 0x80096F14;
+    static constexpr KindStateConstant handling[] = {
+        {S::speed, 0x80096F18}, {S::target_speed, 0x80096F18}, {S::speed_rise, 0x80096F1C},
+        {S::speed_fall, 0x80096F20}, {S::rate_multiplier, 0x80096F24}, {S::roll_response, 0x80096F28},
+        {S::handling_a, 0x80096F2C}, {S::ceiling, 0x80096F30}, {S::roll_rate, 0x80096F34},
+        {S::pitch_rate, 0x80096F38}, {S::yaw_rate, 0x80096F3C}, {S::bank_limit, 0x80096F40},
+        {S::pitch_limit, 0x80096F44}, {S::dead_zone_x, 0x80096F4C}, {S::dead_zone_y, 0x80096F4C},
+        {S::pitch_levelling, 0x80096F48}, {S::roll_levelling, 0x80096F28}, {S::spin_a_gain, 0x80096F54},
+        {S::spin_a_decay, 0x80096F30}, {S::handling_c, 0x80096F40}, {S::spin_b_gain, 0x80096F30},
+        {S::spin_b_decay, 0x80096F58}, {S::handling_d, 0x80096F3C}, {S::refire_interval, 0x80096F5C},
+        {S::twin_refire_interval, 0x80096F60}, {S::handling_f, 0x80096F64},
+    };
+    static constexpr ScaledThrottle throttle = {0x80096F50, 0x80096F84, 0x80096F6C, 0x80096F70, 0x80096F74, 0x80096F78,
+                                                0x80096F7C, 0x80096F80, 0x80096F88, 0x80096F88, 0x80096F90, 0x80096F8C,
+                                                false};
+    // Fire modes: one gun in turn, pairs 0-1 and 2-3, all four.
+    static constexpr std::uint32_t mode_pairs = 1, mode_all = 2, mode_count = 3;
+    static constexpr std::uint32_t gun_count = 4;
+    static constexpr std::uint32_t all_guns_interval_scale = 0x80096FB0;  // double: mode 2's interval factor
+    // The target selection: its range and the image floats of its cosine
+    // and shot speed.
+    static constexpr std::uint32_t aim_range_bits = 0x41000000;  // 8.0
+    static constexpr std::uint32_t aim_cosine = 0x80096FB8, aim_shot_speed = 0x80096FBC;
+    // The muzzle parts (guns 0-1 and 2-3, occurrence by bit 0 of the gun)
+    // and, in the cockpit camera, each gun's offset and the turn's factors.
+    static constexpr std::uint32_t low_guns_name = 0x80096F98, high_guns_name = 0x80096F94;
+    static constexpr std::uint32_t cockpit_offsets = 0x800FB5B4;  // 3 floats per gun
+    static constexpr std::uint32_t turn_share = 0x80096F9C, turn_gain = 0x80096FA0;
+    static constexpr std::uint32_t shot_descriptor = 0x800FB5A0;
+    static constexpr std::uint32_t shot_type = 2, shot_light = 1;
+    static constexpr std::uint32_t shot_speed = 0x80096FA4, shot_sound_rolloff = 0x80096FA8;
+    static constexpr std::uint32_t sound_distance_bits = 0x41700000;  // 15.0
+    static constexpr std::uint32_t sound = 10, sound_volume = 110, sound_pan = 60;
 };
 
 }  // namespace translated::records

@@ -159,9 +159,6 @@ constexpr StandInContract contracts[] = {
     {kind5_set_up_entry, "ovl0_func_800ABA80", section_overlay0, kind_set_up_reads, 0, nothing},
     {kind5_update_entry, "ovl0_func_800ABCB0", section_overlay0, kind_frame_reads, 0, nothing},
     {kind5_step_entry, "ovl0_func_800ACCA0", section_overlay0, kind_frame_reads, 0, nothing},
-    {kind6_set_up_entry, "ovl0_func_800AD3D0", section_overlay0, kind_set_up_reads, 0, nothing},
-    {kind6_update_entry, "ovl0_func_800AD60C", section_overlay0, kind_frame_reads, 0, nothing},
-    {kind6_step_entry, "ovl0_func_800ADB98", section_overlay0, kind_frame_reads, 0, nothing},
     // The motion modes the dispatcher runs.
     {wander_centre_entry, "ovl0_func_800E69C4", section_overlay0, motion_mode_reads, 0, nothing},
     {wander_box_entry, "ovl0_func_800E6EF4", section_overlay0, motion_mode_reads, 0, nothing},
