@@ -50,11 +50,6 @@ constexpr std::int32_t shot_frame = 0x88, part_slot = 0x28, to_aim_slot = 0x4C, 
                        copy_slot = 0x74, shot_ra = 0x80;
 static_assert(part_slot + O::size <= to_aim_slot && turn_slot + 16 <= copy_slot && copy_slot + 12 <= shot_ra);
 
-bool cockpit_camera(std::uint8_t* rdram, const char* routine, std::uint32_t i) {
-    const gpr camera = mips::lw(rdram, addr(CameraViewRecord::at(i) + CameraViewRecord::current_camera));
-    return mips::lhu(rdram, support::checked(routine, camera, CameraRecord::size) + CameraRecord::mode) == CameraRecord::mode_cockpit;
-}
-
 // The frame's two vectors turned toward the aim point by a share of the
 // angle between them. A frame already on the aim point's line has no axis
 // and needs no turn; an aim point at the muzzle itself has no direction.
@@ -162,8 +157,9 @@ void shot(std::uint8_t* rdram, RegisterContext* ctx, gpr d, std::uint32_t gun) {
     const gpr s = addr(S::at(i) + S::start_block);
     const gpr part = frame.slot(part_slot);
     const std::uint32_t name = (n & 2) == 0 ? K::low_guns_name : K::high_guns_name;
-    support::call(rdram, ctx, func_8004FBC4, {mips::lw(rdram, s + field(S::model_instance)), addr(name), n & 1, part}, {0, 0});
-    if (cockpit_camera(rdram, routine, i)) {
+    const gpr found = support::call(rdram, ctx, func_8004FBC4, {mips::lw(rdram, s + field(S::model_instance)), addr(name), n & 1, part}, {0, 0});
+    if (lo32(found) == 0) return;  // a model without this gun's muzzle fires nothing from it
+    if (translated::mission_kinds::cockpit_camera(rdram, routine, i)) {
         support::call(rdram, ctx, ovl0_func_800B8A04, {part, addr(K::cockpit_offsets + 12 * (n & 3)), s});
         if (mips::lhu(rdram, d + B::target) != B::no_target) turn_toward(rdram, ctx, part, d + B::aim_point, frame);
     }

@@ -65,4 +65,11 @@ void scaled_throttle_update(std::uint8_t* rdram, RegisterContext* ctx, const cha
     support::call(rdram, ctx, func_80047084, {k.i, distance, distance, k.s + S::in_state(S::matrix)}, {support::float_gpr(r), dt});
 }
 
+bool cockpit_camera(std::uint8_t* rdram, const char* routine, std::uint32_t i) {
+    using records::CameraRecord;
+    using records::CameraViewRecord;
+    const gpr camera = mips::lw(rdram, addr(CameraViewRecord::at(i) + CameraViewRecord::current_camera));
+    return mips::lhu(rdram, support::checked(routine, camera, CameraRecord::size) + CameraRecord::mode) == CameraRecord::mode_cockpit;
+}
+
 }  // namespace translated::mission_kinds

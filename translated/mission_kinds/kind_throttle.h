@@ -3,6 +3,7 @@
 // word): the decelerate step, a floor, the accelerate button's analog boost,
 // a cruise below a threshold and a cap, the speed following the target;
 // then the per-frame control and the player's camera with the speed scale.
+// Also the cockpit camera test the kinds' shots make.
 #include <cstdint>
 
 #include "halden/context.h"
@@ -20,5 +21,8 @@ mips::gpr accelerate_analog_entry(std::uint8_t* rdram, RegisterContext* ctx, con
 // constants; the block starts with the object index and K.
 void scaled_throttle_update(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t block_size,
                             const records::ScaledThrottle& c);
+
+// True when player i looks through the cockpit camera (mode 3).
+bool cockpit_camera(std::uint8_t* rdram, const char* routine, std::uint32_t i);
 
 }  // namespace translated::mission_kinds

@@ -266,6 +266,18 @@ TEST_F(Kind6Test, AShotSpawnsTheKindsShotWithItsSound) {
     EXPECT_EQ(read_float(record + R::refire_timer), read_float(record + R::refire_interval));
 }
 
+TEST_F(Kind6Test, AGunWhoseMuzzleTheModelLacksFiresNothing) {
+    set_up(1);
+    write_cstring(K6::high_guns_name, "gx");
+    write_u32(record + R::fire_mode, K6::mode_all);
+    write_float(record + R::refire_timer, 0.0f);
+    EXPECT_EQ(step(fire), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    ASSERT_EQ(spawned.size(), 2u);
+    EXPECT_EQ(spawned[0].position.x, 1.0f);
+    EXPECT_EQ(spawned[1].position.x, 2.0f);
+    EXPECT_EQ(named("func_800864BC").size(), 2u);
+}
+
 TEST_F(Kind6Test, AllFourGunsWaitTheIntervalScaledInDouble) {
     set_up(1);
     write_u32(record + R::fire_mode, K6::mode_all);
