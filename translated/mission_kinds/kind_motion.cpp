@@ -75,13 +75,20 @@ void engine_sound_request(std::uint8_t* rdram, RegisterContext* ctx, bool accele
 bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
                        std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word) {
     using S = records::ObjectStateRecord;
+    return secondary_channel(rdram, ctx, state, channel, dt, trigger, target_slot, launch_word,
+                             mips::lhu(rdram, state + S::in_state(S::gun_alternation)));
+}
+
+bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
+                       std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word, std::uint32_t side) {
+    using S = records::ObjectStateRecord;
     const mips::gpr position = state + S::in_state(S::position);
     const mips::gpr model = mips::lw(rdram, state + S::in_state(S::model_instance));
     const mips::gpr owner = mips::lhu(rdram, state + S::in_state(S::owner_task));
     const mips::gpr r = support::call(rdram, ctx, ovl0_func_800EE2E0, {channel, dt, position, model}, {trigger, target_slot, owner});
     if ((mips::lo32(r) & 0xFF) == 0) return false;
     support::call(rdram, ctx, ovl0_func_800F00CC, {channel, owner, position, model},
-                  {launch_word, mips::lhu(rdram, state + S::in_state(S::gun_alternation)), mips::lhu(rdram, target_slot)});
+                  {launch_word, side, mips::lhu(rdram, target_slot)});
     return true;
 }
 
