@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_kinds/mission_kinds.h"
 #include "records/assets.h"
 #include "records/camera.h"
@@ -634,5 +635,48 @@ TEST_F(Kind2Shot, AModelWithoutTheMuzzleFiresNothing) {
     EXPECT_TRUE(spawned.empty());
     EXPECT_EQ(glm::vec3(read_float(out), read_float(out + 4), read_float(out + 8)), glm::vec3(2, 3, 4)) << "the craft's own position";
 }
+
+// Records outside RDRAM, or a block naming an object past the state table,
+// stop with the routine's name; never a host fault.
+struct BadInputCase {
+    const char* routine;
+    GeneratedFunction* function;
+};
+
+std::ostream& operator<<(std::ostream& o, const BadInputCase& c) { return o << c.routine; }
+
+class KindBadInput : public Kind2Test, public ::testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(KindBadInput, ABlockOutsideRdramOrPastTheTableStopsNamingTheRoutine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const BadInputCase& c = GetParam();
+    const std::uint32_t out = scratch_start + 0x100;
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            set_args({0x807FFFF0u, 0, out});
+            call_game(c.function);
+        },
+        ::testing::ExitedWithCode(1), c.routine);
+    write_u32(block, 5);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            set_args({block, 5, out});
+            call_game(c.function);
+        },
+        ::testing::ExitedWithCode(1), std::string(c.routine) + ".*outside the object state table");
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, KindBadInput,
+                         ::testing::Values(BadInputCase{"ovl0_func_800A6F50", ovl0_func_800A6F50},
+                                           BadInputCase{"ovl0_func_800A71DC", ovl0_func_800A71DC},
+                                           BadInputCase{"ovl0_func_800A8020", ovl0_func_800A8020},
+                                           BadInputCase{"ovl0_func_800A7E30", ovl0_func_800A7E30},
+                                           BadInputCase{"ovl0_func_800AD3D0", ovl0_func_800AD3D0},
+                                           BadInputCase{"ovl0_func_800AD60C", ovl0_func_800AD60C},
+                                           BadInputCase{"ovl0_func_800ADB98", ovl0_func_800ADB98},
+                                           BadInputCase{"ovl0_func_800AD930", ovl0_func_800AD930}),
+                         [](const ::testing::TestParamInfo<BadInputCase>& i) { return std::string(i.param.routine); });
 
 }  // namespace
