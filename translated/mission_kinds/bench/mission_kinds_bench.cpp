@@ -1,18 +1,23 @@
 // The aim target selection over four groups of 64 members each, spread
 // ahead of and around the craft, with lead (goal: under 20 us a call; a
-// frame makes up to four), and the vibration by level and the bit number
-// of a mask (ns a call).
+// frame makes up to four), the vibration by level and the bit number of a
+// mask (ns a call), and a frame of the class-2 kind with a target (goal:
+// under 30 us).
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstdint>
 
 #include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/math_game_data.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_machine.h"
+#include "assets/assets.h"
 #include "mission_kinds/mission_kinds.h"
 #include "records/addresses.h"
+#include "records/assets.h"
+#include "records/math_constants.h"
 #include "records/camera.h"
 #include "records/controller.h"
 #include "records/game_progress.h"
@@ -180,6 +185,136 @@ void BM_HitReaction(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HitReaction);
+
+// The class-2 kind's block as its set-up leaves it, its update and step run each frame: the
+// flight control held by a frozen mission end, the cameras held still, no
+// button held; one target ahead, so every step inverts the object's matrix,
+// takes the three arcsines and poses the six nodes.
+struct Kind2Bound {
+    translated::testing::StandIns stand_ins;
+    translated::testing::CodeBinder binder;
+    static translated::testing::StandIns& made(translated::testing::StandIns& s) {
+        using translated::section_overlay0;
+        for (std::uint32_t vram : {mode_request_advance_entry, mode_current_entry, mode_parameter_entry, mode_request_entry})
+            s.add({"mode request", vram, section_overlay0, 0, {}, {}, {}, {}});
+        return s;
+    }
+    Kind2Bound() : binder(made(stand_ins).entries()) {
+        binder.install();
+        binder.bind_overlay(missions_overlay);
+    }
+};
+
+struct Kind2Machine : Kind2Bound, translated::testing::TaskMachine {
+    using R = ObjectStateRecord;
+    using K = Kind2Constants;
+    static constexpr std::uint32_t block = 0x80600000u, instance = 0x80601000u, model = 0x80601800u;
+    static constexpr std::uint32_t names = 0x80601900u, index = 0x80601A00u, rest = 0x80601B00u;
+    static constexpr std::uint32_t camera = 0x80602000u, target = 0x80602200u, dt = 0x3D088889u;
+    static constexpr std::uint32_t record = R::at(0), parts = 7;
+
+    Kind2Machine() {
+        translated::testing::plant(rdram, translated::testing::trig_game_data());
+        translated::testing::plant(rdram, translated::testing::mission_ground_game_data());
+        real(identity43_one, 1.0f);
+        real(inverse_numerator, 1.0f);
+        real(unit_axis_half_angle, 0.5f);
+        for (const auto& k : apply_rotation_constants) {
+            real(k.degrees_to_radians, 0.017453292f);
+            real(k.diagonal_one, 1.0f);
+        }
+        for (std::uint32_t a = R::at(0); a < R::at(0) + R::size; a += 4) word(a, 0);
+        word(record + R::model_instance, instance);
+        mips::sh(rdram, mips::addr(record + R::camera_flags), KindFrameConstants::active_flag);
+        real(record + R::position + OrientationFrame::forward + 8, 1.0f);
+        real(record + R::position + OrientationFrame::up + 4, 1.0f);
+        real(record + R::speed_rise, 1.0f);
+        real(record + R::speed_fall, 1.0f);
+        real(record + R::refire_timer, 1.0e9f);
+        word(CameraGlobals::mission_end_code, mission_end_frozen);
+        mips::sb(rdram, mips::addr(CameraGlobals::camera_hold_flag), 1);
+        for (std::uint32_t m = 0; m < CameraGlobals::binding_size; m += 4) word(CameraGlobals::camera_button_bindings + m, 0);
+        word(CameraGlobals::player_buttons_table, 0);
+        real(CameraGlobals::camera_stick_values, 0.25f);
+        word(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera);
+        mips::sh(rdram, mips::addr(camera + CameraRecord::mode), 0);
+        // Seven parts, the six moving ones named, each rest record with a
+        // pivot and an offset.
+        word(instance + ModelInstance::model, model);
+        mips::sh(rdram, mips::addr(instance + ModelInstance::flags), 0);
+        word(model + ModelRecord::node_index, index);
+        mips::sh(rdram, mips::addr(index + NodeIndexBlock::part_count), parts);
+        for (std::uint32_t p = 0; p < parts; ++p) {
+            const std::uint32_t r = rest + ModelTreeNode::size * p;
+            word(index + NodeIndexBlock::entry(p) + NodeIndexBlock::node, r);
+            word(r + ModelTreeNode::transform_flags, ModelTreeNode::has_pivot | ModelTreeNode::has_translation);
+            real(r + ModelTreeNode::pivot, 0.5f);
+            real(r + ModelTreeNode::translation + 8, 1.0f);
+        }
+        word(model + ModelRecord::part_names, names);
+        const char* part_names[6] = {"sfa", "sfc", "sfb", "sfd", "gna", "gnb"};
+        for (std::uint32_t k = 0; k < 6; ++k) {
+            text(K::nodes[k].name, part_names[k]);
+            const std::uint32_t e = names + PartNameEntry::size * k;
+            text(e + PartNameEntry::name, part_names[k]);
+            mips::sb(rdram, mips::addr(e + PartNameEntry::part), k + 1);
+        }
+        mips::sb(rdram, mips::addr(names + PartNameEntry::size * 6), 0);
+        // One target ahead, a little up and aside.
+        real(AimTargetGroups::near_scale, 0.5f);
+        real(AimTargetGroups::far_scale, 4.0f);
+        real(AimTargetGroups::score_base, 1.0f);
+        real(AimTargetGroups::score_weight, 2.0f);
+        real(K::aim_cosine, 0.5f);
+        real(K::aim_shot_speed, 30.0f);
+        real(K::angle_scale, 57.29578f);
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            real(K::side_reference + 4 * k, k == 0 ? 1.0f : 0.0f);
+            real(K::elevation_reference + 4 * k, k == 1 ? 1.0f : 0.0f);
+        }
+        real(K::elevation_rise, 30.0f);
+        real(K::elevation_fall, 15.0f);
+        for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) mips::sh(rdram, mips::addr(ObjectListHeads::at(g)), no_task);
+        const std::uint32_t head = call(func_800359C8, {0});
+        mips::sh(rdram, mips::addr(ObjectListHeads::at(1)), head);
+        mips::sh(rdram, mips::addr(AimTargetGroups::address), 1);
+        mips::sh(rdram, mips::addr(AimTargetGroups::address + 2), AimTargetGroups::end_mark);
+        const std::uint32_t t = call(func_800373BC, {handler_vram, 0, 0, 5});
+        const std::uint32_t rec = call(func_8003750C, {t});
+        real(target, 3.0f);
+        real(target + 4, 2.0f);
+        real(target + 8, 20.0f);
+        word(rec + GameTaskRecord::instance, 0);
+        word(rec + GameTaskRecord::object, target);
+        call(func_80035A54, {head, rec});
+        // What the set-up leaves in the block (its common part needs the
+        // camera sets, which are not the frame's cost).
+        for (std::uint32_t a = block; a < block + Kind2Block::size; a += 4) word(a, 0);
+        for (const Kind2Node& n : K::nodes) word(block + n.node, call(func_80050C98, {instance, n.name, block + n.rest}));
+        mips::sh(rdram, mips::addr(block + Kind2Block::target), Kind2Block::no_target);
+    }
+    void real(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
+    void text(std::uint32_t a, const char* s) {
+        for (std::uint32_t k = 0;; ++k) {
+            mips::sb(rdram, mips::addr(a + k), static_cast<std::uint8_t>(s[k]));
+            if (s[k] == 0) break;
+        }
+    }
+};
+
+void BM_Kind2FrameWithATarget(benchmark::State& state) {
+    Kind2Machine m;
+    for (auto _ : state) {
+        m.call(ovl0_func_800A71DC, {Kind2Machine::block, Kind2Machine::dt});
+        m.call(ovl0_func_800A8020, {Kind2Machine::block, Kind2Machine::dt});
+        m.stand_ins.clear();
+    }
+    if (mips::load_u16(m.rdram, mips::addr(Kind2Machine::block + Kind2Block::target)) == Kind2Block::no_target)
+        state.SkipWithError("the target was not found");
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Kind2FrameWithATarget);
 
 }  // namespace
 
