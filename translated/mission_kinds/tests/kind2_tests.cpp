@@ -31,9 +31,7 @@
 namespace {
 
 using namespace kinds_testing;
-using translated::testing::CallRecorder;
 using translated::testing::RecordedCall;
-using translated::testing::StandInRegisters;
 using translated::testing::StandIns;
 using K2 = Kind2Constants;
 using B2 = Kind2Block;
@@ -42,42 +40,21 @@ using O = OrientationFrame;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-class Kind2Test : public CommonSetUpTest {
+class Kind2Test : public ShotKindTest {
 protected:
     static constexpr std::uint32_t block = scratch_start + 0x2000, dt_bits = 0x3D088889;  // 1/30
     static constexpr float dt = 1.0f / 30.0f;
     static constexpr std::uint32_t instance = scratch_start + 0x3000, model = scratch_start + 0x3800;
     static constexpr std::uint32_t names = scratch_start + 0x3900, index = scratch_start + 0x3A00;
     static constexpr std::uint32_t rest = scratch_start + 0x3B00, points = scratch_start + 0x4000;
-    static constexpr std::uint32_t power = scratch_start + 0x4200, camera = scratch_start + 0x4400;
     static constexpr std::uint32_t candidates = scratch_start + 0x4600;
     static constexpr std::uint32_t part_count = 7;  // the hull and the six moving parts
     static constexpr std::uint32_t fire = 0x8000, toggle = 0x4000, brake = 0x0100, throttle = 0x0004;
     static constexpr std::uint32_t look = 0x0200, alternate = 0x0400;
     static constexpr const char* node_names[6] = {"sfa", "sfc", "sfb", "sfd", "gna", "gnb"};  // K2::nodes' order
 
-    struct Spawned {
-        glm::vec3 position, forward, up;
-    };
-    std::vector<std::uint32_t> made;
-    std::vector<Spawned> spawned;
-    std::vector<RecordedCall> last_calls;
-    bool ending = false;
-
-    void add_stand_ins(StandIns& s) override {
-        CommonSetUpTest::add_stand_ins(s);
-        add_mode_request_stand_ins(s);
-        s.add({"advance", mode_request_advance_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-        s.add_in_place_of_landed({"shot", shot_handler, translated::section_main, 0, {}, {1}, {},
-                                  [this](std::uint8_t*, StandInRegisters& r) {
-                                      r.set_v0(1);
-                                      if (ending || (mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
-                                      made.push_back(own_of(mips::lo32(r.a(0))));
-                                  }},
-                                 "the kind's tests see the shots it spawns, not what the shots do");
-    }
     void SetUp() override {
-        CommonSetUpTest::SetUp();
+        ShotKindTest::SetUp();
         if (HasFatalFailure()) return;
         translated::testing::plant_trig_game_data(rdram);
         translated::testing::plant_mission_ground_game_data(rdram);
@@ -103,11 +80,7 @@ protected:
                                            {G::accelerate_mask, throttle}, {G::look_around_mask, look}, {G::alternate_mask, alternate}})
             write_u16(G::camera_button_bindings + mask, button);
         plant_model();
-        // The spawner's table and flags, the shots' and sounds' constants.
-        write_u32(ShotGlobals::power_table, power);
-        for (std::uint32_t k = 0; k < 64; k += 2) write_u16(power + k, 100);
-        write_u32(mission_setting_index, 0);
-        write_u8(game_cutscene_active, 0);
+        // The shots' and sounds' constants.
         write_float(K2::shot_speed, 80.0f);
         write_float(K2::twin_sound_distance, 12.0f);
         write_float(K2::twin_sound_rolloff, 0.4f);
@@ -139,14 +112,7 @@ protected:
         write_float(K2::elevation_rise, 30.0f);
         write_float(K2::elevation_fall, 15.0f);
         place({0, 0, 0}, {0, 0, 1});
-        set_camera_mode(0);
-        end(create(35, 2));
         keep_heap_use();
-    }
-    void TearDown() override {
-        ending = true;
-        for (std::uint32_t h : made) end(h);
-        CommonSetUpTest::TearDown();
     }
     // Parts 1..6 the moving parts by name, each with a rest record of no
     // transform; the muzzles two named points of the hull, the even one at
@@ -199,10 +165,6 @@ protected:
             write_float(record + R::position + O::up + 4 * c, c == 1 ? 1.0f : 0.0f);
         }
     }
-    void set_camera_mode(std::uint32_t mode) {
-        write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera);
-        write_u16(camera + CameraRecord::mode, mode);
-    }
     // A candidate target of group 1 at p, its task's handle.
     std::uint32_t candidate(glm::vec3 p) {
         write_u16(AimTargetGroups::address, 1);
@@ -226,20 +188,6 @@ protected:
         set_args({block, 0, flags});
         call_game(ovl0_func_800A6F50);
     }
-    void run(GeneratedFunction* routine, std::initializer_list<std::uint32_t> args) {
-        CallRecorder recorder(rdram, ctx);
-        recorder.entered = [this](std::string_view name) {
-            if (name != "func_80055C10") return;
-            const std::uint32_t f = mips::lo32(ctx.r[mips::a2]);
-            const auto v = [&](std::uint32_t o) { return glm::vec3(read_float(f + o), read_float(f + o + 4), read_float(f + o + 8)); };
-            spawned.push_back({v(O::position), v(O::forward), v(O::up)});
-        };
-        recorder.trace(true);
-        set_args(args);
-        call_game(routine);
-        recorder.trace(false);
-        last_calls = recorder.calls;
-    }
     void step(std::uint32_t buttons) {
         write_u16(G::player_buttons_table, buttons);
         spawned.clear();
@@ -249,12 +197,6 @@ protected:
         write_u16(G::player_buttons_table, buttons);
         stand_ins.clear();
         run(ovl0_func_800A71DC, {block, dt_bits});
-    }
-    std::vector<RecordedCall> named(std::string_view name) const {
-        std::vector<RecordedCall> out;
-        for (const RecordedCall& c : last_calls)
-            if (c.name == name) out.push_back(c);
-        return out;
     }
 };
 

@@ -27,9 +27,7 @@
 namespace {
 
 using namespace kinds_testing;
-using translated::testing::CallRecorder;
 using translated::testing::RecordedCall;
-using translated::testing::StandInRegisters;
 using translated::testing::StandIns;
 using K6 = Kind6Constants;
 using B6 = Kind6Block;
@@ -37,38 +35,16 @@ using G = CameraGlobals;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-class Kind6Test : public CommonSetUpTest {
+class Kind6Test : public ShotKindTest {
 protected:
     static constexpr std::uint32_t block = scratch_start + 0x2000, dt_bits = 0x3D088889;  // 1/30
     static constexpr float dt = 1.0f / 30.0f;
     static constexpr std::uint32_t instance = scratch_start + 0x3000, model = scratch_start + 0x3400;
-    static constexpr std::uint32_t points = scratch_start + 0x3500, power = scratch_start + 0x3800;
-    static constexpr std::uint32_t camera = scratch_start + 0x3C00;
+    static constexpr std::uint32_t points = scratch_start + 0x3500;
     static constexpr std::uint32_t fire = 0x8000, toggle = 0x4000;
 
-    // A shot the spawner made: its firing frame as the handler found it.
-    struct Spawned {
-        glm::vec3 position, forward, up;
-    };
-    std::vector<std::uint32_t> made;
-    std::vector<Spawned> spawned;
-    bool ending = false;
-
-    void add_stand_ins(StandIns& s) override {
-        CommonSetUpTest::add_stand_ins(s);
-        s.add({"advance", mode_request_advance_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-        s.add_in_place_of_landed({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}},
-                                 "the spawner's notice is an empty routine");
-        s.add_in_place_of_landed({"shot", shot_handler, translated::section_main, 0, {}, {1}, {},
-                                  [this](std::uint8_t* rdram, StandInRegisters& r) {
-                                      r.set_v0(1);
-                                      if (ending || (mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
-                                      made.push_back(own_of(mips::lo32(r.a(0))));
-                                  }},
-                                 "the kind's tests see the shots it spawns, not what the shots do");
-    }
     void SetUp() override {
-        CommonSetUpTest::SetUp();
+        ShotKindTest::SetUp();
         if (HasFatalFailure()) return;
         write_u32(block + B6::object_index, 0);
         write_u32(record + R::object_index, 0);
@@ -91,11 +67,7 @@ protected:
         write_cstring(K6::high_guns_name, "ghi");
         plant_guns();
         write_u32(record + R::model_instance, instance);
-        // What the spawner reads, and the shots' constants.
-        write_u32(ShotGlobals::power_table, power);
-        for (std::uint32_t k = 0; k < 64; k += 2) write_u16(power + k, 100);
-        write_u32(mission_setting_index, 0);
-        write_u8(game_cutscene_active, 0);
+        // The shots' constants.
         write_float(K6::shot_speed, 90.0f);
         write_float(K6::shot_sound_rolloff, 0.3f);
         for (std::uint32_t k = 0; k < 12; ++k) write_float(K6::cockpit_offsets + 4 * k, 0.0f);
@@ -105,16 +77,7 @@ protected:
         for (std::uint32_t k = 0; k < 9; ++k) write_float(record + R::position + 4 * k, 0.0f);
         write_float(record + R::position + OrientationFrame::forward + 8, 1.0f);
         write_float(record + R::position + OrientationFrame::up + 4, 1.0f);
-        set_camera_mode(0);
-        // The task system's first records come from the heap and stay: a
-        // task made and ended first counts them to the set-up.
-        end(create(35, 2));
         keep_heap_use();
-    }
-    void TearDown() override {
-        ending = true;
-        for (std::uint32_t h : made) end(h);
-        CommonSetUpTest::TearDown();
     }
     void plant_guns() {
         write_u32(instance + ModelInstance::model, model);
@@ -139,47 +102,20 @@ protected:
         }
         write_u8(e, 0);
     }
-    void set_camera_mode(std::uint32_t mode) {
-        write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera);
-        write_u16(camera + CameraRecord::mode, mode);
-    }
     static float constant_value(std::uint32_t at) { return static_cast<float>(at & 0xFFF) / 16.0f; }
     void set_up(std::uint32_t flags) {
         set_args({block, 0, flags});
         call_game(ovl0_func_800AD3D0);
     }
-    // Runs the routine with a0 block and a1, keeping the calls made and the
-    // frame each shot is spawned from.
-    void run(GeneratedFunction* routine, std::uint32_t a1) {
-        CallRecorder recorder(rdram, ctx);
-        recorder.entered = [this](std::string_view name) {
-            if (name != "func_80055C10") return;
-            const std::uint32_t f = mips::lo32(ctx.r[mips::a2]);
-            const auto v = [&](std::uint32_t o) { return glm::vec3(read_float(f + o), read_float(f + o + 4), read_float(f + o + 8)); };
-            spawned.push_back({v(OrientationFrame::position), v(OrientationFrame::forward), v(OrientationFrame::up)});
-        };
-        recorder.trace(true);
-        set_args({block, a1});
-        call_game(routine);
-        recorder.trace(false);
-        last_calls = recorder.calls;
-    }
     // One step; the guns the muzzle lookup was asked for, in order.
     std::vector<std::uint32_t> step(std::uint32_t buttons) {
         write_u16(G::player_buttons_table, buttons);
-        run(ovl0_func_800ADB98, dt_bits);
+        run(ovl0_func_800ADB98, {block, dt_bits});
         std::vector<std::uint32_t> guns;
         for (const RecordedCall& c : named("func_8004FBC4"))
             guns.push_back((c.a[1] == K6::high_guns_name ? 2 : 0) + c.a[2]);
         return guns;
     }
-    std::vector<RecordedCall> named(std::string_view name) const {
-        std::vector<RecordedCall> out;
-        for (const RecordedCall& c : last_calls)
-            if (c.name == name) out.push_back(c);
-        return out;
-    }
-    std::vector<RecordedCall> last_calls;
 };
 
 TEST_F(Kind6Test, TheSetUpGivesTheClassItsConstantsAndNoTarget) {
@@ -344,7 +280,7 @@ protected:
     }
     Spawned shoot(std::uint32_t gun) {
         spawned.clear();
-        run(ovl0_func_800AD930, gun);
+        run(ovl0_func_800AD930, {block, gun});
         EXPECT_EQ(spawned.size(), 1u);
         return spawned.empty() ? Spawned{} : spawned[0];
     }
