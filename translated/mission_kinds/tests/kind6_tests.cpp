@@ -5,6 +5,8 @@
 // offset and its turn toward the held target, against GLM.
 #include "mission_kinds/tests/kinds_fixture.h"
 
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/math_game_data.h"
 
 #include <glm/glm.hpp>
@@ -23,6 +25,8 @@
 #include "records/game_progress.h"
 #include "records/mission_flight.h"
 #include "records/shots.h"
+
+#include "mission_kinds/tests/mips/kind_reference_cases.h"
 
 namespace {
 
@@ -228,6 +232,25 @@ TEST_F(Kind6Test, AllFourGunsWaitTheIntervalScaledInDouble) {
     const float want = static_cast<float>(static_cast<double>(timer) + static_cast<double>(interval) * scale);
     ASSERT_NE(want, timer + interval * static_cast<float>(scale)) << "the case tells double from float";
     EXPECT_EQ(read_u32(record + R::refire_timer), bits(want));
+}
+
+class Kind6Reference : public aesk_testing::MipsReferenceTest<Kind6Test> {
+protected:
+    Kind6Reference() : MipsReferenceTest(QEMU_MIPS, KIND_REFERENCE_ELF, "the kinds'") {}
+};
+
+TEST_F(Kind6Reference, TheAllGunsWaitGivesTheCompiledCodesBits) {
+    set_up(1);
+    write_u32(record + R::fire_mode, K6::mode_all);
+    for (int i = 0; i < WAIT_CASE_COUNT; ++i) {
+        const unsigned int* c = wait_cases[i];
+        write_u32(record + R::refire_timer, c[0]);
+        write_u32(record + R::twin_refire_interval, c[1]);
+        write_u32(K6::all_guns_interval_scale, c[2]);
+        write_u32(K6::all_guns_interval_scale + 4, c[3]);
+        step(fire);
+        EXPECT_EQ(read_u32(record + R::refire_timer), ref("wait" + std::to_string(i))) << "case " << i;
+    }
 }
 
 TEST_F(Kind6Test, TheToggleCyclesTheModesAndRestartsTheCounter) {
