@@ -486,6 +486,18 @@ TEST_F(Kind2Step, AnAimPointOnAGunsOwnAxisGivesThatGunNoAngle) {
     end(h);
 }
 
+TEST_F(Kind2Step, ASingularObjectMatrixLeavesTheAnglesFiniteOrZero) {
+    // A frame of no directions: the matrix has no inverse.
+    write_float(K2::aim_cosine, -1.0f);
+    for (std::uint32_t k = 0; k < 6; ++k) write_float(record + R::position + O::forward + 4 * k, 0.0f);
+    const std::uint32_t h = candidate({3.0f, 2.0f, 20.0f});
+    step(0);
+    ASSERT_EQ(read_u16(block + B2::target), h);
+    for (std::uint32_t at : {B2::elevation_goal, B2::even_side_angle, B2::odd_side_angle, B2::elevation})
+        EXPECT_TRUE(std::isfinite(read_float(block + at))) << at;
+    end(h);
+}
+
 TEST_F(Kind2Step, TheElevationApproachesItsGoalWithoutPassingIt) {
     struct Case {
         float elevation, want;

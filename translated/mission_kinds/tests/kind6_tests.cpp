@@ -438,6 +438,19 @@ TEST_F(Kind6Update, TheThrottleScalesWithKAndAsksForNoEngineSound) {
     }
 }
 
+TEST_F(Kind6Update, AnUnboundAccelerateActionAddsNoAnalogValue) {
+    write_u16(G::camera_button_bindings + G::accelerate_mask, 0);
+    write_u16(record + R::camera_flags, KindFrameConstants::active_flag);
+    write_u16(G::player_buttons_table, decelerate);
+    for (std::uint32_t b = 0; b < 16; ++b) write_float(ButtonHoldCounters::at(0, b), 1.0f);
+    write_float(block + B6::speed_scale, 1.0f);
+    write_float(record + R::target_speed, 5.0f);
+    write_float(record + R::speed, 5.0f);
+    set_args({block, dt_bits});
+    call_game(ovl0_func_800AD60C);
+    EXPECT_EQ(read_float(record + R::target_speed), 4.5f) << "the decelerate step alone";
+}
+
 TEST_F(Kind6Update, WithoutPlayerControlTheThrottleAndKAreLeftAlone) {
     write_u16(record + R::camera_flags, 0);
     write_u16(G::player_buttons_table, decelerate | accelerate);
