@@ -58,8 +58,6 @@ static_assert(world_slot + mtx43::size <= inverse_slot && inverse_slot + mtx43::
 constexpr std::int32_t shot_frame = 0x68, part_slot = 0x20, turn_slot = 0x44, copy_slot = 0x54, shot_ra = 0x60;
 static_assert(part_slot + O::size <= turn_slot && copy_slot + 12 <= shot_ra);
 
-float word_float(std::uint8_t* rdram, gpr at) { return support::load_float(rdram, at); }
-
 // The node posed from its rest record with one turn: about y for a
 // control surface (func_80017F78), about x for a gun node (func_80017EDC).
 void pose(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr d, const Kind2Node& n, GeneratedFunction* turn,
@@ -94,7 +92,7 @@ void aim_angles(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
         const float shift = image(rdram, K::gun_forward_shift);
         for (int c = 0; c < 3; ++c) {
             const gpr t = world + mtx43::translation(c);
-            support::store_float(rdram, t, word_float(rdram, t) + shift * word_float(rdram, object_frame + O::forward + 4 * c));
+            support::store_float(rdram, t, support::load_float(rdram, t) + shift * support::load_float(rdram, object_frame + O::forward + 4 * c));
         }
     }
     support::call(rdram, ctx, func_8001700C, {inverse, world});
@@ -104,7 +102,7 @@ void aim_angles(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, 
         zero_angles(rdram, d);
         return;
     }
-    const float x = word_float(rdram, p), y = word_float(rdram, p + 4), z = word_float(rdram, p + 8);
+    const float x = support::load_float(rdram, p), y = support::load_float(rdram, p + 4), z = support::load_float(rdram, p + 8);
     support::store_float(rdram, d + B::even_side_angle, gun_angle(rdram, ctx, u, x + image(rdram, K::even_gun_offset), 0.0f, z, K::side_reference));
     support::store_float(rdram, d + B::odd_side_angle, gun_angle(rdram, ctx, u, x + image(rdram, K::odd_gun_offset), 0.0f, z, K::side_reference));
     support::store_float(rdram, d + B::elevation_goal, gun_angle(rdram, ctx, u, 0.0f, y, z, K::elevation_reference));
@@ -206,10 +204,9 @@ void shot_sound(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr muzzle, gp
         }
         const std::uint32_t trigger = mips::lbu(rdram, addr(G::player_buttons_table + PadCopy::size * k.i + F::low_byte)) &
                                       mips::lbu(rdram, k.binding(G::channel_zero_mask) + F::low_byte);
-        const std::uint32_t launch = mips::lbu(rdram, d + B::launch_side);
         if (translated::mission_kinds::secondary_channel(rdram, ctx, k.s, 0, dt, trigger, frame.slot(target_slot),
-                                                         mips::lw(rdram, k.s + field(S::launch_channel)), launch))
-            mips::sb(rdram, d + B::launch_side, launch ^ 1);
+                                                         mips::lw(rdram, k.s + field(S::launch_channel)), d + B::launch_side))
+            mips::sb(rdram, d + B::launch_side, mips::lbu(rdram, d + B::launch_side) ^ 1);
         if (k.held(rdram, G::fire_mode_mask)) {
             mips::sh(rdram, k.s + field(S::gun_alternation), 0);
             mips::sw(rdram, k.s + field(S::fire_mode), lo32(mips::lw(rdram, k.s + field(S::fire_mode))) ^ 1);
