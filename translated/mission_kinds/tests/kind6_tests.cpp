@@ -390,7 +390,12 @@ protected:
         for (std::uint32_t m = 0; m < G::binding_size; m += 2) write_u16(G::camera_button_bindings + m, 0);
         write_u16(G::camera_button_bindings + G::decelerate_mask, decelerate);
         write_u16(G::camera_button_bindings + G::accelerate_mask, accelerate);
-        const T& c = K6::throttle;
+        plant(K6::throttle);
+        write_float(record + R::speed_rise, 0.75f);
+        write_float(record + R::speed_fall, 1.5f);
+        write_u8(CraftEffectSet::at(0) + CraftEffectSet::current_mode, 0);
+    }
+    void plant(const T& c) {
         write_float(c.decelerate_step, 0.5f);
         write_float(c.lowest_factor, 2.0f);
         write_float(c.analog_gain, 4.0f);
@@ -401,9 +406,7 @@ protected:
         write_float(c.camera_offset, 1.0f);
         write_float(c.camera_base, 0.5f);
         write_float(c.camera_distance, 3.0f);
-        write_float(record + R::speed_rise, 0.75f);
-        write_float(record + R::speed_fall, 1.5f);
-        write_u8(CraftEffectSet::at(0) + CraftEffectSet::current_mode, 0);
+        write_float(c.camera_span, 1.0f);
     }
 };
 
@@ -449,6 +452,38 @@ TEST_F(Kind6Update, AnUnboundAccelerateActionAddsNoAnalogValue) {
     set_args({block, dt_bits});
     call_game(ovl0_func_800AD60C);
     EXPECT_EQ(read_float(record + R::target_speed), 4.5f) << "the decelerate step alone";
+}
+
+TEST_F(Kind6Update, ClassSevenRunsTheSameThrottleAndAsksForTheEngineSound) {
+    plant(Kind7Constants::throttle);
+    struct Run {
+        GeneratedFunction* update;
+        float target, speed, k;
+        std::vector<std::string> requests;
+    };
+    Run runs[] = {{ovl0_func_800AD60C, 0, 0, 0, {}}, {ovl0_func_800AE514, 0, 0, 0, {}}};
+    for (Run& r : runs) {
+        write_u16(record + R::camera_flags, KindFrameConstants::active_flag);
+        write_u16(G::player_buttons_table, accelerate);
+        write_float(ButtonHoldCounters::at(0, 4), 0.25f);
+        write_float(block + B6::speed_scale, 1.0f);
+        write_float(record + R::target_speed, 4.0f);
+        write_float(record + R::speed, 5.0f);
+        write_u8(CraftEffectSet::at(0) + CraftEffectSet::current_mode, 0);
+        stand_ins.clear();
+        set_args({block, dt_bits});
+        call_game(r.update);
+        r.target = read_float(record + R::target_speed);
+        r.speed = read_float(record + R::speed);
+        r.k = read_float(block + B6::speed_scale);
+        r.requests = mode_requests(stand_ins);
+    }
+    EXPECT_EQ(runs[0].target, 5.0f) << "the floor 2K, the boost of 4 x 0.25";
+    EXPECT_EQ(runs[1].target, runs[0].target);
+    EXPECT_EQ(runs[1].speed, runs[0].speed);
+    EXPECT_EQ(runs[1].k, 1.25f);
+    EXPECT_TRUE(runs[0].requests.empty());
+    EXPECT_EQ(runs[1].requests, (std::vector<std::string>{"request(0x0, 0x1, 0x0)"}));
 }
 
 TEST_F(Kind6Update, WithoutPlayerControlTheThrottleAndKAreLeftAlone) {
