@@ -7,6 +7,7 @@
 #include "camera/camera.h"
 #include "common/routine_support.h"
 #include "mission_kinds/kind_motion.h"
+#include "mission_kinds/kind_throttle.h"
 #include "mission_player/mission_floats.h"
 #include "mission_player/mission_player.h"
 #include "assets/assets.h"
@@ -42,19 +43,10 @@ constexpr std::uint32_t field(std::uint32_t f) { return S::in_state(f); }
 // The step's frame: the shot calls' argument words from sp+16, the muzzle
 // part's frame, the shot's message record and the channel's target.
 constexpr std::int32_t step_frame = 0x80, part_slot = 0x30, message_slot = 0x58, target_slot = 0x74, ra_slot = 0x7C;
-constexpr std::int32_t update_frame = 0x28, update_ra = 0x20;
+constexpr std::int32_t set_up_frame = 0x28, set_up_ra = 0x20;
 static_assert(part_slot + OrientationFrame::size <= message_slot && message_slot + ProjectileCommand::size <= target_slot);
 
 using Kind7 = translated::mission_kinds::KindObject;
-
-// The accelerate button's analog entry; none while the action is unbound
-// (a mask of 0 has no bit, and entry 0 belongs to another button).
-gpr analog_entry(std::uint8_t* rdram, RegisterContext* ctx, const Kind7& k) {
-    const std::uint32_t mask = lo32(mips::lhu(rdram, k.binding(G::accelerate_mask)));
-    if (mask == 0) return 0;
-    const std::uint32_t bit = lo32(support::call(rdram, ctx, ovl0_func_800B099C, {mask}));
-    return addr(ButtonHoldCounters::at(k.i, bit));
-}
 
 // One shot from muzzle part side & 1: the part's frame, the shot spawned
 // from it with its speed, the shot told its strength, and its sound.
@@ -79,45 +71,19 @@ void shoot(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t side,
 [[gnu::noinline]] void ovl0_func_800AE2E0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800AE2E0");
     constexpr const char* routine = "ovl0_func_800AE2E0";
-    support::Frame frame(rdram, ctx, update_frame, update_ra);
+    support::Frame frame(rdram, ctx, set_up_frame, set_up_ra);
     const gpr d = ctx->r[mips::a0];
     static_assert(B::object_index == 0);
     const gpr s = translated::mission_kinds::start_set_up(rdram, ctx, routine, B::size, K::class_code);
     translated::mission_kinds::set_up_handling(rdram, s, K::handling, K::energy, K::energy_option);
-    support::store_float(rdram, d + B::speed_scale, image(rdram, K::first_scale));
+    support::store_float(rdram, d + B::speed_scale, image(rdram, K::throttle.first_scale));
     const Kind7 k(rdram, routine, d, B::size);
-    if (const gpr entry = analog_entry(rdram, ctx, k); entry != 0) mips::sw(rdram, entry, 0);
+    if (const gpr entry = translated::mission_kinds::accelerate_analog_entry(rdram, ctx, k); entry != 0) mips::sw(rdram, entry, 0);
 }
 
 [[gnu::noinline]] void ovl0_func_800AE514(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800AE514");
-    constexpr const char* routine = "ovl0_func_800AE514";
-    support::Frame frame(rdram, ctx, update_frame, update_ra);
-    const Kind7 k(rdram, routine, ctx->r[mips::a0], B::size);
-    const gpr dt = ctx->r[mips::a1];
-    if (k.active(rdram)) {
-        const float scale = support::load_float(rdram, k.block + B::speed_scale);
-        const bool decelerating = k.held(rdram, G::decelerate_mask), accelerating = k.held(rdram, G::accelerate_mask);
-        float t = k.f(rdram, S::target_speed);
-        if (decelerating && !accelerating) t = t - image(rdram, K::decelerate_step);
-        if (t < image(rdram, K::lowest_factor) * scale) t = image(rdram, K::lowest_factor) * scale;
-        if (const gpr entry = analog_entry(rdram, ctx, k); entry != 0)
-            t = t + image(rdram, K::analog_gain) * support::load_float(rdram, entry);
-        translated::mission_kinds::engine_sound_request(rdram, ctx, accelerating);
-        if (!decelerating && !accelerating && k.f(rdram, S::speed) < image(rdram, K::cruise_factor)) {
-            t = t + image(rdram, K::cruise_step);
-            if (image(rdram, K::cruise_factor) * scale < t) t = image(rdram, K::cruise_factor) * scale;
-        }
-        if (scale * image(rdram, K::highest_factor) < t) t = scale * image(rdram, K::highest_factor);
-        translated::mission_kinds::approach_speed(rdram, k.s, t);
-        support::store_float(rdram, k.block + B::speed_scale, image(rdram, K::active_scale));
-    }
-    support::call(rdram, ctx, ovl0_func_800A31E0, {k.s, dt});
-    const float scale = support::load_float(rdram, k.block + B::speed_scale);
-    const float r = image(rdram, K::camera_base) +
-                    (k.f(rdram, S::speed) - image(rdram, K::camera_offset) * scale) / (image(rdram, K::camera_span) * scale);
-    const gpr distance = mips::lw(rdram, addr(K::camera_distance));
-    support::call(rdram, ctx, func_80047084, {k.i, distance, distance, k.s + field(S::matrix)}, {support::float_gpr(r), dt});
+    translated::mission_kinds::scaled_throttle_update(rdram, ctx, "ovl0_func_800AE514", B::size, K::throttle);
 }
 
 [[gnu::noinline]] void ovl0_func_800AE8F4(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -81,8 +81,13 @@ void engine_sound_request(std::uint8_t* rdram, RegisterContext* ctx, bool accele
         support::call_address(rdram, ctx, records::mode_request_entry, {K::engine_entry, K::engine_running, K::engine_release_bits});
 }
 
-bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
-                       std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word) {
+namespace {
+
+// The step, then the launch with the side that side() reads once the step
+// has run.
+template <typename Side>
+bool channel_frame(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
+                   std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word, Side side) {
     using S = records::ObjectStateRecord;
     const mips::gpr position = state + S::in_state(S::position);
     const mips::gpr model = mips::lw(rdram, state + S::in_state(S::model_instance));
@@ -90,8 +95,23 @@ bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr stat
     const mips::gpr r = support::call(rdram, ctx, ovl0_func_800EE2E0, {channel, dt, position, model}, {trigger, target_slot, owner});
     if ((mips::lo32(r) & 0xFF) == 0) return false;
     support::call(rdram, ctx, ovl0_func_800F00CC, {channel, owner, position, model},
-                  {launch_word, mips::lhu(rdram, state + S::in_state(S::gun_alternation)), mips::lhu(rdram, target_slot)});
+                  {launch_word, side(), mips::lhu(rdram, target_slot)});
     return true;
+}
+
+}  // namespace
+
+bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
+                       std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word) {
+    using S = records::ObjectStateRecord;
+    return channel_frame(rdram, ctx, state, channel, dt, trigger, target_slot, launch_word,
+                         [&] { return mips::lhu(rdram, state + S::in_state(S::gun_alternation)); });
+}
+
+bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
+                       std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word, mips::gpr side_byte) {
+    return channel_frame(rdram, ctx, state, channel, dt, trigger, target_slot, launch_word,
+                         [&] { return mips::lbu(rdram, side_byte); });
 }
 
 }  // namespace translated::mission_kinds

@@ -91,6 +91,10 @@ void engine_sound_request(std::uint8_t* rdram, RegisterContext* ctx, bool accele
 // seven argument words). True when it launched.
 bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
                        std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word);
+// The same with the launch's side the byte at side_byte, where the kind
+// keeps its own.
+bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr state, std::uint32_t channel, mips::gpr dt,
+                       std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word, mips::gpr side_byte);
 
 // The start of every kind's set-up (a0 block, a1 object index, a2 control
 // flags): the flags, the block's object index and the class code stored,

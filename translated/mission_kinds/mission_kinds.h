@@ -101,3 +101,20 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // a0 block, a1 gun number, a2 three floats out: one cannon shot from side
 // a1 & 1, its muzzle position out (called by no routine).
 [[gnu::noinline]] void ovl0_func_800A9F48(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The kind of handler 0x800ADEB0 (class 6). Set-up: a0 block, a1 object
+// index, a2 control flags. Update and step: a0 block, a1 the frame's dt bits.
+[[gnu::noinline]] void ovl0_func_800AD3D0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AD60C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800ADB98(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 gun 0..3: one shot from that gun's muzzle.
+[[gnu::noinline]] void ovl0_func_800AD930(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The kind of handler 0x800A87F0 (class 2). Set-up: a0 block, a1 object
+// index, a2 control flags. Update and step: a0 block, a1 the frame's dt bits.
+[[gnu::noinline]] void ovl0_func_800A6F50(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A71DC(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A8020(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 side counter (bit 0 the side), a2 three floats: one shot from
+// that side's muzzle, its position given back.
+[[gnu::noinline]] void ovl0_func_800A7E30(std::uint8_t* rdram, RegisterContext* ctx);

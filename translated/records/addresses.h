@@ -666,18 +666,12 @@ inline constexpr std::uint32_t kind8_step_entry = 0x800AFB48;    // ovl0_func_80
 inline constexpr std::uint32_t kind0_set_up_entry = 0x800A5950;  // ovl0_func_800A5950
 inline constexpr std::uint32_t kind0_update_entry = 0x800A5C18;  // ovl0_func_800A5C18
 inline constexpr std::uint32_t kind0_step_entry = 0x800A65E4;    // ovl0_func_800A65E4
-inline constexpr std::uint32_t kind2_set_up_entry = 0x800A6F50;  // ovl0_func_800A6F50
-inline constexpr std::uint32_t kind2_update_entry = 0x800A71DC;  // ovl0_func_800A71DC
-inline constexpr std::uint32_t kind2_step_entry = 0x800A8020;    // ovl0_func_800A8020
 inline constexpr std::uint32_t kind3_set_up_entry = 0x800AA080;  // ovl0_func_800AA080
 inline constexpr std::uint32_t kind3_update_entry = 0x800AA2B0;  // ovl0_func_800AA2B0
 inline constexpr std::uint32_t kind3_step_entry = 0x800AAFD0;    // ovl0_func_800AAFD0
 inline constexpr std::uint32_t kind5_set_up_entry = 0x800ABA80;  // ovl0_func_800ABA80
 inline constexpr std::uint32_t kind5_update_entry = 0x800ABCB0;  // ovl0_func_800ABCB0
 inline constexpr std::uint32_t kind5_step_entry = 0x800ACCA0;    // ovl0_func_800ACCA0
-inline constexpr std::uint32_t kind6_set_up_entry = 0x800AD3D0;  // ovl0_func_800AD3D0
-inline constexpr std::uint32_t kind6_update_entry = 0x800AD60C;  // ovl0_func_800AD60C
-inline constexpr std::uint32_t kind6_step_entry = 0x800ADB98;    // ovl0_func_800ADB98
 
 // The routines the kind-55 object reaches by address, not written yet: the
 // missions overlay's movement of its body, and the push the suction gives

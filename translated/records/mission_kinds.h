@@ -148,11 +148,11 @@ inline constexpr KindHandlerMember kind_handler_members[kind_member_count] = {
     {0x800AEBD0, 0x800AE2E0, 0x800AE514, 0x800AE8F4, 7, 0x08, 0x800970B4, 0x800FB630, 0x800970E8, 0x800970E8, 6, 0, 0, 0, "VGDMR"},
     {0x800AFE70, kind8_set_up_entry, kind8_update_entry, kind8_step_entry, 8, 0x24, 0x800971C4, 0x800FB69C, 0x80097200, 0x80097204, 8, 0, 0, 0, "GVRDM"},
     {0x800A6AC4, kind0_set_up_entry, kind0_update_entry, kind0_step_entry, 0, 0x28, 0x80096964, 0x800FB3AC, 0x800969A0, 0x800969A0, 2, 0, 0, 0, "VGRDM"},
-    {0x800A87F0, kind2_set_up_entry, kind2_update_entry, kind2_step_entry, 2, 0x4C, 0x80096AF8, 0x800FB45C, 0x80096B30, 0x80096B30, 0, 0, 0, 0, "GVDMR"},
+    {0x800A87F0, 0x800A6F50, 0x800A71DC, 0x800A8020, 2, 0x4C, 0x80096AF8, 0x800FB45C, 0x80096B30, 0x80096B30, 0, 0, 0, 0, "GVDMR"},
     {0x800A9B08, 0x800A8C50, 0x800A8E50, 0x800A947C, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
     {0x800AB5C8, kind3_set_up_entry, kind3_update_entry, kind3_step_entry, 3, 0x30, 0x80096D50, 0x800FB55C, 0x80096D90, 0x80096D94, 1, 0x80096D88, 0x80096D8C, 11, "VGDMR"},
     {0x800ACEC8, kind5_set_up_entry, kind5_update_entry, kind5_step_entry, 5, 0xC4, 0x80096EA4, 0x800FB580, 0x80096EE0, 0x80096EE0, 5, 0, 0, 0, "GVDMR"},
-    {0x800ADEB0, kind6_set_up_entry, kind6_update_entry, kind6_step_entry, 6, 0x18, 0x80096FC0, 0x800FB5AC, 0x80097000, 0x80097000, 7, 0, 0, 0, "GVDMR"},
+    {0x800ADEB0, 0x800AD3D0, 0x800AD60C, 0x800ADB98, 6, 0x18, 0x80096FC0, 0x800FB5AC, 0x80097000, 0x80097000, 7, 0, 0, 0, "GVDMR"},
 };
 
 // What the kind handlers share: the messages they serve, the flag that holds
@@ -207,11 +207,29 @@ inline constexpr std::uint32_t kind_cleared_floats[kind_cleared_float_count] = {
     ObjectStateRecord::refire_timer, ObjectStateRecord::handling_e,
 };
 
+// The throttle of the kinds whose limits scale with K: the image floats of
+// K's two values, the decelerate step, the floor (times K), the analog gain,
+// the cruise threshold (times K its top) and step, the cap (times K), the
+// camera's speed scale base + (speed - offset K) / (span K) and distance;
+// and whether it makes the engine sound's requests.
+struct ScaledThrottle {
+    std::uint32_t first_scale, active_scale;
+    std::uint32_t decelerate_step, lowest_factor, analog_gain, cruise_factor, cruise_step, highest_factor;
+    std::uint32_t camera_offset, camera_span, camera_base, camera_distance;
+    bool engine_sound;
+};
+
+// What every such kind's block starts with.
+struct ScaledThrottleBlock {
+    static constexpr std::uint32_t object_index = 0x0;  // s32
+    static constexpr std::uint32_t speed_scale = 0x4;   // float K
+};
+
 // The kind of handler 0x800AEBD0 (class 7): its 8-byte block, the constants
 // of its set-up, throttle, shots and camera, and its shot's message.
 struct Kind7Block {
-    static constexpr std::uint32_t object_index = 0x0;  // s32
-    static constexpr std::uint32_t speed_scale = 0x4;   // float K
+    static constexpr std::uint32_t object_index = ScaledThrottleBlock::object_index;  // s32
+    static constexpr std::uint32_t speed_scale = ScaledThrottleBlock::speed_scale;    // float K
     static constexpr std::uint32_t size = 0x8;
 };
 
@@ -240,6 +258,9 @@ struct Kind7Constants {
     // The camera's speed scale: base + (speed - offset K) / (span K).
     static constexpr std::uint32_t camera_offset = 0x80097094, camera_span = 0x80097098, camera_base = 0x800970A0;
     static constexpr std::uint32_t camera_distance = 0x8009709C;
+    static constexpr ScaledThrottle throttle = {first_scale, active_scale, decelerate_step, lowest_factor, analog_gain,
+                                                cruise_factor, cruise_step, highest_factor, camera_offset, camera_span,
+                                                camera_base, camera_distance, true};
     static constexpr std::uint32_t part_name = 0x800970A4;  // the two muzzle parts, occurrence = side
     static constexpr std::uint32_t shot_descriptor = 0x800FB638;
     static constexpr std::uint32_t shot_speed = 0x800970A8;
@@ -315,6 +336,157 @@ struct Kind1Constants {
     static constexpr std::uint32_t yaw_reference = 0x800FB4EC;  // 3 floats
     static constexpr std::uint32_t angle_scale = 0x80096BD0, pitch_limit = 0x80096BD4;
     static constexpr std::uint32_t yaw_rise = 0x80096BD8, yaw_fall = 0x80096BDC;  // per unit of dt
+};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// The kind of handler 0x800ADEB0 (class 6): its 24-byte block (K, the held
+// target and its aim point), the constants of its set-up, throttle, three
+// fire modes over four guns and its shots' turn toward the target.
+struct Kind6Block {
+    static constexpr std::uint32_t object_index = ScaledThrottleBlock::object_index;  // s32
+    static constexpr std::uint32_t speed_scale = ScaledThrottleBlock::speed_scale;    // float K
+    static constexpr std::uint32_t target = 0x08;     // u16, 0xFFFF none
+    static constexpr std::uint32_t aim_point = 0x0C;  // 3 floats
+    static constexpr std::uint32_t size = 0x18;
+    static constexpr std::uint32_t no_target = 0xFFFF;
+};
+
+struct Kind6Constants {
+    using S = ObjectStateRecord;
+    static constexpr std::uint32_t class_code = 6;
+    static constexpr std::uint32_t energy = 0x80096F10, energy_option = 0x80096F14;
+    static constexpr KindStateConstant handling[] = {
+        {S::speed, 0x80096F18}, {S::target_speed, 0x80096F18}, {S::speed_rise, 0x80096F1C},
+        {S::speed_fall, 0x80096F20}, {S::rate_multiplier, 0x80096F24}, {S::roll_response, 0x80096F28},
+        {S::handling_a, 0x80096F2C}, {S::ceiling, 0x80096F30}, {S::roll_rate, 0x80096F34},
+        {S::pitch_rate, 0x80096F38}, {S::yaw_rate, 0x80096F3C}, {S::bank_limit, 0x80096F40},
+        {S::pitch_limit, 0x80096F44}, {S::dead_zone_x, 0x80096F4C}, {S::dead_zone_y, 0x80096F4C},
+        {S::pitch_levelling, 0x80096F48}, {S::roll_levelling, 0x80096F28}, {S::spin_a_gain, 0x80096F54},
+        {S::spin_a_decay, 0x80096F30}, {S::handling_c, 0x80096F40}, {S::spin_b_gain, 0x80096F30},
+        {S::spin_b_decay, 0x80096F58}, {S::handling_d, 0x80096F3C}, {S::refire_interval, 0x80096F5C},
+        {S::twin_refire_interval, 0x80096F60}, {S::handling_f, 0x80096F64},
+    };
+    static constexpr ScaledThrottle throttle = {0x80096F50, 0x80096F84, 0x80096F6C, 0x80096F70, 0x80096F74, 0x80096F78,
+                                                0x80096F7C, 0x80096F80, 0x80096F88, 0x80096F88, 0x80096F90, 0x80096F8C,
+                                                false};
+    // Fire modes: one gun in turn, pairs 0-1 and 2-3, all four.
+    static constexpr std::uint32_t mode_pairs = 1, mode_all = 2, mode_count = 3;
+    static constexpr std::uint32_t gun_count = 4;
+    static constexpr std::uint32_t all_guns_interval_scale = 0x80096FB0;  // double: mode 2's interval factor
+    // The target selection: its range and the image floats of its cosine
+    // and shot speed.
+    static constexpr std::uint32_t aim_range_bits = 0x41000000;  // 8.0
+    static constexpr std::uint32_t aim_cosine = 0x80096FB8, aim_shot_speed = 0x80096FBC;
+    // The muzzle parts (guns 0-1 and 2-3, occurrence by bit 0 of the gun)
+    // and, in the cockpit camera, each gun's offset and the turn's factors.
+    static constexpr std::uint32_t low_guns_name = 0x80096F98, high_guns_name = 0x80096F94;
+    static constexpr std::uint32_t cockpit_offsets = 0x800FB5B4;  // 3 floats per gun
+    static constexpr std::uint32_t turn_share = 0x80096F9C, turn_gain = 0x80096FA0;
+    static constexpr std::uint32_t shot_descriptor = 0x800FB5A0;
+    static constexpr std::uint32_t shot_type = 2, shot_light = 1;
+    static constexpr std::uint32_t shot_speed = 0x80096FA4, shot_sound_rolloff = 0x80096FA8;
+    static constexpr std::uint32_t sound_distance_bits = 0x41700000;  // 15.0
+    static constexpr std::uint32_t sound = 10, sound_volume = 110, sound_pan = 60;
+};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// The kind of handler 0x800A87F0 (class 2): its 0x4C-byte block (four
+// control surfaces and two gun nodes with their rest records, the held
+// target, the guns' elevation and its goal, the side guns' angles and the
+// next secondary launch's side), and the constants of its set-up, digital
+// throttle, surfaces, shots and aim.
+struct Kind2Block {
+    static constexpr std::uint32_t object_index = 0x00;  // s32
+    static constexpr std::uint32_t surface_1_rest = 0x04, surface_3_rest = 0x08;
+    static constexpr std::uint32_t surface_1_node = 0x0C, surface_3_node = 0x10;
+    static constexpr std::uint32_t surface_2_rest = 0x14, surface_4_rest = 0x18;
+    static constexpr std::uint32_t surface_2_node = 0x1C, surface_4_node = 0x20;
+    static constexpr std::uint32_t gun_1_rest = 0x24, gun_2_rest = 0x28;
+    static constexpr std::uint32_t gun_1_node = 0x2C, gun_2_node = 0x30;
+    static constexpr std::uint32_t target = 0x34;          // u16, 0xFFFF none
+    static constexpr std::uint32_t elevation = 0x38;       // float, degrees
+    static constexpr std::uint32_t elevation_goal = 0x3C;  // float
+    static constexpr std::uint32_t even_side_angle = 0x40, odd_side_angle = 0x44;  // float
+    static constexpr std::uint32_t launch_side = 0x48;     // byte
+    static constexpr std::uint32_t size = 0x4C;
+    static constexpr std::uint32_t no_target = 0xFFFF;
+};
+
+// A moving node of the class-2 model: its part name, its node and rest
+// words in the block, and for a control surface the two factors of its
+// angle (outer × (inner × stick x)).
+struct Kind2Node {
+    std::uint32_t name, node, rest;
+    std::uint32_t outer, inner;
+};
+
+struct Kind2Constants {
+    using S = ObjectStateRecord;
+    using B = Kind2Block;
+    static constexpr std::uint32_t class_code = 2;
+    static constexpr std::uint32_t energy = 0x80096A08, energy_option = 0x80096A0C;
+    static constexpr KindStateConstant handling[] = {
+        {S::speed, 0x80096A14}, {S::target_speed, 0x80096A14}, {S::speed_rise, 0x80096A10},
+        {S::speed_fall, 0x80096A18}, {S::rate_multiplier, 0x80096A1C}, {S::roll_response, 0x80096A20},
+        {S::handling_a, 0x80096A24}, {S::ceiling, 0x80096A28}, {S::roll_rate, 0x80096A2C},
+        {S::pitch_rate, 0x80096A30}, {S::yaw_rate, 0x80096A34}, {S::bank_limit, 0x80096A38},
+        {S::pitch_limit, 0x80096A3C}, {S::dead_zone_x, 0x80096A48}, {S::dead_zone_y, 0x80096A48},
+        {S::pitch_levelling, 0x80096A40}, {S::roll_levelling, 0x80096A44}, {S::spin_a_gain, 0x80096A4C},
+        {S::spin_a_decay, 0x80096A28}, {S::handling_c, 0x80096A54}, {S::spin_b_gain, 0x80096A28},
+        {S::spin_b_decay, 0x80096A58}, {S::handling_d, 0x80096A5C}, {S::refire_interval, 0x80096A48},
+        {S::twin_refire_interval, 0x80096A50}, {S::handling_f, 0x80096A48},
+    };
+    // The six nodes in the set-up's order of lookup; the surfaces in the
+    // update's order of posing.
+    static constexpr Kind2Node surfaces[] = {
+        {0x800969C8, B::surface_1_node, B::surface_1_rest, 0x80096A8C, 0x80096A88},
+        {0x800969E0, B::surface_2_node, B::surface_2_rest, 0x80096A94, 0x80096A90},
+        {0x800969D4, B::surface_3_node, B::surface_3_rest, 0x80096A9C, 0x80096A98},
+        {0x800969E8, B::surface_4_node, B::surface_4_rest, 0x80096AA4, 0x80096AA0},
+    };
+    static constexpr Kind2Node nodes[] = {
+        surfaces[0], surfaces[2], surfaces[1], surfaces[3],
+        {0x800969F0, B::gun_1_node, B::gun_1_rest, 0, 0},
+        {0x800969FC, B::gun_2_node, B::gun_2_rest, 0, 0},
+    };
+    // The throttle: fixed steps, the brake's floor, the cruise's top, the cap.
+    static constexpr std::uint32_t brake_step = 0x80096A60, lowest_target = 0x80096A64;
+    static constexpr std::uint32_t throttle_step = 0x80096A68;
+    static constexpr std::uint32_t cruise_top = 0x80096A6C, cruise_step = 0x80096A70;
+    static constexpr std::uint32_t highest_target = 0x80096A74;
+    // The camera's speed scale: base + (speed - offset) / span.
+    static constexpr std::uint32_t camera_distance = 0x80096A78, camera_offset = 0x80096A7C, camera_base = 0x80096A80,
+                                   camera_span = 0x80096A84;
+    // Shots: the muzzle parts (even side, odd side), the cockpit camera's
+    // muzzle offsets and the side guns' deflection.
+    static constexpr std::uint32_t even_muzzle_name = 0x80096ABC, odd_muzzle_name = 0x80096AB8;
+    static constexpr std::uint32_t cockpit_offsets = 0x800FB470;  // 3 floats per side
+    static constexpr std::uint32_t gun_forward_shift = 0x800FB478;  // float: the side-0 offset's third
+    static constexpr std::uint32_t odd_deflection_limit = 0x80096AC0;   // side 1 deflects in (0, it)
+    static constexpr std::uint32_t even_deflection_limit = 0x80096AC4;  // side 0 deflects in (it, 0)
+    static constexpr std::uint32_t deflection_gain = 0x80096AC8;
+    static constexpr std::uint32_t shot_descriptor = 0x800FB3F0;
+    static constexpr std::uint32_t shot_type = 0, shot_light = 1;
+    static constexpr std::uint32_t shot_speed = 0x80096ACC;
+    static constexpr std::uint32_t twin_sound_distance = 0x80096AD0, twin_sound_rolloff = 0x80096AD4;
+    static constexpr std::uint32_t single_sound_distance_bits = 0x41A00000;  // 20.0
+    static constexpr std::uint32_t single_sound_rolloff = 0x80096AD8;
+    static constexpr std::uint32_t sound = 1, sound_volume = 90, sound_pan = 40;
+    static constexpr std::uint32_t twin_mode = 1;
+    // The aim: range 10.0, side mode 0; the gun angles' offsets, reference
+    // vectors and scale; the elevation's rates.
+    static constexpr std::uint32_t aim_range_bits = 0x41200000;
+    static constexpr std::uint32_t aim_cosine = 0x80096ADC, aim_shot_speed = 0x80096AE0, aim_side_mode = 0;
+    static constexpr std::uint32_t even_gun_offset = 0x80096AE4, odd_gun_offset = 0x80096AEC;
+    static constexpr std::uint32_t angle_scale = 0x80096AE8;
+    static constexpr std::uint32_t side_reference = 0x800FB494, elevation_reference = 0x800FB488;  // 3 floats each
+    static constexpr std::uint32_t elevation_rise = 0x80096AF0, elevation_fall = 0x80096AF4;
 };
 
 }  // namespace translated::records

@@ -2,8 +2,9 @@
 // ahead of and around the craft, with lead (goal: under 20 us a call; a
 // frame makes up to four), the vibration by level and the bit number of a
 // mask (ns a call), the class-1 kind's frame with its turret's search over
-// the same groups (goal: under 30 us), and a node posed with every flag of
-// its rest record (ns a pose).
+// the same groups (goal: under 30 us), a node posed with every flag of its
+// rest record (ns a pose), and a frame of the class-2 kind with a target
+// (goal: under 30 us).
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -11,9 +12,11 @@
 #include <utility>
 
 #include "aesk_testing/translated/code_binder.h"
+#include "aesk_testing/translated/math_game_data.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_machine.h"
+#include "assets/assets.h"
 #include "math/math.h"
 #include "mission_kinds/kind_motion.h"
 #include "mission_kinds/mission_kinds.h"
@@ -21,6 +24,7 @@
 #include "records/assets.h"
 #include "records/model_mesh.h"
 #include "records/addresses.h"
+#include "records/math_constants.h"
 #include "records/camera.h"
 #include "records/controller.h"
 #include "records/game_progress.h"
@@ -28,6 +32,7 @@
 #include "records/mission_flight.h"
 #include "records/mission_kinds.h"
 #include "records/object_state_record.h"
+#include "records/shots.h"
 
 using namespace translated::records;
 
@@ -296,6 +301,223 @@ void BM_NodePoseAllFlags(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_NodePoseAllFlags);
+
+// A kind's frame bench: the mode requests and the spawner's notice standing
+// in, and the new shots' handler too (the shots are ended between frames);
+// object 0 under control with no button held, the flight control held by
+// a frozen mission end, the cameras held still; the math constants, and one
+// target ahead, a little up and aside.
+struct KindFrameBound {
+    translated::testing::StandIns stand_ins;
+    translated::testing::CodeBinder binder;
+    static translated::testing::StandIns& made(translated::testing::StandIns& s) {
+        using translated::section_overlay0;
+        for (std::uint32_t vram : {mode_request_advance_entry, mode_current_entry, mode_parameter_entry, mode_request_entry})
+            s.add({"mode request", vram, section_overlay0, 0, {}, {}, {}, {}});
+        s.add_in_place_of_landed({"notice", spawn_notice_entry, section_overlay0, 0, {}, {}, {}, {}}, "an empty routine");
+        s.add_in_place_of_landed({"shot", shot_handler, translated::section_main, 0, {}, {}, {},
+                                  [](std::uint8_t*, translated::testing::StandInRegisters& r) { r.set_v0(1); }},
+                                 "the bench times the kind, not its shots");
+        return s;
+    }
+    KindFrameBound() : binder(made(stand_ins).entries()) {
+        binder.install();
+        binder.bind_overlay(missions_overlay);
+    }
+};
+
+struct KindFrameMachine : KindFrameBound, translated::testing::TaskMachine {
+    using R = ObjectStateRecord;
+    static constexpr std::uint32_t block = 0x80600000u, instance = 0x80601000u, model = 0x80601800u;
+    static constexpr std::uint32_t camera = 0x80602000u, target = 0x80602200u, power = 0x80602400u, dt = 0x3D088889u;
+    static constexpr std::uint32_t record = R::at(0);
+
+    KindFrameMachine() {
+        translated::testing::plant(rdram, translated::testing::trig_game_data());
+        translated::testing::plant(rdram, translated::testing::mission_ground_game_data());
+        real(identity43_one, 1.0f);
+        real(inverse_numerator, 1.0f);
+        real(unit_axis_half_angle, 0.5f);
+        for (const auto& k : apply_rotation_constants) {
+            real(k.degrees_to_radians, 0.017453292f);
+            real(k.diagonal_one, 1.0f);
+        }
+        for (std::uint32_t a = R::at(0); a < R::at(0) + R::size; a += 4) word(a, 0);
+        word(record + R::model_instance, instance);
+        mips::sh(rdram, mips::addr(record + R::camera_flags), KindFrameConstants::active_flag);
+        real(record + R::position + OrientationFrame::forward + 8, 1.0f);
+        real(record + R::position + OrientationFrame::up + 4, 1.0f);
+        real(record + R::speed_rise, 1.0f);
+        real(record + R::speed_fall, 1.0f);
+        real(record + R::refire_timer, 1.0e9f);
+        word(CameraGlobals::mission_end_code, mission_end_frozen);
+        mips::sb(rdram, mips::addr(CameraGlobals::camera_hold_flag), 1);
+        for (std::uint32_t m = 0; m < CameraGlobals::binding_size; m += 4) word(CameraGlobals::camera_button_bindings + m, 0);
+        word(CameraGlobals::player_buttons_table, 0);
+        real(CameraGlobals::camera_stick_values, 0.25f);
+        word(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera);
+        mips::sh(rdram, mips::addr(camera + CameraRecord::mode), 0);
+        word(instance + ModelInstance::model, model);
+        mips::sh(rdram, mips::addr(instance + ModelInstance::flags), 0);
+        // What the spawner reads.
+        word(ShotGlobals::power_table, power);
+        for (std::uint32_t k = 0; k < 64; k += 4) word(power + k, 0x00640064u);
+        word(mission_setting_index, 0);
+        mips::sb(rdram, mips::addr(game_cutscene_active), 0);
+        real(AimTargetGroups::near_scale, 0.5f);
+        real(AimTargetGroups::far_scale, 4.0f);
+        real(AimTargetGroups::score_base, 1.0f);
+        real(AimTargetGroups::score_weight, 2.0f);
+        for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) mips::sh(rdram, mips::addr(ObjectListHeads::at(g)), no_task);
+        const std::uint32_t head = call(func_800359C8, {0});
+        mips::sh(rdram, mips::addr(ObjectListHeads::at(1)), head);
+        mips::sh(rdram, mips::addr(AimTargetGroups::address), 1);
+        mips::sh(rdram, mips::addr(AimTargetGroups::address + 2), AimTargetGroups::end_mark);
+        const std::uint32_t t = call(func_800373BC, {handler_vram, 0, 0, 5});
+        const std::uint32_t rec = call(func_8003750C, {t});
+        real(target, 3.0f);
+        real(target + 4, 2.0f);
+        real(target + 8, 20.0f);
+        word(rec + GameTaskRecord::instance, 0);
+        word(rec + GameTaskRecord::object, target);
+        call(func_80035A54, {head, rec});
+    }
+    void real(std::uint32_t a, float v) { word(a, std::bit_cast<std::uint32_t>(v)); }
+    void text(std::uint32_t a, const char* s) {
+        for (std::uint32_t k = 0;; ++k) {
+            mips::sb(rdram, mips::addr(a + k), static_cast<std::uint8_t>(s[k]));
+            if (s[k] == 0) break;
+        }
+    }
+    // The shots the frame spawned, ended.
+    void end_shots() {
+        const std::uint32_t records = word(GameTaskGlobals::records);
+        for (std::uint32_t k = 0; k < GameTaskRecord::count; ++k) {
+            const std::uint32_t r = records + GameTaskRecord::size * k;
+            if (word(r + GameTaskRecord::handler) == shot_handler)
+                call(func_80036144, {mips::load_u16(rdram, mips::addr(r + GameTaskRecord::own))});
+        }
+    }
+};
+
+// Class 2: seven parts, the six moving ones named, each rest record with a
+// pivot and an offset; the block as the set-up leaves it (its common part
+// needs the camera sets, which are not the frame's cost).
+struct Kind2Machine : KindFrameMachine {
+    using K = Kind2Constants;
+    static constexpr std::uint32_t names = 0x80601900u, index = 0x80601A00u, rest = 0x80601B00u, parts = 7;
+
+    Kind2Machine() {
+        word(model + ModelRecord::node_index, index);
+        mips::sh(rdram, mips::addr(index + NodeIndexBlock::part_count), parts);
+        for (std::uint32_t p = 0; p < parts; ++p) {
+            const std::uint32_t r = rest + ModelTreeNode::size * p;
+            word(index + NodeIndexBlock::entry(p) + NodeIndexBlock::node, r);
+            word(r + ModelTreeNode::transform_flags, ModelTreeNode::has_pivot | ModelTreeNode::has_translation);
+            real(r + ModelTreeNode::pivot, 0.5f);
+            real(r + ModelTreeNode::translation + 8, 1.0f);
+        }
+        word(model + ModelRecord::part_names, names);
+        const char* part_names[6] = {"sfa", "sfc", "sfb", "sfd", "gna", "gnb"};
+        for (std::uint32_t k = 0; k < 6; ++k) {
+            text(K::nodes[k].name, part_names[k]);
+            const std::uint32_t e = names + PartNameEntry::size * k;
+            text(e + PartNameEntry::name, part_names[k]);
+            mips::sb(rdram, mips::addr(e + PartNameEntry::part), k + 1);
+        }
+        mips::sb(rdram, mips::addr(names + PartNameEntry::size * 6), 0);
+        real(K::aim_cosine, 0.5f);
+        real(K::aim_shot_speed, 30.0f);
+        real(K::angle_scale, 57.29578f);
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            real(K::side_reference + 4 * k, k == 0 ? 1.0f : 0.0f);
+            real(K::elevation_reference + 4 * k, k == 1 ? 1.0f : 0.0f);
+        }
+        real(K::elevation_rise, 30.0f);
+        real(K::elevation_fall, 15.0f);
+        for (std::uint32_t a = block; a < block + Kind2Block::size; a += 4) word(a, 0);
+        for (const Kind2Node& n : K::nodes) word(block + n.node, call(func_80050C98, {instance, n.name, block + n.rest}));
+        mips::sh(rdram, mips::addr(block + Kind2Block::target), Kind2Block::no_target);
+    }
+};
+
+void BM_Kind2FrameWithATarget(benchmark::State& state) {
+    Kind2Machine m;
+    for (auto _ : state) {
+        m.call(ovl0_func_800A71DC, {Kind2Machine::block, Kind2Machine::dt});
+        m.call(ovl0_func_800A8020, {Kind2Machine::block, Kind2Machine::dt});
+        m.stand_ins.clear();
+    }
+    if (mips::load_u16(m.rdram, mips::addr(Kind2Machine::block + Kind2Block::target)) == Kind2Block::no_target)
+        state.SkipWithError("the target was not found");
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Kind2FrameWithATarget);
+
+// Class 6 in fire mode 2 with fire held and the refire timer run down each
+// frame: four muzzles looked up, four shots spawned and turned toward the
+// held target in the cockpit camera, the target chosen again.
+struct Kind6Machine : KindFrameMachine {
+    using K = Kind6Constants;
+    static constexpr std::uint32_t points = 0x80601900u;
+    static constexpr std::uint32_t fire = 0x8000;
+
+    Kind6Machine() {
+        mips::sh(rdram, mips::addr(instance + ModelInstance::flags), ModelInstance::caller_memory);
+        const std::uint32_t m = instance + ModelInstance::part(0) + ModelNode::matrix;
+        for (std::uint32_t k = 0; k < 12; ++k) real(m + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
+        word(instance + ModelInstance::part(0) + ModelNode::parent, 0);
+        text(K::low_guns_name, "glo");
+        text(K::high_guns_name, "ghi");
+        word(model + ModelRecord::named_points, points);
+        std::uint32_t e = points;
+        for (const char* name : {"glo", "ghi"}) {
+            for (std::uint32_t c = 0; c < NamedPointEntry::size(2); c += 4) word(e + c, 0);
+            text(e + NamedPointEntry::name, name);
+            mips::sb(rdram, mips::addr(e + NamedPointEntry::count), 2);
+            for (std::uint32_t v = 0; v < 2; ++v) {
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::position, 1.0f + static_cast<float>(v));
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::forward + 8, 1.0f);
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::up + 4, 1.0f);
+            }
+            e += NamedPointEntry::size(2);
+        }
+        mips::sb(rdram, mips::addr(e), 0);
+        mips::sh(rdram, mips::addr(CameraGlobals::camera_button_bindings + CameraGlobals::fire_mask), fire);
+        mips::sh(rdram, mips::addr(CameraGlobals::player_buttons_table), fire);
+        mips::sh(rdram, mips::addr(camera + CameraRecord::mode), CameraRecord::mode_cockpit);
+        word(record + R::fire_mode, K::mode_all);
+        real(record + R::twin_refire_interval, 0.25f);
+        const std::uint64_t scale = std::bit_cast<std::uint64_t>(0.7);
+        word(K::all_guns_interval_scale, static_cast<std::uint32_t>(scale >> 32));
+        word(K::all_guns_interval_scale + 4, static_cast<std::uint32_t>(scale));
+        real(K::aim_cosine, 0.5f);
+        real(K::aim_shot_speed, 30.0f);
+        real(K::turn_share, 0.5f);
+        real(K::turn_gain, 0.5f);
+        real(K::shot_speed, 90.0f);
+        for (std::uint32_t a = block; a < block + Kind6Block::size; a += 4) word(a, 0);
+        mips::sh(rdram, mips::addr(block + Kind6Block::target), Kind6Block::no_target);
+    }
+};
+
+void BM_Kind6AllGunsFrame(benchmark::State& state) {
+    Kind6Machine m;
+    for (auto _ : state) {
+        m.real(KindFrameMachine::record + ObjectStateRecord::refire_timer, 0.0f);
+        m.call(ovl0_func_800ADB98, {Kind6Machine::block, Kind6Machine::dt});
+        state.PauseTiming();
+        m.end_shots();
+        m.stand_ins.clear();
+        state.ResumeTiming();
+    }
+    if (mips::load_u16(m.rdram, mips::addr(Kind6Machine::block + Kind6Block::target)) == Kind6Block::no_target)
+        state.SkipWithError("the target was not found");
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Kind6AllGunsFrame);
 
 }  // namespace
 

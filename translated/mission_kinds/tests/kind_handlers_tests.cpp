@@ -50,7 +50,8 @@ constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); 
 // The kind routines that have landed: their own tests run them, and here
 // they stand in to keep to the handler.
 bool landed(std::uint32_t routine) {
-    for (std::uint32_t r : {0x800AE2E0u, 0x800AE514u, 0x800AE8F4u, 0x800A8C50u, 0x800A8E50u, 0x800A947Cu})
+    for (std::uint32_t r : {0x800AE2E0u, 0x800AE514u, 0x800AE8F4u, 0x800A8C50u, 0x800A8E50u, 0x800A947Cu, 0x800AD3D0u,
+                           0x800AD60Cu, 0x800ADB98u, 0x800A6F50u, 0x800A71DCu, 0x800A8020u})
         if (r == routine) return true;
     return false;
 }

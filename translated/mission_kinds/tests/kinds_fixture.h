@@ -5,9 +5,12 @@
 // its lock's token and no pattern running.
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -319,5 +322,79 @@ inline std::vector<std::string> mode_requests(const translated::testing::StandIn
         if (t.rfind("request", 0) == 0) out.push_back(t);
     return out;
 }
+
+// The bench of a kind that fires: the mode requests and the spawner's
+// notice standing in, and the new shots' handler (the kinds' tests see the
+// shots they spawn, not what the shots do); what the spawner reads; the
+// player's camera record of a mode a test sets; each run's calls kept with
+// the frame every shot is spawned from.
+class ShotKindTest : public CommonSetUpTest {
+protected:
+    static constexpr std::uint32_t shot_power = scratch_start + 0x7000, shot_camera = scratch_start + 0x7200;
+    struct Spawned {
+        glm::vec3 position, forward, up;
+    };
+    std::vector<std::uint32_t> made;
+    std::vector<Spawned> spawned;
+    std::vector<translated::testing::RecordedCall> last_calls;
+    bool ending = false;
+
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        CommonSetUpTest::add_stand_ins(s);
+        add_mode_request_stand_ins(s);
+        s.add({"advance", mode_request_advance_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        s.add_in_place_of_landed({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}},
+                                 "the spawner's notice is an empty routine");
+        s.add_in_place_of_landed({"shot", shot_handler, translated::section_main, 0, {}, {1}, {},
+                                  [this](std::uint8_t*, translated::testing::StandInRegisters& r) {
+                                      r.set_v0(1);
+                                      if (ending || (mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
+                                      made.push_back(own_of(mips::lo32(r.a(0))));
+                                  }},
+                                 "the kind's tests see the shots it spawns, not what the shots do");
+    }
+    void SetUp() override {
+        CommonSetUpTest::SetUp();
+        if (HasFatalFailure()) return;
+        write_u32(ShotGlobals::power_table, shot_power);
+        for (std::uint32_t k = 0; k < 64; k += 2) write_u16(shot_power + k, 100);
+        write_u32(mission_setting_index, 0);
+        write_u8(game_cutscene_active, 0);
+        set_camera_mode(0);
+        // The task system's first records come from the heap and stay: a
+        // task made and ended first counts them to the set-up.
+        end(create(35, 2));
+        keep_heap_use();
+    }
+    void TearDown() override {
+        ending = true;
+        for (std::uint32_t h : made) end(h);
+        CommonSetUpTest::TearDown();
+    }
+    void set_camera_mode(std::uint32_t mode) {
+        write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, shot_camera);
+        write_u16(shot_camera + CameraRecord::mode, mode);
+    }
+    void run(GeneratedFunction* routine, std::initializer_list<std::uint32_t> args) {
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.entered = [this](std::string_view name) {
+            if (name != "func_80055C10") return;
+            const std::uint32_t f = mips::lo32(ctx.r[mips::a2]);
+            const auto v = [&](std::uint32_t o) { return glm::vec3(read_float(f + o), read_float(f + o + 4), read_float(f + o + 8)); };
+            spawned.push_back({v(OrientationFrame::position), v(OrientationFrame::forward), v(OrientationFrame::up)});
+        };
+        recorder.trace(true);
+        set_args(args);
+        call_game(routine);
+        recorder.trace(false);
+        last_calls = recorder.calls;
+    }
+    std::vector<translated::testing::RecordedCall> named(std::string_view name) const {
+        std::vector<translated::testing::RecordedCall> out;
+        for (const translated::testing::RecordedCall& c : last_calls)
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+};
 
 }  // namespace kinds_testing
