@@ -1,4 +1,5 @@
 #include "frontend/frontend.h"
+#include "frontend/mission_outcome.h"
 
 namespace translated {
 
@@ -6,6 +7,9 @@ namespace {
 
 // MIPS sizes up to the next routine; an overlay's spans are derived anew.
 constexpr FunctionEntry functions[] = {
+    {ovl1_func_800B6D0C, section_overlay1, 0x800B6D0C, 0x11C},
+    {ovl1_func_800B6E28, section_overlay1, 0x800B6E28, 0x388},
+    {ovl1_func_800B92F0, section_overlay1, 0x800B92F0, 0x37C},
     {ovl1_frontend_main_guess, section_overlay1, 0x800BC620, 0x500},
     {ovl1_func_800BCB20, section_overlay1, 0x800BCB20, 0x15C},
     {ovl1_func_800BCC7C, section_overlay1, 0x800BCC7C, 0x33C},
