@@ -63,4 +63,99 @@ struct AwardReflection {
     static constexpr std::uint32_t threshold = 0x80099EE4;         // 2^31 of the unsigned conversion
 };
 
+// The results texts of the outcome screen: the text numbers of the string
+// table, the layout's tables, formats, colours and sizes in the overlay's
+// data block, and the globals the layout leaves.
+struct OutcomeTexts {
+    static constexpr std::uint32_t title_numbers = 0x800BE1B4;  // u16 per outcome code
+    static constexpr std::uint32_t outcomes = 4;
+    static constexpr std::uint32_t tab_stops = 0x80099C48;      // 3 x s16
+    static constexpr std::uint32_t tab_count = 3;
+    static constexpr std::uint32_t own_grade_texts = 0x80099C50;  // 4 x u16: mission 16's grade texts
+    static constexpr std::uint32_t pair_format = 0x80099C58;      // two texts
+    static constexpr std::uint32_t met_format = 0x80099C64;       // one text
+    static constexpr std::uint32_t next_format = 0x80099C6C;      // one text
+    static constexpr std::uint32_t line_end = 0x80099C74;
+    static constexpr std::uint32_t title_size = 0x80099C8C;       // float
+    static constexpr std::uint32_t rank_size = 0x80099C90;        // float
+    static constexpr std::uint32_t name_size = 0x80099C94;        // float
+    static constexpr std::uint32_t field_value = 0x80099C98;      // float, stored as its bits
+    static constexpr std::uint32_t cleared_a = 0x800C125E, cleared_b = 0x800C1260;  // u16
+    static constexpr std::uint32_t field_word = 0x800C12F0;
+    // Three-byte colours.
+    static constexpr std::uint32_t shadow_rgb = 0x800BDC60, bright_rgb = 0x800BDC64, title_rgb = 0x800BDC6C;
+    static constexpr std::uint32_t met_rgb = 0x800BDC7C, unmet_rgb = 0x800BDC80;
+    // Text numbers.
+    static constexpr std::uint32_t next_grade = 217, first_grade_name = 107;
+    static constexpr std::uint32_t labels = 218, own_labels = 219;
+    static constexpr std::uint32_t first_value = 220, first_threshold = 225, criteria = 5;
+    static constexpr std::uint32_t tries_left = 230, last_try = 231;
+    static constexpr std::uint32_t new_best = 234, no_new_best = 235;
+    static constexpr std::uint32_t rank_changed = 236, rank_kept = 237;
+    static constexpr std::uint32_t first_rank_title = 166;
+    // The layout: element groups, places, the shadow's offset and priority.
+    static constexpr std::uint32_t lines_group = 8, names_group = 5;
+    static constexpr std::int32_t shadow_dx = 1, shadow_dy = 2;
+    static constexpr std::uint32_t shadow_priority = 25;
+    static constexpr std::uint32_t own_mission = 16;   // graded by count D, with its own texts
+    static constexpr std::uint32_t save_priority = 4;  // of the save job posted
+    static constexpr std::uint32_t line_room = 256;    // each of the two line buffers
+};
+
+// The outcome screen's globals, pictures and constants. The view, its draw
+// lists (the front list FrontendScene::list, the back list
+// FrontendScene::second_list) and the turning angle FrontendScene::screen_time
+// are the front end's.
+struct OutcomeScreen {
+    static constexpr std::uint32_t music = 0x800C0860;  // u32 handle of the music begun
+    static constexpr std::uint32_t angle = FrontendScene::screen_time;
+    static constexpr std::uint32_t backdrop = MenuPanelFrameData::tinted_picture;  // u32 picture widget
+    static constexpr std::uint32_t pending_voice = FrontendScene::cleared_word;    // u32 SpeechSequence, 0 none
+    static constexpr std::uint32_t panel = 0x800C161C;         // u32 PictureSprite
+    static constexpr std::uint32_t curtain = 0x800C1620;       // u32 PictureSprite
+    static constexpr std::uint32_t title = 0x800C1624;         // u32 PictureSprite
+    static constexpr std::uint32_t panel_widget = 0x800C1628;  // u32 picture widget
+    // The data block's tables and names.
+    static constexpr std::uint32_t music_numbers = 0x80099AC8;  // u32 per outcome code
+    static constexpr std::uint32_t backdrop_format = 0x80099218;  // one integer, 1..7
+    static constexpr std::uint32_t backdrops = 7;
+    static constexpr std::uint32_t title_names = 0x80099C08;   // u32 name per outcome code
+    static constexpr std::uint32_t title_scales = 0x80099C18;  // float per outcome code
+    static constexpr std::uint32_t first_language_format = 0x80099C28, second_language_format = 0x80099C30;
+    static constexpr std::uint32_t plain_title = 3;            // the outcome whose title has no variants
+    static constexpr std::uint32_t title_rgba = 0x800BDC84;    // 4 bytes
+    static constexpr std::uint32_t title_x_scale = 0x80099C38, title_x_divisor = 0x80099C3C;
+    static constexpr std::uint32_t title_x = 0x80099C40, title_y = 0x80099C44;
+    static constexpr std::uint32_t title_flags = 0x06C00003, panel_flags = 0x08C00003, curtain_flags = 0x02400003;
+    static constexpr std::uint32_t emblem_panel_name = 0x80099BD0, panel_name = 0x80099BDC;  // the curtain's too
+    static constexpr std::uint32_t picture_priority = 15, backdrop_priority = 10;
+    static constexpr std::uint32_t emblem_panel_alpha = 255, model_panel_alpha = 200, panel_red = 10;
+    // Light values by grade (floats).
+    static constexpr std::uint32_t grade0_colour = 0x80099B94, grade0_second = 0x80099BA0;  // 3 floats each
+    static constexpr std::uint32_t grade1_colour = 0x80099BAC, grade1_colour_b = 0x80099BB0;
+    static constexpr std::uint32_t grade1_second = 0x80099BB4;  // 3 floats
+    static constexpr std::uint32_t grade2_colour = 0x80099BC0, grade2_second = 0x80099BC4;
+    static constexpr std::uint32_t grade3_second_r = 0x80099BC8, grade3_second_g = 0x80099BCC;
+    // The panel's scale (floats).
+    static constexpr std::uint32_t panel_shown = 0x8009A148, panel_height = 0x8009A14C;
+    static constexpr std::uint32_t panel_width = 0x8009A150, panel_width_divisor = 0x8009A154;
+    static constexpr std::uint32_t emblem_x_scale = 0x8009A158, emblem_y_scale = 0x8009A15C;
+    static constexpr std::uint32_t panel_place_scale = 0x8009A160, panel_x = 0x8009A164, panel_y = 0x8009A168;
+    static constexpr std::uint32_t panel_enabled = 0x8009A16C;
+    static constexpr std::uint32_t text_alpha = 0x8009A13C;  // float, times the level
+    // The frame loop's constants (floats).
+    static constexpr std::uint32_t pause = 0x80099AD8, full = 0x80099ADC, turning_speed = 0x80099AE0;
+    static constexpr std::uint32_t title_in_alpha = 0x80099B00, title_out_alpha = 0x80099B08;
+    static constexpr std::uint32_t closing_speed = 0x80099B14;
+    static constexpr std::uint32_t curtain_size = 0x80099B18, curtain_width = 0x80099B1C;
+    static constexpr std::uint32_t curtain_width_divisor = 0x80099B20, curtain_place = 0x80099B24;
+    static constexpr std::uint32_t in_direction = 0x80099B28, in_speed = 0x80099B2C;
+    // Sounds and music.
+    static constexpr std::uint32_t first_bank = 12, second_bank = 29;
+    static constexpr std::uint32_t pieces[4] = {28, 53, 54, 55};
+    static constexpr std::uint32_t follow_up = 28;
+    // Text elements the fade reaches: group 5's 0..3, group 8's 2..15.
+    static constexpr std::uint32_t names_faded = 4, first_line_faded = 2, last_line_faded = 15;
+};
+
 }  // namespace translated::records

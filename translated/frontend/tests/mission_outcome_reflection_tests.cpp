@@ -304,4 +304,23 @@ TEST_F(Reflection, ListsAndRecordsOutsideRdramStopNamingTheRoutine) {
         "ovl1_func_800B92F0");
 }
 
+TEST_F(Reflection, AFadeAtOrBelowItsThresholdLeavesTheLightAndTheChainAlone) {
+    constexpr float threshold = 0.125f;
+    write_float(AwardModel::k50, threshold);
+    const std::uint32_t view = FrontendScene::view;
+    write_u32(view + view_record::root, 0x80401234u);
+    write_u32(view + view_record::lights, 0x80405678u);
+    for (std::uint32_t off = 0; off < 2 * SceneLight::size; off += 4) write_u32(FrontendLightSet::other + off, 0x7FBADBADu);
+    write_u32(AwardModel::instance, 0);  // no model: nothing may reach it
+    for (const float e : {threshold, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(e);
+        set_args({view, std::bit_cast<std::uint32_t>(e), std::bit_cast<std::uint32_t>(2.0f), 0});
+        call(ovl1_func_800B6E28);
+        EXPECT_EQ(read_u32(view + view_record::root), 0x80401234u);
+        EXPECT_EQ(read_u32(view + view_record::lights), 0x80405678u);
+        for (std::uint32_t off = 0; off < 2 * SceneLight::size; off += 4)
+            EXPECT_EQ(read_u32(FrontendLightSet::other + off), 0x7FBADBADu) << off;
+    }
+}
+
 }  // namespace
