@@ -7,6 +7,7 @@ namespace {
 
 // MIPS sizes up to the next routine; an overlay's spans are derived anew.
 constexpr FunctionEntry functions[] = {
+    {ovl1_func_800B6588, section_overlay1, 0x800B6588, 0x784},
     {ovl1_func_800B6D0C, section_overlay1, 0x800B6D0C, 0x11C},
     {ovl1_func_800B6E28, section_overlay1, 0x800B6E28, 0x388},
     {ovl1_func_800B71B0, section_overlay1, 0x800B71B0, 0x140},

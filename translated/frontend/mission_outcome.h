@@ -7,6 +7,9 @@
 #include "halden/context.h"
 #include "sections/code_sections.h"
 
+// a0 controller, a1 mission statistics, a2 mission, a3 outcome code (0
+// completed, 1..3 the others): the screen, until its curtain has closed.
+[[gnu::noinline]] void ovl1_func_800B6588(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 view record (not read): loads the award model and its three part meshes.
 [[gnu::noinline]] void ovl1_func_800B6D0C(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 view record, a1 fade, a2 angle, a3 swing (float bits): turns the light,

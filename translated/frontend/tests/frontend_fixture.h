@@ -34,6 +34,10 @@ inline constexpr const char* entry_screen_stood_in =
 // pictures, texts and sound all running.
 inline constexpr const char* carousel_stood_in =
     "the carousel runs on its scene layout, models, pictures, texts and sound; these tests follow the loop around it";
+// The outcome screen has landed whole; the loop's tests stand in for it, as
+// it needs its pictures, models, texts, saves and music all running.
+inline constexpr const char* outcome_stood_in =
+    "the outcome screen runs on its pictures, models, texts, saves and music; these tests follow the loop around it";
 inline constexpr const char* text_scene_stood_in =
     "the scrolling-text scene runs on its scene file, models, texts and sound; these tests follow the loop around it";
 

@@ -194,3 +194,36 @@ TEST_F(TextFade, EveryResultsTextTakesTheLevelsAlpha) {
 }
 
 }  // namespace
+
+namespace {
+
+// Codes and numbers from a caller that the tables do not hold stop before
+// anything is read or drawn, naming the routine and the value.
+TEST_F(LightValues, CodesPastTheTablesStopNamingTheRoutine) {
+    struct Case {
+        GeneratedFunction* fn;
+        std::vector<std::uint32_t> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ovl1_func_800B6588, {0, mission_statistics_record, 3, 4}, "ovl1_func_800B6588.*outcome code.*0x00000004"},
+        {ovl1_func_800B6588, {0, mission_statistics_record, 3, 0xFF}, "ovl1_func_800B6588.*outcome code.*0x000000FF"},
+        {ovl1_func_800B7420, {5}, "ovl1_func_800B7420.*outcome code.*0x00000005"},
+        {ovl1_func_800B75EC, {mission_statistics_record, 3, 4}, "ovl1_func_800B75EC.*outcome code.*0x00000004"},
+        {ovl1_func_800B75EC, {mission_statistics_record, 148, 0}, "ovl1_func_800B75EC.*mission number.*0x00000094"},
+        {ovl1_func_800B75EC, {0x807FFFF8u, 3, 0}, "ovl1_func_800B75EC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_DEATH(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                set_args({});
+                for (std::size_t i = 0; i < c.args.size(); ++i) ctx.r[mips::a0 + static_cast<int>(i)] = mips::sx32(c.args[i]);
+                call(c.fn);
+            },
+            c.message);
+    }
+}
+
+}  // namespace
