@@ -6,6 +6,7 @@
 // host's snprintf of the same format and values, byte for byte.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -173,6 +174,13 @@ protected:
                     const auto& c = recorder.calls.back();
                     lines.push_back({c.a[0], c.a[2], static_cast<std::int32_t>(c.a[3]), static_cast<std::int32_t>(c.stack[0]),
                                      read_cstring(c.a[1])});
+                } else if (name == "func_80079BC8" || name == "func_80077CA4" || name == "func_80059118" ||
+                           name == "func_800799B0" || name == "func_80079C0C" || name == "func_80079BA0" ||
+                           name == "func_80079C34") {
+                    const auto& c = recorder.calls.back();
+                    styles.push_back({std::string(name), c.a[0], c.a[1], c.a[2]});
+                    if (name == "func_80079C0C")
+                        for (std::uint32_t i = 0; i < 3; ++i) tabs.push_back(read_u16(c.a[1] + 2 * i));
                 } else if (name == "func_80063AA8" || name == "ovl1_func_800BD26C" || name == "func_80063538" ||
                            name == "func_80063A64" || name == "func_800627D0") {
                     saves.push_back({std::string(name), read_u8(rank_byte)});
@@ -240,6 +248,12 @@ protected:
     static constexpr std::uint32_t tries_byte = GamePlayState::address + GamePlayState::tries_left;
     std::vector<Line> lines;
     std::vector<std::pair<std::string, std::uint32_t>> saves;
+    struct Style {
+        std::string name;
+        std::uint32_t a0, a1, a2;
+    };
+    std::vector<Style> styles;
+    std::vector<std::uint32_t> tabs;  // the tab stops as func_80079C0C found them
     std::uint32_t writer_after = 0;
 };
 
@@ -270,6 +284,54 @@ TEST_F(OutcomeEvaluation, ANewBestGradeIsStoredSavedAndAnnounced) {
     for (const auto& [n, r] : saves) names.push_back(n);
     EXPECT_EQ(names, (std::vector<std::string>{"func_800627D0", "func_80063AA8", "ovl1_func_800BD26C", "func_80063538",
                                                "func_80063A64"}));
+}
+
+TEST_F(OutcomeEvaluation, EachLineTakesItsColourSizeAndTheShadowsGoBehind) {
+    evaluate(grade_two, mission, 1, [&] { set_best(mission, 1); });
+    // The last colour and size each element was given, and the shadows moved.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> colour;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, float> size;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> behind;
+    std::uint32_t element = 0;
+    std::vector<std::string> layout;
+    for (const Style& st : styles) {
+        if (st.name == "func_80079BC8") colour[{st.a0, st.a1}] = st.a2;
+        if (st.name == "func_80077CA4") size[{st.a0, st.a1}] = std::bit_cast<float>(st.a2);
+        if (st.name == "func_800799B0") element = st.a0 << 8 | st.a1;
+        if (st.name == "func_80059118") {
+            EXPECT_EQ(st.a0, front_list);
+            EXPECT_EQ(st.a2, O::shadow_priority);
+            behind.push_back({element >> 8, element & 0xFF});
+        }
+        if (st.name == "func_80079C0C") layout.push_back(st.name + " " + std::to_string(st.a0) + " " + std::to_string(st.a2));
+        if (st.name == "func_80079C34") layout.push_back(st.name + " " + std::to_string(st.a0));
+        if (st.name == "func_80079BA0")
+            layout.push_back(st.name + " " + std::to_string(st.a0) + " " + std::to_string(st.a1) + " " + std::to_string(st.a2));
+    }
+    const std::uint32_t shadow = O::shadow_rgb, bright = O::bright_rgb, title = O::title_rgb;
+    const std::map<std::uint32_t, std::uint32_t> group8 = {{2, bright}, {4, title}, {6, title}, {8, O::met_rgb},
+                                                           {10, O::unmet_rgb}, {12, bright}, {14, title}};
+    for (std::uint32_t i = 2; i <= 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((colour[{8, i}]), i % 2 == 1 ? shadow : group8.at(i));
+        EXPECT_EQ((size[{8, i}]), i == 2 || i == 3 ? 0.75f : 1.0f);
+    }
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((colour[{5, i}]), i % 2 == 1 ? shadow : bright);
+        EXPECT_EQ((size[{5, i}]), i < 2 ? 1.5f : 1.25f);
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> shadows;
+    for (std::uint32_t i = 3; i <= 15; i += 2) shadows.push_back({8, i});
+    shadows.push_back({5, 1});
+    shadows.push_back({5, 3});
+    EXPECT_EQ(behind, shadows);
+    EXPECT_EQ(layout, (std::vector<std::string>{"func_80079C0C 8 3", "func_80079BA0 1 0 0", "func_80079C34 8",
+                                                "func_80079BA0 2 512 0"}));
+    EXPECT_EQ(tabs, (std::vector<std::uint32_t>{100, 160, 220}));
+    EXPECT_EQ(read_u16(O::cleared_a), 0u);
+    EXPECT_EQ(read_u16(O::cleared_b), 0u);
+    EXPECT_EQ(read_float(O::field_word), 2.5f);
 }
 
 TEST_F(OutcomeEvaluation, TheRankIsStoredBeforeTheSaveAndTheSaveHoldsIt) {
