@@ -177,28 +177,26 @@ void ovl1_func_800B75EC(std::uint8_t* rdram, RegisterContext* ctx) {
     l.empty(l.a());
     l.empty(l.b());
     if (!own) {
-        const std::uint32_t time = mips::lo32(mips::lw(rdram, stats + S::elapsed_whole));
-        const std::uint32_t limit = mips::lo32(mips::lw(rdram, thr + T::limit));
-        const auto minutes = [](std::uint32_t v) { return mips::lo32(mips::divu(v, 60).lo); };
-        const auto seconds = [](std::uint32_t v) { return mips::lo32(mips::divu(v, 60).hi); };
+        // Criterion 0 is a time, shown as minutes and seconds; the others are counts.
+        const std::uint32_t values[O::criteria] = {
+            mips::lo32(mips::lw(rdram, stats + S::elapsed_whole)), mips::lo32(mips::lhu(rdram, stats + S::side1_destroyed_count)),
+            percentage, mips::lo32(mips::lbu(rdram, stats + S::script_value)),
+            mips::lo32(mips::lbu(rdram, stats + S::items_collected))};
+        const std::uint32_t minimums[O::criteria] = {
+            mips::lo32(mips::lw(rdram, thr + T::limit)), mips::lo32(mips::lhu(rdram, thr + T::minimum_destroyed)),
+            mips::lo32(mips::lbu(rdram, thr + T::minimum_percentage)), mips::lo32(mips::lbu(rdram, thr + T::minimum_script_value)),
+            mips::lo32(mips::lbu(rdram, thr + T::minimum_items))};
+        const auto number = [&](gpr line, std::uint32_t text, std::uint32_t c, std::uint32_t v) {
+            if (c == 0) {
+                const auto q = mips::divu(v, 60);
+                l.append(line, l.text(text), {word(mips::lo32(q.lo)), word(mips::lo32(q.hi))});
+            } else {
+                l.append(line, l.text(text), {word(v)});
+            }
+        };
         for (std::uint32_t c = 0; c < O::criteria; ++c) {
-            const gpr line = (mask >> c & 1) != 0 ? l.a() : l.b();
-            const gpr value_format = l.text(O::first_value + c);
-            switch (c) {
-                case 0: l.append(line, value_format, {word(minutes(time)), word(seconds(time))}); break;
-                case 1: l.append(line, value_format, {word(mips::lo32(mips::lhu(rdram, stats + S::side1_destroyed_count)))}); break;
-                case 2: l.append(line, value_format, {word(percentage)}); break;
-                case 3: l.append(line, value_format, {word(mips::lo32(mips::lbu(rdram, stats + S::script_value)))}); break;
-                default: l.append(line, value_format, {word(mips::lo32(mips::lbu(rdram, stats + S::items_collected)))}); break;
-            }
-            const gpr threshold_format = l.text(O::first_threshold + c);
-            switch (c) {
-                case 0: l.append(l.a(), threshold_format, {word(minutes(limit)), word(seconds(limit))}); break;
-                case 1: l.append(l.a(), threshold_format, {word(mips::lo32(mips::lhu(rdram, thr + T::minimum_destroyed)))}); break;
-                case 2: l.append(l.a(), threshold_format, {word(mips::lo32(mips::lbu(rdram, thr + T::minimum_percentage)))}); break;
-                case 3: l.append(l.a(), threshold_format, {word(mips::lo32(mips::lbu(rdram, thr + T::minimum_script_value)))}); break;
-                default: l.append(l.a(), threshold_format, {word(mips::lo32(mips::lbu(rdram, thr + T::minimum_items)))}); break;
-            }
+            number((mask >> c & 1) != 0 ? l.a() : l.b(), O::first_value + c, c, values[c]);
+            number(l.a(), O::first_threshold + c, c, minimums[c]);
             // The line end goes after every criterion in B, whichever line the value took.
             l.append(l.b(), addr(O::line_end), {word(0)});
         }
