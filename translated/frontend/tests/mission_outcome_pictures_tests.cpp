@@ -2,7 +2,7 @@
 // thread: the title chosen by the outcome code and, but for code 3, by the
 // text language's variant, its colour, scale and place; the panel of the
 // emblem or of the award model and the closing curtain with their colours
-// and lists.
+// and lists. Then its sound set-up's calls.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/mission_outcome.h"
+#include "main_menu/tests/main_menu_fixture.h"
 #include "menu_support/menu_support.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 #include "records/game_progress.h"
@@ -17,6 +18,7 @@
 #include "records/menu_support.h"
 #include "records/mission_outcome.h"
 #include "records/pictures.h"
+#include "records/speech_queue.h"
 
 namespace {
 
@@ -150,6 +152,34 @@ TEST_F(OutcomePictures, ThePanelIsTheEmblemsOrTheModelsAndTheCurtainIsBlack) {
             EXPECT_EQ(e.on, 0) << "shown once the screen closes";
         }
     });
+}
+
+}  // namespace
+
+
+namespace {
+
+// The sound set-up over data slots that already hold the four pieces: the
+// calls in their order with their arguments.
+class OutcomeSound : public main_menu_test::MainMenuTest {};
+
+TEST_F(OutcomeSound, OpensBothBanksLoadsTheFourPiecesAndSetsTheLevels) {
+    bind();
+    for (std::uint32_t i = 0; i < DataSlot::count; ++i) write_u32(DataSlot::at(i) + DataSlot::key, 0xFFFFFFFFu);
+    const std::uint32_t pieces[] = {28, 53, 54, 55};
+    for (std::uint32_t i = 0; i < 4; ++i) write_u32(DataSlot::at(i) + DataSlot::key, pieces[i]);
+    write_u32(main_job_id, 0x17);
+    watched_call(ovl1_func_800BB57C, {"func_8005B368", "func_8005AFCC", "func_8008D91C"}, {});
+    const auto& log = stand_ins.log();
+    const std::vector<std::pair<std::string, std::vector<std::uint32_t>>> expected = {
+        {"func_8005B368", {12}},      {"func_8005B368", {29}},          {"func_8005AFCC", {0x17, 28}},
+        {"func_8005AFCC", {0x17, 53}}, {"func_8005AFCC", {0x17, 54}},    {"func_8005AFCC", {0x17, 55}},
+        {"func_8008D91C", {127, 50, 254}}, {"func_8008D91C", {120, 50, 253}}};
+    ASSERT_EQ(log.size(), expected.size());
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].name, expected[i].first) << i;
+        for (std::size_t a = 0; a < expected[i].second.size(); ++a) EXPECT_EQ(log[i].a[a], expected[i].second[a]) << log[i].name << " a" << a;
+    }
 }
 
 }  // namespace
