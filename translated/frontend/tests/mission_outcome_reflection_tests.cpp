@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,10 +16,15 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "frontend/mission_outcome.h"
 #include "frontend/tests/frontend_fixture.h"
+#include "records/assets.h"
+#include "records/collision.h"
 #include "records/main_menu.h"
+#include "records/math_constants.h"
 #include "records/math_records.h"
 #include "records/mission_outcome.h"
 #include "records/model_mesh.h"
@@ -321,6 +327,152 @@ TEST_F(Reflection, AFadeAtOrBelowItsThresholdLeavesTheLightAndTheChainAlone) {
         for (std::uint32_t off = 0; off < 2 * SceneLight::size; off += 4)
             EXPECT_EQ(read_u32(FrontendLightSet::other + off), 0x7FBADBADu) << off;
     }
+}
+
+// The award model's frame over a hand-made three-part instance whose parts
+// are named "0", "1" and "2": the light turned and normalised, the eye the
+// mapping sees, the three meshes mapped with their scales, one matrix in
+// every part and the parts pushed so that the chain lists 0, 1, 2.
+struct AwardConstants {
+    float k50 = 0.05f, k54 = 3.0f, k58 = 1.0f, k5C = 0.75f, k60 = 2.0f, k64 = 90.0f, k68 = 1.25f, k6C = 0.5f;
+    float k70 = 0.25f, k74 = -3.0f, k78 = 0.125f, k7C = 1.5f, k80 = 0.8f, k84 = 4.0f, k88 = 5.0f, k8C = 6.0f;
+    float k90 = 30.0f;
+};
+constexpr AwardConstants k{};
+
+class AwardTurn : public FrontendTest {
+protected:
+    static constexpr std::uint32_t instance = 0x80480000u, model = 0x80481000u, names = 0x80481100u;
+    static constexpr std::uint32_t index = 0x80481200u, entries = 0x80482000u, meshes = 0x80483000u;
+    static constexpr std::uint32_t empty_group = 0x80484000u, old_head = 0x80485000u;
+
+    void SetUp() override {
+        FrontendTest::SetUp();
+        bind();
+        using A = AwardModel;
+        const float values[] = {k.k50, k.k54, k.k58, k.k5C, k.k60, k.k64, k.k68, k.k6C, k.k70,
+                                k.k74, k.k78, k.k7C, k.k80, k.k84, k.k88, k.k8C, k.k90};
+        for (std::uint32_t i = 0; i < 17; ++i) write_float(A::k50 + 4 * i, values[i]);
+        translated::testing::plant_trig_game_data(rdram);
+        write_float(PathData::ease_clamp, 1.0f);
+        write_float(PathData::ease_knee, 0.5f);
+        write_float(PathData::ease_end, 1.0f);
+        write_float(identity43_one, 1.0f);
+        for (const auto& r : apply_rotation_constants) {
+            write_float(r.degrees_to_radians, static_cast<float>(M_PI / 180));
+            write_float(r.diagonal_one, 1.0f);
+        }
+        sdk_test::plant_format_image(rdram);
+        translated::testing::plant_name(rdram, A::part_name_format, "%d");
+        // The instance: three parts, each with a mesh entry whose shared mesh
+        // has an empty geometry block.
+        write_u32(instance + ModelInstance::model, model);
+        write_u32(model + ModelRecord::root, 0);
+        write_u32(model + ModelRecord::part_names, names);
+        write_u32(model + ModelRecord::node_index, index);
+        write_u16(index + NodeIndexBlock::part_count, 3);
+        write_u32(group_at + PrimitiveGroup::count, 0);
+        for (std::uint32_t p = 0; p < 3; ++p) {
+            write_cstring(names + PartNameEntry::size * p, std::to_string(p));
+            write_u8(names + PartNameEntry::size * p + PartNameEntry::part, static_cast<std::uint8_t>(p));
+            const std::uint32_t part = instance + ModelInstance::part(p), entry = entries + 0x100 * p, mesh = meshes + 0x100 * p;
+            write_u32(part + ModelNode::meshes, entry);
+            write_u32(entry + ModelMesh::shared, mesh);
+            write_u32(mesh + ModelMesh::geometry, empty_group);
+            write_u32(A::mesh(p), mesh);
+        }
+        write_u8(names + PartNameEntry::size * 3, 0);
+        write_u32(empty_group + PrimitiveGroup::count, 0);
+        write_u32(A::instance, instance);
+        write_u32(FrontendScene::view + view_record::root, old_head);
+        write_u32(old_head + ModelNode::previous, 0);
+        write_float(FrontendLightSet::other + SceneLight::world_direction, 3.0f);
+        write_float(FrontendLightSet::other + SceneLight::world_direction + 4, 4.0f);
+    }
+    void turn(float e, float angle) {
+        set_args({FrontendScene::view, std::bit_cast<std::uint32_t>(e), std::bit_cast<std::uint32_t>(angle), 0});
+        call(ovl1_func_800B6E28);
+    }
+};
+
+TEST_F(AwardTurn, TurnsTheLightMapsTheMeshesAndChainsThePartsInOrder) {
+    const float e = 0.75f, angle = 40.0f;
+    CallRecorder recorder(rdram, ctx);
+    std::vector<std::array<float, 3>> eyes;
+    recorder.entered = [&](std::string_view name) {
+        if (name != "ovl1_func_800B92F0") return;
+        const std::uint32_t at = recorder.calls.back().a[2];
+        eyes.push_back({read_float(at), read_float(at + 4), read_float(at + 8)});
+    };
+    recorder.trace(true);
+    turn(e, angle);
+    recorder.trace(false);
+
+    // The light: the first direction's z set, the second turned, both unit.
+    const double a = angle / k.k54;
+    const glm::dvec3 first = glm::normalize(glm::dvec3(3.0, 4.0, k.k58));
+    // The game's sine and cosine take radians.
+    const glm::dvec3 second = glm::normalize(glm::dvec3(std::sin(a), std::cos(a), k.k58));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(read_float(FrontendLightSet::other + SceneLight::world_direction + 4 * i), first[i], 1e-5) << i;
+        EXPECT_NEAR(read_float(FrontendLightSet::other + FrontendLightSet::second + SceneLight::world_direction + 4 * i),
+                    second[i], 1e-5)
+            << i;
+    }
+    EXPECT_EQ(read_u32(FrontendScene::view + view_record::lights), FrontendLightSet::other);
+
+    // The three mappings, with the eye the Part's formulas give.
+    const auto mapped = recorder.named({"ovl1_func_800B92F0"});
+    ASSERT_EQ(mapped.size(), 3u);
+    const float scales[3] = {k.k58, k.k78, k.k7C};
+    const double turn = k.k60 / k.k64, rad = 1.0;
+    const double eye[3] = {k.k6C * std::cos(angle * k.k5C * turn * rad), k.k70 * std::sin(angle * k.k68 * turn * rad),
+                           k.k74 + k.k58 * std::sin(angle * turn * rad)};
+    for (std::uint32_t p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(mapped[p].a[0], meshes + 0x100 * p);
+        EXPECT_EQ(mapped[p].a[1], instance + ModelInstance::matrix);
+        EXPECT_EQ(std::bit_cast<float>(mapped[p].a[3]), scales[p]);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(eyes[p][i], eye[i], 1e-5) << i;
+    }
+
+    // One matrix for all three, its translation (0, 0, 15); the chain 0, 1, 2
+    // before the old head.
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t n = read_u32(FrontendScene::view + view_record::root); n != 0 && chain.size() < 6;
+         n = read_u32(n + ModelNode::next))
+        chain.push_back(n);
+    const std::uint32_t part0 = instance + ModelInstance::part(0), part1 = instance + ModelInstance::part(1),
+                        part2 = instance + ModelInstance::part(2);
+    EXPECT_EQ(chain, (std::vector<std::uint32_t>{part0, part1, part2, old_head}));
+    EXPECT_EQ(read_u32(part0 + ModelNode::previous), 0u);
+    EXPECT_EQ(read_u32(part1 + ModelNode::previous), part0);
+    EXPECT_EQ(read_u32(part2 + ModelNode::previous), part1);
+    EXPECT_EQ(read_u32(old_head + ModelNode::previous), part2);
+    for (std::uint32_t i = 0; i < mtx43::size; i += 4) {
+        EXPECT_EQ(read_u32(part1 + ModelNode::matrix + i), read_u32(part0 + ModelNode::matrix + i)) << i;
+        EXPECT_EQ(read_u32(part2 + ModelNode::matrix + i), read_u32(part0 + ModelNode::matrix + i)) << i;
+    }
+    EXPECT_EQ(read_float(part0 + ModelNode::matrix + 36), 0.0f);
+    EXPECT_EQ(read_float(part0 + ModelNode::matrix + 40), 0.0f);
+    EXPECT_EQ(read_float(part0 + ModelNode::matrix + 44), 15.0f);
+    // The turns keep the scale: every row's length is e k80 (k7C - 0).
+    const double s = e * k.k80 * k.k7C;
+    for (std::uint32_t row = 0; row < 3; ++row) {
+        glm::dvec3 r;
+        for (int c = 0; c < 3; ++c) r[c] = read_float(part0 + ModelNode::matrix + 4 * (3 * row + c));
+        EXPECT_NEAR(glm::length(r), s, 1e-4) << row;
+    }
+}
+
+TEST_F(AwardTurn, AMissingPartStopsNamingIt) {
+    write_cstring(names + PartNameEntry::size * 1, "x");
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            turn(0.75f, 40.0f);
+        },
+        "ovl1_func_800B6E28: no part named \"2\"|ovl1_func_800B6E28: no part named \"1\"");
 }
 
 }  // namespace
