@@ -1,5 +1,6 @@
 #include "frontend/frontend.h"
 #include "frontend/frontend_text_screen.h"
+#include "frontend/mission_outcome.h"
 
 namespace translated {
 
@@ -7,6 +8,17 @@ namespace {
 
 // MIPS sizes up to the next routine; an overlay's spans are derived anew.
 constexpr FunctionEntry functions[] = {
+    {ovl1_func_800B6588, section_overlay1, 0x800B6588, 0x784},
+    {ovl1_func_800B6D0C, section_overlay1, 0x800B6D0C, 0x11C},
+    {ovl1_func_800B6E28, section_overlay1, 0x800B6E28, 0x388},
+    {ovl1_func_800B71B0, section_overlay1, 0x800B71B0, 0x140},
+    {ovl1_func_800B72F0, section_overlay1, 0x800B72F0, 0x130},
+    {ovl1_func_800B7420, section_overlay1, 0x800B7420, 0x1CC},
+    {ovl1_func_800B75EC, section_overlay1, 0x800B75EC, 0xAAC},
+    {ovl1_func_800B92F0, section_overlay1, 0x800B92F0, 0x37C},
+    {ovl1_func_800BB57C, section_overlay1, 0x800BB57C, 0x80},
+    {ovl1_func_800BBFC8, section_overlay1, 0x800BBFC8, 0xBC},
+    {ovl1_func_800BC268, section_overlay1, 0x800BC268, 0x12C},
     {ovl1_func_800B8098, section_overlay1, 0x800B8098, 0x498},
     {ovl1_func_800B8530, section_overlay1, 0x800B8530, 0xC4},
     {ovl1_func_800B85F4, section_overlay1, 0x800B85F4, 0x2D8},

@@ -26,6 +26,7 @@ struct GamePlayState {
     static constexpr std::uint32_t address = ProgressRecord::address + ProgressRecord::play_state;
     static constexpr std::uint32_t tries_left = 0x00;        // s8: continue_counter
     static constexpr std::uint32_t outcome_panel_state = 0x01;  // byte, the outcome panel's
+    static constexpr std::uint32_t rank = 0x01;  // the same byte between missions: the rank 0..15 the grades give
     static constexpr std::uint32_t outcome_panel_mark = 0x02;   // byte, written by the outcome panel
     static constexpr std::uint32_t outcome_panel_number = 0x03; // byte: the number the outcome panel shows
     static constexpr std::uint32_t mission_result = 0x04;    // byte: game_mission_result (mission_outcome), 0..5 acted on

@@ -83,7 +83,7 @@ struct TextPageData {
 // The text screen's globals, names and constants.
 struct TextScreen {
     static constexpr std::uint32_t sound = 0x800C07E0;   // the sound parameter record (AudioEffectParams)
-    static constexpr std::uint32_t music = 0x800C0860;   // u32 music handle
+    static constexpr std::uint32_t music = MainMenuScreen::music;  // u32 music handle
     static constexpr std::uint32_t backdrop = MenuPanelFrameData::tinted_picture;  // u32 picture widget
     static constexpr std::uint32_t curtain = 0x800C1620;    // u32 the black picture's element record
     static constexpr std::uint32_t text_done = 0x800C162C;  // byte, 1 once the last page was held

@@ -4,6 +4,7 @@
 // conversion. Their flag, qualifier, padding and digit tables, the powers of
 // ten and the nan/inf texts are game-image data read from RDRAM.
 #include <cstdint>
+#include <initializer_list>
 
 #include "records/addresses.h"
 #include "records/format_field.h"
@@ -46,6 +47,21 @@ bool format_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routi
 bool format_bounded_texts(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr destination,
                           std::uint32_t capacity, mips::gpr format, mips::gpr first, mips::gpr second,
                           mips::gpr third = 0);
+
+// An argument of format_cut: a word, or the address of a text.
+struct FormatArgument {
+    mips::gpr value;
+    bool text = false;
+};
+enum class FormatResult { fitted, cut, failed };
+// sprintf of one to three arguments into a buffer of `capacity` bytes, the
+// output cut at the buffer's end (its first capacity - 1 characters and the
+// terminator). The buffer holds an empty text when nothing could be
+// printed: the format asks for more than its arguments ('*'), a text runs
+// past 4095 bytes or RDRAM, or the heap has no room for the scratch text
+// (after the allocation rule's line naming `routine`).
+FormatResult format_cut(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr destination,
+                        std::uint32_t capacity, mips::gpr format, std::initializer_list<FormatArgument> arguments);
 
 inline std::int32_t field_word(std::uint8_t* rdram, mips::gpr field, std::uint32_t offset) {
     return static_cast<std::int32_t>(mips::lw(rdram, field + offset));

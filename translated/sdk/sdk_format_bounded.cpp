@@ -55,18 +55,19 @@ std::uint32_t longest_output(std::uint8_t* rdram, gpr format, std::uint32_t form
 }
 
 // sprintf of the arguments into a scratch block as large as the format can
-// make the output, copied to the destination when it fits.
-bool print_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr destination, std::uint32_t capacity,
-                   gpr format, std::uint32_t text, std::initializer_list<gpr> arguments) {
+// make the output; `keep` takes the scratch and the count written before
+// the block goes back. False when nothing could be printed.
+template <class Keep>
+bool print_scratch(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr format, std::uint32_t text,
+                   std::initializer_list<gpr> arguments, Keep keep) {
     constexpr std::uint32_t format_limit = 256;
     const std::uint32_t format_length = text_length(rdram, format, format_limit);
-    if (format_length >= format_limit || text >= capacity) return false;
+    if (format_length >= format_limit) return false;
     const std::uint32_t most = longest_output(rdram, format, format_length, text);
     if (most == 0) return false;
     const gpr scratch = translated::support::call(rdram, ctx, func_800020C0, {mips::sx32(most), 0});
     if (!translated::support::allocated(routine, scratch, most)) return false;
     translated::support::checked(routine, scratch, most);
-    translated::support::checked(routine, destination, capacity);
     gpr written = 0;
     const gpr* a = arguments.begin();
     if (arguments.size() == 1) {
@@ -79,13 +80,28 @@ bool print_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routin
         const translated::support::Frame frame(rdram, ctx, 0x18, 0x14);
         written = translated::support::call(rdram, ctx, sprintf_vantor, {scratch, format, a[0], a[1]}, {a[2]});
     }
-    const bool fits = written >= 0 && static_cast<std::uint32_t>(written) < capacity;
-    if (fits) {
-        for (std::uint32_t i = 0; i <= static_cast<std::uint32_t>(written); ++i) {
-            mips::sb(rdram, mips::addu(destination, i), mips::lbu(rdram, mips::addu(scratch, i)));
-        }
-    }
+    const bool printed = written >= 0;
+    if (printed) keep(scratch, static_cast<std::uint32_t>(written));
     translated::support::call(rdram, ctx, func_8000227C, {scratch});
+    return printed;
+}
+
+void copy_text(std::uint8_t* rdram, gpr destination, gpr source, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i)
+        mips::sb(rdram, mips::addu(destination, i), mips::lbu(rdram, mips::addu(source, i)));
+    mips::sb(rdram, mips::addu(destination, count), 0);
+}
+
+// The output copied to the destination when it fits.
+bool print_bounded(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr destination, std::uint32_t capacity,
+                   gpr format, std::uint32_t text, std::initializer_list<gpr> arguments) {
+    if (text >= capacity) return false;
+    bool fits = false;
+    print_scratch(rdram, ctx, routine, format, text, arguments, [&](gpr scratch, std::uint32_t written) {
+        translated::support::checked(routine, destination, capacity);
+        fits = written < capacity;
+        if (fits) copy_text(rdram, destination, scratch, written);
+    });
     return fits;
 }
 
@@ -110,6 +126,36 @@ bool format_bounded_texts(std::uint8_t* rdram, RegisterContext* ctx, const char*
     if (second == 0) return print_bounded(rdram, ctx, routine, destination, capacity, format, text, {first});
     if (third == 0) return print_bounded(rdram, ctx, routine, destination, capacity, format, text, {first, second});
     return print_bounded(rdram, ctx, routine, destination, capacity, format, text, {first, second, third});
+}
+
+FormatResult format_cut(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr destination,
+                        std::uint32_t capacity, gpr format, std::initializer_list<FormatArgument> arguments) {
+    // Texts longer than this give no output: the scratch block is sized from them.
+    constexpr std::uint32_t longest_text = 4096;
+    if (capacity == 0 || arguments.size() == 0 || arguments.size() > 3) return FormatResult::failed;
+    translated::support::checked(routine, destination, capacity);
+    mips::sb(rdram, destination, 0);
+    std::uint32_t text = 0;
+    gpr words[3] = {};
+    std::size_t n = 0;
+    for (const FormatArgument& a : arguments) {
+        if (a.text) {
+            const std::uint32_t length = text_length(rdram, a.value, longest_text);
+            if (length >= longest_text) return FormatResult::failed;
+            text += length;
+        }
+        words[n++] = a.value;
+    }
+    FormatResult result = FormatResult::failed;
+    const auto keep = [&](gpr scratch, std::uint32_t written) {
+        const bool fits = written < capacity;
+        copy_text(rdram, destination, scratch, fits ? written : capacity - 1);
+        result = fits ? FormatResult::fitted : FormatResult::cut;
+    };
+    if (n == 1) print_scratch(rdram, ctx, routine, format, text, {words[0]}, keep);
+    if (n == 2) print_scratch(rdram, ctx, routine, format, text, {words[0], words[1]}, keep);
+    if (n == 3) print_scratch(rdram, ctx, routine, format, text, {words[0], words[1], words[2]}, keep);
+    return result;
 }
 
 }  // namespace translated::sdk

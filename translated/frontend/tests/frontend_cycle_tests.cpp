@@ -325,7 +325,7 @@ private:
                       std::move(landed_reason));
         };
         screen("menu", main_menu_entry, main_menu_stood_in);
-        screen("outcome", mission_outcome_entry);
+        screen("outcome", mission_outcome_entry, outcome_stood_in);
         screen("opening", opening_scene_entry, text_scene_stood_in);
         screen("ending text", ending_text_entry, text_screen_stood_in);
         screen("notice", timed_notice_entry, text_screen_stood_in);

@@ -40,6 +40,10 @@ inline constexpr const char* text_screen_stood_in =
     "the text screen and the notice run on their pictures, fonts, model and sound; these tests follow the loop around them";
 inline constexpr const char* main_menu_stood_in =
     "the main menu runs on its scene, fonts, pictures, models and sound; these tests follow the loop around it";
+// The outcome screen has landed whole; the loop's tests stand in for it, as
+// it needs its pictures, models, texts, saves and music all running.
+inline constexpr const char* outcome_stood_in =
+    "the outcome screen runs on its pictures, models, texts, saves and music; these tests follow the loop around it";
 inline constexpr const char* text_scene_stood_in =
     "the scrolling-text scene runs on its scene file, models, texts and sound; these tests follow the loop around it";
 

@@ -28,7 +28,10 @@ namespace menu_text_test {
 
 using namespace translated::records;
 
-class MenuTextTest : public translated::testing::MissionTest {
+// On another base (a game thread's fixture, say) the same fonts are planted
+// by SetUp; run() is the missions bench's.
+template <class Base>
+class MenuTextOn : public Base {
 public:
     static constexpr std::uint32_t fonts_at = 0x80600000u;     // the records, 0x200 apart
     static constexpr std::uint32_t arrays_at = 0x80610000u;    // each font's glyph arrays, 0x1000 apart
@@ -73,8 +76,19 @@ public:
     };
 
 protected:
+    using Base::read_u16;
+    using Base::read_u32;
+    using Base::read_u8;
+    using Base::set_args;
+    using Base::v0;
+    using Base::write_cstring;
+    using Base::write_float;
+    using Base::write_u16;
+    using Base::write_u32;
+    using Base::write_u8;
+
     void SetUp() override {
-        MissionTest::SetUp();
+        Base::SetUp();
         for (std::uint32_t id = 0; id < MenuElementTable::fonts; ++id) plant_font(id);
         for (std::uint32_t j = 0; j < MenuPictures::count; ++j) {
             write_u16(MenuPictures::handles_s + 2 * j, static_cast<std::uint16_t>(picture_s(j)));
@@ -89,7 +103,7 @@ protected:
 
     std::uint32_t run(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args) {
         set_args(args);
-        call_game(fn);
+        this->call_game(fn);
         return v0();
     }
 
@@ -215,6 +229,8 @@ private:
         write_u8(r + MenuFontRecord::layout_variant, id == no_solid ? 0 : 1);
     }
 };
+
+class MenuTextTest : public MenuTextOn<translated::testing::MissionTest> {};
 
 inline void PrintTo(const MenuTextTest::Entry& e, std::ostream* os) {
     *os << "{0x" << std::hex << e.value << std::dec << ", " << e.priority << ", " << e.visible << "}";

@@ -1,7 +1,8 @@
 // The bounded sprintf: a text that fits to the last byte is written whole, one
 // byte more leaves the destination untouched, and so does a text argument
 // longer than the buffer or a format that asks for a second argument; the
-// scratch block always goes back to the heap.
+// scratch block always goes back to the heap. The cutting form keeps what
+// fits of the host's snprintf of the same format, byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -105,6 +106,67 @@ TEST_F(FormatBounded, ThreeTextsArePrintedInTheirOrderAndBoundedTogether) {
     // A third text without a second is not a format the game prints.
     EXPECT_FALSE(translated::sdk::format_bounded_texts(rdram, &ctx, "test", mips::sx32(destination), 64, mips::sx32(format_at),
                                                        mips::sx32(texts[0]), 0, mips::sx32(texts[2])));
+}
+
+TEST_F(FormatBounded, TheCuttingFormKeepsWhatFitsOfTheHostsOutput) {
+    using translated::sdk::FormatResult;
+    write_cstring(text_at, "a long grade name");
+    write_cstring(text_at + 0x100, "and another");
+    struct Case {
+        std::string format;
+        std::uint32_t capacity;
+        int arguments;  // 1: the number 4271, 2: 4271 and 9, 3: both texts and 5
+    };
+    const std::vector<Case> cases = {
+        {"T%u:%02u", 64, 2}, {"T%u:%02u", 5, 2}, {"T%u:%02u", 8, 2}, {"T%u:%02u", 7, 2},
+        {"[%u%%]", 3, 1}, {"[%u%%]", 1, 1}, {"%s / %s (%d)", 64, 3}, {"%s / %s (%d)", 20, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format + " with capacity " + std::to_string(c.capacity));
+        for (std::uint32_t i = 0; i < 80; ++i) write_u8(destination + i, 0xEE);
+        write_cstring(format_at, c.format);
+        char host[128];
+        int n = 0;
+        FormatResult r = FormatResult::failed;
+        const auto before = translated::testing::heap_use(rdram);
+        const auto sp = ctx.r[mips::sp];
+        const auto f = mips::sx32(format_at), d = mips::sx32(destination);
+        if (c.arguments == 1) {
+            n = std::snprintf(host, sizeof host, c.format.c_str(), 4271u);
+            r = translated::sdk::format_cut(rdram, &ctx, "test", d, c.capacity, f, {{4271}});
+        } else if (c.arguments == 2) {
+            n = std::snprintf(host, sizeof host, c.format.c_str(), 4271u, 9u);
+            r = translated::sdk::format_cut(rdram, &ctx, "test", d, c.capacity, f, {{4271}, {9}});
+        } else {
+            n = std::snprintf(host, sizeof host, c.format.c_str(), "a long grade name", "and another", 5);
+            r = translated::sdk::format_cut(rdram, &ctx, "test", d, c.capacity, f,
+                                            {{mips::sx32(text_at), true}, {mips::sx32(text_at + 0x100), true}, {5}});
+        }
+        EXPECT_EQ(ctx.r[mips::sp], sp);
+        EXPECT_EQ(translated::testing::heap_use(rdram), before) << "the scratch block went back";
+        const bool fits = static_cast<std::uint32_t>(n) < c.capacity;
+        EXPECT_EQ(r, fits ? FormatResult::fitted : FormatResult::cut);
+        const std::string kept = std::string(host).substr(0, c.capacity - 1);
+        EXPECT_EQ(read_cstring(destination), kept);
+        EXPECT_EQ(read_u8(destination + kept.size() + 1), 0xEEu) << "nothing past the terminator";
+    }
+}
+
+TEST_F(FormatBounded, TheCuttingFormLeavesAnEmptyTextWhenItCannotPrint) {
+    using translated::sdk::FormatResult;
+    write_u8(destination, 'x');
+    write_cstring(format_at, "%*d");
+    EXPECT_EQ(translated::sdk::format_cut(rdram, &ctx, "test", mips::sx32(destination), 16, mips::sx32(format_at), {{5}}),
+              FormatResult::failed);
+    EXPECT_EQ(read_cstring(destination), "");
+    // A text of 4096 bytes or more: the scratch block is not sized for it.
+    write_cstring(text_at + 0x1000, std::string(5000, 'a'));
+    write_cstring(format_at, "%s");
+    write_u8(destination, 'x');
+    EXPECT_EQ(translated::sdk::format_cut(rdram, &ctx, "test", mips::sx32(destination), 16, mips::sx32(format_at),
+                                          {{mips::sx32(text_at + 0x1000), true}}),
+              FormatResult::failed);
+    EXPECT_EQ(read_cstring(destination), "");
 }
 
 }  // namespace
