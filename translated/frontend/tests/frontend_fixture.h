@@ -38,6 +38,8 @@ inline constexpr const char* carousel_stood_in =
 // stand in for them, as they run on their pictures, fonts, model and sound.
 inline constexpr const char* text_screen_stood_in =
     "the text screen and the notice run on their pictures, fonts, model and sound; these tests follow the loop around them";
+inline constexpr const char* extras_stood_in =
+    "the extras screen runs on its pictures, panel, models, music and loader job; these tests follow the loop around it";
 inline constexpr const char* text_scene_stood_in =
     "the scrolling-text scene runs on its scene file, models, texts and sound; these tests follow the loop around it";
 
