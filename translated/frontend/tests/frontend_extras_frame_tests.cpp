@@ -16,7 +16,9 @@
 #include "aesk_testing/translated/math_game_data.h"
 #include "frontend/frontend_extras.h"
 #include "menu_text/tests/menu_text_fixture.h"
+#include "records/audio.h"
 #include "records/collision.h"
+#include "records/game_progress.h"
 #include "records/extras.h"
 #include "records/main_menu.h"
 #include "records/math_constants.h"
@@ -246,6 +248,40 @@ TEST_F(ExtrasFrames, OneFramesCallsComeInTheirOrder) {
     EXPECT_EQ(gallery_call[0].a[0], view);
     EXPECT_EQ(gallery_call[0].a[1], gallery);
     EXPECT_EQ(read_u32(view + view_record::root), GalleryDraw::part) << "the effect part heads the chain";
+}
+
+// The sound set-up: the bank and music file, the two bus levels, then the
+// settings record with the screen's own values handed over.
+TEST_F(ExtrasFrames, TheSoundSetUpFillsItsRecordAndHandsItOver) {
+    using E = AudioEffectParams;
+    write_u32(main_job_id, 0x55);
+    translated::testing::CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    run(ovl1_func_800BB5FC, {});
+    recorder.trace(false);
+    std::vector<RecordedCall> got;
+    for (const RecordedCall& c : recorder.calls)
+        if (c.name == "func_8005B368" || c.name == "func_8005AFCC" || c.name == "func_8008D91C" || c.name == "func_8008DF84")
+            got.push_back(c);
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].name, "func_8005B368");
+    EXPECT_EQ(got[0].a[0], X::sound_bank);
+    EXPECT_EQ(got[1].name, "func_8005AFCC");
+    EXPECT_EQ(got[1].a[0], 0x55u);
+    EXPECT_EQ(got[1].a[1], X::music_file);
+    EXPECT_EQ((std::vector<std::uint32_t>{got[2].a[0], got[2].a[1], got[2].a[2]}), (std::vector<std::uint32_t>{127, 50, 254}));
+    EXPECT_EQ((std::vector<std::uint32_t>{got[3].a[0], got[3].a[1], got[3].a[2]}), (std::vector<std::uint32_t>{120, 50, 253}));
+    EXPECT_EQ(got[4].name, "func_8008DF84");
+    EXPECT_EQ(got[4].a[0], X::sound);
+    const std::uint32_t e = X::sound;
+    EXPECT_EQ(read_u16(e + E::delay_ms), 160u);
+    EXPECT_EQ(read_u16(e + E::tap_ms), 155u);
+    EXPECT_EQ(read_u8(e + E::tap_gains), 120u);
+    EXPECT_EQ(read_u8(e + E::tap_count), 1u);
+    EXPECT_EQ(read_u8(e + E::level), 65u);
+    EXPECT_EQ(read_u8(e + E::filter_on), 1u);
+    const std::uint16_t filter[4] = {1310, 3932, 6553, 2048};
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(read_u16(e + E::filter + 2 * i), filter[i]) << i;
 }
 
 }  // namespace
