@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "frontend/frontend_extras.h"
-#include "menu_text/tests/menu_text_fixture.h"
+#include "frontend/tests/extras_fixture.h"
 #include "records/audio.h"
 #include "records/collision.h"
 #include "records/game_progress.h"
@@ -29,7 +28,6 @@
 namespace {
 
 using namespace translated::records;
-using translated::frontend::ExtrasFrame;
 using translated::frontend::MusicSwitch;
 using translated::testing::RecordedCall;
 using P = MenuPanel;
@@ -41,13 +39,10 @@ constexpr std::uint32_t gallery = 0x80672300u, scratch = 0x80672400u, texts_at =
 constexpr std::uint32_t view = FrontendScene::view;
 constexpr float open_rate = 0.5f, close_rate = 2.0f, close_end = 1.5f, backdrop_rate = 4.0f, backdrop_top = 1.0f;
 
-class ExtrasFrames : public menu_text_test::MenuTextTest {
+class ExtrasFrames : public extras_test::ExtrasTest {
 protected:
     void SetUp() override {
-        MenuTextTest::SetUp();
-        give_draw_list(P::group);
-        write_u32(FrontendScene::list, list_at);
-        run(func_800799E0, {P::group, 20});
+        ExtrasTest::SetUp();
         translated::testing::plant_trig_game_data(rdram);
         write_float(translation43_one, 1.0f);
         using translated::testing::float_datum;
@@ -98,11 +93,8 @@ protected:
         f.auto_done = true;  // no piece asked for, unless a test wants one
     }
     bool frame(float dt) {
-        translated::testing::CallRecorder recorder(rdram, ctx);
-        recorder.trace(true);
-        const bool leave = translated::frontend::extras_frame(rdram, &ctx, f, dt);
-        recorder.trace(false);
-        calls = recorder.calls;
+        bool leave = false;
+        recorded([&] { leave = translated::frontend::extras_frame(rdram, &ctx, f, dt); });
         return leave;
     }
     // The colourings of the value item from the scratch colour: the pulse's.
@@ -112,12 +104,6 @@ protected:
             if (c.a[2] == scratch) out.push_back(c);
         return out;
     }
-    std::vector<RecordedCall> named(const std::string& name) const {
-        std::vector<RecordedCall> out;
-        for (const RecordedCall& c : calls)
-            if (c.name == name) out.push_back(c);
-        return out;
-    }
     bool curtain_on() const {
         const std::uint32_t entries = read_u32(list_at + SortedElementList::entries);
         for (std::uint32_t k = 0; k < read_u16(list_at + SortedElementList::count); ++k)
@@ -125,8 +111,6 @@ protected:
                 return read_u8(entries + SortedElementEntry::size * k + SortedElementEntry::on) != 0;
         return false;
     }
-    ExtrasFrame f;
-    std::vector<RecordedCall> calls;
 };
 
 TEST_F(ExtrasFrames, TheCurtainOpensThenTheInputRunsAndTheClosingEndsTheScreen) {
@@ -255,12 +239,9 @@ TEST_F(ExtrasFrames, OneFramesCallsComeInTheirOrder) {
 TEST_F(ExtrasFrames, TheSoundSetUpFillsItsRecordAndHandsItOver) {
     using E = AudioEffectParams;
     write_u32(main_job_id, 0x55);
-    translated::testing::CallRecorder recorder(rdram, ctx);
-    recorder.trace(true);
-    run(ovl1_func_800BB5FC, {});
-    recorder.trace(false);
+    recorded([&] { run(ovl1_func_800BB5FC, {}); });
     std::vector<RecordedCall> got;
-    for (const RecordedCall& c : recorder.calls)
+    for (const RecordedCall& c : calls)
         if (c.name == "func_8005B368" || c.name == "func_8005AFCC" || c.name == "func_8008D91C" || c.name == "func_8008DF84")
             got.push_back(c);
     ASSERT_EQ(got.size(), 5u);

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "frontend/frontend_extras.h"
-#include "menu_text/tests/menu_text_fixture.h"
+#include "frontend/tests/extras_fixture.h"
 #include "records/extras.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
@@ -22,7 +21,6 @@
 namespace {
 
 using namespace translated::records;
-using translated::frontend::ExtrasFrame;
 using translated::frontend::MusicSwitch;
 using translated::testing::RecordedCall;
 using P = MenuPanel;
@@ -39,13 +37,10 @@ struct Item {
     bool text = true;
 };
 
-class ExtrasInput : public menu_text_test::MenuTextTest {
+class ExtrasInput : public extras_test::ExtrasTest {
 protected:
     void SetUp() override {
-        MenuTextTest::SetUp();
-        give_draw_list(P::group);
-        write_u32(FrontendScene::list, list_at);
-        run(func_800799E0, {P::group, 20});
+        ExtrasTest::SetUp();
         using translated::testing::float_datum;
         translated::testing::plant(rdram, {float_datum(X::panel_top, 1.0f, "distinct"),
                                            float_datum(X::cursor_phase, 0.375f, "distinct"),
@@ -88,17 +83,7 @@ protected:
     // The input of one frame with `buttons` newly pressed on controller 0.
     void press(std::uint32_t buttons, float dt = 0.125f) {
         write_u32(PadButtonWords::pressed, buttons);
-        translated::testing::CallRecorder recorder(rdram, ctx);
-        recorder.trace(true);
-        translated::frontend::extras_input(rdram, &ctx, f, dt);
-        recorder.trace(false);
-        calls = recorder.calls;
-    }
-    std::vector<RecordedCall> named(const std::string& name) const {
-        std::vector<RecordedCall> out;
-        for (const RecordedCall& c : calls)
-            if (c.name == name) out.push_back(c);
-        return out;
+        recorded([&] { translated::frontend::extras_input(rdram, &ctx, f, dt); });
     }
     // The sounds played: id and volume, each at the centre pan.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sounds() const {
@@ -110,8 +95,6 @@ protected:
         return out;
     }
     std::uint32_t cursor() const { return read_u8(P::address + P::cursor); }
-    ExtrasFrame f;
-    std::vector<RecordedCall> calls;
 };
 
 using Sounds = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
