@@ -364,7 +364,7 @@ void ovl1_func_800B9EA0(std::uint8_t* rdram, RegisterContext* ctx) {
     f.gallery = call(rdram, ctx, ovl1_func_800BC468, {});
     const gpr slot = call(rdram, ctx, func_8005B468, {X::music_file});
     mips::sw(rdram, addr(X::music), call(rdram, ctx, func_800847E8, {X::sound_bank, X::music_file, slot, 0}));
-    call(rdram, ctx, ovl1_func_800BC550, {FrontendScene::picture_job_priority});
+    call(rdram, ctx, ovl1_func_800BC550, {X::loader_priority});
     store_float(rdram, addr(FrontendScene::screen_time), 0.0f);
     f.curtain = f.auto_timer = k(rdram, X::level_start);
 

@@ -140,7 +140,7 @@ struct ExtrasScreen {
     static constexpr std::uint32_t no_request = 0xFFFFFFFF;  // R
     static constexpr std::uint32_t request_size = 32;
     // The loader job.
-    static constexpr std::uint32_t loader_kind = 4, loader_stack = 2048;
+    static constexpr std::uint32_t loader_kind = 4, loader_stack = 2048, loader_priority = 5;
     // The pages, kinds, buttons and sounds.
     static constexpr std::uint32_t extras_page = 11, music_page = 12, second_extra = 13;
     static constexpr std::uint32_t value_item = 1;
