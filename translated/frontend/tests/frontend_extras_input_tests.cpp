@@ -273,3 +273,22 @@ TEST_F(ExtrasInput, PlayAsksForTheSelectionOnlyWhileTheSwitchIsIdle) {
 }
 
 }  // namespace
+
+namespace {
+
+using ExtrasInputDeathTest = ExtrasInput;
+
+// A list whose first name is empty has no last entry: the step back from 0
+// lands outside it, and showing that entry stops naming the screen.
+TEST_F(ExtrasInputDeathTest, AStepOutsideTheListStopsWhenTheEntryIsShown) {
+    page(12, 11, {{28}, {0}, {29}, {30}});
+    write_u8(names_at, 0);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            press(a_button);
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800B9EA0: music list entry outside the list 0x000000FF");
+}
+
+}  // namespace
