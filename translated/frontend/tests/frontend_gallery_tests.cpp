@@ -19,6 +19,8 @@
 #include "frame/frame_services.h"
 #include "frontend/frontend_extras.h"
 #include "records/camera.h"
+#include "records/effect_tasks.h"
+#include "records/effects.h"
 #include "records/collision.h"
 #include "records/extras.h"
 #include "records/main_menu.h"
@@ -26,6 +28,7 @@
 #include "records/math_records.h"
 #include "records/menu_support.h"
 #include "records/model_mesh.h"
+#include "texture_files/tests/texture_files_fixture.h"
 
 namespace {
 
@@ -272,6 +275,56 @@ TEST_F(Gallery, TheFixedRecordsAreRebuiltEveryFrame) {
         EXPECT_EQ(read_u32(W::part + ModelNode::next), 0u);
         // The identity's frame: the part's matrix moved by its first row.
         EXPECT_EQ(read_float(W::part + ModelNode::matrix), 1.0f);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using S = EffectSceneData;
+
+// The gallery made as the screen makes it: the effect scene's set-up runs
+// over the model file it names, as the effect tasks' own tests plant it.
+class GalleryCreation : public texture_files_test::TextureFilesTest {
+protected:
+    std::vector<system_test::FixtureFile> extra_files() override {
+        return {{"ships/abc.txf", assets_test::fixture_file("abc.txf")},
+                {"ships/abc.mdf", assets_test::fixture_file("abc.mdf")},
+                {"tx/ring", texture_files_test::game_file("frames.tex")}};
+    }
+    void SetUp() override {
+        TextureFilesTest::SetUp();
+        using translated::testing::plant_name;
+        plant_name(rdram, S::asset_name, "ships/abc");
+        plant_name(rdram, S::resource_asset, "ships/abc");
+        plant_name(rdram, S::ring_model, "cab");
+        plant_name(rdram, S::ring_texture, "wing_img");
+        plant_name(rdram, S::ring_frames, "tx/ring");
+        write_u32(ParticleGlobals::effect_texture_indexes, 0x80533000u);
+        write_u32(S::feature_patches, 0);
+        plant_name(rdram, names_at, "ships/abc");
+        plant_name(rdram, names_at + 0x40, "abc");
+        for (std::uint32_t i = 0; i < GalleryModel::count; ++i) {
+            write_u32(GalleryModel::at(i) + GalleryModel::file_name, names_at);
+            write_u32(GalleryModel::at(i) + GalleryModel::model_name, names_at + 0x40);
+        }
+    }
+};
+
+TEST_F(GalleryCreation, TheRecordStartsShrinkingWithoutAModelAtARandomEntry) {
+    run([&] {
+        start();
+        call_v0(func_80003B90, {777});
+        const std::uint32_t record = call_v0(ovl1_func_800BC468, {});
+        ASSERT_NE(record, 0u);
+        EXPECT_EQ(read_u8(record + G::state), G::shrinking);
+        EXPECT_LT(read_u8(record + G::index), GalleryModel::count);
+        EXPECT_EQ(read_u32(record + G::instance), 0u);
+        EXPECT_EQ(read_float(record + G::level), 0.0f);
+        EXPECT_EQ(read_float(record + G::shown_time), 0.0f);
+        EXPECT_EQ(read_u32(record + G::companion), 0u) << "cleared when made";
+        EXPECT_NE(entry_of("abc"), ModelRegistry::none) << "the table's file loaded";
     });
 }
 
