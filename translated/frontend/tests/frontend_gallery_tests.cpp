@@ -1,8 +1,9 @@
 // The extras screen's model gallery over the asset writer's fixture models
-// loaded on the game thread: the first frame that loads a model and
-// releases none, the states' turns and Z, the step
-// of one or two entries over many replacements, a model that fails to load
-// and the level product below which nothing is linked.
+// loaded on the game thread: the record as the screen makes it, the first
+// frame that loads a model and releases none, the states' turns and Z, the
+// step of one or two entries over many replacements, a model that fails to
+// load, the fixed records and the level product below which nothing is
+// linked.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -18,6 +19,7 @@
 #include "assets/tests/assets_fixture.h"
 #include "frame/frame_services.h"
 #include "frontend/frontend_extras.h"
+#include "frontend/tests/gallery_fixture.h"
 #include "records/camera.h"
 #include "records/effect_tasks.h"
 #include "records/effects.h"
@@ -37,74 +39,10 @@ using translated::testing::RecordedCall;
 using G = GalleryRecord;
 using D = GalleryData;
 using W = GalleryDraw;
-
-constexpr std::uint32_t names_at = 0x80576000u;
-constexpr std::uint32_t view = FrontendScene::view;
-constexpr float grown = 0.5f, show_time = 0.75f, visible = 0.25f;
-
-class Gallery : public assets_test::AssetTest {
-protected:
-    std::vector<system_test::FixtureFile> files() override {
-        return {{"ships/abc.txf", assets_test::fixture_file("abc.txf")}, {"ships/abc.mdf", assets_test::fixture_file("abc.mdf")}};
-    }
-    void SetUp() override {
-        AssetTest::SetUp();
-        using translated::testing::float_datum;
-        translated::testing::plant_trig_game_data(rdram);
-        write_float(translation43_one, 1.0f);
-        for (const auto& r : apply_rotation_constants) {
-            write_float(r.degrees_to_radians, static_cast<float>(M_PI / 180));
-            write_float(r.diagonal_one, 1.0f);
-        }
-        translated::testing::plant(
-            rdram, {float_datum(D::grown, grown, "distinct"), float_datum(D::show_time, show_time, "distinct"),
-                    float_datum(D::visible, visible, "distinct"), float_datum(D::turn_rate, 2.0f, "distinct"),
-                    float_datum(D::scale, 1.0f, "plain"), float_datum(D::sway, 0.0f, "no sway"),
-                    float_datum(D::tilt, 0.0f, "no tilt"), float_datum(D::roll, 0.0f, "no roll"),
-                    float_datum(D::roll_rate, 1.0f, "plain"), float_datum(D::lift, 0.0f, "no lift"),
-                    float_datum(PathData::ease_clamp, 1.0f, "the ease runs over 0..1"),
-                    float_datum(PathData::ease_knee, 0.5f, "the ease turns at its middle"),
-                    float_datum(PathData::ease_end, 1.0f, "the ease ends at 1")});
-        // Even entries the file's first model, odd ones its second.
-        translated::testing::plant_name(rdram, names_at, "ships/abc");
-        translated::testing::plant_name(rdram, names_at + 0x20, "ships/abc");
-        translated::testing::plant_name(rdram, names_at + 0x40, "abc");
-        translated::testing::plant_name(rdram, names_at + 0x60, "cab");
-        translated::testing::plant_name(rdram, names_at + 0x80, "none such");
-        for (std::uint32_t i = 0; i < GalleryModel::count; ++i) {
-            const std::uint32_t e = GalleryModel::at(i);
-            write_u32(e + GalleryModel::file_name, names_at + 0x20 * (i % 2));
-            write_u32(e + GalleryModel::model_name, names_at + 0x40 + 0x20 * (i % 2));
-            write_float(e + GalleryModel::scale, 1.0f + static_cast<float>(i));
-            write_float(e + GalleryModel::height, 0.0f);
-        }
-        translated::testing::plant_name(rdram, D::flapped_model, "not in the table");
-        write_float(FrontendScene::screen_time, 0.0f);
-        write_u32(PadButtonWords::pressed, 0);
-    }
-    // The record as the gallery's creation leaves it, over the two models
-    // loaded: shrinking, no model, at entry `first`.
-    std::uint32_t make(std::uint32_t first = 5) {
-        start();
-        load("ships/abc");
-        const std::uint32_t record = call_v0(func_800020C0, {G::size, 0});
-        EXPECT_NE(record, 0u);
-        for (std::uint32_t b = 0; b < G::size; b += 4) write_u32(record + b, 0);
-        write_u8(record + G::state, G::shrinking);
-        write_u8(record + G::index, first);
-        return record;
-    }
-    void frame(std::uint32_t record, float level, float dt) {
-        write_u32(view + view_record::root, 0);
-        call_v0(ovl1_func_800BAF08, {view, record, std::bit_cast<std::uint32_t>(level), std::bit_cast<std::uint32_t>(dt)});
-    }
-    std::uint32_t state(std::uint32_t record) const { return read_u8(record + G::state); }
-    std::uint32_t index(std::uint32_t record) const { return read_u8(record + G::index); }
-    std::uint32_t instance(std::uint32_t record) const { return read_u32(record + G::instance); }
-    bool linked(std::uint32_t record) const {
-        return instance(record) != 0 && read_u32(view + view_record::root) == instance(record) + ModelInstance::parts;
-    }
-};
+using gallery_test::Gallery;
+using gallery_test::names_at;
+using gallery_test::view;
+using gallery_test::grown;
 
 // The first frame already brings the first model, and gives back nothing:
 // the words of 0 it starts with name no instance and no companion.
@@ -122,7 +60,9 @@ TEST_F(Gallery, TheFirstFrameLoadsAModelAndReleasesNone) {
         }
         for (const RecordedCall& c : calls) {
             EXPECT_NE(c.name, "func_8004F000") << "no instance released";
-            if (c.name == "func_8000227C") EXPECT_NE(c.a[0], 0u) << "no free of the word 0";
+            if (c.name == "func_8000227C") {
+                EXPECT_NE(c.a[0], 0u) << "no free of the word 0";
+            }
         }
         EXPECT_NE(instance(record), 0u);
         EXPECT_EQ(state(record), G::growing);
