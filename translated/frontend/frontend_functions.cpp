@@ -1,4 +1,5 @@
 #include "frontend/frontend.h"
+#include "frontend/frontend_extras.h"
 #include "frontend/frontend_text_screen.h"
 #include "frontend/mission_outcome.h"
 
@@ -27,10 +28,17 @@ constexpr FunctionEntry functions[] = {
     {ovl1_func_800B966C, section_overlay1, 0x800B966C, 0x500},
     {ovl1_func_800B9B6C, section_overlay1, 0x800B9B6C, 0xF4},
     {ovl1_func_800B9C60, section_overlay1, 0x800B9C60, 0x240},
+    {ovl1_func_800B9EA0, section_overlay1, 0x800B9EA0, 0xEC4},
+    {ovl1_func_800BAD64, section_overlay1, 0x800BAD64, 0x1A4},
+    {ovl1_func_800BAF08, section_overlay1, 0x800BAF08, 0x57C},
+    {ovl1_func_800BB5FC, section_overlay1, 0x800BB5FC, 0xA4},
     {ovl1_func_800BB6A0, section_overlay1, 0x800BB6A0, 0xA0},
     {ovl1_func_800BC084, section_overlay1, 0x800BC084, 0xD4},
     {ovl1_func_800BC158, section_overlay1, 0x800BC158, 0xA4},
     {ovl1_func_800BC1FC, section_overlay1, 0x800BC1FC, 0x6C},
+    {ovl1_func_800BC468, section_overlay1, 0x800BC468, 0xE8},
+    {ovl1_func_800BC550, section_overlay1, 0x800BC550, 0x3C},
+    {ovl1_func_800BC58C, section_overlay1, 0x800BC58C, 0x2C},
     {ovl1_frontend_main_guess, section_overlay1, 0x800BC620, 0x500},
     {ovl1_func_800BCB20, section_overlay1, 0x800BCB20, 0x15C},
     {ovl1_func_800BCC7C, section_overlay1, 0x800BCC7C, 0x33C},

@@ -18,7 +18,6 @@ constexpr std::span<const RegisterUse> nothing{};
 // The shots' and projectiles' callees.
 
 // The front end's and the cutscenes' entries.
-constexpr RegisterUse screen_zero_reads[] = {{reg_a0, "0"}};
 constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0xFFFFFE cancelled, else the choice"}};
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
@@ -106,7 +105,6 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind71, "ovl0_func_800DC080", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
-    {extras_entry, "ovl1_func_800B9EA0", section_overlay1, screen_zero_reads, 0, nothing},
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
     // The missions overlay.

@@ -329,7 +329,7 @@ private:
         screen("opening", opening_scene_entry, text_scene_stood_in);
         screen("ending text", ending_text_entry, text_screen_stood_in);
         screen("notice", timed_notice_entry, text_screen_stood_in);
-        screen("extras", extras_entry);
+        screen("extras", extras_entry, extras_stood_in);
         const auto widget = [&](const char* name, std::uint32_t vram, std::vector<std::uint32_t>* frames,
                                 std::string landed_reason = {}) {
             add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name, frames](std::uint8_t*, StandInRegisters& r) {
