@@ -1,0 +1,171 @@
+// The scene's view and assets set up on the game thread over a fixture
+// cartridge: the text page's font loaded from its glyph file and the scene
+// file read through the real level loader, which in the front end keeps
+// the file with its names and builds nothing from it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/font_archive.h"
+#include "level/level.h"
+#include "picture_decoder/tests/picture_decoder_fixture.h"
+#include "records/game_progress.h"
+#include "records/level.h"
+#include "records/math_records.h"
+#include "records/menu_support.h"
+#include "records/menu_text.h"
+#include "records/text_scene.h"
+#include "text_scene/text_scene.h"
+
+namespace {
+
+using namespace translated::records;
+using K = TextSceneData;
+using Bytes = std::vector<std::uint8_t>;
+
+// A placed object of the scene file: its name and place.
+struct SceneObject {
+    std::string name;
+    float x, y, z;
+};
+
+void put32(Bytes& b, std::uint32_t at, std::uint32_t w) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(w >> (24 - 8 * k));
+}
+
+// A scene file of placed objects as the level loader reads one: the
+// header's object count and table, the named-entry table (each name its
+// own bucket list of one pair and the end), the records and their names;
+// every address an offset as the loader relocates it.
+Bytes scene_file(const std::vector<SceneObject>& objects) {
+    using N = NamedEntryTable;
+    const std::uint32_t n = static_cast<std::uint32_t>(objects.size());
+    const std::uint32_t table = LevelFile::header_size, pairs = table + N::size;
+    const std::uint32_t records_table = pairs + 2 * N::pair_size * n;
+    const std::uint32_t records = records_table + 4 * n, names = records + LevelObjectRecord::size * n;
+    Bytes b(names + 32 * n, 0);
+    put32(b, LevelFile::section_count(LevelFile::objects), n);
+    put32(b, LevelFile::section_table(LevelFile::objects), records_table);
+    put32(b, LevelFile::named_entries, table);
+    std::vector<bool> used(N::bucket_count, false);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const SceneObject& o = objects[i];
+        std::uint32_t h = 0xFFFF;
+        for (unsigned char c : o.name) h = (h & 0xFFFF) * 33 + c;
+        EXPECT_FALSE(used[h & 0xFF]) << "two names share a bucket";
+        used[h & 0xFF] = true;
+        const std::uint32_t pair = pairs + 2 * N::pair_size * i;
+        put32(b, table + N::bucket(h & 0xFF), pair - table);
+        put32(b, pair + N::record, LevelFile::objects);
+        put32(b, pair + N::name, i);
+        put32(b, pair + N::pair_size + N::record, N::end_mark);
+        const std::uint32_t r = records + LevelObjectRecord::size * i, name = names + 32 * i;
+        put32(b, records_table + 4 * i, r - records_table);
+        put32(b, r + LevelRecord::name, name - r);
+        put32(b, r + LevelObjectRecord::x, std::bit_cast<std::uint32_t>(o.x));
+        put32(b, r + LevelObjectRecord::y, std::bit_cast<std::uint32_t>(o.y));
+        put32(b, r + LevelObjectRecord::z, std::bit_cast<std::uint32_t>(o.z));
+        for (std::size_t c = 0; c < o.name.size(); ++c) b[name + c] = static_cast<std::uint8_t>(o.name[c]);
+    }
+    return b;
+}
+
+constexpr float field_of_view = 0.625f, near_limit = 6.0f, far_limit = 2100.0f;
+constexpr std::uint32_t name_text = 0x80575000u;
+const std::vector<SceneObject> objects = {{"stage", 1.5f, -2.0f, 40.0f}, {"ridge", -3.25f, 8.0f, 0.5f}};
+
+class SceneAssets : public translated::testing::FontArchiveOn<picture_test::PictureTest> {
+protected:
+    std::vector<system_test::FixtureFile> pictures() override {
+        std::vector<system_test::FixtureFile> files = translated::testing::font_files({TextScene::text_page});
+        files.push_back({"scene.lvl", scene_file(objects)});
+        return files;
+    }
+
+    void SetUp() override {
+        PictureTest::SetUp();
+        write_float(K::field_of_view, field_of_view);
+        write_float(K::near_limit, near_limit);
+        write_float(K::far_limit, far_limit);
+        write_cstring(K::scene_file, "scene");
+        write_cstring(LevelData::file_name_format, "%s.lvl");
+        write_u8(game_frontend_active, 1);
+        for (std::uint32_t field : {view_record::lights, view_record::selector0_objects, view_record::selector1_objects})
+            write_u32(TextScene::view + field, 0x80500000u);
+    }
+
+    // On the game thread: the loaders' data, then the set-up.
+    void set_up() {
+        plant_font_loading();
+        call_v0(ovl1_func_800A95C8, {});
+    }
+
+    std::uint32_t named(const std::string& name) {
+        write_cstring(name_text, name);
+        return call_v0(func_8003EF00, {read_u32(TextScene::file_block), name_text});
+    }
+};
+
+TEST_F(SceneAssets, FillsTheViewAndMakesTwoDrawListsOfEight) {
+    run_with_files([&] { set_up(); });
+    const std::uint32_t v = TextScene::view;
+    EXPECT_EQ(read_u32(v + view_record::aspect_numerator), 640u);
+    EXPECT_EQ(read_u32(v + view_record::aspect_denominator), 300u);
+    EXPECT_EQ(read_u32(v + view_record::centre_x), 320u);
+    EXPECT_EQ(read_u32(v + view_record::centre_y), 150u);
+    for (std::uint32_t field : {view_record::lights, view_record::selector0_objects, view_record::selector1_objects})
+        EXPECT_EQ(read_u32(v + field), 0u) << field;
+    EXPECT_EQ(read_float(v + view_record::field_of_view), field_of_view);
+    EXPECT_EQ(read_float(v + view_record::near_limit), near_limit);
+    EXPECT_EQ(read_float(v + view_record::far_limit), far_limit);
+    const std::uint32_t first = read_u32(TextScene::first_draw_list), second = read_u32(TextScene::second_draw_list);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    for (std::uint32_t list : {first, second}) {
+        EXPECT_EQ(read_u16(list + SortedElementList::capacity), TextScene::draw_list_entries);
+        EXPECT_EQ(read_u16(list + SortedElementList::count), 0u);
+    }
+}
+
+TEST_F(SceneAssets, LoadsTheTextPageFromItsGlyphFileIntoTheFirstList) {
+    run_with_files([&] { set_up(); });
+    const std::uint32_t r = font_record(TextScene::text_page);
+    EXPECT_EQ(read_u32(r + MenuFontRecord::draw_list), read_u32(TextScene::first_draw_list));
+    EXPECT_EQ(read_u16(r + MenuFontRecord::element_count), 1u);
+    EXPECT_EQ(read_u16(r + MenuFontRecord::capacity), 16u);
+    // Every glyph of the file got its textures.
+    for (std::uint32_t g = 0; g < translated::testing::font_codes.size(); ++g) {
+        EXPECT_NE(read_u16(read_u32(r + MenuFontRecord::handles_a) + 2 * g), MenuFontRecord::no_handle) << g;
+        EXPECT_NE(read_u16(read_u32(r + MenuFontRecord::handles_s) + 2 * g), MenuFontRecord::no_handle) << g;
+    }
+}
+
+TEST_F(SceneAssets, KeepsTheSceneFileWithItsNamedObjectsAndBuildsNothing) {
+    std::vector<std::uint32_t> found;
+    std::uint32_t missing = 1;
+    run_with_files([&] {
+        write_u32(ObjectGrid::at(ObjectGrid::level), 0);
+        set_up();
+        for (const SceneObject& o : objects) found.push_back(named(o.name));
+        missing = named("cliff");
+    });
+    const std::uint32_t file = read_u32(TextScene::file_block);
+    ASSERT_NE(file, 0u);
+    ASSERT_EQ(found.size(), objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        SCOPED_TRACE(objects[i].name);
+        ASSERT_NE(found[i], 0u);
+        EXPECT_GT(found[i], file);
+        EXPECT_EQ(read_cstring(read_u32(found[i] + LevelRecord::name)), objects[i].name);
+        EXPECT_EQ(read_float(found[i] + LevelObjectRecord::x), objects[i].x);
+        EXPECT_EQ(read_float(found[i] + LevelObjectRecord::y), objects[i].y);
+        EXPECT_EQ(read_float(found[i] + LevelObjectRecord::z), objects[i].z);
+    }
+    EXPECT_EQ(missing, 0u);
+    EXPECT_EQ(read_u32(ObjectGrid::at(ObjectGrid::level)), 0u) << "the front end's file is not the current level";
+}
+
+}  // namespace
