@@ -17,64 +17,19 @@
 #include "records/menu_support.h"
 #include "records/menu_text.h"
 #include "records/text_scene.h"
+#include "text_scene/tests/text_scene_file.h"
 #include "text_scene/text_scene.h"
 
 namespace {
 
 using namespace translated::records;
 using K = TextSceneData;
-using Bytes = std::vector<std::uint8_t>;
-
-// A placed object of the scene file: its name and place.
-struct SceneObject {
-    std::string name;
-    float x, y, z;
-};
-
-void put32(Bytes& b, std::uint32_t at, std::uint32_t w) {
-    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(w >> (24 - 8 * k));
-}
-
-// A scene file of placed objects as the level loader reads one: the
-// header's object count and table, the named-entry table (each name its
-// own bucket list of one pair and the end), the records and their names;
-// every address an offset as the loader relocates it.
-Bytes scene_file(const std::vector<SceneObject>& objects) {
-    using N = NamedEntryTable;
-    const std::uint32_t n = static_cast<std::uint32_t>(objects.size());
-    const std::uint32_t table = LevelFile::header_size, pairs = table + N::size;
-    const std::uint32_t records_table = pairs + 2 * N::pair_size * n;
-    const std::uint32_t records = records_table + 4 * n, names = records + LevelObjectRecord::size * n;
-    Bytes b(names + 32 * n, 0);
-    put32(b, LevelFile::section_count(LevelFile::objects), n);
-    put32(b, LevelFile::section_table(LevelFile::objects), records_table);
-    put32(b, LevelFile::named_entries, table);
-    std::vector<bool> used(N::bucket_count, false);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const SceneObject& o = objects[i];
-        std::uint32_t h = 0xFFFF;
-        for (unsigned char c : o.name) h = (h & 0xFFFF) * 33 + c;
-        EXPECT_FALSE(used[h & 0xFF]) << "two names share a bucket";
-        used[h & 0xFF] = true;
-        const std::uint32_t pair = pairs + 2 * N::pair_size * i;
-        put32(b, table + N::bucket(h & 0xFF), pair - table);
-        put32(b, pair + N::record, LevelFile::objects);
-        put32(b, pair + N::name, i);
-        put32(b, pair + N::pair_size + N::record, N::end_mark);
-        const std::uint32_t r = records + LevelObjectRecord::size * i, name = names + 32 * i;
-        put32(b, records_table + 4 * i, r - records_table);
-        put32(b, r + LevelRecord::name, name - r);
-        put32(b, r + LevelObjectRecord::x, std::bit_cast<std::uint32_t>(o.x));
-        put32(b, r + LevelObjectRecord::y, std::bit_cast<std::uint32_t>(o.y));
-        put32(b, r + LevelObjectRecord::z, std::bit_cast<std::uint32_t>(o.z));
-        for (std::size_t c = 0; c < o.name.size(); ++c) b[name + c] = static_cast<std::uint8_t>(o.name[c]);
-    }
-    return b;
-}
+using text_scene_test::SceneObject;
+using text_scene_test::scene_file;
 
 constexpr float field_of_view = 0.625f, near_limit = 6.0f, far_limit = 2100.0f;
 constexpr std::uint32_t name_text = 0x80575000u;
-const std::vector<SceneObject> objects = {{"stage", 1.5f, -2.0f, 40.0f}, {"ridge", -3.25f, 8.0f, 0.5f}};
+const std::vector<SceneObject> objects = {{"stage", {1.5f, -2.0f, 40.0f}}, {"ridge", {-3.25f, 8.0f, 0.5f}}};
 
 class SceneAssets : public translated::testing::FontArchiveOn<picture_test::PictureTest> {
 protected:
@@ -160,9 +115,9 @@ TEST_F(SceneAssets, KeepsTheSceneFileWithItsNamedObjectsAndBuildsNothing) {
         ASSERT_NE(found[i], 0u);
         EXPECT_GT(found[i], file);
         EXPECT_EQ(read_cstring(read_u32(found[i] + LevelRecord::name)), objects[i].name);
-        EXPECT_EQ(read_float(found[i] + LevelObjectRecord::x), objects[i].x);
-        EXPECT_EQ(read_float(found[i] + LevelObjectRecord::y), objects[i].y);
-        EXPECT_EQ(read_float(found[i] + LevelObjectRecord::z), objects[i].z);
+        EXPECT_EQ(read_float(found[i] + LevelObjectRecord::x), objects[i].position[0]);
+        EXPECT_EQ(read_float(found[i] + LevelObjectRecord::y), objects[i].position[1]);
+        EXPECT_EQ(read_float(found[i] + LevelObjectRecord::z), objects[i].position[2]);
     }
     EXPECT_EQ(missing, 0u);
     EXPECT_EQ(read_u32(ObjectGrid::at(ObjectGrid::level)), 0u) << "the front end's file is not the current level";
