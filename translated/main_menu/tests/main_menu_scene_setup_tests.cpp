@@ -82,12 +82,7 @@ protected:
         write_u8(GameProgress::address + GameProgress::volumes + 2, speech_level);
         // The text field's cursor: an 8-bit texture of its own key.
         using T = MenuTypewriterData;
-        for (std::uint32_t b = 0; b < TextureDescriptor::size; ++b) write_u8(T::cursor_descriptor + b, 0);
-        for (std::uint32_t b = 0; b < TextureSourceHeader::size; ++b) write_u8(T::cursor_header + b, 0);
-        write_cstring(cursor_key, "CUR");
-        write_u32(T::cursor_header + TextureSourceHeader::name_address, cursor_key);
-        write_u8(T::cursor_header + TextureSourceHeader::level_count, 1);
-        write_u16(T::cursor_header + TextureSourceHeader::flags, TexelFormat::intensity_8);
+        translated::testing::plant_cursor_template(rdram, cursor_key);
         write_cstring(T::initial_text, "AB");
         write_float(T::initial_scale, 1.0f);
         write_float(T::cursor_scale, 1.0f);

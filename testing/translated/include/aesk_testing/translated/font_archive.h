@@ -11,6 +11,7 @@
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "display_list/display_list.h"
+#include "halden/translated.h"
 #include "records/menu_text.h"
 #include "records/textures.h"
 
@@ -91,6 +92,20 @@ inline std::vector<system_test::FixtureFile> menu_picture_files(bool short_fifth
     for (std::uint32_t j = 0; j < records::MenuPictures::count; ++j)
         files.push_back({"pic/x" + std::to_string(j) + ".pic", menu_picture_file(j, short_fifth)});
     return files;
+}
+
+// The text field's cursor as the game data holds its texture: an 8-bit
+// image of one level under the key "CUR", written at key_at.
+inline void plant_cursor_template(std::uint8_t* rdram, std::uint32_t key_at) {
+    using namespace records;
+    using T = MenuTypewriterData;
+    for (std::uint32_t b = 0; b < TextureDescriptor::size; ++b) mips::sb(rdram, mips::addr(T::cursor_descriptor + b), 0);
+    for (std::uint32_t b = 0; b < TextureSourceHeader::size; ++b) mips::sb(rdram, mips::addr(T::cursor_header + b), 0);
+    const char key[] = "CUR";
+    for (std::uint32_t c = 0; c < sizeof key; ++c) mips::sb(rdram, mips::addr(key_at + c), static_cast<std::uint8_t>(key[c]));
+    mips::sw(rdram, mips::addr(T::cursor_header + TextureSourceHeader::name_address), key_at);
+    mips::sb(rdram, mips::addr(T::cursor_header + TextureSourceHeader::level_count), 1);
+    mips::sh(rdram, mips::addr(T::cursor_header + TextureSourceHeader::flags), TexelFormat::intensity_8);
 }
 
 // Base: a fixture cartridge on game threads (the system group's CartTest or
