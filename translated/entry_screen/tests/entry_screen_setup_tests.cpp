@@ -49,12 +49,16 @@ const std::vector<text_scene_test::SceneObject> scene_entries = {
 
 class SetUpScreen : public translated::testing::FontArchiveOn<pictures_test::OpeningTest> {
 protected:
+    // The scene file's entries, and the screen's four model names.
+    virtual std::vector<text_scene_test::SceneObject> scene() const { return scene_entries; }
+    virtual std::vector<std::string> models() const { return {model_names, model_names + X::model_count}; }
+
     std::vector<system_test::FixtureFile> pictures() override {
         std::vector<system_test::FixtureFile> files = translated::testing::font_files({0, 2, 6});
         for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
         files.push_back({"ships/abc.txf", assets_test::fixture_file("abc.txf")});
         files.push_back({"ships/abc.mdf", assets_test::fixture_file("abc.mdf")});
-        files.push_back({"scene.lvl", text_scene_test::scene_file(scene_entries)});
+        files.push_back({"scene.lvl", text_scene_test::scene_file(scene())});
         files.push_back({"pics/e1.jpg", picture_test::cjpeg(picture_test::pattern(64, 48, 3, 5), "-sample 2x2 -quality 90")});
         files.push_back({"pics/e1.jpg.mask", picture_test::cjpeg(picture_test::pattern(32, 24, 1, 3), "-grayscale -quality 95")});
         speech_test::ClipPacker silence;
@@ -79,7 +83,7 @@ protected:
         plant_name(rdram, D::scene_name, "scene");
         plant_name(rdram, LevelData::file_name_format, "%s.lvl");
         plant_name(rdram, D::model_set_name, "ships/abc");
-        for (std::uint32_t i = 0; i < X::model_count; ++i) plant_name(rdram, D::model_names[i], model_names[i]);
+        for (std::uint32_t i = 0; i < X::model_count; ++i) plant_name(rdram, D::model_names[i], models()[i]);
         plant_name(rdram, D::picture_name_format, "e%d.jpg");
         write_u8(game_frontend_active, 1);
         write_cstring(speech_name, "lines.bin");
@@ -192,6 +196,36 @@ TEST_F(SetUpScreen, OpensTheSpeechBuildsThePictureAtOnceAndStartsThePictureJob) 
     for (std::uint32_t s : {sprite, layer}) EXPECT_EQ(in_list(*this, list, s), std::make_pair(10, 1)) << s;
     EXPECT_NE(job_, 0u);
     EXPECT_EQ(job_priority_, 5u);
+}
+
+// A model the assets cannot make and one the scene names no entry for: each
+// left out with its line, standing at the origin with no entry data; the
+// others placed as before.
+class SetUpWithoutAModelOrEntry : public SetUpScreen {
+protected:
+    std::vector<text_scene_test::SceneObject> scene() const override { return {scene_entries[0], scene_entries[1]}; }
+    std::vector<std::string> models() const override { return {"xabc", "xcab", "xgap", "xzz"}; }
+};
+
+TEST_F(SetUpWithoutAModelOrEntry, LeavesThemOutWithOneLineEach) {
+    testing::internal::CaptureStdout();
+    run_with_files([&] { set_up(); });
+    const std::string said = testing::internal::GetCapturedStdout();
+    using M = SceneModelEntry;
+    EXPECT_NE(said.find("[aesk] ovl1_func_8009FCE0: the scene holds no entry for model 2\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("[aesk] ovl1_func_8009FCE0: no instance made for scene model 3\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("[aesk] ovl1_func_8009FCE0: the scene holds no entry for model 3\n"), std::string::npos) << said;
+    EXPECT_NE(read_u32(X::models + 2 * M::size + M::instance), 0u) << "model 2 is made, only its entry is missing";
+    EXPECT_EQ(read_u32(X::models + 3 * M::size + M::instance), 0u);
+    for (std::uint32_t i : {2u, 3u}) {
+        const std::uint32_t m = X::models + M::size * i;
+        EXPECT_EQ(read_u32(m + M::scene_entry), 0u) << i;
+        for (std::uint32_t c = 0; c < 3; ++c) EXPECT_EQ(read_u32(m + M::position + 4 * c), 0u) << i;
+        EXPECT_EQ(read_u32(m + M::entry_data), 0u) << i;
+        EXPECT_EQ(read_u32(m + M::entry_word), 0u) << i;
+    }
+    EXPECT_NE(read_u32(X::models + M::scene_entry), 0u);
+    EXPECT_NE(read_u32(X::picture_sprite), 0u) << "the set-up went on";
 }
 
 std::pair<int, int> in_list(const SetUpScreen& t, std::uint32_t list, std::uint32_t value) {
