@@ -188,6 +188,10 @@ TEST_F(SetUpScreen, OpensTheSpeechBuildsThePictureAtOnceAndStartsThePictureJob) 
     ASSERT_NE(read_u32(X::picture), 0u);
     ASSERT_NE(sprite, 0u);
     EXPECT_EQ(read_u32(sprite + PictureSprite::draw_flags) & 0x09000003u, 0x09000003u);
+    // Built at once: every tile of the 64 x 48 picture a texture already.
+    const std::vector<std::uint16_t> tiles = descriptor_ids(read_u32(X::picture));
+    ASSERT_FALSE(tiles.empty());
+    for (std::uint16_t id : tiles) EXPECT_NE(id, TextureSlot::none);
     EXPECT_EQ(read_u32(X::second_layer), layer);
     EXPECT_EQ(read_bytes(layer, PictureSprite::size), read_bytes(sprite, PictureSprite::size)) << "the copy carries the flags";
     const std::uint32_t list = read_u32(X::draw_list);
