@@ -61,9 +61,7 @@ protected:
         files.push_back({"scene.lvl", text_scene_test::scene_file(scene())});
         files.push_back({"pics/e1.jpg", picture_test::cjpeg(picture_test::pattern(64, 48, 3, 5), "-sample 2x2 -quality 90")});
         files.push_back({"pics/e1.jpg.mask", picture_test::cjpeg(picture_test::pattern(32, 24, 1, 3), "-grayscale -quality 95")});
-        speech_test::ClipPacker silence;
-        silence.silence(16);
-        files.push_back({"lines.bin", speech_test::clip_set({{silence.bytes()}})});
+        files.push_back(speech_test::silent_speech_file());
         return files;
     }
 
@@ -86,8 +84,7 @@ protected:
         for (std::uint32_t i = 0; i < X::model_count; ++i) plant_name(rdram, D::model_names[i], models()[i]);
         plant_name(rdram, D::picture_name_format, "e%d.jpg");
         write_u8(game_frontend_active, 1);
-        write_cstring(speech_name, "lines.bin");
-        write_u32(SpeechData::source_names, speech_name);
+        speech_test::plant_speech_file_name(rdram, speech_name);
         translated::testing::plant_cursor_template(rdram, cursor_key);
         std::vector<std::string> texts(120);
         for (std::uint32_t i = 0; i < texts.size(); ++i) texts[i] = "t" + std::to_string(i);

@@ -50,9 +50,7 @@ protected:
     std::vector<system_test::FixtureFile> pictures() override {
         std::vector<system_test::FixtureFile> files = translated::testing::font_files({5, 8, 11});
         for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
-        speech_test::ClipPacker silence;
-        silence.silence(16);
-        files.push_back({"lines.bin", speech_test::clip_set({{silence.bytes()}})});
+        files.push_back(speech_test::silent_speech_file());
         return files;
     }
 
@@ -77,8 +75,7 @@ protected:
         write_bytes(C::group8_rgb, std::vector<std::uint8_t>(group8_rgb, group8_rgb + 3));
         translated::testing::plant_name(rdram, C::shading_name, "shade");
         speech_test::plant_speech_game_data(rdram);
-        write_cstring(speech_name, "lines.bin");
-        write_u32(SpeechData::source_names, speech_name);
+        speech_test::plant_speech_file_name(rdram, speech_name);
         write_u8(GameProgress::address + GameProgress::volumes + 2, speech_level);
         // The text field's cursor: an 8-bit texture of its own key.
         using T = MenuTypewriterData;
