@@ -5,12 +5,14 @@
 // effect, path and origin from its named path entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/translated/block_pool.h"
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "aesk_testing/translated/sdk_format_image.h"
@@ -38,6 +40,7 @@ using P = ScenePathObject;
 constexpr std::uint32_t level = 1, names_at = 0x80576000u, file_name = 0x80577000u;
 constexpr std::uint32_t pool = 0x80680000u;
 constexpr float phase_step = 0.375f;
+constexpr std::uint8_t tint[3] = {64, 128, 200};
 
 // The fixed models' nodes (named from the slot names' second character)
 // and the level's two paths, each four points at one place.
@@ -82,7 +85,7 @@ protected:
             write_u32(SceneLevelTables::model_name(level, i), i < 2 ? names_at + 0x10 * i : 0);
             write_u32(SceneLevelTables::asset_name(level, i), i == 0 ? names_at + 0x20 : 0);
         }
-        for (std::uint32_t c = 0; c < 3; ++c) write_u8(SceneLevelTables::tint_colour + c, 128);
+        for (std::uint32_t c = 0; c < 3; ++c) write_u8(SceneLevelTables::tint_colour + c, tint[c]);
         for (std::uint32_t i = 0; i < 2; ++i)
             for (std::uint32_t c = 0; c < 12; c += 4) write_u32(P::at(i) + P::previous + c, 0xA5A5A5A5u);
     }
@@ -97,8 +100,14 @@ protected:
         write_cstring(file_name, "scene");
         write_u32(TextScene::file_block, call_v0(func_8003DB14, {file_name}));
         ASSERT_NE(read_u32(TextScene::file_block), 0u);
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
         call_v0(ovl1_func_800AA570, {level});
+        recorder.trace(false);
+        calls_ = recorder.named({"func_800503A4", "func_80050DC0", "func_8004DCEC"});
     }
+
+    std::vector<translated::testing::RecordedCall> calls_;
 
     std::uint32_t node_named(const std::string& name) {
         write_cstring(text + 0x300, name);
@@ -134,6 +143,27 @@ TEST_F(SceneModels, TheFixedModelsStandWhereTheirNodesPlaceThem) {
         }
     }
     EXPECT_NE(read_u32(M::at(0) + M::instance), read_u32(M::at(1) + M::instance));
+}
+
+TEST_F(SceneModels, TintsTheSecondModelFlagsBothAndLoadsTheAssetResident) {
+    run([&] { set_up(); });
+    const std::uint32_t first = read_u32(M::at(0) + M::instance), second = read_u32(M::at(1) + M::instance);
+    const std::uint32_t root = read_u32(read_u32(second + ModelInstance::model) + ModelRecord::root);
+    ASSERT_EQ(calls_.size(), 4u);
+    // The tint: the second model's root meshes, each colour byte times K(B0).
+    EXPECT_EQ(calls_[0].name, "func_800503A4");
+    EXPECT_EQ(calls_[0].a[0], read_u32(root + ModelNode::meshes));
+    for (std::uint32_t c = 0; c < 3; ++c) EXPECT_EQ(calls_[0].at_a1[c], static_cast<float>(tint[c]) / 128.0f) << c;
+    const translated::testing::RecordedCall flags[] = {{"func_80050DC0", {first, 0, 0x60000, 0}, {}},
+                                                       {"func_80050DC0", {second, 0, 0x60000, 0}, {}}};
+    EXPECT_EQ(calls_[1].name, flags[0].name);
+    EXPECT_TRUE(std::equal(calls_[1].a, calls_[1].a + 4, flags[0].a));
+    EXPECT_TRUE(std::equal(calls_[2].a, calls_[2].a + 4, flags[1].a));
+    EXPECT_EQ(calls_[3].name, "func_8004DCEC");
+    EXPECT_EQ(calls_[3].text_a0, "ships/small");
+    EXPECT_EQ(calls_[3].a[1], 0u);
+    EXPECT_EQ(calls_[3].a[2], 1u);
+    EXPECT_EQ(calls_[3].a[3], 0x10000u);
 }
 
 TEST_F(SceneModels, TheLevelsAssetsAreLoaded) {
