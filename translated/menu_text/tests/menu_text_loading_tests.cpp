@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/system_cart_support.h"
@@ -26,81 +27,23 @@ namespace {
 
 using namespace translated::records;
 using Bytes = std::vector<std::uint8_t>;
+using translated::testing::font_codes;
+using translated::testing::font_of;
+using translated::testing::texel_byte;
+using Font = translated::testing::FixtureFont;
+const std::vector<std::uint8_t>& codes = font_codes;
 
-// A font's description as the game data holds it.
-struct Font {
-    std::string base;
-    std::vector<std::uint8_t> codes, advances;
-    std::uint32_t width = 12, stored_rows = 14, height = 12, files = 1;
-    bool fixed = false, has_a = true, has_s = true;
-};
-
-// Each glyph's rows of 4-bit texels, a distinct byte for every glyph, row
-// and column.
-std::uint8_t texel_byte(std::uint32_t g, std::uint32_t level, std::uint32_t i) {
-    return static_cast<std::uint8_t>(0x11 * (g + 1) + 7 * i + 0x40 * level);
-}
-
-// The level-p glyph file of a font: the 12-byte header (format bytes
-// 0x21, 0x22, 0x23), then the glyphs of ((W >> p) + 1) / 2 x rows / 2^p bytes.
-Bytes glyph_file(const Font& f, std::uint32_t level, std::uint32_t glyphs) {
-    Bytes file(MenuTextLoading::file_header, 0);
-    file[8] = 0x21, file[9] = 0x22, file[10] = 0x23;
-    const std::uint32_t length = (((f.width >> level) + 1) >> 1) * f.stored_rows / (1u << level);
-    for (std::uint32_t g = 0; g < glyphs; ++g) {
-        for (std::uint32_t i = 0; i < length; ++i) file.push_back(texel_byte(g, level, i));
-    }
-    return file;
-}
-
-const std::vector<std::uint8_t> codes = {'A', 'B', 'C', 'A', 2};
-const std::vector<std::uint8_t> advances = {5, 9, 12, 7, 4};
-
-// Font ids: 0, 3 and 5 the proportional font; 7 too; 1 its two-level
-// fixed-width kind; 2 without "A"; 4 without "S"; 6 without files; 8 a file
-// two glyphs short; 9 a name longer than the game's buffer; 10 advances past
-// the cell and more rows kept than stored.
-Font font_of(std::uint32_t id) {
-    Font f;
-    f.base = "tex/f" + std::to_string(id);
-    f.codes = codes;
-    f.advances = advances;
-    if (id == 1) f.fixed = true, f.files = 2;
-    if (id == 2) f.has_a = false;
-    if (id == 4) f.has_s = false;
-    if (id == 9) f.base = "tex/" + std::string(60, 'n');
-    if (id == 10) f.advances = {20, 13, 12, 7, 4}, f.height = 20;
-    return f;
-}
-
-Bytes picture_file(std::uint32_t j) {
-    const std::uint32_t w = 4 + 2 * j, h = 3 + j;
-    Bytes file(MenuTextLoading::file_header, 0);
-    file[4] = 0, file[5] = static_cast<std::uint8_t>(w), file[6] = 0, file[7] = static_cast<std::uint8_t>(h);
-    file[8] = static_cast<std::uint8_t>(0x30 + j), file[9] = 0x31, file[10] = 0x32;
-    for (std::uint32_t i = 0; i < w * h * 2; ++i) file.push_back(static_cast<std::uint8_t>(j * 40 + i));
-    // Picture 5's header claims more rows than the file holds.
-    if (j == 5) file[7] = static_cast<std::uint8_t>(h + 1);
-    return file;
-}
-
-class Loading : public system_test::CartTest {
+class Loading : public translated::testing::FontArchiveOn<system_test::CartTest> {
 protected:
-    static constexpr std::uint32_t texture_first = 0x80620000u, texture_bytes = 0x10000u;
-    static constexpr std::uint32_t fonts_at = 0x80540000u;  // the records, 0x200 apart, with their data
     static constexpr std::uint32_t list_at = 0x80560000u;
     static constexpr std::uint32_t text = 0x80570000u;
 
+    // Font 8's file is two glyphs short; font 6 has none; picture 5's file
+    // is short of the rows its header claims.
     void build(romfixture::ImageBuilder& image) override {
-        std::vector<system_test::FixtureFile> files;
-        for (std::uint32_t id : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 10u}) {
-            const Font f = font_of(id);
-            for (std::uint32_t p = 0; p < f.files; ++p) {
-                files.push_back({f.base + (p == 0 ? "" : "_" + std::to_string(p)) + ".fnt", glyph_file(f, p, 5)});
-            }
-        }
-        files.push_back({"tex/f8.fnt", glyph_file(font_of(8), 0, 3)});
-        for (std::uint32_t j = 0; j < MenuPictures::count; ++j) files.push_back({"pic/x" + std::to_string(j) + ".pic", picture_file(j)});
+        std::vector<system_test::FixtureFile> files = translated::testing::font_files({0, 1, 2, 3, 4, 5, 7, 10});
+        files.push_back({"tex/f8.fnt", translated::testing::glyph_file(font_of(8), 0, 3)});
+        for (auto& f : translated::testing::menu_picture_files(true)) files.push_back(std::move(f));
         system_test::ArchiveWriter(image).write({{"menu", files}});
     }
 
@@ -113,53 +56,13 @@ protected:
         write_u32(main_job_id, create_job(8, 512, 10, 0x80100F00u));
         write_cstring(text, "menu");
         write_u32(game_mission_file, call_v0(func_80004F24, {text}));
-        write_words(0x80610000u, {0x80630000u, 0x80640000u});
-        set_args({320, 240, 8, 6});
-        const std::uint32_t list[] = {16, 0x80650000u, 0x80660000u, 0x80600000u, 2640, 0x80610000u, texture_first,
-                                      texture_bytes, 0x80670000u, 0x1000, 0, 2, 64, 64};
-        for (std::uint32_t i = 0; i < 14; ++i) set_stack_arg(i, list[i]);
-        call(func_80011DB8);
-        ASSERT_EQ(v0(), 1u);
-        for (std::uint32_t b = 0; b < TextureDescriptor::size; ++b) write_u8(MenuTextLoading::descriptor_template + b, 0);
-        for (std::uint32_t b = 0; b < TextureSourceHeader::size; ++b) write_u8(MenuTextLoading::header_template + b, 0);
-        write_u32(MenuTextLoading::header_template + TextureSourceHeader::name_address, MenuTextLoading::key_buffer);
-        write_u32(MenuTextLoading::key_buffer, 0);
-        sdk_test::plant_format_image(rdram);
-        write_cstring(MenuTextLoading::level_suffix_format, "_%d");
-        write_cstring(MenuTextLoading::file_name_format, "%s%s.fnt");
-        write_float(MenuTextLoading::initial_scale, 1.0f);
-        write_cstring(MenuTextLoading::picture_name_format, "pic/%s.pic");
-        for (std::uint32_t j = 0; j < MenuPictures::count; ++j) {
-            write_u32(MenuTextLoading::picture_names + 4 * j, text + 0x100 + 8 * j);
-            write_cstring(text + 0x100 + 8 * j, "x" + std::to_string(j));
-        }
-        for (std::uint32_t id = 0; id < MenuElementTable::fonts; ++id) plant(id, font_of(id));
-    }
-    void plant(std::uint32_t id, const Font& f) {
-        const std::uint32_t r = fonts_at + 0x200 * id, data = fonts_at + 0x2000 + 0x100 * id;
-        write_u32(MenuElementTable::at(id), r);
-        for (std::uint32_t b = 0; b < MenuFontRecord::size; b += 4) write_u32(r + b, 0);
-        write_u16(r + MenuFontRecord::glyph_count, static_cast<std::uint16_t>(f.codes.size()));
-        write_u16(r + MenuFontRecord::cell_width, static_cast<std::uint16_t>(f.width));
-        write_u16(r + MenuFontRecord::stored_rows, static_cast<std::uint16_t>(f.stored_rows));
-        write_u16(r + MenuFontRecord::glyph_height, static_cast<std::uint16_t>(f.height));
-        write_u32(r + MenuFontRecord::codes, data);
-        write_bytes(data, f.codes);
-        write_u32(r + MenuFontRecord::advances, data + 0x10);
-        write_bytes(data + 0x10, f.advances);
-        write_u32(r + MenuFontRecord::base_name, data + 0x20);
-        write_cstring(data + 0x20, f.base);
-        write_u8(r + MenuFontRecord::fixed_width, f.fixed ? 1 : 0);
-        write_u8(r + MenuFontRecord::image_files, static_cast<std::uint8_t>(f.files));
-        write_u8(r + MenuFontRecord::has_a, f.has_a ? 1 : 0);
-        write_u8(r + MenuFontRecord::has_s, f.has_s ? 1 : 0);
-        write_u8(r + MenuFontRecord::key_letter, static_cast<std::uint8_t>('A' + id));
+        plant_font_loading();
     }
     void load(std::uint32_t id, std::uint32_t elements = 3, std::uint32_t capacity = 10) {
         call_v0(func_80077130, {list_at, id, elements, capacity});
     }
 
-    std::uint32_t record(std::uint32_t id) const { return read_u32(MenuElementTable::at(id)); }
+    std::uint32_t record(std::uint32_t id) const { return font_record(id); }
     std::uint32_t handle(std::uint32_t id, std::uint32_t field, std::uint32_t g) const {
         return read_u16(read_u32(record(id) + field) + 2 * g);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "display_list/display_list.h"
 #include "heap/heap.h"
@@ -45,12 +46,7 @@ protected:
         for (std::uint32_t i = 0; i < 14; ++i) set_stack_arg(i, list[i]);
         call_game(func_80011DB8);
         ASSERT_EQ(v0() & 0xFF, 1u);
-        for (std::uint32_t b = 0; b < TextureDescriptor::size; ++b) write_u8(T::cursor_descriptor + b, 0);
-        for (std::uint32_t b = 0; b < TextureSourceHeader::size; ++b) write_u8(T::cursor_header + b, 0);
-        write_cstring(cursor_key, "CUR");
-        write_u32(T::cursor_header + TextureSourceHeader::name_address, cursor_key);
-        write_u8(T::cursor_header + TextureSourceHeader::level_count, 1);
-        write_u16(T::cursor_header + TextureSourceHeader::flags, TexelFormat::intensity_8);
+        translated::testing::plant_cursor_template(rdram, cursor_key);
         // Picture 0 (code 1) sits 5 pixels above the line.
         write_u32(MenuPictures::offsets, 0x0002FFFBu);
         give_draw_list(font);

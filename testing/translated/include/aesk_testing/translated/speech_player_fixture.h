@@ -19,6 +19,7 @@
 #include "aesk_testing/translated/speech_clips.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/system_cart_support.h"
+#include "records/speech_queue.h"
 
 namespace speech_test {
 
@@ -93,6 +94,21 @@ inline void plant_speech_game_data(std::uint8_t* rdram) {
         {StreamVoiceRecord::pitch_threshold, 0x4F000000u, 4, "2^31 as a float: the unsigned pitch's threshold"},
     };
     translated::testing::plant(rdram, data);
+}
+
+// For fixtures whose screens open the speech without playing it: a speech
+// file of one silent clip, and its name planted at name_at as the one the
+// speech voices stream from (source 0).
+inline system_test::FixtureFile silent_speech_file() {
+    ClipPacker silence;
+    silence.silence(16);
+    return {"lines.bin", clip_set({{silence.bytes()}})};
+}
+inline void plant_speech_file_name(std::uint8_t* rdram, std::uint32_t name_at) {
+    const std::string name = "lines.bin";
+    for (std::uint32_t c = 0; c <= name.size(); ++c)
+        mips::sb(rdram, mips::addr(name_at + c), c < name.size() ? static_cast<std::uint8_t>(name[c]) : 0);
+    mips::sw(rdram, mips::addr(translated::records::SpeechData::source_names), name_at);
 }
 
 // Where the RDRAM form of the set lies, and the same bytes on the cartridge.

@@ -1,0 +1,172 @@
+#pragma once
+// Fonts and menu pictures as the menu text's loaders read them from a
+// fixture cartridge: each font's description in the font table, its glyph
+// files and the picture files in an archive, and the game data the loaders
+// read (templates, name formats, the picture names). For fixtures on game
+// threads over a fixture cartridge.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/sdk_format_image.h"
+#include "aesk_testing/translated/system_archive_writer.h"
+#include "display_list/display_list.h"
+#include "halden/translated.h"
+#include "records/menu_text.h"
+#include "records/textures.h"
+
+namespace translated::testing {
+
+// A font's description as the game data holds it.
+struct FixtureFont {
+    std::string base;
+    std::vector<std::uint8_t> codes, advances;
+    std::uint32_t width = 12, stored_rows = 14, height = 12, files = 1;
+    bool fixed = false, has_a = true, has_s = true;
+};
+
+// The codes of every font (glyph 3 repeats glyph 0's) and their advances.
+inline const std::vector<std::uint8_t> font_codes = {'A', 'B', 'C', 'A', 2};
+inline const std::vector<std::uint8_t> font_advances = {5, 9, 12, 7, 4};
+
+// Each glyph's rows of 4-bit texels, a distinct byte for every glyph, row
+// and column.
+inline std::uint8_t texel_byte(std::uint32_t g, std::uint32_t level, std::uint32_t i) {
+    return static_cast<std::uint8_t>(0x11 * (g + 1) + 7 * i + 0x40 * level);
+}
+
+// The level-p glyph file of a font: the 12-byte header (format bytes
+// 0x21, 0x22, 0x23), then the glyphs of ((W >> p) + 1) / 2 x rows / 2^p bytes.
+inline std::vector<std::uint8_t> glyph_file(const FixtureFont& f, std::uint32_t level, std::uint32_t glyphs) {
+    std::vector<std::uint8_t> file(records::MenuTextLoading::file_header, 0);
+    file[8] = 0x21, file[9] = 0x22, file[10] = 0x23;
+    const std::uint32_t length = (((f.width >> level) + 1) >> 1) * f.stored_rows / (1u << level);
+    for (std::uint32_t g = 0; g < glyphs; ++g) {
+        for (std::uint32_t i = 0; i < length; ++i) file.push_back(texel_byte(g, level, i));
+    }
+    return file;
+}
+
+// Font ids: 0, 3, 5, 8 and 11 the proportional font; 7 too; 1 its two-level
+// fixed-width kind; 2 without "A"; 4 without "S"; 9 a name longer than the
+// game's buffer; 10 advances past the cell and more rows kept than stored.
+inline FixtureFont font_of(std::uint32_t id) {
+    FixtureFont f;
+    f.base = "tex/f" + std::to_string(id);
+    f.codes = font_codes;
+    f.advances = font_advances;
+    if (id == 1) f.fixed = true, f.files = 2;
+    if (id == 2) f.has_a = false;
+    if (id == 4) f.has_s = false;
+    if (id == 9) f.base = "tex/" + std::string(60, 'n');
+    if (id == 10) f.advances = {20, 13, 12, 7, 4}, f.height = 20;
+    return f;
+}
+
+// Every level file of these fonts, each of all five glyphs.
+inline std::vector<system_test::FixtureFile> font_files(const std::vector<std::uint32_t>& ids) {
+    std::vector<system_test::FixtureFile> files;
+    for (std::uint32_t id : ids) {
+        const FixtureFont f = font_of(id);
+        for (std::uint32_t p = 0; p < f.files; ++p) {
+            files.push_back({f.base + (p == 0 ? "" : "_" + std::to_string(p)) + ".fnt", glyph_file(f, p, 5)});
+        }
+    }
+    return files;
+}
+
+// Menu picture j: (4 + 2j) x (3 + j) 16-bit texels; with a short fifth,
+// picture 5's header claims more rows than the file holds.
+inline std::vector<std::uint8_t> menu_picture_file(std::uint32_t j, bool short_fifth) {
+    const std::uint32_t w = 4 + 2 * j, h = 3 + j;
+    std::vector<std::uint8_t> file(records::MenuTextLoading::file_header, 0);
+    file[4] = 0, file[5] = static_cast<std::uint8_t>(w), file[6] = 0, file[7] = static_cast<std::uint8_t>(h);
+    file[8] = static_cast<std::uint8_t>(0x30 + j), file[9] = 0x31, file[10] = 0x32;
+    for (std::uint32_t i = 0; i < w * h * 2; ++i) file.push_back(static_cast<std::uint8_t>(j * 40 + i));
+    if (j == 5 && short_fifth) file[7] = static_cast<std::uint8_t>(h + 1);
+    return file;
+}
+
+inline std::vector<system_test::FixtureFile> menu_picture_files(bool short_fifth) {
+    std::vector<system_test::FixtureFile> files;
+    for (std::uint32_t j = 0; j < records::MenuPictures::count; ++j)
+        files.push_back({"pic/x" + std::to_string(j) + ".pic", menu_picture_file(j, short_fifth)});
+    return files;
+}
+
+// The text field's cursor as the game data holds its texture: an 8-bit
+// image of one level under the key "CUR", written at key_at.
+inline void plant_cursor_template(std::uint8_t* rdram, std::uint32_t key_at) {
+    using namespace records;
+    using T = MenuTypewriterData;
+    for (std::uint32_t b = 0; b < TextureDescriptor::size; ++b) mips::sb(rdram, mips::addr(T::cursor_descriptor + b), 0);
+    for (std::uint32_t b = 0; b < TextureSourceHeader::size; ++b) mips::sb(rdram, mips::addr(T::cursor_header + b), 0);
+    const char key[] = "CUR";
+    for (std::uint32_t c = 0; c < sizeof key; ++c) mips::sb(rdram, mips::addr(key_at + c), static_cast<std::uint8_t>(key[c]));
+    mips::sw(rdram, mips::addr(T::cursor_header + TextureSourceHeader::name_address), key_at);
+    mips::sb(rdram, mips::addr(T::cursor_header + TextureSourceHeader::level_count), 1);
+    mips::sh(rdram, mips::addr(T::cursor_header + TextureSourceHeader::flags), TexelFormat::intensity_8);
+}
+
+// Base: a fixture cartridge on game threads (the system group's CartTest or
+// one made from it).
+template <class Base>
+class FontArchiveOn : public Base {
+protected:
+    static constexpr std::uint32_t texture_first = 0x80620000u, texture_bytes = 0x10000u;
+    static constexpr std::uint32_t fonts_at = 0x80540000u;  // the records, 0x200 apart, with their data
+    static constexpr std::uint32_t names_at = 0x80570100u;  // the picture names, 8 bytes apart
+
+    // On the game thread: the graphics set-up with texture memory room for
+    // every glyph, then the loaders' game data and every font's description.
+    void plant_font_loading() {
+        using namespace records;
+        this->write_words(0x80610000u, {0x80630000u, 0x80640000u});
+        this->set_args({320, 240, 8, 6});
+        const std::uint32_t list[] = {16, 0x80650000u, 0x80660000u, 0x80600000u, 2640, 0x80610000u, texture_first,
+                                      texture_bytes, 0x80670000u, 0x1000, 0, 2, 64, 64};
+        for (std::uint32_t i = 0; i < 14; ++i) this->set_stack_arg(i, list[i]);
+        this->call(func_80011DB8);
+        ASSERT_EQ(this->v0(), 1u);
+        for (std::uint32_t b = 0; b < TextureDescriptor::size; ++b) this->write_u8(MenuTextLoading::descriptor_template + b, 0);
+        for (std::uint32_t b = 0; b < TextureSourceHeader::size; ++b) this->write_u8(MenuTextLoading::header_template + b, 0);
+        this->write_u32(MenuTextLoading::header_template + TextureSourceHeader::name_address, MenuTextLoading::key_buffer);
+        this->write_u32(MenuTextLoading::key_buffer, 0);
+        sdk_test::plant_format_image(this->rdram);
+        this->write_cstring(MenuTextLoading::level_suffix_format, "_%d");
+        this->write_cstring(MenuTextLoading::file_name_format, "%s%s.fnt");
+        this->write_float(MenuTextLoading::initial_scale, 1.0f);
+        this->write_cstring(MenuTextLoading::picture_name_format, "pic/%s.pic");
+        for (std::uint32_t j = 0; j < MenuPictures::count; ++j) {
+            this->write_u32(MenuTextLoading::picture_names + 4 * j, names_at + 8 * j);
+            this->write_cstring(names_at + 8 * j, "x" + std::to_string(j));
+        }
+        for (std::uint32_t id = 0; id < MenuElementTable::fonts; ++id) plant_font(id, font_of(id));
+    }
+
+    void plant_font(std::uint32_t id, const FixtureFont& f) {
+        using namespace records;
+        const std::uint32_t r = fonts_at + 0x200 * id, data = fonts_at + 0x2000 + 0x100 * id;
+        this->write_u32(MenuElementTable::at(id), r);
+        for (std::uint32_t b = 0; b < MenuFontRecord::size; b += 4) this->write_u32(r + b, 0);
+        this->write_u16(r + MenuFontRecord::glyph_count, static_cast<std::uint16_t>(f.codes.size()));
+        this->write_u16(r + MenuFontRecord::cell_width, static_cast<std::uint16_t>(f.width));
+        this->write_u16(r + MenuFontRecord::stored_rows, static_cast<std::uint16_t>(f.stored_rows));
+        this->write_u16(r + MenuFontRecord::glyph_height, static_cast<std::uint16_t>(f.height));
+        this->write_u32(r + MenuFontRecord::codes, data);
+        this->write_bytes(data, f.codes);
+        this->write_u32(r + MenuFontRecord::advances, data + 0x10);
+        this->write_bytes(data + 0x10, f.advances);
+        this->write_u32(r + MenuFontRecord::base_name, data + 0x20);
+        this->write_cstring(data + 0x20, f.base);
+        this->write_u8(r + MenuFontRecord::fixed_width, f.fixed ? 1 : 0);
+        this->write_u8(r + MenuFontRecord::image_files, static_cast<std::uint8_t>(f.files));
+        this->write_u8(r + MenuFontRecord::has_a, f.has_a ? 1 : 0);
+        this->write_u8(r + MenuFontRecord::has_s, f.has_s ? 1 : 0);
+        this->write_u8(r + MenuFontRecord::key_letter, static_cast<std::uint8_t>('A' + id));
+    }
+
+    std::uint32_t font_record(std::uint32_t id) const { return this->read_u32(records::MenuElementTable::at(id)); }
+};
+
+}  // namespace translated::testing
