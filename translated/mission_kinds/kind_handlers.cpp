@@ -49,6 +49,25 @@ static_assert(ModelInstance::matrix == 0x28);
 constexpr std::int32_t handler_frame = 0x38, scaled_frame = 0x68, ra_slot = 0x24, record_slot = 0x28, matrix_slot = 0x30;
 constexpr std::int32_t saved_slot = 0x18;
 
+// The kind routines that have landed, called directly; the others still go
+// through the lookup by the member table's addresses.
+struct KindRoutines {
+    std::uint32_t handler;
+    GeneratedFunction *set_up, *update, *step;
+};
+constexpr KindRoutines landed_kinds[] = {
+    {0x800A87F0, ovl0_func_800A6F50, ovl0_func_800A71DC, ovl0_func_800A8020},
+    {0x800A9B08, ovl0_func_800A8C50, ovl0_func_800A8E50, ovl0_func_800A947C},
+    {0x800ADEB0, ovl0_func_800AD3D0, ovl0_func_800AD60C, ovl0_func_800ADB98},
+    {0x800AEBD0, ovl0_func_800AE2E0, ovl0_func_800AE514, ovl0_func_800AE8F4},
+};
+
+const KindRoutines* landed_kind(std::uint32_t handler) {
+    for (const KindRoutines& k : landed_kinds)
+        if (k.handler == handler) return &k;
+    return nullptr;
+}
+
 gpr state_at(std::uint32_t index) { return addr(S::at(index) + S::start_block); }
 
 // The state of the object whose index the kind's block holds.
@@ -61,7 +80,7 @@ gpr state_of_block(std::uint8_t* rdram, const char* routine, gpr block) {
 class KindHandler {
 public:
     KindHandler(std::uint8_t* rdram, RegisterContext* ctx, const KindHandlerMember& m, const char* routine, gpr sp)
-        : rdram_(rdram), ctx_(ctx), m_(m), routine_(routine), sp_(sp) {}
+        : rdram_(rdram), ctx_(ctx), m_(m), kind_(landed_kind(m.handler)), routine_(routine), sp_(sp) {}
 
     void run() {
         const gpr task = support::checked(routine_, ctx_->r[mips::a0], T::size);
@@ -85,6 +104,19 @@ private:
     gpr call(GeneratedFunction* f, std::initializer_list<gpr> args) { return support::call(rdram_, ctx_, f, args); }
     // The by-address callees give nothing the handler reads.
     void call_at(std::uint32_t vram, std::initializer_list<gpr> args) { support::call_address(rdram_, ctx_, vram, args); }
+    void set_up(std::initializer_list<gpr> args) {
+        if (kind_ != nullptr) call(kind_->set_up, args);
+        else call_at(m_.set_up, args);
+    }
+    void update_and_step(gpr block, gpr dt) {
+        if (kind_ != nullptr) {
+            call(kind_->update, {block, dt});
+            call(kind_->step, {block, dt});
+            return;
+        }
+        call_at(m_.update, {block, dt});
+        call_at(m_.step, {block, dt});
+    }
     bool scaled_member() const { return m_.handler == K::scaled_member; }
     bool option_set() const {
         return (support::load(rdram_, GameProgress::address + GameProgress::second_flags) & K::option_bit) != 0;
@@ -120,7 +152,7 @@ private:
             placed = 1;
         }
         call(ovl0_func_800A12A0, {s, 0});
-        call_at(m_.set_up, {block, i, placed});
+        set_up({block, i, placed});
         if (m_.handler == K::weapon_member)
             call(ovl0_func_800ED9E0, {K::weapon_channel, K::weapon_first, K::weapon_second, K::weapon_third});
         mips::sw(rdram_, s + field(S::launch_channel), lo32(call(ovl0_func_800F0864, {0})) & 0xFF);
@@ -158,8 +190,7 @@ private:
 
     void frame(gpr block, gpr a) {
         const gpr dt = mips::lw(rdram_, support::checked(routine_, a, 4));
-        call_at(m_.update, {block, dt});
-        call_at(m_.step, {block, dt});
+        update_and_step(block, dt);
     }
 
     void draw(gpr s, gpr a) {
@@ -196,7 +227,7 @@ private:
 
     void reset(gpr block, gpr s) {
         call(ovl0_func_800A12A0, {s, s + field(S::position)});
-        call_at(m_.set_up, {block, mips::lw(rdram_, s + field(S::object_index)), K::reset_flags});
+        set_up({block, mips::lw(rdram_, s + field(S::object_index)), K::reset_flags});
         call(ovl0_func_800F090C, {});
         call_at(craft_effects_reset_entry, {0});
     }
@@ -204,6 +235,7 @@ private:
     std::uint8_t* rdram_;
     RegisterContext* ctx_;
     const KindHandlerMember& m_;
+    const KindRoutines* kind_;
     const char* routine_;
     gpr sp_;
 };
