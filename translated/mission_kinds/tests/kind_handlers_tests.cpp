@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
-#include "kinds_fixture.h"
+#include "mission_kinds/tests/kinds_fixture.h"
 #include "mission_kinds/mission_kinds.h"
 #include "records/addresses.h"
 #include "records/assets.h"
