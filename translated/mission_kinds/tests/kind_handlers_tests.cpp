@@ -765,6 +765,106 @@ TEST_P(KindHandlerLanded, TheReSetUpRunsTheKindsSetUpWithTheRespawnFlags) {
 
 INSTANTIATE_TEST_SUITE_P(Members, KindHandlerLanded, ::testing::Values(0u, 3u, 4u, 7u), member_name);
 
+// ---- The class-2 member's first controlled frame in the cockpit ----------
+// The registered model's hull carries the two muzzles; the spawner runs with
+// the shots' own handler standing in. The kind's block is made where a
+// block of side angles inside both deflection ranges lay before: the first
+// shot, fired before any aim step, reads the angles the template cleared.
+class KindHandlerFirstCockpitFrame : public KindHandlerLanded {
+protected:
+    using K2 = Kind2Constants;
+    using B2 = Kind2Block;
+    using G = CameraGlobals;
+    static constexpr std::uint32_t points = scratch_start + 0x1600, power_table = scratch_start + 0x1700;
+    static constexpr std::uint32_t fire = 0x8000;
+    static constexpr float dirty_even = -0.25f, dirty_odd = 0.25f;
+    kinds_testing::ShotBench bench;
+
+    void add_stand_ins(StandIns& s) override {
+        KindHandlerLanded::add_stand_ins(s);
+        bench.add(s);
+        s.add_in_place_of_landed({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}},
+                                 "the spawner's notice is an empty routine");
+    }
+    void plant_models() override {
+        KindHandlerLanded::plant_models();
+        write_cstring(K2::even_muzzle_name, "me");
+        write_cstring(K2::odd_muzzle_name, "mo");
+        write_u32(model_at + ModelRecord::named_points, points);
+        std::uint32_t e = points;
+        for (const char* name : {"me", "mo"}) {
+            for (std::uint32_t c = 0; c < NamedPointEntry::size(1); ++c) write_u8(e + c, 0);
+            write_cstring(e + NamedPointEntry::name, name);
+            write_u8(e + NamedPointEntry::count, 1);
+            write_float(e + NamedPointEntry::variant(0) + OrientationFrame::position, e == points ? -1.0f : 1.0f);
+            write_float(e + NamedPointEntry::variant(0) + OrientationFrame::forward + 8, 1.0f);
+            write_float(e + NamedPointEntry::variant(0) + OrientationFrame::up + 4, 1.0f);
+            e += NamedPointEntry::size(1);
+        }
+        write_u8(e, 0);
+    }
+    void SetUp() override {
+        KindHandlerLanded::SetUp();
+        if (HasFatalFailure()) return;
+        kinds_testing::ShotBench::plant(rdram, power_table);
+        write_float(K2::odd_deflection_limit, 0.75f);
+        write_float(K2::even_deflection_limit, -0.75f);
+        write_float(K2::deflection_gain, 0.5f);
+        write_float(K2::shot_speed, 80.0f);
+        write_u16(G::camera_button_bindings + G::fire_mask, fire);
+        write_u16(AimTargetGroups::address, AimTargetGroups::end_mark);
+        write_u32(record + R::fire_mode, 0);
+        keep_heap_use();
+    }
+    void TearDown() override {
+        bench.end_all([this](std::uint32_t h) { end(h); });
+        KindHandlerLanded::TearDown();
+    }
+    // A frame with fire held in the cockpit view and the refire due; the
+    // calls that tell the cockpit path, the deflection and the shot apart.
+    std::vector<RecordedCall> fire_frame(std::uint32_t task) {
+        const std::uint32_t camera_now = read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera);
+        write_u16(camera_now + CameraRecord::mode, CameraRecord::mode_cockpit);
+        write_u16(G::player_buttons_table, fire);
+        write_float(record + R::refire_timer, 0.0f);
+        write_float(dt_word, 1.0f / 30.0f);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        EXPECT_EQ(send(task, 3, dt_word), 1u);
+        recorder.trace(false);
+        return recorder.named({"ovl0_func_800B8A04", "func_800184C0", "func_80055C10"});
+    }
+    static std::vector<std::string> names(const std::vector<RecordedCall>& calls) {
+        std::vector<std::string> out;
+        for (const RecordedCall& c : calls) out.push_back(c.name);
+        return out;
+    }
+};
+
+TEST_P(KindHandlerFirstCockpitFrame, TheFirstShotReadsTheSideAnglesTheTemplateCleared) {
+    const std::uint32_t dirty = call_v0(func_800020C0, {B2::size, 0});
+    ASSERT_NE(dirty, 0u);
+    write_float(dirty + B2::even_side_angle, dirty_even);
+    write_float(dirty + B2::odd_side_angle, dirty_odd);
+    call_v0(func_8000227C, {dirty});
+    const std::uint32_t task = create_member(0.0f);
+    ASSERT_NE(task, none);
+    const std::uint32_t block = read_u32(record_of(task) + GameTaskRecord::data);
+    ASSERT_EQ(block, dirty) << "the heap gives the block where the angles lay";
+    write_u16(block + B2::target, 3);  // a target held, not yet aimed at
+    EXPECT_EQ(names(fire_frame(task)), (std::vector<std::string>{"ovl0_func_800B8A04", "func_80055C10"}))
+        << "side 0 reads 0: no deflection";
+    EXPECT_EQ(bench.shots.size(), 1u);
+
+    // The same angles in the block itself: the next shot, side 1, deflects.
+    write_float(block + B2::even_side_angle, dirty_even);
+    write_float(block + B2::odd_side_angle, dirty_odd);
+    EXPECT_EQ(names(fire_frame(task)), (std::vector<std::string>{"ovl0_func_800B8A04", "func_800184C0", "func_80055C10"}));
+    end(task);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerFirstCockpitFrame, ::testing::Values(3u), member_name);
+
 // ---- The re-set-up's placement -----------------------------------------
 // Message 12 places the object again through the real placement: at the
 // spawn point nearest to where it is, or at the default entry when none is
