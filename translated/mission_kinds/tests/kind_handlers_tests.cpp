@@ -56,6 +56,14 @@ bool landed(const KindHandlerMember& k) {
     return false;
 }
 
+// The member table's indices of the members whose kinds have landed (or not).
+std::vector<std::uint32_t> members_landed(bool want) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t i = 0; i < kind_member_count; ++i)
+        if (landed(kind_handler_members[i]) == want) out.push_back(i);
+    return out;
+}
+
 class KindHandlerTest : public translated::testing::MissionLevelTest, public ::testing::WithParamInterface<std::uint32_t> {
 public:
     using R = ObjectStateRecord;
@@ -302,7 +310,7 @@ std::string member_name(const ::testing::TestParamInfo<std::uint32_t>& info) {
 
 // The members whose kinds stand in: the handler's own steps show alone.
 // The landed kinds' members are run whole below.
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerTest, ::testing::Values(1u, 2u, 5u, 6u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerTest, ::testing::ValuesIn(members_landed(false)), member_name);
 
 // A spawn float inside (-1, 1) is object 0, placed only when not negative.
 TEST_P(KindHandlerTest, ASpawnFloatBelowZeroIsObjectZeroNotPlaced) {
@@ -406,7 +414,7 @@ TEST_P(KindHandlerDraws, TheDrawsRulesByFlagsAndCameraMode) {
     end(task);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerDraws, ::testing::Values(1u, 5u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerDraws, ::testing::Values(6u, 5u), member_name);
 
 // 0x800AB5C8 with the option bit and without the mission's unscaled bit
 // scales its model's matrix in place when drawn.
@@ -469,7 +477,7 @@ TEST_P(KindHandlerDraws, ADrawContextOfNonAddressesStopsBeforeTheDraw) {
     end(task);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, ScaledDraw, ::testing::Values(5u, 1u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, ScaledDraw, ::testing::Values(5u, 6u), member_name);
 
 // A spawn float whose index lies past the one-record table, or none at all,
 // stops the create naming the handler.
@@ -488,7 +496,7 @@ TEST_P(KindHandlerStops, ASpawnIndexOutsideTheTableStops) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerStops, ::testing::Values(1u, 2u, 5u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerStops, ::testing::Values(5u, 6u), member_name);
 
 
 // ---- With a ground drawable --------------------------------------------
@@ -604,7 +612,7 @@ TEST_P(KindHandlerGround, TheOptionBitChoosesTheScaledMembersDrawable) {
     end(task);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerGround, ::testing::Values(1u, 2u, 5u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerGround, ::testing::Values(5u, 6u), member_name);
 
 // ---- With a registered model ---------------------------------------------
 // The members' model name registered: one part, its tree node at rest. The
@@ -763,7 +771,7 @@ TEST_P(KindHandlerLanded, TheReSetUpRunsTheKindsSetUpWithTheRespawnFlags) {
     end(task);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerLanded, ::testing::Values(0u, 3u, 4u, 7u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerLanded, ::testing::ValuesIn(members_landed(true)), member_name);
 
 // ---- The class-2 member's first controlled frame in the cockpit ----------
 // The registered model's hull carries the two muzzles; the spawner runs with
@@ -907,6 +915,6 @@ TEST_P(KindHandlerRespawn, TheReSetUpPlacesAtTheNearestSpawnPointOrTheEntry) {
     end(task);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerRespawn, ::testing::Values(1u, 2u, 6u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerRespawn, ::testing::Values(6u, 5u), member_name);
 
 }  // namespace
