@@ -144,18 +144,7 @@ protected:
         write_u32(model + ModelRecord::part_names, names);
         write_cstring(K2::even_muzzle_name, "me");
         write_cstring(K2::odd_muzzle_name, "mo");
-        write_u32(model + ModelRecord::named_points, points);
-        e = points;
-        for (const char* name : {"me", "mo"}) {
-            for (std::uint32_t c = 0; c < NamedPointEntry::size(1); ++c) write_u8(e + c, 0);
-            write_cstring(e + NamedPointEntry::name, name);
-            write_u8(e + NamedPointEntry::count, 1);
-            write_float(e + NamedPointEntry::variant(0) + O::position, e == points ? -1.0f : 1.0f);
-            write_float(e + NamedPointEntry::variant(0) + O::forward + 8, 1.0f);
-            write_float(e + NamedPointEntry::variant(0) + O::up + 4, 1.0f);
-            e += NamedPointEntry::size(1);
-        }
-        write_u8(e, 0);
+        plant_points_on_x(rdram, model, points, {{"me", -1.0f}, {"mo", 1.0f}});
     }
     std::uint32_t node(std::uint32_t k) const { return instance + ModelInstance::part(k + 1); }
     // The object's frame: at p, facing f with +y up.

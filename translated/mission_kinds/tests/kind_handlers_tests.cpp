@@ -798,18 +798,7 @@ protected:
         KindHandlerLanded::plant_models();
         write_cstring(K2::even_muzzle_name, "me");
         write_cstring(K2::odd_muzzle_name, "mo");
-        write_u32(model_at + ModelRecord::named_points, points);
-        std::uint32_t e = points;
-        for (const char* name : {"me", "mo"}) {
-            for (std::uint32_t c = 0; c < NamedPointEntry::size(1); ++c) write_u8(e + c, 0);
-            write_cstring(e + NamedPointEntry::name, name);
-            write_u8(e + NamedPointEntry::count, 1);
-            write_float(e + NamedPointEntry::variant(0) + OrientationFrame::position, e == points ? -1.0f : 1.0f);
-            write_float(e + NamedPointEntry::variant(0) + OrientationFrame::forward + 8, 1.0f);
-            write_float(e + NamedPointEntry::variant(0) + OrientationFrame::up + 4, 1.0f);
-            e += NamedPointEntry::size(1);
-        }
-        write_u8(e, 0);
+        kinds_testing::plant_points_on_x(rdram, model_at, points, {{"me", -1.0f}, {"mo", 1.0f}});
     }
     void SetUp() override {
         KindHandlerLanded::SetUp();

@@ -176,6 +176,26 @@ inline void plant_plain_camera_sets(std::uint8_t* rdram, std::uint32_t sets) {
     for (std::uint32_t a = sets; a < sets + CameraSetDescription::size; a += 4) mips::sw(rdram, mips::addr(a), 0);
 }
 
+// A model's named-point table on its part 0: one variant each, at x along
+// the part's x axis, facing +z with +y up.
+inline void plant_points_on_x(std::uint8_t* rdram, std::uint32_t model, std::uint32_t points,
+                              std::initializer_list<std::pair<std::string_view, float>> named) {
+    using O = OrientationFrame;
+    const auto put_float = [&](std::uint32_t at, float f) { translated::support::store_float(rdram, mips::addr(at), f); };
+    mips::sw(rdram, mips::addr(model + ModelRecord::named_points), points);
+    std::uint32_t e = points;
+    for (const auto& [name, x] : named) {
+        for (std::uint32_t c = 0; c < NamedPointEntry::size(1); ++c) mips::sb(rdram, mips::addr(e + c), 0);
+        for (std::uint32_t c = 0; c < name.size(); ++c) mips::sb(rdram, mips::addr(e + NamedPointEntry::name + c), name[c]);
+        mips::sb(rdram, mips::addr(e + NamedPointEntry::count), 1);
+        put_float(e + NamedPointEntry::variant(0) + O::position, x);
+        put_float(e + NamedPointEntry::variant(0) + O::forward + 8, 1.0f);
+        put_float(e + NamedPointEntry::variant(0) + O::up + 4, 1.0f);
+        e += NamedPointEntry::size(1);
+    }
+    mips::sb(rdram, mips::addr(e), 0);
+}
+
 // The bench of the common set-up: every class's camera set plain, the
 // object's fields the set-up clears or keeps given values of their own.
 class CommonSetUpTest : public KindTest {
