@@ -104,18 +104,10 @@ private:
     gpr call(GeneratedFunction* f, std::initializer_list<gpr> args) { return support::call(rdram_, ctx_, f, args); }
     // The by-address callees give nothing the handler reads.
     void call_at(std::uint32_t vram, std::initializer_list<gpr> args) { support::call_address(rdram_, ctx_, vram, args); }
-    void set_up(std::initializer_list<gpr> args) {
-        if (kind_ != nullptr) call(kind_->set_up, args);
-        else call_at(m_.set_up, args);
-    }
-    void update_and_step(gpr block, gpr dt) {
-        if (kind_ != nullptr) {
-            call(kind_->update, {block, dt});
-            call(kind_->step, {block, dt});
-            return;
-        }
-        call_at(m_.update, {block, dt});
-        call_at(m_.step, {block, dt});
+    // One of the kind's routines: its own when landed, else by the address.
+    void kind(GeneratedFunction* KindRoutines::*routine, std::uint32_t vram, std::initializer_list<gpr> args) {
+        if (kind_ != nullptr) call(kind_->*routine, args);
+        else call_at(vram, args);
     }
     bool scaled_member() const { return m_.handler == K::scaled_member; }
     bool option_set() const {
@@ -152,7 +144,7 @@ private:
             placed = 1;
         }
         call(ovl0_func_800A12A0, {s, 0});
-        set_up({block, i, placed});
+        kind(&KindRoutines::set_up, m_.set_up, {block, i, placed});
         if (m_.handler == K::weapon_member)
             call(ovl0_func_800ED9E0, {K::weapon_channel, K::weapon_first, K::weapon_second, K::weapon_third});
         mips::sw(rdram_, s + field(S::launch_channel), lo32(call(ovl0_func_800F0864, {0})) & 0xFF);
@@ -190,7 +182,8 @@ private:
 
     void frame(gpr block, gpr a) {
         const gpr dt = mips::lw(rdram_, support::checked(routine_, a, 4));
-        update_and_step(block, dt);
+        kind(&KindRoutines::update, m_.update, {block, dt});
+        kind(&KindRoutines::step, m_.step, {block, dt});
     }
 
     void draw(gpr s, gpr a) {
@@ -227,7 +220,7 @@ private:
 
     void reset(gpr block, gpr s) {
         call(ovl0_func_800A12A0, {s, s + field(S::position)});
-        set_up({block, mips::lw(rdram_, s + field(S::object_index)), K::reset_flags});
+        kind(&KindRoutines::set_up, m_.set_up, {block, mips::lw(rdram_, s + field(S::object_index)), K::reset_flags});
         call(ovl0_func_800F090C, {});
         call_at(craft_effects_reset_entry, {0});
     }
