@@ -49,6 +49,25 @@ static_assert(ModelInstance::matrix == 0x28);
 constexpr std::int32_t handler_frame = 0x38, scaled_frame = 0x68, ra_slot = 0x24, record_slot = 0x28, matrix_slot = 0x30;
 constexpr std::int32_t saved_slot = 0x18;
 
+// The kind routines that have landed, called directly; the others still go
+// through the lookup by the member table's addresses.
+struct KindRoutines {
+    std::uint32_t handler;
+    GeneratedFunction *set_up, *update, *step;
+};
+constexpr KindRoutines landed_kinds[] = {
+    {0x800A87F0, ovl0_func_800A6F50, ovl0_func_800A71DC, ovl0_func_800A8020},
+    {0x800A9B08, ovl0_func_800A8C50, ovl0_func_800A8E50, ovl0_func_800A947C},
+    {0x800ADEB0, ovl0_func_800AD3D0, ovl0_func_800AD60C, ovl0_func_800ADB98},
+    {0x800AEBD0, ovl0_func_800AE2E0, ovl0_func_800AE514, ovl0_func_800AE8F4},
+};
+
+const KindRoutines* landed_kind(std::uint32_t handler) {
+    for (const KindRoutines& k : landed_kinds)
+        if (k.handler == handler) return &k;
+    return nullptr;
+}
+
 gpr state_at(std::uint32_t index) { return addr(S::at(index) + S::start_block); }
 
 // The state of the object whose index the kind's block holds.
@@ -61,7 +80,7 @@ gpr state_of_block(std::uint8_t* rdram, const char* routine, gpr block) {
 class KindHandler {
 public:
     KindHandler(std::uint8_t* rdram, RegisterContext* ctx, const KindHandlerMember& m, const char* routine, gpr sp)
-        : rdram_(rdram), ctx_(ctx), m_(m), routine_(routine), sp_(sp) {}
+        : rdram_(rdram), ctx_(ctx), m_(m), kind_(landed_kind(m.handler)), routine_(routine), sp_(sp) {}
 
     void run() {
         const gpr task = support::checked(routine_, ctx_->r[mips::a0], T::size);
@@ -85,6 +104,11 @@ private:
     gpr call(GeneratedFunction* f, std::initializer_list<gpr> args) { return support::call(rdram_, ctx_, f, args); }
     // The by-address callees give nothing the handler reads.
     void call_at(std::uint32_t vram, std::initializer_list<gpr> args) { support::call_address(rdram_, ctx_, vram, args); }
+    // One of the kind's routines: its own when landed, else by the address.
+    void kind(GeneratedFunction* KindRoutines::*routine, std::uint32_t vram, std::initializer_list<gpr> args) {
+        if (kind_ != nullptr) call(kind_->*routine, args);
+        else call_at(vram, args);
+    }
     bool scaled_member() const { return m_.handler == K::scaled_member; }
     bool option_set() const {
         return (support::load(rdram_, GameProgress::address + GameProgress::second_flags) & K::option_bit) != 0;
@@ -120,7 +144,7 @@ private:
             placed = 1;
         }
         call(ovl0_func_800A12A0, {s, 0});
-        call_at(m_.set_up, {block, i, placed});
+        kind(&KindRoutines::set_up, m_.set_up, {block, i, placed});
         if (m_.handler == K::weapon_member)
             call(ovl0_func_800ED9E0, {K::weapon_channel, K::weapon_first, K::weapon_second, K::weapon_third});
         mips::sw(rdram_, s + field(S::launch_channel), lo32(call(ovl0_func_800F0864, {0})) & 0xFF);
@@ -158,8 +182,8 @@ private:
 
     void frame(gpr block, gpr a) {
         const gpr dt = mips::lw(rdram_, support::checked(routine_, a, 4));
-        call_at(m_.update, {block, dt});
-        call_at(m_.step, {block, dt});
+        kind(&KindRoutines::update, m_.update, {block, dt});
+        kind(&KindRoutines::step, m_.step, {block, dt});
     }
 
     void draw(gpr s, gpr a) {
@@ -196,7 +220,7 @@ private:
 
     void reset(gpr block, gpr s) {
         call(ovl0_func_800A12A0, {s, s + field(S::position)});
-        call_at(m_.set_up, {block, mips::lw(rdram_, s + field(S::object_index)), K::reset_flags});
+        kind(&KindRoutines::set_up, m_.set_up, {block, mips::lw(rdram_, s + field(S::object_index)), K::reset_flags});
         call(ovl0_func_800F090C, {});
         call_at(craft_effects_reset_entry, {0});
     }
@@ -204,6 +228,7 @@ private:
     std::uint8_t* rdram_;
     RegisterContext* ctx_;
     const KindHandlerMember& m_;
+    const KindRoutines* kind_;
     const char* routine_;
     gpr sp_;
 };

@@ -40,15 +40,17 @@ namespace {
 
 using G = AimTargetGroups;
 
-// The first member's update and step, trivial, where the lookup finds them.
+// The member the template's cost is timed on: one whose kind has not landed,
+// so that its update and step are found by address and stand in, trivial.
+constexpr std::uint32_t timed_member = 6;  // 0x800ACEC8, class 5
+
 struct Bound {
     translated::testing::StandIns stand_ins;
     translated::testing::CodeBinder binder;
     static translated::testing::StandIns& made(translated::testing::StandIns& s) {
         using translated::section_overlay0;
-        for (std::uint32_t vram : {kind_handler_members[0].update, kind_handler_members[0].step})
-            s.add_in_place_of_landed({"kind routine", vram, section_overlay0, 0, {}, {}, {}, {}},
-                                     "the template's own cost is timed, not its kind's");
+        const KindHandlerMember& timed = kind_handler_members[timed_member];
+        for (std::uint32_t vram : {timed.update, timed.step}) s.add({"kind routine", vram, section_overlay0, 0, {}, {}, {}, {}});
         // The engine sound's mode requests: idle, nothing asked.
         for (std::uint32_t vram : {mode_request_advance_entry, mode_request_entry, mode_current_entry, mode_parameter_entry})
             s.add({"mode request", vram, section_overlay0, 0, {}, {}, {}, {}});
@@ -142,8 +144,8 @@ void BM_MaskBitNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskBitNumber);
 
-// Message 3 of the first member with trivial kind routines: the template's
-// own cost and its two lookups (goal: the template adds under 1 us).
+// Message 3 of a member with trivial kind routines: the template's own cost
+// and its two lookups (goal: the template adds under 1 us).
 void BM_KindFrameMessage(benchmark::State& state) {
     KindMachine m;
     constexpr std::uint32_t task = 0x80602000u, block = 0x80602100u, dt = 0x80602200u;
@@ -153,7 +155,7 @@ void BM_KindFrameMessage(benchmark::State& state) {
     m.word(mission_flags, 0);
     m.real(dt, 1.0f / 30.0f);
     for (auto _ : state) {
-        m.call(ovl0_func_800AEBD0, {task, task_msg_step, dt});
+        m.call(ovl0_func_800ACEC8, {task, task_msg_step, dt});
         m.stand_ins.clear();
     }
     state.counters["us_per_message"] =

@@ -26,6 +26,7 @@
 #include "records/game_tasks.h"
 #include "records/math_constants.h"
 #include "records/mission_flight.h"
+#include "records/mission_player_weapons.h"
 #include "records/shots.h"
 
 namespace {
@@ -143,18 +144,7 @@ protected:
         write_u32(model + ModelRecord::part_names, names);
         write_cstring(K2::even_muzzle_name, "me");
         write_cstring(K2::odd_muzzle_name, "mo");
-        write_u32(model + ModelRecord::named_points, points);
-        e = points;
-        for (const char* name : {"me", "mo"}) {
-            for (std::uint32_t c = 0; c < NamedPointEntry::size(1); ++c) write_u8(e + c, 0);
-            write_cstring(e + NamedPointEntry::name, name);
-            write_u8(e + NamedPointEntry::count, 1);
-            write_float(e + NamedPointEntry::variant(0) + O::position, e == points ? -1.0f : 1.0f);
-            write_float(e + NamedPointEntry::variant(0) + O::forward + 8, 1.0f);
-            write_float(e + NamedPointEntry::variant(0) + O::up + 4, 1.0f);
-            e += NamedPointEntry::size(1);
-        }
-        write_u8(e, 0);
+        plant_points_on_x(rdram, model, points, {{"me", -1.0f}, {"mo", 1.0f}});
     }
     std::uint32_t node(std::uint32_t k) const { return instance + ModelInstance::part(k + 1); }
     // The object's frame: at p, facing f with +y up.
@@ -416,6 +406,35 @@ TEST_F(Kind2Step, TheToggleSwitchesTheModeAndRestartsTheSide) {
         EXPECT_EQ(read_u32(record + R::fire_mode), want);
         EXPECT_EQ(read_u16(record + R::gun_alternation), 0u);
     }
+}
+
+// Secondary channel 0 armed for one single launch each frame, the launch
+// word naming no weapon: the launch is told the block's side byte, which
+// flips after each launch and stays while nothing launches.
+TEST_F(Kind2Step, ASecondaryLaunchIsToldTheSideByteWhichThenFlips) {
+    using W = WeaponAimRecord;
+    constexpr std::uint32_t channel = 0x0010;
+    write_u16(G::camera_button_bindings + G::channel_zero_mask, channel);
+    write_u32(record + R::launch_channel, W::mode_idle);
+    write_u8(W::at(0) + W::mode, W::mode_single);
+    write_u8(W::at(0) + W::uses, W::uses_unlimited);
+    write_float(record + R::refire_timer, 5.0f);
+    ASSERT_EQ(read_u8(block + B2::launch_side), 0u) << "the set-up's side";
+    for (std::uint32_t side : {0u, 1u, 0u}) {
+        write_u8(W::at(0) + W::state, 0);
+        step(channel);
+        EXPECT_EQ(read_u8(W::at(0) + W::state), 1u) << "the channel launched";
+        const std::vector<RecordedCall> launches = named("ovl0_func_800F00CC");
+        ASSERT_EQ(launches.size(), 1u);
+        EXPECT_EQ(launches[0].a[0], 0u) << "channel 0";
+        EXPECT_EQ(launches[0].words[0], W::mode_idle) << "the launch word";
+        EXPECT_EQ(launches[0].words[1], side);
+        EXPECT_EQ(read_u8(block + B2::launch_side), side ^ 1u);
+    }
+    write_u8(W::at(0) + W::state, 0);
+    step(0);
+    EXPECT_TRUE(named("ovl0_func_800F00CC").empty());
+    EXPECT_EQ(read_u8(block + B2::launch_side), 1u) << "kept without a launch";
 }
 
 TEST_F(Kind2Step, WithoutATargetTheAnglesDropButTheHandleStays) {

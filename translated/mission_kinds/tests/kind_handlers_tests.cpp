@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "mission_kinds/tests/kinds_fixture.h"
 #include "mission_kinds/mission_kinds.h"
 #include "records/addresses.h"
 #include "records/assets.h"
@@ -47,13 +48,20 @@ using KH = KindHandlerConstants;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-// The kind routines that have landed: their own tests run them, and here
-// they stand in to keep to the handler.
-bool landed(std::uint32_t routine) {
-    for (std::uint32_t r : {0x800AE2E0u, 0x800AE514u, 0x800AE8F4u, 0x800A8C50u, 0x800A8E50u, 0x800A947Cu, 0x800AD3D0u,
-                           0x800AD60Cu, 0x800ADB98u, 0x800A6F50u, 0x800A71DCu, 0x800A8020u})
-        if (r == routine) return true;
+// The kinds whose routines have landed: the handler calls them directly,
+// and the others by address through the lookup, where they stand in.
+bool landed(const KindHandlerMember& k) {
+    for (std::uint32_t h : {0x800A87F0u, 0x800A9B08u, 0x800ADEB0u, 0x800AEBD0u})
+        if (h == k.handler) return true;
     return false;
+}
+
+// The member table's indices of the members whose kinds have landed (or not).
+std::vector<std::uint32_t> members_landed(bool want) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t i = 0; i < kind_member_count; ++i)
+        if (landed(kind_handler_members[i]) == want) out.push_back(i);
+    return out;
 }
 
 class KindHandlerTest : public translated::testing::MissionLevelTest, public ::testing::WithParamInterface<std::uint32_t> {
@@ -65,6 +73,7 @@ public:
     static constexpr std::uint32_t hit_record = scratch_start + 0x120, camera = scratch_start + 0x200;
     static constexpr std::uint32_t image_names_at = scratch_start + 0x400;
     static constexpr std::uint32_t instance = scratch_start + 0x800, model_record = scratch_start + 0xC00;
+    static constexpr std::uint32_t camera_sets = scratch_start + 0x1800;
 
 protected:
     const KindHandlerMember& m() const { return kind_handler_members[GetParam()]; }
@@ -88,12 +97,8 @@ protected:
             const StandInSpec routines[] = {{"set_up", k.set_up, section_overlay0, 0, {}, {}, {}, set_up},
                                          {"update", k.update, section_overlay0, 0, {}, {}, {}, {}},
                                          {"step", k.step, section_overlay0, 0, {}, {}, {}, {}}};
-            for (const StandInSpec& one : routines) {
-                if (landed(one.vram))
-                    s.add_in_place_of_landed(one, "the handler's own steps, apart from its kind's (tested on their own)");
-                else
-                    s.add(one);
-            }
+            if (!landed(k))
+                for (const StandInSpec& one : routines) s.add(one);
         }
         s.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
                    if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
@@ -130,10 +135,13 @@ protected:
         write_u32(record + R::object_index, 0x5555);
         write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera);
         write_u16(camera + CameraRecord::mode, 0);
+        // What the landed kinds' own set-ups read: the camera sets.
+        kinds_testing::plant_plain_camera_sets(rdram, camera_sets);
         // No model is loaded: the members' models come out as none, which
         // every model routine takes as nothing to do.
         for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
         for (const KindHandlerMember& k : kind_handler_members) write_words(k.model_name, {0x6B696E64u, 0});
+        plant_models();
         // The first task takes the task pools' pages, theirs to keep.
         end(create_member(0.0f));
         stand_ins.clear();
@@ -142,10 +150,15 @@ protected:
     // The member's task; the bench has no model files, so the object is
     // given a model instance of the test's own (its own memory and copy,
     // which the release only checks) for the messages after the create.
+    // What the fixture registers before the first create; with a model its
+    // instances are the create's own.
+    virtual void plant_models() {}
+    bool own_instance = true;
+
     std::uint32_t create_member(float at) {
         write_float(spawn, at);
         const std::uint32_t task = call_v0(func_800373BC, {m().handler, spawn, 0, 50});
-        if (task == none) return task;
+        if (task == none || !own_instance) return task;
         for (std::uint32_t a = instance; a < instance + ModelInstance::head_size; a += 4) write_u32(a, 0);
         write_u32(instance + ModelInstance::model, model_record);
         write_u16(instance + ModelInstance::flags, ModelInstance::caller_memory | ModelInstance::private_copy);
@@ -295,7 +308,9 @@ std::string member_name(const ::testing::TestParamInfo<std::uint32_t>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerTest, ::testing::Range(0u, kind_member_count), member_name);
+// The members whose kinds stand in: the handler's own steps show alone.
+// The landed kinds' members are run whole below.
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerTest, ::testing::ValuesIn(members_landed(false)), member_name);
 
 // A spawn float inside (-1, 1) is object 0, placed only when not negative.
 TEST_P(KindHandlerTest, ASpawnFloatBelowZeroIsObjectZeroNotPlaced) {
@@ -399,7 +414,7 @@ TEST_P(KindHandlerDraws, TheDrawsRulesByFlagsAndCameraMode) {
     end(task);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerDraws, ::testing::Values(0u, 5u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerDraws, ::testing::Values(6u, 5u), member_name);
 
 // 0x800AB5C8 with the option bit and without the mission's unscaled bit
 // scales its model's matrix in place when drawn.
@@ -462,7 +477,7 @@ TEST_P(KindHandlerDraws, ADrawContextOfNonAddressesStopsBeforeTheDraw) {
     end(task);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, ScaledDraw, ::testing::Values(5u, 0u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, ScaledDraw, ::testing::Values(5u, 6u), member_name);
 
 // A spawn float whose index lies past the one-record table, or none at all,
 // stops the create naming the handler.
@@ -481,7 +496,7 @@ TEST_P(KindHandlerStops, ASpawnIndexOutsideTheTableStops) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerStops, ::testing::Values(0u, 4u, 5u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerStops, ::testing::Values(5u, 6u), member_name);
 
 
 // ---- With a ground drawable --------------------------------------------
@@ -597,7 +612,7 @@ TEST_P(KindHandlerGround, TheOptionBitChoosesTheScaledMembersDrawable) {
     end(task);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerGround, ::testing::Values(0u, 3u, 5u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerGround, ::testing::Values(5u, 6u), member_name);
 
 // ---- With a registered model ---------------------------------------------
 // The members' model name registered: one part, its tree node at rest. The
@@ -610,9 +625,8 @@ protected:
     static constexpr std::uint32_t model_at = scratch_start + 0x1000, index_at = model_at + 0x100,
                                    tree_at = model_at + 0x200;
 
-    void SetUp() override {
-        KindHandlerTest::SetUp();
-        if (HasFatalFailure()) return;
+    void plant_models() override {
+        own_instance = false;
         using MR = ModelRegistry;
         for (std::uint32_t a = model_at; a < model_at + 0x400; a += 4) write_u32(a, 0);
         write_cstring(model_at + ModelRecord::name, "kind");
@@ -628,7 +642,6 @@ protected:
         write_u16(MR::entry(0) + MR::next, MR::none);
         write_u32(MR::entry(0) + MR::record, model_at);
         write_u16(ObjectListHeads::at(ModelEffectData::effect_list), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
-        keep_heap_use();
     }
 };
 
@@ -669,6 +682,185 @@ TEST_P(KindHandlerModel, TheCreateMakesTheInstanceAndTheModelChildAttachesToIt) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, KindHandlerModel, ::testing::Range(0u, kind_member_count), member_name);
+
+// ---- The landed kinds, called directly -----------------------------------
+// Their members run the kind's own set-up, update and step: the registered
+// model gives the set-up an instance, the camera sets what the common set-up
+// loads, and a frozen mission end with the cameras held keeps the flight
+// control still, so that the frame shows the kind's two routines in order.
+class KindHandlerLanded : public KindHandlerModel {
+protected:
+    void add_stand_ins(StandIns& s) override {
+        KindHandlerModel::add_stand_ins(s);
+        kinds_testing::add_mode_request_stand_ins(s);
+        s.add({"advance", mode_request_advance_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+    }
+    void SetUp() override {
+        KindHandlerModel::SetUp();
+        if (HasFatalFailure()) return;
+        write_u32(CameraGlobals::mission_end_code, mission_end_frozen);
+        write_u8(CameraGlobals::camera_hold_flag, 1);
+    }
+    std::vector<RecordedCall> kind_calls(CallRecorder& recorder) const {
+        return recorder.named({kind_name(m().set_up), kind_name(m().update), kind_name(m().step)});
+    }
+};
+
+TEST_P(KindHandlerLanded, TheCreateRunsTheKindsOwnSetUpBeforeTheChannelAndEffects) {
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    const std::uint32_t task = create_member(0.0f);
+    recorder.trace(false);
+    ASSERT_NE(task, none);
+    const std::uint32_t block = read_u32(record_of(task) + GameTaskRecord::data);
+    const std::vector<RecordedCall> kind = kind_calls(recorder);
+    ASSERT_EQ(kind.size(), 1u);
+    EXPECT_EQ(kind[0].name, kind_name(m().set_up));
+    EXPECT_EQ(kind[0].a[0], block);
+    EXPECT_EQ(kind[0].a[1], 0u);
+    EXPECT_EQ(kind[0].a[2], 1u) << "placed";
+    EXPECT_EQ(read_u32(block), 0u) << "the set-up's object index";
+    EXPECT_EQ(read_u16(record + R::camera_set), m().class_code) << "the set-up's class";
+    ASSERT_FALSE(stand_ins.log().empty());
+    EXPECT_EQ(stand_ins.log()[0].name, "effects_set_up") << "after the set-up";
+    const std::vector<RecordedCall> weapon = recorder.named({"ovl0_func_800ED9E0"});
+    EXPECT_EQ(weapon.size(), m().handler == KH::weapon_member ? 2u : 1u);
+    if (m().handler == KH::weapon_member) {
+        EXPECT_EQ(weapon[0].a[0], 1u);
+        EXPECT_EQ(weapon[0].a[2], 0xFFu);
+    }
+    end(task);
+}
+
+TEST_P(KindHandlerLanded, TheFrameRunsTheKindsUpdateThenStepWithTheTimeStep) {
+    const std::uint32_t task = create_member(0.0f);
+    const std::uint32_t block = read_u32(record_of(task) + GameTaskRecord::data);
+    write_float(dt_word, 0.75f);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    EXPECT_EQ(send(task, 3, dt_word), 1u);
+    recorder.trace(false);
+    const std::vector<RecordedCall> kind = kind_calls(recorder);
+    ASSERT_EQ(kind.size(), 2u);
+    EXPECT_EQ(kind[0].name, kind_name(m().update));
+    EXPECT_EQ(kind[1].name, kind_name(m().step));
+    for (const RecordedCall& c : kind) {
+        EXPECT_EQ(c.a[0], block) << c.name;
+        EXPECT_EQ(c.a[1], bits(0.75f)) << c.name;
+    }
+    end(task);
+}
+
+TEST_P(KindHandlerLanded, TheReSetUpRunsTheKindsSetUpWithTheRespawnFlags) {
+    const std::uint32_t task = create_member(0.0f);
+    const std::uint32_t block = read_u32(record_of(task) + GameTaskRecord::data);
+    stand_ins.clear();
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    EXPECT_EQ(send(task, KH::reset_message, 0), 1u);
+    recorder.trace(false);
+    const std::vector<RecordedCall> kind = kind_calls(recorder);
+    ASSERT_EQ(kind.size(), 1u);
+    EXPECT_EQ(kind[0].name, kind_name(m().set_up));
+    EXPECT_EQ(kind[0].a[0], block);
+    EXPECT_EQ(kind[0].a[1], 0u) << "the object's index";
+    EXPECT_EQ(kind[0].a[2], KH::reset_flags);
+    EXPECT_EQ(read_u16(record + R::camera_flags) & KH::reset_flags, KH::reset_flags);
+    ASSERT_FALSE(stand_ins.log().empty());
+    EXPECT_EQ(stand_ins.log().back().name, "effects_reset");
+    end(task);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerLanded, ::testing::ValuesIn(members_landed(true)), member_name);
+
+// ---- The class-2 member's first controlled frame in the cockpit ----------
+// The registered model's hull carries the two muzzles; the spawner runs with
+// the shots' own handler standing in. The kind's block is made where a
+// block of side angles inside both deflection ranges lay before: the first
+// shot, fired before any aim step, reads the angles the template cleared.
+class KindHandlerFirstCockpitFrame : public KindHandlerLanded {
+protected:
+    using K2 = Kind2Constants;
+    using B2 = Kind2Block;
+    using G = CameraGlobals;
+    static constexpr std::uint32_t points = scratch_start + 0x1600, power_table = scratch_start + 0x1700;
+    static constexpr std::uint32_t fire = 0x8000;
+    static constexpr float dirty_even = -0.25f, dirty_odd = 0.25f;
+    kinds_testing::ShotBench bench;
+
+    void add_stand_ins(StandIns& s) override {
+        KindHandlerLanded::add_stand_ins(s);
+        bench.add(s);
+        s.add_in_place_of_landed({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}},
+                                 "the spawner's notice is an empty routine");
+    }
+    void plant_models() override {
+        KindHandlerLanded::plant_models();
+        write_cstring(K2::even_muzzle_name, "me");
+        write_cstring(K2::odd_muzzle_name, "mo");
+        kinds_testing::plant_points_on_x(rdram, model_at, points, {{"me", -1.0f}, {"mo", 1.0f}});
+    }
+    void SetUp() override {
+        KindHandlerLanded::SetUp();
+        if (HasFatalFailure()) return;
+        kinds_testing::ShotBench::plant(rdram, power_table);
+        write_float(K2::odd_deflection_limit, 0.75f);
+        write_float(K2::even_deflection_limit, -0.75f);
+        write_float(K2::deflection_gain, 0.5f);
+        write_float(K2::shot_speed, 80.0f);
+        write_u16(G::camera_button_bindings + G::fire_mask, fire);
+        write_u16(AimTargetGroups::address, AimTargetGroups::end_mark);
+        write_u32(record + R::fire_mode, 0);
+        keep_heap_use();
+    }
+    void TearDown() override {
+        bench.end_all([this](std::uint32_t h) { end(h); });
+        KindHandlerLanded::TearDown();
+    }
+    // A frame with fire held in the cockpit view and the refire due; the
+    // calls that tell the cockpit path, the deflection and the shot apart.
+    std::vector<RecordedCall> fire_frame(std::uint32_t task) {
+        const std::uint32_t camera_now = read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera);
+        write_u16(camera_now + CameraRecord::mode, CameraRecord::mode_cockpit);
+        write_u16(G::player_buttons_table, fire);
+        write_float(record + R::refire_timer, 0.0f);
+        write_float(dt_word, 1.0f / 30.0f);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        EXPECT_EQ(send(task, 3, dt_word), 1u);
+        recorder.trace(false);
+        return recorder.named({"ovl0_func_800B8A04", "func_800184C0", "func_80055C10"});
+    }
+    static std::vector<std::string> names(const std::vector<RecordedCall>& calls) {
+        std::vector<std::string> out;
+        for (const RecordedCall& c : calls) out.push_back(c.name);
+        return out;
+    }
+};
+
+TEST_P(KindHandlerFirstCockpitFrame, TheFirstShotReadsTheSideAnglesTheTemplateCleared) {
+    const std::uint32_t dirty = call_v0(func_800020C0, {B2::size, 0});
+    ASSERT_NE(dirty, 0u);
+    write_float(dirty + B2::even_side_angle, dirty_even);
+    write_float(dirty + B2::odd_side_angle, dirty_odd);
+    call_v0(func_8000227C, {dirty});
+    const std::uint32_t task = create_member(0.0f);
+    ASSERT_NE(task, none);
+    const std::uint32_t block = read_u32(record_of(task) + GameTaskRecord::data);
+    ASSERT_EQ(block, dirty) << "the heap gives the block where the angles lay";
+    write_u16(block + B2::target, 3);  // a target held, not yet aimed at
+    EXPECT_EQ(names(fire_frame(task)), (std::vector<std::string>{"ovl0_func_800B8A04", "func_80055C10"}))
+        << "side 0 reads 0: no deflection";
+    EXPECT_EQ(bench.shots.size(), 1u);
+
+    // The same angles in the block itself: the next shot, side 1, deflects.
+    write_float(block + B2::even_side_angle, dirty_even);
+    write_float(block + B2::odd_side_angle, dirty_odd);
+    EXPECT_EQ(names(fire_frame(task)), (std::vector<std::string>{"ovl0_func_800B8A04", "func_800184C0", "func_80055C10"}));
+    end(task);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerFirstCockpitFrame, ::testing::Values(3u), member_name);
 
 // ---- The re-set-up's placement -----------------------------------------
 // Message 12 places the object again through the real placement: at the
@@ -712,6 +904,6 @@ TEST_P(KindHandlerRespawn, TheReSetUpPlacesAtTheNearestSpawnPointOrTheEntry) {
     end(task);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerRespawn, ::testing::Values(0u, 4u, 6u), member_name);
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerRespawn, ::testing::Values(6u, 5u), member_name);
 
 }  // namespace

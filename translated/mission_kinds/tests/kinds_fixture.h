@@ -168,6 +168,34 @@ protected:
     float voice_timer() const { return read_float(FlightGlobals::voice_pause_timer); }
 };
 
+// Every class's camera set: the table's entries all naming one set of six
+// plain entries at `sets`.
+inline void plant_plain_camera_sets(std::uint8_t* rdram, std::uint32_t sets) {
+    for (std::uint32_t k = 0; k < CameraSetDescription::table_entries; ++k)
+        mips::sw(rdram, mips::addr(CameraGlobals::camera_set_table + 4 * k), sets);
+    for (std::uint32_t a = sets; a < sets + CameraSetDescription::size; a += 4) mips::sw(rdram, mips::addr(a), 0);
+}
+
+// A model's named-point table on its part 0: one variant each, at x along
+// the part's x axis, facing +z with +y up.
+inline void plant_points_on_x(std::uint8_t* rdram, std::uint32_t model, std::uint32_t points,
+                              std::initializer_list<std::pair<std::string_view, float>> named) {
+    using O = OrientationFrame;
+    const auto put_float = [&](std::uint32_t at, float f) { translated::support::store_float(rdram, mips::addr(at), f); };
+    mips::sw(rdram, mips::addr(model + ModelRecord::named_points), points);
+    std::uint32_t e = points;
+    for (const auto& [name, x] : named) {
+        for (std::uint32_t c = 0; c < NamedPointEntry::size(1); ++c) mips::sb(rdram, mips::addr(e + c), 0);
+        for (std::uint32_t c = 0; c < name.size(); ++c) mips::sb(rdram, mips::addr(e + NamedPointEntry::name + c), name[c]);
+        mips::sb(rdram, mips::addr(e + NamedPointEntry::count), 1);
+        put_float(e + NamedPointEntry::variant(0) + O::position, x);
+        put_float(e + NamedPointEntry::variant(0) + O::forward + 8, 1.0f);
+        put_float(e + NamedPointEntry::variant(0) + O::up + 4, 1.0f);
+        e += NamedPointEntry::size(1);
+    }
+    mips::sb(rdram, mips::addr(e), 0);
+}
+
 // The bench of the common set-up: every class's camera set plain, the
 // object's fields the set-up clears or keeps given values of their own.
 class CommonSetUpTest : public KindTest {
@@ -182,10 +210,7 @@ protected:
         write_float(KindCommonConstants::shot_parameter_option, shot_option);
         write_float(KindCommonConstants::shot_parameter, shot_plain);
         write_float(KindCommonConstants::protection_start, protection);
-        // Every class's camera set: six plain entries.
-        for (std::uint32_t k = 0; k < CameraSetDescription::table_entries; ++k)
-            write_u32(CameraGlobals::camera_set_table + 4 * k, camera_sets);
-        for (std::uint32_t a = camera_sets; a < camera_sets + CameraSetDescription::size; a += 4) write_u32(a, 0);
+        plant_plain_camera_sets(rdram, camera_sets);
         write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, PresetCameraBank::at(0, 2));
         write_u16(record + R::camera_set, 2);
         write_u16(record + R::camera_flags, 0);
