@@ -231,7 +231,7 @@ void extras_input(std::uint8_t* rdram, RegisterContext* ctx, ExtrasFrame& f, flo
     if (pressed & X::b_button) {
         if (mips::lbu(rdram, panel + P::page) != X::extras_page) {
             front_end_sound(rdram, ctx, X::take_sound, X::take_volume);
-            f.next_page = mips::lbu(rdram, panel + P::style);
+            f.next_page = mips::lbu(rdram, panel + P::back_target);
             f.sub_state = 2;
         } else {
             leave_with(rdram, ctx, f, X::back_fade);

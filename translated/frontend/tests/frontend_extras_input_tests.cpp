@@ -61,7 +61,7 @@ protected:
     void page(std::uint32_t number, std::uint32_t style, const std::vector<Item>& items, std::uint32_t cursor = 0) {
         const std::uint32_t p = P::address;
         write_u8(p + P::page, number);
-        write_u8(p + P::style, style);
+        write_u8(p + P::back_target, style);
         std::uint32_t mask = 0;
         for (std::uint32_t i = 0; i < P::items_max; ++i) {
             const Item it = i < items.size() ? items[i] : Item{0, 0, false};

@@ -25,7 +25,7 @@ namespace {
 
 using EngineSupport = vantor::testing::RdramTest;
 
-constexpr std::uint32_t front_end_vram = 0x800B9EA0u;  // the extras screen, not written yet
+constexpr std::uint32_t front_end_vram = 0x800B9EA0u;  // the extras screen
 constexpr std::uint32_t cutscene_vram = 0x80096D50u;
 
 using translated::testing::reg_a0;
@@ -191,7 +191,8 @@ class Binder : public EngineSupport {
 protected:
     void SetUp() override {
         EngineSupport::SetUp();
-        stand_ins_.add({"extras", front_end_vram, translated::section_overlay1, 0, {}, {}, {}, {}});
+        stand_ins_.add_in_place_of_landed({"extras", front_end_vram, translated::section_overlay1, 0, {}, {}, {}, {}},
+                                          "the binder must tell a test's own routine from the overlay's");
         stand_ins_.add({"cutscene", cutscene_vram, translated::section_overlay2, 0, {}, {}, {}, {}});
         binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins_.entries());
         binder_->install();
