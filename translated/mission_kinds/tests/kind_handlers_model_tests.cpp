@@ -49,7 +49,7 @@ class KindHandlerLoadedModel : public assets_test::AssetTest, public ::testing::
 protected:
     static constexpr std::uint32_t record = R::at(0);
     static constexpr std::uint32_t spawn = 0x80660000u, camera = 0x80660100u, image_names_at = 0x80660200u;
-    static constexpr std::uint32_t level_at = 0x80661000u;
+    static constexpr std::uint32_t camera_sets = 0x80661000u;
 
     const KindHandlerMember& m() const { return kind_handler_members[GetParam()]; }
 
@@ -88,12 +88,9 @@ protected:
             const StandInSpec routines[] = {{"set_up", k.set_up, section_overlay0, 0, {}, {}, {}, set_up},
                                             {"update", k.update, section_overlay0, 0, {}, {}, {}, {}},
                                             {"step", k.step, section_overlay0, 0, {}, {}, {}, {}}};
-            for (const StandInSpec& one : routines) {
-                if (landed(one.vram))
-                    stand_ins.add_in_place_of_landed(one, "the template's create, apart from its kind's own steps");
-                else
-                    stand_ins.add(one);
-            }
+            // The landed kinds' own routines run.
+            for (const StandInSpec& one : routines)
+                if (!landed(one.vram)) stand_ins.add(one);
         }
         stand_ins.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, {}});
         stand_ins.add({"effects_set_up", craft_effects_set_up_entry, section_overlay0, 0, {}, {}, {}, {}});
@@ -109,6 +106,10 @@ protected:
     void world() {
         call(func_80035930);
         call(func_80037124);
+        // The controllers' lock with its token: a set-up stops the rumble
+        // under it.
+        call_v0(osCreateMesgQueue_vantor, {controller_lock, controller_lock_buffer, 1});
+        call_v0(osSendMesg_vantor, {controller_lock, 0, 0});
         using translated::testing::LevelPlan;
         const LevelPlan plan{{translated::testing::default_entry(10, -50, 20, 0, 0, 0, -250, -40, 16)}, {}};
         level_file = call_v0(func_800020C0, {translated::testing::mission_level_size(plan), 0});
@@ -132,6 +133,10 @@ protected:
         write_u32(GameProgress::address + GameProgress::second_flags, 0);
         write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, camera);
         write_u16(camera + CameraRecord::mode, 0);
+        // What the landed kinds' set-ups read: every class's camera set plain.
+        for (std::uint32_t k = 0; k < CameraSetDescription::table_entries; ++k)
+            write_u32(CameraGlobals::camera_set_table + 4 * k, camera_sets);
+        for (std::uint32_t a = camera_sets; a < camera_sets + CameraSetDescription::size; a += 4) write_u32(a, 0);
         for (const KindHandlerMember& k : kind_handler_members) write_cstring(k.model_name, "abc");
         write_float(spawn, 0.0f);
     }
