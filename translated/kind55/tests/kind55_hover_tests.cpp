@@ -12,6 +12,7 @@
 #include "kind55/tests/kind55_fitting_fixture.h"
 #include "records/addresses.h"
 #include "records/level.h"
+#include "records/model_mesh.h"
 #include "level_objects/mission_variables.h"
 #include "records/object_state_record.h"
 #include "records/texture_files.h"
@@ -471,13 +472,64 @@ namespace {
 // handlers: a model of a root and the four sections' parts ("f_x1".."f_x4"),
 // the sections' points "01".."04", the intake's point and one fitting's; the
 // fittings' named entries in the level, the children's models the fittings'.
-// The section covers find no lit model of theirs here and end at once (the
-// lit objects' tests run them).
+// The covers' models "cv1".."cv4" share one lit part of a single vertex.
+// The ground slopes along x: heights grow downwards, falling 0.5 for every
+// unit of x, at 0 where x is 20.
 class Kind55Life : public Kind55Create {
 protected:
     static constexpr std::uint32_t trees = 0x80604000u, part_names_at = 0x80604800u;
     static constexpr std::uint32_t parts = 5;
+    static constexpr std::uint32_t cover_model = 0x80606000u, cover_index = 0x80606100u, cover_tree = 0x80606200u;
+    static constexpr std::uint32_t cover_level = 0x80606300u, cover_mesh = 0x80606400u, cover_group = 0x80606500u;
+    static constexpr std::uint32_t cover_vertices = 0x80606600u;
     bool real_children() const override { return true; }
+    // The lattice's plane: vertex i sits at x = i / 2 with height (i - 40) / 4.
+    static float ground(float x) { return 0.5f * x - 10.0f; }
+    void plant_slope() {
+        using translated::testing::GroundGrid;
+        GroundGrid grid = GroundGrid::distinct(64, 64);
+        grid.height_step = 0.25f;
+        for (int i = 0; i <= 4 * 64; ++i) {
+            const auto h = static_cast<std::int8_t>(std::clamp(i - 40, -128, 127));
+            for (int k = 0; k <= 4 * 64; ++k) grid.set_vertex(i, k, h);
+        }
+        translated::testing::plant_ground_grid(rdram, grid);
+    }
+    // Registry entries `first`.. for the covers' names, all of one model.
+    void register_covers(std::uint32_t first) {
+        write_cstring(Kind55ChildData::cover_name_format, "cv%d");
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            const std::string name = "cv" + std::to_string(j + 1);
+            std::uint32_t hash = 0;
+            for (unsigned char c : name) hash += c;
+            const std::uint32_t bucket = ModelRegistry::bucket(hash % ModelRegistry::bucket_count);
+            write_u16(ModelRegistry::entry(first + j) + ModelRegistry::next, read_u16(bucket));
+            write_u16(bucket, first + j);
+            write_u32(ModelRegistry::entry(first + j) + ModelRegistry::record, cover_model);
+        }
+        for (std::uint32_t a = 0; a < ModelRecord::size; a += 4) write_u32(cover_model + a, 0);
+        write_cstring(cover_model + ModelRecord::name, "cv");
+        write_u32(cover_model + ModelRecord::node_index, cover_index);
+        write_u32(cover_model + ModelRecord::level(0), cover_level);
+        write_float(cover_model + ModelRecord::extent, 2.0f);
+        write_float(cover_model + ModelRecord::radius_scale, 3.0f);
+        write_u16(cover_index + NodeIndexBlock::part_count, 1);
+        write_u16(cover_index + NodeIndexBlock::mesh_count, 1);
+        write_u32(cover_index + NodeIndexBlock::entry(0) + NodeIndexBlock::links, 0);
+        write_u32(cover_index + NodeIndexBlock::entry(0) + NodeIndexBlock::node, cover_tree);
+        for (std::uint32_t a = 0; a < ModelTreeNode::size; a += 4) write_u32(cover_tree + a, 0);
+        for (std::uint32_t k : {0u, 4u, 8u}) write_float(cover_tree + ModelNode::matrix + 4 * k, 1.0f);
+        write_u16(cover_level + LodBlock::group_count, 1);
+        write_u16(cover_level + LodBlock::mesh_count, 1);
+        write_u32(cover_level + LodBlock::groups, cover_mesh);
+        write_u32(cover_level + LodBlock::groups + 4, 0);
+        for (std::uint32_t a = 0; a < ModelMesh::size; a += 4) write_u32(cover_mesh + a, 0);
+        write_u32(cover_mesh + ModelMesh::vertex_count, 1);
+        write_u32(cover_mesh + ModelMesh::geometry, cover_group);
+        write_u32(cover_mesh + ModelMesh::vertices, cover_vertices);
+        for (std::uint32_t a = 0; a < PrimitiveGroup::size; a += 4) write_u32(cover_group + a, 0);
+        for (std::uint32_t a = 0; a < 8; a += 4) write_u32(cover_vertices + a, 0);
+    }
 
     void SetUp() override {
         Kind55Create::SetUp();
@@ -490,6 +542,8 @@ protected:
         write_u16(ModelRegistry::entry(entry) + ModelRegistry::next, read_u16(bucket));
         write_u16(bucket, entry);
         write_u32(ModelRegistry::entry(entry) + ModelRegistry::record, model);
+        register_covers(entry + 1);
+        plant_slope();
         write_u16(node_index + NodeIndexBlock::part_count, parts);
         for (std::uint32_t p = 0; p < parts; ++p) {
             const std::uint32_t tree = trees + 0x100 * p;
@@ -507,6 +561,9 @@ protected:
         write_u8(part_names_at + PartNameEntry::size * 4, 0);
         write_u32(model + ModelRecord::named_points, model_groups);
         set_groups({{"01", 1}, {"02", 1}, {"03", 1}, {"04", 1}, {"ntk", 1}, {"btg1", 1}, {"suck", 1}});
+        // The sections' points a little ahead rather than far out, so the
+        // markers stand over the slope: x from 10 to 19, z 36.
+        for (std::uint32_t g = 0; g < 4; ++g) write_float(model_groups + NamedPointEntry::size(1) * g + NamedPointEntry::variant(0) + 8, 2.0f);
         write_cstring(Kind55ChildData::intake_part_name, "ntk");
         // The fittings' five named entries.
         translated::testing::LevelPlan plan;
@@ -531,9 +588,17 @@ protected:
         write_cstring(SectionMarkerData::model_name, FittingWorld::model_name(0));
         for (std::uint32_t l : {6u, 11u}) write_u16(ObjectListHeads::at(l), call_v0(func_800359C8, {0}));
         translated::testing::plant(rdram, {float_datum(IntakeData::unit, 1.0f, "unscaled host frames"),
+                                           float_datum(Kind55ChildData::marker_size, 2.0f, "markers of three units, twice the placed size"),
                                            float_datum(SectionMarkerData::fade_rate, 4.0f, "shrinks by four a time unit"),
                                            float_datum(SectionMarkerData::base_offset, 50.0f, "hung well into the ground"),
-                                           float_datum(SectionMarkerData::spin_wrap, 6.2831855f, "a whole turn")});
+                                           float_datum(SectionMarkerData::spin_wrap, 6.2831855f, "a whole turn"),
+                                           float_datum(AttachedNodeData::relative_scale, 1.0f, "the section tasks' frames unscaled"),
+                                           float_datum(DetachedPartData::one, 1.0f, "unit spin axes"),
+                                           float_datum(DetachedPartData::axis, 1.0f, "unit spin axes"),
+                                           float_datum(DetachedPartData::young, 0.05f, "a bounce this soon after the last is a roll"),
+                                           float_datum(DetachedPartData::slow2, 0.01f, "and this slow along the ground"),
+                                           float_datum(DetachedPartData::rest, 0.3f, "a piece this slow after its bounce lies still"),
+                                           float_datum(DetachedPartData::bounce_step, 0.25f, "four bounces and the report")});
     }
     void TearDown() override {
         if (rdram != nullptr && level_file != 0) call_v0(func_8000227C, {level_file});
@@ -544,7 +609,7 @@ protected:
 
 TEST_F(Kind55Life, FromItsPlacementThroughItsChildrenToItsRest) {
     write_u16(placement + P::zone_list, ZoneList::end_mark);
-    // Heights grow downwards: placed twenty units above the flat ground at 0.
+    // Placed fifteen units above the slope, which lies at -5 below it.
     put(placement + P::position, {10, -20, 30});
     place_far_viewer();
     const std::uint32_t block = make(self, placement);
@@ -571,6 +636,20 @@ TEST_F(Kind55Life, FromItsPlacementThroughItsChildrenToItsRest) {
         EXPECT_TRUE(runs(markers[j], Kind55ChildData::marker_handler)) << j;
         EXPECT_NE(read_u16(block + B::section_tasks + 2 * j), none) << j;
     }
+    // Each section's cover made its model and rides on the object.
+    std::uint32_t covers[4];
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        covers[j] = read_u16(block + B::covers + 2 * j);
+        ASSERT_TRUE(runs(covers[j], Kind55ChildData::cover_handler)) << j;
+        const std::uint32_t cover_instance = read_u32(record_of(covers[j]) + GameTaskRecord::instance);
+        ASSERT_NE(cover_instance, 0u) << j;
+        EXPECT_EQ(read_u32(cover_instance + ModelInstance::model), cover_model) << j;
+    }
+    // The fitting's named entry gives it no hit points here: five of its own.
+    const std::uint32_t fitting = read_u16(block + B::fittings);
+    const std::uint32_t fitting_body = read_u32(read_u32(record_of(fitting) + GameTaskRecord::data) + FittingBlock::body);
+    write_u8(fitting_body + MissionObjectBlock::hp_is_local, 1);
+    write_u32(fitting_body + MissionObjectBlock::hit_points, 5);
     // A frame of the game: every task of the run list has its update.
     std::vector<std::int16_t> states;
     const auto frame = [&](float dt) {
@@ -595,6 +674,19 @@ TEST_F(Kind55Life, FromItsPlacementThroughItsChildrenToItsRest) {
     };
     for (int k = 0; k < 10; ++k) frame(0.1f);
     EXPECT_EQ(states.back(), B::state_hover);
+    // Every marker reaches down to the slope below its own place.
+    std::vector<float> reaches;
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        SCOPED_TRACE(j);
+        const std::uint32_t m = read_u32(record_of(markers[j]) + GameTaskRecord::data);
+        const Vector3f at = get(m + SectionMarkerBlock::position);
+        const float expected = (ground(at.x()) - at.y() + 50.0f) / read_float(m + SectionMarkerBlock::base_size);
+        EXPECT_NEAR(read_float(m + SectionMarkerBlock::vertical), expected, 1e-4f) << at.transpose();
+        reaches.push_back(read_float(m + SectionMarkerBlock::vertical));
+    }
+    EXPECT_NE(*std::min_element(reaches.begin(), reaches.end()), *std::max_element(reaches.begin(), reaches.end()))
+        << "sections to either side of the object stand over different heights";
+    for (std::uint32_t j = 0; j < 4; ++j) EXPECT_TRUE(runs(covers[j], Kind55ChildData::cover_handler)) << j;
     hit(self, "f_x1", 300);
     EXPECT_EQ(read_u32(block + B::hit_points), 300u) << "turned aside while the intake lives";
     // The intake shot down: its burst, its notice, and the object open to
@@ -604,8 +696,21 @@ TEST_F(Kind55Life, FromItsPlacementThroughItsChildrenToItsRest) {
     EXPECT_FALSE(runs(intake, Kind55ChildData::intake_handler));
     EXPECT_EQ(read_u16(block + B::intake), none);
     EXPECT_EQ(read_u8(block + B::deflect), 0u);
-    // The sections shot away one by one, each dropping its real part.
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        EXPECT_EQ(read_u16(block + B::covers + 2 * j), none) << j;
+        EXPECT_FALSE(runs(covers[j], Kind55ChildData::cover_handler)) << "the intake's end takes the covers with it";
+    }
+    // The sections shot away one by one, each dropping its real part. What
+    // the fitting is hit with is read as its handler is entered, while the
+    // record still holds it.
     translated::testing::CallRecorder calls(rdram, ctx);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> fitting_hits;
+    calls.entered = [&](std::string_view routine) {
+        const auto& c = calls.calls.back();
+        if (routine == "func_80074C34" && (c.a[1] & 0xFFFF) == task_msg_hit) {
+            fitting_hits.emplace_back(read_u16(c.a[2] + HitRecord::kind), read_u16(c.a[2] + HitRecord::amount));
+        }
+    };
     calls.trace(true);
     std::uint32_t pieces[4];
     for (std::uint32_t j = 0; j < 4; ++j) {
@@ -621,7 +726,8 @@ TEST_F(Kind55Life, FromItsPlacementThroughItsChildrenToItsRest) {
     // pieces fall and report where they lie, the object falls and rests.
     const auto all_down = [&] {
         for (std::uint32_t j = 0; j < 4; ++j) {
-            if (read_u16(block + B::falling_sections + 2 * j) != none || read_u16(block + B::fallen_markers + 2 * j) != none)
+            if (read_u16(block + B::falling_sections + 2 * j) != none || read_u16(block + B::fallen_markers + 2 * j) != none ||
+                runs(markers[j], Kind55ChildData::marker_handler))
                 return false;
         }
         return states.back() == B::state_settled;
@@ -631,7 +737,15 @@ TEST_F(Kind55Life, FromItsPlacementThroughItsChildrenToItsRest) {
     ASSERT_EQ(states.back(), B::state_settled);
     EXPECT_TRUE(std::is_sorted(states.begin(), states.end())) << "no state comes back";
     EXPECT_NE(std::find(states.begin(), states.end(), B::state_falling), states.end());
-    EXPECT_EQ(read_float(block + B::position + 4), 0.0f) << "it lies on the ground";
+    const Vector3f rest = get(block + B::position);
+    EXPECT_FLOAT_EQ(rest.y(), ground(rest.x())) << "it lies on the slope below it: " << rest.transpose();
+    // Its landing dealt the fitting a hit past any hit points: forgotten by
+    // the object, the fitting blows up and ends itself.
+    EXPECT_EQ(read_u16(block + B::fittings), none);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> landing_hit = {{7u, 0xFFFFu}};
+    EXPECT_EQ(fitting_hits, landing_hit);
+    for (int k = 0; k < 50 && runs(fitting, Kind55ChildData::fitting_handler); ++k) frame(0.1f);
+    EXPECT_FALSE(runs(fitting, Kind55ChildData::fitting_handler)) << "the fitting outlives the landing only by its blasts";
     for (std::uint32_t j = 0; j < 4; ++j) {
         SCOPED_TRACE(j);
         EXPECT_FALSE(runs(markers[j], Kind55ChildData::marker_handler)) << "faded and gone";
