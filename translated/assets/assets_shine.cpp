@@ -202,8 +202,8 @@ void zero_record(std::uint8_t* rdram, gpr R) {
 
     std::uint32_t kind = ModelEffectRecord::no_kind;
     for (std::uint32_t k = 0; k < ModelEffectRecord::kind_count; ++k) {
-        if (call(rdram, ctx, func_80007E08, {model + ModelRecord::name, addr(ModelEffectData::model_names[k])}) == 0) {
-            kind = ModelEffectData::model_kinds[k];
+        if (call(rdram, ctx, func_80007E08, {model + ModelRecord::name, addr(ModelShineData::model_names[k])}) == 0) {
+            kind = ModelShineData::model_kinds[k];
             break;
         }
     }
@@ -211,7 +211,7 @@ void zero_record(std::uint8_t* rdram, gpr R) {
     if (kind == ModelEffectRecord::no_kind) return;
     mips::sw(rdram, R + ModelEffectRecord::instance, I);
 
-    const gpr shine = call(rdram, ctx, func_80050D5C, {I, addr(ModelEffectData::shine_mesh_name)});
+    const gpr shine = call(rdram, ctx, func_80050D5C, {I, addr(ModelShineData::shine_mesh_name)});
     mips::sw(rdram, R + ModelEffectRecord::shine_mesh, shine);
     if (shine != 0) {
         const gpr mesh = entry_mesh(rdram, routine, shine);
@@ -227,7 +227,7 @@ void zero_record(std::uint8_t* rdram, gpr R) {
         // otherwise read and write through address 0.
         if (!support::allocated(routine, copy, ModelEffectRecord::copy_size)) copy = 0;
         mips::sw(rdram, R + ModelEffectRecord::copy_a + 4 * i, copy);
-        call(rdram, ctx, sprintf_vantor, {name_buffer, addr(ModelEffectData::flicker_name_format), 'a' + i});
+        call(rdram, ctx, sprintf_vantor, {name_buffer, addr(ModelShineData::flicker_name_format), 'a' + i});
         gpr e = call(rdram, ctx, func_80050D5C, {I, name_buffer});
         if (copy == 0) e = 0;
         mips::sw(rdram, R + ModelEffectRecord::flicker_a + 4 * i, e);
@@ -242,7 +242,7 @@ void zero_record(std::uint8_t* rdram, gpr R) {
 
     if (kind == ModelEffectRecord::reflective_kind) {
         const std::uint32_t fields[2] = {ModelEffectRecord::reflective_a, ModelEffectRecord::reflective_b};
-        const std::uint32_t names[2] = {ModelEffectData::reflective_name_a, ModelEffectData::reflective_name_b};
+        const std::uint32_t names[2] = {ModelShineData::reflective_name_a, ModelShineData::reflective_name_b};
         for (std::uint32_t i = 0; i < 2; ++i) {
             const gpr e = call(rdram, ctx, func_80050D5C, {I, addr(names[i])});
             mips::sw(rdram, R + fields[i], e);
@@ -251,7 +251,7 @@ void zero_record(std::uint8_t* rdram, gpr R) {
     }
 
     const std::uint32_t range = kind < ModelEffectRecord::shared_range_kind ? kind : ModelEffectRecord::shared_range_kind;
-    const gpr pair = addr(ModelEffectData::speed_ranges + ModelEffectData::speed_range_size * range);
+    const gpr pair = addr(ModelShineData::speed_ranges + ModelShineData::speed_range_size * range);
     mips::sw(rdram, R + ModelEffectRecord::speed_low, mips::lw(rdram, pair));
     mips::sw(rdram, R + ModelEffectRecord::speed_high, mips::lw(rdram, pair + 4));
 }
@@ -299,13 +299,13 @@ void zero_record(std::uint8_t* rdram, gpr R) {
     empty_caches(rdram);
     const gpr normals = mips::lw(rdram, M + ModelMesh::normals);
     const gpr vertices = mips::lw(rdram, M + ModelMesh::vertices);
-    const float scale = image(rdram, ModelEffectData::shine_vertex_scale);
-    const float offset = image(rdram, ModelEffectData::shine_offset);
-    const float threshold = image(rdram, ModelEffectData::shine_threshold);
-    const float s_inner = image(rdram, ModelEffectData::shine_s_inner);
-    const float s_outer = image(rdram, ModelEffectData::shine_s_outer);
-    const float t_inner = image(rdram, ModelEffectData::shine_t_inner);
-    const float t_outer = image(rdram, ModelEffectData::shine_t_outer);
+    const float scale = image(rdram, ModelShineData::shine_vertex_scale);
+    const float offset = image(rdram, ModelShineData::shine_offset);
+    const float threshold = image(rdram, ModelShineData::shine_threshold);
+    const float s_inner = image(rdram, ModelShineData::shine_s_inner);
+    const float s_outer = image(rdram, ModelShineData::shine_s_outer);
+    const float t_inner = image(rdram, ModelShineData::shine_t_inner);
+    const float t_outer = image(rdram, ModelShineData::shine_t_outer);
     each_first_block_polygon(rdram, routine, M, [&](const Polygon& p) {
         for (std::uint32_t i = 0; i < p.corners; ++i) {
             const std::uint32_t k = mips::load_u16(rdram, p.normals + 2 * i);
@@ -346,9 +346,9 @@ void zero_record(std::uint8_t* rdram, gpr R) {
     empty_caches(rdram);
     const gpr normals = mips::lw(rdram, M + ModelMesh::normals);
     const gpr vertices = mips::lw(rdram, M + ModelMesh::vertices);
-    const float scale = image(rdram, ModelEffectData::reflection_vertex_scale);
-    const float k = image(rdram, ModelEffectData::reflection_scale);
-    const float threshold = image(rdram, ModelEffectData::reflection_threshold);
+    const float scale = image(rdram, ModelShineData::reflection_vertex_scale);
+    const float k = image(rdram, ModelShineData::reflection_scale);
+    const float threshold = image(rdram, ModelShineData::reflection_threshold);
     each_first_block_polygon(rdram, routine, M, [&](const Polygon& p) {
         for (std::uint32_t i = 0; i < p.corners; ++i) {
             load_short_vector(rdram, routine, vertices, mips::load_u16(rdram, p.vertices + 2 * i), scale, d, true);
@@ -386,13 +386,13 @@ void zero_record(std::uint8_t* rdram, gpr R) {
     const float low = lf(rdram, R + ModelEffectRecord::speed_low);
     const float high = lf(rdram, R + ModelEffectRecord::speed_high);
     const float span = high - low;
-    float t = mips::cvt_s_d((mips::cvt_d_s(speed) + support::image_double(rdram, ModelEffectData::speed_offset) -
+    float t = mips::cvt_s_d((mips::cvt_d_s(speed) + support::image_double(rdram, ModelShineData::speed_offset) -
                              mips::cvt_d_s(low)) /
                             mips::cvt_d_s(span));
     if (t < 0.0f) t = 0.0f;
     const std::uint32_t n = mips::trunc_u_s(
-        t * image(rdram, ModelEffectData::amplitude_scale) + image(rdram, ModelEffectData::amplitude_offset),
-        image(rdram, ModelEffectData::amplitude_threshold));
+        t * image(rdram, ModelShineData::amplitude_scale) + image(rdram, ModelShineData::amplitude_offset),
+        image(rdram, ModelShineData::amplitude_threshold));
 
     const gpr I = checked(routine, mips::lw(rdram, R + ModelEffectRecord::instance), ModelInstance::part(1));
     const gpr matrix = I + ModelInstance::parts + ModelNode::matrix;
@@ -405,7 +405,7 @@ void zero_record(std::uint8_t* rdram, gpr R) {
         if (mips::lbu(rdram, addr(game_frontend_active)) != 0) {
             checked(routine, E, 12);
             eye = frame.slot(0x18);
-            const float w = image(rdram, ModelEffectData::eye_pull);
+            const float w = image(rdram, ModelShineData::eye_pull);
             const gpr P = matrix + mtx43::translation(0);
             for (std::uint32_t c = 0; c < 3; ++c) {
                 const float p = lf(rdram, P + 4 * c);
@@ -456,9 +456,9 @@ void zero_record(std::uint8_t* rdram, gpr R) {
         } else {
             call(rdram, ctx, func_8004B408, {I, R, h});
             mips::sw(rdram, checked(routine, I, ModelInstance::head_size) + ModelInstance::lod_distances,
-                     addr(ModelEffectData::effect_lod_distances));
+                     addr(ModelShineData::effect_lod_distances));
             call(rdram, ctx, func_80035A54,
-                 {mips::lhu(rdram, addr(ObjectListHeads::at(ModelEffectData::effect_list))), T});
+                 {mips::lhu(rdram, addr(ObjectListHeads::at(ModelShineData::effect_list))), T});
         }
     } else if (message == task_msg_end) {
         if (R != 0) release_copies(rdram, ctx, checked(routine, R, ModelEffectRecord::size));

@@ -72,8 +72,8 @@ struct EnvNormalCache {
     static constexpr std::uint32_t tag(std::uint32_t i) { return tags + 2 * i; }
 };
 
-// Game-image data of the effects.
-struct ModelEffectData {
+// Game-image data of the shine and flicker effects.
+struct ModelShineData {
     // The view-direction coordinates: the vertex scale, the offset o that
     // both coordinates subtract from, the inner and outer multipliers of s
     // and of t, and the unsigned conversion's threshold.

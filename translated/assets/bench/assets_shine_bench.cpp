@@ -27,10 +27,10 @@ struct Machine : aesk_testing::RdramMachine {
 
     Machine() {
         const std::pair<std::uint32_t, float> constants[] = {
-            {ModelEffectData::shine_vertex_scale, 0.25f}, {ModelEffectData::shine_offset, 1.0f},
-            {ModelEffectData::shine_threshold, 2147483648.0f}, {ModelEffectData::shine_s_inner, 0.5f},
-            {ModelEffectData::shine_s_outer, 2047.0f}, {ModelEffectData::shine_t_inner, 0.5f},
-            {ModelEffectData::shine_t_outer, 2047.0f}};
+            {ModelShineData::shine_vertex_scale, 0.25f}, {ModelShineData::shine_offset, 1.0f},
+            {ModelShineData::shine_threshold, 2147483648.0f}, {ModelShineData::shine_s_inner, 0.5f},
+            {ModelShineData::shine_s_outer, 2047.0f}, {ModelShineData::shine_t_inner, 0.5f},
+            {ModelShineData::shine_t_outer, 2047.0f}};
         for (const auto& [a, v] : constants) word(a, std::bit_cast<std::uint32_t>(v));
         const float matrix[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, -20, 30};
         for (int i = 0; i < 12; ++i) word(matrix_at + 4 * i, std::bit_cast<std::uint32_t>(matrix[i]));

@@ -49,11 +49,11 @@ inline constexpr std::uint32_t environment_texture = 2;
 // Constant set `set` of the reference cases planted where the routines read them.
 inline void plant_constants(std::uint8_t* rdram, std::uint32_t set) {
     const unsigned int* k = shine_constants[set];
-    const std::uint32_t at[10] = {ModelEffectData::shine_vertex_scale, ModelEffectData::shine_offset,
-                                  ModelEffectData::shine_threshold,    ModelEffectData::shine_s_inner,
-                                  ModelEffectData::shine_s_outer,      ModelEffectData::shine_t_inner,
-                                  ModelEffectData::shine_t_outer,      ModelEffectData::reflection_vertex_scale,
-                                  ModelEffectData::reflection_scale,   ModelEffectData::reflection_threshold};
+    const std::uint32_t at[10] = {ModelShineData::shine_vertex_scale, ModelShineData::shine_offset,
+                                  ModelShineData::shine_threshold,    ModelShineData::shine_s_inner,
+                                  ModelShineData::shine_s_outer,      ModelShineData::shine_t_inner,
+                                  ModelShineData::shine_t_outer,      ModelShineData::reflection_vertex_scale,
+                                  ModelShineData::reflection_scale,   ModelShineData::reflection_threshold};
     std::vector<GameDatum> data;
     for (int i = 0; i < 10; ++i) data.push_back({at[i], k[i], 4, "a constant of the reference program's cases"});
     translated::testing::plant(rdram, data);
@@ -61,27 +61,27 @@ inline void plant_constants(std::uint8_t* rdram, std::uint32_t set) {
 
 inline void plant_shine_game_data(std::uint8_t* rdram) {
     for (std::uint32_t k = 0; k < ModelEffectRecord::kind_count; ++k) {
-        translated::testing::plant_name(rdram, ModelEffectData::model_names[k], effect_model_names[k]);
+        translated::testing::plant_name(rdram, ModelShineData::model_names[k], effect_model_names[k]);
     }
-    translated::testing::plant_name(rdram, ModelEffectData::shine_mesh_name, "shine");
-    translated::testing::plant_name(rdram, ModelEffectData::flicker_name_format, "fl_%c");
-    translated::testing::plant_name(rdram, ModelEffectData::reflective_name_a, "mirl");
-    translated::testing::plant_name(rdram, ModelEffectData::reflective_name_b, "mirr");
+    translated::testing::plant_name(rdram, ModelShineData::shine_mesh_name, "shine");
+    translated::testing::plant_name(rdram, ModelShineData::flicker_name_format, "fl_%c");
+    translated::testing::plant_name(rdram, ModelShineData::reflective_name_a, "mirl");
+    translated::testing::plant_name(rdram, ModelShineData::reflective_name_b, "mirr");
     std::vector<GameDatum> data;
     for (std::uint32_t k = 0; k < 8; ++k) {
-        data.push_back(translated::testing::float_datum(ModelEffectData::speed_ranges + 8 * k, range_low(k),
+        data.push_back(translated::testing::float_datum(ModelShineData::speed_ranges + 8 * k, range_low(k),
                                                         "a speed range's low end, a different one per kind"));
-        data.push_back(translated::testing::float_datum(ModelEffectData::speed_ranges + 8 * k + 4, range_high(k),
+        data.push_back(translated::testing::float_datum(ModelShineData::speed_ranges + 8 * k + 4, range_high(k),
                                                         "its high end"));
     }
-    data.push_back(translated::testing::double_datum(ModelEffectData::speed_offset, 0.0, "no speed offset"));
-    data.push_back(translated::testing::float_datum(ModelEffectData::amplitude_scale, amplitude_scale,
+    data.push_back(translated::testing::double_datum(ModelShineData::speed_offset, 0.0, "no speed offset"));
+    data.push_back(translated::testing::float_datum(ModelShineData::amplitude_scale, amplitude_scale,
                                                     "the amplitude that t = 1 adds"));
-    data.push_back(translated::testing::float_datum(ModelEffectData::amplitude_offset, amplitude_offset,
+    data.push_back(translated::testing::float_datum(ModelShineData::amplitude_offset, amplitude_offset,
                                                     "the amplitude at t = 0"));
-    data.push_back(translated::testing::float_datum(ModelEffectData::amplitude_threshold, 2147483648.0f,
+    data.push_back(translated::testing::float_datum(ModelShineData::amplitude_threshold, 2147483648.0f,
                                                     "2^31: the unsigned conversion's threshold"));
-    data.push_back(translated::testing::float_datum(ModelEffectData::eye_pull, eye_pull,
+    data.push_back(translated::testing::float_datum(ModelShineData::eye_pull, eye_pull,
                                                     "the share of the eye's offset the reflective meshes see"));
     data.push_back({env_map_texture, environment_texture, 2, "the environment texture's index"});
     translated::testing::plant(rdram, data);

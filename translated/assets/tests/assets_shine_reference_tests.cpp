@@ -187,11 +187,11 @@ TEST_F(ShineReference, TheAmplitudeIsTheTranscriptionsN) {
             write_u16(C + 8 * j + 4, j == 0 ? 500 : 516);
             write_u16(V + 8 * j + 4, 0x7777);
         }
-        write_u32(ModelEffectData::speed_offset, k[3]);
-        write_u32(ModelEffectData::speed_offset + 4, k[4]);
-        write_u32(ModelEffectData::amplitude_scale, k[5]);
-        write_u32(ModelEffectData::amplitude_offset, k[6]);
-        write_u32(ModelEffectData::amplitude_threshold, k[7]);
+        write_u32(ModelShineData::speed_offset, k[3]);
+        write_u32(ModelShineData::speed_offset + 4, k[4]);
+        write_u32(ModelShineData::amplitude_scale, k[5]);
+        write_u32(ModelShineData::amplitude_offset, k[6]);
+        write_u32(ModelShineData::amplitude_threshold, k[7]);
         const std::uint32_t seed = 0x1234567u + 77u * i;
         write_u32(random_seed, seed);
         set_args({R, eye_at, k[0]});

@@ -75,8 +75,8 @@ protected:
         write_float(object_at + EffectTargetObject::velocity, 0.0f);
         write_float(object_at + EffectTargetObject::velocity + 4, 90.0f);
         write_float(object_at + EffectTargetObject::velocity + 8, 120.0f);
-        write_float(ModelEffectData::speed_ranges, 0.0f);
-        write_float(ModelEffectData::speed_ranges + 4, 300.0f);
+        write_float(ModelShineData::speed_ranges, 0.0f);
+        write_float(ModelShineData::speed_ranges + 4, 300.0f);
         write_u32(CameraViewRecord::address + CameraViewRecord::current_camera, camera_at);
         for (int c = 0; c < 3; ++c) write_u32(camera_at + CameraRecord::translation + 4 * c, shine_eyes[1][c]);
     }
@@ -89,7 +89,7 @@ protected:
         write_u32(record_of(target) + GameTaskRecord::object, object_at);
         anchor = create(7);
         const std::uint32_t head = call_v0(func_80037558, {0, anchor});
-        write_u16(ObjectListHeads::at(ModelEffectData::effect_list), head);
+        write_u16(ObjectListHeads::at(ModelShineData::effect_list), head);
     }
     std::uint32_t make_effect() {
         write_u16(argument_at, target);
@@ -114,8 +114,8 @@ TEST_F(ShineTask, CreationFillsTheRecordAndJoinsTheEffectList) {
     EXPECT_EQ(read_u32(R + ModelEffectRecord::flicker_b), list_at);
     EXPECT_EQ(read_u32(R + ModelEffectRecord::shine_mesh), list_at + 12);
     EXPECT_EQ(read_u32(R + ModelEffectRecord::flicker_a), 0u);
-    EXPECT_EQ(read_u32(instance_at + ModelInstance::lod_distances), ModelEffectData::effect_lod_distances);
-    const std::vector<std::uint32_t> listed = tasks_along(read_u16(ObjectListHeads::at(ModelEffectData::effect_list)));
+    EXPECT_EQ(read_u32(instance_at + ModelInstance::lod_distances), ModelShineData::effect_lod_distances);
+    const std::vector<std::uint32_t> listed = tasks_along(read_u16(ObjectListHeads::at(ModelShineData::effect_list)));
     EXPECT_NE(std::find(listed.begin(), listed.end(), e), listed.end()) << "a second entry in the effect list";
     EXPECT_EQ(read_u32(flicker_mesh + ModelMesh::flags) & ModelMesh::keep_lists, 0u);
 }

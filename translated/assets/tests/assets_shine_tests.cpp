@@ -103,7 +103,7 @@ TEST_F(Shine, TheNineNamesGiveTheirKindsAndSpeedRanges) {
         SCOPED_TRACE(effect_model_names[k]);
         const std::uint32_t R = records[k];
         ASSERT_NE(R, 0u);
-        const std::uint32_t kind = ModelEffectData::model_kinds[k];
+        const std::uint32_t kind = ModelShineData::model_kinds[k];
         EXPECT_EQ(read_u16(R + ModelEffectRecord::kind), kind);
         EXPECT_EQ(read_u32(R + ModelEffectRecord::instance), instances[k]);
         EXPECT_EQ(read_u16(R + ModelEffectRecord::target), 0u) << "only the effect task writes the target";
@@ -111,8 +111,8 @@ TEST_F(Shine, TheNineNamesGiveTheirKindsAndSpeedRanges) {
         EXPECT_EQ(read_float(R + ModelEffectRecord::speed_low), shine_test::range_low(range));
         EXPECT_EQ(read_float(R + ModelEffectRecord::speed_high), shine_test::range_high(range));
     }
-    EXPECT_EQ(ModelEffectData::model_kinds[7], 8u);
-    EXPECT_EQ(ModelEffectData::model_kinds[8], 7u);
+    EXPECT_EQ(ModelShineData::model_kinds[7], 8u);
+    EXPECT_EQ(ModelShineData::model_kinds[8], 7u);
 }
 
 TEST_F(Shine, AModelNamedLikeNoneGivesKindMinusOneAndWritesNothingElse) {
@@ -401,7 +401,7 @@ TEST_F(Shine, NoAmplitudeAndNoKindLeaveEverythingAsItWas) {
     std::uint32_t seed = 0x55AA55u, after_zero = 0, after_plain = 0;
     run([&] {
         start_shine();
-        write_float(ModelEffectData::amplitude_offset, 0.0f);
+        write_float(ModelShineData::amplitude_offset, 0.0f);
         const std::uint32_t R = effect(instance("racer"));
         const std::uint32_t va = read_u32(mesh("r_fla") + ModelMesh::vertices);
         a_before = read_bytes(va, 160);

@@ -125,7 +125,7 @@ protected:
         write_u8(record + R::looping_sound_linked, 0);
         write_u32(record + R::model_instance, 0);
         for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) write_u16(ObjectListHeads::at(g), no_task);
-        for (std::uint32_t g : {KH::run_group, KH::blocker_group, ModelEffectData::effect_list})
+        for (std::uint32_t g : {KH::run_group, KH::blocker_group, ModelShineData::effect_list})
             write_u16(ObjectListHeads::at(g), call_v0(func_800359C8, {0}));
         write_u32(mission_flags, 0);
         write_u32(GameProgress::address + GameProgress::second_flags, 0);
@@ -183,7 +183,7 @@ TEST_P(KindHandlerLoadedModel, TheCreateMakesTheInstanceOfTheLoadedModel) {
             }
         }
         // The model child attached to it, as to a registered model's.
-        EXPECT_EQ(read_u32(instance + ModelInstance::lod_distances), ModelEffectData::effect_lod_distances);
+        EXPECT_EQ(read_u32(instance + ModelInstance::lod_distances), ModelShineData::effect_lod_distances);
         // The end gives the instance, its copy of the parts and the kind's
         // block back.
         const translated::testing::HeapUse made = translated::testing::heap_use(rdram);

@@ -641,7 +641,7 @@ protected:
         write_u16(MR::bucket(sum % MR::bucket_count), 0);
         write_u16(MR::entry(0) + MR::next, MR::none);
         write_u32(MR::entry(0) + MR::record, model_at);
-        write_u16(ObjectListHeads::at(ModelEffectData::effect_list), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
+        write_u16(ObjectListHeads::at(ModelShineData::effect_list), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
     }
 };
 
@@ -661,7 +661,7 @@ TEST_P(KindHandlerModel, TheCreateMakesTheInstanceAndTheModelChildAttachesToIt) 
     EXPECT_EQ(read_u32(record_of(task) + GameTaskRecord::instance), instance_made);
     // The model child: created with the object's own handle, it finds the
     // instance through the task record and joins the effect list.
-    const std::uint32_t effect_group = read_u16(ObjectListHeads::at(ModelEffectData::effect_list));
+    const std::uint32_t effect_group = read_u16(ObjectListHeads::at(ModelShineData::effect_list));
     std::uint32_t child = 0;
     for (const RecordedCall& c : recorder.named({"func_80035A54"}))
         if (c.a[0] == effect_group) child = c.a[1];
@@ -671,7 +671,7 @@ TEST_P(KindHandlerModel, TheCreateMakesTheInstanceAndTheModelChildAttachesToIt) 
     ASSERT_NE(effect, 0u);
     EXPECT_EQ(read_u16(effect + ModelEffectRecord::target), task);
     EXPECT_EQ(read_u16(effect + ModelEffectRecord::kind), ModelEffectRecord::no_kind) << "a model of no named effect";
-    EXPECT_EQ(read_u32(instance_made + ModelInstance::lod_distances), ModelEffectData::effect_lod_distances);
+    EXPECT_EQ(read_u32(instance_made + ModelInstance::lod_distances), ModelShineData::effect_lod_distances);
     EXPECT_NE(record_of(read_u16(child + GameTaskRecord::own)), 0u) << "the child lives on";
     // The end gives the instance and the kind's block back.
     EXPECT_GT(translated::testing::heap_use(rdram).blocks, before.blocks) << "the instance and the kind's block";
