@@ -3,6 +3,7 @@
 // a piece in the background and the switch that fades the old piece out,
 // has the new one loaded and starts it.
 #include "common/routine_support.h"
+#include "frontend_shared/frontend_shared.h"
 #include "frontend/frontend_extras.h"
 #include "heap/heap.h"
 #include "music/music.h"
@@ -122,25 +123,9 @@ void music_switch_step(std::uint8_t* rdram, RegisterContext* ctx, MusicSwitch& m
 
 void ovl1_func_800BB5FC(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800BB5FC");
-    using E = AudioEffectParams;
     const Frame frame(rdram, ctx, 0x18, 0x14);
-    call(rdram, ctx, func_8005B368, {X::sound_bank});
-    call(rdram, ctx, func_8005AFCC, {job_id(rdram), X::music_file});
-    call(rdram, ctx, func_8008D91C, {127, 50, 254});
-    call(rdram, ctx, func_8008D91C, {120, 50, 253});
-    const gpr e = addr(X::sound);
-    mips::sh(rdram, e + E::delay_ms, 160);
-    mips::sh(rdram, e + E::tap_ms, 155);
-    mips::sb(rdram, e + E::tap_gains, 120);
-    mips::sb(rdram, e + E::tap_count, 1);
-    mips::sb(rdram, e + E::level, 65);
-    mips::sb(rdram, e + E::filter_on, 1);
-    // 0.02, 0.06 and 0.1 of 65536, truncated, and 2048.
-    mips::sh(rdram, e + E::filter, 1310);
-    mips::sh(rdram, e + E::filter + 2, 3932);
-    mips::sh(rdram, e + E::filter + 4, 6553);
-    mips::sh(rdram, e + E::filter + 6, 2048);
-    call(rdram, ctx, func_8008DF84, {e});
+    translated::frontend_shared::open_menu_sounds(rdram, ctx, X::sound_bank, job_id(rdram), X::music_file);
+    translated::frontend_shared::start_menu_echo(rdram, ctx, X::sound, 155, 65);
 }
 
 void ovl1_func_800BC550(std::uint8_t* rdram, RegisterContext* ctx) {

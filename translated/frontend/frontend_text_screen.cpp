@@ -5,6 +5,7 @@
 
 #include "collision/collision.h"
 #include "common/routine_support.h"
+#include "frontend_shared/frontend_shared.h"
 #include "display_list/display_list.h"
 #include "frame/frame_controllers.h"
 #include "frame/frame_services.h"
@@ -132,25 +133,10 @@ void ovl1_func_800B8530(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void ovl1_func_800BB6A0(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800BB6A0");
-    using E = AudioEffectParams;
     const Frame frame(rdram, ctx, 0x18, 0x14);
-    const gpr e = addr(T::sound);
-    mips::sh(rdram, e + E::delay_ms, 160);
-    mips::sh(rdram, e + E::tap_ms, 160);
-    mips::sb(rdram, e + E::tap_gains, 120);
-    mips::sb(rdram, e + E::tap_count, 1);
-    mips::sb(rdram, e + E::level, 50);
-    mips::sb(rdram, e + E::filter_on, 1);
-    // 0.02, 0.06 and 0.1 of 65536, truncated, and 2048.
-    mips::sh(rdram, e + E::filter, 1310);
-    mips::sh(rdram, e + E::filter + 2, 3932);
-    mips::sh(rdram, e + E::filter + 4, 6553);
-    mips::sh(rdram, e + E::filter + 6, 2048);
-    call(rdram, ctx, func_8008DF84, {e});
-    call(rdram, ctx, func_8005B368, {T::sound_bank});
-    call(rdram, ctx, func_8005AFCC, {mips::lw(rdram, addr(main_job_id)), T::music_file});
-    call(rdram, ctx, func_8008D91C, {127, 50, 254});
-    call(rdram, ctx, func_8008D91C, {120, 50, 253});
+    // This screen starts its echo first.
+    translated::frontend_shared::start_menu_echo(rdram, ctx, T::sound, 160, 50);
+    translated::frontend_shared::open_menu_sounds(rdram, ctx, T::sound_bank, mips::lw(rdram, addr(main_job_id)), T::music_file);
 }
 
 void ovl1_func_800B8098(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -47,4 +47,17 @@ namespace translated {
 
 std::span<const FunctionEntry> frontend_shared_functions();
 
+namespace frontend_shared {
+
+// The menu screens' sound set and data file (read for the job given), and
+// their two voice channels.
+void open_menu_sounds(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t sound_set, std::uint32_t job,
+                      std::uint32_t data_file);
+// Fills the echo record at `record` as the menus hear it, with the screen's
+// own tap and level, and starts it.
+void start_menu_echo(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t record, std::uint32_t tap_ms,
+                     std::uint32_t level);
+
+}  // namespace frontend_shared
+
 }  // namespace translated

@@ -6,6 +6,7 @@
 #include "assets/assets_shine.h"
 #include "common/game_text.h"
 #include "common/routine_support.h"
+#include "frontend_shared/frontend_shared.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/main_menu_support.h"
 #include "pictures/pictures.h"
@@ -47,26 +48,10 @@ void ovl1_func_800BB4A0(std::uint8_t* rdram, RegisterContext* ctx) {
 
 void ovl1_func_800BB4D8(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800BB4D8");
-    using E = AudioEffectParams;
     using M = MainMenuSound;
     const Frame frame(rdram, ctx, 24, 20);
-    call(rdram, ctx, func_8005B368, {M::sound_set});
-    call(rdram, ctx, func_8005AFCC, {mips::lw(rdram, addr(main_job_id)), M::data_file});
-    call(rdram, ctx, func_8008D91C, {127, 50, 254});
-    call(rdram, ctx, func_8008D91C, {120, 50, 253});
-    const gpr e = addr(M::effect);
-    mips::sh(rdram, e + E::delay_ms, 160);
-    mips::sh(rdram, e + E::tap_ms, 155);
-    mips::sb(rdram, e + E::tap_gains, 120);
-    mips::sb(rdram, e + E::tap_count, 1);
-    mips::sb(rdram, e + E::level, 65);
-    mips::sb(rdram, e + E::filter_on, 1);
-    // 0.02, 0.06 and 0.1 of 65536, truncated, and 2048.
-    mips::sh(rdram, e + E::filter, 1310);
-    mips::sh(rdram, e + E::filter + 2, 3932);
-    mips::sh(rdram, e + E::filter + 4, 6553);
-    mips::sh(rdram, e + E::filter + 6, 2048);
-    call(rdram, ctx, func_8008DF84, {e});
+    translated::frontend_shared::open_menu_sounds(rdram, ctx, M::sound_set, mips::lw(rdram, addr(main_job_id)), M::data_file);
+    translated::frontend_shared::start_menu_echo(rdram, ctx, M::effect, 155, 65);
 }
 
 void ovl1_func_800BB740(std::uint8_t* rdram, RegisterContext* ctx) {
