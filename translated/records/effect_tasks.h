@@ -9,6 +9,7 @@
 #include "records/camera.h"
 #include "records/game_tasks.h"
 #include "records/model_mesh.h"
+#include "records/shots.h"
 #include "records/terrain.h"
 
 namespace translated::records {
@@ -105,8 +106,11 @@ struct SpriteParticleData {
 
     // The mission's two effect blocks, freed at its clean-up, and the single
     // picture of the unused loader.
-    static constexpr std::uint32_t effect_block_a = 0x8012A1EC, effect_block_b = 0x8012A310;
-    static constexpr std::uint32_t picture_name = 0x800322D8, picture = 0x8012A308;
+    // The words the shots' scene set-up keeps them in.
+    static constexpr std::uint32_t effect_block_a = ShotGlobals::power_table;
+    static constexpr std::uint32_t effect_block_b = ShotGlobals::light_colour_table;
+    static constexpr std::uint32_t picture_name = ShotResourceData::sprite_name;
+    static constexpr std::uint32_t picture = ShotGlobals::sprite_texture;
 };
 
 // ---- emitter recipes ----

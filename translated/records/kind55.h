@@ -4,6 +4,8 @@
 // image's constants of its handler, motion and debris, by address.
 #include <cstdint>
 
+#include "records/effect_tasks.h"
+
 namespace translated::records {
 
 struct Kind55Block {
@@ -136,7 +138,8 @@ struct Kind55Data {
     static constexpr std::uint32_t ground_death_a = 0x800345AC, ground_death_b = 0x800345B0;
     static constexpr std::uint32_t ground_death_bound = 0x800345B4;
     static constexpr std::uint32_t ring_b_steps = 0x800345B8, ring_box = 0x800345BC, ring_c_steps = 0x800345C0;
-    static constexpr std::uint32_t ground_water_colours = 0x8012A490, ground_land_colours = 0x8012A4F0;
+    static constexpr std::uint32_t ground_water_colours = SpriteParticleData::ramp_b;
+    static constexpr std::uint32_t ground_land_colours = SpriteParticleData::ramp_a;
     static constexpr std::uint32_t ground_frame_offset = 28;
     // Fall and landing.
     static constexpr std::uint32_t gravity = 0x800345C4, squash = 0x800345C8, landing_rolloff = 0x800345CC;

@@ -84,7 +84,9 @@ struct OutcomeTexts {
     static constexpr std::uint32_t cleared_a = 0x800C125E, cleared_b = 0x800C1260;  // u16
     static constexpr std::uint32_t field_word = 0x800C12F0;
     // Three-byte colours.
-    static constexpr std::uint32_t shadow_rgb = 0x800BDC60, bright_rgb = 0x800BDC64, title_rgb = 0x800BDC6C;
+    static constexpr std::uint32_t shadow_rgb = FrontendScene::group5_rgb;
+    static constexpr std::uint32_t bright_rgb = FrontendScene::group8_rgb;
+    static constexpr std::uint32_t title_rgb = menu_title_rgb;
     static constexpr std::uint32_t met_rgb = 0x800BDC7C, unmet_rgb = 0x800BDC80;
     // Text numbers.
     static constexpr std::uint32_t next_grade = 217, first_grade_name = 107;

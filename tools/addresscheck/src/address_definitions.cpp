@@ -274,14 +274,36 @@ Scope scope_opened_by(const std::vector<Token>& statement) {
     return Scope::body;  // a function body, or a braced initialiser without '='
 }
 
-// `... const T NAME = LITERAL` as one statement at namespace or class scope.
+// Position of the first ',' at or after `from` outside parentheses, brackets
+// and braces; the statement's end when there is none.
+std::size_t next_top_level_comma(const std::vector<Token>& statement, std::size_t from) {
+    int depth = 0;
+    for (std::size_t k = from; k < statement.size(); ++k) {
+        const std::string& t = statement[k].text;
+        if (t == "(" || t == "[" || t == "{") ++depth;
+        if (t == ")" || t == "]" || t == "}") --depth;
+        if (depth == 0 && t == ",") return k;
+    }
+    return statement.size();
+}
+
+// `... const T NAME = LITERAL` as one statement at namespace or class scope,
+// and each further `, NAME = LITERAL` declarator of it.
 void take_variable(const std::vector<Token>& statement, std::vector<Definition>& out) {
     const std::optional<std::size_t> assign = top_level_assign(statement);
     if (!assign || *assign == 0 || !is_identifier(statement[*assign - 1])) return;
     if (!is_constant(statement, *assign)) return;
-    if (std::optional<std::uint32_t> value = single_address(statement, *assign + 1, statement.size())) {
-        const Token& name = statement[*assign - 1];
-        out.push_back({*value, name.text, name.line});
+    std::size_t name_at = *assign - 1;
+    std::size_t value_at = *assign + 1;
+    for (;;) {
+        const std::size_t end = next_top_level_comma(statement, value_at);
+        if (std::optional<std::uint32_t> value = single_address(statement, value_at, end)) {
+            const Token& name = statement[name_at];
+            out.push_back({*value, name.text, name.line});
+        }
+        if (end + 3 > statement.size() || !is_identifier(statement[end + 1]) || statement[end + 2].text != "=") return;
+        name_at = end + 1;
+        value_at = end + 3;
     }
 }
 
