@@ -1,0 +1,81 @@
+#pragma once
+// The mission's set-up over the game's files: the level sequence tests'
+// cartridge (a level for every mission, the asset writer's models, the
+// terrain writer's maps) with the writer's string files beside it, read
+// through the file system with its loader job running on game threads; the
+// message box's fonts and data as the text tests plant them, and the
+// progress record of a plain mission.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "level/tests/level_sequence_fixture.h"
+#include "mission_frame/mission_frame.h"
+#include "records/addresses.h"
+#include "records/boot_config.h"
+#include "records/game_progress.h"
+#include "records/mission_core.h"
+#include "records/sky.h"
+#include "sky/tests/sky_world.h"
+#include "text/tests/text_fixture.h"
+
+namespace mission_frame_test {
+
+using namespace translated::records;
+
+class MissionCartWorld : public level_sequence_test::LevelSequence {
+protected:
+    // The set-up's text file under the short name the game image holds.
+    static constexpr const char* text_file = "m.str";
+    static constexpr std::uint32_t button_maps = 0x80568000u;
+    static constexpr std::uint32_t light_at = 0x80568100u;
+
+    std::vector<system_test::FixtureFile> files() override {
+        std::vector<system_test::FixtureFile> f = LevelSequence::files();
+        f.push_back({text_file, texture_files_test::game_file("resident.str")});
+        f.push_back({"tex/box.str", texture_files_test::game_file("box.str")});
+        // Mission 1's sky dome: the asset writer's pair, its model "cab".
+        f.push_back({"sky/d1.txf", assets_test::fixture_file("abc.txf")});
+        f.push_back({"sky/d1.mdf", assets_test::fixture_file("abc.mdf")});
+        return f;
+    }
+
+    void SetUp() override {
+        LevelSequence::SetUp();
+        if (HasFatalFailure()) return;
+        sky_test::plant_sky_world(rdram);
+        translated::testing::plant_name(rdram, SkyData::dome_name_format, "sky/d%c");
+        translated::testing::plant_name(rdram, SkyData::dome_model_name, "cab");
+        text_test::plant_string_globals(rdram);
+        text_test::plant_message_box(rdram, 1.0f, 3.0f);
+        write_u16(BootConfig::address + BootConfig::width, 320);
+        write_u16(BootConfig::address + BootConfig::height, 240);
+        write_u16(BootConfig::address + BootConfig::bits_per_pixel, 16);
+        write_cstring(MissionSetUp::text_file_name, text_file);
+        // One button map, every button its own.
+        write_u32(MissionInput::button_map_table, button_maps);
+        for (std::uint32_t i = 0; i < MissionInput::button_map_halfwords; ++i) write_u16(button_maps + 2 * i, 0);
+        write_u8(GameProgress::address + GameProgress::scene_variant, 0);
+        write_u8(GameProgress::address + GameProgress::mission_index, 1);
+        write_u8(GameProgress::address + GameProgress::mission_setting, 1);
+    }
+
+    // On the test's game thread: the file system and the assets as the
+    // boot leaves them, and the display-list blocks.
+    void start_mission_world() {
+        start();
+        translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, 256);
+    }
+    // The level's first light, straight down: the level load clears the
+    // terrain's lights and nothing landed lists them yet, so a test's
+    // recorder plants it as the view task starts.
+    void plant_first_light(std::string_view entered) {
+        if (entered != "func_8003BAB4") return;
+        write_u32(terrain_first_light, light_at);
+        for (std::uint32_t k = 0; k < 3; ++k) write_float(light_at + light_direction + 4 * k, k == 1 ? -1.0f : 0.0f);
+    }
+};
+
+}  // namespace mission_frame_test
