@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "aesk_testing/translated/stand_in_contracts.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "level/tests/level_sequence_fixture.h"
 #include "mission_frame/mission_frame.h"
 #include "records/addresses.h"
@@ -31,6 +33,8 @@ protected:
     static constexpr const char* text_file = "m.str";
     static constexpr std::uint32_t button_maps = 0x80568000u;
     static constexpr std::uint32_t light_at = 0x80568100u;
+    static constexpr std::uint32_t names_at = 0x80568200u;
+    static constexpr std::uint32_t player_handler = 0x800F7100u;
 
     std::vector<system_test::FixtureFile> files() override {
         std::vector<system_test::FixtureFile> f = LevelSequence::files();
@@ -43,6 +47,12 @@ protected:
     }
 
     void SetUp() override {
+        using translated::testing::StandInRegisters;
+        const auto answer = [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); };
+        stand_ins.add({"player", player_handler, translated::section_overlay0, 0, {}, {1}, {}, answer}, player_contract_);
+        stand_ins.add({"craft view model", MissionSetUp::craft_handler, translated::section_overlay0, 0, {}, {1}, {}, answer});
+        stand_ins.add({"hud create", hud_create_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add({"hud restart", hud_restart_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         LevelSequence::SetUp();
         if (HasFatalFailure()) return;
         sky_test::plant_sky_world(rdram);
@@ -57,6 +67,17 @@ protected:
         // One button map, every button its own.
         write_u32(MissionInput::button_map_table, button_maps);
         for (std::uint32_t i = 0; i < MissionInput::button_map_halfwords; ++i) write_u16(button_maps + 2 * i, 0);
+        // Selection 0's player: the asset writer's pair as its model and
+        // "small" as its craft, and the tests' player handler.
+        write_cstring(names_at, "abc");
+        write_cstring(names_at + 0x10, "small");
+        write_u32(MissionSetUp::model_names, names_at);
+        write_u32(MissionSetUp::craft_names, names_at + 0x10);
+        write_u32(MissionSetUp::player_handlers, player_handler);
+        translated::testing::plant_name(rdram, MissionSetUp::model_name_format, "%s%s");
+        translated::testing::plant_name(rdram, MissionSetUp::prefix, "ships/");
+        translated::testing::plant_name(rdram, MissionSetUp::craft_name_format, "ships/%s");
+        write_float(MissionSetUp::map_centre_fraction, 0.5f);
         write_u8(GameProgress::address + GameProgress::scene_variant, 0);
         write_u8(GameProgress::address + GameProgress::mission_index, 1);
         write_u8(GameProgress::address + GameProgress::mission_setting, 1);
@@ -76,6 +97,14 @@ protected:
         write_u32(terrain_first_light, light_at);
         for (std::uint32_t k = 0; k < 3; ++k) write_float(light_at + light_direction + 4 * k, k == 1 ? -1.0f : 0.0f);
     }
+
+private:
+    static constexpr translated::testing::RegisterUse handler_reads_[] = {{translated::testing::reg_a0, "the task record"},
+                                                                         {translated::testing::reg_a1, "the message"},
+                                                                         {translated::testing::reg_a2, "the message's argument"}};
+    static constexpr translated::testing::RegisterUse handler_sets_[] = {{translated::testing::reg_v0, "1"}};
+    translated::testing::StandInContract player_contract_{player_handler, "the tests' player", translated::section_overlay0,
+                                                          handler_reads_, 0, handler_sets_};
 };
 
 }  // namespace mission_frame_test
