@@ -21,16 +21,18 @@
 #include "records/mission_core.h"
 #include "records/sky.h"
 #include "sky/tests/sky_world.h"
+#include "speech_queue/tests/speech_queue_fixture.h"
 #include "text/tests/text_fixture.h"
 
 namespace mission_frame_test {
 
 using namespace translated::records;
 
-class MissionCartWorld : public level_sequence_test::LevelSequence {
+class MissionCartWorld : public sound_test::SoundCalls<level_sequence_test::LevelSequence> {
 protected:
     // The set-up's text file under the short name the game image holds.
     static constexpr const char* text_file = "m.str";
+    static constexpr const char* speech_file = "sp.bin";
     static constexpr std::uint32_t button_maps = 0x80568000u;
     static constexpr std::uint32_t light_at = 0x80568100u;
     static constexpr std::uint32_t names_at = 0x80568200u;
@@ -40,6 +42,10 @@ protected:
         std::vector<system_test::FixtureFile> f = LevelSequence::files();
         f.push_back({text_file, texture_files_test::game_file("resident.str")});
         f.push_back({"tex/box.str", texture_files_test::game_file("box.str")});
+        // The speech file: one silent line.
+        speech_test::ClipPacker line;
+        line.silence(16);
+        f.push_back({speech_file, speech_test::clip_set({{line.bytes()}})});
         // Mission 1's sky dome: the asset writer's pair, its model "cab".
         f.push_back({"sky/d1.txf", assets_test::fixture_file("abc.txf")});
         f.push_back({"sky/d1.mdf", assets_test::fixture_file("abc.mdf")});
@@ -55,6 +61,11 @@ protected:
         stand_ins.add({"hud restart", hud_restart_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         LevelSequence::SetUp();
         if (HasFatalFailure()) return;
+        plant_engine();
+        speech_test::plant_speech_game_data(rdram);
+        speech_queue_test::plant_speech_queue_data(rdram);
+        write_cstring(names_at + 0x20, speech_file);
+        write_u32(SpeechData::source_names, names_at + 0x20);
         sky_test::plant_sky_world(rdram);
         translated::testing::plant_name(rdram, SkyData::dome_name_format, "sky/d%c");
         translated::testing::plant_name(rdram, SkyData::dome_model_name, "cab");
@@ -83,9 +94,13 @@ protected:
         write_u8(GameProgress::address + GameProgress::mission_setting, 1);
     }
 
-    // On the test's game thread: the file system and the assets as the
-    // boot leaves them, and the display-list blocks.
+    // On the test's game thread: the file system, the assets and the voice
+    // layer for four voices as the boot leaves them, and the display-list
+    // blocks.
     void start_mission_world() {
+        call_v0(func_80081458, {});
+        write_u8(AudioDriver::engine_voice_count, 4);
+        call_v0(func_80083CD0, {32000});
         start();
         translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, 256);
     }

@@ -1,8 +1,8 @@
 // The set-up over the game's files: its steps in their order, from the
-// task system to the player's tasks, with the text file, the message box,
-// the level, the sky and the player's craft really loaded, up to the
-// speech player's start, whose sound engine and clip set the world does not
-// hold yet (the test ends there, in a child process).
+// task system to the speech player's start, with the text file, the
+// message box, the level, the sky, the player's craft and the speech file
+// really loaded, up to the sound effects' set-up, whose banks the world
+// does not hold yet (the test ends there, in a child process).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "records/level.h"
 #include "records/mission_level.h"
 #include "records/object_state_record.h"
+#include "records/speech_queue.h"
 #include "records/terrain.h"
 #include "records/text.h"
 
@@ -32,7 +33,7 @@ protected:
         stand_ins.add({"WORD RESET", mission_word_reset_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         MissionCartWorld::SetUp();
     }
-    // What the set-up has left when it reaches the speech player's start:
+    // What the set-up has left when it reaches the sound effects' set-up:
     // empty when all is as it should be.
     std::string left_wrong() {
         std::string wrong;
@@ -63,16 +64,17 @@ protected:
             craft_made = craft_made || c.name == "craft view model";
         }
         expect(player_made && craft_made, "the player's and the craft's tasks heard");
+        expect(read_u32(SpeechState::address + SpeechState::stream_handle) != 0, "the speech file streamed");
         return wrong;
     }
 };
 
-TEST_F(SetUpOverFiles, ItsStepsRunInOrderUpToTheSpeech) {
+TEST_F(SetUpOverFiles, ItsStepsRunInOrderUpToTheSoundEffects) {
     const std::string expected =
         "func_80035930 func_80037124 func_80053E30 func_8004DBE0 func_80012988 func_8004C218 func_8004C454 func_8005AE00 "
         "ovl0_func_800EBAEC ovl0_func_800DDF98 ovl0_func_800EBCF4 func_800376E0 func_800610F8 func_80012A50 func_8004D080 "
         "func_8004D230 func_8004DA40 func_80063470 func_80063884 memset_guess memset_guess func_8004CDF0 ovl0_func_800B054C "
-        "func_8004AAFC func_8004745C func_8004A778 func_8005604C func_800600B0 func_8003C758 func_800373BC ovl0_func_800ED280 func_8005B4E0";
+        "func_8004AAFC func_8004745C func_8004A778 func_8005604C func_800600B0 func_8003C758 func_800373BC ovl0_func_800ED280 func_8005B4E0 func_8005AF08";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         run([&] {
@@ -86,7 +88,7 @@ TEST_F(SetUpOverFiles, ItsStepsRunInOrderUpToTheSpeech) {
                 // The set-up's own calls: those made from its frame.
                 if (name == "ovl0_func_800EBE10") frame = sp - 0x28;
                 if (sp == frame) steps += (steps.empty() ? "" : " ") + std::string(name);
-                if (name != "func_8005B4E0") return;
+                if (name != "func_8005AF08") return;
                 const std::string wrong = left_wrong();
                 std::fprintf(stderr, "steps: %s\nwrong:%s\n", steps.c_str(), wrong.empty() ? " nothing" : wrong.c_str());
                 std::_Exit(0);
