@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "aesk_testing/translated/sound_data_files.h"
 #include "aesk_testing/translated/stand_in_contracts.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "level/tests/level_sequence_fixture.h"
@@ -37,12 +38,14 @@ protected:
     static constexpr std::uint32_t light_at = 0x80568100u;
     static constexpr std::uint32_t names_at = 0x80568200u;
     static constexpr std::uint32_t player_handler = 0x800F7100u;
+    static constexpr std::uint32_t mission_routine = 0x800F7200u;
 
     std::vector<system_test::FixtureFile> files() override {
         std::vector<system_test::FixtureFile> f = LevelSequence::files();
         f.push_back({text_file, texture_files_test::game_file("resident.str")});
         f.push_back({"tex/box.str", texture_files_test::game_file("box.str")});
         // The speech file: one silent line.
+        for (system_test::FixtureFile& sound : translated::testing::SoundDataFiles{}.files()) f.push_back(std::move(sound));
         speech_test::ClipPacker line;
         line.silence(16);
         f.push_back({speech_file, speech_test::clip_set({{line.bytes()}})});
@@ -57,6 +60,7 @@ protected:
         const auto answer = [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); };
         stand_ins.add({"player", player_handler, translated::section_overlay0, 0, {}, {1}, {}, answer}, player_contract_);
         stand_ins.add({"craft view model", MissionSetUp::craft_handler, translated::section_overlay0, 0, {}, {1}, {}, answer});
+        stand_ins.add({"mission routine", mission_routine, translated::section_overlay0, 0, {}, {}, {}, {}}, mission_contract_);
         stand_ins.add({"hud create", hud_create_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         stand_ins.add({"hud restart", hud_restart_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         LevelSequence::SetUp();
@@ -64,6 +68,9 @@ protected:
         plant_engine();
         speech_test::plant_speech_game_data(rdram);
         speech_queue_test::plant_speech_queue_data(rdram);
+        translated::testing::SoundDataFiles::plant_names(rdram);
+        // No data file keys: the table's end first.
+        write_u32(DataSlotKeys::table, 0xFFFFFFFFu);
         write_cstring(names_at + 0x20, speech_file);
         write_u32(SpeechData::source_names, names_at + 0x20);
         sky_test::plant_sky_world(rdram);
@@ -89,6 +96,8 @@ protected:
         translated::testing::plant_name(rdram, MissionSetUp::prefix, "ships/");
         translated::testing::plant_name(rdram, MissionSetUp::craft_name_format, "ships/%s");
         write_float(MissionSetUp::map_centre_fraction, 0.5f);
+        // Mission 1's own routines: the tests' one in every slot.
+        for (std::uint32_t slot = 0; slot < MissionRoutineTable::slots; ++slot) write_u32(MissionRoutineTable::at(1, slot), mission_routine);
         write_u8(GameProgress::address + GameProgress::scene_variant, 0);
         write_u8(GameProgress::address + GameProgress::mission_index, 1);
         write_u8(GameProgress::address + GameProgress::mission_setting, 1);
@@ -118,6 +127,8 @@ private:
                                                                          {translated::testing::reg_a1, "the message"},
                                                                          {translated::testing::reg_a2, "the message's argument"}};
     static constexpr translated::testing::RegisterUse handler_sets_[] = {{translated::testing::reg_v0, "1"}};
+    translated::testing::StandInContract mission_contract_{mission_routine, "the tests' mission routines",
+                                                           translated::section_overlay0, {}, 0, {}};
     translated::testing::StandInContract player_contract_{player_handler, "the tests' player", translated::section_overlay0,
                                                           handler_reads_, 0, handler_sets_};
 };

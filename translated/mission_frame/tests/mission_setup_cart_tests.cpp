@@ -1,17 +1,18 @@
-// The set-up over the game's files: its steps in their order, from the
-// task system to the speech player's start, with the text file, the
-// message box, the level, the sky, the player's craft and the speech file
-// really loaded, up to the sound effects' set-up, whose banks the world
-// does not hold yet (the test ends there, in a child process).
+// The set-up and the tear-down over the game's files, with the file job
+// running: the set-up's steps in their order, with the text file, the
+// message box, the level, the sky, the player's craft, the speech file, the
+// sound and music banks and the terrain's textures really loaded; then the
+// tear-down's releases in their order, the speech stream's close waiting on
+// the file job.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/heap_probe.h"
 #include "mission_frame/tests/mission_cart_world.h"
 #include "records/camera.h"
 #include "records/level.h"
@@ -33,70 +34,102 @@ protected:
         stand_ins.add({"WORD RESET", mission_word_reset_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         MissionCartWorld::SetUp();
     }
-    // What the set-up has left when it reaches the sound effects' set-up:
-    // empty when all is as it should be.
-    std::string left_wrong() {
-        std::string wrong;
-        const auto expect = [&](bool ok, const char* what) {
-            if (!ok) wrong += std::string(" ") + what + ";";
+    // The routine's own calls, those made from its frame of `frame_size`
+    // bytes, in their order; on the test's game thread.
+    std::vector<std::string> own_calls(GeneratedFunction* fn, std::string_view name, std::uint32_t frame_size) {
+        std::vector<std::string> calls;
+        std::uint32_t frame = 0;
+        CallRecorder recorder(rdram, ctx);
+        recorder.entered = [&](std::string_view entered) {
+            plant_first_light(entered);
+            const std::uint32_t sp = static_cast<std::uint32_t>(ctx.r[mips::sp]);
+            if (entered == name) frame = sp - frame_size;
+            if (sp == frame) calls.emplace_back(entered);
         };
-        expect(read_u32(string_block) != 0, "the text file's strings");
-        expect(read_u32(message_box) != 0, "the message box");
-        expect(read_u32(ObjectGrid::at(ObjectGrid::level)) != 0, "the level");
-        expect(read_u16(MissionFrame::view_task) != no_task, "the view task");
-        expect(read_u32(mission_number) == 1, "the mission number");
-        expect(read_u32(mission_setting_index) == 1, "the setting");
-        expect(read_u32(CameraGlobals::mission_end_code) == MissionFrame::phase_play, "the phase");
-        expect(read_u32(CameraGlobals::mission_event_flags) == 0, "no request");
-        const std::uint32_t player = ObjectStateRecord::at(0);
-        expect(read_u16(player + ObjectStateRecord::craft_task) != no_task, "the craft's task");
-        expect(read_u32(player + ObjectStateRecord::lookup_value) == 0, "the player's selection");
-        const auto centre = [&](std::uint32_t min, std::uint32_t max) {
-            return read_float(TerrainMap::at(min)) + (read_float(TerrainMap::at(max)) - read_float(TerrainMap::at(min))) * 0.5f;
-        };
-        expect(read_float(PlayAreaCentre::x) == centre(TerrainMap::min_x, TerrainMap::max_x), "the map's centre x");
-        expect(read_float(PlayAreaCentre::z) == centre(TerrainMap::min_z, TerrainMap::max_z), "the map's centre z");
-        expect(record_of(assets_test::manifest()["small"]["model"]["records"][0]["name"].get<std::string>()) != 0,
-               "the craft's model");
-        bool player_made = false, craft_made = false;
-        for (const auto& c : stand_ins.log()) {
-            player_made = player_made || c.name == "player";
-            craft_made = craft_made || c.name == "craft view model";
-        }
-        expect(player_made && craft_made, "the player's and the craft's tasks heard");
-        expect(read_u32(SpeechState::address + SpeechState::stream_handle) != 0, "the speech file streamed");
-        return wrong;
+        recorder.trace(true);
+        call(fn);
+        recorder.trace(false);
+        return calls;
+    }
+    std::vector<std::string> stand_ins_heard() const {
+        std::vector<std::string> out;
+        for (const auto& c : stand_ins.log()) out.push_back(c.name);
+        return out;
     }
 };
 
-TEST_F(SetUpOverFiles, ItsStepsRunInOrderUpToTheSoundEffects) {
-    const std::string expected =
-        "func_80035930 func_80037124 func_80053E30 func_8004DBE0 func_80012988 func_8004C218 func_8004C454 func_8005AE00 "
-        "ovl0_func_800EBAEC ovl0_func_800DDF98 ovl0_func_800EBCF4 func_800376E0 func_800610F8 func_80012A50 func_8004D080 "
-        "func_8004D230 func_8004DA40 func_80063470 func_80063884 memset_guess memset_guess func_8004CDF0 ovl0_func_800B054C "
-        "func_8004AAFC func_8004745C func_8004A778 func_8005604C func_800600B0 func_8003C758 func_800373BC ovl0_func_800ED280 func_8005B4E0 func_8005AF08";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        run([&] {
-            start_mission_world();
-            std::string steps;
-            std::uint32_t frame = 0;
-            CallRecorder recorder(rdram, ctx);
-            recorder.entered = [&](std::string_view name) {
-                plant_first_light(name);
-                const std::uint32_t sp = static_cast<std::uint32_t>(ctx.r[mips::sp]);
-                // The set-up's own calls: those made from its frame.
-                if (name == "ovl0_func_800EBE10") frame = sp - 0x28;
-                if (sp == frame) steps += (steps.empty() ? "" : " ") + std::string(name);
-                if (name != "func_8005AF08") return;
-                const std::string wrong = left_wrong();
-                std::fprintf(stderr, "steps: %s\nwrong:%s\n", steps.c_str(), wrong.empty() ? " nothing" : wrong.c_str());
-                std::_Exit(0);
-            };
-            recorder.trace(true);
-            call(ovl0_func_800EBE10);
-        }),
-        ::testing::ExitedWithCode(0), "steps: " + expected + "\nwrong: nothing");
+const std::vector<std::string> set_up_steps = {
+    "func_80035930", "func_80037124", "func_80053E30", "func_8004DBE0", "func_80012988", "func_8004C218",
+    "func_8004C454", "func_8005AE00", "ovl0_func_800EBAEC", "ovl0_func_800DDF98", "ovl0_func_800EBCF4", "func_800376E0",
+    "func_800610F8", "func_80012A50", "func_8004D080", "func_8004D230", "func_8004DA40", "func_80063470",
+    "func_80063884", "memset_guess", "memset_guess", "func_8004CDF0", "ovl0_func_800B054C", "func_8004AAFC",
+    "func_8004745C", "func_8004A778", "func_8005604C", "func_800600B0", "func_8003C758", "func_800373BC",
+    "ovl0_func_800ED280", "func_8005B4E0", "func_8005AF08", "ovl0_func_800E0B08", "ovl0_func_800E1654",
+    "func_8008D91C", "func_8003EED8", "ovl0_func_800B8B80", "func_8006E5C0", "func_8003F4D4"};
+
+TEST_F(SetUpOverFiles, ItsStepsRunInOrderAndLeaveTheMissionReady) {
+    std::vector<std::string> steps;
+    run([&] {
+        start_mission_world();
+        steps = own_calls(ovl0_func_800EBE10, "ovl0_func_800EBE10", 0x28);
+    });
+    EXPECT_EQ(steps, set_up_steps);
+    // The HUD's creation and restart and the mission's own set-up routine
+    // have not landed; they are heard in their places among the stand-ins.
+    const std::vector<std::string> heard = stand_ins_heard();
+    std::vector<std::string> order;
+    for (const std::string& n : heard) {
+        if (n == "hud create" || n == "hud restart" || n == "mission routine") order.push_back(n);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"hud create", "hud restart", "mission routine"}));
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "player"), heard.end()) << "the player's task made";
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "craft view model"), heard.end()) << "the craft's task made";
+
+    EXPECT_NE(read_u32(string_block), 0u) << "the text file's strings";
+    EXPECT_NE(read_u32(message_box), 0u);
+    EXPECT_NE(read_u32(ObjectGrid::at(ObjectGrid::level)), 0u) << "the level";
+    EXPECT_NE(read_u16(MissionFrame::view_task), no_task);
+    EXPECT_EQ(read_u32(mission_number), 1u);
+    EXPECT_EQ(read_u32(mission_setting_index), 1u);
+    EXPECT_EQ(read_u32(CameraGlobals::mission_end_code), MissionFrame::phase_play);
+    EXPECT_EQ(read_u32(CameraGlobals::mission_event_flags), 0u);
+    EXPECT_EQ(read_float(MissionFrame::mission_elapsed), 0.0f);
+    EXPECT_EQ(read_float(MissionFrame::mission_clock), 0.0f);
+    const std::uint32_t player = ObjectStateRecord::at(0);
+    EXPECT_NE(read_u16(player + ObjectStateRecord::craft_task), no_task);
+    EXPECT_EQ(read_u32(player + ObjectStateRecord::lookup_value), 0u) << "the player's selection";
+    const auto centre = [&](std::uint32_t min, std::uint32_t max) {
+        return read_float(TerrainMap::at(min)) + (read_float(TerrainMap::at(max)) - read_float(TerrainMap::at(min))) * 0.5f;
+    };
+    EXPECT_EQ(read_float(PlayAreaCentre::x), centre(TerrainMap::min_x, TerrainMap::max_x));
+    EXPECT_EQ(read_float(PlayAreaCentre::z), centre(TerrainMap::min_z, TerrainMap::max_z));
+    EXPECT_NE(record_of(assets_test::manifest()["small"]["model"]["records"][0]["name"].get<std::string>()), 0u)
+        << "the craft's model";
+    EXPECT_NE(read_u32(SpeechState::address + SpeechState::stream_handle), 0u) << "the speech file streamed";
+}
+
+TEST_F(SetUpOverFiles, TheTearDownReleasesInOrderWithTheFileJobRunning) {
+    std::vector<std::string> steps;
+    translated::testing::HeapUse mission{}, after{};
+    run([&] {
+        start_mission_world();
+        own_calls(ovl0_func_800EBE10, "ovl0_func_800EBE10", 0x28);
+        write_float(MissionFrame::mission_elapsed, 6000.7f);
+        mission = translated::testing::heap_use(rdram);
+        steps = own_calls(ovl0_func_800ED590, "ovl0_func_800ED590", 0x18);
+        after = translated::testing::heap_use(rdram);
+    });
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         "ovl0_func_800E0C70", "func_8005C270", "func_8005C334", "func_8004DB40", "func_80056404",
+                         "func_8005A32C", "func_8004D0D4", "func_800371A8", "func_80038F18", "func_8005B2E0",
+                         "func_8005B300", "func_8004C27C", "func_80050A38", "func_80036FC8", "func_8003EE88",
+                         "func_8003CA98", "ovl0_func_800E1600", "ovl0_func_800EBB2C", "ovl0_func_800B8BF0",
+                         "ovl0_func_800DDFD4"}));
+    EXPECT_EQ(read_u32(MissionFrame::mission_elapsed_whole), MissionFrame::elapsed_most);
+    // The mission's blocks go back; what the engine's services keep past a
+    // mission is the main loop's to judge.
+    EXPECT_LT(after.blocks, mission.blocks);
+    EXPECT_LT(after.bytes, mission.bytes);
 }
 
 }  // namespace
