@@ -20,6 +20,7 @@
 #include "records/boot_config.h"
 #include "records/game_progress.h"
 #include "records/mission_core.h"
+#include "records/render_state.h"
 #include "records/sky.h"
 #include "sky/tests/sky_world.h"
 #include "speech_queue/tests/speech_queue_fixture.h"
@@ -31,11 +32,16 @@ using namespace translated::records;
 
 class MissionCartWorld : public sound_test::SoundCalls<level_sequence_test::LevelSequence> {
 protected:
+    // The file system's start and a game thread's, side by side.
+    using assets_test::AssetTest::start;
+    using veskor::testing::GameThreadTest::start;
+
     // The set-up's text file under the short name the game image holds.
     static constexpr const char* text_file = "m.str";
     static constexpr const char* speech_file = "sp.bin";
     static constexpr std::uint32_t button_maps = 0x80568000u;
     static constexpr std::uint32_t light_at = 0x80568100u;
+    static constexpr std::uint32_t matrix_areas[2] = {0x80580000u, 0x80582000u};
     static constexpr std::uint32_t names_at = 0x80568200u;
     static constexpr std::uint32_t player_handler = 0x800F7100u;
     static constexpr std::uint32_t mission_routine = 0x800F7200u;
@@ -82,6 +88,10 @@ protected:
         write_u16(BootConfig::address + BootConfig::height, 240);
         write_u16(BootConfig::address + BootConfig::bits_per_pixel, 16);
         write_cstring(MissionSetUp::text_file_name, text_file);
+        // The graphics set-up's matrix areas, the frame's matrices written from the first.
+        write_u32(RenderState::at(RenderState::matrix_areas), matrix_areas[0]);
+        write_u32(RenderState::at(RenderState::matrix_areas) + 4, matrix_areas[1]);
+        write_u32(matrix_write_ptr, matrix_areas[0]);
         // One button map, every button its own.
         write_u32(MissionInput::button_map_table, button_maps);
         for (std::uint32_t i = 0; i < MissionInput::button_map_halfwords; ++i) write_u16(button_maps + 2 * i, 0);

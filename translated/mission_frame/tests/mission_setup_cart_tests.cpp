@@ -1,9 +1,10 @@
 // The set-up and the tear-down over the game's files, with the file job
 // running: the set-up's steps in their order, with the text file, the
 // message box, the level, the sky, the player's craft, the speech file, the
-// sound and music banks and the terrain's textures really loaded; then the
+// sound and music banks and the terrain's textures really loaded; the
 // tear-down's releases in their order, the speech stream's close waiting on
-// the file job.
+// the file job; and a mission of 300 frames between them, with the display
+// thread serving the frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "mission_frame/tests/mission_cart_world.h"
+#include "mission_frame/tests/mission_world.h"
 #include "records/camera.h"
 #include "records/level.h"
 #include "records/mission_level.h"
@@ -28,10 +31,16 @@ using namespace translated::records;
 using namespace mission_frame_test;
 using translated::testing::CallRecorder;
 
-class SetUpOverFiles : public MissionCartWorld {
+class SetUpOverFiles : public translated::testing::DisplayThreadOn<MissionCartWorld> {
 protected:
     void SetUp() override {
         stand_ins.add({"WORD RESET", mission_word_reset_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add({"CAP", cap_handler, translated::section_overlay0, 0, {}, {0}, {},
+                       [this](std::uint8_t*, translated::testing::StandInRegisters& r) {
+                           (void)r.a(0), (void)r.a(1);
+                           if (++frames_seen >= frame_cap) write_u32(mission_flags, read_u32(mission_flags) | mission_flag_leave);
+                       }},
+                      cap_contract_);
         MissionCartWorld::SetUp();
     }
     // The routine's own calls, those made from its frame of `frame_size`
@@ -51,6 +60,28 @@ protected:
         recorder.trace(false);
         return calls;
     }
+    // The frame loop for `frames` frames: a request handler ends it.
+    void run_frames(std::uint32_t frames) {
+        frame_cap = frames;
+        plant_frame_time(rdram, 1, 60, 1.0f / 60);
+        plant_step_rule(rdram, 0.25f, 1.0f / 120, 1.0f / 15);
+        write_u8(MissionRequestTable::at(0) + MissionRequestTable::bit_number, cap_bit);
+        write_u32(MissionRequestTable::at(0) + MissionRequestTable::handler, cap_handler);
+        write_u8(MissionRequestTable::at(1) + MissionRequestTable::bit_number, MissionRequestTable::end_marker);
+        write_u32(CameraGlobals::mission_event_flags, 1u << cap_bit);
+        start_display();
+        CallRecorder recorder(rdram, ctx);
+        recorder.entered = [this](std::string_view name) { stand_for_retrace(rdram, name); };
+        recorder.trace(true);
+        call(ovl0_func_800EC264);
+        recorder.trace(false);
+    }
+    static constexpr std::uint32_t cap_handler = 0x800F7300u;
+    static constexpr std::uint32_t cap_bit = 5;
+    std::uint32_t frames_seen = 0, frame_cap = 1;
+    translated::testing::StandInContract cap_contract_{cap_handler, "the tests' frame cap", translated::section_overlay0,
+                                                       request_reads, 0, request_sets};
+
     std::vector<std::string> stand_ins_heard() const {
         std::vector<std::string> out;
         for (const auto& c : stand_ins.log()) out.push_back(c.name);
@@ -128,6 +159,24 @@ TEST_F(SetUpOverFiles, TheTearDownReleasesInOrderWithTheFileJobRunning) {
     EXPECT_EQ(read_u32(MissionFrame::mission_elapsed_whole), MissionFrame::elapsed_most);
     // The mission's blocks go back; what the engine's services keep past a
     // mission is the main loop's to judge.
+    EXPECT_LT(after.blocks, mission.blocks);
+    EXPECT_LT(after.bytes, mission.bytes);
+}
+
+TEST_F(SetUpOverFiles, AMissionOfThreeHundredFramesGivesItsBlocksBack) {
+    translated::testing::HeapUse mission{}, after{};
+    float clock = 0.0f;
+    run([&] {
+        start_mission_world();
+        own_calls(ovl0_func_800EBE10, "ovl0_func_800EBE10", 0x28);
+        mission = translated::testing::heap_use(rdram);
+        run_frames(300);
+        clock = read_float(MissionFrame::mission_clock);
+        call(ovl0_func_800ED590);
+        after = translated::testing::heap_use(rdram);
+    });
+    EXPECT_EQ(frames_seen, 300u);
+    EXPECT_GT(clock, 0.0f) << "the mission's clock ran";
     EXPECT_LT(after.blocks, mission.blocks);
     EXPECT_LT(after.bytes, mission.bytes);
 }
