@@ -1,10 +1,13 @@
 #pragma once
-// The mission's set-up over the game's files: the level sequence tests'
-// cartridge (a level for every mission, the asset writer's models, the
-// terrain writer's maps) with the writer's string files beside it, read
+// A mission over the game's files: the level sequence tests' cartridge (a
+// level for every mission, the asset writer's models, the terrain writer's
+// maps) with the writer's string files, the sound start-up's files, a
+// speech file of one silent line and mission 1's sky dome beside it, read
 // through the file system with its loader job running on game threads; the
-// message box's fonts and data as the text tests plant them, and the
-// progress record of a plain mission.
+// message box's fonts, the speech player's and queue's data and the sky's
+// planted as their own tests plant them; the not yet landed HUD, the
+// craft's view model and the tests' player and mission routines stood in
+// for; and the progress record of a plain mission.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include "aesk_testing/translated/stand_in_contracts.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "level/tests/level_sequence_fixture.h"
+#include "mission_frame/tests/mission_world.h"
 #include "mission_frame/mission_frame.h"
 #include "records/addresses.h"
 #include "records/boot_config.h"
@@ -50,8 +54,8 @@ protected:
         std::vector<system_test::FixtureFile> f = LevelSequence::files();
         f.push_back({text_file, texture_files_test::game_file("resident.str")});
         f.push_back({"tex/box.str", texture_files_test::game_file("box.str")});
-        // The speech file: one silent line.
         for (system_test::FixtureFile& sound : translated::testing::SoundDataFiles{}.files()) f.push_back(std::move(sound));
+        // The speech file: one silent line.
         speech_test::ClipPacker line;
         line.silence(16);
         f.push_back({speech_file, speech_test::clip_set({{line.bytes()}})});
@@ -88,10 +92,7 @@ protected:
         write_u16(BootConfig::address + BootConfig::height, 240);
         write_u16(BootConfig::address + BootConfig::bits_per_pixel, 16);
         write_cstring(MissionSetUp::text_file_name, text_file);
-        // The graphics set-up's matrix areas, the frame's matrices written from the first.
-        write_u32(RenderState::at(RenderState::matrix_areas), matrix_areas[0]);
-        write_u32(RenderState::at(RenderState::matrix_areas) + 4, matrix_areas[1]);
-        write_u32(matrix_write_ptr, matrix_areas[0]);
+        plant_matrix_areas(rdram, matrix_areas);
         // One button map, every button its own.
         write_u32(MissionInput::button_map_table, button_maps);
         for (std::uint32_t i = 0; i < MissionInput::button_map_halfwords; ++i) write_u16(button_maps + 2 * i, 0);

@@ -1,8 +1,7 @@
-// The tear-down's first steps in the cameras' world: the elapsed time kept
-// in whole units (against the game compiler's own conversion, run under
-// qemu), then the music's fade-out before any release, up to the speech
-// stream's close, which waits on the file job (each test ends there, in a
-// child process).
+// The tear-down's first step in the cameras' world: the elapsed time kept
+// in whole units, against the game compiler's own conversion run under
+// qemu, in place before the music's fade-out starts (each case ends there,
+// in a child process).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -78,21 +77,6 @@ TEST_F(TearDownStart, TheTableOfTheKeptTimes) {
     EXPECT_EQ(ref("whole2"), 12u) << "12.99 goes toward zero";
     EXPECT_EQ(ref("whole3"), 5940u);
     EXPECT_EQ(ref("whole4"), 0u);
-}
-
-// The fade-out, then the speech queue's stop, then the stream's close.
-TEST_F(TearDownStart, TheMusicFadesBeforeTheSpeechIsReleased) {
-    write_float(M::mission_elapsed, 12.0f);
-    const std::vector<std::string_view> steps = {"ovl0_func_800E0C70", "func_8005C270"};
-    expect_until("func_8005C334", [&](const std::vector<std::string>& seen) {
-        std::string out = "steps:";
-        for (const std::string& s : seen) {
-            for (std::string_view step : steps) {
-                if (s == step) out += " " + s;
-            }
-        }
-        return out + " end";
-    }, "steps: ovl0_func_800E0C70 func_8005C270 end");
 }
 
 }  // namespace

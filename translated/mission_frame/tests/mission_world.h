@@ -50,6 +50,14 @@ inline void stand_for_retrace(std::uint8_t* rdram, std::string_view entered) {
     mips::sb(rdram, mips::addr(RenderState::at(RenderState::submission_waiting)), 0);
 }
 
+// The graphics set-up's two matrix areas, the frame's matrices written
+// from the first.
+inline void plant_matrix_areas(std::uint8_t* rdram, const std::uint32_t (&areas)[2]) {
+    translated::testing::plant(rdram, {{RenderState::at(RenderState::matrix_areas), areas[0], 4, "the first matrix area"},
+                                       {RenderState::at(RenderState::matrix_areas) + 4, areas[1], 4, "the second"},
+                                       {matrix_write_ptr, areas[0], 4, "the frame's matrices from the first"}});
+}
+
 // The frame step's measure: t seconds since the last frame (ticks over
 // ticks per second) and display periods of q seconds.
 inline void plant_frame_time(std::uint8_t* rdram, std::uint32_t ticks, std::uint32_t ticks_per_second, float q) {
@@ -91,10 +99,7 @@ protected:
         CameraTest::SetUp();
         if (HasFatalFailure()) return;
         call(func_8004DBE0);  // the model registry, empty
-        // The graphics set-up's matrix areas, the frame's matrices written from the first.
-        write_u32(RenderState::at(RenderState::matrix_areas), matrix_areas[0]);
-        write_u32(RenderState::at(RenderState::matrix_areas) + 4, matrix_areas[1]);
-        write_u32(matrix_write_ptr, matrix_areas[0]);
+        plant_matrix_areas(rdram, matrix_areas);
         translated::testing::thread_block_pool(rdram, &ctx, pool_at, 256);
         write_u32(descriptor_at, 0);
         write_u32(CraftEffectSet::at(0) + CraftEffectSet::descriptor, descriptor_at);
