@@ -6,6 +6,7 @@
 #include "level_objects/level_objects.h"
 #include "records/addresses.h"
 #include "records/effect_tasks.h"
+#include "records/mission_core.h"
 
 namespace translated::testing {
 
@@ -116,6 +117,8 @@ constexpr StandInContract contracts[] = {
     {hud_create_entry, "ovl0_func_800B57FC", section_overlay0, nothing, 0, nothing},
     {hud_restart_entry, "ovl0_func_800B5878", section_overlay0, nothing, 0, nothing},
     {screen_wipe_entry, "ovl0_func_800B58A8", section_overlay0, screen_wipe_reads, 0, nothing},
+    // The player's craft view model task, which the mission's set-up makes.
+    {MissionSetUp::craft_handler, "ovl0_func_800B8150", section_overlay0, task_handler_reads, 0, task_handler_sets},
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).

@@ -13,6 +13,7 @@
 
 #include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/game_data.h"
 #include "assets/assets.h"
 #include "camera/tests/camera_fixture.h"
 #include "mission_frame/mission_frame.h"
@@ -40,6 +41,42 @@ inline constexpr translated::testing::RegisterUse request_reads[] = {{translated
                                                                      {translated::testing::reg_a1, "the frame step's bits"}};
 inline constexpr translated::testing::RegisterUse request_sets[] = {{translated::testing::reg_v0, "1 done, 0 again next frame"}};
 
+// No display thread runs: each wait for a retrace (func_80016770) stands
+// for one that has taken the shown framebuffers off the screen and handed
+// the deferred graphics task over.
+inline void stand_for_retrace(std::uint8_t* rdram, std::string_view entered) {
+    if (entered != "func_80016770") return;
+    for (std::uint32_t i = 0; i < FramebufferRing::slots; ++i) mips::sb(rdram, mips::addr(FramebufferRing::at(FramebufferRing::states) + i), 0);
+    mips::sb(rdram, mips::addr(RenderState::at(RenderState::submission_waiting)), 0);
+}
+
+// The graphics set-up's two matrix areas, the frame's matrices written
+// from the first.
+inline void plant_matrix_areas(std::uint8_t* rdram, const std::uint32_t (&areas)[2]) {
+    translated::testing::plant(rdram, {{RenderState::at(RenderState::matrix_areas), areas[0], 4, "the first matrix area"},
+                                       {RenderState::at(RenderState::matrix_areas) + 4, areas[1], 4, "the second"},
+                                       {matrix_write_ptr, areas[0], 4, "the frame's matrices from the first"}});
+}
+
+// The frame step's measure: t seconds since the last frame (ticks over
+// ticks per second) and display periods of q seconds.
+inline void plant_frame_time(std::uint8_t* rdram, std::uint32_t ticks, std::uint32_t ticks_per_second, float q) {
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {{RenderState::at(RenderState::submission_outstanding), 0, 1, "nothing outstanding"},
+                                       {RenderState::at(RenderState::retrace_interval), ticks, 4, "the ticks since the last frame"},
+                                       {FrameCycleData::ticks_per_second, ticks_per_second, 4, "the ticks of a second"},
+                                       {tv_index, 0, 1, "the first television standard"},
+                                       float_datum(frame_time_other, q, "the display period"),
+                                       float_datum(FrameCycleData::period_divisor, 1.0f, "periods as they are")});
+}
+// The step's rounding fraction and its limits.
+inline void plant_step_rule(std::uint8_t* rdram, float fraction, float lower, float upper) {
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {float_datum(MissionFrame::step_rounding_fraction, fraction, "the rounding fraction"),
+                                       float_datum(MissionFrame::step_lower, lower, "the least step"),
+                                       float_datum(MissionFrame::step_upper, upper, "the most step")});
+}
+
 class MissionWorld : public camera_test::CameraTest {
 protected:
     static constexpr std::uint32_t descriptor_at = 0x80620000u;
@@ -62,10 +99,7 @@ protected:
         CameraTest::SetUp();
         if (HasFatalFailure()) return;
         call(func_8004DBE0);  // the model registry, empty
-        // The graphics set-up's matrix areas, the frame's matrices written from the first.
-        write_u32(RenderState::at(RenderState::matrix_areas), matrix_areas[0]);
-        write_u32(RenderState::at(RenderState::matrix_areas) + 4, matrix_areas[1]);
-        write_u32(matrix_write_ptr, matrix_areas[0]);
+        plant_matrix_areas(rdram, matrix_areas);
         translated::testing::thread_block_pool(rdram, &ctx, pool_at, 256);
         write_u32(descriptor_at, 0);
         write_u32(CraftEffectSet::at(0) + CraftEffectSet::descriptor, descriptor_at);
@@ -102,33 +136,16 @@ protected:
         }
         write_u8(MissionRequestTable::at(i) + MissionRequestTable::bit_number, MissionRequestTable::end_marker);
     }
-    // The frame step's measure: t seconds since the last frame (ticks over
-    // ticks per second) and display periods of q seconds.
     void frame_time(std::uint32_t ticks, std::uint32_t ticks_per_second, float q) {
-        write_u8(RenderState::at(RenderState::submission_outstanding), 0);
-        write_u32(RenderState::at(RenderState::retrace_interval), ticks);
-        write_u32(FrameCycleData::ticks_per_second, ticks_per_second);
-        write_u8(tv_index, 0);
-        write_float(frame_time_other, q);
-        write_float(FrameCycleData::period_divisor, 1.0f);
+        plant_frame_time(rdram, ticks, ticks_per_second, q);
     }
-    void step_rule(float fraction, float lower, float upper) {
-        write_float(M::step_rounding_fraction, fraction);
-        write_float(M::step_lower, lower);
-        write_float(M::step_upper, upper);
-    }
+    void step_rule(float fraction, float lower, float upper) { plant_step_rule(rdram, fraction, lower, upper); }
     // The loop run for `frames` frames, the calls of the named routines
-    // kept. No display thread runs: each wait for a retrace stands for one
-    // that has taken the shown framebuffers off the screen and handed the
-    // deferred graphics task over.
+    // kept, no display thread running.
     std::vector<translated::testing::RecordedCall> run(std::uint32_t frames, std::initializer_list<std::string_view> names) {
         frame_cap = frames;
         translated::testing::CallRecorder recorder(rdram, ctx);
-        recorder.entered = [this](std::string_view name) {
-            if (name != "func_80016770") return;
-            for (std::uint32_t i = 0; i < FramebufferRing::slots; ++i) write_u8(FramebufferRing::at(FramebufferRing::states) + i, 0);
-            write_u8(RenderState::at(RenderState::submission_waiting), 0);
-        };
+        recorder.entered = [this](std::string_view name) { stand_for_retrace(rdram, name); };
         recorder.trace(true);
         call(ovl0_func_800EC264);
         recorder.trace(false);

@@ -67,6 +67,31 @@ inline constexpr std::uint32_t out_float = 0x80532000u;
 inline constexpr std::uint32_t caption_box = 0x80533000u;  // the message box the captions go to
 inline constexpr std::uint32_t no_id = 0xFFFFFFFFu;
 
+// The image's values the queue reads, and its clip table: every clip
+// stream 0 but the second and the last.
+inline void plant_speech_queue_data(std::uint8_t* rdram) {
+    using translated::testing::float_datum;
+    std::vector<translated::testing::GameDatum> d = {
+        float_datum(SpeechData::open_level_divisor, Levels::open_divisor, "the open level's divisor"),
+        float_datum(SpeechData::open_master_level, Levels::open_master, "the open master level"),
+        float_datum(SpeechData::append_min_delay, Levels::append_min, "an appended line's least delay"),
+        float_datum(SpeechData::front_min_delay, Levels::front_min, "a line put in front's least delay"),
+        float_datum(SpeechData::duck_delay, Levels::duck_delay, "the duck's delay"),
+        float_datum(SpeechData::quiet_time, Levels::quiet_time, "the quiet time"),
+        float_datum(SpeechData::flush_fade, Levels::flush_fade, "the flush's fade"),
+        float_datum(SpeechData::hold_fade, Levels::hold_fade, "the hold's fade"),
+        float_datum(SpeechData::base_level_divisor, Levels::base_divisor, "the base level's divisor"),
+    };
+    for (std::uint32_t at : {SpeechData::start_level_step, SpeechData::master_level_step, SpeechData::fade_level_step})
+        d.push_back(float_datum(at, Levels::step, "2^31: the unsigned conversion's threshold"));
+    for (std::uint32_t c = 0; c < SpeechData::clip_count; ++c) d.push_back({SpeechData::clip_table + 2 * c, first_stream, 2, "stream 0"});
+    d.push_back({SpeechData::clip_table + 2 * second_clip, second_stream, 2, "the second clip: stream 1"});
+    d.push_back({SpeechData::clip_table + 2 * last_clip, second_stream, 2, "the last clip: stream 1"});
+    // What lies before the table: a clip read below 0 would start stream 1.
+    d.push_back({SpeechData::clip_table - 2, second_stream, 2, "before the table"});
+    translated::testing::plant(rdram, d);
+}
+
 class SpeechQueueTest : public speech_test::SpeechPlayerTest {
 protected:
     std::vector<speech_test::Clip> clips() override {
@@ -82,23 +107,7 @@ protected:
 
     void SetUp() override {
         SpeechPlayerTest::SetUp();
-        const auto f = [&](std::uint32_t at, float v) { write_float(at, v); };
-        f(SpeechData::open_level_divisor, Levels::open_divisor);
-        f(SpeechData::open_master_level, Levels::open_master);
-        for (std::uint32_t at : {SpeechData::start_level_step, SpeechData::master_level_step, SpeechData::fade_level_step})
-            f(at, Levels::step);
-        f(SpeechData::append_min_delay, Levels::append_min);
-        f(SpeechData::front_min_delay, Levels::front_min);
-        f(SpeechData::duck_delay, Levels::duck_delay);
-        f(SpeechData::quiet_time, Levels::quiet_time);
-        f(SpeechData::flush_fade, Levels::flush_fade);
-        f(SpeechData::hold_fade, Levels::hold_fade);
-        f(SpeechData::base_level_divisor, Levels::base_divisor);
-        for (std::uint32_t c = 0; c < SpeechData::clip_count; ++c) write_u16(SpeechData::clip_table + 2 * c, first_stream);
-        write_u16(SpeechData::clip_table + 2 * second_clip, second_stream);
-        write_u16(SpeechData::clip_table + 2 * last_clip, second_stream);
-        // What lies before the table: a clip read below 0 would start stream 1.
-        write_u16(SpeechData::clip_table - 2, second_stream);
+        plant_speech_queue_data(rdram);
         // The music's fades and the captions are watched as the queue calls
         // them: the real routines run on.
         active = this;

@@ -25,13 +25,11 @@ using namespace text_test;
 
 namespace {
 
-constexpr std::uint32_t glyph_map = 0x80544000u;
-constexpr std::uint32_t glyph_codes = 0x80544100u;  // each glyph's code, then its handle: the code again
-constexpr std::uint32_t font_name = 0x80544400u;
+constexpr std::uint32_t glyph_map = FixedFonts::glyph_map;
+constexpr std::uint32_t fonts = FixedFonts::fonts;
 constexpr std::uint32_t layer = 0x80545000u;
 constexpr std::uint32_t other_line = 0x80545100u;
-constexpr std::uint32_t fonts = 0x80546000u;       // the twelve font records
-constexpr std::int32_t advance = 8, element_line_height = 12;
+constexpr std::int32_t advance = FixedFonts::advance, element_line_height = FixedFonts::line_height;
 constexpr std::uint32_t clip = 7;
 constexpr float hint_time = 3.0f, tall_scale = 1.0625f;
 
@@ -45,45 +43,7 @@ class MessageBoxTest : public TextTest {
 protected:
     void SetUp() override {
         TextTest::SetUp();
-        using translated::testing::add_floats;
-        std::vector<translated::testing::GameDatum> data = {
-            {MessageBoxData::colour, 0x10203000, 4, "the text colour, red 0x10, green 0x20, blue 0x30"},
-        };
-        add_floats(data, MessageBoxData::shape_threshold, {0.75f, tall_scale, hint_time},
-                   "3:4 or taller takes the tall elements; the 320 x 340 scale; a hint's time");
-        translated::testing::plant(rdram, data);
-        // Its second glyph on the second line: the line height.
-        translated::testing::plant_name(rdram, MessageBoxData::sample_string, "A\nB");
-        translated::testing::plant_name(rdram, MessageBoxData::string_file, "tex/box.str");
-        for (std::uint32_t c = 0; c < 256; ++c) {
-            write_u8(glyph_map + c, c == '~' || c == '\n' || c == ' ' ? 0xFF : static_cast<std::uint8_t>(c));
-            write_u8(glyph_codes + c, c == '~' || c == '\n' || c == ' ' ? 0 : static_cast<std::uint8_t>(c));
-            write_u16(glyph_codes + 0x100 + 2 * c, static_cast<std::uint16_t>(c));
-        }
-        // The fonts' descriptions: every code but the space, the line feed
-        // and '~' a glyph; the glyph files are not on the cartridge, so the
-        // loader registers no texture.
-        for (std::uint32_t e = 0; e < MenuElementTable::fonts; ++e) {
-            const std::uint32_t r = fonts + MenuFontRecord::size * e;
-            write_u32(MenuElementTable::at(e), r);
-            for (std::uint32_t o = 0; o < MenuFontRecord::size; o += 4) write_u32(r + o, 0);
-            write_u8(r + MenuFontRecord::has_s, 1);
-            write_u16(r + MenuFontRecord::glyph_count, 256);
-            write_u16(r + MenuFontRecord::cell_width, advance);
-            write_u16(r + MenuFontRecord::stored_rows, element_line_height);
-            write_u8(r + MenuFontRecord::fixed_width, 1);
-            write_u32(r + MenuFontRecord::codes, glyph_codes);
-            write_u32(r + MenuFontRecord::handles_a, glyph_codes + 0x100);
-            write_u32(r + MenuFontRecord::handles_s, glyph_codes + 0x100);
-            write_u32(r + MenuFontRecord::char_map, glyph_map);
-            write_u32(r + MenuFontRecord::base_name, font_name);
-            write_u8(r + MenuFontRecord::image_files, 1);
-            write_u8(r + MenuFontRecord::key_letter, static_cast<std::uint8_t>('A' + e));
-        }
-        write_cstring(font_name, "tex/nofont");
-        write_cstring(MenuTextLoading::level_suffix_format, "_%d");
-        write_cstring(MenuTextLoading::file_name_format, "%s%s");
-        write_float(MenuTextLoading::initial_scale, 1.0f);
+        plant_message_box(rdram, tall_scale, hint_time);
         stand_ins_.bind();
         screen(320, 224);
     }

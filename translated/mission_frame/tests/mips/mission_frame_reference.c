@@ -3,7 +3,9 @@
  * step: the time since the last frame as the frame statistics give it
  * (ticks over ticks per second), its remainder of whole display periods as
  * the game's fmodf takes it, and the rounding and limits in single
- * precision. Prints "step<case>=XXXXXXXX" lines of result bits. */
+ * precision; and the tear-down's elapsed time in whole units, converted as
+ * the game's compiler converts a float to unsigned and held at the most.
+ * Prints "step<case>=XXXXXXXX" and "whole<case>=XXXXXXXX" lines. */
 #include "aesk_testing/mips_linux_syscalls.h"
 #include "mission_frame_reference_cases.h"
 
@@ -27,7 +29,13 @@ __attribute__((noinline)) static float step(volatile const u32* c) {
     return s;
 }
 
+__attribute__((noinline)) static u32 whole(volatile const u32* c) {
+    u32 w = (u32)from_bits(*c);
+    return w > 5940u ? 5940u : w;
+}
+
 void __start(void) {
     for (u32 i = 0; i < FRAME_STEP_CASE_COUNT; i++) put_result("step", i, bits(step((volatile const u32*)frame_step_cases[i])));
+    for (u32 i = 0; i < ELAPSED_CASE_COUNT; i++) put_result("whole", i, whole((volatile const u32*)&elapsed_cases[i]));
     sys_exit(0);
 }

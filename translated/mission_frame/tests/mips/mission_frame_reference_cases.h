@@ -15,3 +15,16 @@ static const unsigned int frame_step_cases[FRAME_STEP_CASE_COUNT][6] = {
     {7, 1000, 0x3C888889u, 0x3F400000u, 0x3C088889u, 0x3D888889u}, /* a wide fraction keeps more down */
     {1, 3, 0x3C888889u, 0x3E800000u, 0x3C088889u, 0x3F800000u},    /* twenty periods under a high limit */
 };
+
+/* The elapsed times the tear-down keeps in whole units, as float bits. */
+#define ELAPSED_CASE_COUNT 8
+static const unsigned int elapsed_cases[ELAPSED_CASE_COUNT] = {
+    0x45BB859Au, /* 6000.7: past the most */
+    0x45B9A733u, /* 5940.9: the most, its fraction dropped */
+    0x414FD70Au, /* 12.99: toward zero */
+    0x45B9A000u, /* 5940 exactly */
+    0x00000000u, /* no time */
+    0x4F32D05Eu, /* 3e9: past 2^31, the top bit kept */
+    0xC0200000u, /* -2.5: a wrap past the most */
+    0x4F000000u, /* 2^31 exactly */
+};
