@@ -105,6 +105,14 @@
 // The chain idle.
 [[gnu::noinline]] void ovl0_func_8009F4EC(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The passes around an attached target.
+// a0 position, a1 the two pass bytes (direction, current point), a2 the
+// four points (48-byte stride), a3 the largest distance bits, sp+16 the
+// pass counter byte: v0 1 while the passes hold, 0 when lost.
+[[gnu::noinline]] void ovl0_func_8009F20C(std::uint8_t* rdram, RegisterContext* ctx);
+// The attached target told that the player's object is lost.
+[[gnu::noinline]] void ovl0_func_8009E608(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated::mission_player {
 
 // The vibration of a level (1..12) for the object, from its pattern: not while
@@ -130,6 +138,9 @@ std::uint32_t object_index_of(std::uint8_t* rdram, const char* routine, mips::gp
 void keep_above_terrain(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr s, mips::gpr sample, std::uint32_t margin);
 // The looping ground sound stopped if it runs.
 void stop_looping_sound(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr s);
+// The notice at `notice` (a PlayerNotice) sent to the target task of the
+// player's task data `d`; a handle naming no task reaches none.
+void send_notice(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr d, mips::gpr notice);
 
 }  // namespace translated::mission_player
 

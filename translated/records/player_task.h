@@ -10,7 +10,8 @@
 
 namespace translated::records {
 
-// player_task_data: the fields known so far.
+// player_task_data: the 288-byte block of the player's top handler, found
+// by the rest of the overlay through player_task_data_pointer.
 struct PlayerTaskData {
     static constexpr std::uint32_t object_index = 0x00;   // s32 k
     static constexpr std::uint32_t throttle_timer = 0x04;  // float: grows with dt while the throttle is held
@@ -22,8 +23,57 @@ struct PlayerTaskData {
     static constexpr std::uint32_t part_count = 4;
     static constexpr std::uint32_t part(std::uint32_t i) { return parts + 4 * i; }
     static constexpr std::uint32_t node(std::uint32_t i) { return nodes + 4 * i; }
-    static constexpr std::uint32_t variant = 0x2D;  // byte: not 0 selects the second constant set
-    static constexpr std::uint32_t size = 0x30;
+    static constexpr std::uint32_t attached = 0x2C;  // byte: 0 free
+    static constexpr std::uint32_t engaged = 0x2D;   // byte: passes are counted; also the second constant set
+    static constexpr std::uint32_t variant = engaged;  // as the frame step reads it
+    static constexpr std::uint32_t pass_line_played = 0x2E;  // byte: the voice line of the second pass
+    static constexpr std::uint32_t attaches_left = 0x2F;     // byte: unlimited_attaches or a count
+    // The target's four points, filled by the target search.
+    static constexpr std::uint32_t target_points = 0x30;
+    static constexpr std::uint32_t target_point_size = 48;
+    static constexpr std::uint32_t target_point_count = 4;
+    static constexpr std::uint32_t target_point(std::uint32_t k) { return target_points + target_point_size * k; }
+    static constexpr std::uint32_t target_task = 0xF0;     // u16: no_task none
+    static constexpr std::uint32_t search_word = 0xF4;     // the target search's second output
+    static constexpr std::uint32_t goal_timer = 0xF8;      // float: time after the third pass
+    static constexpr std::uint32_t attach_position = 0xFC;  // 3 floats: the object's position on attaching
+    static constexpr std::uint32_t pass_direction = 0x108;  // byte: PassState's
+    static constexpr std::uint32_t pass_point = 0x109;      // byte: the current point 0..3
+    static constexpr std::uint32_t pass_count = 0x10A;      // byte
+    static constexpr std::uint32_t lock_on_task = 0x10C;    // u16: no_task none
+    static constexpr std::uint32_t lock_on_position = 0x110;  // 3 floats
+    static constexpr std::uint32_t button_latch = 0x11C;    // byte: 1 while the attach button is held
+    static constexpr std::uint32_t size = 0x120;
+    static constexpr std::uint32_t unlimited_attaches = 0xFF;
+    static constexpr std::uint32_t no_task = 0xFFFF;
+};
+
+// The word of overlay 0's zero area that holds the player's task data.
+inline constexpr std::uint32_t player_task_data_pointer = 0x800FD2C0;
+
+// The pass state: the direction the passes are counted in, fixed by the
+// first step from point to point, and the current point.
+struct PassState {
+    static constexpr std::uint32_t direction = 0;  // byte
+    static constexpr std::uint32_t point = 1;      // byte
+    static constexpr std::uint32_t unset = 0, increasing = 1, decreasing = 2;
+};
+
+// The notice the player sends its target (message 9), and that the handler
+// itself acts on at the goal.
+struct PlayerNotice {
+    static constexpr std::uint32_t sender = 0x00;    // u16
+    static constexpr std::uint32_t chain_id = 0x04;  // u32
+    static constexpr std::uint32_t sub_code = 0x18;  // byte
+    static constexpr std::uint32_t size = 0x1C;
+    static constexpr std::uint32_t message = 9;
+    static constexpr std::uint32_t attached = 12, detached = 13, goal = 14;
+};
+
+// The floats of the frame update and the pass count.
+struct PlayerUpdateConstants {
+    static constexpr std::uint32_t point_search_start = 0x800963FC;  // the nearest point's starting distance
+    static constexpr std::uint32_t pass_distance_bits = 0x404CCCCD;  // 3.2
 };
 
 // One pedal's floats, the throttle's and the brake's sets laid out alike.
