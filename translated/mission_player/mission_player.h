@@ -105,6 +105,11 @@
 // The chain idle.
 [[gnu::noinline]] void ovl0_func_8009F4EC(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The player's object as a task.
+// a0 player_task_data, a1 object index, a2 the first control flags: the
+// block's and the object's state set up for a life.
+[[gnu::noinline]] void ovl0_func_8009BDC0(std::uint8_t* rdram, RegisterContext* ctx);
+
 // The passes around an attached target.
 // a0 position, a1 the two pass bytes (direction, current point), a2 the
 // four points (48-byte stride), a3 the largest distance bits, sp+16 the
@@ -141,6 +146,9 @@ void stop_looping_sound(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr s);
 // The notice at `notice` (a PlayerNotice) sent to the target task of the
 // player's task data `d`; a handle naming no task reaches none.
 void send_notice(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr d, mips::gpr notice);
+// The state block of the player's object `index`, stopping `routine` when
+// the index lies outside the object state table.
+mips::gpr player_state_of(const char* routine, std::uint32_t index);
 
 }  // namespace translated::mission_player
 

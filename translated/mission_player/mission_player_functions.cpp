@@ -16,6 +16,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_8009B84C, section_overlay0, 0x8009B84C, 0},
     {ovl0_func_8009B9B0, section_overlay0, 0x8009B9B0, 0},
     {ovl0_func_8009BB50, section_overlay0, 0x8009BB50, 0},
+    {ovl0_func_8009BDC0, section_overlay0, 0x8009BDC0, 0},
     {ovl0_func_8009C0B4, section_overlay0, 0x8009C0B4, 0},
     {ovl0_func_8009E608, section_overlay0, 0x8009E608, 0},
     {ovl0_func_8009E660, section_overlay0, 0x8009E660, 0},

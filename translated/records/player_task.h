@@ -70,6 +70,22 @@ struct PlayerNotice {
     static constexpr std::uint32_t attached = 12, detached = 13, goal = 14;
 };
 
+// The player's set-up: the four part names, the tuning words of its state
+// (where a pair is given the first is the engaged one's), the option word
+// whose bit chooses the second energy.
+struct PlayerSetUpConstants {
+    static constexpr std::uint32_t part_names[4] = {0x800961B0, 0x800961BC, 0x800961C8, 0x800961D4};
+    static constexpr std::uint32_t energy = 0x800961E0, energy_option = 0x800961E4;
+    static constexpr std::uint32_t speed_engaged = 0x800961E8, speed = 0x800961EC;
+    static constexpr std::uint32_t target_speed_engaged = 0x800961F0, target_speed = 0x800961F4;
+    static constexpr std::uint32_t speed_rise_engaged = 0x800961F8, speed_rise = 0x800961FC;
+    static constexpr std::uint32_t speed_fall_engaged = 0x80096200, speed_fall = 0x80096204;
+    static constexpr std::uint32_t option_word = 0x80121728;  // u32
+    static constexpr std::uint32_t option_energy_bit = 0x40;
+    static constexpr std::uint32_t class_code = 4, set_up_four = 4;
+    static constexpr std::uint32_t respawn_timer = 0x800963A4;  // float: message 12's, before the set-up
+};
+
 // The floats of the frame update and the pass count.
 struct PlayerUpdateConstants {
     static constexpr std::uint32_t point_search_start = 0x800963FC;  // the nearest point's starting distance
