@@ -110,6 +110,12 @@
 // block's and the object's state set up for a life.
 [[gnu::noinline]] void ovl0_func_8009BDC0(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 player_task_data, a1 dt bits: the frame's guns, attachment and passes,
+// then the weapon slots, the lock-on and the craft effects.
+[[gnu::noinline]] void ovl0_func_8009DA94(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 player_task_data, a1 object state, a2 its reload time: the two guns' shots and their sound.
+[[gnu::noinline]] void ovl0_func_8009D610(std::uint8_t* rdram, RegisterContext* ctx);
+
 // The passes around an attached target.
 // a0 position, a1 the two pass bytes (direction, current point), a2 the
 // four points (48-byte stride), a3 the largest distance bits, sp+16 the

@@ -99,7 +99,7 @@ gpr player_state_of(const char* routine, std::uint32_t index) {
     mips::sw(rdram, d + D::brake_timer, 0);
     const gpr instance = mips::lw(rdram, r + in(S::model_instance));
     for (std::uint32_t k = 0; k < D::part_count; ++k) {
-        const gpr part = support::call(rdram, ctx, func_80050C98, {instance, K::part_names[k], d + D::node(k)});
+        const gpr part = support::call(rdram, ctx, func_80050C98, {instance, addr(K::part_names[k]), d + D::node(k)});
         mips::sw(rdram, d + D::part(k), part);
     }
     mips::sw(rdram, r + in(S::set_up_four), K::set_up_four);

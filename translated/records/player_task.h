@@ -86,10 +86,38 @@ struct PlayerSetUpConstants {
     static constexpr std::uint32_t respawn_timer = 0x800963A4;  // float: message 12's, before the set-up
 };
 
-// The floats of the frame update and the pass count.
+// The frame update's data: the searches, the attachment's limits and
+// sound, the goal, the lock-on, the two guns and the pass count.
 struct PlayerUpdateConstants {
+    static constexpr std::uint32_t gun_point_name = 0x80096308;
+    static constexpr std::uint32_t aim_scales[2][2] = {{0x8009630C, 0x80096310}, {0x80096318, 0x8009631C}};
+    static constexpr std::uint32_t shot_parameter_cockpit = 0x80096314, shot_parameter = 0x80096320;
+    static constexpr std::uint32_t gun_mix = 0x80096324;       // the shot sound's weight of the two guns
+    static constexpr std::uint32_t shot_sound_value = 0x80096328;
+    static constexpr std::uint32_t attachment_point_name = 0x8009632C;
+    static constexpr std::uint32_t idle_search = 0x80096334, attach_search = 0x80096338;
+    static constexpr std::uint32_t attach_height_limit = 0x80096340;  // double
+    static constexpr std::uint32_t attach_sound_value = 0x80096348;
+    static constexpr std::uint32_t drift_limit = 0x80096350;  // double: the height drift while engaged
+    static constexpr std::uint32_t goal_time = 0x80096358;
+    static constexpr std::uint32_t lock_on_first = 0x8009635C, lock_on_second = 0x80096360;
     static constexpr std::uint32_t point_search_start = 0x800963FC;  // the nearest point's starting distance
+    static constexpr std::uint32_t shot_kind = 0x800FB230;           // the shots' kind record
+    static constexpr std::uint32_t cockpit_gun_offsets[2] = {0x800FB244, 0x800FB250};  // 3 floats each
     static constexpr std::uint32_t pass_distance_bits = 0x404CCCCD;  // 3.2
+    static constexpr std::uint32_t sound_distance_bits = 0x41A00000;  // 20.0, both sounds
+    static constexpr std::uint32_t lock_on_range_bits = 0x41200000;   // 10.0
+    // The sounds' effect ids and volume bytes.
+    static constexpr std::uint32_t attach_sound = 105, attach_loud = 120, attach_quiet = 60;
+    static constexpr std::uint32_t shot_sound = 1, shot_loud = 90, shot_quiet = 40;
+    static constexpr std::uint32_t button_sound = 0x66, button_pan = 0x5A, button_volume = 0xFF;
+    // The voice clips, the second of each pair in mission 15.
+    static constexpr std::uint32_t second_clip_mission = 15, voice_flags = 9;
+    static constexpr std::uint32_t target_found_clip = 0x125, target_found_clip_15 = 0x209;
+    static constexpr std::uint32_t second_pass_clip = 0x12A, second_pass_clip_15 = 0x20E;
+    static constexpr std::uint32_t goal_clip = 0x128, goal_clip_15 = 0x20C;
+    static constexpr std::uint32_t attach_vibration = 9, release_vibration = 10;
+    static constexpr std::uint32_t passes_to_time = 3, pass_of_voice_line = 2;
 };
 
 // One pedal's floats, the throttle's and the brake's sets laid out alike.
