@@ -109,6 +109,9 @@
 // a0 player_task_data, a1 object index, a2 the first control flags: the
 // block's and the object's state set up for a life.
 [[gnu::noinline]] void ovl0_func_8009BDC0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 task record, a1 message, a2 argument: the player's object's task
+// handler, the end sequence's reduced set while the tracking byte is set; v0 1.
+[[gnu::noinline]] void ovl0_func_8009E084(std::uint8_t* rdram, RegisterContext* ctx);
 
 // a0 player_task_data, a1 dt bits: the frame's guns, attachment and passes,
 // then the weapon slots, the lock-on and the craft effects.

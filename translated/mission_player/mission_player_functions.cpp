@@ -20,6 +20,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_8009C0B4, section_overlay0, 0x8009C0B4, 0},
     {ovl0_func_8009D610, section_overlay0, 0x8009D610, 0},
     {ovl0_func_8009DA94, section_overlay0, 0x8009DA94, 0},
+    {ovl0_func_8009E084, section_overlay0, 0x8009E084, 0},
     {ovl0_func_8009E608, section_overlay0, 0x8009E608, 0},
     {ovl0_func_8009E660, section_overlay0, 0x8009E660, 0},
     {ovl0_func_8009E6F8, section_overlay0, 0x8009E6F8, 0},

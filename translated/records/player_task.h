@@ -84,6 +84,13 @@ struct PlayerSetUpConstants {
     static constexpr std::uint32_t option_energy_bit = 0x40;
     static constexpr std::uint32_t class_code = 4, set_up_four = 4;
     static constexpr std::uint32_t respawn_timer = 0x800963A4;  // float: message 12's, before the set-up
+    // Message 1's: the model's name, the ground drawable's size and kind,
+    // the craft effects' descriptor.
+    static constexpr std::uint32_t model_name = 0x80096364;
+    static constexpr std::uint32_t drawable_size = 0x800963A0;  // float, both sides
+    static constexpr std::uint32_t drawable_kind = 4;
+    static constexpr std::uint32_t effects_descriptor = 0x800FB23C;
+    static constexpr std::uint32_t first_flags = 1, unplaced_flags = 0, respawn_flags = 0x40;
 };
 
 // The frame update's data: the searches, the attachment's limits and

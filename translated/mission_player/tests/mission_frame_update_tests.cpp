@@ -4,6 +4,7 @@
 // that run the chain twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <string_view>
@@ -440,6 +441,116 @@ TEST_F(Update, TheIdleSearchRunsWhileFreeAndSilent) {
     EXPECT_EQ(found_lines[0].a[0], K::target_found_clip_15);
     EXPECT_EQ(found_lines[0].a[1], K::voice_flags);
     write_u8(GameProgress::address + GameProgress::mission_index, 0);
+}
+
+// The handler on the same bench: its task's data block is the update's.
+class Handler : public Update {
+protected:
+    void SetUp() override {
+        Update::SetUp();
+        if (HasFatalFailure()) return;
+        player = create(5);
+        keep_heap_use();
+        write_u32(record_of(player) + GameTaskRecord::data, data_at);
+        write_float(argument_at, 0.125f);
+    }
+    void TearDown() override {
+        // The block is the test's, not the heap's.
+        write_u32(record_of(player) + GameTaskRecord::data, 0);
+        end(player);
+        Update::TearDown();
+    }
+    std::vector<std::string> serve(std::uint32_t message, std::uint32_t argument = argument_at) {
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        set_args({record_of(player), message, argument});
+        call_game(ovl0_func_8009E084);
+        recorder.trace(false);
+        EXPECT_EQ(static_cast<std::uint32_t>(ctx.r[mips::v0]), 1u) << message;
+        std::vector<std::string> names;
+        for (const RecordedCall& c : recorder.calls)
+            if (c.name != "ovl0_func_8009E084") names.push_back(c.name);
+        return names;
+    }
+    bool called(const std::vector<std::string>& names, const std::string& name) const {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    static constexpr std::uint32_t argument_at = 0x80623000u;
+    std::uint32_t player = 0;
+};
+
+// While the mission holds its objects (bit 0x4) every message but the end
+// is ignored; numbers outside 1..12 always are; each returns 1.
+TEST_F(Handler, HeldOrUnknownMessagesDoNothing) {
+    write_u32(mission_flags, 0x4);
+    for (std::uint32_t m : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) EXPECT_TRUE(serve(m).empty()) << m;
+    write_u32(mission_flags, 0);
+    for (std::uint32_t m : {0u, 13u, 0x1000u, 6u, 7u, 8u, 10u, 11u}) EXPECT_TRUE(serve(m).empty()) << m;
+}
+
+TEST_F(Handler, TheFrameRunsTheStepThenTheUpdate) {
+    control(false);
+    const std::vector<std::string> names = serve(task_msg_step);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "ovl0_func_8009C0B4");
+    EXPECT_TRUE(called(names, "ovl0_func_8009DA94"));
+}
+
+// A notice of the goal drops the chain of its id; other notices are ignored.
+TEST_F(Handler, OnlyTheGoalsNoticeIsActedOn) {
+    for (std::uint32_t code : {12u, 13u, 0u, 15u}) {
+        write_u8(argument_at + N::sub_code, static_cast<std::uint8_t>(code));
+        EXPECT_TRUE(serve(N::message).empty()) << code;
+    }
+    write_u8(argument_at + N::sub_code, N::goal);
+    write_u32(argument_at + N::chain_id, 5);
+    EXPECT_EQ(serve(N::message), std::vector<std::string>{"ovl0_func_8009F670"});
+}
+
+TEST_F(Handler, AHitWithoutASenderEndsNoTask) {
+    write_u16(argument_at + HitRecord::sender, none);
+    write_u16(argument_at + HitRecord::owner, none);
+    write_u16(argument_at + HitRecord::kind, 0);
+    write_u16(argument_at + HitRecord::amount, 0);
+    write_u32(argument_at + HitRecord::detail, 0);
+    const std::vector<std::string> names = serve(task_msg_hit);
+    EXPECT_TRUE(called(names, "ovl0_func_800A5098"));
+    EXPECT_FALSE(called(names, "func_80036144"));
+}
+
+// In the end sequence create, hit and respawn are ignored; the draw draws
+// the model and the markers only; the frame runs the chain and the effects.
+TEST_F(Handler, TheEndSequenceServesItsReducedSet) {
+    write_u8(CameraGlobals::camera_tracking_flag, 1);
+    for (std::uint32_t m : {1u, 5u, 12u, 6u}) EXPECT_TRUE(serve(m).empty()) << m;
+    write_u32(argument_at + ViewDrawContext::view, 0);
+    const std::vector<std::string> drawn = serve(task_msg_draw);
+    EXPECT_TRUE(called(drawn, "func_800511D4"));
+    EXPECT_TRUE(called(drawn, "ovl0_func_8009F03C"));
+    EXPECT_FALSE(called(drawn, "func_8004F4F0"));
+    EXPECT_FALSE(called(drawn, "ovl0_func_800EEEDC"));
+    const std::vector<std::string> stepped = serve(task_msg_step);
+    EXPECT_TRUE(called(stepped, "func_8004FBC4"));
+    EXPECT_TRUE(called(stepped, "ovl0_func_8009E6F8"));
+    EXPECT_FALSE(called(stepped, "ovl0_func_8009C0B4"));
+    EXPECT_EQ(count("advance"), 1u);
+    write_u8(argument_at + N::sub_code, N::goal);
+    EXPECT_EQ(serve(N::message), std::vector<std::string>{"ovl0_func_8009F670"});
+    write_u8(CameraGlobals::camera_tracking_flag, 0);
+}
+
+// An index float outside the object state table stops, naming the handler.
+TEST_F(Handler, ACreateFloatOutsideTheTableStops) {
+    for (float at : {1.0f, -1.0f, std::bit_cast<float>(0x7FC00000u)}) {
+        write_float(argument_at, at);
+        EXPECT_DEATH(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                set_args({record_of(player), task_msg_create, argument_at});
+                call_game(ovl0_func_8009E084);
+            },
+            "ovl0_func_8009E084: spawn float outside the object state table");
+    }
 }
 
 }  // namespace
