@@ -311,7 +311,7 @@ private:
         support::call(rdram, ctx, func_80055C10,
                       {0, mips::lhu(rdram, r + in(S::owner_task)), shot, addr(K::shot_kind)},
                       {1, word_of(rdram, cockpit ? K::shot_parameter_cockpit : K::shot_parameter),
-                       mips::lw(rdram, r + in(S::twin_refire_interval))});
+                       mips::lw(rdram, r + in(S::shot_parameter))});
         if (k == 0) store3(rdram, first, load3(rdram, shot));
     }
     const V3 a = load3(rdram, first), b = load3(rdram, shot);

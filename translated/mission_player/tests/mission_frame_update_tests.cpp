@@ -258,6 +258,40 @@ TEST_F(Update, TheWeaponFiresAtItsTimerAndKeepsTheRemainder) {
     }
 }
 
+// Two shots from gun occurrences 0 and 1, each with the shot kind, the
+// light flag, the plain shot parameter and the object's own multiplier; the
+// sound at the guns' weighted mid-point.
+TEST_F(Update, TheTwoGunsFireAndTheSoundIsBetweenThem) {
+    write_float(K::shot_parameter, 2.5f);
+    write_float(K::shot_parameter_cockpit, 3.5f);
+    write_float(K::gun_mix, 0.25f);
+    write_float(record + R::shot_parameter, 0.75f);
+    write_u16(record + R::owner_task, own_task);
+    write_u32(record + R::refire_timer, 0);
+    press(fire_button);
+    const auto calls = traced([&] { update(); }, {"func_80055C10", "func_800864BC"});
+    ASSERT_EQ(calls.size(), 3u);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(calls[k].name, "func_80055C10");
+        EXPECT_EQ(calls[k].a[0], 0u);
+        EXPECT_EQ(calls[k].a[1], own_task);
+        EXPECT_EQ(calls[k].a[3], K::shot_kind);
+        EXPECT_EQ(calls[k].words[0], 1u);
+        EXPECT_EQ(calls[k].words[1], bits(2.5f));
+        EXPECT_EQ(calls[k].words[2], bits(0.75f));
+    }
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0].x, -1.0f);
+    EXPECT_EQ(shots[1].x, 1.0f);
+    EXPECT_EQ(calls[2].name, "func_800864BC");
+    EXPECT_EQ(calls[2].a[2], S + R::in_state(R::velocity));
+    EXPECT_EQ(calls[2].at_a1[0], (-1.0f + 1.0f) * 0.25f);
+    EXPECT_EQ(calls[2].at_a1[2], (-2.0f * 0.0f));
+    EXPECT_EQ(calls[2].words[2], K::shot_sound);
+    EXPECT_EQ(calls[2].words[3], K::shot_loud);
+    EXPECT_EQ(calls[2].words[4], K::shot_quiet);
+}
+
 // A press with a target in range attaches: the chain begun at the
 // attachment point, the sound 105, vibration 9, the camera on the target,
 // the notice 12 and one attach fewer; the button sound follows.
