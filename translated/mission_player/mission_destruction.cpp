@@ -76,7 +76,7 @@ void mark_own_task(std::uint8_t* rdram, RegisterContext* ctx, gpr s) {
 }
 void tell_mission(std::uint8_t* rdram, RegisterContext* ctx) {
     support::call(rdram, ctx, ovl0_func_800EDCC8, {});
-    support::call_address(rdram, ctx, mission_notification_entry, {});
+    support::call(rdram, ctx, ovl0_func_8009E608, {});
 }
 
 class Destruction {

@@ -105,6 +105,28 @@
 // The chain idle.
 [[gnu::noinline]] void ovl0_func_8009F4EC(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The player's object as a task.
+// a0 player_task_data, a1 object index, a2 the first control flags: the
+// block's and the object's state set up for a life.
+[[gnu::noinline]] void ovl0_func_8009BDC0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 task record, a1 message, a2 argument: the player's object's task
+// handler, the end sequence's reduced set while the tracking byte is set; v0 1.
+[[gnu::noinline]] void ovl0_func_8009E084(std::uint8_t* rdram, RegisterContext* ctx);
+
+// a0 player_task_data, a1 dt bits: the frame's guns, attachment and passes,
+// then the weapon slots, the lock-on and the craft effects.
+[[gnu::noinline]] void ovl0_func_8009DA94(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 player_task_data, a1 object state, a2 its reload time: the two guns' shots and their sound.
+[[gnu::noinline]] void ovl0_func_8009D610(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The passes around an attached target.
+// a0 position, a1 the two pass bytes (direction, current point), a2 the
+// four points (48-byte stride), a3 the largest distance bits, sp+16 the
+// pass counter byte: v0 1 while the passes hold, 0 when lost.
+[[gnu::noinline]] void ovl0_func_8009F20C(std::uint8_t* rdram, RegisterContext* ctx);
+// The attached target told that the player's object is lost.
+[[gnu::noinline]] void ovl0_func_8009E608(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated::mission_player {
 
 // The vibration of a level (1..12) for the object, from its pattern: not while
@@ -130,6 +152,12 @@ std::uint32_t object_index_of(std::uint8_t* rdram, const char* routine, mips::gp
 void keep_above_terrain(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr s, mips::gpr sample, std::uint32_t margin);
 // The looping ground sound stopped if it runs.
 void stop_looping_sound(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr s);
+// The notice at `notice` (a PlayerNotice) sent to the target task of the
+// player's task data `d`; a handle naming no task reaches none.
+void send_notice(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr d, mips::gpr notice);
+// The state block of the player's object `index`, stopping `routine` when
+// the index lies outside the object state table.
+mips::gpr player_state_of(const char* routine, std::uint32_t index);
 
 }  // namespace translated::mission_player
 

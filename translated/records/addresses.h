@@ -640,9 +640,8 @@ inline constexpr std::uint32_t cutscene_spare_size = 0x5BF20;
 // parts of its frame to, not written yet.
 inline constexpr std::uint32_t contact_test_entry = 0x800F0AD0;     // ovl0_func_800F0AD0(a0 state, a1 dt bits, a2, a3, sp+16, sp+20): v0
 inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_func_800F2268(a0 entry of craft_effect_set)
-// The player side's notice to an attached target that the player's object
-// is lost, not written yet.
-inline constexpr std::uint32_t mission_notification_entry = 0x8009E608;  // ovl0_func_8009E608()
+// The nearest target search of the player's attachment, not written yet.
+inline constexpr std::uint32_t nearest_target_entry = 0x800BD6C0;  // ovl0_func_800BD6C0(f12 limit, a1 distance out, a2 four frames out, a3 index out): v0 handle
 // The kind handlers' callees not written yet: the view model's hit response,
 // the looping sound's task handler, the craft effect set's entry, and each
 // kind's set-up (a0 block, a1 object index, a2 control flags), update and

@@ -10,7 +10,8 @@
 
 namespace translated::records {
 
-// player_task_data: the fields known so far.
+// player_task_data: the 288-byte block of the player's top handler, found
+// by the rest of the overlay through player_task_data_pointer.
 struct PlayerTaskData {
     static constexpr std::uint32_t object_index = 0x00;   // s32 k
     static constexpr std::uint32_t throttle_timer = 0x04;  // float: grows with dt while the throttle is held
@@ -22,8 +23,108 @@ struct PlayerTaskData {
     static constexpr std::uint32_t part_count = 4;
     static constexpr std::uint32_t part(std::uint32_t i) { return parts + 4 * i; }
     static constexpr std::uint32_t node(std::uint32_t i) { return nodes + 4 * i; }
-    static constexpr std::uint32_t variant = 0x2D;  // byte: not 0 selects the second constant set
-    static constexpr std::uint32_t size = 0x30;
+    static constexpr std::uint32_t attached = 0x2C;  // byte: 0 free
+    static constexpr std::uint32_t engaged = 0x2D;   // byte: passes are counted; also the second constant set
+    static constexpr std::uint32_t variant = engaged;  // as the frame step reads it
+    static constexpr std::uint32_t pass_line_played = 0x2E;  // byte: the voice line of the second pass
+    static constexpr std::uint32_t attaches_left = 0x2F;     // byte: unlimited_attaches or a count
+    // The target's four points, filled by the target search.
+    static constexpr std::uint32_t target_points = 0x30;
+    static constexpr std::uint32_t target_point_size = 48;
+    static constexpr std::uint32_t target_point_count = 4;
+    static constexpr std::uint32_t target_point(std::uint32_t k) { return target_points + target_point_size * k; }
+    static constexpr std::uint32_t target_task = 0xF0;     // u16: no_task none
+    static constexpr std::uint32_t search_word = 0xF4;     // the target search's second output
+    static constexpr std::uint32_t goal_timer = 0xF8;      // float: time after the third pass
+    static constexpr std::uint32_t attach_position = 0xFC;  // 3 floats: the object's position on attaching
+    static constexpr std::uint32_t pass_direction = 0x108;  // byte: PassState's
+    static constexpr std::uint32_t pass_point = 0x109;      // byte: the current point 0..3
+    static constexpr std::uint32_t pass_count = 0x10A;      // byte
+    static constexpr std::uint32_t lock_on_task = 0x10C;    // u16: no_task none
+    static constexpr std::uint32_t lock_on_position = 0x110;  // 3 floats
+    static constexpr std::uint32_t button_latch = 0x11C;    // byte: 1 while the attach button is held
+    static constexpr std::uint32_t size = 0x120;
+    static constexpr std::uint32_t unlimited_attaches = 0xFF;
+    static constexpr std::uint32_t no_task = 0xFFFF;
+};
+
+// The word of overlay 0's zero area that holds the player's task data.
+inline constexpr std::uint32_t player_task_data_pointer = 0x800FD2C0;
+
+// The pass state: the direction the passes are counted in, fixed by the
+// first step from point to point, and the current point.
+struct PassState {
+    static constexpr std::uint32_t direction = 0;  // byte
+    static constexpr std::uint32_t point = 1;      // byte
+    static constexpr std::uint32_t unset = 0, increasing = 1, decreasing = 2;
+};
+
+// The notice the player sends its target (message 9), and that the handler
+// itself acts on at the goal.
+struct PlayerNotice {
+    static constexpr std::uint32_t sender = 0x00;    // u16
+    static constexpr std::uint32_t chain_id = 0x04;  // u32
+    static constexpr std::uint32_t sub_code = 0x18;  // byte
+    static constexpr std::uint32_t size = 0x1C;
+    static constexpr std::uint32_t message = 9;
+    static constexpr std::uint32_t attached = 12, detached = 13, goal = 14;
+};
+
+// The player's set-up: the four part names, the tuning words of its state
+// (where a pair is given the first is the engaged one's), the option word
+// whose bit chooses the second energy.
+struct PlayerSetUpConstants {
+    static constexpr std::uint32_t part_names[4] = {0x800961B0, 0x800961BC, 0x800961C8, 0x800961D4};
+    static constexpr std::uint32_t energy = 0x800961E0, energy_option = 0x800961E4;
+    static constexpr std::uint32_t speed_engaged = 0x800961E8, speed = 0x800961EC;
+    static constexpr std::uint32_t target_speed_engaged = 0x800961F0, target_speed = 0x800961F4;
+    static constexpr std::uint32_t speed_rise_engaged = 0x800961F8, speed_rise = 0x800961FC;
+    static constexpr std::uint32_t speed_fall_engaged = 0x80096200, speed_fall = 0x80096204;
+    static constexpr std::uint32_t option_word = 0x80121728;  // u32
+    static constexpr std::uint32_t option_energy_bit = 0x40;
+    static constexpr std::uint32_t class_code = 4, set_up_four = 4;
+    static constexpr std::uint32_t respawn_timer = 0x800963A4;  // float: message 12's, before the set-up
+    // Message 1's: the model's name, the ground drawable's size and kind,
+    // the craft effects' descriptor.
+    static constexpr std::uint32_t model_name = 0x80096364;
+    static constexpr std::uint32_t drawable_size = 0x800963A0;  // float, both sides
+    static constexpr std::uint32_t drawable_kind = 4;
+    static constexpr std::uint32_t effects_descriptor = 0x800FB23C;
+    static constexpr std::uint32_t first_flags = 1, unplaced_flags = 0, respawn_flags = 0x40;
+};
+
+// The frame update's data: the searches, the attachment's limits and
+// sound, the goal, the lock-on, the two guns and the pass count.
+struct PlayerUpdateConstants {
+    static constexpr std::uint32_t gun_point_name = 0x80096308;
+    static constexpr std::uint32_t aim_scales[2][2] = {{0x8009630C, 0x80096310}, {0x80096318, 0x8009631C}};
+    static constexpr std::uint32_t shot_parameter_cockpit = 0x80096314, shot_parameter = 0x80096320;
+    static constexpr std::uint32_t gun_mix = 0x80096324;       // the shot sound's weight of the two guns
+    static constexpr std::uint32_t shot_sound_value = 0x80096328;
+    static constexpr std::uint32_t attachment_point_name = 0x8009632C;
+    static constexpr std::uint32_t idle_search = 0x80096334, attach_search = 0x80096338;
+    static constexpr std::uint32_t attach_height_limit = 0x80096340;  // double
+    static constexpr std::uint32_t attach_sound_value = 0x80096348;
+    static constexpr std::uint32_t drift_limit = 0x80096350;  // double: the height drift while engaged
+    static constexpr std::uint32_t goal_time = 0x80096358;
+    static constexpr std::uint32_t lock_on_first = 0x8009635C, lock_on_second = 0x80096360;
+    static constexpr std::uint32_t point_search_start = 0x800963FC;  // the nearest point's starting distance
+    static constexpr std::uint32_t shot_kind = 0x800FB230;           // the shots' kind record
+    static constexpr std::uint32_t cockpit_gun_offsets[2] = {0x800FB244, 0x800FB250};  // 3 floats each
+    static constexpr std::uint32_t pass_distance_bits = 0x404CCCCD;  // 3.2
+    static constexpr std::uint32_t sound_distance_bits = 0x41A00000;  // 20.0, both sounds
+    static constexpr std::uint32_t lock_on_range_bits = 0x41200000;   // 10.0
+    // The sounds' effect ids and volume bytes.
+    static constexpr std::uint32_t attach_sound = 105, attach_loud = 120, attach_quiet = 60;
+    static constexpr std::uint32_t shot_sound = 1, shot_loud = 90, shot_quiet = 40;
+    static constexpr std::uint32_t button_sound = 0x66, button_pan = 0x5A, button_volume = 0xFF;
+    // The voice clips, the second of each pair in mission 15.
+    static constexpr std::uint32_t second_clip_mission = 15, voice_flags = 9;
+    static constexpr std::uint32_t target_found_clip = 0x125, target_found_clip_15 = 0x209;
+    static constexpr std::uint32_t second_pass_clip = 0x12A, second_pass_clip_15 = 0x20E;
+    static constexpr std::uint32_t goal_clip = 0x128, goal_clip_15 = 0x20C;
+    static constexpr std::uint32_t attach_vibration = 9, release_vibration = 10;
+    static constexpr std::uint32_t passes_to_time = 3, pass_of_voice_line = 2;
 };
 
 // One pedal's floats, the throttle's and the brake's sets laid out alike.

@@ -60,6 +60,11 @@ constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
                                               {reg_a3, "the yaw at the frame's start"}};
 constexpr RegisterUse contact_test_sets[] = {{reg_v0, "0 nothing hit (at once when dt is 0), 1 a contact, 2 a crash"}};
 constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set entry"}};
+constexpr RegisterUse target_search_reads[] = {{reg_f12, "the distance limit"},
+                                               {reg_a1, "a float for the best distance, always written"},
+                                               {reg_a2, "four 48-byte part frames, written when a part is found"},
+                                               {reg_a3, "a word for the best part's index, written when found"}};
+constexpr RegisterUse target_search_sets[] = {{reg_v0, "the task handle of the nearest part's object, 0xFFFF none"}};
 // The kind handlers' callees.
 constexpr RegisterUse view_hit_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the unit hit direction, 3 floats"}, {reg_a2, "the hit scale, as float bits"}};
 constexpr RegisterUse task_handler_reads[] = {{reg_a0, "the task record"}, {reg_a1, "the message"}, {reg_a2, "the message's argument"}};
@@ -122,10 +127,10 @@ constexpr StandInContract contracts[] = {
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).
-    // The notice to an attached target that the player's object is lost.
-    {mission_notification_entry, "ovl0_func_8009E608", section_overlay0, nothing, 0, nothing},
     {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
     {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
+    // The attachment's nearest target search.
+    {nearest_target_entry, "ovl0_func_800BD6C0", section_overlay0, target_search_reads, 0, target_search_sets},
     // The kind handlers' callees.
     {view_hit_entry, "ovl0_func_800B88C4", section_overlay0, view_hit_reads, 0, nothing},
     {looping_sound_handler, "ovl0_func_800B0B40", section_overlay0, task_handler_reads, 0, task_handler_sets},

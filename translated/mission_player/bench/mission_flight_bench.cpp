@@ -46,7 +46,7 @@ struct Bound {
     translated::testing::CodeBinder binder;
     static translated::testing::StandIns& made(translated::testing::StandIns& s) {
         using translated::section_overlay0;
-        for (std::uint32_t vram : {mission_notification_entry, contact_test_entry, craft_effects_end_entry}) {
+        for (std::uint32_t vram : {contact_test_entry, craft_effects_end_entry}) {
             const std::uint32_t stack = vram == contact_test_entry ? 2 : 0;
             s.add({"handed over", vram, section_overlay0, stack, {}, {}, {}, {}});
         }

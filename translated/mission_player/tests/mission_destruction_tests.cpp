@@ -350,7 +350,7 @@ TEST_F(Ending, TheGroupIsEndedAndReplacedAndTheSoundStopped) {
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0].a[0], S + R::in_state(R::looping_sound));
     EXPECT_EQ(recorder.named({"ovl0_func_800EDCC8"}).size(), 1u);
-    EXPECT_EQ(count("notification"), 1u);
+    EXPECT_EQ(recorder.named({"ovl0_func_8009E608"}).size(), 1u);
     call_v0(func_80036498, {fresh});
 }
 
@@ -546,7 +546,7 @@ TEST_F(Ending, TheFallBeginsOnceWithItsState) {
     EXPECT_EQ(trails[0], (RecordedCall{"func_80063F90", {own_task, S + R::in_state(R::position), bits(1.0f), bits(20.0f)},
                                        {bits(0.625f), trails[0].stack[1]}}));
     EXPECT_EQ(recorder.named({"ovl0_func_800A1638"}).size(), 0u);
-    EXPECT_EQ(count("notification"), 1u);
+    EXPECT_EQ(recorder.named({"ovl0_func_8009E608"}).size(), 1u);
     // The effect's task joined the group, so the destruction ends it.
     ASSERT_EQ(members(head), 1u);
     const std::uint32_t trail = tasks_along(head).back();

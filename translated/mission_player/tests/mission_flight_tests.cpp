@@ -47,7 +47,6 @@ using F = translated::testing::MissionFlightData;
 
 void FlightTest::add_stand_ins(StandIns& s) {
     using translated::section_overlay0;
-    s.add({"notification", mission_notification_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"contact", contact_test_entry, section_overlay0, 2, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
                r.set_v0(contact_result);
                if (contact_result != 0) mips::sb(rdram, mips::sx32(stand_ins.log().back().stack[1]), contact_code_byte);

@@ -1,0 +1,590 @@
+// The player's frame update on the flight's bench: the guns and their
+// reload, the attach button with its latch, the searches' results, the
+// attachment and its notices, the passes up to the goal and the detaches
+// that run the chain twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <string_view>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/game_data.h"
+#include "assets/tests/assets_frame_data.h"
+#include "aesk_testing/translated/stand_ins.h"
+#include "marker_chain_world.h"
+#include "mission_flight_fixture.h"
+#include "mission_player/mission_player.h"
+#include "records/addresses.h"
+#include "records/assets.h"
+#include "records/camera.h"
+#include "records/controller.h"
+#include "records/game_progress.h"
+#include "records/marker_chain.h"
+#include "records/mission_flight.h"
+#include "records/mission_kinds.h"
+#include "records/player_task.h"
+#include "records/shots.h"
+
+namespace {
+
+using namespace translated::records;
+using mission_flight_test::FlightTest;
+using mission_flight_test::Vec;
+using translated::testing::CallRecorder;
+using translated::testing::RecordedCall;
+using translated::testing::StandInRegisters;
+using D = PlayerTaskData;
+using K = PlayerUpdateConstants;
+using N = PlayerNotice;
+using C = MarkerChain;
+
+constexpr std::uint32_t data_at = 0x80620000u, model_at = 0x80621000u, points_at = 0x80621400u, power_table_at = 0x80621800u, marker_model_at = 0x80622000u;
+constexpr std::uint16_t fire_button = 0x0100, attach_button = 0x0200;
+constexpr float radius = 10.0f;
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+class Update : public FlightTest {
+protected:
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        FlightTest::add_stand_ins(s);
+        using translated::section_overlay0;
+        s.add({"search", nearest_target_entry, section_overlay0, 0, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
+                   searches.push_back(r.f12());
+                   translated::support::store_float(rdram, r.record(1, 4), 7.0f);
+                   if (found == none) {
+                       r.set_v0(none);
+                       return;
+                   }
+                   const mips::gpr out = r.record(2, 4 * D::target_point_size);
+                   for (std::uint32_t k = 0; k < 4; ++k)
+                       for (std::uint32_t c = 0; c < 3; ++c)
+                           translated::support::store_float(rdram, out + D::target_point_size * k + 4 * c, points[k][c]);
+                   mips::sw(rdram, r.record(3, 4), 0);
+                   r.set_v0(found);
+               }});
+        s.add({"advance", mode_request_advance_entry, section_overlay0, 0, {}, {}, {}, {}});
+        s.add_in_place_of_landed({"shot", shot_handler, translated::section_main, 0, {}, {1}, {},
+                                  [this](std::uint8_t* rdram, StandInRegisters& r) {
+                                      if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
+                                      const mips::gpr a = r.record(2, SpawnArgs::size);
+                                      const mips::gpr f = mips::lw(rdram, a + SpawnArgs::frame);
+                                      const auto fl = [&](mips::gpr at) { return translated::support::load_float(rdram, at); };
+                                      shots.push_back({fl(f), fl(f + 4), fl(f + 8)});
+                                  }},
+                                  "the update's tests see where its shots leave from, not what the shots do");
+    }
+    void SetUp() override {
+        FlightTest::SetUp();
+        if (HasFatalFailure()) return;
+        target = create(5);
+        translated::testing::plant(rdram, assets_test::frame_game_data());
+        marker_chain_test::plant_marker_chain_world(rdram, marker_model_at);
+        set_args({});
+        call_game(ovl0_func_8009F418);
+        keep_heap_use();
+        on_message = [this](std::uint32_t, std::uint32_t message, std::uint32_t argument) {
+            if (message == N::message && argument != 0) notices.push_back(read_u8(argument + N::sub_code));
+            return 1u;
+        };
+        for (std::uint32_t a = 0; a < D::size; a += 4) write_u32(data_at + a, 0);
+        write_u32(data_at + D::object_index, 0);
+        write_u8(data_at + D::attaches_left, D::unlimited_attaches);
+        write_u16(data_at + D::target_task, none);
+        write_u16(data_at + D::lock_on_task, none);
+        write_u32(player_task_data_pointer, data_at);
+        // The target's points on a ring about the origin at the object's height.
+        const float y = read_float(record + R::position + 4);
+        const float at[4][2] = {{radius, 0}, {0, radius}, {-radius, 0}, {0, -radius}};
+        for (std::uint32_t k = 0; k < 4; ++k) points[k] = {at[k][0], y, at[k][1]};
+        for (std::uint32_t m : {CameraGlobals::fire_mask, CameraGlobals::channel_zero_mask}) write_u16(CameraGlobals::camera_button_bindings + m, 0);
+        write_u16(CameraGlobals::camera_button_bindings + CameraGlobals::fire_mask, fire_button);
+        write_u16(CameraGlobals::camera_button_bindings + CameraGlobals::channel_zero_mask, attach_button);
+        write_float(K::idle_search, 40.0f);
+        write_float(K::attach_search, 30.0f);
+        write_double(K::attach_height_limit, 5.0);
+        write_double(K::drift_limit, 8.0);
+        write_float(K::goal_time, 1.5f);
+        write_float(K::point_search_start, 1000.0f);
+        write_float(FlightGlobals::voice_pause_timer, 1.0f);  // no idle search unless a test asks
+        write_u8(C::at(C::state), C::idle);
+        write_u16(AimTargetGroups::address, AimTargetGroups::end_mark);
+        plant_model();
+        write_u32(ShotGlobals::power_table, power_table_at);
+        for (std::uint32_t k = 0; k < 64; k += 2) write_u16(power_table_at + k, 100);
+        write_u32(mission_setting_index, 0);
+        write_u8(game_cutscene_active, 0);
+        for (std::uint32_t k : {SpawnerData::shot_scale, SpawnerData::shot_default_scale}) write_float(k, 1.0f);
+        write_float(SpawnerData::power_threshold, 2147483648.0f);
+        write_u32(mission_flags, mission_flag_player_lost);
+        write_u32(record + R::camera_choice, 1);
+        // The cameras the attachment switches to are not placed: the target
+        // task here has no object to keep in sight.
+        write_u8(CameraGlobals::camera_hold_flag, 1);
+    }
+    void TearDown() override {
+        set_args({});
+        call_game(ovl0_func_8009F4F8);
+        end(target);
+        FlightTest::TearDown();
+    }
+    void write_double(std::uint32_t a, double v) {
+        const std::uint64_t b = std::bit_cast<std::uint64_t>(v);
+        write_u32(a, static_cast<std::uint32_t>(b >> 32));
+        write_u32(a + 4, static_cast<std::uint32_t>(b));
+    }
+    void update(float dt = 0.125f) {
+        set_args({data_at, bits(dt)});
+        call_game(ovl0_func_8009DA94);
+    }
+    void control(bool on) {
+        const std::uint32_t f = read_u16(record + R::camera_flags);
+        write_u16(record + R::camera_flags, on ? (f | R::camera_buttons_allowed) : (f & ~R::camera_buttons_allowed));
+    }
+    void press(std::uint16_t held) { buttons(held); }
+    // The object's model: one part at the origin with the two guns' points
+    // (one variant each side) and the attachment point behind.
+    void plant_model() {
+        for (std::uint32_t a = 0; a < ModelRecord::size; a += 4) write_u32(model_at + a, 0);
+        write_u32(instance_at + ModelInstance::model, model_at);
+        write_u16(instance_at + ModelInstance::flags, 0);
+        const std::uint32_t node = instance_at + ModelInstance::part(0);
+        for (int e = 0; e < 12; ++e) write_float(node + ModelNode::matrix + 4 * e, e == 0 || e == 4 || e == 8 ? 1.0f : 0.0f);
+        write_u32(node + ModelNode::parent, 0);
+        write_u32(model_at + ModelRecord::named_points, points_at);
+        std::uint32_t entry = points_at;
+        const auto point = [&](const std::string& name, const std::vector<Vec>& at) {
+            for (std::uint32_t c = 0; c < NamedPointEntry::name_size; ++c) write_u8(entry + c, 0);
+            write_cstring(entry + NamedPointEntry::name, name);
+            write_u8(entry + NamedPointEntry::part, 0);
+            write_u8(entry + NamedPointEntry::count, static_cast<std::uint8_t>(at.size()));
+            for (std::uint32_t v = 0; v < at.size(); ++v) {
+                const std::uint32_t f = entry + NamedPointEntry::variant(v);
+                put(f + OrientationFrame::position, at[v]);
+                put(f + OrientationFrame::forward, {0, 0, 1});
+                put(f + OrientationFrame::up, {0, 1, 0});
+            }
+            entry += NamedPointEntry::size(static_cast<std::uint32_t>(at.size()));
+        };
+        point("gun", {{-1, 0, 0}, {1, 0, 0}});
+        point("hook", {{0, 0, -2}});
+        write_u8(entry, 0);
+        write_cstring(K::gun_point_name, "gun");
+        write_cstring(K::attachment_point_name, "hook");
+    }
+    // The object at point k of the ring, a distance in from it.
+    void at_point(std::uint32_t k, float in = 1.0f) {
+        const float scale = (radius - in) / radius;
+        write_float(record + R::position, points[k].x * scale);
+        write_float(record + R::position + 8, points[k].z * scale);
+    }
+    std::vector<RecordedCall> traced(const std::function<void()>& run,
+                                     std::initializer_list<std::string_view> names) {
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        run();
+        recorder.trace(false);
+        return recorder.named(names);
+    }
+    // Attached and engaged to the target, the object on point 0.
+    void attach() {
+        found = target;
+        at_point(0);
+        press(attach_button);
+        update();
+        press(0);
+        update();
+        ASSERT_EQ(read_u8(data_at + D::attached), 1u);
+    }
+    std::uint32_t target = 0, found = none;
+    struct P3 {
+        float x, y, z;
+        float operator[](std::uint32_t c) const { return c == 0 ? x : c == 1 ? y : z; }
+    };
+    P3 points[4];
+    std::vector<float> searches;
+    std::vector<Vec> shots;
+    std::vector<std::uint32_t> notices;
+};
+
+TEST_F(Update, WithoutControlOnlyTheEveryFramePartRuns) {
+    control(false);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    update();
+    recorder.trace(false);
+    std::vector<std::string> names;
+    for (const RecordedCall& c : recorder.calls)
+        if (c.name != "ovl0_func_8009DA94") names.push_back(c.name);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "ovl0_func_800EE2E0");
+    EXPECT_EQ(count("advance"), 1u);
+    EXPECT_TRUE(recorder.named({"ovl0_func_8009E6F8", "func_8004FBC4"}).empty());
+}
+
+// The fire button is read only at a timer at or under 0; a shot reloads it
+// by adding the reload time, so a timer under 0 keeps what it was under.
+TEST_F(Update, TheWeaponFiresAtItsTimerAndKeepsTheRemainder) {
+    struct Case {
+        float timer;
+        bool held;
+        std::size_t fires;
+        float after;
+    };
+    const float reload = 0.5f, dt = 0.125f;
+    for (const Case& c : std::vector<Case>{{0.25f, true, 0, 0.125f},
+                                           {0.0f, true, 1, 0.5f},
+                                           {-0.0625f, true, 1, 0.4375f},
+                                           {-0.0625f, false, 0, -0.0625f},
+                                           {0.0625f, true, 0, -0.0625f}}) {
+        SCOPED_TRACE(testing::Message() << c.timer << " " << c.held);
+        write_float(record + R::refire_timer, c.timer);
+        write_float(record + R::refire_interval, reload);
+        press(c.held ? fire_button : 0);
+        const auto fires = traced([&] { update(dt); }, {"ovl0_func_8009D610"});
+        ASSERT_EQ(fires.size(), c.fires);
+        if (c.fires == 1) {
+            EXPECT_EQ(fires[0].a[0], data_at);
+            EXPECT_EQ(fires[0].a[1], S);
+            EXPECT_EQ(fires[0].a[2], S + R::in_state(R::refire_interval));
+        }
+        EXPECT_EQ(read_float(record + R::refire_timer), c.after);
+        end_spawned();
+    }
+}
+
+// Two shots from gun occurrences 0 and 1, each with the shot kind, the
+// light flag, the plain shot parameter and the object's own multiplier; the
+// sound at the guns' weighted mid-point.
+TEST_F(Update, TheTwoGunsFireAndTheSoundIsBetweenThem) {
+    write_float(K::shot_parameter, 2.5f);
+    write_float(K::shot_parameter_cockpit, 3.5f);
+    write_float(K::gun_mix, 0.25f);
+    write_float(record + R::shot_parameter, 0.75f);
+    write_u16(record + R::owner_task, own_task);
+    write_u32(record + R::refire_timer, 0);
+    press(fire_button);
+    const auto calls = traced([&] { update(); }, {"func_80055C10", "func_800864BC"});
+    ASSERT_EQ(calls.size(), 3u);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(calls[k].name, "func_80055C10");
+        EXPECT_EQ(calls[k].a[0], 0u);
+        EXPECT_EQ(calls[k].a[1], own_task);
+        EXPECT_EQ(calls[k].a[3], K::shot_kind);
+        EXPECT_EQ(calls[k].words[0], 1u);
+        EXPECT_EQ(calls[k].words[1], bits(2.5f));
+        EXPECT_EQ(calls[k].words[2], bits(0.75f));
+    }
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0].x, -1.0f);
+    EXPECT_EQ(shots[1].x, 1.0f);
+    EXPECT_EQ(calls[2].name, "func_800864BC");
+    EXPECT_EQ(calls[2].a[2], S + R::in_state(R::velocity));
+    EXPECT_EQ(calls[2].at_a1[0], (-1.0f + 1.0f) * 0.25f);
+    EXPECT_EQ(calls[2].at_a1[2], (-2.0f * 0.0f));
+    EXPECT_EQ(calls[2].words[2], K::shot_sound);
+    EXPECT_EQ(calls[2].words[3], K::shot_loud);
+    EXPECT_EQ(calls[2].words[4], K::shot_quiet);
+}
+
+// A press with a target in range attaches: the chain begun at the
+// attachment point, the sound 105, vibration 9, the camera on the target,
+// the notice 12 and one attach fewer; the button sound follows.
+TEST_F(Update, APressWithATargetInRangeAttaches) {
+    write_u8(data_at + D::attaches_left, 2);
+    found = target;
+    at_point(0);
+    press(attach_button);
+    const auto calls = traced([&] { update(); }, {"ovl0_func_8009F570", "func_800864BC", "ovl0_func_800A54D8", "func_8004975C",
+                                                   "func_8008DB88", "func_80049590"});
+    EXPECT_EQ(read_u8(data_at + D::attached), 1u);
+    EXPECT_EQ(read_u8(data_at + D::engaged), 1u);
+    EXPECT_EQ(read_u8(data_at + D::attaches_left), 1u);
+    EXPECT_EQ(read_u16(data_at + D::target_task), target);
+    EXPECT_EQ(notices, std::vector<std::uint32_t>{N::attached});
+    EXPECT_EQ(read_float(data_at + D::attach_position), read_float(record + R::position));
+    std::vector<std::string> names;
+    for (const RecordedCall& c : calls) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ovl0_func_8009F570", "func_800864BC", "ovl0_func_800A54D8", "func_8004975C",
+                                               "func_8008DB88", "func_80049590"}));
+    EXPECT_EQ(calls[0].a[1], 0u);
+    EXPECT_EQ(calls[0].a[2], data_at + D::pass_direction);
+    EXPECT_EQ(calls[1].a[1], data_at + D::target_points);
+    EXPECT_EQ(calls[1].a[2], data_at + D::target_point(0) + 0x24);
+    EXPECT_EQ(calls[1].a[3], bits(20.0f));
+    EXPECT_EQ(calls[1].words[2], K::attach_sound);
+    EXPECT_EQ(calls[1].words[3], K::attach_loud);
+    EXPECT_EQ(calls[1].words[4], K::attach_quiet);
+    EXPECT_EQ(calls[2].a[1], K::attach_vibration);
+    EXPECT_EQ(calls[3].a[1], target);
+    EXPECT_EQ(calls[4].a[0], K::button_sound);
+    EXPECT_EQ(calls[4].a[1], K::button_pan);
+    EXPECT_EQ(calls[4].a[2], K::button_volume);
+    EXPECT_EQ(searches, std::vector<float>{30.0f});
+    EXPECT_NE(read_u8(C::at(C::state)), C::idle);
+}
+
+// Holding the button acts once; the latch clears only when it is let go.
+TEST_F(Update, HoldingTheAttachButtonActsOnce) {
+    attach();
+    press(attach_button);
+    update();
+    EXPECT_EQ(read_u8(data_at + D::attached), 0u) << "the second press detaches";
+    update();
+    update();
+    EXPECT_EQ(read_u8(data_at + D::attached), 0u) << "held: no new attach";
+    EXPECT_EQ(read_u8(data_at + D::button_latch), 1u);
+    press(0);
+    update();
+    EXPECT_EQ(read_u8(data_at + D::button_latch), 0u);
+    EXPECT_EQ(notices, (std::vector<std::uint32_t>{N::attached, N::detached}));
+}
+
+// No attaches left, no target, or a target out of the height range: only
+// the button sound.
+TEST_F(Update, AFailedPressStillPlaysTheButtonSound) {
+    struct Case {
+        const char* name;
+        std::uint32_t left;
+        bool target;
+        float height;
+    };
+    for (const Case& c : std::vector<Case>{{"no attaches left", 0, true, 0.0f},
+                                           {"no target", 3, false, 0.0f},
+                                           {"target too high", 3, true, 5.5f},
+                                           {"target too low", 3, true, -5.5f}}) {
+        SCOPED_TRACE(c.name);
+        write_u8(data_at + D::attaches_left, static_cast<std::uint8_t>(c.left));
+        write_u8(data_at + D::button_latch, 0);
+        found = c.target ? target : none;
+        const float y = read_float(record + R::position + 4);
+        for (P3& p : points) p.y = y + c.height;
+        at_point(0);
+        press(attach_button);
+        const auto sounds = traced([&] { update(); }, {"func_8008DB88", "ovl0_func_8009F570"});
+        ASSERT_EQ(sounds.size(), 1u);
+        EXPECT_EQ(sounds[0].name, "func_8008DB88");
+        EXPECT_EQ(read_u8(data_at + D::attached), 0u);
+        EXPECT_EQ(read_u8(data_at + D::engaged), 0u);
+        EXPECT_EQ(read_u8(data_at + D::attaches_left), c.left);
+        EXPECT_TRUE(notices.empty());
+        press(0);
+        update();
+    }
+}
+
+// While the chain is begun, laying or at the goal a press begins nothing;
+// a dropping chain allows a new attachment, which begins it again.
+TEST_F(Update, TheChainsStateDecidesWhetherAPressCanAttach) {
+    for (std::uint32_t state : {C::begun, C::laying, C::goal, C::dropping}) {
+        SCOPED_TRACE(state);
+        write_u8(C::at(C::state), static_cast<std::uint8_t>(state));
+        write_u8(data_at + D::button_latch, 0);
+        write_u8(data_at + D::attached, 0);
+        found = target;
+        at_point(0);
+        press(attach_button);
+        const auto begun = traced([&] { update(); }, {"ovl0_func_8009F570"});
+        EXPECT_EQ(begun.size(), state == C::dropping ? 1u : 0u);
+        EXPECT_EQ(read_u8(data_at + D::attached), state == C::dropping ? 1u : 0u);
+        press(0);
+    }
+}
+
+// Circling the four points: passes count at point 0 going up, the voice
+// line once at the second, the timer from the third; at the goal the
+// notice 14 with the chain id, the chain held and the end sequence asked.
+TEST_F(Update, CirclingTheTargetReachesTheGoal) {
+    attach();
+    const std::uint32_t chain = read_u32(C::at(C::chain_id));
+    std::vector<RecordedCall> lines;
+    std::uint32_t step = 0;
+    for (; step < 40 && read_u8(data_at + D::attached) != 0; ++step) {
+        at_point((step + 1) % 4);
+        const auto l = traced([&] { update(0.5f); }, {"ovl0_func_800A55DC", "func_8004AA7C"});
+        lines.insert(lines.end(), l.begin(), l.end());
+        if (read_u8(data_at + D::pass_count) < 3) EXPECT_EQ(read_float(data_at + D::goal_timer), 0.0f) << step;
+    }
+    // The third pass is the twelfth step; its frame starts the timer, which
+    // passes 1.5 three frames later.
+    EXPECT_EQ(step, 12u + 3u);
+    EXPECT_EQ(read_u8(data_at + D::pass_count), 3u);
+    EXPECT_EQ(read_u8(data_at + D::engaged), 0u);
+    EXPECT_EQ(notices, (std::vector<std::uint32_t>{N::attached, N::goal}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].a[0], K::second_pass_clip);
+    EXPECT_EQ(lines[1].a[0], K::goal_clip);
+    EXPECT_EQ(lines[2].name, "func_8004AA7C");
+    EXPECT_EQ(read_u8(C::at(C::state)), C::goal);
+    EXPECT_EQ(read_u32(C::at(C::chain_id)), chain);
+    EXPECT_EQ(read_u32(mission_flags) & mission_flag_player_lost, 0u);
+}
+
+// A step against the direction, across two points, or a height drift
+// detaches with the notice 13, and the chain runs twice in that frame, the
+// second time dropped.
+TEST_F(Update, ALostPassDetachesAndRunsTheChainTwice) {
+    struct Case {
+        const char* name;
+        std::uint32_t point;
+        float rise;
+    };
+    for (const Case& c : std::vector<Case>{{"against", 0, 0.0f}, {"across", 3, 0.0f}, {"drift", 1, 8.5f}}) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        write_u8(C::at(C::state), C::idle);
+        attach();
+        at_point(1);
+        update();
+        ASSERT_EQ(read_u8(data_at + D::attached), 1u);
+        at_point(c.point);
+        write_float(record + R::position + 4, read_float(data_at + D::attach_position + 4) + c.rise);
+        const auto chain = traced([&] { update(); }, {"ovl0_func_8009E6F8", "ovl0_func_8009F600", "func_80046230"});
+        std::vector<std::string> names;
+        for (const RecordedCall& r : chain) names.push_back(r.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"ovl0_func_8009E6F8", "ovl0_func_8009F600", "func_80046230",
+                                                   "ovl0_func_8009E6F8"}));
+        EXPECT_EQ(notices, (std::vector<std::uint32_t>{N::attached, N::detached}));
+        EXPECT_EQ(read_u8(data_at + D::attached), 0u);
+        EXPECT_EQ(read_u8(data_at + D::engaged), 0u);
+        write_float(record + R::position + 4, read_float(data_at + D::attach_position + 4));
+        write_u8(data_at + D::button_latch, 0);
+    }
+}
+
+// The idle search runs while free and the voice pause is over; its result
+// says whether the found line may be spoken.
+TEST_F(Update, TheIdleSearchRunsWhileFreeAndSilent) {
+    write_float(FlightGlobals::voice_pause_timer, 0.0f);
+    found = none;
+    const auto lines = traced([&] { update(); }, {"ovl0_func_800A572C", "ovl0_func_800A5640"});
+    EXPECT_EQ(searches, std::vector<float>{40.0f});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].name, "ovl0_func_800A572C");
+    EXPECT_EQ(lines[0].a[0], K::target_found_clip);
+    found = target;
+    write_u8(GameProgress::address + GameProgress::mission_index, K::second_clip_mission);
+    const auto found_lines = traced([&] { update(); }, {"ovl0_func_800A572C", "ovl0_func_800A5640"});
+    ASSERT_EQ(found_lines.size(), 1u);
+    EXPECT_EQ(found_lines[0].name, "ovl0_func_800A5640");
+    EXPECT_EQ(found_lines[0].a[0], K::target_found_clip_15);
+    EXPECT_EQ(found_lines[0].a[1], K::voice_flags);
+    write_u8(GameProgress::address + GameProgress::mission_index, 0);
+}
+
+// The handler on the same bench: its task's data block is the update's.
+class Handler : public Update {
+protected:
+    void SetUp() override {
+        Update::SetUp();
+        if (HasFatalFailure()) return;
+        player = create(5);
+        keep_heap_use();
+        write_u32(record_of(player) + GameTaskRecord::data, data_at);
+        write_float(argument_at, 0.125f);
+    }
+    void TearDown() override {
+        // The block is the test's, not the heap's.
+        write_u32(record_of(player) + GameTaskRecord::data, 0);
+        end(player);
+        Update::TearDown();
+    }
+    std::vector<std::string> serve(std::uint32_t message, std::uint32_t argument = argument_at) {
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        set_args({record_of(player), message, argument});
+        call_game(ovl0_func_8009E084);
+        recorder.trace(false);
+        EXPECT_EQ(static_cast<std::uint32_t>(ctx.r[mips::v0]), 1u) << message;
+        std::vector<std::string> names;
+        for (const RecordedCall& c : recorder.calls)
+            if (c.name != "ovl0_func_8009E084") names.push_back(c.name);
+        return names;
+    }
+    bool called(const std::vector<std::string>& names, const std::string& name) const {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    static constexpr std::uint32_t argument_at = 0x80623000u;
+    std::uint32_t player = 0;
+};
+
+// While the mission holds its objects (bit 0x4) every message but the end
+// is ignored; numbers outside 1..12 always are; each returns 1.
+TEST_F(Handler, HeldOrUnknownMessagesDoNothing) {
+    write_u32(mission_flags, 0x4);
+    for (std::uint32_t m : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) EXPECT_TRUE(serve(m).empty()) << m;
+    write_u32(mission_flags, 0);
+    for (std::uint32_t m : {0u, 13u, 0x1000u, 6u, 7u, 8u, 10u, 11u}) EXPECT_TRUE(serve(m).empty()) << m;
+}
+
+TEST_F(Handler, TheFrameRunsTheStepThenTheUpdate) {
+    control(false);
+    const std::vector<std::string> names = serve(task_msg_step);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "ovl0_func_8009C0B4");
+    EXPECT_TRUE(called(names, "ovl0_func_8009DA94"));
+}
+
+// A notice of the goal drops the chain of its id; other notices are ignored.
+TEST_F(Handler, OnlyTheGoalsNoticeIsActedOn) {
+    for (std::uint32_t code : {12u, 13u, 0u, 15u}) {
+        write_u8(argument_at + N::sub_code, static_cast<std::uint8_t>(code));
+        EXPECT_TRUE(serve(N::message).empty()) << code;
+    }
+    write_u8(argument_at + N::sub_code, N::goal);
+    write_u32(argument_at + N::chain_id, 5);
+    EXPECT_EQ(serve(N::message), std::vector<std::string>{"ovl0_func_8009F670"});
+}
+
+TEST_F(Handler, AHitWithoutASenderEndsNoTask) {
+    write_u16(argument_at + HitRecord::sender, none);
+    write_u16(argument_at + HitRecord::owner, none);
+    write_u16(argument_at + HitRecord::kind, 0);
+    write_u16(argument_at + HitRecord::amount, 0);
+    write_u32(argument_at + HitRecord::detail, 0);
+    const std::vector<std::string> names = serve(task_msg_hit);
+    EXPECT_TRUE(called(names, "ovl0_func_800A5098"));
+    EXPECT_FALSE(called(names, "func_80036144"));
+}
+
+// In the end sequence create, hit and respawn are ignored; the draw draws
+// the model and the markers only; the frame runs the chain and the effects.
+TEST_F(Handler, TheEndSequenceServesItsReducedSet) {
+    write_u8(CameraGlobals::camera_tracking_flag, 1);
+    for (std::uint32_t m : {1u, 5u, 12u, 6u}) EXPECT_TRUE(serve(m).empty()) << m;
+    write_u32(argument_at + ViewDrawContext::view, 0);
+    const std::vector<std::string> drawn = serve(task_msg_draw);
+    EXPECT_TRUE(called(drawn, "func_800511D4"));
+    EXPECT_TRUE(called(drawn, "ovl0_func_8009F03C"));
+    EXPECT_FALSE(called(drawn, "func_8004F4F0"));
+    EXPECT_FALSE(called(drawn, "ovl0_func_800EEEDC"));
+    const std::vector<std::string> stepped = serve(task_msg_step);
+    EXPECT_TRUE(called(stepped, "func_8004FBC4"));
+    EXPECT_TRUE(called(stepped, "ovl0_func_8009E6F8"));
+    EXPECT_FALSE(called(stepped, "ovl0_func_8009C0B4"));
+    EXPECT_EQ(count("advance"), 1u);
+    write_u8(argument_at + N::sub_code, N::goal);
+    EXPECT_EQ(serve(N::message), std::vector<std::string>{"ovl0_func_8009F670"});
+    write_u8(CameraGlobals::camera_tracking_flag, 0);
+}
+
+// An index float outside the object state table stops, naming the handler.
+TEST_F(Handler, ACreateFloatOutsideTheTableStops) {
+    for (float at : {1.0f, -1.0f, std::bit_cast<float>(0x7FC00000u)}) {
+        write_float(argument_at, at);
+        EXPECT_DEATH(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                set_args({record_of(player), task_msg_create, argument_at});
+                call_game(ovl0_func_8009E084);
+            },
+            "ovl0_func_8009E084: spawn float outside the object state table");
+    }
+}
+
+}  // namespace
