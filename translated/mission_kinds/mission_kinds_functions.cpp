@@ -46,6 +46,10 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800AE8F4, section_overlay0, 0x800AE8F4, 0},
     {ovl0_func_800AEBD0, section_overlay0, 0x800AEBD0, 0},
     {ovl0_func_800AEFF8, section_overlay0, 0x800AEFF8, 0},
+    {ovl0_func_800AF0F0, section_overlay0, 0x800AF0F0, 0},
+    {ovl0_func_800AF33C, section_overlay0, 0x800AF33C, 0},
+    {ovl0_func_800AF8C8, section_overlay0, 0x800AF8C8, 0},
+    {ovl0_func_800AFB48, section_overlay0, 0x800AFB48, 0},
     {ovl0_func_800AFE70, section_overlay0, 0x800AFE70, 0},
     {ovl0_func_800B099C, section_overlay0, 0x800B099C, 0},
 };
