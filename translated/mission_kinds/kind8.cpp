@@ -173,22 +173,10 @@ void shot_sound(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr at, std::u
     const translated::mission_kinds::BlockObject k(rdram, routine, ctx->r[mips::a0], B::size);
     const std::uint32_t side = lo32(ctx->r[mips::a1]) & 1;
     const gpr out = ctx->r[mips::a2] == 0 ? 0 : support::checked(routine, ctx->r[mips::a2], 12);
-    const gpr d = k.block, s = k.s;
-    const gpr part = frame.slot(part_slot);
-    const gpr found = support::call(rdram, ctx, func_8004FBC4, {mips::lw(rdram, s + field(S::model_instance)), addr(K::muzzle_name), side, part},
-                                    {0, 0});
-    // A model without this side's muzzle fires nothing from it; the sound
-    // asked for then is the craft's own.
-    const gpr from = lo32(found) == 0 ? s + field(S::position) : part + O::position;
-    if (lo32(found) != 0) {
-        const bool cockpit = translated::mission_kinds::cockpit_camera(rdram, routine, k.i);
-        if (cockpit) support::call(rdram, ctx, ovl0_func_800B8A04, {part, addr(K::cockpit_offsets + 12 * side), s});
-        if (mips::lhu(rdram, d + B::target) != B::no_target)
-            translated::mission_kinds::turn_toward_aim(rdram, ctx, part, d + B::aim_point, frame.slot(aim_turn_slot), K::assist_scale,
-                                                       cockpit ? K::assist_cockpit : K::assist_outside);
-        support::call(rdram, ctx, func_80055C10, {K::shot_type, mips::lhu(rdram, s + field(S::owner_task)), part, addr(K::shot_descriptor)},
-                      {K::shot_light, mips::lw(rdram, addr(K::shot_speed)), mips::lw(rdram, s + field(S::shot_parameter))});
-    }
-    if (out != 0)
-        for (std::uint32_t c = 0; c < 12; c += 4) mips::sw(rdram, out + c, mips::lw(rdram, from + c));
+    const gpr d = k.block;
+    translated::mission_kinds::aimed_shot(rdram, ctx, routine, k, frame.slot(part_slot), frame.slot(aim_turn_slot),
+                                          {K::muzzle_name, side, K::cockpit_offsets + 12 * side, d + B::target, d + B::aim_point,
+                                           K::assist_scale, K::assist_cockpit, K::assist_outside, K::shot_type, K::shot_descriptor,
+                                           K::shot_light, K::shot_speed},
+                                          out);
 }

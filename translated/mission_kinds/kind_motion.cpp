@@ -3,7 +3,10 @@
 // assist.
 #include "mission_kinds/kind_motion.h"
 
+#include "assets/assets.h"
 #include "math/math.h"
+#include "mission_core/mission_core.h"
+#include "mission_kinds/kind_throttle.h"
 #include "mission_kinds/mission_kinds.h"
 #include "mission_player/mission_floats.h"
 #include "mission_player_weapons/mission_player_weapons.h"
@@ -13,6 +16,7 @@
 #include "records/math_records.h"
 #include "records/mission_kinds.h"
 #include "records/object_state_record.h"
+#include "shots/shots.h"
 
 namespace translated::mission_kinds {
 
@@ -141,6 +145,27 @@ void turn_toward_aim(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr part, 
         for (std::uint32_t c = 0; c < 12; c += 4) mips::sw(rdram, copy + c, mips::lw(rdram, part + v + c));
         support::call(rdram, ctx, func_8001721C, {q, copy, part + v});
     }
+}
+
+void aimed_shot(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, const BlockObject& k, mips::gpr part,
+                mips::gpr scratch, const AimedShot& shot, mips::gpr out) {
+    using S = records::ObjectStateRecord;
+    using O = records::OrientationFrame;
+    const mips::gpr s = k.s;
+    const mips::gpr found = support::call(rdram, ctx, func_8004FBC4,
+                                          {mips::lw(rdram, s + S::in_state(S::model_instance)), mips::addr(shot.name), shot.occurrence, part},
+                                          {0, 0});
+    const mips::gpr from = mips::lo32(found) == 0 ? s + S::in_state(S::position) : part + O::position;
+    if (mips::lo32(found) != 0) {
+        const bool cockpit = cockpit_camera(rdram, routine, k.i);
+        if (cockpit) support::call(rdram, ctx, ovl0_func_800B8A04, {part, mips::addr(shot.offset), s});
+        if (mips::lhu(rdram, shot.target) != 0xFFFF)
+            turn_toward_aim(rdram, ctx, part, shot.aim, scratch, shot.assist_scale, cockpit ? shot.assist_cockpit : shot.assist_outside);
+        support::call(rdram, ctx, func_80055C10, {shot.type, mips::lhu(rdram, s + S::in_state(S::owner_task)), part, mips::addr(shot.descriptor)},
+                      {shot.light, mips::lw(rdram, mips::addr(shot.speed)), mips::lw(rdram, s + S::in_state(S::shot_parameter))});
+    }
+    if (out != 0)
+        for (std::uint32_t c = 0; c < 12; c += 4) mips::sw(rdram, out + c, mips::lw(rdram, from + c));
 }
 
 }  // namespace translated::mission_kinds

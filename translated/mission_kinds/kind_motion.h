@@ -99,6 +99,22 @@ struct AimTurnScratch {
 void turn_toward_aim(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr part, mips::gpr aim, mips::gpr scratch,
                      std::uint32_t scale, std::uint32_t factor);
 
+// One shot of a kind whose shots all take the aim assist: the muzzle frame
+// of occurrence `occurrence` of part `name` into part (the caller's frame,
+// an OrientationFrame), in the cockpit camera moved by the offset at
+// `offset`, turned toward the aim point while the u16 at `target` holds
+// one (the factor by camera mode), then spawned; its position copied to
+// out when out is not 0. A model without the muzzle fires nothing, and out
+// gets the craft's position.
+struct AimedShot {
+    std::uint32_t name, occurrence, offset;
+    mips::gpr target, aim;
+    std::uint32_t assist_scale, assist_cockpit, assist_outside;
+    std::uint32_t type, descriptor, light, speed;
+};
+void aimed_shot(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, const BlockObject& k, mips::gpr part,
+                mips::gpr scratch, const AimedShot& shot, mips::gpr out);
+
 // The engine sound of the craft effect set's entry 0 follows the accelerate
 // action: held while the entry is idle, it is asked to start; let go while
 // it runs and once its parameter has run down to 0, it is asked to ease off.
