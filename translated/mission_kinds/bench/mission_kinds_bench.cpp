@@ -519,6 +519,84 @@ void BM_Kind6AllGunsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Kind6AllGunsFrame);
 
+// Class 0 during a rising transition in fire mode 2 with a target held:
+// the update (throttle fixed by the transition, the speed scale, both nodes
+// swung) and the step (four muzzles looked up, four shots spawned and
+// turned toward the target, the target chosen again).
+struct Kind0Machine : KindFrameMachine {
+    using K = Kind0Constants;
+    static constexpr std::uint32_t points = 0x80601900u;
+    static constexpr std::uint32_t fire = 0x8000;
+
+    Kind0Machine() {
+        mips::sh(rdram, mips::addr(instance + ModelInstance::flags), ModelInstance::caller_memory);
+        for (std::uint32_t p = 0; p < 3; ++p) {
+            const std::uint32_t m = instance + ModelInstance::part(p) + ModelNode::matrix;
+            for (std::uint32_t k = 0; k < 12; ++k) real(m + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
+            word(instance + ModelInstance::part(p) + ModelNode::parent, 0);
+        }
+        text(K::low_muzzles_name, "lo");
+        text(K::high_muzzles_name, "hi");
+        word(model + ModelRecord::named_points, points);
+        std::uint32_t e = points;
+        for (const char* name : {"lo", "hi"}) {
+            for (std::uint32_t c = 0; c < NamedPointEntry::size(2); c += 4) word(e + c, 0);
+            text(e + NamedPointEntry::name, name);
+            mips::sb(rdram, mips::addr(e + NamedPointEntry::count), 2);
+            for (std::uint32_t v = 0; v < 2; ++v) {
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::position, 1.0f + static_cast<float>(v));
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::forward + 8, 1.0f);
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::up + 4, 1.0f);
+            }
+            e += NamedPointEntry::size(2);
+        }
+        mips::sb(rdram, mips::addr(e), 0);
+        mips::sh(rdram, mips::addr(CameraGlobals::camera_button_bindings + CameraGlobals::fire_mask), fire);
+        mips::sh(rdram, mips::addr(CameraGlobals::player_buttons_table), fire);
+        word(record + R::fire_mode, K::mode_all);
+        real(record + R::twin_refire_interval, 0.25f);
+        const std::uint64_t scale = std::bit_cast<std::uint64_t>(0.7);
+        word(K::all_muzzles_interval_scale, static_cast<std::uint32_t>(scale >> 32));
+        word(K::all_muzzles_interval_scale + 4, static_cast<std::uint32_t>(scale));
+        real(K::rise_top, 1.0e9f);
+        real(K::scale_gain, 0.5f);
+        real(K::scale_base, 1.0f);
+        real(K::swing_gain, 30.0f);
+        real(K::transition_target, 3.0f);
+        real(K::highest_factor, 10.0f);
+        real(K::aim_range, 10.0f);
+        real(K::aim_cosine, 0.5f);
+        real(K::aim_shot_speed, 30.0f);
+        real(K::assist_scale, 1.0f);
+        real(K::assist_outside, 0.5f);
+        real(K::shot_speed, 90.0f);
+        for (std::uint32_t a = block; a < block + Kind0Block::size; a += 4) word(a, 0);
+        word(block + Kind0Block::node_1, instance + ModelInstance::part(1));
+        word(block + Kind0Block::node_2, instance + ModelInstance::part(2));
+        real(block + Kind0Block::speed_scale, 1.0f);
+        mips::sh(rdram, mips::addr(block + Kind0Block::target), Kind0Block::no_target);
+    }
+};
+
+void BM_Kind0TransitionAllMuzzlesFrame(benchmark::State& state) {
+    Kind0Machine m;
+    for (auto _ : state) {
+        m.real(Kind0Machine::block + Kind0Block::transition, 0.05f);
+        m.real(KindFrameMachine::record + ObjectStateRecord::refire_timer, 0.0f);
+        m.call(ovl0_func_800A5C18, {Kind0Machine::block, Kind0Machine::dt});
+        m.call(ovl0_func_800A65E4, {Kind0Machine::block, Kind0Machine::dt});
+        state.PauseTiming();
+        m.end_shots();
+        m.stand_ins.clear();
+        state.ResumeTiming();
+    }
+    if (mips::load_u16(m.rdram, mips::addr(Kind0Machine::block + Kind0Block::target)) == Kind0Block::no_target)
+        state.SkipWithError("the target was not found");
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Kind0TransitionAllMuzzlesFrame);
+
 }  // namespace
 
 BENCHMARK_MAIN();

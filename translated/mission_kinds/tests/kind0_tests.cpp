@@ -366,6 +366,15 @@ TEST_F(Kind0Update, ATransitionThatNeverReachesItsTopKeepsRising) {
     EXPECT_GT(read_float(block + B0::transition), 50 * dt * 0.99f);
 }
 
+TEST_F(Kind0Update, ANaNTransitionTimeStaysInItsRiseAndFixesNoNumber) {
+    write_float(block + B0::transition, std::nanf(""));
+    for (int f = 0; f < 3; ++f) update(change);
+    EXPECT_EQ(read_u32(block + B0::configuration), 0u);
+    EXPECT_TRUE(std::isnan(read_float(block + B0::transition)));
+    EXPECT_TRUE(std::isnan(read_float(block + B0::speed_scale)));
+    EXPECT_TRUE(sound_ids().empty()) << "no change begins";
+}
+
 TEST_F(Kind0Update, TheSpeedScaleScalesTheLimitsAndTheTransitionFixesTheTarget) {
     struct Case {
         std::uint32_t buttons;
@@ -380,6 +389,7 @@ TEST_F(Kind0Update, TheSpeedScaleScalesTheLimitsAndTheTransitionFixesTheTarget) 
         {throttle, 0.5f, 1.0f, 0.0f, 4.5f, 7.0f, 5.0f},           // the cap 10q
         {throttle, 2.0f, 1.0f, 0.05f, 8.0f, 7.0f, 6.0f},          // a transition: 3q whatever the throttle
         {0, 2.0f, 0.0f, -0.0f, 8.0f, 7.0f, 8.0f},                 // -0.0 counts as no transition
+        {0, std::nanf(""), 0.0f, 0.0f, 5.0f, 7.0f, 5.0f},         // a NaN scale: no floor and no cap hold
     };
     for (const Case& c : cases) {
         write_float(block + B0::speed_scale, c.q);
