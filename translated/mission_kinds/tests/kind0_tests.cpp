@@ -5,8 +5,7 @@
 // new shots' handler standing in), the all-muzzles wait against the MIPS
 // reference, configuration 1's voice clip in place of fire, the search
 // range by camera mode, and each shot's aim assist against GLM.
-#include "mission_kinds/tests/kinds_fixture.h"
-#include "mission_kinds/tests/kind_geometry.h"
+#include "mission_kinds/tests/aimed_kinds_fixture.h"
 
 #include "aesk_testing/mips_reference.h"
 #include "aesk_testing/program_folder.h"
@@ -46,25 +45,17 @@ using N = ModelTreeNode;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-class Kind0Test : public ShotKindTest {
+class Kind0Test : public AimedShotKindTest {
 protected:
-    static constexpr std::uint32_t block = scratch_start + 0x2000, dt_bits = 0x3D088889;  // 1/30
     static constexpr float dt = std::bit_cast<float>(dt_bits);
-    static constexpr std::uint32_t instance = scratch_start + 0x3000, model = scratch_start + 0x3800;
-    static constexpr std::uint32_t names = scratch_start + 0x3900, index = scratch_start + 0x3A00;
-    static constexpr std::uint32_t rest = scratch_start + 0x3B00, points = scratch_start + 0x4000;
-    static constexpr std::uint32_t part_count = 3;
     static constexpr std::uint32_t fire = 0x8000, toggle = 0x4000, brake = 0x0100, throttle = 0x0004, change = 0x0800;
     static constexpr std::uint32_t throttle_bit = 2;
     static constexpr const char* node_names[2] = {"na", "nb"};
     static constexpr float rise_top = 0.09f, node_rest = 7.5f;
-    std::vector<glm::vec3> sounded;
 
     void SetUp() override {
-        ShotKindTest::SetUp();
+        AimedShotKindTest::SetUp();
         if (HasFatalFailure()) return;
-        plant_geometry_game_data(rdram);
-        translated::testing::plant_mission_ground_game_data(rdram);
         write_u32(block + B0::object_index, 0);
         write_u32(record + R::object_index, 0);
         write_u16(G::player_buttons_table, 0);
@@ -110,80 +101,27 @@ protected:
         keep_heap_use();
     }
     // Parts 1 and 2 the nodes by name; muzzles m = 0..3 named points of the
-    // hull ("lo" two occurrences, "hi" two), muzzle m at x = m + 1.
-    void plant_model(std::uint32_t named_nodes = 2) {
-        write_u32(record + R::model_instance, instance);
-        write_u32(instance + ModelInstance::model, model);
-        write_u16(instance + ModelInstance::flags, 0);
-        for (std::uint32_t p = 0; p < part_count; ++p) {
-            write_u32(instance + ModelInstance::part(p) + ModelNode::parent, 0);
-            const std::uint32_t m = instance + ModelInstance::part(p) + ModelNode::matrix;
-            for (std::uint32_t k = 0; k < 12; ++k) write_float(m + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
-            write_u32(rest + N::size * p + N::transform_flags, 0);
-        }
-        write_u32(model + ModelRecord::node_index, index);
-        write_u16(index + NodeIndexBlock::part_count, part_count);
-        for (std::uint32_t p = 0; p < part_count; ++p)
-            write_u32(index + NodeIndexBlock::entry(p) + NodeIndexBlock::node, rest + N::size * p);
+    // hull ("lo" two occurrences, "hi" two), muzzle m at x = m + 1. The
+    // muzzles' names lie four bytes apart.
+    void plant_model(std::size_t named_nodes = 2) {
         write_cstring(K0::node_1_name, node_names[0]);
         write_cstring(K0::node_2_name, node_names[1]);
-        std::uint32_t e = names;
-        for (std::uint32_t k = 0; k < named_nodes; ++k) {
-            for (std::uint32_t c = 0; c < PartNameEntry::size; ++c) write_u8(e + c, 0);
-            write_cstring(e + PartNameEntry::name, node_names[k]);
-            write_u8(e + PartNameEntry::part, k + 1);
-            e += PartNameEntry::size;
-        }
-        write_u8(e, 0);
-        write_u32(model + ModelRecord::part_names, names);
-        // The names lie four bytes apart.
         write_cstring(K0::low_muzzles_name, "lo");
         write_cstring(K0::high_muzzles_name, "hi");
-        write_u32(model + ModelRecord::named_points, points);
-        e = points;
-        for (const char* name : {"lo", "hi"}) {
-            for (std::uint32_t c = 0; c < NamedPointEntry::size(2); ++c) write_u8(e + c, 0);
-            write_cstring(e + NamedPointEntry::name, name);
-            write_u8(e + NamedPointEntry::count, 2);
-            for (std::uint32_t v = 0; v < 2; ++v) {
-                const std::uint32_t p = e + NamedPointEntry::variant(v);
-                write_float(p + O::position, static_cast<float>((e == points ? 0 : 2) + v + 1));
-                write_float(p + O::forward + 8, 1.0f);
-                write_float(p + O::up + 4, 1.0f);
-            }
-            e += NamedPointEntry::size(2);
-        }
-        write_u8(e, 0);
+        AimedShotKindTest::plant_model({node_names[0], node_names[1]}, named_nodes, {{"lo", {1.0f, 2.0f}}, {"hi", {3.0f, 4.0f}}});
     }
-    std::uint32_t node(std::uint32_t k) const { return instance + ModelInstance::part(k + 1); }
     static float constant_value(std::uint32_t at) { return static_cast<float>(at & 0xFFF) / 128.0f; }
-    void run0(GeneratedFunction* routine, std::initializer_list<std::uint32_t> args) {
-        CallRecorder recorder(rdram, ctx);
-        spawned.clear();
-        sounded.clear();
-        recorder.entered = [this](std::string_view name) {
-            const std::uint32_t at = mips::lo32(ctx.r[mips::a1]), f = mips::lo32(ctx.r[mips::a2]);
-            const auto v = [&](std::uint32_t o) { return glm::vec3(read_float(o), read_float(o + 4), read_float(o + 8)); };
-            if (name == "func_80055C10") spawned.push_back({v(f + O::position), v(f + O::forward), v(f + O::up)});
-            if (name == "func_800864BC") sounded.push_back(v(at));
-        };
-        recorder.trace(true);
-        set_args(args);
-        call_game(routine);
-        recorder.trace(false);
-        last_calls = recorder.calls;
-    }
-    void set_up(std::uint32_t flags) { run0(ovl0_func_800A5950, {block, 0, flags}); }
+    void set_up(std::uint32_t flags) { hear(ovl0_func_800A5950, {block, 0, flags}); }
     void update(std::uint32_t buttons) {
         write_u16(G::player_buttons_table, buttons);
         stand_ins.clear();
-        run0(ovl0_func_800A5C18, {block, dt_bits});
+        hear(ovl0_func_800A5C18, {block, dt_bits});
     }
     // One step; the muzzles the lookup was asked for, in order.
     std::vector<std::uint32_t> step(std::uint32_t buttons) {
         write_u16(G::player_buttons_table, buttons);
         keep_heap_use();
-        run0(ovl0_func_800A65E4, {block, dt_bits});
+        hear(ovl0_func_800A65E4, {block, dt_bits});
         std::vector<std::uint32_t> muzzles;
         for (const RecordedCall& c : named("func_8004FBC4"))
             muzzles.push_back((c.a[1] == K0::high_muzzles_name ? 2 : 0) + c.a[2]);
@@ -650,7 +588,7 @@ TEST_F(Kind0Shot, EachMuzzleTakesItsOwnOffsetAndTheAssistItsFactor) {
         for (std::uint32_t m = 0; m < 4; ++m) {
             write_u16(block + B0::target, 2);
             put(block + B0::aim_point, {aim.x, aim.y, aim.z});
-            run0(ovl0_func_800A6350, {block, m, out});
+            hear(ovl0_func_800A6350, {block, m, out});
             ASSERT_EQ(spawned.size(), 1u);
             const glm::vec3 p(static_cast<float>(m + 1), 0.0f, cockpit ? static_cast<float>(m + 1) : 0.0f);
             EXPECT_EQ(spawned[0].position, p) << "mode " << mode << " muzzle " << m;
@@ -665,41 +603,5 @@ TEST_F(Kind0Shot, EachMuzzleTakesItsOwnOffsetAndTheAssistItsFactor) {
         }
     }
 }
-
-struct BadInputCase {
-    const char* routine;
-    GeneratedFunction* function;
-};
-
-std::ostream& operator<<(std::ostream& o, const BadInputCase& c) { return o << c.routine; }
-
-class Kind0BadInput : public Kind0Test, public ::testing::WithParamInterface<BadInputCase> {};
-
-TEST_P(Kind0BadInput, ABlockOutsideRdramOrPastTheTableStopsNamingTheRoutine) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const BadInputCase& c = GetParam();
-    EXPECT_EXIT(
-        {
-            vantor::testing::send_stdout_to_stderr();
-            set_args({0x807FFFF0u, 0, 0});
-            call_game(c.function);
-        },
-        ::testing::ExitedWithCode(1), c.routine);
-    write_u32(block, 5);
-    EXPECT_EXIT(
-        {
-            vantor::testing::send_stdout_to_stderr();
-            set_args({block, 5, 0});
-            call_game(c.function);
-        },
-        ::testing::ExitedWithCode(1), std::string(c.routine) + ".*outside the object state table");
-}
-
-INSTANTIATE_TEST_SUITE_P(Routines, Kind0BadInput,
-                         ::testing::Values(BadInputCase{"ovl0_func_800A5950", ovl0_func_800A5950},
-                                           BadInputCase{"ovl0_func_800A5C18", ovl0_func_800A5C18},
-                                           BadInputCase{"ovl0_func_800A65E4", ovl0_func_800A65E4},
-                                           BadInputCase{"ovl0_func_800A6350", ovl0_func_800A6350}),
-                         [](const ::testing::TestParamInfo<BadInputCase>& i) { return std::string(i.param.routine); });
 
 }  // namespace

@@ -3,8 +3,7 @@
 // (against GLM), single and twin fire through the real muzzle lookup and
 // spawner (the new shots' handler standing in), the toggle, the target
 // search that drops a lost target, and each shot's aim assist against GLM.
-#include "mission_kinds/tests/kinds_fixture.h"
-#include "mission_kinds/tests/kind_geometry.h"
+#include "mission_kinds/tests/aimed_kinds_fixture.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -42,24 +41,16 @@ using N = ModelTreeNode;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-class Kind8Test : public ShotKindTest {
+class Kind8Test : public AimedShotKindTest {
 protected:
-    static constexpr std::uint32_t block = scratch_start + 0x2000, dt_bits = 0x3D088889;  // 1/30
-    static constexpr std::uint32_t instance = scratch_start + 0x3000, model = scratch_start + 0x3800;
-    static constexpr std::uint32_t names = scratch_start + 0x3900, index = scratch_start + 0x3A00;
-    static constexpr std::uint32_t rest = scratch_start + 0x3B00, points = scratch_start + 0x4000;
-    static constexpr std::uint32_t part_count = 3;  // the hull and the two stick nodes
     static constexpr std::uint32_t fire = 0x8000, toggle = 0x4000, brake = 0x0100, throttle = 0x0004;
     static constexpr std::uint32_t throttle_bit = 2;
     static constexpr const char* node_names[2] = {"nda", "ndb"};
     static constexpr float twin_rolloff = 0.4f, single_rolloff = 0.6f;
-    std::vector<glm::vec3> sounded;  // where each sound was asked for, as it was asked
 
     void SetUp() override {
-        ShotKindTest::SetUp();
+        AimedShotKindTest::SetUp();
         if (HasFatalFailure()) return;
-        plant_geometry_game_data(rdram);
-        translated::testing::plant_mission_ground_game_data(rdram);
         write_u32(block + B8::object_index, 0);
         write_u32(record + R::object_index, 0);
         write_u16(G::player_buttons_table, 0);
@@ -91,46 +82,13 @@ protected:
         place({0, 0, 0});
         keep_heap_use();
     }
-    // Parts 1 and 2 the stick nodes by name, each with a rest record of no
-    // transform; the muzzle one named point of the hull with two
-    // occurrences, side 0 at x = -1 and side 1 at x = 1, facing +z, +y up.
-    void plant_model(std::uint32_t named_nodes = 2) {
-        write_u32(record + R::model_instance, instance);
-        write_u32(instance + ModelInstance::model, model);
-        write_u16(instance + ModelInstance::flags, 0);
-        for (std::uint32_t p = 0; p < part_count; ++p) {
-            write_u32(instance + ModelInstance::part(p) + ModelNode::parent, 0);
-            const std::uint32_t m = instance + ModelInstance::part(p) + ModelNode::matrix;
-            for (std::uint32_t k = 0; k < 12; ++k) write_float(m + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
-            write_u32(rest + N::size * p + N::transform_flags, 0);
-        }
-        write_u32(model + ModelRecord::node_index, index);
-        write_u16(index + NodeIndexBlock::part_count, part_count);
-        for (std::uint32_t p = 0; p < part_count; ++p)
-            write_u32(index + NodeIndexBlock::entry(p) + NodeIndexBlock::node, rest + N::size * p);
+    // Parts 1 and 2 the stick nodes by name; the muzzle one named point of
+    // the hull with two occurrences, side 0 at x = -1 and side 1 at x = 1.
+    void plant_model(std::size_t named_nodes = 2) {
         for (std::uint32_t k = 0; k < 2; ++k) write_cstring(K8::nodes[k].name, node_names[k]);
-        std::uint32_t e = names;
-        for (std::uint32_t k = 0; k < named_nodes; ++k) {
-            for (std::uint32_t c = 0; c < PartNameEntry::size; ++c) write_u8(e + c, 0);
-            write_cstring(e + PartNameEntry::name, node_names[k]);
-            write_u8(e + PartNameEntry::part, k + 1);
-            e += PartNameEntry::size;
-        }
-        write_u8(e, 0);
-        write_u32(model + ModelRecord::part_names, names);
         write_cstring(K8::muzzle_name, "mz");
-        write_u32(model + ModelRecord::named_points, points);
-        for (std::uint32_t c = 0; c < NamedPointEntry::size(2); ++c) write_u8(points + c, 0);
-        write_cstring(points + NamedPointEntry::name, "mz");
-        write_u8(points + NamedPointEntry::count, 2);
-        for (std::uint32_t v = 0; v < 2; ++v) {
-            write_float(points + NamedPointEntry::variant(v) + O::position, v == 0 ? -1.0f : 1.0f);
-            write_float(points + NamedPointEntry::variant(v) + O::forward + 8, 1.0f);
-            write_float(points + NamedPointEntry::variant(v) + O::up + 4, 1.0f);
-        }
-        write_u8(points + NamedPointEntry::size(2), 0);
+        AimedShotKindTest::plant_model({node_names[0], node_names[1]}, named_nodes, {{"mz", {-1.0f, 1.0f}}});
     }
-    std::uint32_t node(std::uint32_t k) const { return instance + ModelInstance::part(k + 1); }
     // The object's frame: at p, facing +z with +y up.
     void place(V p) {
         put(record + R::position, p);
@@ -138,24 +96,6 @@ protected:
         put(record + R::up, {0, 1, 0});
     }
     static float constant_value(std::uint32_t at) { return static_cast<float>(at & 0xFFF) / 64.0f; }
-    // The calls of one routine, with the spawn frames and the place of
-    // every sound as each was asked.
-    void run8(GeneratedFunction* routine, std::initializer_list<std::uint32_t> args) {
-        CallRecorder recorder(rdram, ctx);
-        spawned.clear();
-        sounded.clear();
-        recorder.entered = [this](std::string_view name) {
-            const std::uint32_t at = mips::lo32(ctx.r[mips::a1]), f = mips::lo32(ctx.r[mips::a2]);
-            const auto v = [&](std::uint32_t o) { return glm::vec3(read_float(o), read_float(o + 4), read_float(o + 8)); };
-            if (name == "func_80055C10") spawned.push_back({v(f + O::position), v(f + O::forward), v(f + O::up)});
-            if (name == "func_800864BC") sounded.push_back(v(at));
-        };
-        recorder.trace(true);
-        set_args(args);
-        call_game(routine);
-        recorder.trace(false);
-        last_calls = recorder.calls;
-    }
     void set_up(std::uint32_t flags) {
         set_args({block, 0, flags});
         call_game(ovl0_func_800AF0F0);
@@ -163,14 +103,14 @@ protected:
     void step(std::uint32_t buttons) {
         write_u16(G::player_buttons_table, buttons);
         keep_heap_use();
-        run8(ovl0_func_800AFB48, {block, dt_bits});
+        hear(ovl0_func_800AFB48, {block, dt_bits});
     }
     void update(std::uint32_t buttons) {
         write_u16(G::player_buttons_table, buttons);
         stand_ins.clear();
-        run8(ovl0_func_800AF33C, {block, dt_bits});
+        hear(ovl0_func_800AF33C, {block, dt_bits});
     }
-    void shoot(std::uint32_t n, std::uint32_t out = 0) { run8(ovl0_func_800AF8C8, {block, n, out}); }
+    void shoot(std::uint32_t n, std::uint32_t out = 0) { hear(ovl0_func_800AF8C8, {block, n, out}); }
     void aim_at(glm::vec3 a) {
         write_u16(block + B8::target, 5);
         for (int c = 0; c < 3; ++c) write_float(block + B8::aim_point + 4 * c, a[c]);
@@ -559,42 +499,6 @@ TEST_F(Kind8Shot, AModelWithoutTheMuzzleFiresNothingAndGivesTheCraftsPlace) {
     EXPECT_EQ(get(out).x, 7.0f);
     EXPECT_EQ(get(out).z, 9.0f);
 }
-
-struct BadInputCase {
-    const char* routine;
-    GeneratedFunction* function;
-};
-
-std::ostream& operator<<(std::ostream& o, const BadInputCase& c) { return o << c.routine; }
-
-class Kind8BadInput : public Kind8Test, public ::testing::WithParamInterface<BadInputCase> {};
-
-TEST_P(Kind8BadInput, ABlockOutsideRdramOrPastTheTableStopsNamingTheRoutine) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const BadInputCase& c = GetParam();
-    EXPECT_EXIT(
-        {
-            vantor::testing::send_stdout_to_stderr();
-            set_args({0x807FFFF0u, 0, 0});
-            call_game(c.function);
-        },
-        ::testing::ExitedWithCode(1), c.routine);
-    write_u32(block, 5);
-    EXPECT_EXIT(
-        {
-            vantor::testing::send_stdout_to_stderr();
-            set_args({block, 5, 0});
-            call_game(c.function);
-        },
-        ::testing::ExitedWithCode(1), std::string(c.routine) + ".*outside the object state table");
-}
-
-INSTANTIATE_TEST_SUITE_P(Routines, Kind8BadInput,
-                         ::testing::Values(BadInputCase{"ovl0_func_800AF0F0", ovl0_func_800AF0F0},
-                                           BadInputCase{"ovl0_func_800AF33C", ovl0_func_800AF33C},
-                                           BadInputCase{"ovl0_func_800AFB48", ovl0_func_800AFB48},
-                                           BadInputCase{"ovl0_func_800AF8C8", ovl0_func_800AF8C8}),
-                         [](const ::testing::TestParamInfo<BadInputCase>& i) { return std::string(i.param.routine); });
 
 TEST_F(Kind8Test, AShotsOutputOutsideRdramStopsNamingTheRoutine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
