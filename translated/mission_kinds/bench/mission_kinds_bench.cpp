@@ -389,6 +389,27 @@ struct KindFrameMachine : KindFrameBound, translated::testing::TaskMachine {
             if (s[k] == 0) break;
         }
     }
+    // Four muzzles: two named points of the hull, two occurrences each, at
+    // x = 1 and 2 facing +z with +y up; the names at the given addresses.
+    void four_muzzles(std::uint32_t low_at, const char* low, std::uint32_t high_at, const char* high) {
+        static constexpr std::uint32_t points = 0x80601900u;
+        text(low_at, low);
+        text(high_at, high);
+        word(model + ModelRecord::named_points, points);
+        std::uint32_t e = points;
+        for (const char* name : {low, high}) {
+            for (std::uint32_t c = 0; c < NamedPointEntry::size(2); c += 4) word(e + c, 0);
+            text(e + NamedPointEntry::name, name);
+            mips::sb(rdram, mips::addr(e + NamedPointEntry::count), 2);
+            for (std::uint32_t v = 0; v < 2; ++v) {
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::position, 1.0f + static_cast<float>(v));
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::forward + 8, 1.0f);
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::up + 4, 1.0f);
+            }
+            e += NamedPointEntry::size(2);
+        }
+        mips::sb(rdram, mips::addr(e), 0);
+    }
     // The shots the frame spawned, ended.
     void end_shots() {
         const std::uint32_t records = word(GameTaskGlobals::records);
@@ -460,7 +481,6 @@ BENCHMARK(BM_Kind2FrameWithATarget);
 // held target in the cockpit camera, the target chosen again.
 struct Kind6Machine : KindFrameMachine {
     using K = Kind6Constants;
-    static constexpr std::uint32_t points = 0x80601900u;
     static constexpr std::uint32_t fire = 0x8000;
 
     Kind6Machine() {
@@ -468,22 +488,7 @@ struct Kind6Machine : KindFrameMachine {
         const std::uint32_t m = instance + ModelInstance::part(0) + ModelNode::matrix;
         for (std::uint32_t k = 0; k < 12; ++k) real(m + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
         word(instance + ModelInstance::part(0) + ModelNode::parent, 0);
-        text(K::low_guns_name, "glo");
-        text(K::high_guns_name, "ghi");
-        word(model + ModelRecord::named_points, points);
-        std::uint32_t e = points;
-        for (const char* name : {"glo", "ghi"}) {
-            for (std::uint32_t c = 0; c < NamedPointEntry::size(2); c += 4) word(e + c, 0);
-            text(e + NamedPointEntry::name, name);
-            mips::sb(rdram, mips::addr(e + NamedPointEntry::count), 2);
-            for (std::uint32_t v = 0; v < 2; ++v) {
-                real(e + NamedPointEntry::variant(v) + OrientationFrame::position, 1.0f + static_cast<float>(v));
-                real(e + NamedPointEntry::variant(v) + OrientationFrame::forward + 8, 1.0f);
-                real(e + NamedPointEntry::variant(v) + OrientationFrame::up + 4, 1.0f);
-            }
-            e += NamedPointEntry::size(2);
-        }
-        mips::sb(rdram, mips::addr(e), 0);
+        four_muzzles(K::low_guns_name, "glo", K::high_guns_name, "ghi");
         mips::sh(rdram, mips::addr(CameraGlobals::camera_button_bindings + CameraGlobals::fire_mask), fire);
         mips::sh(rdram, mips::addr(CameraGlobals::player_buttons_table), fire);
         mips::sh(rdram, mips::addr(camera + CameraRecord::mode), CameraRecord::mode_cockpit);
@@ -525,7 +530,6 @@ BENCHMARK(BM_Kind6AllGunsFrame);
 // turned toward the target, the target chosen again).
 struct Kind0Machine : KindFrameMachine {
     using K = Kind0Constants;
-    static constexpr std::uint32_t points = 0x80601900u;
     static constexpr std::uint32_t fire = 0x8000;
 
     Kind0Machine() {
@@ -535,22 +539,7 @@ struct Kind0Machine : KindFrameMachine {
             for (std::uint32_t k = 0; k < 12; ++k) real(m + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
             word(instance + ModelInstance::part(p) + ModelNode::parent, 0);
         }
-        text(K::low_muzzles_name, "lo");
-        text(K::high_muzzles_name, "hi");
-        word(model + ModelRecord::named_points, points);
-        std::uint32_t e = points;
-        for (const char* name : {"lo", "hi"}) {
-            for (std::uint32_t c = 0; c < NamedPointEntry::size(2); c += 4) word(e + c, 0);
-            text(e + NamedPointEntry::name, name);
-            mips::sb(rdram, mips::addr(e + NamedPointEntry::count), 2);
-            for (std::uint32_t v = 0; v < 2; ++v) {
-                real(e + NamedPointEntry::variant(v) + OrientationFrame::position, 1.0f + static_cast<float>(v));
-                real(e + NamedPointEntry::variant(v) + OrientationFrame::forward + 8, 1.0f);
-                real(e + NamedPointEntry::variant(v) + OrientationFrame::up + 4, 1.0f);
-            }
-            e += NamedPointEntry::size(2);
-        }
-        mips::sb(rdram, mips::addr(e), 0);
+        four_muzzles(K::low_muzzles_name, "lo", K::high_muzzles_name, "hi");
         mips::sh(rdram, mips::addr(CameraGlobals::camera_button_bindings + CameraGlobals::fire_mask), fire);
         mips::sh(rdram, mips::addr(CameraGlobals::player_buttons_table), fire);
         word(record + R::fire_mode, K::mode_all);
