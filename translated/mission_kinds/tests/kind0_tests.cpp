@@ -278,7 +278,9 @@ TEST_F(Kind0Update, TheConfigurationsStateMachineFrameByFrame) {
         EXPECT_EQ(std::count(requests.begin(), requests.end(), "request(0x0, 0x2, 0x3FC00000)"), f.started ? 1 : 0);
         const std::vector<RecordedCall> vibration = named("ovl0_func_800A54D8");
         ASSERT_EQ(vibration.size(), f.started ? 1u : 0u);
-        if (f.started) EXPECT_EQ(std::vector<std::uint32_t>(vibration[0].a, vibration[0].a + 2), (std::vector<std::uint32_t>{S, 8}));
+        if (f.started) {
+            EXPECT_EQ(std::vector<std::uint32_t>(vibration[0].a, vibration[0].a + 2), (std::vector<std::uint32_t>{S, 8}));
+        }
         EXPECT_EQ(read_float(record + R::rate_multiplier), f.rate);
         EXPECT_EQ(read_float(block + B0::speed_scale), 10.0f * f.time + 1.0f);
     }
@@ -541,7 +543,9 @@ TEST_F(Kind0Step, InConfigurationOneFireGivesOneClipAPressAndNoShot) {
         EXPECT_EQ(read_u8(block + B0::fire_latch), f.latch);
         const std::vector<RecordedCall> asked = named("ovl0_func_800A5640");
         ASSERT_EQ(asked.size(), f.asked != 0 ? 1u : 0u);
-        if (f.asked != 0) EXPECT_EQ(std::vector<std::uint32_t>(asked[0].a, asked[0].a + 2), (std::vector<std::uint32_t>{f.asked, K0::voice_flags}));
+        if (f.asked != 0) {
+            EXPECT_EQ(std::vector<std::uint32_t>(asked[0].a, asked[0].a + 2), (std::vector<std::uint32_t>{f.asked, K0::voice_flags}));
+        }
         // Empty the queue for the next frame.
         write_u8(SpeechState::field(SpeechState::read_index), 0);
         write_u8(SpeechState::field(SpeechState::write_index), 0);
