@@ -28,6 +28,7 @@
 #include "records/craft_effect_set.h"
 #include "records/game_progress.h"
 #include "records/mission_flight.h"
+#include "records/mission_player_weapons.h"
 #include "records/shots.h"
 
 #include "mission_kinds/tests/mips/kind_reference_cases.h"
@@ -569,6 +570,28 @@ TEST_F(Kind0Step, TheSearchRangeFollowsTheCameraModeAtOnce) {
             EXPECT_EQ(read_u16(block + B0::target), B0::no_target);
         }
     }
+}
+
+TEST_F(Kind0Step, EachSecondaryLaunchTakesTheSideByteAndFlipsIt) {
+    using W = WeaponAimRecord;
+    constexpr std::uint32_t channel = 0x0010;
+    write_u16(G::camera_button_bindings + G::channel_zero_mask, channel);
+    write_u32(record + R::launch_channel, W::mode_idle);
+    write_u8(W::at(0) + W::mode, W::mode_single);
+    write_u8(W::at(0) + W::uses, W::uses_unlimited);
+    write_float(record + R::refire_timer, 1.0f);
+    for (std::uint32_t side : {0u, 1u, 0u}) {
+        write_u8(W::at(0) + W::state, 0);
+        step(channel);
+        EXPECT_EQ(read_u8(W::at(0) + W::state), 1u) << "the channel launched";
+        const std::vector<RecordedCall> launched = named("ovl0_func_800F00CC");
+        ASSERT_EQ(launched.size(), 1u);
+        EXPECT_EQ(launched[0].words[1], side);
+        EXPECT_EQ(read_u8(block + B0::launch_side), side ^ 1);
+    }
+    step(0);
+    EXPECT_TRUE(named("ovl0_func_800F00CC").empty()) << "no trigger, no launch";
+    EXPECT_EQ(read_u8(block + B0::launch_side), 1u);
 }
 
 // One shot: the muzzle by number, the cockpit camera's offset, the aim
