@@ -1,7 +1,8 @@
 #pragma once
 // A part's local matrix from its rest pose (a ModelTreeNode): centred on the
 // pivot, scaled, turned by the rest rotation, then the caller's own step,
-// then moved back to the pivot and on by the offset, each by its flag.
+// then moved back to the pivot and on by the offset, each by its flag. Some
+// callers turn the part before its rest rotation instead (before).
 #include <cstdint>
 
 #include "common/routine_support.h"
@@ -11,8 +12,8 @@
 
 namespace translated::assets {
 
-template <typename Extra>
-void matrix_from_rest(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr m, mips::gpr rest, Extra extra) {
+template <typename Before, typename Extra>
+void matrix_from_rest(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr m, mips::gpr rest, Before before, Extra extra) {
     using N = records::ModelTreeNode;
     const std::uint32_t flags = mips::lo32(mips::lw(rdram, rest + N::transform_flags));
     const auto v = [&](std::uint32_t field, int c, float sign = 1.0f) {
@@ -21,6 +22,7 @@ void matrix_from_rest(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr m, mi
     support::call(rdram, ctx, func_80017E0C, {m});
     if ((flags & N::has_pivot) != 0) support::call(rdram, ctx, func_80017E4C, {m, v(N::pivot, 0, -1), v(N::pivot, 1, -1), v(N::pivot, 2, -1)});
     if ((flags & N::has_scale) != 0) support::call(rdram, ctx, func_80017E80, {m, v(N::scale, 0), v(N::scale, 1), v(N::scale, 2)});
+    before(m);
     if ((flags & N::has_rotation) != 0) support::call(rdram, ctx, func_80018768, {m, rest + N::rotation});
     extra(m);
     switch (flags & (N::has_pivot | N::has_translation)) {
@@ -39,6 +41,11 @@ void matrix_from_rest(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr m, mi
         case N::has_pivot: support::call(rdram, ctx, func_80017E4C, {m, v(N::pivot, 0), v(N::pivot, 1), v(N::pivot, 2)}); break;
         default: break;
     }
+}
+
+template <typename Extra>
+void matrix_from_rest(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr m, mips::gpr rest, Extra extra) {
+    matrix_from_rest(rdram, ctx, m, rest, [](mips::gpr) {}, extra);
 }
 
 inline void matrix_from_rest(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr m, mips::gpr rest) {

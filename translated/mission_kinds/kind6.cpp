@@ -43,36 +43,11 @@ constexpr std::uint32_t field(std::uint32_t f) { return S::in_state(f); }
 constexpr std::int32_t set_up_frame = 0x28, set_up_ra = 0x20;
 // The step's frame: seven argument words from sp+16, the channel's target.
 constexpr std::int32_t step_frame = 0x38, target_slot = 0x2C, step_ra = 0x30;
-// The shot's frame: five argument words from sp+16, the muzzle's frame, the
-// direction to the aim point, the turn's axis, its quaternion and the copy
-// of the vector it turns.
-constexpr std::int32_t shot_frame = 0x88, part_slot = 0x28, to_aim_slot = 0x4C, axis_slot = 0x58, turn_slot = 0x64,
-                       copy_slot = 0x74, shot_ra = 0x80;
-static_assert(part_slot + O::size <= to_aim_slot && turn_slot + 16 <= copy_slot && copy_slot + 12 <= shot_ra);
-
-// The frame's two vectors turned toward the aim point by a share of the
-// angle between them. A frame already on the aim point's line has no axis
-// and needs no turn; an aim point at the muzzle itself has no direction.
-void turn_toward(std::uint8_t* rdram, RegisterContext* ctx, gpr part, gpr aim, const support::Frame& frame) {
-    const gpr d = frame.slot(to_aim_slot), axis = frame.slot(axis_slot), q = frame.slot(turn_slot), copy = frame.slot(copy_slot);
-    bool apart = false;
-    for (std::uint32_t c = 0; c < 12; c += 4) {
-        const float v = support::load_float(rdram, aim + c) - support::load_float(rdram, part + O::position + c);
-        support::store_float(rdram, d + c, v);
-        apart = apart || v != 0.0f;
-    }
-    if (!apart) return;
-    support::call(rdram, ctx, func_800188D0, {d});
-    support::call(rdram, ctx, func_80018960, {part + O::forward, d});
-    const float a = support::call_float(rdram, ctx, func_80017DE4, mips::fpr_s(ctx, 0));
-    support::call(rdram, ctx, func_80013F98, {axis, part + O::forward, d});
-    const float angle = image(rdram, K::turn_gain) * (image(rdram, K::turn_share) * a);
-    support::call(rdram, ctx, func_800183D4, {q, axis, support::float_gpr(angle)});
-    for (std::uint32_t v : {O::forward, O::up}) {
-        for (std::uint32_t c = 0; c < 12; c += 4) mips::sw(rdram, copy + c, mips::lw(rdram, part + v + c));
-        support::call(rdram, ctx, func_8001721C, {q, copy, part + v});
-    }
-}
+// The shot's frame: five argument words from sp+16, the muzzle's frame and
+// the aim assist's scratch.
+constexpr std::int32_t shot_frame = 0x88, part_slot = 0x28, aim_turn_slot = 0x4C, shot_ra = 0x80;
+static_assert(part_slot + O::size <= aim_turn_slot &&
+              aim_turn_slot + translated::mission_kinds::AimTurnScratch::size <= shot_ra);
 
 void shot(std::uint8_t* rdram, RegisterContext* ctx, gpr d, std::uint32_t gun) {
     support::call(rdram, ctx, ovl0_func_800AD930, {d, gun});
@@ -161,7 +136,9 @@ void shot(std::uint8_t* rdram, RegisterContext* ctx, gpr d, std::uint32_t gun) {
     if (lo32(found) == 0) return;  // a model without this gun's muzzle fires nothing from it
     if (translated::mission_kinds::cockpit_camera(rdram, routine, i)) {
         support::call(rdram, ctx, ovl0_func_800B8A04, {part, addr(K::cockpit_offsets + 12 * (n & 3)), s});
-        if (mips::lhu(rdram, d + B::target) != B::no_target) turn_toward(rdram, ctx, part, d + B::aim_point, frame);
+        if (mips::lhu(rdram, d + B::target) != B::no_target)
+            translated::mission_kinds::turn_toward_aim(rdram, ctx, part, d + B::aim_point, frame.slot(aim_turn_slot), K::turn_share,
+                                                       K::turn_gain);
     }
     const gpr owner = mips::lhu(rdram, s + field(S::owner_task));
     support::call(rdram, ctx, func_80055C10, {K::shot_type, owner, part, addr(K::shot_descriptor)},

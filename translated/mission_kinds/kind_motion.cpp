@@ -1,14 +1,22 @@
 // The speed approach every kind's update ends its throttle with, the engine
-// sound's requests and one secondary weapon channel's frame.
+// sound's requests, one secondary weapon channel's frame and a shot's aim
+// assist.
 #include "mission_kinds/kind_motion.h"
 
+#include "assets/assets.h"
+#include "math/math.h"
+#include "mission_core/mission_core.h"
+#include "mission_kinds/kind_throttle.h"
 #include "mission_kinds/mission_kinds.h"
+#include "mission_player/mission_floats.h"
 #include "mission_player_weapons/mission_player_weapons.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
+#include "records/math_records.h"
 #include "records/mission_kinds.h"
 #include "records/object_state_record.h"
+#include "shots/shots.h"
 
 namespace translated::mission_kinds {
 
@@ -112,6 +120,52 @@ bool secondary_channel(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr stat
                        std::uint32_t trigger, mips::gpr target_slot, mips::gpr launch_word, mips::gpr side_byte) {
     return channel_frame(rdram, ctx, state, channel, dt, trigger, target_slot, launch_word,
                          [&] { return mips::lbu(rdram, side_byte); });
+}
+
+void turn_toward_aim(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr part, mips::gpr aim, mips::gpr scratch,
+                     std::uint32_t scale, std::uint32_t factor) {
+    using O = records::OrientationFrame;
+    using A = AimTurnScratch;
+    using mission_player::image;
+    const mips::gpr d = scratch + A::direction, axis = scratch + A::axis, q = scratch + A::turn, copy = scratch + A::copy;
+    bool apart = false;
+    for (std::uint32_t c = 0; c < 12; c += 4) {
+        const float v = support::load_float(rdram, aim + c) - support::load_float(rdram, part + O::position + c);
+        support::store_float(rdram, d + c, v);
+        apart = apart || v != 0.0f;
+    }
+    if (!apart) return;
+    support::call(rdram, ctx, func_800188D0, {d});
+    support::call(rdram, ctx, func_80018960, {part + O::forward, d});
+    const float a = support::call_float(rdram, ctx, func_80017DE4, mips::fpr_s(ctx, 0));
+    support::call(rdram, ctx, func_80013F98, {axis, part + O::forward, d});
+    const float angle = image(rdram, factor) * (image(rdram, scale) * a);
+    support::call(rdram, ctx, func_800183D4, {q, axis, support::float_gpr(angle)});
+    for (std::uint32_t v : {O::forward, O::up}) {
+        for (std::uint32_t c = 0; c < 12; c += 4) mips::sw(rdram, copy + c, mips::lw(rdram, part + v + c));
+        support::call(rdram, ctx, func_8001721C, {q, copy, part + v});
+    }
+}
+
+void aimed_shot(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, const BlockObject& k, mips::gpr part,
+                mips::gpr scratch, const AimedShot& shot, mips::gpr out) {
+    using S = records::ObjectStateRecord;
+    using O = records::OrientationFrame;
+    const mips::gpr s = k.s;
+    const mips::gpr found = support::call(rdram, ctx, func_8004FBC4,
+                                          {mips::lw(rdram, s + S::in_state(S::model_instance)), mips::addr(shot.name), shot.occurrence, part},
+                                          {0, 0});
+    const mips::gpr from = mips::lo32(found) == 0 ? s + S::in_state(S::position) : part + O::position;
+    if (mips::lo32(found) != 0) {
+        const bool cockpit = cockpit_camera(rdram, routine, k.i);
+        if (cockpit) support::call(rdram, ctx, ovl0_func_800B8A04, {part, mips::addr(shot.offset), s});
+        if (mips::lhu(rdram, shot.target) != 0xFFFF)
+            turn_toward_aim(rdram, ctx, part, shot.aim, scratch, shot.assist_scale, cockpit ? shot.assist_cockpit : shot.assist_outside);
+        support::call(rdram, ctx, func_80055C10, {shot.type, mips::lhu(rdram, s + S::in_state(S::owner_task)), part, mips::addr(shot.descriptor)},
+                      {shot.light, mips::lw(rdram, mips::addr(shot.speed)), mips::lw(rdram, s + S::in_state(S::shot_parameter))});
+    }
+    if (out != 0)
+        for (std::uint32_t c = 0; c < 12; c += 4) mips::sw(rdram, out + c, mips::lw(rdram, from + c));
 }
 
 }  // namespace translated::mission_kinds

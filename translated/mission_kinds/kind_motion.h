@@ -68,16 +68,52 @@ struct KindObject : BlockObject {
 bool cockpit_view(std::uint8_t* rdram, const char* routine, std::uint32_t view);
 
 // The node's local matrix from its rest record; turns(m) applies the kind's
-// rotations after the rest rotation. A part the model lacks (node or rest 0,
-// what the name lookup gives) stays as it was: the set-up has said so.
+// rotations after the rest rotation, or before it where a kind turns its
+// part first. A part the model lacks (node or rest 0, what the name lookup
+// gives) stays as it was: the set-up has said so.
+enum class TurnOrder { after_rest_rotation, before_rest_rotation };
+
 template <typename Turns>
 void pose_node(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr node, mips::gpr rest,
-               Turns turns) {
+               Turns turns, TurnOrder order = TurnOrder::after_rest_rotation) {
     if (mips::lo32(node) == 0 || mips::lo32(rest) == 0) return;
     support::checked(routine, node, records::ModelNode::size);
     support::checked(routine, rest, records::ModelTreeNode::size);
-    assets::matrix_from_rest(rdram, ctx, node + records::ModelNode::matrix, rest, turns);
+    const mips::gpr m = node + records::ModelNode::matrix;
+    if (order == TurnOrder::before_rest_rotation)
+        assets::matrix_from_rest(rdram, ctx, m, rest, turns, [](mips::gpr) {});
+    else
+        assets::matrix_from_rest(rdram, ctx, m, rest, turns);
 }
+
+// The aim assist of a shot: the muzzle frame at part (position, forward,
+// up) turned toward the aim point by factor x (scale x the angle between
+// forward and the direction to it), both frame vectors turned. scale and
+// factor are image floats; scratch holds AimTurnScratch::size bytes of the
+// caller's frame. A frame already on the aim point's line has no axis and
+// keeps its vectors; an aim point at the muzzle itself has no direction and
+// gives no turn.
+struct AimTurnScratch {
+    static constexpr std::uint32_t direction = 0x00, axis = 0x0C, turn = 0x18, copy = 0x28, size = 0x34;
+};
+void turn_toward_aim(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr part, mips::gpr aim, mips::gpr scratch,
+                     std::uint32_t scale, std::uint32_t factor);
+
+// One shot of a kind whose shots all take the aim assist: the muzzle frame
+// of occurrence `occurrence` of part `name` into part (the caller's frame,
+// an OrientationFrame), in the cockpit camera moved by the offset at
+// `offset`, turned toward the aim point while the u16 at `target` holds
+// one (the factor by camera mode), then spawned; its position copied to
+// out when out is not 0. A model without the muzzle fires nothing, and out
+// gets the craft's position.
+struct AimedShot {
+    std::uint32_t name, occurrence, offset;
+    mips::gpr target, aim;
+    std::uint32_t assist_scale, assist_cockpit, assist_outside;
+    std::uint32_t type, descriptor, light, speed;
+};
+void aimed_shot(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, const BlockObject& k, mips::gpr part,
+                mips::gpr scratch, const AimedShot& shot, mips::gpr out);
 
 // The engine sound of the craft effect set's entry 0 follows the accelerate
 // action: held while the entry is idle, it is asked to start; let go while

@@ -118,3 +118,22 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // a0 block, a1 side counter (bit 0 the side), a2 three floats: one shot from
 // that side's muzzle, its position given back.
 [[gnu::noinline]] void ovl0_func_800A7E30(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The kind of handler 0x800A6AC4 (class 0). Set-up: a0 block, a1 object
+// index, a2 control flags. Update and step: a0 block, a1 the frame's dt bits.
+[[gnu::noinline]] void ovl0_func_800A5950(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A5C18(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800A65E4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 muzzle 0..3, a2 three floats or 0: one shot from that
+// muzzle turned toward the held target, its position given back.
+[[gnu::noinline]] void ovl0_func_800A6350(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The kind of handler 0x800AFE70 (class 8). Set-up: a0 block, a1 object
+// index, a2 control flags. Update and step: a0 block, a1 the frame's dt bits.
+[[gnu::noinline]] void ovl0_func_800AF0F0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AF33C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AFB48(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 side counter (bit 0 the side), a2 three floats or 0: one shot
+// from that side's muzzle turned toward the held target, its position given
+// back.
+[[gnu::noinline]] void ovl0_func_800AF8C8(std::uint8_t* rdram, RegisterContext* ctx);

@@ -146,8 +146,8 @@ struct KindHandlerMember {
 inline constexpr std::uint32_t kind_member_count = 8;
 inline constexpr KindHandlerMember kind_handler_members[kind_member_count] = {
     {0x800AEBD0, 0x800AE2E0, 0x800AE514, 0x800AE8F4, 7, 0x08, 0x800970B4, 0x800FB630, 0x800970E8, 0x800970E8, 6, 0, 0, 0, "VGDMR"},
-    {0x800AFE70, kind8_set_up_entry, kind8_update_entry, kind8_step_entry, 8, 0x24, 0x800971C4, 0x800FB69C, 0x80097200, 0x80097204, 8, 0, 0, 0, "GVRDM"},
-    {0x800A6AC4, kind0_set_up_entry, kind0_update_entry, kind0_step_entry, 0, 0x28, 0x80096964, 0x800FB3AC, 0x800969A0, 0x800969A0, 2, 0, 0, 0, "VGRDM"},
+    {0x800AFE70, 0x800AF0F0, 0x800AF33C, 0x800AFB48, 8, 0x24, 0x800971C4, 0x800FB69C, 0x80097200, 0x80097204, 8, 0, 0, 0, "GVRDM"},
+    {0x800A6AC4, 0x800A5950, 0x800A5C18, 0x800A65E4, 0, 0x28, 0x80096964, 0x800FB3AC, 0x800969A0, 0x800969A0, 2, 0, 0, 0, "VGRDM"},
     {0x800A87F0, 0x800A6F50, 0x800A71DC, 0x800A8020, 2, 0x4C, 0x80096AF8, 0x800FB45C, 0x80096B30, 0x80096B30, 0, 0, 0, 0, "GVDMR"},
     {0x800A9B08, 0x800A8C50, 0x800A8E50, 0x800A947C, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
     {0x800AB5C8, kind3_set_up_entry, kind3_update_entry, kind3_step_entry, 3, 0x30, 0x80096D50, 0x800FB55C, 0x80096D90, 0x80096D94, 1, 0x80096D88, 0x80096D8C, 11, "VGDMR"},
@@ -487,6 +487,174 @@ struct Kind2Constants {
     static constexpr std::uint32_t angle_scale = 0x80096AE8;
     static constexpr std::uint32_t side_reference = 0x800FB494, elevation_reference = 0x800FB488;  // 3 floats each
     static constexpr std::uint32_t elevation_rise = 0x80096AF0, elevation_fall = 0x80096AF4;
+};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// The kind of handler 0x800AFE70 (class 8): its 0x24-byte block (the next
+// secondary launch's side, the held target and its aim point, two stick
+// nodes with their rest records), and the constants of its set-up, analogue
+// throttle, nodes, shots and aim.
+struct Kind8Block {
+    static constexpr std::uint32_t object_index = 0x00;  // s32
+    static constexpr std::uint32_t launch_side = 0x04;   // byte
+    static constexpr std::uint32_t target = 0x06;        // u16, 0xFFFF none
+    static constexpr std::uint32_t aim_point = 0x08;     // 3 floats
+    static constexpr std::uint32_t node_1_rest = 0x14, node_2_rest = 0x18;
+    static constexpr std::uint32_t node_1 = 0x1C, node_2 = 0x20;
+    static constexpr std::uint32_t size = 0x24;
+    static constexpr std::uint32_t no_target = 0xFFFF;
+};
+
+// A stick node of the class-8 model: its part name, its node and rest words
+// in the block, and the factor of stick x that gives its turn about x.
+struct Kind8Node {
+    std::uint32_t name, node, rest, factor;
+};
+
+struct Kind8Constants {
+    using S = ObjectStateRecord;
+    using B = Kind8Block;
+    static constexpr std::uint32_t class_code = 8;
+    static constexpr std::uint32_t energy = 0x80097124, energy_option = 0x80097128;
+    static constexpr KindStateConstant handling[] = {
+        {S::speed, 0x80097130}, {S::target_speed, 0x80097130}, {S::roll_response, 0x80097130},
+        {S::dead_zone_x, 0x80097134}, {S::dead_zone_y, 0x80097134}, {S::speed_rise, 0x80097134},
+        {S::speed_fall, 0x80097134}, {S::rate_multiplier, 0x8009712C}, {S::handling_a, 0x80097138},
+        {S::ceiling, 0x8009713C}, {S::spin_a_decay, 0x8009713C}, {S::spin_b_gain, 0x8009713C},
+        {S::roll_rate, 0x80097140}, {S::pitch_rate, 0x80097144}, {S::yaw_rate, 0x80097148},
+        {S::handling_d, 0x80097148}, {S::bank_limit, 0x8009714C}, {S::handling_c, 0x8009714C},
+        {S::pitch_limit, 0x80097150}, {S::pitch_levelling, 0x80097154}, {S::roll_levelling, 0x80097158},
+        {S::spin_a_gain, 0x8009715C}, {S::spin_b_decay, 0x80097160}, {S::refire_interval, 0x80097164},
+        {S::handling_f, 0x80097164}, {S::twin_refire_interval, 0x80097168},
+    };
+    static constexpr Kind8Node nodes[] = {
+        {0x8009710C, B::node_1, B::node_1_rest, 0x80097198},
+        {0x80097118, B::node_2, B::node_2_rest, 0x8009719C},
+    };
+    // The throttle: the brake's step and floor, the bank limit of every
+    // controlled frame, the analogue gain (also the cruise's step), the
+    // cruise's top and the cap.
+    static constexpr std::uint32_t brake_step = 0x80097170, lowest_target = 0x80097174;
+    static constexpr std::uint32_t controlled_bank_limit = 0x80097178;
+    static constexpr std::uint32_t throttle_gain = 0x8009717C, cruise_top = 0x80097180, highest_target = 0x80097184;
+    // The camera's speed scale: (speed - offset) / span + base.
+    static constexpr std::uint32_t camera_distance = 0x80097188, camera_offset = 0x8009718C, camera_base = 0x80097190,
+                                   camera_span = 0x80097194;
+    // Shots: the muzzle part (occurrence by side), the cockpit camera's
+    // muzzle offsets, the aim assist's angle scale and its factors in and
+    // out of the cockpit.
+    static constexpr std::uint32_t muzzle_name = 0x800971A0;
+    static constexpr std::uint32_t cockpit_offsets = 0x800FB6A4;  // 3 floats per side
+    static constexpr std::uint32_t assist_scale = 0x800971A4, assist_cockpit = 0x800971A8, assist_outside = 0x800971AC;
+    static constexpr std::uint32_t shot_descriptor = 0x800FB650;
+    static constexpr std::uint32_t shot_type = 2, shot_light = 1;
+    static constexpr std::uint32_t shot_speed = 0x800971B0;
+    static constexpr std::uint32_t sound_distance_bits = 0x41A00000;  // 20.0
+    static constexpr std::uint32_t twin_sound_rolloff = 0x800971B4, single_sound_rolloff = 0x800971B8;
+    static constexpr std::uint32_t sound = 112, sound_volume = 90, sound_pan = 40;
+    static constexpr std::uint32_t twin_mode = 1;
+    // The target search: range 8.0, its least cosine and shot speed.
+    static constexpr std::uint32_t aim_range_bits = 0x41000000;
+    static constexpr std::uint32_t aim_cosine = 0x800971BC, aim_shot_speed = 0x800971C0;
+};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// The kind of handler 0x800A6AC4 (class 0): its 0x28-byte block (the
+// configuration's transition time and state, two swinging nodes, the speed
+// scale, configuration 1's fire latch, the next secondary launch's side,
+// the held target and its aim point), and the constants of its set-up,
+// throttle, configurations, four muzzles and aim. The step publishes the
+// configuration and its time in KindChannels' words of the player.
+struct Kind0Block {
+    static constexpr std::uint32_t object_index = 0x00;     // s32
+    static constexpr std::uint32_t transition = 0x04;       // float: 0 in configuration 0, the top at the end of the rise
+    static constexpr std::uint32_t configuration = 0x08;    // s32: 0 or 1
+    static constexpr std::uint32_t node_1 = 0x0C, node_2 = 0x10;
+    static constexpr std::uint32_t speed_scale = 0x14;      // float q
+    static constexpr std::uint32_t fire_latch = 0x18;       // byte: configuration 1's one clip per press
+    static constexpr std::uint32_t launch_side = 0x19;      // byte
+    static constexpr std::uint32_t target = 0x1A;           // u16, 0xFFFF none
+    static constexpr std::uint32_t aim_point = 0x1C;        // 3 floats
+    static constexpr std::uint32_t size = 0x28;
+    static constexpr std::uint32_t no_target = 0xFFFF;
+};
+
+// A sound the configuration change asks for: through the music API in the
+// cockpit camera, else positional at the craft.
+struct Kind0ChangeSound {
+    std::uint32_t cockpit, outside;
+};
+
+struct Kind0Constants {
+    using S = ObjectStateRecord;
+    static constexpr std::uint32_t class_code = 0;
+    static constexpr std::uint32_t energy = 0x80096888, energy_option = 0x8009688C;
+    static constexpr KindStateConstant handling[] = {
+        {S::speed, 0x80096894}, {S::target_speed, 0x80096894}, {S::speed_rise, 0x80096898},
+        {S::speed_fall, 0x80096898}, {S::rate_multiplier, 0x80096890}, {S::roll_response, 0x8009689C},
+        {S::handling_a, 0x800968A0}, {S::ceiling, 0x800968A4}, {S::spin_a_decay, 0x800968A4},
+        {S::spin_b_gain, 0x800968A4}, {S::roll_rate, 0x800968A8}, {S::pitch_rate, 0x800968A8},
+        {S::yaw_rate, 0x800968AC}, {S::handling_d, 0x800968AC}, {S::bank_limit, 0x800968B0},
+        {S::handling_c, 0x800968B0}, {S::pitch_limit, 0x800968B4}, {S::pitch_levelling, 0x800968B8},
+        {S::roll_levelling, 0x800968BC}, {S::spin_a_gain, 0x800968C0}, {S::spin_b_decay, 0x800968C4},
+        {S::dead_zone_x, 0x800968C8}, {S::dead_zone_y, 0x800968C8}, {S::refire_interval, 0x800968C8},
+        {S::handling_f, 0x800968C8}, {S::twin_refire_interval, 0x800968CC},
+    };
+    // The nodes: their part names, the rest angles about z (the first's
+    // -10.0, the second's an image float) and the swing's gain.
+    static constexpr std::uint32_t node_1_name = 0x80096870, node_2_name = 0x8009687C;
+    static constexpr std::uint32_t node_1_rest_bits = 0xC1200000;  // -10.0
+    static constexpr std::uint32_t node_2_rest = 0x800968A4;
+    static constexpr std::uint32_t swing_gain = 0x8009691C;
+    // The speed scale q: its first value, then gain x the transition + base.
+    static constexpr std::uint32_t first_scale = 0x800968D0, scale_gain = 0x80096914, scale_base = 0x80096918;
+    // The throttle: the brake's step, the bank limit of every controlled
+    // frame, the floor (x q), the analogue gain, the engine sound's
+    // configuration threshold, the cruise's threshold (x q its top) and step,
+    // the target of a transition (x q) and the cap (x q).
+    static constexpr std::uint32_t brake_step = 0x800968D8, controlled_bank_limit = 0x800968E0;
+    static constexpr std::uint32_t lowest_factor = 0x800968E4, analog_gain = 0x800968E8, engine_threshold = 0x800968EC;
+    static constexpr std::uint32_t cruise_top = 0x800968F0, cruise_step = 0x800968F4;
+    static constexpr std::uint32_t transition_target = 0x800968F8, highest_factor = 0x800968FC;
+    // The configurations: the rise's top, configuration 1's settled time
+    // and the rate multipliers on reaching each.
+    static constexpr std::uint32_t rise_top = 0x80096904, settled_one = 0x8009690C;
+    static constexpr std::uint32_t rate_one = 0x80096908, rate_zero = 0x80096910;
+    static constexpr std::uint32_t change_mask = 0x22;  // the binding's configuration-change action
+    static constexpr Kind0ChangeSound rise_sound = {76, 31}, fall_sound = {54, 30};
+    static constexpr std::uint32_t change_music_volume = 120, change_music_pan = 64;
+    static constexpr std::uint32_t change_sound_volume = 90;
+    static constexpr std::uint32_t rise_effect_sound = 36, rise_effect_volume = 122, rise_effect_rolloff = 0x80096900;
+    static constexpr std::uint32_t rise_vibration_level = 8;
+    static constexpr std::uint32_t rise_request_mode = 2, rise_request_bits = 0x3FC00000;  // 1.5
+    static constexpr std::uint32_t camera_distance = 0x80096920;
+    // Fire: modes single (one muzzle in turn), pairs, all four; in
+    // configuration 1 a voice clip above the threshold instead.
+    static constexpr std::uint32_t mode_pairs = 1, mode_all = 2, mode_count = 3, muzzle_count = 4;
+    static constexpr std::uint32_t all_muzzles_interval_scale = 0x80096940;  // double
+    static constexpr std::uint32_t single_rolloff = 0x8009694C, pairs_rolloff = 0x8009693C, all_rolloff = 0x80096948;
+    static constexpr std::uint32_t single_sound = 1, pairs_sound = 2, all_sound = 3, sound_volume = 90, sound_pan = 40;
+    static constexpr std::uint32_t sound_distance_bits = 0x41A00000;  // 20.0
+    static constexpr std::uint32_t voice_threshold = 0x80096950;
+    static constexpr std::uint32_t voice_clip = 308, voice_clip_second_set = 652, voice_flags = 9;
+    // The target search: its range in and out of the cockpit camera, its
+    // least cosine and shot speed.
+    static constexpr std::uint32_t aim_range = 0x80096954, aim_range_cockpit = 0x80096958;
+    static constexpr std::uint32_t aim_cosine = 0x8009695C, aim_shot_speed = 0x80096960;
+    // Shots: the muzzle parts (0-1 and 2-3, occurrence by bit 0), the
+    // cockpit camera's offsets, the aim assist's scale and factors.
+    static constexpr std::uint32_t low_muzzles_name = 0x80096928, high_muzzles_name = 0x80096924;
+    static constexpr std::uint32_t cockpit_offsets = 0x800FB3B4;  // 3 floats per muzzle
+    static constexpr std::uint32_t assist_scale = 0x8009692C, assist_cockpit = 0x80096930, assist_outside = 0x80096934;
+    static constexpr std::uint32_t shot_descriptor = 0x800FB320;
+    static constexpr std::uint32_t shot_type = 0, shot_light = 1;
+    static constexpr std::uint32_t shot_speed = 0x80096938;
 };
 
 }  // namespace translated::records

@@ -391,6 +391,27 @@ struct KindFrameMachine : KindFrameBound, translated::testing::TaskMachine {
             if (s[k] == 0) break;
         }
     }
+    // Four muzzles: two named points of the hull, two occurrences each, at
+    // x = 1 and 2 facing +z with +y up; the names at the given addresses.
+    void four_muzzles(std::uint32_t low_at, const char* low, std::uint32_t high_at, const char* high) {
+        static constexpr std::uint32_t points = 0x80601900u;
+        text(low_at, low);
+        text(high_at, high);
+        word(model + ModelRecord::named_points, points);
+        std::uint32_t e = points;
+        for (const char* name : {low, high}) {
+            for (std::uint32_t c = 0; c < NamedPointEntry::size(2); c += 4) word(e + c, 0);
+            text(e + NamedPointEntry::name, name);
+            mips::sb(rdram, mips::addr(e + NamedPointEntry::count), 2);
+            for (std::uint32_t v = 0; v < 2; ++v) {
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::position, 1.0f + static_cast<float>(v));
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::forward + 8, 1.0f);
+                real(e + NamedPointEntry::variant(v) + OrientationFrame::up + 4, 1.0f);
+            }
+            e += NamedPointEntry::size(2);
+        }
+        mips::sb(rdram, mips::addr(e), 0);
+    }
     // The shots the frame spawned, ended.
     void end_shots() {
         const std::uint32_t records = word(GameTaskGlobals::records);
@@ -462,7 +483,6 @@ BENCHMARK(BM_Kind2FrameWithATarget);
 // held target in the cockpit camera, the target chosen again.
 struct Kind6Machine : KindFrameMachine {
     using K = Kind6Constants;
-    static constexpr std::uint32_t points = 0x80601900u;
     static constexpr std::uint32_t fire = 0x8000;
 
     Kind6Machine() {
@@ -470,22 +490,7 @@ struct Kind6Machine : KindFrameMachine {
         const std::uint32_t m = instance + ModelInstance::part(0) + ModelNode::matrix;
         for (std::uint32_t k = 0; k < 12; ++k) real(m + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
         word(instance + ModelInstance::part(0) + ModelNode::parent, 0);
-        text(K::low_guns_name, "glo");
-        text(K::high_guns_name, "ghi");
-        word(model + ModelRecord::named_points, points);
-        std::uint32_t e = points;
-        for (const char* name : {"glo", "ghi"}) {
-            for (std::uint32_t c = 0; c < NamedPointEntry::size(2); c += 4) word(e + c, 0);
-            text(e + NamedPointEntry::name, name);
-            mips::sb(rdram, mips::addr(e + NamedPointEntry::count), 2);
-            for (std::uint32_t v = 0; v < 2; ++v) {
-                real(e + NamedPointEntry::variant(v) + OrientationFrame::position, 1.0f + static_cast<float>(v));
-                real(e + NamedPointEntry::variant(v) + OrientationFrame::forward + 8, 1.0f);
-                real(e + NamedPointEntry::variant(v) + OrientationFrame::up + 4, 1.0f);
-            }
-            e += NamedPointEntry::size(2);
-        }
-        mips::sb(rdram, mips::addr(e), 0);
+        four_muzzles(K::low_guns_name, "glo", K::high_guns_name, "ghi");
         mips::sh(rdram, mips::addr(CameraGlobals::camera_button_bindings + CameraGlobals::fire_mask), fire);
         mips::sh(rdram, mips::addr(CameraGlobals::player_buttons_table), fire);
         mips::sh(rdram, mips::addr(camera + CameraRecord::mode), CameraRecord::mode_cockpit);
@@ -520,6 +525,68 @@ void BM_Kind6AllGunsFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Kind6AllGunsFrame);
+
+// Class 0 during a rising transition in fire mode 2 with a target held:
+// the update (throttle fixed by the transition, the speed scale, both nodes
+// swung) and the step (four muzzles looked up, four shots spawned and
+// turned toward the target, the target chosen again).
+struct Kind0Machine : KindFrameMachine {
+    using K = Kind0Constants;
+    static constexpr std::uint32_t fire = 0x8000;
+
+    Kind0Machine() {
+        mips::sh(rdram, mips::addr(instance + ModelInstance::flags), ModelInstance::caller_memory);
+        for (std::uint32_t p = 0; p < 3; ++p) {
+            const std::uint32_t m = instance + ModelInstance::part(p) + ModelNode::matrix;
+            for (std::uint32_t k = 0; k < 12; ++k) real(m + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
+            word(instance + ModelInstance::part(p) + ModelNode::parent, 0);
+        }
+        four_muzzles(K::low_muzzles_name, "lo", K::high_muzzles_name, "hi");
+        mips::sh(rdram, mips::addr(CameraGlobals::camera_button_bindings + CameraGlobals::fire_mask), fire);
+        mips::sh(rdram, mips::addr(CameraGlobals::player_buttons_table), fire);
+        word(record + R::fire_mode, K::mode_all);
+        real(record + R::twin_refire_interval, 0.25f);
+        const std::uint64_t scale = std::bit_cast<std::uint64_t>(0.7);
+        word(K::all_muzzles_interval_scale, static_cast<std::uint32_t>(scale >> 32));
+        word(K::all_muzzles_interval_scale + 4, static_cast<std::uint32_t>(scale));
+        real(K::rise_top, 1.0e9f);
+        real(K::scale_gain, 0.5f);
+        real(K::scale_base, 1.0f);
+        real(K::swing_gain, 30.0f);
+        real(K::transition_target, 3.0f);
+        real(K::highest_factor, 10.0f);
+        real(K::aim_range, 10.0f);
+        real(K::aim_cosine, 0.5f);
+        real(K::aim_shot_speed, 30.0f);
+        real(K::assist_scale, 1.0f);
+        real(K::assist_outside, 0.5f);
+        real(K::shot_speed, 90.0f);
+        for (std::uint32_t a = block; a < block + Kind0Block::size; a += 4) word(a, 0);
+        word(block + Kind0Block::node_1, instance + ModelInstance::part(1));
+        word(block + Kind0Block::node_2, instance + ModelInstance::part(2));
+        real(block + Kind0Block::speed_scale, 1.0f);
+        mips::sh(rdram, mips::addr(block + Kind0Block::target), Kind0Block::no_target);
+    }
+};
+
+void BM_Kind0TransitionAllMuzzlesFrame(benchmark::State& state) {
+    Kind0Machine m;
+    for (auto _ : state) {
+        m.real(Kind0Machine::block + Kind0Block::transition, 0.05f);
+        m.real(KindFrameMachine::record + ObjectStateRecord::refire_timer, 0.0f);
+        m.call(ovl0_func_800A5C18, {Kind0Machine::block, Kind0Machine::dt});
+        m.call(ovl0_func_800A65E4, {Kind0Machine::block, Kind0Machine::dt});
+        state.PauseTiming();
+        m.end_shots();
+        m.stand_ins.clear();
+        state.ResumeTiming();
+    }
+    if (mips::load_u16(m.rdram, mips::addr(Kind0Machine::block + Kind0Block::target)) == Kind0Block::no_target)
+        state.SkipWithError("the target was not found");
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Kind0TransitionAllMuzzlesFrame);
 
 }  // namespace
 

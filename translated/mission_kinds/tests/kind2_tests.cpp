@@ -649,7 +649,15 @@ INSTANTIATE_TEST_SUITE_P(Routines, KindBadInput,
                                            BadInputCase{"ovl0_func_800AD3D0", ovl0_func_800AD3D0},
                                            BadInputCase{"ovl0_func_800AD60C", ovl0_func_800AD60C},
                                            BadInputCase{"ovl0_func_800ADB98", ovl0_func_800ADB98},
-                                           BadInputCase{"ovl0_func_800AD930", ovl0_func_800AD930}),
+                                           BadInputCase{"ovl0_func_800AD930", ovl0_func_800AD930},
+                                           BadInputCase{"ovl0_func_800AF0F0", ovl0_func_800AF0F0},
+                                           BadInputCase{"ovl0_func_800AF33C", ovl0_func_800AF33C},
+                                           BadInputCase{"ovl0_func_800AFB48", ovl0_func_800AFB48},
+                                           BadInputCase{"ovl0_func_800AF8C8", ovl0_func_800AF8C8},
+                                           BadInputCase{"ovl0_func_800A5950", ovl0_func_800A5950},
+                                           BadInputCase{"ovl0_func_800A5C18", ovl0_func_800A5C18},
+                                           BadInputCase{"ovl0_func_800A65E4", ovl0_func_800A65E4},
+                                           BadInputCase{"ovl0_func_800A6350", ovl0_func_800A6350}),
                          [](const ::testing::TestParamInfo<BadInputCase>& i) { return std::string(i.param.routine); });
 
 }  // namespace
