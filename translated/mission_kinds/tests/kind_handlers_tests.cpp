@@ -51,7 +51,7 @@ constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); 
 // The kinds whose routines have landed: the handler calls them directly,
 // and the others by address through the lookup, where they stand in.
 bool landed(const KindHandlerMember& k) {
-    for (std::uint32_t h : {0x800A87F0u, 0x800A9B08u, 0x800ADEB0u, 0x800AEBD0u})
+    for (std::uint32_t h : {0x800A6AC4u, 0x800A87F0u, 0x800A9B08u, 0x800ADEB0u, 0x800AEBD0u, 0x800AFE70u})
         if (h == k.handler) return true;
     return false;
 }
