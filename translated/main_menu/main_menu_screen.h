@@ -35,6 +35,10 @@ struct MenuScreen {
     std::uint32_t name_letters = 0, name_step = 0, code_letters = 0, slot_fade = 0, gallery_key = 0, gallery_step = 0;
     std::uint32_t reset_step = 0, question_kind = 0, question_step = 0, question_item = 0, level_index = 0, level_step = 0;
     std::array<std::uint8_t, 4> question_colour{};
+    mips::gpr blended = 0;      // the question's colour shown, 4 bytes in the routine's frame
+    mips::gpr saved_panel = 0;  // the panel's copy while the question covers it
+    float level_fade = 0.0f;
+    std::array<std::uint8_t, 2> remembered_levels{};  // levels 1 and 2 when last sounded
 
     static constexpr std::uint32_t name_room = 32;
 };
@@ -58,6 +62,11 @@ void run_menu(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_transition_out(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_wipe(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_leave(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+
+// The special pages' sub-states: 16 the yes/no question over the panel,
+// 17 one sound level on its bar.
+void run_question(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void run_level(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 
 // The set-up's background: its number from the random number, and its
 // picture's name, the fixed one for mode 0.

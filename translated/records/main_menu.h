@@ -737,6 +737,23 @@ struct MainMenuScreen {
     static constexpr std::uint32_t code_empty_text = 191, erase_text = 189;
     static constexpr float wheel_code_height = 0.14f, wheel_code_tilt = -2.7f;
     static constexpr float wheel_name_height = 0.65f, wheel_name_tilt = -14.0f;
+    // The yes/no question over the panel: the fading lines' alphas in group 5.
+    static constexpr std::uint32_t question_dim_element = 10, question_dim_alpha = 85;
+    static constexpr std::uint32_t question_bright_element = 9, question_bright_alpha = 254;
+    // The sound-level bar: its two labels in group 8, the fades' floats, the
+    // preview clip (one of four, ended by 0xFFFF) and the level-1 sounds.
+    static constexpr std::uint32_t level_group = 8, level_left_element = 1, level_right_element = 2;
+    static constexpr std::uint32_t level_left_text = 205, level_right_text = 206;
+    static constexpr std::int32_t level_left_x = -341, level_right_x = -168, level_line_drop = 7;
+    static constexpr std::uint32_t level_lift = 0x800993E4, level_open_rate = 0x800993E8, level_open_dim = 0x800993EC;
+    static constexpr std::uint32_t level_open_cursor = 0x800993F0, level_open_left = 0x800993F4, level_open_right = 0x800993F8;
+    static constexpr std::uint32_t level_close_rate = 0x800993FC, level_close_dim = 0x80099400;
+    static constexpr std::uint32_t level_close_cursor = 0x80099404, level_close_left = 0x80099408, level_close_right = 0x8009940C;
+    static constexpr std::uint32_t preview_clip = 0x800BDDC8, preview_choices = 0x800BE0FC;  // u16 each
+    static constexpr std::uint32_t level_sounds[2] = {10, 25};
+    static constexpr std::uint32_t level_volume = 127, preview_volume = 127, level_top = 128;
+    static constexpr float preview_pause = 0.7f;
+    static constexpr std::uint32_t left = 0x800200, right = 0x400100, up_down = 0x300C00;
 };
 
 }  // namespace translated::records

@@ -1101,6 +1101,123 @@ TEST_F(PanelTest, ALevelItemNamesItsLevel) {
     }
 }
 
+// ---- the yes/no question ------------------------------------------------------------------
+
+class QuestionTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        page(3, 2, {{1, 2}, {1, 6}, {1, 9}, {15, 0}}, 3);
+        // The question item's own colour, and the highlight it blends towards.
+        const std::uint8_t lit[4] = {200, 100, 50, 250};
+        for (std::uint32_t b = 0; b < 4; ++b) write_u8(menu_title_rgb + b, lit[b]);
+        s.blended = mips::addr(name_at + 0x80);
+        s.sub_state = 16;
+        s.question_kind = 1;
+        s.question_item = 3;
+        s.question_colour = {10, 20, 30, 40};
+    }
+    void step(std::uint32_t pressed = 0) {
+        write_u32(PadButtonWords::pressed, pressed);
+        translated::main_menu::run_question(rdram, &ctx, s);
+    }
+    // What the question replaces: the title, page, texts and kinds, the cursor, count and mask (the
+    // panel's update moves the lines' places each frame).
+    std::vector<std::uint8_t> items(std::uint32_t at) const {
+        std::vector<std::uint8_t> out = read_bytes(at, P::offsets);
+        for (std::uint32_t b = P::cursor; b < P::mask + 2; ++b) out.push_back(read_u8(at + b));
+        return out;
+    }
+};
+
+TEST_F(QuestionTest, TheItemBlendsToTheHighlightThenTheQuestionCoversThePanel) {
+    const auto alphas = [&](std::uint32_t pressed = 0) {
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        step(pressed);
+        rec.trace(false);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        for (const RecordedCall& c : rec.named({"func_800779E4"}))
+            if (c.a[0] == P::group) out.emplace_back(c.a[1], c.a[2] & 0xFF);
+        return out;
+    };
+    const Sounds dim_lines = {{M::question_dim_element, M::question_dim_alpha},
+                              {M::question_bright_element, M::question_bright_alpha}};
+    Sounds first = alphas();
+    EXPECT_EQ(s.question_fade, 0.5f);
+    EXPECT_EQ(s.question_step, 0u);
+    // Halfway: each byte the mean of the two, cut as the unsigned conversion does.
+    EXPECT_EQ(read_bytes(s.blended, 4), (std::vector<std::uint8_t>{105, 60, 40, 145}));
+    const std::uint32_t e = element_at(P::group, 3);
+    EXPECT_EQ(read_u8(e + MenuTextElement::red), 105u);
+    EXPECT_EQ(read_u8(e + MenuTextElement::blue), 40u);
+    Sounds expected = dim_lines;
+    expected.emplace_back(3, 145);
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(std::vector(first.end() - 3, first.end()), expected);
+    const std::vector<std::uint8_t> before = items(panel);
+    alphas();
+    EXPECT_EQ(read_bytes(s.blended, 4), (std::vector<std::uint8_t>{200, 100, 50, 250}));
+    EXPECT_EQ(s.question_step, 1u);
+    EXPECT_EQ(s.saved_panel, mips::addr(P::saved));
+    EXPECT_EQ(items(P::saved), before);
+    EXPECT_EQ(read_u8(panel + P::kind(1)), 16u) << "the question's own items";
+    EXPECT_EQ(read_u8(panel + P::kind(3)), 0u) << "the asking item stays shown, inert";
+    EXPECT_NE(read_u16(panel + P::mask) & (1u << 3), 0u);
+    // From now on the asking item is shown bright while the panel fades.
+    Sounds later = alphas();
+    ASSERT_GE(later.size(), 3u);
+    expected = dim_lines;
+    expected.emplace_back(3, M::question_bright_alpha);
+    EXPECT_EQ(std::vector(later.end() - 3, later.end()), expected);
+    alphas();
+    EXPECT_EQ(s.question_step, 2u);
+    EXPECT_EQ(s.question_fade, 0.0f);
+}
+
+TEST_F(QuestionTest, NoRefusesAndRestoresThePanelUnchanged) {
+    const std::vector<std::uint8_t> before = items(panel);
+    for (int i = 0; i < 4; ++i) step();
+    ASSERT_EQ(s.question_step, 2u);
+    // The question's cursor rests on its "no" item; A answers it.
+    const std::uint32_t no = read_u8(panel + P::cursor);
+    ASSERT_EQ(read_u8(panel + P::kind(no)), 17u);
+    CallRecorder rec(rdram, ctx);
+    rec.trace(true);
+    step(0x8000);
+    rec.trace(false);
+    EXPECT_EQ(sounds(rec.named({"func_8008DB88"})), (Sounds{{M::refuse_sound, M::plain_volume}}));
+    EXPECT_TRUE(rec.named({"func_8006381C", "func_800637A0", "func_80062C48"}).empty());
+    EXPECT_EQ(s.question_step, 3u);
+    step();
+    step();
+    EXPECT_EQ(s.question_step, 4u);
+    EXPECT_EQ(s.question_fade, 0.0f);
+    EXPECT_EQ(items(panel), before);
+    write_float(panel + P::phase, 0.25f);
+    step();
+    EXPECT_EQ(s.sub_state, 16u);
+    step();
+    EXPECT_EQ(s.sub_state, 0u);
+    EXPECT_EQ(read_float(panel + P::phase), 0.0f);
+}
+
+TEST_F(QuestionTest, YesToTheLevelsResetSetsThemToTheirDefaultsAndSaves) {
+    write_u8(GameProgress::address + GameProgress::volumes, 3);
+    for (int i = 0; i < 4; ++i) step();
+    ASSERT_EQ(s.question_step, 2u);
+    translated::main_menu::move_cursor(rdram, s, -1);
+    ASSERT_EQ(read_u8(panel + P::kind(read_u8(panel + P::cursor))), 16u);
+    CallRecorder rec(rdram, ctx);
+    rec.trace(true);
+    step(0x8000);
+    rec.trace(false);
+    std::vector<std::string> names;
+    for (const auto& c : rec.named({"func_8006381C", "func_800637A0", "func_80062C48"})) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"func_8006381C", "func_80062C48"}));
+    EXPECT_EQ(s.question_step, 3u);
+}
+
 // ---- bad input ------------------------------------------------------------------------------
 
 TEST_F(PanelTest, AControllerWhoseFlagWordLiesPastTheProgressRecordStops) {
