@@ -4,6 +4,7 @@
 // sub-states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -1216,6 +1217,152 @@ TEST_F(QuestionTest, YesToTheLevelsResetSetsThemToTheirDefaultsAndSaves) {
     for (const auto& c : rec.named({"func_8006381C", "func_800637A0", "func_80062C48"})) names.push_back(c.name);
     EXPECT_EQ(names, (std::vector<std::string>{"func_8006381C", "func_80062C48"}));
     EXPECT_EQ(s.question_step, 3u);
+}
+
+// ---- the sound levels ---------------------------------------------------------------------
+
+class LevelTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        using translated::testing::float_datum;
+        translated::testing::plant(
+            rdram, {float_datum(M::level_lift, 2.5f, "distinct"), float_datum(M::level_open_rate, 1.0f, "plain"),
+                    float_datum(M::level_close_rate, 1.0f, "plain"), float_datum(M::level_open_dim, 0.5f, "distinct"),
+                    float_datum(M::level_close_dim, 0.25f, "distinct"), float_datum(M::level_open_cursor, 200.0f, "distinct"),
+                    float_datum(M::level_close_cursor, 180.0f, "distinct"), float_datum(M::level_open_left, 100.0f, "distinct"),
+                    float_datum(M::level_open_right, 90.0f, "distinct"), float_datum(M::level_close_left, 80.0f, "distinct"),
+                    float_datum(M::level_close_right, 70.0f, "distinct")});
+        const std::uint32_t list = call_v0(func_80058FEC, {16});
+        ASSERT_NE(list, 0u);
+        write_u32(FrontendScene::list, list);
+        // A bar record of two sprites in the list, its shadow making no strips.
+        constexpr std::uint32_t bar = 0x806B0000u;
+        for (std::uint32_t b = 0; b < LevelBar::size; ++b) write_u8(bar + b, 0);
+        write_u32(LevelBar::global, bar);
+        call_v0(func_80058CC0, {list, bar + LevelBar::level, 30});
+        call_v0(func_80058CC0, {list, bar + LevelBar::backing, 30});
+        translated::testing::plant(rdram, {float_datum(MainMenuImageData::bar_levels, 128.0f, "the top level")});
+        keep_heap_use();
+        for (std::uint32_t i = 0; i < 4; ++i) write_u16(M::preview_choices + 2 * i, static_cast<std::uint16_t>(40 + i));
+        write_u16(M::preview_clip + 2, 0xFFFF);
+        write_u32(FrontendScene::cleared_word, 0);
+        page(3, 2, {{21, 0}, {22, 0}, {23, 0}}, 2);
+        for (std::uint32_t i = 0; i < 3; ++i) write_u8(level(i), static_cast<std::uint8_t>(10 * i));
+        s.sub_state = 17;
+        s.level_index = 2;
+        s.level_step = 0;
+    }
+    static std::uint32_t level(std::uint32_t i) { return GameProgress::address + GameProgress::volumes + i; }
+    std::vector<RecordedCall> step(std::uint32_t pressed, std::uint32_t held, std::initializer_list<std::string_view> names) {
+        write_u32(PadButtonWords::pressed, pressed);
+        write_u32(PadButtonWords::held, held);
+        hold(static_cast<std::uint16_t>(held));
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::run_level(rdram, &ctx, s);
+        rec.trace(false);
+        return rec.named(names);
+    }
+    // Opened: the labels laid out and the bar faded in.
+    void open() {
+        step(0, 0, {});
+        while (s.level_step == 1) step(0, 0, {});
+        ASSERT_EQ(s.level_step, 2u);
+    }
+};
+
+TEST_F(LevelTest, TheLabelsGoUnderTheCursorLineAndTheBarFadesIn) {
+    const auto laid = step(0, 0, {"func_80079A70", "func_80077CA4"});
+    // y = base 40 + 36 x cursor 2 - 18 x 3 items + 7 = 65; the labels 2.5 below, cut.
+    ASSERT_EQ(laid.size(), 4u);
+    EXPECT_EQ(laid[0].a[0], M::level_group);
+    EXPECT_EQ(laid[0].a[2], M::level_left_element);
+    EXPECT_EQ(laid[0].a[3], static_cast<std::uint32_t>(M::level_left_x));
+    EXPECT_EQ(laid[0].stack[0], 67u);
+    EXPECT_EQ(laid[2].a[2], M::level_right_element);
+    EXPECT_EQ(laid[2].a[3], static_cast<std::uint32_t>(M::level_right_x));
+    EXPECT_EQ(laid[2].stack[0], 67u);
+    EXPECT_EQ(laid[1].a[2], std::bit_cast<std::uint32_t>(1.0f));
+    EXPECT_EQ(s.level_step, 1u);
+    const auto first = step(0, 0, {"ovl1_func_800BBE9C"});
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].a[1], std::bit_cast<std::uint32_t>(0.5f));
+    EXPECT_EQ(first[0].a[2], std::bit_cast<std::uint32_t>(65.0f));
+    EXPECT_EQ(first[0].a[3], 20u);
+    EXPECT_EQ(s.level_step, 1u);
+    step(0, 0, {});
+    EXPECT_EQ(s.level_step, 2u);
+}
+
+TEST_F(LevelTest, RightHeldRaisesTheLevelByOnePerFrameToTheTopAndPreviewsOnlyAfterRelease) {
+    write_u8(level(2), 0);
+    open();
+    EXPECT_EQ(s.remembered_levels[1], 0u);
+    for (int f = 1; f <= 130; ++f) {
+        const auto calls = step(0, M::right & 0xFFFF, {"ovl1_func_800AAED0", "func_80062EF4"});
+        EXPECT_EQ(read_u8(level(2)), static_cast<std::uint32_t>(std::min(f, 128))) << f;
+        ASSERT_EQ(calls.size(), 1u) << "no preview while held, frame " << f;
+        EXPECT_EQ(calls[0].name, "func_80062EF4");
+    }
+    EXPECT_EQ(read_u8(sound_off_option_byte), 0u);
+    write_u32(random_seed, 1);
+    const auto released = step(0, 0, {"ovl1_func_800AAED0"});
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].a[0], M::preview_clip);
+    EXPECT_EQ(released[0].a[1], std::bit_cast<std::uint32_t>(0.7f));
+    EXPECT_EQ(released[0].a[2], M::preview_volume);
+    const std::uint32_t clip = read_u16(M::preview_clip);
+    EXPECT_TRUE(clip >= 40 && clip <= 43) << clip;
+    EXPECT_NE(read_u32(FrontendScene::cleared_word), 0u);
+    EXPECT_EQ(s.remembered_levels[1], 128u);
+    EXPECT_TRUE(step(0, 0, {"ovl1_func_800AAED0"}).empty()) << "one preview";
+    keep_heap_use();  // the preview's sequence, which the screen frees once it has played
+}
+
+TEST_F(LevelTest, LeftStopsAtZeroAndAtZeroTheSoundOffItemsAreSkipped) {
+    write_u8(level(2), 2);
+    open();
+    for (int f = 0; f < 4; ++f) step(0, M::left & 0xFFFF, {});
+    EXPECT_EQ(read_u8(level(2)), 0u);
+    EXPECT_EQ(read_u8(sound_off_option_byte), 1u);
+    // The option item of the sound-off bit no longer holds the cursor.
+    page(3, 2, {{1, 2}, {O::kind, 2}, {1, 9}});
+    translated::main_menu::move_cursor(rdram, s, 1);
+    EXPECT_EQ(cursor(), 2u);
+}
+
+TEST_F(LevelTest, LevelOneSoundsOnceReleasedAndChooseClosesTheBar) {
+    s.level_index = 1;
+    open();
+    const auto held = step(0, M::right & 0xFFFF, {"func_8008DB88"});
+    EXPECT_TRUE(sounds(held).empty());
+    EXPECT_EQ(read_u8(level(1)), 11u);
+    const auto released = step(0, 0, {"func_8008DB88"});
+    ASSERT_EQ(sounds(released).size(), 1u);
+    const auto [id, volume] = sounds(released)[0];
+    EXPECT_TRUE(id == M::level_sounds[0] || id == M::level_sounds[1]) << id;
+    EXPECT_EQ(volume, M::level_volume);
+    EXPECT_TRUE(sounds(step(0, 0, {"func_8008DB88"})).empty());
+    EXPECT_EQ(sounds(step(M::b_button, 0, {"func_8008DB88"})), (Sounds{{M::choose_sound, M::page_volume}}));
+    EXPECT_EQ(s.level_step, 3u);
+    EXPECT_EQ(s.level_fade, 0.0f);
+    const auto closing = step(0, 0, {"ovl1_func_800BBE9C"});
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].a[1], std::bit_cast<std::uint32_t>(0.5f));
+    EXPECT_EQ(s.sub_state, 17u);
+    step(0, 0, {});
+    EXPECT_EQ(s.sub_state, 0u);
+}
+
+TEST_F(LevelTest, TheBarTakesNoButtonOfTheMenu) {
+    open();
+    const std::uint32_t before = cursor();
+    const auto calls = step(M::forward | M::choose, 0, {"func_8008DB88", "ovl1_func_800B2078"});
+    EXPECT_EQ(cursor(), before);
+    EXPECT_EQ(s.sub_state, 17u);
+    EXPECT_EQ(sounds(calls), (Sounds{{M::choose_sound, M::page_volume}})) << "A closes the bar, nothing more";
+    EXPECT_EQ(calls.back().name, "ovl1_func_800B2078") << "the panel still fades and draws";
 }
 
 // ---- bad input ------------------------------------------------------------------------------
