@@ -214,13 +214,7 @@ void act(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         }
         start_transition(rdram, ctx, s);
         break;
-    case 2:
-        if (call(rdram, ctx, ovl1_func_800A53B8, {}) != 0) break;
-        call(rdram, ctx, ovl1_func_800A519C,
-             {mips::lw(rdram, addr(FrontendScene::second_list)), addr(FrontendScene::view), float_gpr(16.0f)});
-        call(rdram, ctx, func_8007DF44, {0, M::leave_fade, mips::lw(rdram, addr(M::music)), 1});
-        s.sub_state = 3;
-        break;
+    case 2: leave_menu(rdram, ctx, s); break;
     case 3: choose_profile(rdram, ctx, s); break;
     case 5: switch_option(rdram, ctx, s); break;
     case 6:
@@ -304,6 +298,14 @@ void act(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         break;
     default: break;  // 0, 4, 10, 13, 20 and above 27: nothing
     }
+}
+
+void leave_menu(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    if (call(rdram, ctx, ovl1_func_800A53B8, {}) != 0) return;
+    call(rdram, ctx, ovl1_func_800A519C,
+         {mips::lw(rdram, addr(FrontendScene::second_list)), addr(FrontendScene::view), float_gpr(16.0f)});
+    call(rdram, ctx, func_8007DF44, {0, M::leave_fade, mips::lw(rdram, addr(M::music)), 1});
+    s.sub_state = 3;
 }
 
 void start_transition(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {

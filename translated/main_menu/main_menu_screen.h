@@ -52,6 +52,8 @@ void switch_option(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void go_back(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The cursor item's action by its kind.
 void act(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+// The leave item: unless a scene fade runs, the scene and the music fade out and sub-state 3 follows.
+void leave_menu(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // A page transition towards s.target: the next background named and queued.
 void start_transition(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The panel's fade, cursor, back and action, then its update.
@@ -67,6 +69,14 @@ void run_leave(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // 17 one sound level on its bar.
 void run_question(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_level(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+// The profile page's own sub-states: 9 the slot after an erase or a reset,
+// 10 leaving the page, 11 the erase confirmation, 12 the erased slot's new
+// picture; and 14 the character wheel fading out.
+void run_slot_reset(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void run_profile_leave(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void run_erase_question(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void run_slot_renewal(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void run_wheel_out(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 
 // The set-up's background: its number from the random number, and its
 // picture's name, the fixed one for mode 0.

@@ -1,8 +1,10 @@
 // The main menu's pages with work of their own, each a sub-state of the
-// screen's frame: the yes/no question laid over the panel and the sound
-// level adjusted on its bar.
+// screen's frame: the profile page's erase, reset and leaving, the
+// character wheel's fade out, the yes/no question laid over the panel and
+// the sound level adjusted on its bar.
 #include <cstdint>
 
+#include "collision/collision.h"
 #include "common/routine_support.h"
 #include "frame/frame_services.h"
 #include "frontend_shared/frontend_shared.h"
@@ -11,10 +13,12 @@
 #include "main_menu/main_menu_support.h"
 #include "menu_support/menu_support.h"
 #include "menu_text/menu_text.h"
+#include "pictures/pictures.h"
 #include "records/frontend.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
 #include "records/menu_text.h"
+#include "records/pictures.h"
 #include "saves/saves.h"
 #include "sdk/sdk_routines.h"
 #include "text/text.h"
@@ -22,6 +26,9 @@
 using mips::addr;
 using mips::gpr;
 using translated::support::call;
+using translated::support::checked;
+using translated::support::load_float;
+using translated::support::store_float;
 using translated::support::float_gpr;
 using translated::support::image_float;
 using namespace translated::records;
@@ -33,6 +40,10 @@ namespace {
 using P = MenuPanel;
 using M = MainMenuScreen;
 using C = FrontendScene;
+using F = FrontendSlot;
+using R = MainMenuScreenRecord;
+
+constexpr const char* routine = "ovl1_func_800AB350";
 
 float k(std::uint8_t* rdram, std::uint32_t a) { return image_float(rdram, a); }
 
@@ -57,7 +68,129 @@ void alpha(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t group, std::
 
 gpr list(std::uint8_t* rdram) { return mips::lw(rdram, addr(C::list)); }
 
+// The profile slots' pictures and lines faded by f (f12) with the flags' bytes.
+void fade_slots(std::uint8_t* rdram, RegisterContext* ctx, float f, std::uint32_t slots, std::uint32_t lines,
+                std::uint32_t current, std::uint32_t leave_others) {
+    mips::set_fpr_s(ctx, 12, f);
+    call(rdram, ctx, ovl1_func_800BB7C8, {0, slots, lines, current}, {leave_others});
+}
+
+gpr slot_record(std::uint8_t* rdram) { return addr(F::at(current_slot(rdram))); }
+
+// The slot's picture loaded and fully faded in.
+bool slot_shown(std::uint8_t* rdram, MenuScreen& s) {
+    const gpr slot = slot_record(rdram);
+    return mips::lbu(rdram, slot + F::ready) != 0 && load_float(rdram, slot + F::time) == s.one;
+}
+
+void show_empty_picture(std::uint8_t* rdram, RegisterContext* ctx) {
+    call(rdram, ctx, ovl1_func_800BC448, {current_slot(rdram), addr(ProfileSlotData::empty_name)});
+}
+
+// The current slot's picture at an alpha, drawn translucent.
+void slot_alpha(std::uint8_t* rdram, RegisterContext* ctx, float a) {
+    const gpr d = checked(routine, call(rdram, ctx, ovl1_func_800A4E38, {mips::lw(rdram, slot_record(rdram) + F::widget)}),
+                          PictureSprite::size);
+    mips::sb(rdram, d + PictureSprite::alpha, colour_byte(a));
+    mips::sw(rdram, d + PictureSprite::draw_flags, mips::lw(rdram, d + PictureSprite::draw_flags) | 0x1);
+}
+
+void wheel_frame(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s, float visibility, std::uint32_t input,
+                 std::uint32_t pulse) {
+    const float eased = translated::support::call_float(rdram, ctx, func_8005AD34, visibility);
+    call(rdram, ctx, ovl1_func_800B49E0,
+         {addr(C::view), mips::lw(rdram, addr(M::wheel)), s.controller, float_gpr(eased)},
+         {float_gpr(s.step), input, s.sub_state & 0xFFFF, pulse});
+}
+
 }  // namespace
+
+void run_slot_reset(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    const gpr record = addr(R::address);
+    if (s.reset_step == 1) {
+        if (fade_up(s, s.reset_timer, M::slot_fade_rate)) {
+            s.reset_step = 2;
+            show_empty_picture(rdram, ctx);
+        }
+    } else if (s.reset_step == 2) {
+        if (slot_shown(rdram, s)) s.reset_step = 3;
+    }
+    float timer = load_float(rdram, record + R::profile_timer);
+    if (timer > 0.0f) {
+        fade_down(s, timer, 1.0f);
+        store_float(rdram, record + R::profile_timer, timer);
+        // The lines fade out to the half and back in after it.
+        const float f = timer > k(rdram, M::reset_half) ? s.one - timer : timer;
+        const std::uint32_t a = colour_byte(k(rdram, M::reset_item_alpha) * (s.one - 2.0f * f));
+        const std::uint32_t first = mips::lbu(rdram, record + R::from_item_two) != 0 ? M::reset_lines_from : 0;
+        for (std::uint32_t i = first; i < M::reset_lines; ++i) alpha(rdram, ctx, P::group, i, a);
+        fade_slots(rdram, ctx, s.one - timer, 1, 0, 0, 0);
+        const std::uint32_t cursor = mips::lbu(rdram, s.panel + P::cursor);
+        const gpr e = checked(routine, call(rdram, ctx, func_800799B0, {P::group, cursor}), MenuTextElement::size);
+        const float own = mips::cvt_s_w(mips::lbu(rdram, e + MenuTextElement::alpha));
+        alpha(rdram, ctx, P::group, M::cursor_line_element,
+              colour_byte((own / k(rdram, M::reset_cursor_divisor)) * (s.visibility * k(rdram, M::reset_cursor_scale))));
+        if (timer < k(rdram, M::items_back_below) && mips::lbu(rdram, record + R::items_back) == 0) {
+            call(rdram, ctx, ovl1_func_800B2E30, {s.panel});
+            call(rdram, ctx, ovl1_func_800B2078, {s.panel, float_gpr(s.step), float_gpr(s.visibility), 0}, {1});
+            mips::sb(rdram, record + R::items_back, 1);
+        }
+    }
+    if (timer == 0.0f && (s.reset_step == 3 || s.reset_step == 0)) {
+        s.sub_state = mips::lbu(rdram, record + R::renew) != 0 ? 12 : 6;
+        s.reset_step = 0;
+        mips::sb(rdram, record + R::from_item_two, 0);
+        mips::sb(rdram, record + R::renew, 0);
+    }
+}
+
+void run_profile_leave(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    const bool out = fade_down(s, s.leave_timer, k(rdram, M::profile_leave_rate));
+    fade_slots(rdram, ctx, s.leave_timer, 1, 0, 1, s.slot_fade ^ 1);
+    if (!out) return;
+    if (s.profile_chosen) {
+        leave_menu(rdram, ctx, s);
+        return;
+    }
+    mips::sb(rdram, s.panel + P::back_target, 0);
+    s.target = 0;
+    start_transition(rdram, ctx, s);
+}
+
+void run_erase_question(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    const std::uint32_t r = mips::lo32(call(rdram, ctx, ovl1_func_800B50E0, {0, 11, float_gpr(s.step), s.panel},
+                                            {float_gpr(s.visibility), s.controller}));
+    if (r == M::erase_asked) {
+        navigate(rdram, ctx, s);
+        return;
+    }
+    s.sub_state = r;
+}
+
+void run_slot_renewal(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    const gpr record = addr(R::address);
+    const gpr step = record + R::renew_step;
+    if (mips::lbu(rdram, step) == 0) {
+        float timer = load_float(rdram, record + R::renew_timer);
+        const bool done = fade_up(s, timer, M::slot_fade_rate);
+        store_float(rdram, record + R::renew_timer, timer);
+        slot_alpha(rdram, ctx, k(rdram, M::renew_alpha) * (s.one - timer));
+        if (done) {
+            show_empty_picture(rdram, ctx);
+            mips::sb(rdram, step, 1);
+        }
+    } else if (mips::lbu(rdram, step) == 1) {
+        if (slot_shown(rdram, s)) s.sub_state = 6;
+    }
+}
+
+void run_wheel_out(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    const bool out = fade_down(s, s.wheel_timer, 1.0f);
+    wheel_frame(rdram, ctx, s, s.wheel_timer, 0, 0);
+    if (!out) return;
+    s.target = mips::lbu(rdram, s.panel + P::back_target);
+    start_transition(rdram, ctx, s);
+}
 
 void run_question(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     if (s.question_step != 2) {

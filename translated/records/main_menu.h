@@ -754,6 +754,14 @@ struct MainMenuScreen {
     static constexpr std::uint32_t level_volume = 127, preview_volume = 127, level_top = 128;
     static constexpr float preview_pause = 0.7f;
     static constexpr std::uint32_t left = 0x800200, right = 0x400100, up_down = 0x300C00;
+    // The profile page after an erase or a reset: the items' fade out and in,
+    // the cursor line's, and when the usual items come back.
+    static constexpr std::uint32_t reset_half = 0x800993B0, reset_item_alpha = 0x800993B4;
+    static constexpr std::uint32_t reset_cursor_scale = 0x800993B8, reset_cursor_divisor = 0x800993BC;
+    static constexpr std::uint32_t items_back_below = 0x800993C0, profile_leave_rate = 0x800993C4;
+    static constexpr std::uint32_t renew_alpha = 0x800993C8;
+    static constexpr std::uint32_t reset_lines = 5, reset_lines_from = 2, cursor_line_element = 8;
+    static constexpr std::uint32_t slot_fade_rate = 2, erase_asked = 0xFFFF;
 };
 
 }  // namespace translated::records

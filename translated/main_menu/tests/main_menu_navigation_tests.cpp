@@ -1102,6 +1102,176 @@ TEST_F(PanelTest, ALevelItemNamesItsLevel) {
     }
 }
 
+// ---- the profile page's erase, reset and leaving; the wheel's fade out ---------------------
+
+class ProfilePageTest : public ScreenPieces {
+protected:
+    static constexpr std::uint32_t slot_widget = 0x806C0000u;
+    void SetUp() override {
+        ScreenPieces::SetUp();
+        using translated::testing::float_datum;
+        translated::testing::plant(
+            rdram, {float_datum(M::profile_leave_rate, 0.5f, "distinct"), float_datum(M::renew_alpha, 200.0f, "distinct"),
+                    float_datum(M::reset_half, 0.5f, "half"), float_datum(M::reset_item_alpha, 120.0f, "distinct"),
+                    float_datum(M::reset_cursor_scale, 100.0f, "distinct"),
+                    float_datum(M::reset_cursor_divisor, 255.0f, "an alpha byte to 0..1"),
+                    float_datum(M::items_back_below, 0.6f, "distinct")});
+        translated::testing::plant_name(rdram, ProfileSlotData::empty_name, "empty");
+        for (std::uint32_t i = 0; i < F::count; ++i) {
+            write_u32(F::at(i) + F::widget, slot_widget + 0x100 * i);
+            write_u32(slot_widget + 0x100 * i + PictureDescriptor::sprite, slot_widget + 0x100 * i + 0x40);
+        }
+        for (std::uint32_t b = 0; b < 0xC; ++b) write_u8(W::address + b, 0);
+        page(1, 0, {{3, 0}, {9, 0}, {12, 0}});
+    }
+    std::vector<RecordedCall> step(void (*piece)(std::uint8_t*, RegisterContext*, MenuScreen&),
+                                   std::initializer_list<std::string_view> names, std::uint32_t pressed = 0) {
+        write_u32(PadButtonWords::pressed, pressed);
+        return pieces(piece, names);
+    }
+    std::uint32_t slot(std::uint32_t field) const { return F::at(1) + field; }
+};
+
+TEST_F(ProfilePageTest, LeavingWithAProfileChosenTakesTheLeaveAction) {
+    write_u32(FadeOverlay::active, 0);
+    write_u32(FadeOverlay::descriptor, title_at);
+    write_u32(FrontendScene::second_list, list_at);
+    s.sub_state = 10;
+    s.profile_chosen = true;
+    s.slot_fade = 1;
+    s.leave_timer = 0.875f;
+    const auto first = step(translated::main_menu::run_profile_leave, {"ovl1_func_800BB7C8", "ovl1_func_800A519C"});
+    EXPECT_EQ(s.leave_timer, 0.625f);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].a[1], 1u);
+    EXPECT_EQ(first[0].a[3], 1u);
+    EXPECT_EQ(first[0].stack[0], 0u) << "the other slots fade with the panel";
+    for (int f = 0; f < 2; ++f) step(translated::main_menu::run_profile_leave, {});
+    EXPECT_EQ(s.sub_state, 10u);
+    const auto last = step(translated::main_menu::run_profile_leave, {"ovl1_func_800A519C", "func_8007DF44"});
+    EXPECT_EQ(s.leave_timer, 0.0f);
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[1].a[1], M::leave_fade);
+    EXPECT_EQ(s.sub_state, 3u);
+}
+
+TEST_F(ProfilePageTest, LeavingWithoutAProfileGoesBackToTheTitlePage) {
+    s.sub_state = 10;
+    s.profile_chosen = false;
+    s.slot_fade = 0;
+    s.leave_timer = 0.25f;
+    page(1, 1, {{3, 0}});
+    const auto calls = step(translated::main_menu::run_profile_leave, {"ovl1_func_800BB7C8"});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].stack[0], 1u) << "the other slots stay";
+    EXPECT_EQ(read_u8(panel + P::back_target), 0u);
+    EXPECT_EQ(s.target, 0u);
+    EXPECT_EQ(s.sub_state, 1u);
+    EXPECT_EQ(read_cstring(name_at), "title");
+}
+
+TEST_F(ProfilePageTest, TheEraseQuestionRunsTheNavigationWhileItIsAsked) {
+    s.sub_state = 11;
+    // A fresh question: its first frames fade the panel out and ask.
+    call_v0(ovl1_func_800B50E0, {1, 0, std::bit_cast<std::uint32_t>(0.5f), panel});
+    keep_heap_use();
+    const auto calls = step(translated::main_menu::run_erase_question, {"ovl1_func_800B50E0", "ovl1_func_800B2078"});
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].a[0], 0u);
+    EXPECT_EQ(calls[0].a[1], 11u);
+    EXPECT_EQ(calls[0].a[3], panel);
+    EXPECT_EQ(calls[0].stack[0], std::bit_cast<std::uint32_t>(1.0f));
+    EXPECT_EQ(s.sub_state, 11u);
+    EXPECT_EQ(calls.back().name, "ovl1_func_800B2078") << "the navigation ran";
+}
+
+TEST_F(ProfilePageTest, AnErasedSlotFadesOutThenTakesTheEmptyPicture) {
+    s.sub_state = 12;
+    s.step = 0.25f;
+    const auto first = step(translated::main_menu::run_slot_renewal, {"ovl1_func_800BC448"});
+    EXPECT_EQ(read_float(W::address + W::renew_timer), 0.5f);
+    EXPECT_EQ(read_u8(slot_widget + 0x100 + 0x40 + PictureSprite::alpha), 100u);
+    EXPECT_NE(read_u32(slot_widget + 0x100 + 0x40 + PictureSprite::draw_flags) & 0x1, 0u);
+    EXPECT_TRUE(first.empty());
+    const auto second = step(translated::main_menu::run_slot_renewal, {"ovl1_func_800BC448"});
+    EXPECT_EQ(read_u8(slot_widget + 0x100 + 0x40 + PictureSprite::alpha), 0u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].a[0], 1u) << "the current slot";
+    EXPECT_EQ(second[0].text_a1, "empty");
+    EXPECT_EQ(read_u8(W::address + W::renew_step), 1u);
+    // It waits for the picture to load and fade in fully.
+    write_u8(slot(F::ready), 1);
+    write_float(slot(F::time), 0.5f);
+    step(translated::main_menu::run_slot_renewal, {});
+    EXPECT_EQ(s.sub_state, 12u);
+    write_float(slot(F::time), 1.0f);
+    write_u8(slot(F::ready), 0);
+    step(translated::main_menu::run_slot_renewal, {});
+    EXPECT_EQ(s.sub_state, 12u);
+    write_u8(slot(F::ready), 1);
+    step(translated::main_menu::run_slot_renewal, {});
+    EXPECT_EQ(s.sub_state, 6u);
+}
+
+TEST_F(ProfilePageTest, AfterAResetTheLinesFadeOutAndBackWithTheUsualItemsAtTheTurn) {
+    s.sub_state = 9;
+    s.reset_step = 1;
+    s.reset_timer = 0.0f;
+    write_float(W::address + W::profile_timer, 1.0f);
+    write_u8(W::address + W::from_item_two, 1);
+    const auto alphas = [](const std::vector<RecordedCall>& calls) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        for (const RecordedCall& c : calls)
+            if (c.name == "func_800779E4" && c.a[0] == P::group) out.emplace_back(c.a[1], c.a[2] & 0xFF);
+        return out;
+    };
+    s.step = 0.25f;
+    auto calls = step(translated::main_menu::run_slot_reset,
+                      {"func_800779E4", "ovl1_func_800BC448", "ovl1_func_800B2E30", "ovl1_func_800BB7C8"});
+    EXPECT_EQ(s.reset_timer, 0.5f);
+    EXPECT_EQ(read_float(W::address + W::profile_timer), 0.75f);
+    // Above the half: 1 - 0.75 = 0.25, lines 2..4 at 120 x (1 - 0.5).
+    auto a = alphas(calls);
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0], (std::pair<std::uint32_t, std::uint32_t>{2, 60}));
+    EXPECT_EQ(a[2], (std::pair<std::uint32_t, std::uint32_t>{4, 60}));
+    EXPECT_EQ(a[3].first, M::cursor_line_element);
+    EXPECT_EQ(read_u8(W::address + W::items_back), 0u);
+    calls = step(translated::main_menu::run_slot_reset, {"ovl1_func_800BC448", "ovl1_func_800B2E30"});
+    EXPECT_EQ(s.reset_step, 2u);
+    ASSERT_EQ(calls.size(), 2u) << "the empty picture, then the usual items below 0.6";
+    EXPECT_EQ(calls[0].name, "ovl1_func_800BC448");
+    EXPECT_EQ(calls[1].name, "ovl1_func_800B2E30");
+    EXPECT_EQ(read_u8(W::address + W::items_back), 1u);
+    EXPECT_TRUE(step(translated::main_menu::run_slot_reset, {"ovl1_func_800B2E30"}).empty()) << "once";
+    write_u8(slot(F::ready), 1);
+    write_float(slot(F::time), 1.0f);
+    calls = step(translated::main_menu::run_slot_reset, {"func_800779E4"});
+    EXPECT_EQ(s.reset_step, 0u);
+    EXPECT_EQ(read_float(W::address + W::profile_timer), 0.0f);
+    a = alphas(calls);
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0].second, 120u) << "back in fully";
+    EXPECT_EQ(s.sub_state, 6u);
+    EXPECT_EQ(read_u8(W::address + W::from_item_two), 0u);
+}
+
+TEST_F(ProfilePageTest, AnEraseGoesOnToTheNewPictureAndFadesEveryLine) {
+    s.sub_state = 9;
+    s.reset_step = 0;
+    write_float(W::address + W::profile_timer, 0.25f);
+    write_u8(W::address + W::renew, 1);
+    const auto calls = step(translated::main_menu::run_slot_reset, {"func_800779E4"});
+    std::vector<std::uint32_t> lines;
+    for (const RecordedCall& c : calls)
+        if (c.a[0] == P::group) lines.push_back(c.a[1]);
+    // Every line, then the cursor's; the usual items' own follow (below the turn).
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(std::vector(lines.begin(), lines.begin() + 6), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, M::cursor_line_element}));
+    EXPECT_EQ(s.sub_state, 12u);
+    EXPECT_EQ(read_u8(W::address + W::renew), 0u);
+}
+
 // ---- the yes/no question ------------------------------------------------------------------
 
 class QuestionTest : public PanelTest {
