@@ -324,18 +324,30 @@ void start_transition(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) 
     if (!keep) call(rdram, ctx, ovl1_func_800A5078, {mips::lw(rdram, addr(M::incoming)), s.picture_name});
 }
 
+namespace {
+
+// The panel's update, told whether its fade moved this frame.
+void update_panel(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    call(rdram, ctx, ovl1_func_800B2078,
+         {s.panel, float_gpr(s.step), float_gpr(s.visibility), s.visibility != s.last_visibility ? 1u : 0u}, {1});
+}
+
+}  // namespace
+
 void navigate(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     s.last_visibility = s.visibility;
     s.visibility = s.visibility + s.step;
-    const auto update = [&] {
-        call(rdram, ctx, ovl1_func_800B2078,
-             {s.panel, float_gpr(s.step), float_gpr(s.visibility), s.visibility != s.last_visibility ? 1u : 0u}, {1});
-    };
+    const auto update = [&] { update_panel(rdram, ctx, s); };
     if (!(s.visibility > s.one)) {
         update();
         return;
     }
     s.visibility = s.one;
+    navigate_unfaded(rdram, ctx, s);
+}
+
+void navigate_unfaded(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    const auto update = [&] { update_panel(rdram, ctx, s); };
     const std::uint32_t before = byte_at(rdram, s.panel, P::cursor);
     const std::uint32_t pressed = mips::lo32(call(rdram, ctx, func_8006EAA0, {s.controller}));
     if ((pressed & M::sideways) != 0 && before < P::items_max && byte_at(rdram, s.panel, P::kind(before)) == O::kind) {

@@ -185,11 +185,17 @@ void sub_state_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     case 1: run_transition_out(rdram, ctx, s); break;
     case 2: run_wipe(rdram, ctx, s); break;
     case 3: run_leave(rdram, ctx, s); break;
+    case 4: run_marker_page(rdram, ctx, s); break;
+    case 6: run_carousel(rdram, ctx, s); break;
+    case 7: run_name_entry(rdram, ctx, s); break;
+    case 8: run_name_end(rdram, ctx, s); break;
     case 9: run_slot_reset(rdram, ctx, s); break;
     case 10: run_profile_leave(rdram, ctx, s); break;
     case 11: run_erase_question(rdram, ctx, s); break;
     case 12: run_slot_renewal(rdram, ctx, s); break;
+    case 13: run_code_entry(rdram, ctx, s); break;
     case 14: run_wheel_out(rdram, ctx, s); break;
+    case 15: run_ranking(rdram, ctx, s); break;
     case 16: run_question(rdram, ctx, s); break;
     case 17: run_level(rdram, ctx, s); break;
     // The other special pages' sub-states come with their own work; 18

@@ -38,6 +38,7 @@ struct MenuScreen {
     mips::gpr blended = 0;      // the question's colour shown, 4 bytes in the routine's frame
     mips::gpr saved_panel = 0;  // the panel's copy while the question covers it
     float level_fade = 0.0f;
+    bool label_shown = false;   // the marker map's label, once per turn
     std::array<std::uint8_t, 2> remembered_levels{};  // levels 1 and 2 when last sounded
 
     static constexpr std::uint32_t name_room = 32;
@@ -58,6 +59,8 @@ void leave_menu(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void start_transition(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The panel's fade, cursor, back and action, then its update.
 void navigate(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+// The same without the fade: the panel's visibility is the caller's.
+void navigate_unfaded(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The sub-states of the panel: 0 the menu, 1 the transition out, 2 the
 // wipe with the target page built, 3 the leave.
 void run_menu(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
@@ -72,6 +75,14 @@ void run_level(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The profile page's own sub-states: 9 the slot after an erase or a reset,
 // 10 leaving the page, 11 the erase confirmation, 12 the erased slot's new
 // picture; and 14 the character wheel fading out.
+// 4 the marker map page, 6 the profile carousel, 7 the name entry for an
+// empty slot and 8 its end, 13 the code entry, 15 the ranking table.
+void run_marker_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void run_carousel(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void run_name_entry(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void run_name_end(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void run_code_entry(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void run_ranking(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_slot_reset(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_profile_leave(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_erase_question(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);

@@ -1,7 +1,8 @@
 // The main menu's pages with work of their own, each a sub-state of the
-// screen's frame: the profile page's erase, reset and leaving, the
-// character wheel's fade out, the yes/no question laid over the panel and
-// the sound level adjusted on its bar.
+// screen's frame: the marker map's turns, the profile carousel with its
+// name entry, erase, reset and leaving, the code entry on the character
+// wheel and its fade out, the ranking table, the yes/no question laid over
+// the panel and the sound level adjusted on its bar.
 #include <cstdint>
 
 #include "collision/collision.h"
@@ -95,15 +96,242 @@ void slot_alpha(std::uint8_t* rdram, RegisterContext* ctx, float a) {
     mips::sw(rdram, d + PictureSprite::draw_flags, mips::lw(rdram, d + PictureSprite::draw_flags) | 0x1);
 }
 
-void wheel_frame(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s, float visibility, std::uint32_t input,
-                 std::uint32_t pulse) {
-    const float eased = translated::support::call_float(rdram, ctx, func_8005AD34, visibility);
-    call(rdram, ctx, ovl1_func_800B49E0,
-         {addr(C::view), mips::lw(rdram, addr(M::wheel)), s.controller, float_gpr(eased)},
-         {float_gpr(s.step), input, s.sub_state & 0xFFFF, pulse});
+float eased(std::uint8_t* rdram, RegisterContext* ctx, float v) {
+    return translated::support::call_float(rdram, ctx, func_8005AD34, v);
+}
+
+// One frame of the character wheel: the character under its pointer.
+std::uint32_t wheel_frame(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s, float visibility, std::uint32_t input,
+                          std::uint32_t pulse) {
+    const float v = eased(rdram, ctx, visibility);
+    return mips::lo32(call(rdram, ctx, ovl1_func_800B49E0,
+                           {addr(C::view), mips::lw(rdram, addr(M::wheel)), s.controller, float_gpr(v)},
+                           {float_gpr(s.step), input, s.sub_state & 0xFFFF, pulse}));
+}
+
+std::uint32_t pressed(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    return mips::lo32(call(rdram, ctx, func_8006EAA0, {s.controller}));
+}
+
+void drop_buttons(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s, std::uint32_t mask) {
+    call(rdram, ctx, func_8006EB28, {s.controller, mask});
+}
+
+// A and Start write the character under the wheel's pointer into item 0's
+// text, B takes the last one back; a text of `room` letters never takes more.
+void type_on_wheel(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s, std::uint32_t character,
+                   std::uint32_t& letters, std::uint32_t room) {
+    const gpr wheel = checked(routine, mips::lw(rdram, addr(M::wheel)), CharacterWheel::size);
+    if (load_float(rdram, wheel + CharacterWheel::speed) != 0.0f) return;
+    const gpr text = checked(routine, mips::lw(rdram, s.panel + P::text(0)), room + 1);
+    const std::uint32_t now = pressed(rdram, ctx, s);
+    if ((now & M::choose) != 0) {
+        if (letters < room) {
+            if (character >= CharacterWheel::characters)
+                translated::support::stop(routine, "a wheel character past the 29, character", character);
+            const gpr codes = checked(routine, mips::lw(rdram, addr(CharacterWheel::codes)), CharacterWheel::characters);
+            mips::sb(rdram, text + letters, mips::lbu(rdram, codes + character));
+            letters += 1;
+            front_end_sound(rdram, ctx, M::letter_sound, M::letter_volume);
+            call(rdram, ctx, ovl1_func_800BBA10, {s.panel, 1, 0});
+        } else {
+            front_end_sound(rdram, ctx, M::refuse_sound, M::plain_volume);
+        }
+    } else if ((now & M::b_button) != 0) {
+        if (letters > 0) {
+            front_end_sound(rdram, ctx, M::unletter_sound, M::unletter_volume);
+            letters -= 1;
+            mips::sb(rdram, text + letters, M::blank_letter);
+            call(rdram, ctx, ovl1_func_800BBA10, {s.panel, 1, 0});
+        } else {
+            front_end_sound(rdram, ctx, M::refuse_sound, M::plain_volume);
+        }
+    }
+}
+
+bool all_slots_ready(std::uint8_t* rdram) {
+    for (std::uint32_t i = 0; i < F::count; ++i)
+        if (mips::lbu(rdram, addr(F::at(i)) + F::ready) == 0) return false;
+    return true;
 }
 
 }  // namespace
+
+void run_marker_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    const gpr layout = addr(GameProgress::address + GameProgress::pad_layout);
+    if (s.marker_speed != 0.0f) {
+        s.marker_position = s.marker_position + s.marker_speed * s.step;
+        // Either end stops the turn at the start: the drawing folds the position about the half.
+        if (s.marker_position <= 0.0f || s.marker_position >= s.one) s.marker_position = s.marker_speed = 0.0f;
+    }
+    const float turn = k(rdram, M::label_turn);
+    if (!s.label_shown &&
+        ((s.marker_position > turn && s.marker_speed > 0.0f) || (s.marker_position < turn && s.marker_speed < 0.0f))) {
+        const gpr label = addr(MenuPageData::label_text);
+        call(rdram, ctx, ovl1_func_800BB740, {label});
+        s.label_shown = true;
+        mips::sw(rdram, s.panel + P::title, label);
+        const std::int32_t x = static_cast<std::int16_t>(mips::lhu(rdram, s.panel + P::title_x)) - P::left;
+        const std::int32_t y = static_cast<std::int16_t>(mips::lhu(rdram, s.panel + P::title_y)) +
+                               static_cast<std::int16_t>(mips::lhu(rdram, s.panel + P::base_y)) -
+                               P::half_line * std::int32_t(mips::lbu(rdram, s.panel + P::count)) - M::label_drop;
+        call(rdram, ctx, func_80079A70, {P::group, label, M::label_element, sx(x)}, {sx(y)});
+        translated::support::store_float(rdram, s.panel + P::shadow_offset, 0.0f);
+        call(rdram, ctx, ovl1_func_800B3F5C, {s.marker_map, mips::lbu(rdram, layout)});
+    }
+    if (s.marker_speed == 0.0f) {
+        const std::uint32_t now = pressed(rdram, ctx, s);
+        const std::uint32_t l = mips::lbu(rdram, layout);
+        if ((now & M::left) != 0) {
+            mips::sb(rdram, layout, l == 0 ? M::layouts - 1 : l - 1);
+            front_end_sound(rdram, ctx, M::turn_sound, M::turn_volume);
+            s.label_shown = false;
+            s.marker_position = k(rdram, M::left_start);
+            s.marker_speed = k(rdram, M::left_speed);
+        } else if ((now & M::right) != 0) {
+            mips::sb(rdram, layout, l == M::layouts - 1 ? 0 : l + 1);
+            front_end_sound(rdram, ctx, M::turn_sound, M::turn_volume);
+            s.label_shown = false;
+            s.marker_speed = k(rdram, M::right_speed);
+        }
+    }
+    navigate(rdram, ctx, s);
+}
+
+void run_carousel(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    using PC = ProfileCarousel;
+    call(rdram, ctx, ovl1_func_800AF81C, {s.panel, float_gpr(s.step)});
+    if (load_float(rdram, addr(PC::speed)) == 0.0f) {
+        const std::uint32_t now = pressed(rdram, ctx, s);
+        const std::uint32_t r = mips::lbu(rdram, addr(PC::rotation));
+        if ((now & M::right) != 0) {
+            front_end_sound(rdram, ctx, M::move_sound, M::move_volume);
+            mips::sb(rdram, addr(PC::rotation), r == 0 ? F::count - 1 : r - 1);
+            store_float(rdram, addr(PC::speed), k(rdram, M::turn_speed));
+            store_float(rdram, addr(PC::progress), s.one - s.step);
+            mips::sb(rdram, addr(PC::switched), 0);
+        } else if ((now & M::left) != 0) {
+            front_end_sound(rdram, ctx, M::move_sound, M::move_volume);
+            store_float(rdram, addr(PC::speed), s.one);
+            mips::sb(rdram, addr(PC::rotation), r + 1 >= F::count ? 0 : r + 1);
+            mips::sb(rdram, addr(PC::switched), 0);
+        }
+    }
+    const float progress = load_float(rdram, addr(PC::progress));
+    const float e = eased(rdram, ctx, remainder(rdram, ctx, progress, s.one));
+    const float divisor = k(rdram, M::phase_divisor);
+    const auto rotation = static_cast<std::int8_t>(mips::lbu(rdram, addr(PC::rotation)));
+    translated::support::call_float(rdram, ctx, ovl1_func_800AFB64,
+                                    mips::cvt_s_w(static_cast<std::uint32_t>(rotation)) / divisor + e / divisor);
+    drop_buttons(rdram, ctx, s, M::sideways);
+    if (progress != 0.0f && progress != s.one) drop_buttons(rdram, ctx, s, M::turn_locked);
+    if (all_slots_ready(rdram)) {
+        if ((pressed(rdram, ctx, s) & M::b_button) != 0) {
+            front_end_sound(rdram, ctx, M::back_sound, M::plain_volume);
+            s.leave_timer = k(rdram, M::profile_leave_time);
+            s.profile_chosen = false;
+            s.sub_state = 10;
+            return;
+        }
+    } else {
+        drop_buttons(rdram, ctx, s, M::b_button);
+    }
+    navigate(rdram, ctx, s);
+}
+
+void run_name_entry(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    const gpr record = addr(R::address);
+    float timer = load_float(rdram, record + R::profile_timer);
+    fade_down(s, timer, 1.0f);
+    store_float(rdram, record + R::profile_timer, timer);
+    const float floor = k(rdram, M::name_fade_floor);
+    fade_slots(rdram, ctx, 2.0f * ((timer > floor ? timer : floor) - floor), 1, 1, 0, 0);
+    if (s.name_step == 0) {
+        slot_alpha(rdram, ctx, k(rdram, M::name_slot_alpha) * timer);
+        if (timer == 0.0f) {
+            s.name_step = 1;
+            const gpr d = checked(routine, call(rdram, ctx, ovl1_func_800A4E38, {mips::lw(rdram, slot_record(rdram) + F::widget)}),
+                                  PictureSprite::size);
+            call(rdram, ctx, func_800590CC, {list(rdram), d, 0});
+            call(rdram, ctx, ovl1_func_800BC448, {current_slot(rdram), addr(M::name_picture)});
+        }
+    } else if (s.name_step == 1) {
+        if (slot_shown(rdram, s)) s.name_step = 2;
+    } else if (s.name_step == 2 && s.name_letters == M::name_letters) {
+        call(rdram, ctx, ovl1_func_800B2AB4, {s.panel, 0, 1});
+        call(rdram, ctx, ovl1_func_800B2078, {s.panel, float_gpr(s.step), float_gpr(s.visibility), 0}, {1});
+        s.sub_state = 8;
+        call(rdram, ctx, ovl1_func_800BC428, {s.panel, call(rdram, ctx, func_8004D09C, {M::name_title_text})});
+    }
+    if (timer != 0.0f) return;
+    float fade = load_float(rdram, addr(M::wheel_fade));
+    fade_up(s, fade, 1.0f);
+    store_float(rdram, addr(M::wheel_fade), fade);
+    const std::uint32_t character = wheel_frame(rdram, ctx, s, fade, 1, 1);
+    type_on_wheel(rdram, ctx, s, character, s.name_letters, M::name_letters);
+}
+
+void run_name_end(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    const gpr record = addr(R::address);
+    float timer = load_float(rdram, record + R::profile_timer);
+    if (timer < s.one) {
+        fade_up(s, timer, 1.0f);
+        store_float(rdram, record + R::profile_timer, timer);
+        wheel_frame(rdram, ctx, s, s.one - timer, 0, 0);
+        fade_slots(rdram, ctx, timer, 0, 1, 0, 0);
+        return;
+    }
+    navigate(rdram, ctx, s);
+}
+
+void run_code_entry(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    fade_up(s, s.wheel_timer, 1.0f);
+    if (mips::lbu(rdram, s.panel + P::cursor) == 0) {
+        const std::uint32_t character = wheel_frame(rdram, ctx, s, s.wheel_timer, 1, 1);
+        type_on_wheel(rdram, ctx, s, character, s.code_letters, M::code_letters);
+        // Only up and down still act on the panel.
+        drop_buttons(rdram, ctx, s, M::code_line_locked);
+    } else {
+        drop_buttons(rdram, ctx, s, M::sideways);
+        wheel_frame(rdram, ctx, s, s.wheel_timer, 0, 0);
+        const gpr wheel = checked(routine, mips::lw(rdram, addr(M::wheel)), CharacterWheel::size);
+        store_float(rdram, wheel + CharacterWheel::pulse, 0.0f);
+    }
+    navigate(rdram, ctx, s);
+}
+
+void run_ranking(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    float shown = load_float(rdram, addr(M::ranking_visibility));
+    const float speed = load_float(rdram, addr(M::ranking_speed));
+    shown = shown + s.step * speed;
+    if (shown < 0.0f) shown = 0.0f;
+    if (shown > s.one) shown = s.one;
+    store_float(rdram, addr(M::ranking_visibility), shown);
+    const gpr view = checked(routine, s.ranking, 1);
+    call(rdram, ctx, ovl1_func_800B56F8, {call(rdram, ctx, func_8006369C, {}), view, s.controller, float_gpr(s.step)},
+         {float_gpr(shown), s.visibility == s.one ? 1u : 0u});
+    if (mips::lbu(rdram, view) != M::ranking_shown) return;
+    if (s.visibility == s.one && (pressed(rdram, ctx, s) & (M::choose | M::b_button)) != 0 && shown == s.one) {
+        store_float(rdram, addr(M::ranking_speed), k(rdram, M::ranking_leave_speed));
+        front_end_sound(rdram, ctx, M::back_sound, M::plain_volume);
+    }
+    const bool leaving = load_float(rdram, addr(M::ranking_speed)) < 0.0f;
+    if (shown == 0.0f && leaving) {
+        const gpr d = checked(routine, call(rdram, ctx, ovl1_func_800A4E38, {mips::lw(rdram, addr(RankingTable::marker_widget))}),
+                              PictureSprite::size);
+        call(rdram, ctx, func_800590CC, {list(rdram), d, 0});
+        s.target = mips::lbu(rdram, s.panel + P::back_target);
+        start_transition(rdram, ctx, s);
+        return;
+    }
+    drop_buttons(rdram, ctx, s, M::choose | M::b_button);
+    if (leaving) {
+        s.last_visibility = s.visibility = shown;
+        navigate_unfaded(rdram, ctx, s);
+    } else {
+        navigate(rdram, ctx, s);
+    }
+}
 
 void run_slot_reset(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     const gpr record = addr(R::address);
@@ -312,7 +540,7 @@ void run_level(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         bar(s.one);
         mips::sb(rdram, addr(sound_off_option_byte), mips::lbu(rdram, levels + 2) == 0 ? 1 : 0);
         call(rdram, ctx, ovl1_func_800B2FAC, {s.panel, s.controller});
-        if ((mips::lo32(call(rdram, ctx, func_8006EAA0, {s.controller})) & (M::choose | M::b_button)) != 0) {
+        if ((pressed(rdram, ctx, s) & (M::choose | M::b_button)) != 0) {
             front_end_sound(rdram, ctx, M::choose_sound, M::page_volume);
             s.level_fade = 0.0f;
             s.level_step = 3;
@@ -331,7 +559,7 @@ void run_level(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     default: break;
     }
     // Only the panel's fade and drawing go on under the bar.
-    call(rdram, ctx, func_8006EB28, {s.controller, M::choose | M::b_button | M::sideways | M::up_down});
+    drop_buttons(rdram, ctx, s, M::choose | M::b_button | M::sideways | M::up_down);
     navigate(rdram, ctx, s);
 }
 

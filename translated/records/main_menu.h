@@ -762,6 +762,24 @@ struct MainMenuScreen {
     static constexpr std::uint32_t renew_alpha = 0x800993C8;
     static constexpr std::uint32_t reset_lines = 5, reset_lines_from = 2, cursor_line_element = 8;
     static constexpr std::uint32_t slot_fade_rate = 2, erase_asked = 0xFFFF;
+    // The marker map page: the label's turn point, the turns' start and speeds.
+    static constexpr std::uint32_t label_turn = 0x80099370, left_start = 0x80099374;
+    static constexpr std::uint32_t left_speed = 0x80099378, right_speed = 0x8009937C;
+    static constexpr std::uint32_t label_element = 9, layouts = 4, turn_sound = 122, turn_volume = 65;
+    static constexpr std::int32_t label_drop = 72;
+    // The profile carousel page: a turn's speed, the phase's divisor, the leave time.
+    static constexpr std::uint32_t turn_speed = 0x8009939C, phase_divisor = 0x800993A0, profile_leave_time = 0x800993A4;
+    static constexpr std::uint32_t turn_locked = 0x9000 | 0xF00 | 0xF00000;
+    // Name and code entry on the character wheel.
+    static constexpr std::uint32_t name_fade_floor = 0x800993A8, name_slot_alpha = 0x800993AC;
+    static constexpr std::uint32_t name_picture = 0x80099244;  // the picture of a slot being named
+    static constexpr std::uint32_t name_title_text = 188, name_letters = 3, code_letters = 8;
+    static constexpr std::uint32_t letter_sound = 48, letter_volume = 80, unletter_sound = 123, unletter_volume = 127;
+    static constexpr std::uint32_t blank_letter = '-';
+    static constexpr std::uint32_t code_line_locked = 0xC04300;
+    // The ranking table's leaving speed.
+    static constexpr std::uint32_t ranking_leave_speed = 0x800993CC;
+    static constexpr std::uint32_t ranking_shown = 2;  // the view's state byte once it is up
 };
 
 }  // namespace translated::records
