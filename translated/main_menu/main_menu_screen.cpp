@@ -186,6 +186,7 @@ void sub_state_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     case 2: run_wipe(rdram, ctx, s); break;
     case 3: run_leave(rdram, ctx, s); break;
     case 4: run_marker_page(rdram, ctx, s); break;
+    case 5: run_gallery(rdram, ctx, s); break;
     case 6: run_carousel(rdram, ctx, s); break;
     case 7: run_name_entry(rdram, ctx, s); break;
     case 8: run_name_end(rdram, ctx, s); break;
@@ -198,8 +199,7 @@ void sub_state_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     case 15: run_ranking(rdram, ctx, s); break;
     case 16: run_question(rdram, ctx, s); break;
     case 17: run_level(rdram, ctx, s); break;
-    // The other special pages' sub-states come with their own work; 18
-    // and above are never set and do nothing.
+    // 18 and above are never set and do nothing.
     default: break;
     }
 }

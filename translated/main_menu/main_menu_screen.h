@@ -37,7 +37,7 @@ struct MenuScreen {
     std::array<std::uint8_t, 4> question_colour{};
     mips::gpr blended = 0;      // the question's colour shown, 4 bytes in the routine's frame
     mips::gpr saved_panel = 0;  // the panel's copy while the question covers it
-    float level_fade = 0.0f;
+    float level_fade = 0.0f, gallery_fade = 0.0f;
     bool label_shown = false;   // the marker map's label, once per turn
     std::array<std::uint8_t, 2> remembered_levels{};  // levels 1 and 2 when last sounded
 
@@ -75,9 +75,10 @@ void run_level(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 // The profile page's own sub-states: 9 the slot after an erase or a reset,
 // 10 leaving the page, 11 the erase confirmation, 12 the erased slot's new
 // picture; and 14 the character wheel fading out.
-// 4 the marker map page, 6 the profile carousel, 7 the name entry for an
+// 4 the marker map page, 5 the picture gallery, 6 the profile carousel, 7 the name entry for an
 // empty slot and 8 its end, 13 the code entry, 15 the ranking table.
 void run_marker_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
+void run_gallery(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_carousel(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_name_entry(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);
 void run_name_end(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s);

@@ -14,6 +14,7 @@
 #include "main_menu/main_menu_support.h"
 #include "menu_support/menu_support.h"
 #include "menu_text/menu_text.h"
+#include "music/music.h"
 #include "pictures/pictures.h"
 #include "records/frontend.h"
 #include "records/game_progress.h"
@@ -196,6 +197,126 @@ void run_marker_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         }
     }
     navigate(rdram, ctx, s);
+}
+
+namespace {
+
+using G = GalleryEntry;
+
+// The entry shown, which a mod may have moved out of the table.
+gpr gallery_entry(std::uint8_t* rdram) {
+    const auto e = static_cast<std::int8_t>(mips::lbu(rdram, addr(G::shown)));
+    if (e < 0 || e >= static_cast<std::int8_t>(G::count))
+        translated::support::stop(routine, "a gallery entry outside the table, entry", static_cast<std::uint32_t>(e) & 0xFF);
+    return addr(G::at(e));
+}
+
+gpr gallery_sprite(std::uint8_t* rdram, RegisterContext* ctx) {
+    return checked(routine, call(rdram, ctx, ovl1_func_800A4E38, {mips::lw(rdram, addr(M::gallery_widget))}),
+                   PictureSprite::size);
+}
+
+void set_flags(std::uint8_t* rdram, gpr sprite, bool on) {
+    const gpr f = sprite + PictureSprite::draw_flags;
+    mips::sw(rdram, f, on ? mips::lw(rdram, f) | 0x3 : mips::lw(rdram, f) & ~gpr{0x3});
+}
+
+}  // namespace
+
+void run_gallery(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    const gpr widget = mips::lw(rdram, addr(M::gallery_widget));
+    const gpr field = mips::lw(rdram, addr(C::text_field));
+    call(rdram, ctx, ovl1_func_800A5624, {list(rdram), list(rdram), widget, 0});
+    call(rdram, ctx, func_80078DE0, {field, float_gpr(s.step)});
+    switch (s.gallery_step) {
+    case 0: {
+        const gpr e = gallery_entry(rdram);
+        const gpr d = gallery_sprite(rdram, ctx);
+        const std::uint32_t w = mips::lhu(rdram, e + G::width), h = mips::lhu(rdram, e + G::height);
+        mips::sh(rdram, d + PictureSprite::tiles_across, w >> 6);
+        mips::sh(rdram, d + PictureSprite::tiles_down, h >> 5);
+        const gpr desc = checked(routine, widget, PictureDescriptor::size);
+        mips::sh(rdram, desc + PictureDescriptor::shadow + DropShadowRecord::width, w);
+        mips::sh(rdram, desc + PictureDescriptor::shadow + DropShadowRecord::height, h);
+        call(rdram, ctx, ovl1_func_800A54E0, {widget, mips::lw(rdram, addr(M::incoming)), 0});
+        call(rdram, ctx, ovl1_func_800A5078, {widget, mips::lw(rdram, e + G::picture_name)});
+        const std::int32_t x = static_cast<std::int16_t>(mips::lhu(rdram, e + G::x)) + M::background_x;
+        const std::int32_t y = static_cast<std::int16_t>(mips::lhu(rdram, e + G::y)) + M::background_y;
+        call(rdram, ctx, ovl1_func_800A4E04, {widget, sx(x), sx(y)});
+        call(rdram, ctx, func_8007DF44, {M::gallery_music_level, M::gallery_music_fade, mips::lw(rdram, addr(M::music)), 0});
+        s.gallery_step = 1;
+        break;
+    }
+    case 1: {
+        if (call(rdram, ctx, ovl1_func_800A512C, {s.reply}) == 0) break;
+        const gpr e = gallery_entry(rdram);
+        mips::sw(rdram, addr(C::cleared_word),
+                 call(rdram, ctx, ovl1_func_800AAED0, {e + G::clips, float_gpr(M::preview_pause), M::gallery_clip_volume}));
+        call(rdram, ctx, func_80079BA0, {13, 0, 417});
+        call(rdram, ctx, func_80078C4C,
+             {field, call(rdram, ctx, func_8004D09C, {mips::lhu(rdram, e + G::text)}), M::gallery_trail});
+        call(rdram, ctx, func_80079BA0, {2, 512, 0});
+        const gpr d = gallery_sprite(rdram, ctx);
+        call(rdram, ctx, func_800590CC, {list(rdram), d, 1});
+        s.gallery_fade = 0.0f;
+        mips::sb(rdram, d + PictureSprite::alpha, 0);
+        set_flags(rdram, d, true);
+        s.gallery_step = 2;
+        break;
+    }
+    case 2: {
+        const bool in = fade_up(s, s.gallery_fade, 1.0f);
+        const gpr d = gallery_sprite(rdram, ctx);
+        mips::sb(rdram, d + PictureSprite::alpha, colour_byte(k(rdram, M::gallery_in_alpha) * s.gallery_fade));
+        if (in) {
+            s.gallery_key = 0;
+            s.gallery_step = 3;
+            set_flags(rdram, d, false);
+        }
+        break;
+    }
+    case 3: {
+        if ((pressed(rdram, ctx, s) & M::b_button) != 0) s.gallery_key = M::back_key;
+        const auto turn = [&](std::uint32_t cursor, int by) {
+            front_end_sound(rdram, ctx, M::choose_sound, M::page_volume);
+            mips::sb(rdram, addr(M::keep_background), 1);
+            mips::sb(rdram, addr(M::keep_second), 1);
+            mips::sb(rdram, addr(MenuPageData::gallery_cursor), cursor);
+            mips::sb(rdram, addr(G::shown), mips::lbu(rdram, addr(G::shown)) + by);
+        };
+        if (s.gallery_key == M::previous_key) {
+            turn(0, -1);
+        } else if (s.gallery_key == M::next_key) {
+            turn(2, 1);
+        } else if (s.gallery_key == M::back_key) {
+            front_end_sound(rdram, ctx, M::back_sound, M::plain_volume);
+            s.gallery_back = true;
+        } else {
+            drop_buttons(rdram, ctx, s, M::b_button);
+            navigate(rdram, ctx, s);
+            break;
+        }
+        call(rdram, ctx, func_80079CF0, {field});
+        set_flags(rdram, gallery_sprite(rdram, ctx), true);
+        const gpr clip = mips::lw(rdram, addr(C::cleared_word));
+        if (clip != 0) call(rdram, ctx, ovl1_func_800AAF9C, {clip});
+        s.gallery_fade = 0.0f;
+        s.gallery_step = 4;
+        s.gallery_key = 0;
+        break;
+    }
+    case 4: {
+        const bool out = fade_up(s, s.gallery_fade, 1.0f);
+        const gpr d = gallery_sprite(rdram, ctx);
+        mips::sb(rdram, d + PictureSprite::alpha, colour_byte(k(rdram, M::gallery_out_alpha) * (s.one - s.gallery_fade)));
+        if (!out || call(rdram, ctx, func_80079D10, {field}) == 0) break;
+        call(rdram, ctx, func_800590CC, {list(rdram), d, 0});
+        s.target = s.gallery_back ? mips::lbu(rdram, s.panel + P::back_target) : M::gallery_page;
+        start_transition(rdram, ctx, s);
+        break;
+    }
+    default: break;
+    }
 }
 
 void run_carousel(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {

@@ -426,6 +426,12 @@ struct GalleryEntry {
     static constexpr std::uint32_t title_x = 0x10;  // u16, the title's x shift
     static constexpr std::uint32_t value = 0x14;  // u16
     static constexpr std::uint32_t bound = 0x16;  // s16: numbers below it get the value
+    static constexpr std::uint32_t picture_name = 0x04;  // u32 address of the picture's name
+    static constexpr std::uint32_t width = 0x08, height = 0x0A;  // u16, the picture's pixels
+    static constexpr std::uint32_t x = 0x0C, y = 0x0E;           // s16, its place from the corner
+    static constexpr std::uint32_t text = 0x12;                  // u16 text number of its words
+    static constexpr std::uint32_t clips = 0x18;                 // u16 clip ids ended by 0xFFFF
+    static constexpr std::uint32_t count = 6;
     static constexpr std::uint32_t at(std::int32_t entry) { return table + size * static_cast<std::uint32_t>(entry); }
 };
 
@@ -780,6 +786,12 @@ struct MainMenuScreen {
     // The ranking table's leaving speed.
     static constexpr std::uint32_t ranking_leave_speed = 0x800993CC;
     static constexpr std::uint32_t ranking_shown = 2;  // the view's state byte once it is up
+    // The picture gallery: the fades' alphas, the words' layout, the music's dip.
+    static constexpr std::uint32_t gallery_in_alpha = 0x80099394, gallery_out_alpha = 0x80099398;
+    static constexpr std::uint32_t keep_second = 0x800C0837;  // byte set with keep_background
+    static constexpr std::uint32_t gallery_music_level = 60, gallery_music_fade = 500, gallery_clip_volume = 125;
+    static constexpr std::uint32_t gallery_trail = 8;
+    static constexpr std::uint32_t back_key = 6, previous_key = 7, next_key = 8;
 };
 
 }  // namespace translated::records
