@@ -1102,6 +1102,60 @@ TEST_F(PanelTest, ALevelItemNamesItsLevel) {
     }
 }
 
+// ---- the marker map page -------------------------------------------------------------------
+
+class MarkerPageTest : public ScreenPieces {
+protected:
+    static constexpr std::uint32_t layout = GameProgress::address + GameProgress::pad_layout;
+    void SetUp() override {
+        ScreenPieces::SetUp();
+        using translated::testing::float_datum;
+        // The label's turn point out of reach: these runs never lay the label out.
+        translated::testing::plant(rdram, {float_datum(M::label_turn, 2.0f, "never passed"),
+                                           float_datum(M::left_start, 0.875f, "distinct"),
+                                           float_datum(M::left_speed, -0.25f, "backwards"),
+                                           float_datum(M::right_speed, 0.25f, "forwards")});
+        page(M::marker_page, 0, {{1, 2}});
+        s.sub_state = 4;
+        write_u8(layout, 0);
+    }
+    Sounds step(std::uint32_t pressed) {
+        write_u32(PadButtonWords::pressed, pressed);
+        return sounds(pieces(translated::main_menu::run_marker_page, {"func_8008DB88"}));
+    }
+};
+
+TEST_F(MarkerPageTest, RightCyclesTheLayoutsAndPressesDuringATurnAreIgnored) {
+    const Sounds turn = {{M::turn_sound, M::turn_volume}};
+    for (std::uint32_t expected : {1u, 2u, 3u, 0u}) {
+        EXPECT_EQ(step(M::right & 0xFFFF), turn);
+        EXPECT_EQ(read_u8(layout), expected);
+        EXPECT_EQ(s.marker_speed, 0.25f);
+        // At 0.5 a frame the turn takes eight frames; presses meanwhile do nothing.
+        for (int f = 1; f < 8; ++f) {
+            EXPECT_TRUE(step(f % 2 == 0 ? M::right & 0xFFFF : 0x800000).empty()) << f;
+            EXPECT_EQ(s.marker_position, 0.125f * static_cast<float>(f));
+        }
+        EXPECT_EQ(read_u8(layout), expected);
+        EXPECT_TRUE(step(0).empty());
+        EXPECT_EQ(s.marker_speed, 0.0f);
+        EXPECT_EQ(s.marker_position, 0.0f);
+    }
+}
+
+TEST_F(MarkerPageTest, LeftFromTheFirstLayoutGoesToTheLastAndTurnsBackwards) {
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {float_datum(M::label_turn, -1.0f, "never passed backwards")});
+    s.label_shown = true;
+    EXPECT_EQ(step(0x800000), (Sounds{{M::turn_sound, M::turn_volume}})) << "the stick's left";
+    EXPECT_EQ(read_u8(layout), 3u);
+    EXPECT_FALSE(s.label_shown);
+    EXPECT_EQ(s.marker_position, 0.875f);
+    EXPECT_EQ(s.marker_speed, -0.25f);
+    step(0);
+    EXPECT_EQ(s.marker_position, 0.75f);
+}
+
 // ---- the profile page's erase, reset and leaving; the wheel's fade out ---------------------
 
 class ProfilePageTest : public ScreenPieces {
