@@ -687,4 +687,44 @@ TEST_F(CodeEntryTest, OnTheOtherItemTheWheelTakesNoInputAndItsPulseRests) {
     EXPECT_EQ(s.sub_state, 14u) << "A on the back item fades the wheel out";
 }
 
+// The name entry for an empty slot: three letters on the same wheel.
+class NameEntryTest : public CodeEntryTest {
+protected:
+    void SetUp() override {
+        CodeEntryTest::SetUp();
+        write_cstring(code_line_at, "---");
+        write_u8(ProfileCarousel::current_slot, 1);
+        write_float(MainMenuScreenRecord::address + MainMenuScreenRecord::profile_timer, 0.0f);
+        write_float(M::wheel_fade, 1.0f);
+        s.sub_state = 7;
+        s.name_step = 1;  // the empty picture still loading: only the wheel acts
+        write_u8(FrontendSlot::at(1) + FrontendSlot::ready, 0);
+    }
+    Sounds name(std::uint32_t pressed) {
+        write_u32(PadButtonWords::pressed, pressed);
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::run_name_entry(rdram, &ctx, s);
+        rec.trace(false);
+        Sounds out;
+        for (const auto& c : rec.named({"func_8008DB88"})) out.emplace_back(c.a[0], c.a[1]);
+        return out;
+    }
+};
+
+TEST_F(NameEntryTest, ANameTakesExactlyThreeLetters) {
+    const char letter = static_cast<char>(code(3));
+    EXPECT_EQ(name(0x4000), (Sounds{{M::refuse_sound, M::plain_volume}})) << "B on an empty name";
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        EXPECT_EQ(name(0x8000), (Sounds{{M::letter_sound, M::letter_volume}}));
+        EXPECT_EQ(read_cstring(code_line_at), std::string(n, letter) + std::string(3 - n, '-'));
+    }
+    EXPECT_EQ(name(0x8000), (Sounds{{M::refuse_sound, M::plain_volume}})) << "a fourth letter";
+    EXPECT_EQ(s.name_letters, 3u);
+    EXPECT_EQ(read_u8(code_line_at + 3), 0u);
+    EXPECT_EQ(name(0x4000), (Sounds{{M::unletter_sound, M::unletter_volume}}));
+    EXPECT_EQ(read_cstring(code_line_at), std::string(2, letter) + "-");
+    EXPECT_EQ(s.sub_state, 7u);
+}
+
 }  // namespace
