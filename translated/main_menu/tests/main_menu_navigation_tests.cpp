@@ -1156,6 +1156,109 @@ TEST_F(MarkerPageTest, LeftFromTheFirstLayoutGoesToTheLastAndTurnsBackwards) {
     EXPECT_EQ(s.marker_position, 0.75f);
 }
 
+// ---- the picture gallery ------------------------------------------------------------------
+
+class GalleryTest : public ScreenPieces {
+protected:
+    void SetUp() override {
+        ScreenPieces::SetUp();
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(M::gallery_in_alpha, 240.0f, "distinct"),
+                                           float_datum(M::gallery_out_alpha, 200.0f, "distinct")});
+        // The words' box in group 8, with a text to reveal.
+        set_stack_arg(0, 0);
+        set_stack_arg(1, 0x90);
+        set_stack_arg(2, std::bit_cast<std::uint32_t>(1.0f));
+        box = call_v0(func_800789EC, {8, 1, 0, 0});
+        ASSERT_NE(box, 0u);
+        write_u32(FrontendScene::text_field, box);
+        write_cstring(texts_at + 0x200, "WORDS");
+        call_v0(func_80078C4C, {box, texts_at + 0x200, 8});
+        keep_heap_use();
+        write_u32(M::gallery_widget, title_at);
+        for (std::uint32_t b = 0; b < DropShadowRecord::size; ++b) write_u8(title_at + PictureDescriptor::shadow + b, 0);
+        write_u32(FrontendScene::cleared_word, 0);
+        page(M::gallery_page, 2, {{7, 0}, {6, 0}, {8, 0}}, 1);
+        write_u8(GalleryEntry::shown, 2);
+        write_u8(M::keep_background, 0);
+        s.sub_state = 5;
+        s.gallery_step = 3;
+    }
+    Sounds step(std::uint32_t pressed) {
+        write_u32(PadButtonWords::pressed, pressed);
+        return sounds(pieces(translated::main_menu::run_gallery, {"func_8008DB88"}));
+    }
+    std::uint32_t box = 0;
+};
+
+TEST_F(GalleryTest, BActsAsTheBackItem) {
+    write_u8(M::keep_background, 1);  // no picture job here: the transition keeps the background
+    EXPECT_EQ(step(M::b_button), (Sounds{{M::back_sound, M::plain_volume}}));
+    EXPECT_TRUE(s.gallery_back);
+    EXPECT_EQ(s.gallery_step, 4u);
+    EXPECT_EQ(read_u32(title_at + 0x40 + PictureSprite::draw_flags) & 0x3, 0x3u);
+    int frames = 0;
+    while (s.sub_state == 5 && frames < 60) {
+        step(0);
+        ++frames;
+    }
+    EXPECT_EQ(s.sub_state, 1u);
+    EXPECT_EQ(s.target, 2u) << "the page's back target";
+    EXPECT_EQ(read_u8(GalleryEntry::shown), 2u);
+}
+
+TEST_F(GalleryTest, TheNextPictureTurnsTheEntryAndKeepsTheBackground) {
+    s.gallery_key = M::next_key;
+    EXPECT_EQ(step(0), (Sounds{{M::choose_sound, M::page_volume}}));
+    EXPECT_EQ(read_u8(GalleryEntry::shown), 3u);
+    EXPECT_EQ(read_u8(M::keep_background), 1u);
+    EXPECT_EQ(read_u8(M::keep_second), 1u);
+    EXPECT_EQ(read_u8(MenuPageData::gallery_cursor), 2u);
+    EXPECT_EQ(s.gallery_step, 4u);
+    EXPECT_EQ(s.gallery_key, 0u);
+    step(0);
+    EXPECT_EQ(read_u8(title_at + 0x40 + PictureSprite::alpha), 100u) << "half faded out";
+}
+
+TEST_F(GalleryTest, ThePageStaysWhileTheWordsHaveNotEnded) {
+    write_u8(M::keep_background, 1);
+    s.gallery_step = 4;
+    s.gallery_fade = 0.75f;
+    ASSERT_EQ(call_v0(func_80079D10, {box}), 0u) << "the words still reveal";
+    for (int f = 0; f < 3; ++f) step(0);
+    EXPECT_EQ(s.gallery_fade, 1.0f);
+    EXPECT_EQ(s.sub_state, 5u);
+    call_v0(func_80079CF0, {box});
+    int frames = 0;
+    while (s.sub_state == 5 && frames < 60) {
+        step(0);
+        ++frames;
+    }
+    EXPECT_EQ(s.sub_state, 1u);
+    EXPECT_EQ(s.target, M::gallery_page);
+}
+
+TEST_F(GalleryTest, WithoutAKeyBIsTheOnlyButtonTakenAway) {
+    write_u32(MenuPanelFrameData::tinted_picture, title_at);
+    write_u32(PadButtonWords::pressed, 0x8000);
+    const auto calls = pieces(translated::main_menu::run_gallery, {"func_8006EB28", "func_8008DB88"});
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].a[1], M::b_button);
+    EXPECT_EQ(s.gallery_key, M::back_key) << "A on the back item";
+    EXPECT_EQ(s.gallery_step, 3u);
+}
+
+TEST_F(GalleryTest, AnEntryOutsideTheTableStops) {
+    s.gallery_step = 0;
+    write_u8(GalleryEntry::shown, GalleryEntry::count);
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            translated::main_menu::run_gallery(rdram, &ctx, s);
+        },
+        "ovl1_func_800AB350: a gallery entry outside the table, entry 0x00000006");
+}
+
 // ---- the profile page's erase, reset and leaving; the wheel's fade out ---------------------
 
 class ProfilePageTest : public ScreenPieces {
