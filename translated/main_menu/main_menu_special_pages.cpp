@@ -428,10 +428,10 @@ void run_ranking(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     if (shown < 0.0f) shown = 0.0f;
     if (shown > s.one) shown = s.one;
     store_float(rdram, addr(M::ranking_visibility), shown);
-    const gpr view = checked(routine, s.ranking, 1);
+    const gpr view = checked(routine, s.ranking, RankingView::size);
     call(rdram, ctx, ovl1_func_800B56F8, {call(rdram, ctx, func_8006369C, {}), view, s.controller, float_gpr(s.step)},
          {float_gpr(shown), s.visibility == s.one ? 1u : 0u});
-    if (mips::lbu(rdram, view) != M::ranking_shown) return;
+    if (mips::lbu(rdram, view + RankingView::phase) != RankingView::show) return;
     if (s.visibility == s.one && (pressed(rdram, ctx, s) & (M::choose | M::b_button)) != 0 && shown == s.one) {
         store_float(rdram, addr(M::ranking_speed), k(rdram, M::ranking_leave_speed));
         front_end_sound(rdram, ctx, M::back_sound, M::plain_volume);

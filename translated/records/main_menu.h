@@ -785,7 +785,6 @@ struct MainMenuScreen {
     static constexpr std::uint32_t code_line_locked = 0xC04300;
     // The ranking table's leaving speed.
     static constexpr std::uint32_t ranking_leave_speed = 0x800993CC;
-    static constexpr std::uint32_t ranking_shown = 2;  // the view's state byte once it is up
     // The picture gallery: the fades' alphas, the words' layout, the music's dip.
     static constexpr std::uint32_t gallery_in_alpha = 0x80099394, gallery_out_alpha = 0x80099398;
     static constexpr std::uint32_t keep_second = 0x800C0837;  // byte set with keep_background
