@@ -35,6 +35,7 @@
 #include "records/math_records.h"
 #include "records/menu_support.h"
 #include "records/model_mesh.h"
+#include "records/save_data.h"
 
 namespace {
 
@@ -725,6 +726,37 @@ TEST_F(NameEntryTest, ANameTakesExactlyThreeLetters) {
     EXPECT_EQ(name(0x4000), (Sounds{{M::unletter_sound, M::unletter_volume}}));
     EXPECT_EQ(read_cstring(code_line_at), std::string(2, letter) + "-");
     EXPECT_EQ(s.sub_state, 7u);
+}
+
+TEST_F(NameEntryTest, TheEnteredNameIsSavedToTheCurrentSlotByTheSaveItem) {
+    write_cstring(code_line_at, "ABC");
+    write_u8(P::address + P::kind(0), 11);  // the page's save item, under the cursor
+    s.sub_state = 8;
+    s.step = 0.25f;
+    write_float(MainMenuScreenRecord::address + MainMenuScreenRecord::profile_timer, 0.5f);
+    write_u32(save_writer_handle, 0xFFFFFFFFu);
+    const auto end = [&] {
+        write_u32(PadButtonWords::pressed, 0x8000);
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::run_name_end(rdram, &ctx, s);
+        rec.trace(false);
+        return rec.named({"func_80063358", "ovl1_func_800B49E0"});
+    };
+    // The wheel goes while the slots come back; the panel takes no input meanwhile.
+    for (float t : {0.75f, 1.0f}) {
+        const auto calls = end();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].name, "ovl1_func_800B49E0");
+        EXPECT_EQ(read_float(MainMenuScreenRecord::address + MainMenuScreenRecord::profile_timer), t);
+        EXPECT_EQ(s.sub_state, 8u);
+    }
+    const auto saves = end();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].text_a0, "ABC");
+    EXPECT_EQ(saves[0].a[1], 1u) << "the current slot";
+    EXPECT_EQ(s.sub_state, 10u);
+    EXPECT_TRUE(s.profile_chosen);
 }
 
 }  // namespace
