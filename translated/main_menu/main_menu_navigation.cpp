@@ -214,13 +214,7 @@ void act(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         }
         start_transition(rdram, ctx, s);
         break;
-    case 2:
-        if (call(rdram, ctx, ovl1_func_800A53B8, {}) != 0) break;
-        call(rdram, ctx, ovl1_func_800A519C,
-             {mips::lw(rdram, addr(FrontendScene::second_list)), addr(FrontendScene::view), float_gpr(16.0f)});
-        call(rdram, ctx, func_8007DF44, {0, M::leave_fade, mips::lw(rdram, addr(M::music)), 1});
-        s.sub_state = 3;
-        break;
+    case 2: leave_menu(rdram, ctx, s); break;
     case 3: choose_profile(rdram, ctx, s); break;
     case 5: switch_option(rdram, ctx, s); break;
     case 6:
@@ -306,6 +300,14 @@ void act(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     }
 }
 
+void leave_menu(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    if (call(rdram, ctx, ovl1_func_800A53B8, {}) != 0) return;
+    call(rdram, ctx, ovl1_func_800A519C,
+         {mips::lw(rdram, addr(FrontendScene::second_list)), addr(FrontendScene::view), float_gpr(16.0f)});
+    call(rdram, ctx, func_8007DF44, {0, M::leave_fade, mips::lw(rdram, addr(M::music)), 1});
+    s.sub_state = 3;
+}
+
 void start_transition(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     const bool keep = mips::lbu(rdram, addr(M::keep_background)) != 0;
     if (!keep) {
@@ -322,18 +324,30 @@ void start_transition(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) 
     if (!keep) call(rdram, ctx, ovl1_func_800A5078, {mips::lw(rdram, addr(M::incoming)), s.picture_name});
 }
 
+namespace {
+
+// The panel's update, told whether its fade moved this frame.
+void update_panel(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    call(rdram, ctx, ovl1_func_800B2078,
+         {s.panel, float_gpr(s.step), float_gpr(s.visibility), s.visibility != s.last_visibility ? 1u : 0u}, {1});
+}
+
+}  // namespace
+
 void navigate(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     s.last_visibility = s.visibility;
     s.visibility = s.visibility + s.step;
-    const auto update = [&] {
-        call(rdram, ctx, ovl1_func_800B2078,
-             {s.panel, float_gpr(s.step), float_gpr(s.visibility), s.visibility != s.last_visibility ? 1u : 0u}, {1});
-    };
+    const auto update = [&] { update_panel(rdram, ctx, s); };
     if (!(s.visibility > s.one)) {
         update();
         return;
     }
     s.visibility = s.one;
+    navigate_unfaded(rdram, ctx, s);
+}
+
+void navigate_unfaded(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
+    const auto update = [&] { update_panel(rdram, ctx, s); };
     const std::uint32_t before = byte_at(rdram, s.panel, P::cursor);
     const std::uint32_t pressed = mips::lo32(call(rdram, ctx, func_8006EAA0, {s.controller}));
     if ((pressed & M::sideways) != 0 && before < P::items_max && byte_at(rdram, s.panel, P::kind(before)) == O::kind) {

@@ -53,8 +53,8 @@ constexpr const char* routine = "ovl1_func_800AB350";
 // The routine's frame: the picture name and the reply byte are passed by
 // address to the callees that fill them.
 constexpr std::int32_t frame_size = 0x68, ra_slot = 0x64;
-constexpr std::int32_t name_slot = 0x20, reply_slot = name_slot + MenuScreen::name_room;
-static_assert(reply_slot + 4 <= ra_slot);
+constexpr std::int32_t name_slot = 0x20, reply_slot = name_slot + MenuScreen::name_room, blended_slot = reply_slot + 4;
+static_assert(blended_slot + 4 <= ra_slot);
 
 float k(std::uint8_t* rdram, std::uint32_t a) { return image_float(rdram, a); }
 
@@ -185,8 +185,21 @@ void sub_state_work(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
     case 1: run_transition_out(rdram, ctx, s); break;
     case 2: run_wipe(rdram, ctx, s); break;
     case 3: run_leave(rdram, ctx, s); break;
-    // The special pages' sub-states 4 to 17 come with their own work; 18
-    // and above are never set and do nothing.
+    case 4: run_marker_page(rdram, ctx, s); break;
+    case 5: run_gallery(rdram, ctx, s); break;
+    case 6: run_carousel(rdram, ctx, s); break;
+    case 7: run_name_entry(rdram, ctx, s); break;
+    case 8: run_name_end(rdram, ctx, s); break;
+    case 9: run_slot_reset(rdram, ctx, s); break;
+    case 10: run_profile_leave(rdram, ctx, s); break;
+    case 11: run_erase_question(rdram, ctx, s); break;
+    case 12: run_slot_renewal(rdram, ctx, s); break;
+    case 13: run_code_entry(rdram, ctx, s); break;
+    case 14: run_wheel_out(rdram, ctx, s); break;
+    case 15: run_ranking(rdram, ctx, s); break;
+    case 16: run_question(rdram, ctx, s); break;
+    case 17: run_level(rdram, ctx, s); break;
+    // 18 and above are never set and do nothing.
     default: break;
     }
 }
@@ -319,6 +332,7 @@ void ovl1_func_800AB350(std::uint8_t* rdram, RegisterContext* ctx) {
     const translated::support::Frame frame(rdram, ctx, frame_size, ra_slot);
     s.picture_name = frame.slot(name_slot);
     s.reply = frame.slot(reply_slot);
+    s.blended = frame.slot(blended_slot);
     s.one = k(rdram, M::one);
     s.idle_timer = k(rdram, M::idle_time);
     s.stay_timer = k(rdram, M::stay_time);

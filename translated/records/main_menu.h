@@ -426,6 +426,12 @@ struct GalleryEntry {
     static constexpr std::uint32_t title_x = 0x10;  // u16, the title's x shift
     static constexpr std::uint32_t value = 0x14;  // u16
     static constexpr std::uint32_t bound = 0x16;  // s16: numbers below it get the value
+    static constexpr std::uint32_t picture_name = 0x04;  // u32 address of the picture's name
+    static constexpr std::uint32_t width = 0x08, height = 0x0A;  // u16, the picture's pixels
+    static constexpr std::uint32_t x = 0x0C, y = 0x0E;           // s16, its place from the corner
+    static constexpr std::uint32_t text = 0x12;                  // u16 text number of its words
+    static constexpr std::uint32_t clips = 0x18;                 // u16 clip ids ended by 0xFFFF
+    static constexpr std::uint32_t count = 6;
     static constexpr std::uint32_t at(std::int32_t entry) { return table + size * static_cast<std::uint32_t>(entry); }
 };
 
@@ -737,6 +743,54 @@ struct MainMenuScreen {
     static constexpr std::uint32_t code_empty_text = 191, erase_text = 189;
     static constexpr float wheel_code_height = 0.14f, wheel_code_tilt = -2.7f;
     static constexpr float wheel_name_height = 0.65f, wheel_name_tilt = -14.0f;
+    // The yes/no question over the panel: the fading lines' alphas in group 5.
+    static constexpr std::uint32_t question_dim_element = 10, question_dim_alpha = 85;
+    static constexpr std::uint32_t question_bright_element = 9, question_bright_alpha = 254;
+    // The sound-level bar: its two labels in group 8, the fades' floats, the
+    // preview clip (one of four, ended by 0xFFFF) and the level-1 sounds.
+    static constexpr std::uint32_t level_group = 8, level_left_element = 1, level_right_element = 2;
+    static constexpr std::uint32_t level_left_text = 205, level_right_text = 206;
+    static constexpr std::int32_t level_left_x = -341, level_right_x = -168, level_line_drop = 7;
+    static constexpr std::uint32_t level_lift = 0x800993E4, level_open_rate = 0x800993E8, level_open_dim = 0x800993EC;
+    static constexpr std::uint32_t level_open_cursor = 0x800993F0, level_open_left = 0x800993F4, level_open_right = 0x800993F8;
+    static constexpr std::uint32_t level_close_rate = 0x800993FC, level_close_dim = 0x80099400;
+    static constexpr std::uint32_t level_close_cursor = 0x80099404, level_close_left = 0x80099408, level_close_right = 0x8009940C;
+    static constexpr std::uint32_t preview_clip = 0x800BDDC8, preview_choices = 0x800BE0FC;  // u16 each
+    static constexpr std::uint32_t level_sounds[2] = {10, 25};
+    static constexpr std::uint32_t level_volume = 127, preview_volume = 127, level_top = 128;
+    static constexpr float preview_pause = 0.7f;
+    static constexpr std::uint32_t left = 0x800200, right = 0x400100, up_down = 0x300C00;
+    // The profile page after an erase or a reset: the items' fade out and in,
+    // the cursor line's, and when the usual items come back.
+    static constexpr std::uint32_t reset_half = 0x800993B0, reset_item_alpha = 0x800993B4;
+    static constexpr std::uint32_t reset_cursor_scale = 0x800993B8, reset_cursor_divisor = 0x800993BC;
+    static constexpr std::uint32_t items_back_below = 0x800993C0, profile_leave_rate = 0x800993C4;
+    static constexpr std::uint32_t renew_alpha = 0x800993C8;
+    static constexpr std::uint32_t reset_lines = 5, reset_lines_from = 2, cursor_line_element = 8;
+    static constexpr std::uint32_t slot_fade_rate = 2, erase_asked = 0xFFFF;
+    // The marker map page: the label's turn point, the turns' start and speeds.
+    static constexpr std::uint32_t label_turn = 0x80099370, left_start = 0x80099374;
+    static constexpr std::uint32_t left_speed = 0x80099378, right_speed = 0x8009937C;
+    static constexpr std::uint32_t label_element = 9, layouts = 4, turn_sound = 122, turn_volume = 65;
+    static constexpr std::int32_t label_drop = 72;
+    // The profile carousel page: a turn's speed, the phase's divisor, the leave time.
+    static constexpr std::uint32_t turn_speed = 0x8009939C, phase_divisor = 0x800993A0, profile_leave_time = 0x800993A4;
+    static constexpr std::uint32_t turn_locked = 0x9000 | 0xF00 | 0xF00000;
+    // Name and code entry on the character wheel.
+    static constexpr std::uint32_t name_fade_floor = 0x800993A8, name_slot_alpha = 0x800993AC;
+    static constexpr std::uint32_t name_picture = 0x80099244;  // the picture of a slot being named
+    static constexpr std::uint32_t name_title_text = 188, name_letters = 3, code_letters = 8;
+    static constexpr std::uint32_t letter_sound = 48, letter_volume = 80, unletter_sound = 123, unletter_volume = 127;
+    static constexpr std::uint32_t blank_letter = '-';
+    static constexpr std::uint32_t code_line_locked = 0xC04300;
+    // The ranking table's leaving speed.
+    static constexpr std::uint32_t ranking_leave_speed = 0x800993CC;
+    // The picture gallery: the fades' alphas, the words' layout, the music's dip.
+    static constexpr std::uint32_t gallery_in_alpha = 0x80099394, gallery_out_alpha = 0x80099398;
+    static constexpr std::uint32_t keep_second = 0x800C0837;  // byte set with keep_background
+    static constexpr std::uint32_t gallery_music_level = 60, gallery_music_fade = 500, gallery_clip_volume = 125;
+    static constexpr std::uint32_t gallery_trail = 8;
+    static constexpr std::uint32_t back_key = 6, previous_key = 7, next_key = 8;
 };
 
 }  // namespace translated::records

@@ -16,6 +16,7 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/main_menu_screen.h"
 #include "main_menu/tests/main_menu_fixture.h"
 #include "main_menu/tests/mips/alpha_reference_cases.h"
 #include "main_menu/tests/mips/profile_reference_cases.h"
@@ -23,6 +24,7 @@
 #include "records/frontend.h"
 #include "records/main_menu.h"
 #include "records/math_constants.h"
+#include "records/menu_support.h"
 #include "records/menu_text.h"
 #include "records/pictures.h"
 #include "records/save_data.h"
@@ -375,6 +377,89 @@ TEST_F(CarouselReference, ThePicturesPlacesAreTheCompilersBits) {
             EXPECT_EQ(read_u32(sprite(i) + S::y_scale), ref(r("place_z", n)));
         }
     }
+}
+
+}  // namespace
+
+// The profile page's carousel under the panel: its turns taken only at rest,
+// the buttons a turn locks, and B only once every slot's picture is ready.
+namespace {
+
+using translated::main_menu::MenuScreen;
+using P = MenuPanel;
+using M = MainMenuScreen;
+using Sounds = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+class CarouselPage : public Carousel {
+protected:
+    void SetUp() override {
+        Carousel::SetUp();
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(M::turn_speed, -1.0f, "backwards"),
+                                           float_datum(M::phase_divisor, 3.0f, "three places a turn"),
+                                           float_datum(M::profile_leave_time, 0.625f, "distinct")});
+        main_menu_test::plant_ease_curve(rdram);
+        for (std::uint32_t b = 0; b < P::size; ++b) write_u8(P::address + b, 0);
+        write_cstring(widgets_at + 0x800, "AB");
+        write_u32(P::address + P::text(0), widgets_at + 0x800);
+        write_u8(P::address + P::page, 1);
+        write_u8(P::address + P::count, 1);
+        write_u8(P::address + P::kind(0), 3);
+        write_u16(P::address + P::mask, 1);
+        write_float(P::address + P::scale(0), 1.0f);
+        write_u8(C::rotation, 0);
+        write_u8(C::current_slot, 0);
+        write_float(C::speed, 0.0f);
+        write_float(C::progress, 0.0f);
+        for (std::uint32_t i = 0; i < F::count; ++i) write_u8(F::at(i) + F::ready, 1);
+        s.panel = mips::addr(P::address);
+        s.picture_name = mips::addr(widgets_at + 0x900);
+        s.one = 1.0f;
+        s.step = 0.25f;
+        s.visibility = s.last_visibility = 1.0f;
+        s.sub_state = 6;
+    }
+    Sounds page(std::uint32_t pressed) {
+        write_u32(PadButtonWords::pressed, pressed);
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::run_carousel(rdram, &ctx, s);
+        rec.trace(false);
+        Sounds out;
+        for (const auto& c : rec.named({"func_8008DB88"})) out.emplace_back(c.a[0], c.a[1]);
+        return out;
+    }
+    MenuScreen s;
+};
+
+TEST_F(CarouselPage, RightAtRestTurnsBackOnePlace) {
+    EXPECT_EQ(page(0x100), (Sounds{{M::move_sound, M::move_volume}}));
+    EXPECT_EQ(read_u8(C::rotation), 2u);
+    EXPECT_EQ(read_float(C::speed), -1.0f);
+    EXPECT_EQ(s.sub_state, 6u);
+}
+
+TEST_F(CarouselPage, DuringATurnNeitherTheDirectionsNorAOrStartAct) {
+    write_float(C::speed, 0.5f);
+    write_float(C::progress, 0.5f);
+    for (std::uint32_t pressed : {0x200u, 0x100u, 0x8000u, 0x1000u, 0x800u}) {
+        SCOPED_TRACE(pressed);
+        write_float(C::progress, 0.5f);
+        EXPECT_TRUE(page(pressed).empty());
+        EXPECT_EQ(read_u8(C::rotation), 0u);
+        EXPECT_EQ(s.sub_state, 6u);
+    }
+}
+
+TEST_F(CarouselPage, BIsIgnoredUntilEverySlotsPictureIsReady) {
+    write_u8(F::at(2) + F::ready, 0);
+    EXPECT_TRUE(page(0x4000).empty());
+    EXPECT_EQ(s.sub_state, 6u);
+    write_u8(F::at(2) + F::ready, 1);
+    EXPECT_EQ(page(0x4000), (Sounds{{M::back_sound, M::plain_volume}}));
+    EXPECT_EQ(s.sub_state, 10u);
+    EXPECT_EQ(s.leave_timer, 0.625f);
+    EXPECT_FALSE(s.profile_chosen);
 }
 
 }  // namespace

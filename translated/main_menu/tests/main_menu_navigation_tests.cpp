@@ -4,6 +4,7 @@
 // sub-states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -1099,6 +1100,596 @@ TEST_F(PanelTest, ALevelItemNamesItsLevel) {
         EXPECT_EQ(s.level_index, kind - 21);
         EXPECT_EQ(s.level_step, 0u);
     }
+}
+
+// ---- the marker map page -------------------------------------------------------------------
+
+class MarkerPageTest : public ScreenPieces {
+protected:
+    static constexpr std::uint32_t layout = GameProgress::address + GameProgress::pad_layout;
+    void SetUp() override {
+        ScreenPieces::SetUp();
+        using translated::testing::float_datum;
+        // The label's turn point out of reach: these runs never lay the label out.
+        translated::testing::plant(rdram, {float_datum(M::label_turn, 2.0f, "never passed"),
+                                           float_datum(M::left_start, 0.875f, "distinct"),
+                                           float_datum(M::left_speed, -0.25f, "backwards"),
+                                           float_datum(M::right_speed, 0.25f, "forwards")});
+        page(M::marker_page, 0, {{1, 2}});
+        s.sub_state = 4;
+        write_u8(layout, 0);
+    }
+    Sounds step(std::uint32_t pressed) {
+        write_u32(PadButtonWords::pressed, pressed);
+        return sounds(pieces(translated::main_menu::run_marker_page, {"func_8008DB88"}));
+    }
+};
+
+TEST_F(MarkerPageTest, RightCyclesTheLayoutsAndPressesDuringATurnAreIgnored) {
+    const Sounds turn = {{M::turn_sound, M::turn_volume}};
+    for (std::uint32_t expected : {1u, 2u, 3u, 0u}) {
+        EXPECT_EQ(step(M::right & 0xFFFF), turn);
+        EXPECT_EQ(read_u8(layout), expected);
+        EXPECT_EQ(s.marker_speed, 0.25f);
+        // At 0.5 a frame the turn takes eight frames; presses meanwhile do nothing.
+        for (int f = 1; f < 8; ++f) {
+            EXPECT_TRUE(step(f % 2 == 0 ? M::right & 0xFFFF : 0x800000).empty()) << f;
+            EXPECT_EQ(s.marker_position, 0.125f * static_cast<float>(f));
+        }
+        EXPECT_EQ(read_u8(layout), expected);
+        EXPECT_TRUE(step(0).empty());
+        EXPECT_EQ(s.marker_speed, 0.0f);
+        EXPECT_EQ(s.marker_position, 0.0f);
+    }
+}
+
+TEST_F(MarkerPageTest, LeftFromTheFirstLayoutGoesToTheLastAndTurnsBackwards) {
+    using translated::testing::float_datum;
+    translated::testing::plant(rdram, {float_datum(M::label_turn, -1.0f, "never passed backwards")});
+    s.label_shown = true;
+    EXPECT_EQ(step(0x800000), (Sounds{{M::turn_sound, M::turn_volume}})) << "the stick's left";
+    EXPECT_EQ(read_u8(layout), 3u);
+    EXPECT_FALSE(s.label_shown);
+    EXPECT_EQ(s.marker_position, 0.875f);
+    EXPECT_EQ(s.marker_speed, -0.25f);
+    step(0);
+    EXPECT_EQ(s.marker_position, 0.75f);
+}
+
+// ---- the picture gallery ------------------------------------------------------------------
+
+class GalleryTest : public ScreenPieces {
+protected:
+    void SetUp() override {
+        ScreenPieces::SetUp();
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(M::gallery_in_alpha, 240.0f, "distinct"),
+                                           float_datum(M::gallery_out_alpha, 200.0f, "distinct")});
+        // The words' box in group 8, with a text to reveal.
+        set_stack_arg(0, 0);
+        set_stack_arg(1, 0x90);
+        set_stack_arg(2, std::bit_cast<std::uint32_t>(1.0f));
+        box = call_v0(func_800789EC, {8, 1, 0, 0});
+        ASSERT_NE(box, 0u);
+        write_u32(FrontendScene::text_field, box);
+        write_cstring(texts_at + 0x200, "WORDS");
+        call_v0(func_80078C4C, {box, texts_at + 0x200, 8});
+        keep_heap_use();
+        write_u32(M::gallery_widget, title_at);
+        for (std::uint32_t b = 0; b < DropShadowRecord::size; ++b) write_u8(title_at + PictureDescriptor::shadow + b, 0);
+        write_u32(FrontendScene::cleared_word, 0);
+        page(M::gallery_page, 2, {{7, 0}, {6, 0}, {8, 0}}, 1);
+        write_u8(GalleryEntry::shown, 2);
+        write_u8(M::keep_background, 0);
+        s.sub_state = 5;
+        s.gallery_step = 3;
+    }
+    Sounds step(std::uint32_t pressed) {
+        write_u32(PadButtonWords::pressed, pressed);
+        return sounds(pieces(translated::main_menu::run_gallery, {"func_8008DB88"}));
+    }
+    std::uint32_t box = 0;
+};
+
+TEST_F(GalleryTest, BActsAsTheBackItem) {
+    write_u8(M::keep_background, 1);  // no picture job here: the transition keeps the background
+    EXPECT_EQ(step(M::b_button), (Sounds{{M::back_sound, M::plain_volume}}));
+    EXPECT_TRUE(s.gallery_back);
+    EXPECT_EQ(s.gallery_step, 4u);
+    EXPECT_EQ(read_u32(title_at + 0x40 + PictureSprite::draw_flags) & 0x3, 0x3u);
+    int frames = 0;
+    while (s.sub_state == 5 && frames < 60) {
+        step(0);
+        ++frames;
+    }
+    EXPECT_EQ(s.sub_state, 1u);
+    EXPECT_EQ(s.target, 2u) << "the page's back target";
+    EXPECT_EQ(read_u8(GalleryEntry::shown), 2u);
+}
+
+TEST_F(GalleryTest, TheNextPictureTurnsTheEntryAndKeepsTheBackground) {
+    s.gallery_key = M::next_key;
+    EXPECT_EQ(step(0), (Sounds{{M::choose_sound, M::page_volume}}));
+    EXPECT_EQ(read_u8(GalleryEntry::shown), 3u);
+    EXPECT_EQ(read_u8(M::keep_background), 1u);
+    EXPECT_EQ(read_u8(M::keep_second), 1u);
+    EXPECT_EQ(read_u8(MenuPageData::gallery_cursor), 2u);
+    EXPECT_EQ(s.gallery_step, 4u);
+    EXPECT_EQ(s.gallery_key, 0u);
+    step(0);
+    EXPECT_EQ(read_u8(title_at + 0x40 + PictureSprite::alpha), 100u) << "half faded out";
+}
+
+TEST_F(GalleryTest, ThePageStaysWhileTheWordsHaveNotEnded) {
+    write_u8(M::keep_background, 1);
+    s.gallery_step = 4;
+    s.gallery_fade = 0.75f;
+    ASSERT_EQ(call_v0(func_80079D10, {box}), 0u) << "the words still reveal";
+    for (int f = 0; f < 3; ++f) step(0);
+    EXPECT_EQ(s.gallery_fade, 1.0f);
+    EXPECT_EQ(s.sub_state, 5u);
+    call_v0(func_80079CF0, {box});
+    int frames = 0;
+    while (s.sub_state == 5 && frames < 60) {
+        step(0);
+        ++frames;
+    }
+    EXPECT_EQ(s.sub_state, 1u);
+    EXPECT_EQ(s.target, M::gallery_page);
+}
+
+TEST_F(GalleryTest, WithoutAKeyBIsTheOnlyButtonTakenAway) {
+    write_u32(MenuPanelFrameData::tinted_picture, title_at);
+    write_u32(PadButtonWords::pressed, 0x8000);
+    const auto calls = pieces(translated::main_menu::run_gallery, {"func_8006EB28", "func_8008DB88"});
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].a[1], M::b_button);
+    EXPECT_EQ(s.gallery_key, M::back_key) << "A on the back item";
+    EXPECT_EQ(s.gallery_step, 3u);
+}
+
+TEST_F(GalleryTest, AnEntryOutsideTheTableStops) {
+    s.gallery_step = 0;
+    write_u8(GalleryEntry::shown, GalleryEntry::count);
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            translated::main_menu::run_gallery(rdram, &ctx, s);
+        },
+        "ovl1_func_800AB350: a gallery entry outside the table, entry 0x00000006");
+}
+
+// ---- the profile page's erase, reset and leaving; the wheel's fade out ---------------------
+
+class ProfilePageTest : public ScreenPieces {
+protected:
+    static constexpr std::uint32_t slot_widget = 0x806C0000u;
+    void SetUp() override {
+        ScreenPieces::SetUp();
+        using translated::testing::float_datum;
+        translated::testing::plant(
+            rdram, {float_datum(M::profile_leave_rate, 0.5f, "distinct"), float_datum(M::renew_alpha, 200.0f, "distinct"),
+                    float_datum(M::reset_half, 0.5f, "half"), float_datum(M::reset_item_alpha, 120.0f, "distinct"),
+                    float_datum(M::reset_cursor_scale, 100.0f, "distinct"),
+                    float_datum(M::reset_cursor_divisor, 255.0f, "an alpha byte to 0..1"),
+                    float_datum(M::items_back_below, 0.6f, "distinct")});
+        translated::testing::plant_name(rdram, ProfileSlotData::empty_name, "empty");
+        for (std::uint32_t i = 0; i < F::count; ++i) {
+            write_u32(F::at(i) + F::widget, slot_widget + 0x100 * i);
+            write_u32(slot_widget + 0x100 * i + PictureDescriptor::sprite, slot_widget + 0x100 * i + 0x40);
+        }
+        for (std::uint32_t b = 0; b < 0xC; ++b) write_u8(W::address + b, 0);
+        page(1, 0, {{3, 0}, {9, 0}, {12, 0}});
+    }
+    std::vector<RecordedCall> step(void (*piece)(std::uint8_t*, RegisterContext*, MenuScreen&),
+                                   std::initializer_list<std::string_view> names, std::uint32_t pressed = 0) {
+        write_u32(PadButtonWords::pressed, pressed);
+        return pieces(piece, names);
+    }
+    std::uint32_t slot(std::uint32_t field) const { return F::at(1) + field; }
+};
+
+TEST_F(ProfilePageTest, LeavingWithAProfileChosenTakesTheLeaveAction) {
+    write_u32(FadeOverlay::active, 0);
+    write_u32(FadeOverlay::descriptor, title_at);
+    write_u32(FrontendScene::second_list, list_at);
+    s.sub_state = 10;
+    s.profile_chosen = true;
+    s.slot_fade = 1;
+    s.leave_timer = 0.875f;
+    const auto first = step(translated::main_menu::run_profile_leave, {"ovl1_func_800BB7C8", "ovl1_func_800A519C"});
+    EXPECT_EQ(s.leave_timer, 0.625f);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].a[1], 1u);
+    EXPECT_EQ(first[0].a[3], 1u);
+    EXPECT_EQ(first[0].stack[0], 0u) << "the other slots fade with the panel";
+    for (int f = 0; f < 2; ++f) step(translated::main_menu::run_profile_leave, {});
+    EXPECT_EQ(s.sub_state, 10u);
+    const auto last = step(translated::main_menu::run_profile_leave, {"ovl1_func_800A519C", "func_8007DF44"});
+    EXPECT_EQ(s.leave_timer, 0.0f);
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[1].a[1], M::leave_fade);
+    EXPECT_EQ(s.sub_state, 3u);
+}
+
+TEST_F(ProfilePageTest, LeavingWithoutAProfileGoesBackToTheTitlePage) {
+    s.sub_state = 10;
+    s.profile_chosen = false;
+    s.slot_fade = 0;
+    s.leave_timer = 0.25f;
+    page(1, 1, {{3, 0}});
+    const auto calls = step(translated::main_menu::run_profile_leave, {"ovl1_func_800BB7C8"});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].stack[0], 1u) << "the other slots stay";
+    EXPECT_EQ(read_u8(panel + P::back_target), 0u);
+    EXPECT_EQ(s.target, 0u);
+    EXPECT_EQ(s.sub_state, 1u);
+    EXPECT_EQ(read_cstring(name_at), "title");
+}
+
+TEST_F(ProfilePageTest, TheEraseQuestionRunsTheNavigationWhileItIsAsked) {
+    s.sub_state = 11;
+    // A fresh question: its first frames fade the panel out and ask.
+    call_v0(ovl1_func_800B50E0, {1, 0, std::bit_cast<std::uint32_t>(0.5f), panel});
+    keep_heap_use();
+    const auto calls = step(translated::main_menu::run_erase_question, {"ovl1_func_800B50E0", "ovl1_func_800B2078"});
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].a[0], 0u);
+    EXPECT_EQ(calls[0].a[1], 11u);
+    EXPECT_EQ(calls[0].a[3], panel);
+    EXPECT_EQ(calls[0].stack[0], std::bit_cast<std::uint32_t>(1.0f));
+    EXPECT_EQ(s.sub_state, 11u);
+    EXPECT_EQ(calls.back().name, "ovl1_func_800B2078") << "the navigation ran";
+}
+
+TEST_F(ProfilePageTest, AnErasedSlotFadesOutThenTakesTheEmptyPicture) {
+    s.sub_state = 12;
+    s.step = 0.25f;
+    const auto first = step(translated::main_menu::run_slot_renewal, {"ovl1_func_800BC448"});
+    EXPECT_EQ(read_float(W::address + W::renew_timer), 0.5f);
+    EXPECT_EQ(read_u8(slot_widget + 0x100 + 0x40 + PictureSprite::alpha), 100u);
+    EXPECT_NE(read_u32(slot_widget + 0x100 + 0x40 + PictureSprite::draw_flags) & 0x1, 0u);
+    EXPECT_TRUE(first.empty());
+    const auto second = step(translated::main_menu::run_slot_renewal, {"ovl1_func_800BC448"});
+    EXPECT_EQ(read_u8(slot_widget + 0x100 + 0x40 + PictureSprite::alpha), 0u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].a[0], 1u) << "the current slot";
+    EXPECT_EQ(second[0].text_a1, "empty");
+    EXPECT_EQ(read_u8(W::address + W::renew_step), 1u);
+    // It waits for the picture to load and fade in fully.
+    write_u8(slot(F::ready), 1);
+    write_float(slot(F::time), 0.5f);
+    step(translated::main_menu::run_slot_renewal, {});
+    EXPECT_EQ(s.sub_state, 12u);
+    write_float(slot(F::time), 1.0f);
+    write_u8(slot(F::ready), 0);
+    step(translated::main_menu::run_slot_renewal, {});
+    EXPECT_EQ(s.sub_state, 12u);
+    write_u8(slot(F::ready), 1);
+    step(translated::main_menu::run_slot_renewal, {});
+    EXPECT_EQ(s.sub_state, 6u);
+}
+
+TEST_F(ProfilePageTest, AfterAResetTheLinesFadeOutAndBackWithTheUsualItemsAtTheTurn) {
+    s.sub_state = 9;
+    s.reset_step = 1;
+    s.reset_timer = 0.0f;
+    write_float(W::address + W::profile_timer, 1.0f);
+    write_u8(W::address + W::from_item_two, 1);
+    const auto alphas = [](const std::vector<RecordedCall>& calls) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        for (const RecordedCall& c : calls)
+            if (c.name == "func_800779E4" && c.a[0] == P::group) out.emplace_back(c.a[1], c.a[2] & 0xFF);
+        return out;
+    };
+    s.step = 0.25f;
+    auto calls = step(translated::main_menu::run_slot_reset,
+                      {"func_800779E4", "ovl1_func_800BC448", "ovl1_func_800B2E30", "ovl1_func_800BB7C8"});
+    EXPECT_EQ(s.reset_timer, 0.5f);
+    EXPECT_EQ(read_float(W::address + W::profile_timer), 0.75f);
+    // Above the half: 1 - 0.75 = 0.25, lines 2..4 at 120 x (1 - 0.5).
+    auto a = alphas(calls);
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0], (std::pair<std::uint32_t, std::uint32_t>{2, 60}));
+    EXPECT_EQ(a[2], (std::pair<std::uint32_t, std::uint32_t>{4, 60}));
+    EXPECT_EQ(a[3].first, M::cursor_line_element);
+    EXPECT_EQ(read_u8(W::address + W::items_back), 0u);
+    calls = step(translated::main_menu::run_slot_reset, {"ovl1_func_800BC448", "ovl1_func_800B2E30"});
+    EXPECT_EQ(s.reset_step, 2u);
+    ASSERT_EQ(calls.size(), 2u) << "the empty picture, then the usual items below 0.6";
+    EXPECT_EQ(calls[0].name, "ovl1_func_800BC448");
+    EXPECT_EQ(calls[1].name, "ovl1_func_800B2E30");
+    EXPECT_EQ(read_u8(W::address + W::items_back), 1u);
+    EXPECT_TRUE(step(translated::main_menu::run_slot_reset, {"ovl1_func_800B2E30"}).empty()) << "once";
+    write_u8(slot(F::ready), 1);
+    write_float(slot(F::time), 1.0f);
+    calls = step(translated::main_menu::run_slot_reset, {"func_800779E4"});
+    EXPECT_EQ(s.reset_step, 0u);
+    EXPECT_EQ(read_float(W::address + W::profile_timer), 0.0f);
+    a = alphas(calls);
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0].second, 120u) << "back in fully";
+    EXPECT_EQ(s.sub_state, 6u);
+    EXPECT_EQ(read_u8(W::address + W::from_item_two), 0u);
+}
+
+TEST_F(ProfilePageTest, AnEraseGoesOnToTheNewPictureAndFadesEveryLine) {
+    s.sub_state = 9;
+    s.reset_step = 0;
+    write_float(W::address + W::profile_timer, 0.25f);
+    write_u8(W::address + W::renew, 1);
+    const auto calls = step(translated::main_menu::run_slot_reset, {"func_800779E4"});
+    std::vector<std::uint32_t> lines;
+    for (const RecordedCall& c : calls)
+        if (c.a[0] == P::group) lines.push_back(c.a[1]);
+    // Every line, then the cursor's; the usual items' own follow (below the turn).
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(std::vector(lines.begin(), lines.begin() + 6), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, M::cursor_line_element}));
+    EXPECT_EQ(s.sub_state, 12u);
+    EXPECT_EQ(read_u8(W::address + W::renew), 0u);
+}
+
+// ---- the yes/no question ------------------------------------------------------------------
+
+class QuestionTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        page(3, 2, {{1, 2}, {1, 6}, {1, 9}, {15, 0}}, 3);
+        // The question item's own colour, and the highlight it blends towards.
+        const std::uint8_t lit[4] = {200, 100, 50, 250};
+        for (std::uint32_t b = 0; b < 4; ++b) write_u8(menu_title_rgb + b, lit[b]);
+        s.blended = mips::addr(name_at + 0x80);
+        s.sub_state = 16;
+        s.question_kind = 1;
+        s.question_item = 3;
+        s.question_colour = {10, 20, 30, 40};
+    }
+    void step(std::uint32_t pressed = 0) {
+        write_u32(PadButtonWords::pressed, pressed);
+        translated::main_menu::run_question(rdram, &ctx, s);
+    }
+    // What the question replaces: the title, page, texts and kinds, the cursor, count and mask (the
+    // panel's update moves the lines' places each frame).
+    std::vector<std::uint8_t> items(std::uint32_t at) const {
+        std::vector<std::uint8_t> out = read_bytes(at, P::offsets);
+        for (std::uint32_t b = P::cursor; b < P::mask + 2; ++b) out.push_back(read_u8(at + b));
+        return out;
+    }
+};
+
+TEST_F(QuestionTest, TheItemBlendsToTheHighlightThenTheQuestionCoversThePanel) {
+    const auto alphas = [&](std::uint32_t pressed = 0) {
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        step(pressed);
+        rec.trace(false);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        for (const RecordedCall& c : rec.named({"func_800779E4"}))
+            if (c.a[0] == P::group) out.emplace_back(c.a[1], c.a[2] & 0xFF);
+        return out;
+    };
+    const Sounds dim_lines = {{M::question_dim_element, M::question_dim_alpha},
+                              {M::question_bright_element, M::question_bright_alpha}};
+    Sounds first = alphas();
+    EXPECT_EQ(s.question_fade, 0.5f);
+    EXPECT_EQ(s.question_step, 0u);
+    // Halfway: each byte the mean of the two, cut as the unsigned conversion does.
+    EXPECT_EQ(read_bytes(s.blended, 4), (std::vector<std::uint8_t>{105, 60, 40, 145}));
+    const std::uint32_t e = element_at(P::group, 3);
+    EXPECT_EQ(read_u8(e + MenuTextElement::red), 105u);
+    EXPECT_EQ(read_u8(e + MenuTextElement::blue), 40u);
+    Sounds expected = dim_lines;
+    expected.emplace_back(3, 145);
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(std::vector(first.end() - 3, first.end()), expected);
+    const std::vector<std::uint8_t> before = items(panel);
+    alphas();
+    EXPECT_EQ(read_bytes(s.blended, 4), (std::vector<std::uint8_t>{200, 100, 50, 250}));
+    EXPECT_EQ(s.question_step, 1u);
+    EXPECT_EQ(s.saved_panel, mips::addr(P::saved));
+    EXPECT_EQ(items(P::saved), before);
+    EXPECT_EQ(read_u8(panel + P::kind(1)), 16u) << "the question's own items";
+    EXPECT_EQ(read_u8(panel + P::kind(3)), 0u) << "the asking item stays shown, inert";
+    EXPECT_NE(read_u16(panel + P::mask) & (1u << 3), 0u);
+    // From now on the asking item is shown bright while the panel fades.
+    Sounds later = alphas();
+    ASSERT_GE(later.size(), 3u);
+    expected = dim_lines;
+    expected.emplace_back(3, M::question_bright_alpha);
+    EXPECT_EQ(std::vector(later.end() - 3, later.end()), expected);
+    alphas();
+    EXPECT_EQ(s.question_step, 2u);
+    EXPECT_EQ(s.question_fade, 0.0f);
+}
+
+TEST_F(QuestionTest, NoRefusesAndRestoresThePanelUnchanged) {
+    const std::vector<std::uint8_t> before = items(panel);
+    for (int i = 0; i < 4; ++i) step();
+    ASSERT_EQ(s.question_step, 2u);
+    // The question's cursor rests on its "no" item; A answers it.
+    const std::uint32_t no = read_u8(panel + P::cursor);
+    ASSERT_EQ(read_u8(panel + P::kind(no)), 17u);
+    CallRecorder rec(rdram, ctx);
+    rec.trace(true);
+    step(0x8000);
+    rec.trace(false);
+    EXPECT_EQ(sounds(rec.named({"func_8008DB88"})), (Sounds{{M::refuse_sound, M::plain_volume}}));
+    EXPECT_TRUE(rec.named({"func_8006381C", "func_800637A0", "func_80062C48"}).empty());
+    EXPECT_EQ(s.question_step, 3u);
+    step();
+    step();
+    EXPECT_EQ(s.question_step, 4u);
+    EXPECT_EQ(s.question_fade, 0.0f);
+    EXPECT_EQ(items(panel), before);
+    write_float(panel + P::phase, 0.25f);
+    step();
+    EXPECT_EQ(s.sub_state, 16u);
+    step();
+    EXPECT_EQ(s.sub_state, 0u);
+    EXPECT_EQ(read_float(panel + P::phase), 0.0f);
+}
+
+TEST_F(QuestionTest, YesToTheLevelsResetSetsThemToTheirDefaultsAndSaves) {
+    write_u8(GameProgress::address + GameProgress::volumes, 3);
+    for (int i = 0; i < 4; ++i) step();
+    ASSERT_EQ(s.question_step, 2u);
+    translated::main_menu::move_cursor(rdram, s, -1);
+    ASSERT_EQ(read_u8(panel + P::kind(read_u8(panel + P::cursor))), 16u);
+    CallRecorder rec(rdram, ctx);
+    rec.trace(true);
+    step(0x8000);
+    rec.trace(false);
+    std::vector<std::string> names;
+    for (const auto& c : rec.named({"func_8006381C", "func_800637A0", "func_80062C48"})) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"func_8006381C", "func_80062C48"}));
+    EXPECT_EQ(s.question_step, 3u);
+}
+
+// ---- the sound levels ---------------------------------------------------------------------
+
+class LevelTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        using translated::testing::float_datum;
+        translated::testing::plant(
+            rdram, {float_datum(M::level_lift, 2.5f, "distinct"), float_datum(M::level_open_rate, 1.0f, "plain"),
+                    float_datum(M::level_close_rate, 1.0f, "plain"), float_datum(M::level_open_dim, 0.5f, "distinct"),
+                    float_datum(M::level_close_dim, 0.25f, "distinct"), float_datum(M::level_open_cursor, 200.0f, "distinct"),
+                    float_datum(M::level_close_cursor, 180.0f, "distinct"), float_datum(M::level_open_left, 100.0f, "distinct"),
+                    float_datum(M::level_open_right, 90.0f, "distinct"), float_datum(M::level_close_left, 80.0f, "distinct"),
+                    float_datum(M::level_close_right, 70.0f, "distinct")});
+        const std::uint32_t list = call_v0(func_80058FEC, {16});
+        ASSERT_NE(list, 0u);
+        write_u32(FrontendScene::list, list);
+        // A bar record of two sprites in the list, its shadow making no strips.
+        constexpr std::uint32_t bar = 0x806B0000u;
+        for (std::uint32_t b = 0; b < LevelBar::size; ++b) write_u8(bar + b, 0);
+        write_u32(LevelBar::global, bar);
+        call_v0(func_80058CC0, {list, bar + LevelBar::level, 30});
+        call_v0(func_80058CC0, {list, bar + LevelBar::backing, 30});
+        translated::testing::plant(rdram, {float_datum(MainMenuImageData::bar_levels, 128.0f, "the top level")});
+        keep_heap_use();
+        for (std::uint32_t i = 0; i < 4; ++i) write_u16(M::preview_choices + 2 * i, static_cast<std::uint16_t>(40 + i));
+        write_u16(M::preview_clip + 2, 0xFFFF);
+        write_u32(FrontendScene::cleared_word, 0);
+        page(3, 2, {{21, 0}, {22, 0}, {23, 0}}, 2);
+        for (std::uint32_t i = 0; i < 3; ++i) write_u8(level(i), static_cast<std::uint8_t>(10 * i));
+        s.sub_state = 17;
+        s.level_index = 2;
+        s.level_step = 0;
+    }
+    static std::uint32_t level(std::uint32_t i) { return GameProgress::address + GameProgress::volumes + i; }
+    std::vector<RecordedCall> step(std::uint32_t pressed, std::uint32_t held, std::initializer_list<std::string_view> names) {
+        write_u32(PadButtonWords::pressed, pressed);
+        write_u32(PadButtonWords::held, held);
+        hold(static_cast<std::uint16_t>(held));
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::run_level(rdram, &ctx, s);
+        rec.trace(false);
+        return rec.named(names);
+    }
+    // Opened: the labels laid out and the bar faded in.
+    void open() {
+        step(0, 0, {});
+        while (s.level_step == 1) step(0, 0, {});
+        ASSERT_EQ(s.level_step, 2u);
+    }
+};
+
+TEST_F(LevelTest, TheLabelsGoUnderTheCursorLineAndTheBarFadesIn) {
+    const auto laid = step(0, 0, {"func_80079A70", "func_80077CA4"});
+    // y = base 40 + 36 x cursor 2 - 18 x 3 items + 7 = 65; the labels 2.5 below, cut.
+    ASSERT_EQ(laid.size(), 4u);
+    EXPECT_EQ(laid[0].a[0], M::level_group);
+    EXPECT_EQ(laid[0].a[2], M::level_left_element);
+    EXPECT_EQ(laid[0].a[3], static_cast<std::uint32_t>(M::level_left_x));
+    EXPECT_EQ(laid[0].stack[0], 67u);
+    EXPECT_EQ(laid[2].a[2], M::level_right_element);
+    EXPECT_EQ(laid[2].a[3], static_cast<std::uint32_t>(M::level_right_x));
+    EXPECT_EQ(laid[2].stack[0], 67u);
+    EXPECT_EQ(laid[1].a[2], std::bit_cast<std::uint32_t>(1.0f));
+    EXPECT_EQ(s.level_step, 1u);
+    const auto first = step(0, 0, {"ovl1_func_800BBE9C"});
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].a[1], std::bit_cast<std::uint32_t>(0.5f));
+    EXPECT_EQ(first[0].a[2], std::bit_cast<std::uint32_t>(65.0f));
+    EXPECT_EQ(first[0].a[3], 20u);
+    EXPECT_EQ(s.level_step, 1u);
+    step(0, 0, {});
+    EXPECT_EQ(s.level_step, 2u);
+}
+
+TEST_F(LevelTest, RightHeldRaisesTheLevelByOnePerFrameToTheTopAndPreviewsOnlyAfterRelease) {
+    write_u8(level(2), 0);
+    open();
+    EXPECT_EQ(s.remembered_levels[1], 0u);
+    for (int f = 1; f <= 130; ++f) {
+        const auto calls = step(0, M::right & 0xFFFF, {"ovl1_func_800AAED0", "func_80062EF4"});
+        EXPECT_EQ(read_u8(level(2)), static_cast<std::uint32_t>(std::min(f, 128))) << f;
+        ASSERT_EQ(calls.size(), 1u) << "no preview while held, frame " << f;
+        EXPECT_EQ(calls[0].name, "func_80062EF4");
+    }
+    EXPECT_EQ(read_u8(sound_off_option_byte), 0u);
+    write_u32(random_seed, 1);
+    const auto released = step(0, 0, {"ovl1_func_800AAED0"});
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].a[0], M::preview_clip);
+    EXPECT_EQ(released[0].a[1], std::bit_cast<std::uint32_t>(0.7f));
+    EXPECT_EQ(released[0].a[2], M::preview_volume);
+    const std::uint32_t clip = read_u16(M::preview_clip);
+    EXPECT_TRUE(clip >= 40 && clip <= 43) << clip;
+    EXPECT_NE(read_u32(FrontendScene::cleared_word), 0u);
+    EXPECT_EQ(s.remembered_levels[1], 128u);
+    EXPECT_TRUE(step(0, 0, {"ovl1_func_800AAED0"}).empty()) << "one preview";
+    keep_heap_use();  // the preview's sequence, which the screen frees once it has played
+}
+
+TEST_F(LevelTest, LeftStopsAtZeroAndAtZeroTheSoundOffItemsAreSkipped) {
+    write_u8(level(2), 2);
+    open();
+    for (int f = 0; f < 4; ++f) step(0, M::left & 0xFFFF, {});
+    EXPECT_EQ(read_u8(level(2)), 0u);
+    EXPECT_EQ(read_u8(sound_off_option_byte), 1u);
+    // The option item of the sound-off bit no longer holds the cursor.
+    page(3, 2, {{1, 2}, {O::kind, 2}, {1, 9}});
+    translated::main_menu::move_cursor(rdram, s, 1);
+    EXPECT_EQ(cursor(), 2u);
+}
+
+TEST_F(LevelTest, LevelOneSoundsOnceReleasedAndChooseClosesTheBar) {
+    s.level_index = 1;
+    open();
+    const auto held = step(0, M::right & 0xFFFF, {"func_8008DB88"});
+    EXPECT_TRUE(sounds(held).empty());
+    EXPECT_EQ(read_u8(level(1)), 11u);
+    const auto released = step(0, 0, {"func_8008DB88"});
+    ASSERT_EQ(sounds(released).size(), 1u);
+    const auto [id, volume] = sounds(released)[0];
+    EXPECT_TRUE(id == M::level_sounds[0] || id == M::level_sounds[1]) << id;
+    EXPECT_EQ(volume, M::level_volume);
+    EXPECT_TRUE(sounds(step(0, 0, {"func_8008DB88"})).empty());
+    EXPECT_EQ(sounds(step(M::b_button, 0, {"func_8008DB88"})), (Sounds{{M::choose_sound, M::page_volume}}));
+    EXPECT_EQ(s.level_step, 3u);
+    EXPECT_EQ(s.level_fade, 0.0f);
+    const auto closing = step(0, 0, {"ovl1_func_800BBE9C"});
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].a[1], std::bit_cast<std::uint32_t>(0.5f));
+    EXPECT_EQ(s.sub_state, 17u);
+    step(0, 0, {});
+    EXPECT_EQ(s.sub_state, 0u);
+}
+
+TEST_F(LevelTest, TheBarTakesNoButtonOfTheMenu) {
+    open();
+    const std::uint32_t before = cursor();
+    const auto calls = step(M::forward | M::choose, 0, {"func_8008DB88", "ovl1_func_800B2078"});
+    EXPECT_EQ(cursor(), before);
+    EXPECT_EQ(s.sub_state, 17u);
+    EXPECT_EQ(sounds(calls), (Sounds{{M::choose_sound, M::page_volume}})) << "A closes the bar, nothing more";
+    EXPECT_EQ(calls.back().name, "ovl1_func_800B2078") << "the panel still fades and draws";
 }
 
 // ---- bad input ------------------------------------------------------------------------------

@@ -24,6 +24,8 @@
 #include "records/game_progress.h"
 #include "records/main_menu.h"
 #include "records/menu_support.h"
+#include "main_menu/main_menu_screen.h"
+#include "records/frontend.h"
 #include "records/menu_text.h"
 #include "records/pictures.h"
 #include "records/save_data.h"
@@ -435,6 +437,88 @@ TEST_F(RankingReference, ThePulseAndTheMarkersAlphaAreTheCompilersBytes) {
         }
         EXPECT_EQ(read_u8(sprite + S::alpha), ref("beat" + std::to_string(c)));
     }
+}
+
+}  // namespace
+
+// The ranking page of the main menu over the real table: A, B or Start once
+// it is up sends it away, and the panel follows it out to the back target.
+namespace {
+
+using translated::main_menu::MenuScreen;
+using P = MenuPanel;
+using M = MainMenuScreen;
+
+class RankingPage : public Ranking {
+protected:
+    void SetUp() override {
+        Ranking::SetUp();
+        translated::testing::plant(rdram, {translated::testing::float_datum(M::ranking_leave_speed, -2.0f, "leaving")});
+        for (std::uint32_t b = 0; b < P::size; ++b) write_u8(P::address + b, 0);
+        write_cstring(widget_at + 0x100, "AB");
+        write_u32(P::address + P::text(0), widget_at + 0x100);
+        write_u8(P::address + P::page, M::ranking_page);
+        write_u8(P::address + P::back_target, 1);
+        write_u8(P::address + P::count, 1);
+        write_u8(P::address + P::kind(0), 13);
+        write_u16(P::address + P::mask, 1);
+        write_float(P::address + P::scale(0), 1.0f);
+        write_u32(FrontendScene::list, list_at);
+        write_u8(M::keep_background, 1);
+        translated::testing::plant_name(rdram, M::background_format, "bg%d");
+        write_float(M::ranking_visibility, 1.0f);
+        write_float(M::ranking_speed, 1.0f);
+        write_u8(view + R::phase, R::show);
+        write_float(view + R::timer, 0.0f);
+        s.panel = mips::addr(P::address);
+        s.ranking = mips::addr(view);
+        s.picture_name = mips::addr(widget_at + 0x200);
+        s.one = 1.0f;
+        s.step = 0.25f;
+        s.visibility = s.last_visibility = 1.0f;
+        s.sub_state = 15;
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> page(std::uint32_t pressed) {
+        press(pressed);
+        translated::testing::CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::run_ranking(rdram, &ctx, s);
+        rec.trace(false);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        for (const auto& c : rec.named({"func_8008DB88"})) out.emplace_back(c.a[0], c.a[1]);
+        return out;
+    }
+    MenuScreen s;
+};
+
+TEST_F(RankingPage, AnyOfABOrStartLeavesAndThePanelFollowsTheTableOut) {
+    for (std::uint32_t button : {0x8000u, 0x4000u, 0x1000u}) {
+        SCOPED_TRACE(button);
+        write_float(M::ranking_visibility, 1.0f);
+        write_float(M::ranking_speed, 1.0f);
+        write_u8(view + R::phase, R::show);
+        s.visibility = s.last_visibility = 1.0f;
+        s.sub_state = 15;
+        EXPECT_EQ(page(button), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{M::back_sound, M::plain_volume}}));
+        EXPECT_EQ(read_float(M::ranking_speed), -2.0f);
+        EXPECT_EQ(s.sub_state, 15u);
+        page(0);
+        EXPECT_EQ(read_float(M::ranking_visibility), 0.5f);
+        EXPECT_EQ(s.visibility, 0.5f) << "the panel follows the table";
+        EXPECT_EQ(s.last_visibility, 0.5f);
+        EXPECT_TRUE(page(button).empty()) << "no second leave";
+        EXPECT_EQ(s.sub_state, 1u);
+        EXPECT_EQ(s.target, 1u) << "the page's back target";
+    }
+}
+
+TEST_F(RankingPage, NothingLeavesBeforeTheTableIsUp) {
+    write_u8(view + R::phase, R::enter);
+    write_float(M::ranking_visibility, 0.5f);
+    EXPECT_TRUE(page(0x8000).empty());
+    EXPECT_EQ(read_float(M::ranking_speed), 1.0f);
+    EXPECT_EQ(read_float(M::ranking_visibility), 0.75f);
+    EXPECT_EQ(s.sub_state, 15u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "aesk_testing/translated/math_game_data.h"
 #include "heap/heap.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/main_menu_screen.h"
 #include "main_menu/tests/float_distance.h"
 #include "math/math.h"
 #include "menu_text/menu_text.h"
@@ -27,11 +28,14 @@
 #include "main_menu/tests/wheel_record_image.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/controller.h"
+#include "records/frontend.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
+#include "records/menu_support.h"
 #include "records/model_mesh.h"
+#include "records/save_data.h"
 
 namespace {
 
@@ -588,6 +592,171 @@ TEST_F(WheelReference, TheLightsSineTermsAreTheCompilersBits) {
         EXPECT_EQ(read_u32(light + SceneLight::colour + 8), ref("light_blue" + n));
         EXPECT_EQ(read_u32(light + SceneLight::range_switch), ref("light_range" + n));
     }
+}
+
+}  // namespace
+
+// The code entry page over a real wheel: A and Start write the character
+// under the pointer into the code line, B takes the last one back.
+namespace {
+
+using translated::main_menu::MenuScreen;
+using P = MenuPanel;
+using M = MainMenuScreen;
+
+constexpr std::uint32_t code_line_at = 0x80579000u;
+
+class CodeEntryTest : public WheelFrameTest {
+protected:
+    void SetUp() override {
+        WheelFrameTest::SetUp();
+        write_u32(M::wheel, wheel);
+        write_u32(FrontendScene::view, 0);
+        write_u32(FrontendScene::view + 4, 0);
+        for (std::uint32_t b = 0; b < P::size; ++b) write_u8(P::address + b, 0);
+        write_cstring(code_line_at, "--------");
+        // The page's items: the code line, a gap, the submit item and the back item.
+        const std::uint8_t kinds[4] = {20, 0, 18, 19};
+        const char* texts[4] = {nullptr, "", "OK", "BACK"};
+        write_u32(P::address + P::text(0), code_line_at);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            if (texts[i] != nullptr) {
+                write_cstring(code_line_at + 0x10 * (i + 1), texts[i]);
+                write_u32(P::address + P::text(i), code_line_at + 0x10 * (i + 1));
+            }
+            write_u8(P::address + P::kind(i), kinds[i]);
+            write_float(P::address + P::scale(i), 1.0f);
+        }
+        write_u32(P::address + P::text(0), code_line_at);
+        write_u8(P::address + P::page, M::wheel_page);
+        write_u8(P::address + P::count, 4);
+        write_u16(P::address + P::mask, 0xD);
+        write_u8(ProgressRecord::address + ProgressRecord::input_off, 0);
+        set(0.0f, 3.5f);  // still, on character 3
+        s.panel = mips::addr(P::address);
+        s.one = 1.0f;
+        s.step = 0.5f;
+        s.visibility = 1.0f;
+        s.sub_state = 13;
+        s.wheel_timer = 1.0f;
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> press(std::uint32_t pressed) {
+        write_u32(PadButtonWords::pressed, pressed);
+        write_u32(PadButtonWords::held, 0);
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::run_code_entry(rdram, &ctx, s);
+        rec.trace(false);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        for (const auto& c : rec.named({"func_8008DB88"})) out.emplace_back(c.a[0], c.a[1]);
+        return out;
+    }
+    MenuScreen s;
+};
+
+using Sounds = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+TEST_F(CodeEntryTest, ACodeKeepsEightLettersAndTheLineShowsDashesForTheRest) {
+    const char letter = static_cast<char>(code(3));
+    for (std::uint32_t n = 1; n <= 8; ++n) {
+        EXPECT_EQ(press(n % 2 ? 0x8000 : 0x1000), (Sounds{{M::letter_sound, M::letter_volume}})) << n;
+        EXPECT_EQ(s.code_letters, n);
+        EXPECT_EQ(read_cstring(code_line_at), std::string(n, letter) + std::string(8 - n, '-'));
+    }
+    EXPECT_EQ(press(0x8000), (Sounds{{M::refuse_sound, M::plain_volume}})) << "a ninth letter";
+    EXPECT_EQ(s.code_letters, 8u);
+    EXPECT_EQ(read_u8(code_line_at + 8), 0u) << "the line's end stays";
+    EXPECT_EQ(press(0x4000), (Sounds{{M::unletter_sound, M::unletter_volume}}));
+    EXPECT_EQ(read_cstring(code_line_at), std::string(7, letter) + "-");
+    EXPECT_EQ(s.sub_state, 13u) << "B on the code line takes a letter back, it does not leave";
+}
+
+TEST_F(CodeEntryTest, BOnAnEmptyCodeIsRefusedAndATurningWheelTakesNoLetter) {
+    EXPECT_EQ(press(0x4000), (Sounds{{M::refuse_sound, M::plain_volume}}));
+    set(0.5f, 3.5f);
+    EXPECT_TRUE(press(0x8000).empty());
+    EXPECT_EQ(s.code_letters, 0u);
+    EXPECT_EQ(read_cstring(code_line_at), "--------");
+}
+
+TEST_F(CodeEntryTest, OnTheOtherItemTheWheelTakesNoInputAndItsPulseRests) {
+    write_u8(P::address + P::cursor, 3);
+    write_float(wheel + C::pulse, 0.75f);
+    press(0x8000 | 0x100);
+    EXPECT_EQ(s.code_letters, 0u);
+    EXPECT_EQ(read_float(wheel + C::pulse), 0.0f);
+    EXPECT_EQ(s.sub_state, 14u) << "A on the back item fades the wheel out";
+}
+
+// The name entry for an empty slot: three letters on the same wheel.
+class NameEntryTest : public CodeEntryTest {
+protected:
+    void SetUp() override {
+        CodeEntryTest::SetUp();
+        write_cstring(code_line_at, "---");
+        write_u8(ProfileCarousel::current_slot, 1);
+        write_float(MainMenuScreenRecord::address + MainMenuScreenRecord::profile_timer, 0.0f);
+        write_float(M::wheel_fade, 1.0f);
+        s.sub_state = 7;
+        s.name_step = 1;  // the empty picture still loading: only the wheel acts
+        write_u8(FrontendSlot::at(1) + FrontendSlot::ready, 0);
+    }
+    Sounds name(std::uint32_t pressed) {
+        write_u32(PadButtonWords::pressed, pressed);
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::run_name_entry(rdram, &ctx, s);
+        rec.trace(false);
+        Sounds out;
+        for (const auto& c : rec.named({"func_8008DB88"})) out.emplace_back(c.a[0], c.a[1]);
+        return out;
+    }
+};
+
+TEST_F(NameEntryTest, ANameTakesExactlyThreeLetters) {
+    const char letter = static_cast<char>(code(3));
+    EXPECT_EQ(name(0x4000), (Sounds{{M::refuse_sound, M::plain_volume}})) << "B on an empty name";
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        EXPECT_EQ(name(0x8000), (Sounds{{M::letter_sound, M::letter_volume}}));
+        EXPECT_EQ(read_cstring(code_line_at), std::string(n, letter) + std::string(3 - n, '-'));
+    }
+    EXPECT_EQ(name(0x8000), (Sounds{{M::refuse_sound, M::plain_volume}})) << "a fourth letter";
+    EXPECT_EQ(s.name_letters, 3u);
+    EXPECT_EQ(read_u8(code_line_at + 3), 0u);
+    EXPECT_EQ(name(0x4000), (Sounds{{M::unletter_sound, M::unletter_volume}}));
+    EXPECT_EQ(read_cstring(code_line_at), std::string(2, letter) + "-");
+    EXPECT_EQ(s.sub_state, 7u);
+}
+
+TEST_F(NameEntryTest, TheEnteredNameIsSavedToTheCurrentSlotByTheSaveItem) {
+    write_cstring(code_line_at, "ABC");
+    write_u8(P::address + P::kind(0), 11);  // the page's save item, under the cursor
+    s.sub_state = 8;
+    s.step = 0.25f;
+    write_float(MainMenuScreenRecord::address + MainMenuScreenRecord::profile_timer, 0.5f);
+    write_u32(save_writer_handle, 0xFFFFFFFFu);
+    const auto end = [&] {
+        write_u32(PadButtonWords::pressed, 0x8000);
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::run_name_end(rdram, &ctx, s);
+        rec.trace(false);
+        return rec.named({"func_80063358", "ovl1_func_800B49E0"});
+    };
+    // The wheel goes while the slots come back; the panel takes no input meanwhile.
+    for (float t : {0.75f, 1.0f}) {
+        const auto calls = end();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].name, "ovl1_func_800B49E0");
+        EXPECT_EQ(read_float(MainMenuScreenRecord::address + MainMenuScreenRecord::profile_timer), t);
+        EXPECT_EQ(s.sub_state, 8u);
+    }
+    const auto saves = end();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].text_a0, "ABC");
+    EXPECT_EQ(saves[0].a[1], 1u) << "the current slot";
+    EXPECT_EQ(s.sub_state, 10u);
+    EXPECT_TRUE(s.profile_chosen);
 }
 
 }  // namespace
