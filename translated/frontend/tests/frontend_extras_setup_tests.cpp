@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/speech_player_fixture.h"
 #include "frontend/frontend_extras.h"
-#include "pictures/tests/pictures_opening_fixture.h"
+#include "frontend/tests/frontend_setup_fixture.h"
 #include "records/assets.h"
 #include "records/extras.h"
-#include "records/game_job.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
 #include "records/math_constants.h"
@@ -42,7 +40,7 @@ constexpr std::uint8_t speech_level = 80;
 constexpr float level_divisor = 128.0f;
 constexpr std::uint32_t speech_name = 0x80573000u;
 
-class ExtrasSetUp : public translated::testing::FontArchiveOn<pictures_test::OpeningTest> {
+class ExtrasSetUp : public frontend_setup_test::SetUpTest {
 protected:
     std::vector<system_test::FixtureFile> pictures() override {
         std::vector<system_test::FixtureFile> files = translated::testing::font_files({MenuPanel::group});
@@ -74,36 +72,13 @@ protected:
 
     // On the game thread, with the volume mounted: texture memory, the
     // loaders' data and fonts, the set-up with its calls kept, and the
-    // picture job's priority; then the job stopped as the tear-down stops it.
+    // picture job.
     void set_up_scene() {
         plant_font_loading();
-        {
-            translated::testing::CallRecorder recorder(rdram, ctx);
-            recorder.trace(true);
-            call_v0(ovl1_func_800BAD64, {});
-            recorder.trace(false);
-            calls_ = recorder.calls;
-        }
-        job_id_ = read_u32(PictureGlobals::job_id);
-        job_priority_ = job_id_ == 0 ? 0 : read_u8(job_record(job_id_) + GameJob::priority);
-        call_v0(ovl1_func_800A5030, {});
+        recorded(ovl1_func_800BAD64);
+        note_picture_job();
     }
-
-    std::map<std::uint32_t, std::uint32_t> entries(std::uint32_t list) const {
-        std::map<std::uint32_t, std::uint32_t> out;
-        const std::uint32_t at = read_u32(list + SortedElementList::entries);
-        for (std::uint32_t i = 0; i < read_u16(list + SortedElementList::count); ++i) {
-            const std::uint32_t e = at + SortedElementEntry::size * i;
-            out[read_u32(e + SortedElementEntry::value)] = read_u8(e + SortedElementEntry::priority);
-        }
-        return out;
-    }
-    std::uint32_t element(std::uint32_t i) const {
-        return read_u32(font_record(MenuPanel::group) + MenuFontRecord::elements + 4 * i);
-    }
-
-    std::vector<translated::testing::RecordedCall> calls_;
-    std::uint32_t job_id_ = 0, job_priority_ = 0;
+    std::uint32_t element(std::uint32_t i) const { return SetUpTest::element(MenuPanel::group, i); }
 };
 
 TEST_F(ExtrasSetUp, FillsTheViewRecordAndClearsTheFrameCounter) {
@@ -166,32 +141,29 @@ TEST_F(ExtrasSetUp, StartsTheSpeechTheAnimationsAndThePictureJob) {
 // and the resets of the tasks, shots and effects close the set-up.
 TEST_F(ExtrasSetUp, MakesItsCallsInOrder) {
     run_with_files([&] { set_up_scene(); });
-    struct Want {
-        const char* name;
-        std::vector<std::uint32_t> a;
-    };
-    const Want want[] = {
-        {"func_800129B4", {}},         {"func_800129D4", {0}},        {"func_800129C4", {1}},
-        {"func_80012A50", {1}},        {"func_80012A78", {3}},        {"func_80017E0C", {C::view + view_record::matrix}},
-        {"func_80058FEC", {X::list_size}}, {"func_80058FEC", {X::list_size}},
-        {"func_80077130", {read_u32(C::list), MenuPanel::group, 13, 128}},
-        {"func_80079BA0", {2, 512, 0}}, {"func_800799E0", {MenuPanel::group, 20}},
-        {"func_8004DBE0", {}},         {"func_8005B4E0", {0, speech_level}},
-        {"ovl1_func_800A4FE8", {C::picture_job_priority}}, {"func_8004C218", {32}},
-        {"func_8004BBF8", {X::font_name}}, {"func_80035930", {}}, {"func_80037124", {}},
-        {"func_80053E30", {}},         {"func_800376E0", {}},
-    };
-    // The set-up's own calls: those made from its frame, the first of each
-    // routine after the one before it.
-    std::size_t at = 1;
-    ASSERT_FALSE(calls_.empty());
-    EXPECT_EQ(calls_[0].name, "ovl1_func_800BAD64");
-    for (const Want& w : want) {
-        while (at < calls_.size() && calls_[at].name != w.name) ++at;
-        ASSERT_LT(at, calls_.size()) << w.name << " missing or out of order";
-        for (std::size_t k = 0; k < w.a.size(); ++k) EXPECT_EQ(calls_[at].a[k], w.a[k]) << w.name << " a" << k;
-        ++at;
-    }
+    expect_calls("ovl1_func_800BAD64",
+                 {
+                     {"func_800129B4", {}},
+                     {"func_800129D4", {0}},
+                     {"func_800129C4", {1}},
+                     {"func_80012A50", {1}},
+                     {"func_80012A78", {3}},
+                     {"func_80017E0C", {C::view + view_record::matrix}},
+                     {"func_80058FEC", {X::list_size}},
+                     {"func_80058FEC", {X::list_size}},
+                     {"func_80077130", {read_u32(C::list), MenuPanel::group, 13, 128}},
+                     {"func_80079BA0", {2, 512, 0}},
+                     {"func_800799E0", {MenuPanel::group, 20}},
+                     {"func_8004DBE0", {}},
+                     {"func_8005B4E0", {0, speech_level}},
+                     {"ovl1_func_800A4FE8", {C::picture_job_priority}},
+                     {"func_8004C218", {32}},
+                     {"func_8004BBF8", {X::font_name}},
+                     {"func_80035930", {}},
+                     {"func_80037124", {}},
+                     {"func_80053E30", {}},
+                     {"func_800376E0", {}},
+                 });
 }
 
 }  // namespace

@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/translated/call_recorder.h"
-#include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/font_archive.h"
 #include "frontend/frontend_text_screen.h"
+#include "frontend/tests/frontend_setup_fixture.h"
 #include "menu_support/menu_support.h"
-#include "pictures/tests/pictures_opening_fixture.h"
-#include "records/game_job.h"
 #include "records/main_menu.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
@@ -47,7 +45,7 @@ translated::testing::FixtureFont text_font() {
     return f;
 }
 
-class TextSetUp : public translated::testing::FontArchiveOn<pictures_test::OpeningTest> {
+class TextSetUp : public frontend_setup_test::SetUpTest {
 protected:
     std::vector<system_test::FixtureFile> pictures() override {
         const translated::testing::FixtureFont f = text_font();
@@ -73,38 +71,18 @@ protected:
     }
 
     // On the game thread: the loaders' data and fonts, the text group's
-    // font under its own name, then body with its calls kept.
+    // font under its own name, then fn with its calls kept.
     void on_thread(GeneratedFunction* fn) {
         plant_font_loading();
         plant_font(D::group, text_font());
-        translated::testing::CallRecorder recorder(rdram, ctx);
-        recorder.trace(true);
-        call_v0(fn, {});
-        recorder.trace(false);
-        calls_ = recorder.calls;
-        result_ = v0();
-    }
-    void note_picture_job() {
-        job_id_ = read_u32(PictureGlobals::job_id);
-        job_priority_ = job_id_ == 0 ? 0 : read_u8(job_record(job_id_) + GameJob::priority);
-        call_v0(ovl1_func_800A5030, {});
-    }
-
-    std::map<std::uint32_t, std::uint32_t> entries(std::uint32_t list) const {
-        std::map<std::uint32_t, std::uint32_t> out;
-        const std::uint32_t at = read_u32(list + SortedElementList::entries);
-        for (std::uint32_t i = 0; i < read_u16(list + SortedElementList::count); ++i) {
-            const std::uint32_t e = at + SortedElementEntry::size * i;
-            out[read_u32(e + SortedElementEntry::value)] = read_u8(e + SortedElementEntry::priority);
-        }
-        return out;
+        recorded(fn);
     }
     std::map<std::uint32_t, std::uint32_t> group_entries(std::uint32_t count, std::uint32_t priority) const {
         std::map<std::uint32_t, std::uint32_t> out;
         for (std::uint32_t i = 0; i < count; ++i) out[element(i)] = priority;
         return out;
     }
-    std::uint32_t element(std::uint32_t i) const { return read_u32(font_record(D::group) + MenuFontRecord::elements + 4 * i); }
+    std::uint32_t element(std::uint32_t i) const { return SetUpTest::element(D::group, i); }
     void expect_view(std::uint32_t width, std::uint32_t height, const float (&values)[3]) const {
         for (std::uint32_t field : {view_record::lights, view_record::selector0_objects, view_record::selector1_objects})
             EXPECT_EQ(read_u32(C::view + field), 0u) << field;
@@ -118,23 +96,6 @@ protected:
                 EXPECT_EQ(read_float(C::view + view_record::matrix + 4 * (3 * row + col)), row == col ? 1.0f : 0.0f) << row << col;
         EXPECT_EQ(read_u32(game_frame_counter), 0u);
     }
-    // The calls of these names in this order, each with these first words.
-    struct Want {
-        const char* name;
-        std::vector<std::uint32_t> a;
-    };
-    void expect_calls(const std::vector<Want>& want) const {
-        std::size_t at = 1;
-        for (const Want& w : want) {
-            while (at < calls_.size() && calls_[at].name != w.name) ++at;
-            ASSERT_LT(at, calls_.size()) << w.name << " missing or out of order";
-            for (std::size_t k = 0; k < w.a.size(); ++k) EXPECT_EQ(calls_[at].a[k], w.a[k]) << w.name << " a" << k;
-            ++at;
-        }
-    }
-
-    std::vector<translated::testing::RecordedCall> calls_;
-    std::uint32_t result_ = 0, job_id_ = 0, job_priority_ = 0;
 };
 
 TEST_F(TextSetUp, TheTextScreensViewListsAndPictureJob) {
@@ -151,7 +112,7 @@ TEST_F(TextSetUp, TheTextScreensViewListsAndPictureJob) {
     EXPECT_TRUE(entries(list).empty());
     EXPECT_NE(job_id_, 0u);
     EXPECT_EQ(job_priority_, T::picture_job_priority);
-    expect_calls({{"func_800129B4", {}}, {"func_80012A50", {0}}, {"func_80012A78", {0}},
+    expect_calls("ovl1_func_800B8530", {{"func_800129B4", {}}, {"func_80012A50", {0}}, {"func_80012A78", {0}},
                   {"func_80017E0C", {C::view + view_record::matrix}}, {"func_80058FEC", {T::front_size}},
                   {"func_80058FEC", {T::back_size}}, {"ovl1_func_800A4FE8", {T::picture_job_priority}}});
 }
@@ -168,7 +129,7 @@ TEST_F(TextSetUp, TheNoticesViewListAndTextGroup) {
     EXPECT_EQ(read_u16(font_record(D::group) + MenuFontRecord::capacity), N::glyphs);
     EXPECT_EQ(read_u32(font_record(D::group) + MenuFontRecord::draw_list), list);
     EXPECT_EQ(entries(list), group_entries(N::elements, N::priority));
-    expect_calls({{"func_800129B4", {}}, {"func_800129D4", {1}}, {"func_800129C4", {1}}, {"func_80012998", {0, 0, 0}},
+    expect_calls("ovl1_func_800B9B6C", {{"func_800129B4", {}}, {"func_800129D4", {1}}, {"func_800129C4", {1}}, {"func_80012998", {0, 0, 0}},
                   {"func_80012A50", {0}}, {"func_80012A78", {0}}, {"func_80017E0C", {C::view + view_record::matrix}},
                   {"func_80058FEC", {N::list_size}}, {"func_80077130", {list, N::group, N::elements, N::glyphs}},
                   {"func_800799E0", {N::group, N::priority}}});
