@@ -12,6 +12,7 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/sdk_format_image.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "assets/assets_shine.h"
 #include "assets/tests/assets_fixture.h"
 #include "frontend/mission_outcome.h"
@@ -36,7 +37,9 @@ protected:
         return {{"ships/abc.txf", assets_test::fixture_file("abc.txf")},
                 {"ships/abc.mdf", assets_test::fixture_file("abc.mdf")},
                 {"ships/award.txf", assets_test::fixture_file("award.txf")},
-                {"ships/award.mdf", assets_test::fixture_file("award.mdf")}};
+                {"ships/award.mdf", assets_test::fixture_file("award.mdf")},
+                {"ships/parts.txf", assets_test::fixture_file("parts.txf")},
+                {"ships/parts.mdf", assets_test::fixture_file("parts.mdf")}};
     }
     void SetUp() override {
         AssetTest::SetUp();
@@ -141,6 +144,36 @@ TEST_F(AwardLoad, CallsInOrder) {
         EXPECT_EQ(calls[9].a[0], 0u);
         EXPECT_EQ(calls[9].a[1], 1u);
     });
+}
+
+// A model without the numbered part, or whose numbered part has no mesh
+// (the writer's "parts": only its root has one), stops naming the routine
+// before anything is kept of that part.
+TEST_F(AwardLoad, AMissingPartStopsNamingIt) {
+    translated::testing::plant_name(rdram, A::part_name_format, "p%d");
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run([&] {
+                start();
+                call_v0(ovl1_func_800B6D0C, {});
+            });
+        },
+        "ovl1_func_800B6D0C: no part named \"p0\"");
+}
+
+TEST_F(AwardLoad, APartWithoutAMeshStopsAtItsEmptyMeshWord) {
+    translated::testing::plant_name(rdram, A::asset, "ships/parts");
+    translated::testing::plant_name(rdram, A::model, "parts");
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run([&] {
+                start();
+                call_v0(ovl1_func_800B6D0C, {});
+            });
+        },
+        "ovl1_func_800B6D0C: record outside RDRAM at 0x00000000");
 }
 
 }  // namespace
