@@ -67,6 +67,13 @@ protected:
         write_cstring(text + 0x180, name);
         return call_v0(func_80050C98, {instance, text + 0x180, 0});
     }
+    // The tree node of the part named `name`.
+    std::uint32_t node(std::uint32_t instance, const char* name) {
+        write_cstring(text + 0x180, name);
+        write_u32(text + 0x1C0, 0);
+        call_v0(func_80050C98, {instance, text + 0x180, text + 0x1C0});
+        return read_u32(text + 0x1C0);
+    }
     float m(std::uint32_t part, int i, int j) const { return read_float(part + ModelNode::matrix + mtx43::rotation(i, j)); }
     std::vector<RecordedCall> calls;
     static constexpr std::uint32_t award_file = 0x80577000u;
@@ -94,8 +101,8 @@ TEST_F(GalleryFlaps, TheNamedModelsTwoPartsTurnInOppositeSenses) {
         ASSERT_EQ(turns.size(), 1u);
         EXPECT_EQ(turns[0].a[0], first);
         EXPECT_EQ(turns[0].a[1], second);
-        EXPECT_NE(turns[0].a[2], 0u);
-        EXPECT_NE(turns[0].a[3], 0u);
+        EXPECT_EQ(turns[0].a[2], node(instance, "1"));
+        EXPECT_EQ(turns[0].a[3], node(instance, "2"));
         EXPECT_NE(turns[0].a[2], turns[0].a[3]) << "each part its own node";
         EXPECT_EQ(std::bit_cast<float>(turns[0].stack[0]), part_turn);
 
