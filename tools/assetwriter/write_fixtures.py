@@ -349,6 +349,21 @@ def parts_pair():
              "part_names": [("%d" % i, i) for i in range(5)]}
     return [{"name": "dot", "image": None}], [], [model], meshes
 
+
+def award_pair():
+    """Model "award": three parts named "0".."2" as a number format names
+    them, part k under part k - 1, each with its own mesh of every polygon
+    kind; the first two meshes carry flag 0x8."""
+    meshes = {"w%d" % i: {"resident": True, "blocks": [polygons(i, 100 + i)], "flags": 0x8 if i < 2 else 0}
+              for i in range(3)}
+    model = {"name": "award", "index": "tree",
+             "nodes": [{"parent": None if i == 0 else i - 1, "flags": 0x8, "translation": [0, i, 0],
+                        "meshes": ["w%d" % i]} for i in range(3)],
+             "levels": [[["w%d" % i] for i in range(3)]], "mesh_names": [],
+             "part_names": [("%d" % i, i) for i in range(3)]}
+    return [{"name": "dot", "image": None}, {"name": "dot2", "image": None}, {"name": "dot3", "image": None}], [], [model], meshes
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -356,7 +371,8 @@ def main():
     for name, (descriptors, images, models, meshes) in (("abc", abc_pair()), ("small", small_pair()),
                                                                ("many", many_pair()), ("points", points_pair()),
                                                                ("named", named_pair()), ("shine", shine_pair()),
-                                                               ("rgb", rgb_pair()), ("parts", parts_pair())):
+                                                               ("rgb", rgb_pair()), ("parts", parts_pair()),
+                                                               ("award", award_pair())):
         tex, tex_manifest = texture_file.write(descriptors, images)
         mdl, mdl_manifest = model_file.write(models, meshes)
         with open(os.path.join(out, name + ".txf"), "wb") as fh:
