@@ -15,7 +15,7 @@
 #include "assets/tests/assets_fixture.h"
 #include "carousel/carousel.h"
 #include "carousel/carousel_support.h"
-#include "carousel/tests/carousel_picture_file.h"
+#include "carousel/tests/carousel_cartridge.h"
 #include "level/level.h"
 #include "records/carousel.h"
 #include "records/game_progress.h"
@@ -23,7 +23,6 @@
 #include "records/frontend_shared.h"
 #include "records/ground_sprites.h"
 #include "records/textures.h"
-#include "text_scene/tests/text_scene_file.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ using T = CarouselTables;
 using K = CarouselData;
 namespace R = carousel_rule;
 
-constexpr std::uint32_t variant = 1, variant_name = 0x80531000u, buffer = 0x80532000u;
+constexpr std::uint32_t variant = 1, buffer = 0x80532000u;
 
 struct FileCase {
     const char* name;
@@ -43,58 +42,23 @@ struct FileCase {
     std::uint32_t in_use;
 };
 
-// One model file holds the writer's "abc" asset (models "abc", "cab" and
-// "gap"); the others have no textures, which ends their load before their
-// models. The layout names the elements' placements.
+// The layout names the elements' placements.
 class Cartridge : public assets_test::AssetTest {
 protected:
-    static inline const std::vector<std::string> all = {"m/a0", "m/a1", "m/a2", "m/up", "m/flat", "m/b0",
-                                                        "m/b1", "m/b2", "m/id8", "m/c",  "m/cab_cab",  "m/end"};
     static inline const std::vector<text_scene_test::SceneObject> placements = {
         {"cab", {1.0f, 2.0f, 3.0f}, {0.1f, 0.2f, 0.3f}, {1.5f, 1.5f, 1.5f}},
         {"cab*1", {-4.0f, 0.5f, 8.0f}, {0.4f, 0.5f, 0.6f}, {2.0f, 2.0f, 2.0f}},
         {"cab*2", {0.25f, -6.0f, 12.0f}, {0.7f, 0.8f, 0.9f}, {0.5f, 0.5f, 0.5f}},
         {"cab*5", {7.0f, 7.5f, -1.0f}, {1.0f, 1.1f, 1.2f}, {3.0f, 3.0f, 3.0f}},
         {"stage", {9.0f, 9.0f, 9.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}};
-    std::vector<system_test::FixtureFile> files() override {
-        std::vector<carousel_test::PictureChunk> chunks;
-        for (std::uint32_t n = 0; n < R::picture_count; ++n)
-            chunks.push_back({carousel_test::Bytes(16 * 8 / 2, static_cast<std::uint8_t>(n)), 16, 8, 0x0004, "p" + std::to_string(n)});
-        std::vector<system_test::FixtureFile> out{{"menu/carousel.pic", carousel_test::picture_file(chunks)},
-                                                  {"carousel.lvl", text_scene_test::scene_file(placements)}};
-        for (const std::string& f : all) {
-            const bool models = f == "m/c";
-            out.push_back({f + ".txf", assets_test::fixture_file(models ? "abc.txf" : "empty.txf")});
-            out.push_back({f + ".mdf", assets_test::fixture_file(models ? "abc.mdf" : "small.mdf")});
-        }
-        return out;
-    }
+    std::vector<system_test::FixtureFile> files() override { return carousel_test::cartridge_files(placements); }
 
     void SetUp() override {
         AssetTest::SetUp();
-        write_cstring(K::picture_file, "menu/carousel.pic");
-        write_cstring(K::texture_file, "m/none");
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            write_cstring(K::model_files_a[i], all[i]);
-            write_cstring(K::model_files_b[i], all[5 + i]);
-        }
-        write_cstring(K::model_file_raised, "m/up");
-        write_cstring(K::model_file_plain, "m/flat");
-        write_cstring(K::model_file_id8, "m/id8");
-        write_cstring(K::model_file_c, "m/c");
-        write_cstring(K::variant_model_format, "m/%s_%s");
-        write_cstring(K::model_file_last, "m/end");
-        write_cstring(K::animated_texture_name, "wave");
-        write_cstring(K::animated_frames_name, "wave.frm");
-        write_cstring(K::layout_name, "carousel");
-        write_cstring(LevelData::file_name_format, "%s.lvl");
-        write_u8(game_frontend_active, 1);
-        write_cstring(K::animation_path_format, "%s_p");
-        write_cstring(K::variant_placement, "stage");
-        write_u32(T::variant_string(variant), variant_name);
+        carousel_test::plant_cartridge_names(rdram, variant, "");
         write_u16(S::element_count, S::all_elements);
     }
-    void set_variant(const std::string& string) { write_cstring(variant_name, string); }
+    void set_variant(const std::string& string) { write_cstring(carousel_test::variant_name_at, string); }
 };
 
 class ModelFiles : public Cartridge, public ::testing::WithParamInterface<FileCase> {
