@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "assets/tests/assets_fixture.h"
@@ -65,6 +66,15 @@ inline void plant_cartridge_names(std::uint8_t* rdram, std::uint32_t variant, co
     plant_name(rdram, K::variant_placement, "stage");
     plant_name(rdram, variant_name_at, variant_string);
     mips::sw(rdram, mips::addr(CarouselTables::variant_string(variant)), mips::sx32(variant_name_at));
+}
+
+// The recorded calls of `name` whose first argument is a0.
+inline std::vector<translated::testing::RecordedCall> calls_of(const std::vector<translated::testing::RecordedCall>& calls,
+                                                               const std::string& name, std::uint32_t a0) {
+    std::vector<translated::testing::RecordedCall> out;
+    for (const auto& c : calls)
+        if (c.name == name && c.a[0] == a0) out.push_back(c);
+    return out;
 }
 
 }  // namespace carousel_test

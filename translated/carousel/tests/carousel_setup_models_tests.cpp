@@ -152,10 +152,7 @@ protected:
     std::uint32_t element(std::uint32_t i) const { return table + CarouselElement::size * i; }
     std::uint32_t flags(std::uint32_t i) const { return read_u16(element(i) + CarouselElement::flags); }
     std::vector<translated::testing::RecordedCall> calls_of(const std::string& name, std::uint32_t a0) const {
-        std::vector<translated::testing::RecordedCall> out;
-        for (const auto& c : calls_)
-            if (c.name == name && c.a[0] == a0) out.push_back(c);
-        return out;
+        return carousel_test::calls_of(calls_, name, a0);
     }
     std::vector<translated::testing::RecordedCall> calls_;
 };

@@ -101,10 +101,7 @@ protected:
     std::uint32_t element(std::uint32_t i) const { return read_u32(S::elements) + CarouselElement::size * i; }
     std::uint32_t index(std::uint32_t global) const { return read_u16(global); }
     std::vector<translated::testing::RecordedCall> calls_of(const std::string& name, std::uint32_t a0) const {
-        std::vector<translated::testing::RecordedCall> out;
-        for (const auto& c : calls_)
-            if (c.name == name && c.a[0] == a0) out.push_back(c);
-        return out;
+        return carousel_test::calls_of(calls_, name, a0);
     }
     std::vector<translated::testing::RecordedCall> calls_;
     std::string said_;
