@@ -178,7 +178,13 @@ TEST_F(WholeSetUp, GivesEachCodeTheSoundOfItsKindAndEachEntryItsPictureQuad) {
 TEST_F(WholeSetUp, LoadsBothTextPagesAndShowsTheCurrentKindsCaption) {
     set_up();
     for (std::uint32_t page : R::text_pages) EXPECT_NE(read_u32(MenuElementTable::at(page)), 0u) << page;
-    EXPECT_NE(read_u32(S::caption_fade), 0u);
+    const std::uint32_t fade = read_u32(S::caption_fade);
+    ASSERT_NE(fade, 0u);
+    std::string caption;
+    for (std::uint32_t at = read_u32(fade + MenuTextFader::string); read_u8(at) != 0 && caption.size() < 8; ++at)
+        caption += static_cast<char>(read_u8(at));
+    EXPECT_EQ(caption, "t" + std::to_string(5 + R::caption_text_base)) << "the current code's kind, 5";
+    EXPECT_EQ(read_u8(fade + MenuTextFader::font), R::caption_page);
     EXPECT_EQ(read_u32(SpeechPlayer::clip_count), 1u) << "the speech file's directory";
 }
 
