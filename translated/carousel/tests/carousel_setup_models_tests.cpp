@@ -19,8 +19,6 @@
 #include "level/level.h"
 #include "records/carousel.h"
 #include "records/game_progress.h"
-#include "records/level.h"
-#include "records/frontend_shared.h"
 #include "records/ground_sprites.h"
 #include "records/textures.h"
 
@@ -59,6 +57,13 @@ protected:
         write_u16(S::element_count, S::all_elements);
     }
     void set_variant(const std::string& string) { write_cstring(carousel_test::variant_name_at, string); }
+    // On the game thread: the fixture's start, with slots for the fourteen
+    // pictures and the asset's textures.
+    void start_with_room() {
+        start();
+        write_u16(texture_slot_count, 24);
+        for (std::uint32_t i = 0; i < 24; ++i) write_u32(slot_table + 4 * i, 0);
+    }
 };
 
 class ModelFiles : public Cartridge, public ::testing::WithParamInterface<FileCase> {
@@ -76,7 +81,7 @@ TEST_P(ModelFiles, AsksForTheFilesOfTheProgressAndTheVariantInOrder) {
     const FileCase& c = GetParam();
     std::vector<std::string> asked;
     run([&] {
-        start();
+        start_with_room();
         translated::testing::CallRecorder recorder(rdram, ctx);
         recorder.trace(true);
         translated::carousel::load_models(rdram, &ctx, variant, mips::addr(buffer));
@@ -131,10 +136,7 @@ protected:
 
     void pass() {
         run([&] {
-            start();
-            // Room for the fourteen pictures and the asset's textures.
-            write_u16(texture_slot_count, 24);
-            for (std::uint32_t i = 0; i < 24; ++i) write_u32(slot_table + 4 * i, 0);
+            start_with_room();
             translated::carousel::load_models(rdram, &ctx, variant, mips::addr(buffer));
             write_u32(S::layout, call_v0(func_8003DB14, {K::layout_name}));
             ASSERT_NE(read_u32(S::layout), 0u);
