@@ -6,6 +6,7 @@
 // codes' pictures and the unset heights, the text pages and the caption.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ protected:
         write_float(SpeechData::open_master_level, 1.0f);
         carousel_test::plant_cartridge_names(rdram, variant, "xcab");
         for (std::uint32_t i = 0; i < 47; ++i) write_cstring(carousel_element_list[i].name, element_name(i));
+        write_cstring(K::id8_hidden_model, "gap");
         write_cstring(K::camera_path_format, "cam%d");
         write_cstring(K::intro_point_format, "in%d");
         write_cstring(K::close_up_point_format, "up%d");
@@ -94,7 +96,7 @@ protected:
             recorder.trace(true);
             call_v0(ovl1_func_8009A3F4, {0, 5, 0x1FF, variant});
             recorder.trace(false);
-            calls_ = recorder.named({"func_80050DC0", "ovl1_func_8009F110", "func_800864BC"});
+            calls_ = recorder.named({"func_80050DC0", "ovl1_func_8009F110", "func_800864BC", "func_8004DCEC", "func_8004E714"});
         });
         said_ = testing::internal::GetCapturedStdout();
     }
@@ -119,6 +121,35 @@ TEST_F(WholeSetUp, BuildsAllFortyEightElementsAndSaysOnlyThatTheTextureFileIsMis
     EXPECT_EQ(read_u8(S::current_code), 6u);
     EXPECT_EQ(read_u8(S::current_slot), 2u);
 }
+
+std::vector<std::string> texts_of(const std::vector<translated::testing::RecordedCall>& calls, const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+        if (c.name == name) out.push_back(c.text_a0);
+    return out;
+}
+
+// Id 8 is shown once the progress word says the game has started: its
+// model file is loaded and element 8 has its own model; before, the file is
+// left and element 8 takes the fixed model.
+class IdEight : public WholeSetUp, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IdEight, WithTheProgressWordZeroItsFileIsLeftAndElementEightTakesTheFixedModel) {
+    const bool started = GetParam();
+    write_u32(GameProgress::address + GameProgress::started, started ? 1 : 0);
+    set_up();
+    EXPECT_EQ(read_u8(S::show_id8), started ? 1u : 0u);
+    const std::vector<std::string> files = texts_of(calls_, "func_8004DCEC");
+    EXPECT_EQ(std::count(files.begin(), files.end(), "m/id8"), started ? 1 : 0);
+    EXPECT_EQ(files.size(), started ? 11u : 10u);
+    const std::vector<std::string> models = texts_of(calls_, "func_8004E714");
+    ASSERT_EQ(models.size(), 48u);
+    EXPECT_EQ(models[8], started ? "cab" : "gap");
+    EXPECT_EQ(models[7], "cab");
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, IdEight, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Started" : "NotStarted"); });
 
 TEST_F(WholeSetUp, MarksTheScrollingPartsOfAllThreeWithTheVariantsElement) {
     set_up();
