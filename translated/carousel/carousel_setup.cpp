@@ -91,7 +91,9 @@ gpr formatted(std::uint8_t* rdram, RegisterContext* ctx, gpr buffer, std::uint32
     return buffer;
 }
 
-void load_models(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t variant, gpr buffer) {
+}  // namespace
+
+void translated::carousel::load_models(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t variant, gpr buffer) {
     const auto load = [&](gpr name) { call(rdram, ctx, func_8004DCEC, {name, 0, 0, 0}); };
     call(rdram, ctx, func_8004C218, {R::animation_entries});
     call(rdram, ctx, func_8004BBF8, {mips::addr(K::texture_file)});
@@ -117,8 +119,6 @@ void load_models(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t varian
     set16(rdram, S::animated_texture, lo32(entry));
     call(rdram, ctx, func_8004C30C, {mips::lhu(rdram, mips::addr(S::animated_texture)), float_gpr(R::animated_rate), 0});
 }
-
-}  // namespace
 
 void translated::carousel::add_elements(std::uint8_t* rdram, gpr table, std::uint32_t variant) {
     set16(rdram, S::elements_added, 0);
@@ -384,7 +384,7 @@ void ovl1_func_8009A3F4(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     translated::carousel::add_elements(rdram, translated::support::checked(routine, table, table_size), variant);
 
-    load_models(rdram, ctx, variant, buffer);
+    translated::carousel::load_models(rdram, ctx, variant, buffer);
     std::uint32_t leader = 0;
     for (std::uint32_t i = 0; i < translated::carousel::elements_in_use(rdram); ++i)
         translated::carousel::build_element(rdram, ctx, i, variant, buffer, leader);

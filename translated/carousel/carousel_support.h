@@ -53,6 +53,11 @@ void preselect(std::uint8_t* rdram, std::uint32_t kind);
 // names and flags, element 47 named by the variant's string, and the
 // indexes the scene keeps by name.
 void add_elements(std::uint8_t* rdram, mips::gpr table, std::uint32_t variant);
+// The scene's textures, pictures and model files (the raised or the plain
+// one, element 8's with id 8 shown, the variant's when its string names
+// one, else the last element left out), the registry emptied first, and
+// the running texture; `buffer` holds the variant's file name.
+void load_models(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t variant, mips::gpr buffer);
 // Codes 1..8: the emitter of those flagged for one, the picture quad with
 // the code's picture, and the slot's quad height that no height equals.
 void build_entry_quads(std::uint8_t* rdram, RegisterContext* ctx);

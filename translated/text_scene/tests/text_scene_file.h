@@ -22,10 +22,12 @@ struct SceneObject {
     Triple position{}, angles{}, scale{1.0f, 1.0f, 1.0f};
 };
 
+// A path's knots, when given, follow its points, where the spline reads them.
 struct ScenePath {
     std::string name;
     Triple position{};
     std::vector<Triple> points;
+    std::vector<float> knots{};
 };
 
 inline std::vector<std::uint8_t> scene_file(const std::vector<SceneObject>& objects, const std::vector<ScenePath>& paths = {}) {
@@ -38,7 +40,8 @@ inline std::vector<std::uint8_t> scene_file(const std::vector<SceneObject>& obje
     const std::uint32_t object_records = path_table + 4 * m, path_records = object_records + LevelObjectRecord::size * n;
     const std::uint32_t names = path_records + path_size * m, points = names + name_room * (n + m);
     std::uint32_t end = points;
-    for (const ScenePath& p : paths) end += LevelPathRecord::point_size * static_cast<std::uint32_t>(p.points.size());
+    for (const ScenePath& p : paths)
+        end += LevelPathRecord::point_size * static_cast<std::uint32_t>(p.points.size()) + 4 * static_cast<std::uint32_t>(p.knots.size());
     std::vector<std::uint8_t> b(end, 0);
     const auto put = [&](std::uint32_t at, std::uint32_t w) {
         for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(w >> (24 - 8 * k));
@@ -85,6 +88,7 @@ inline std::vector<std::uint8_t> scene_file(const std::vector<SceneObject>& obje
         put(r + LevelPathRecord::point_count, static_cast<std::uint32_t>(p.points.size()));
         put(r + LevelPathRecord::points, at - r);
         for (const Triple& t : p.points) put_floats(at, t), at += LevelPathRecord::point_size;
+        for (float k : p.knots) put(at, std::bit_cast<std::uint32_t>(k)), at += 4;
     }
     return b;
 }

@@ -1,0 +1,222 @@
+// The set-up run whole on the game thread over the fixture cartridge: its
+// fonts, models, pictures, layout, speech, sounds and texts, every callee
+// the real one, the audio not started. What it leaves: the 48 elements and
+// the scrolling parts marked, the camera paths and points from the layout,
+// each code's sound or none by its kind, the entries' quads with their
+// codes' pictures and the unset heights, the text pages and the caption.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/font_archive.h"
+#include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/speech_player_fixture.h"
+#include "carousel/carousel.h"
+#include "carousel/tests/carousel_cartridge.h"
+#include "entry_screen/tests/entry_screen_texts.h"
+#include "pictures/tests/pictures_opening_fixture.h"
+#include "records/carousel.h"
+#include "records/game_progress.h"
+#include "records/ground_sprites.h"
+#include "records/menu_text.h"
+#include "records/speech_queue.h"
+#include "records/math_constants.h"
+#include "records/speech.h"
+
+namespace {
+
+using namespace translated::records;
+using S = CarouselScene;
+using T = CarouselTables;
+using K = CarouselData;
+namespace R = carousel_rule;
+
+constexpr std::uint32_t variant = 1, strings_at = 0x805A0000u, speech_name = 0x805A8000u;
+
+std::string element_name(std::uint32_t i) { return i == 10 ? "xcab*1" : i == 11 ? "xcab*2" : "xcab"; }
+
+class WholeSetUp : public translated::testing::FontArchiveOn<pictures_test::OpeningTest> {
+protected:
+    std::vector<system_test::FixtureFile> pictures() override {
+        std::vector<text_scene_test::SceneObject> objects = {{"cab", {1.0f, 2.0f, 3.0f}},
+                                                             {"cab*1", {-4.0f, 0.5f, 8.0f}},
+                                                             {"cab*2", {0.25f, -6.0f, 12.0f}},
+                                                             {"stage", {9.0f, 9.0f, 9.0f}}};
+        for (int i = 0; i < 8; ++i) objects.push_back({"in" + std::to_string(i), {static_cast<float>(i), 1.0f, 2.0f}});
+        for (int i = 0; i < 9; ++i) objects.push_back({"up" + std::to_string(i), {static_cast<float>(i), 3.0f, 4.0f}});
+        std::vector<text_scene_test::ScenePath> paths;
+        for (int i = 0; i < 6; ++i) {
+            const float f = static_cast<float>(i);
+            paths.push_back({"cam" + std::to_string(i), {f, 0.0f, 0.0f}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, {0, 1, 2, 3, 4}});
+        }
+        std::vector<system_test::FixtureFile> files = carousel_test::cartridge_files(objects, paths);
+        for (auto& f : translated::testing::font_files({0, 2, R::text_page_font})) files.push_back(std::move(f));
+        for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
+        files.push_back(speech_test::silent_speech_file());
+        return files;
+    }
+
+    void SetUp() override {
+        OpeningTest::SetUp();
+        assets_test::plant_asset_game_data(rdram);
+        translated::testing::plant_trig_game_data(rdram);
+        std::vector<translated::testing::GameDatum> weights;
+        translated::testing::add_floats(weights, weight_coefficients, {0.5f, 1.0f, 1.5f, 2.0f, 2.5f}, "Catmull-Rom weights");
+        translated::testing::plant(rdram, weights);
+        speech_test::plant_speech_game_data(rdram);
+        speech_test::plant_speech_file_name(rdram, speech_name);
+        write_float(SpeechData::open_level_divisor, 127.0f);
+        write_float(SpeechData::open_master_level, 1.0f);
+        carousel_test::plant_cartridge_names(rdram, variant, "xcab");
+        for (std::uint32_t i = 0; i < 47; ++i) write_cstring(carousel_element_list[i].name, element_name(i));
+        write_cstring(K::id8_hidden_model, "gap");
+        write_cstring(K::camera_path_format, "cam%d");
+        write_cstring(K::intro_point_format, "in%d");
+        write_cstring(K::close_up_point_format, "up%d");
+        write_u32(GameProgress::address + GameProgress::started, 1);
+        // Code 6 alone of kind 5, in slot 2; code 7's kind has no sound.
+        const std::uint32_t kinds[9] = {2, 0, 1, 2, 3, 4, 5, 7, 8};
+        for (std::uint32_t code = 0; code < 9; ++code) write_u8(T::kind(code), kinds[code]);
+        for (std::uint32_t slot = 0; slot < 8; ++slot) write_u8(T::slot_code(slot), 8 - slot);
+        std::vector<std::string> texts(120);
+        for (std::uint32_t i = 0; i < texts.size(); ++i) texts[i] = "t" + std::to_string(i);
+        entry_screen_test::plant_string_table(rdram, strings_at, texts);
+    }
+
+    void set_up() {
+        testing::internal::CaptureStdout();
+        run_with_files([&] {
+            set_up_textures();
+            plant_font_loading();
+            translated::testing::CallRecorder recorder(rdram, ctx);
+            recorder.trace(true);
+            call_v0(ovl1_func_8009A3F4, {0, 5, 0x1FF, variant});
+            recorder.trace(false);
+            calls_ = recorder.named({"func_80050DC0", "ovl1_func_8009F110", "func_800864BC", "func_8004DCEC", "func_8004E714"});
+        });
+        said_ = testing::internal::GetCapturedStdout();
+    }
+    std::uint32_t element(std::uint32_t i) const { return read_u32(S::elements) + CarouselElement::size * i; }
+    std::uint32_t index(std::uint32_t global) const { return read_u16(global); }
+    std::vector<translated::testing::RecordedCall> calls_of(const std::string& name, std::uint32_t a0) const {
+        return carousel_test::calls_of(calls_, name, a0);
+    }
+    std::vector<translated::testing::RecordedCall> calls_;
+    std::string said_;
+};
+
+TEST_F(WholeSetUp, BuildsAllFortyEightElementsAndSaysOnlyThatTheTextureFileIsMissing) {
+    set_up();
+    EXPECT_EQ(said_, "[aesk] func_8004BBF8: no file \"m/none\"\n");
+    ASSERT_NE(read_u32(S::elements), 0u);
+    EXPECT_EQ(read_u16(S::elements_added), 48u);
+    EXPECT_EQ(read_u16(S::element_count), 48u);
+    for (std::uint32_t i = 0; i < 48; ++i) EXPECT_NE(read_u32(element(i) + CarouselElement::model), 0u) << i;
+    EXPECT_EQ(read_u8(element(11) + CarouselElement::group_member), 1u);
+    EXPECT_EQ(read_u8(element(11) + CarouselElement::group_leader), 10u);
+    EXPECT_EQ(read_u8(S::current_code), 6u);
+    EXPECT_EQ(read_u8(S::current_slot), 2u);
+}
+
+std::vector<std::string> texts_of(const std::vector<translated::testing::RecordedCall>& calls, const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+        if (c.name == name) out.push_back(c.text_a0);
+    return out;
+}
+
+// Id 8 is shown once the progress word says the game has started: its
+// model file is loaded and element 8 has its own model; before, the file is
+// left and element 8 takes the fixed model.
+class IdEight : public WholeSetUp, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IdEight, WithTheProgressWordZeroItsFileIsLeftAndElementEightTakesTheFixedModel) {
+    const bool started = GetParam();
+    write_u32(GameProgress::address + GameProgress::started, started ? 1 : 0);
+    set_up();
+    EXPECT_EQ(read_u8(S::show_id8), started ? 1u : 0u);
+    const std::vector<std::string> files = texts_of(calls_, "func_8004DCEC");
+    EXPECT_EQ(std::count(files.begin(), files.end(), "m/id8"), started ? 1 : 0);
+    EXPECT_EQ(files.size(), started ? 11u : 10u);
+    const std::vector<std::string> models = texts_of(calls_, "func_8004E714");
+    ASSERT_EQ(models.size(), 48u);
+    EXPECT_EQ(models[8], started ? "cab" : "gap");
+    EXPECT_EQ(models[7], "cab");
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, IdEight, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Started" : "NotStarted"); });
+
+TEST_F(WholeSetUp, MarksTheScrollingPartsOfAllThreeWithTheVariantsElement) {
+    set_up();
+    for (std::uint32_t global : {S::scrolling_a, S::scrolling_b, S::fixed_third}) {
+        SCOPED_TRACE(global);
+        const std::uint32_t model = read_u32(element(index(global)) + CarouselElement::model);
+        bool marked = false;
+        for (const auto& c : calls_of("func_80050DC0", model)) marked |= c.a[2] == R::scrolling_part_bits;
+        EXPECT_TRUE(marked);
+    }
+}
+
+TEST_F(WholeSetUp, ReadsTheCameraPathsAndPointsFromTheCartridgesLayout) {
+    set_up();
+    for (std::uint32_t i = 0; i < S::path_count; ++i) {
+        SCOPED_TRACE(i);
+        const std::uint32_t record = S::path_at(i);
+        EXPECT_EQ(read_u32(record + CameraPathRecord::spline), 5u);
+        // Where the spline starts, its second point (the first only
+        // steers), from its entry's position.
+        EXPECT_FLOAT_EQ(read_float(record + CameraPathRecord::start), static_cast<float>(i) + 1.0f);
+        EXPECT_EQ(read_float(read_u32(record + CameraPathRecord::anchor)), static_cast<float>(i));
+    }
+    for (std::uint32_t code = 1; code <= 8; ++code) {
+        EXPECT_EQ(read_float(S::intro_start(code)), static_cast<float>(code - 1)) << code;
+        EXPECT_EQ(read_float(S::intro_start(code) + 4), 1.0f) << code;
+    }
+    for (std::uint32_t code = 1; code <= 9; ++code) {
+        EXPECT_EQ(read_float(S::close_up_point(code)), static_cast<float>(code - 1)) << code;
+        EXPECT_EQ(read_float(S::close_up_point(code) + 8), 4.0f) << code;
+    }
+}
+
+TEST_F(WholeSetUp, GivesEachCodeTheSoundOfItsKindAndEachEntryItsPictureQuad) {
+    set_up();
+    for (std::uint32_t code = S::first_code; code <= S::last_code; ++code) {
+        SCOPED_TRACE(code);
+        const std::uint32_t e = element(code), kind = read_u8(T::kind(code));
+        const auto sounds = calls_of("func_800864BC", e + CarouselElement::sound);
+        const std::uint32_t sound = R::kind_sounds[kind];
+        ASSERT_EQ(sounds.size(), sound != 0 ? 1u : 0u);
+        if (sound != 0) {
+            EXPECT_EQ(sounds[0].words[2], sound);
+            EXPECT_EQ(read_u8(e + CarouselElement::sound_byte), R::kind_sound_volume);
+        } else {
+            EXPECT_EQ(read_u32(e + CarouselElement::sound_live), 0u);
+        }
+        EXPECT_EQ(read_u16(e + CarouselElement::sound_parameter), R::sound_parameter_start);
+        const auto quads = calls_of("ovl1_func_8009F110", e + CarouselElement::quad);
+        ASSERT_FALSE(quads.empty());
+        const std::uint32_t picture = read_u8(T::code_picture(code));
+        EXPECT_EQ(quads.back().a[1], read_u16(GroundSpriteData::texture_table + 2 * picture));
+        EXPECT_EQ(read_u32(S::quad_height(code - 1)), R::unset_quad_height);
+    }
+}
+
+TEST_F(WholeSetUp, LoadsBothTextPagesAndShowsTheCurrentKindsCaption) {
+    set_up();
+    for (std::uint32_t page : R::text_pages) EXPECT_NE(read_u32(MenuElementTable::at(page)), 0u) << page;
+    const std::uint32_t fade = read_u32(S::caption_fade);
+    ASSERT_NE(fade, 0u);
+    std::string caption;
+    for (std::uint32_t at = read_u32(fade + MenuTextFader::string); read_u8(at) != 0 && caption.size() < 8; ++at)
+        caption += static_cast<char>(read_u8(at));
+    EXPECT_EQ(caption, "t" + std::to_string(5 + R::caption_text_base)) << "the current code's kind, 5";
+    EXPECT_EQ(read_u8(fade + MenuTextFader::font), R::caption_page);
+    EXPECT_EQ(read_u32(SpeechPlayer::clip_count), 1u) << "the speech file's directory";
+}
+
+}  // namespace
