@@ -116,6 +116,16 @@ protected:
             {K::advance_scale, 1.5f},
         };
         for (const auto& [at, v] : constants) write_float(at, v);
+        if (quick_) {
+            // Each state over in a frame or two at any step; a path object
+            // past its path's end on its first flight frame.
+            const std::pair<std::uint32_t, float> quick[] = {
+                {K::state_1_rate, 600.0f}, {K::fog_closes, 0.0f},   {K::fog_rate, 12000.0f},
+                {K::camera_rate, 600.0f},  {K::phase_unit, 0.001f}, {K::phase_done, 0.5f},
+                {K::phase_cap, 1.0f},      {K::object_scale, 1.0f},
+            };
+            for (const auto& [at, v] : quick) write_float(at, v);
+        }
         write_float(PathData::ease_clamp, 1.0f);
         write_float(PathData::ease_knee, 0.5f);
         write_float(PathData::ease_end, 1.0f);
@@ -155,7 +165,7 @@ protected:
         write_u8(SceneLevelTables::text_id(level), 10 + level);
     }
 
-    bool seen_ = false;
+    bool seen_ = false, quick_ = false;
     void seen_before(bool seen) { write_u8(SaveRecord::address + SaveRecord::one_time_flags, seen ? 1u << (level + 1) : 0); }
 
     // The scene from the set-up to its return, on the game thread with the
@@ -176,6 +186,8 @@ protected:
             write_u8(GameProgress::address + GameProgress::scene_variant, 9);
             plant_scene_data();
             seen_before(seen_);
+            // No save writer running: a save is written at once.
+            write_u32(save_writer_handle, 0xFFFFFFFFu);
             translated::testing::CallRecorder recorder(rdram, ctx);
             recorder.trace(true);
             call_v0(ovl1_func_800A8B80, {controller, level});
@@ -226,6 +238,26 @@ TEST_F(WholeScene, ALaterShowingEndsOnASkipWithTheFadeAndTearsDownInOrder) {
     EXPECT_EQ(calls.back().a[0], level + 1) << "the level's seen bit";
     EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags), 1u << (level + 1)) << "already saved: unchanged";
     EXPECT_EQ(read_u32(FadeOverlay::active), 0u);
+}
+
+TEST_F(WholeScene, AFirstShowingIgnoresTheSkipEndsWithTheFlightAndSavesTheSeenBit) {
+    quick_ = true;
+    // Skip held from the second frame: the first showing takes no skip.
+    script_pads({0, 0x8000});
+    const std::vector<RecordedCall> calls =
+        run_scene({"ovl1_func_800BD404", "ovl1_func_800A519C", "func_8007DF44", "func_8008DA98", "func_80062DEC"});
+    const std::vector<std::string> n = names_of(calls);
+    const auto tail = std::find(n.begin(), n.end(), "func_8008DA98");
+    ASSERT_NE(tail, n.end()) << "the scene returned through its tear-down";
+    EXPECT_EQ(std::count(n.begin(), tail, "ovl1_func_800A519C"), 1) << "the fade starts once, when the flight is done";
+    EXPECT_EQ(std::count(n.begin(), tail, "func_8007DF44"), 1);
+    const auto fade = std::find(n.begin(), n.end(), "ovl1_func_800A519C");
+    EXPECT_GE(std::count(n.begin(), fade, "ovl1_func_800BD404"), 4) << "not on the skip's frame";
+    // The save device is not set up here: the routine says so once and the
+    // bit stays set in the record.
+    ASSERT_EQ(n.back(), "func_80062DEC");
+    EXPECT_EQ(calls.back().a[0], level + 1);
+    EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags), 1u << (level + 1)) << "the level's scene is seen";
 }
 
 }  // namespace
