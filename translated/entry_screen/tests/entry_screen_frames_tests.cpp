@@ -13,6 +13,7 @@
 #include "aesk_testing/translated/display_thread.h"
 #include "display_list/tests/display_list_support.h"
 #include "entry_screen/tests/entry_screen_setup_fixture.h"
+#include "frontend/tests/frontend_frame_fixture.h"
 #include "records/frame_cycle.h"
 #include "records/frontend.h"
 #include "records/pictures.h"
@@ -23,7 +24,9 @@ namespace {
 using namespace translated::records;
 using X = EntryScreen;
 
-constexpr float step_fraction = 0.25f, step_lower = 1.0f / 120.0f, step_upper = 4.0f / 120.0f;
+using frontend_test::step_fraction;
+using frontend_test::step_lower;
+using frontend_test::step_upper;
 constexpr int frame_count = 5;
 
 using Frames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<entry_screen_test::SetUpScreen>>;

@@ -21,6 +21,7 @@
 #include "aesk_testing/translated/math_game_data.h"
 #include "assets/tests/assets_fixture.h"
 #include "display_list/tests/display_list_support.h"
+#include "frontend/tests/frontend_frame_fixture.h"
 #include "entry_screen/tests/entry_screen_texts.h"
 #include "mission_motion/tests/curve_constants.h"
 #include "pictures/tests/pictures_opening_fixture.h"
@@ -50,7 +51,9 @@ using V = TextSceneVariables;
 constexpr std::uint32_t level = 1, controller = 0;
 constexpr std::uint32_t names_at = 0x805A8000u, strings_at = 0x805A0000u;
 constexpr std::uint32_t fade_picture = 0x805A9000u, fade_sprite = 0x805A9100u;
-constexpr float step_fraction = 0.25f, step_lower = 1.0f / 120.0f, step_upper = 4.0f / 120.0f;
+using frontend_test::step_fraction;
+using frontend_test::step_lower;
+using frontend_test::step_upper;
 
 const std::vector<SceneObject> nodes = {{"abc", {4.0f, 5.0f, 6.0f}}, {"cab", {-1.0f, 7.5f, 2.25f}}};
 const std::vector<ScenePath> paths = {{"p0", {10.0f, 20.0f, 30.0f}, {{1, 2, 3}, {2, 3, 4}, {3, 4, 5}, {4, 5, 6}}}};
