@@ -99,8 +99,8 @@ protected:
             d.push_back(float_datum(r.diagonal_one, 1.0f, "the rotation's one on its axis"));
         }
         translated::testing::plant(rdram, d);
-        // The view, the scene's start and its states: the text moves after
-        // two frames' time, the showing ends after five.
+        // The view, the scene's start and its states: at these rates a
+        // later showing stays in its first states until the skip ends it.
         const std::pair<std::uint32_t, float> constants[] = {
             {K::field_of_view, 0.625f},   {K::near_limit, 6.0f},        {K::far_limit, 2100.0f},
             {K::text_y, 100.0f},          {K::fog_range, 500.0f},       {K::fog_near, 400.0f},
