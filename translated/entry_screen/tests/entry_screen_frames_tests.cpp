@@ -28,6 +28,7 @@ using frontend_test::step_fraction;
 using frontend_test::step_lower;
 using frontend_test::step_upper;
 constexpr int frame_count = 5;
+constexpr std::uint32_t fade_picture = 0x805B0000u, fade_sprite = 0x805B0100u;
 
 using Frames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<entry_screen_test::SetUpScreen>>;
 
@@ -45,23 +46,40 @@ protected:
     // records, the display, the set-up (whose loaders thread a pool of their
     // own, too small for frames: the frame cycle's again), then `frames`
     // frame steps and the tear-down.
-    void run_screen(int frames) {
+    void run_screen(int frames, bool until_left = false) {
         run_with_files([&] {
             plant_frame_cycle();
             start_display();
-            set_up();
+            set_up(0);  // on the scripted pad
             thread_pool(800);
+            plant_fade();
             translated::testing::CallRecorder recorder(rdram, ctx);
             recorder.trace(true);
-            for (int f = 0; f < frames; ++f) results_.push_back(call_v0(ovl1_func_800A0440, {}));
+            for (int f = 0; f < frames; ++f) {
+                results_.push_back(call_v0(ovl1_func_800A0440, {}));
+                if (until_left && (results_.back() & 0xFFFFFFu) != X::result_running) break;
+            }
             call_v0(ovl1_func_800A35F4, {});
             recorder.trace(false);
             for (const auto& c : recorder.named({"ovl1_func_800BD404", "func_80011394", "func_80009E3C", "func_8000A3A8",
-                                                  "ovl1_func_800A35F4"}))
+                                                  "ovl1_func_800A519C", "ovl1_func_800A35F4"}))
                 names_.push_back(c.name);
             job_after_ = read_u32(PictureGlobals::job_id);
             ready_after_ = read_u8(SpeechPlayer::ready);
         });
+    }
+
+    // The front end's fade as its set-up leaves it, at least a quarter of
+    // the way each frame at the shortest step.
+    void plant_fade() {
+        write_u32(FadeOverlay::descriptor, fade_picture);
+        write_u32(fade_picture + PictureDescriptor::sprite, fade_sprite);
+        write_u32(FadeOverlay::active, 0);
+        for (std::uint32_t at : {PictureImageData::fade_x_scale, PictureImageData::fade_y_scale, PictureImageData::fade_offset,
+                                 PictureImageData::fade_depth})
+            write_float(at, 0.5f);
+        write_float(PictureImageData::fade_rate, 480.0f);
+        write_float(PictureImageData::fade_full, 255.0f);
     }
 
     std::vector<std::uint32_t> results_;
@@ -82,6 +100,18 @@ TEST_F(ScreenFrames, RunsFrameAfterFrameWhileNothingIsChosenThenTearsDown) {
     EXPECT_LE(read_float(X::frame_step), step_upper);
     EXPECT_EQ(job_after_, 0xFFFFFFFFu) << "the picture job stopped";
     EXPECT_EQ(ready_after_, 0u) << "the speech player released";
+}
+
+TEST_F(ScreenFrames, TheBackButtonFadesOutAndTheFrameAnswersLeftOnceTheFadeEnds) {
+    // Back pressed on the third frame.
+    script_pads({0, 0, EntryScreenFrameData::back_button});
+    run_screen(60, true);
+    ASSERT_FALSE(results_.empty());
+    EXPECT_EQ(results_.back() & 0xFFFFFFu, X::result_left);
+    for (std::size_t f = 0; f + 1 < results_.size(); ++f) EXPECT_EQ(results_[f] & 0xFFFFFFu, X::result_running) << f;
+    EXPECT_GT(results_.size(), 3u) << "the fade takes its frames";
+    EXPECT_EQ(std::count(names_.begin(), names_.end(), "ovl1_func_800A519C"), 1) << "the fade starts once";
+    EXPECT_EQ(names_.back(), "ovl1_func_800A35F4");
 }
 
 }  // namespace
