@@ -52,7 +52,7 @@ protected:
             start_display();
             set_up(0);  // on the scripted pad
             thread_pool(800);
-            plant_fade();
+            plant_fade(fade_picture, fade_sprite);
             translated::testing::CallRecorder recorder(rdram, ctx);
             recorder.trace(true);
             for (int f = 0; f < frames; ++f) {
@@ -67,19 +67,6 @@ protected:
             job_after_ = read_u32(PictureGlobals::job_id);
             ready_after_ = read_u8(SpeechPlayer::ready);
         });
-    }
-
-    // The front end's fade as its set-up leaves it, at least a quarter of
-    // the way each frame at the shortest step.
-    void plant_fade() {
-        write_u32(FadeOverlay::descriptor, fade_picture);
-        write_u32(fade_picture + PictureDescriptor::sprite, fade_sprite);
-        write_u32(FadeOverlay::active, 0);
-        for (std::uint32_t at : {PictureImageData::fade_x_scale, PictureImageData::fade_y_scale, PictureImageData::fade_offset,
-                                 PictureImageData::fade_depth})
-            write_float(at, 0.5f);
-        write_float(PictureImageData::fade_rate, 480.0f);
-        write_float(PictureImageData::fade_full, 255.0f);
     }
 
     std::vector<std::uint32_t> results_;

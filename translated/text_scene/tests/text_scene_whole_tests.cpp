@@ -144,16 +144,7 @@ protected:
         std::vector<std::string> texts(16, "");
         texts[10 + level] = "ab ba\nab";
         entry_screen_test::plant_string_table(rdram, strings_at, texts);
-        // The front end's fade, as its set-up leaves it.
-        write_u32(FadeOverlay::descriptor, fade_picture);
-        write_u32(fade_picture + PictureDescriptor::sprite, fade_sprite);
-        write_u32(FadeOverlay::active, 0);
-        for (std::uint32_t at : {PictureImageData::fade_x_scale, PictureImageData::fade_y_scale, PictureImageData::fade_offset,
-                                 PictureImageData::fade_depth})
-            write_float(at, 0.5f);
-        // At least a quarter of the way each frame at the shortest step.
-        write_float(PictureImageData::fade_rate, 480.0f);
-        write_float(PictureImageData::fade_full, 255.0f);
+        plant_fade(fade_picture, fade_sprite);
     }
 
     void plant_level_tables() {
