@@ -414,7 +414,7 @@ TEST_F(ChainsTest, BadAddressesStopWithAMessage) {
              write_u32(free_blocks, 0);
              call(func_800080D4);
          },
-         "func_800080D4: display-list chain runs in a cycle, from block 0x80440000"},
+         "func_800080D4: display-list chain runs in a cycle, from block 0x803CC000"},
         {"a cached list in a cycle",
          [this] {
              plant_load_cache({{{1, 0}, {2, 0}}});

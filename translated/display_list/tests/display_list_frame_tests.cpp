@@ -107,7 +107,7 @@ TEST_F(FrameCycleTest, ResetClearsTheFrameAndRequestsBordersByMode) {
             write_u8(rs(RenderState::border_mode), c.mode);
             write_u8(rs(RenderState::borders_drawn), c.drawn);
             write_u8(FrameCycle::border_request, c.request_before);
-            write_u32(dl_placeholder, 0x80441000u);
+            write_u32(dl_placeholder, block(0) + 0x1000u);
             for (std::uint32_t w = 0; w < view_capacity * ViewBins::words; ++w) write_u32(ViewBins::table + 4 * w, 0x80400000u + w);
             for (std::uint32_t word : {MeshDeferredList::count, DepthBinNode::count, ObjectListEntries::count,
                                        LayerBinNode::count, view_count, FrameCycle::shared_mesh_count}) {

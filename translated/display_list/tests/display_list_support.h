@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/fixture_memory.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
@@ -34,7 +35,7 @@ inline constexpr std::uint32_t ticks_per_second = 46875000u;
 inline constexpr float frame_period = 1.0f / 60.0f;
 inline constexpr float period_divisor = 2.0f;
 inline constexpr float held_single = 0.5f, held_frames = 1.5f;
-inline constexpr std::uint32_t framebuffers[2] = {0x80380000u, 0x803A6000u};
+inline constexpr const std::uint32_t (&framebuffers)[2] = translated::testing::fixture_memory::framebuffers;
 inline constexpr std::uint32_t matrix_areas[2] = {0x80500000u, 0x80502000u};
 
 // The game image's constants: the unsigned conversions' corrections,
@@ -88,13 +89,15 @@ protected:
     using Base::write_u8;
     using Base::write_words;
 
-    // The pool's place: well away from the fixed records the tests plant and
-    // the game threads' records, queues and stacks.
-    static constexpr std::uint32_t pool_first = 0x80440000u;
+    // The pool's place: well away from the fixed records the tests plant, the
+    // game threads' records, queues and stacks, and a cartridge fixture's heap.
+    static constexpr std::uint32_t pool_first = translated::testing::fixture_memory::block_pool_first;
 
     // n blocks from pool_first, linked in address order, all on the free
     // list; every chain of both parities empty; the slot words at parity 0.
     void thread_pool(std::uint32_t n) {
+        ASSERT_LE(DisplayListBlock::size * n, translated::testing::fixture_memory::block_pool_end - pool_first)
+            << n << " blocks do not fit the pool's place";
         pool_count = n;
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint32_t b = block(i);

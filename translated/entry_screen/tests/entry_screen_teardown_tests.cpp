@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/fixture_memory.h"
 #include "entry_screen/entry_screen.h"
 #include "frontend/tests/frontend_frame_fixture.h"
 #include "heap/heap.h"
@@ -29,8 +30,10 @@ namespace {
 
 using namespace translated::records;
 
-// The game heap lies above the frame cycle's block pool.
-constexpr std::uint32_t arena_start = 0x80500000u, arena_end = 0x80580000u;
+// The game heap where the cartridge fixtures put it, clear of the frame
+// cycle's block pool.
+using translated::testing::fixture_memory::arena_end;
+using translated::testing::fixture_memory::arena_start;
 constexpr std::uint32_t bank_bytes = 0x400;
 
 class TearDownScreen : public frontend_test::FrontendFrameTest {};

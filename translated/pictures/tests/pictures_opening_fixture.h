@@ -50,6 +50,21 @@ protected:
         write_bytes(PictureImageData::second_name, std::vector<std::uint8_t>{'t', '?', 0, 0, 0, 0, 0});
     }
 
+    // On the game thread, for a screen that fades out: the front end's fade
+    // picture as its set-up leaves it (a descriptor and sprite at the given
+    // places, no fade running), a quarter of the way at least each frame at
+    // the frame step's shortest 1/120.
+    void plant_fade(std::uint32_t picture, std::uint32_t sprite) {
+        write_u32(FadeOverlay::descriptor, picture);
+        write_u32(picture + PictureDescriptor::sprite, sprite);
+        write_u32(FadeOverlay::active, 0);
+        for (std::uint32_t at : {PictureImageData::fade_x_scale, PictureImageData::fade_y_scale, PictureImageData::fade_offset,
+                                 PictureImageData::fade_depth})
+            write_float(at, 0.5f);
+        write_float(PictureImageData::fade_rate, 480.0f);
+        write_float(PictureImageData::fade_full, 255.0f);
+    }
+
     // On the game thread: texture memory, its records and the slot table.
     void set_up_textures() {
         write_u32(RenderState::at(RenderState::texture_memory), memory_first);

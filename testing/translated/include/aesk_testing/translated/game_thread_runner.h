@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/bind_main_segment.h"
+#include "aesk_testing/translated/fixture_memory.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
 #include "heap/heap.h"
 #include "records/addresses.h"
@@ -23,8 +24,8 @@ namespace translated::testing {
 class GameThreadRunner : public veskor::testing::GameThreadTest {
 public:
     // Where the heap arena lies, and the addresses the job entry routines are bound at.
-    static constexpr std::uint32_t arena_start = 0x80400000u;
-    static constexpr std::uint32_t arena_end = 0x804F0000u;
+    static constexpr std::uint32_t arena_start = fixture_memory::arena_start;
+    static constexpr std::uint32_t arena_end = fixture_memory::arena_end;
     static constexpr std::uint32_t entry_base = 0x80101000u;
 
 protected:
