@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,14 +123,9 @@ protected:
         return out;
     }
     static std::string holders(const std::vector<KeptBlock>& kept) {
-        std::string out;
-        for (const KeptBlock& k : kept) out += std::string(k.holder) + " " + hex(k.body) + "; ";
-        return out;
-    }
-    static std::string hex(std::uint32_t v) {
-        char b[12];
-        std::snprintf(b, sizeof b, "0x%08X", v);
-        return b;
+        std::ostringstream out;
+        for (const KeptBlock& k : kept) out << k.holder << " " << k.body << "; ";
+        return out.str();
     }
 
     std::vector<std::string> stand_ins_heard() const {
