@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "aesk_testing/translated/heap_probe.h"
 #include "mission_frame/tests/mission_cart_world.h"
 #include "mission_frame/tests/mission_world.h"
+#include "records/assets.h"
+#include "records/menu_text.h"
 #include "records/camera.h"
 #include "records/level.h"
 #include "records/mission_level.h"
@@ -82,6 +85,49 @@ protected:
     translated::testing::StandInContract cap_contract_{cap_handler, "the tests' frame cap", translated::section_overlay0,
                                                        request_reads, 0, request_sets};
 
+    // The blocks a mission keeps past its tear-down, by their holders: the
+    // model registry's instance pool, which lives until the registry is set
+    // up again; and the message box's font, whose release only marks it
+    // unloaded (its character map and glyph handles, its text element and
+    // the element's position and handle areas stay), the font loader
+    // leaving a reload policy to its callers. Named on the set-up's leaving.
+    struct KeptBlock {
+        std::uint32_t body;
+        const char* holder;
+    };
+    std::vector<KeptBlock> kept_by_design() const {
+        const std::uint32_t font = read_u32(MenuElementTable::at(read_u16(message_box_element)));
+        return {{read_u32(InstancePool::block), "the instance pool"},
+                {read_u32(font + MenuFontRecord::char_map), "the font's character map"},
+                {read_u32(font + MenuFontRecord::handles_a), "the font's A handles"},
+                {read_u32(font + MenuFontRecord::handles_s), "the font's S handles"},
+                {read_u32(font + MenuFontRecord::elements), "the font's text element"},
+                {read_u32(font + MenuFontRecord::positions), "the element's positions"},
+                {read_u32(font + MenuFontRecord::handles), "the element's handles"}};
+    }
+    // The bodies of the blocks in use in `after` and not in `before`, in
+    // address order.
+    static std::vector<std::uint32_t> gained(const std::vector<translated::testing::HeapBlockInUse>& before,
+                                             const std::vector<translated::testing::HeapBlockInUse>& after) {
+        std::vector<std::uint32_t> out;
+        for (const auto& b : after) {
+            if (std::find(before.begin(), before.end(), b) == before.end()) out.push_back(b.body);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<std::uint32_t> bodies(const std::vector<KeptBlock>& kept) {
+        std::vector<std::uint32_t> out;
+        for (const KeptBlock& k : kept) out.push_back(k.body);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::string holders(const std::vector<KeptBlock>& kept) {
+        std::ostringstream out;
+        for (const KeptBlock& k : kept) out << k.holder << " " << k.body << "; ";
+        return out.str();
+    }
+
     std::vector<std::string> stand_ins_heard() const {
         std::vector<std::string> out;
         for (const auto& c : stand_ins.log()) out.push_back(c.name);
@@ -141,14 +187,16 @@ TEST_F(SetUpOverFiles, ItsStepsRunInOrderAndLeaveTheMissionReady) {
 
 TEST_F(SetUpOverFiles, TheTearDownReleasesInOrderWithTheFileJobRunning) {
     std::vector<std::string> steps;
-    translated::testing::HeapUse mission{}, after{};
+    std::vector<translated::testing::HeapBlockInUse> before, after;
+    std::vector<KeptBlock> kept;
     run([&] {
         start_mission_world();
+        before = translated::testing::heap_blocks_in_use(rdram);
         own_calls(ovl0_func_800EBE10, "ovl0_func_800EBE10", 0x28);
         write_float(MissionFrame::mission_elapsed, 6000.7f);
-        mission = translated::testing::heap_use(rdram);
+        kept = kept_by_design();
         steps = own_calls(ovl0_func_800ED590, "ovl0_func_800ED590", 0x18);
-        after = translated::testing::heap_use(rdram);
+        after = translated::testing::heap_blocks_in_use(rdram);
     });
     EXPECT_EQ(steps, (std::vector<std::string>{
                          "ovl0_func_800E0C70", "func_8005C270", "func_8005C334", "func_8004DB40", "func_80056404",
@@ -157,28 +205,30 @@ TEST_F(SetUpOverFiles, TheTearDownReleasesInOrderWithTheFileJobRunning) {
                          "func_8003CA98", "ovl0_func_800E1600", "ovl0_func_800EBB2C", "ovl0_func_800B8BF0",
                          "ovl0_func_800DDFD4"}));
     EXPECT_EQ(read_u32(MissionFrame::mission_elapsed_whole), MissionFrame::elapsed_most);
-    // The mission's blocks go back; what the engine's services keep past a
-    // mission is the main loop's to judge.
-    EXPECT_LT(after.blocks, mission.blocks);
-    EXPECT_LT(after.bytes, mission.bytes);
+    // Every block the set-up took goes back but those the game keeps on
+    // purpose; the main loop's next display-mode switch makes the heap anew.
+    EXPECT_EQ(gained(before, after), bodies(kept)) << holders(kept);
 }
 
 TEST_F(SetUpOverFiles, AMissionOfThreeHundredFramesGivesItsBlocksBack) {
-    translated::testing::HeapUse mission{}, after{};
+    std::vector<translated::testing::HeapBlockInUse> before, after;
+    std::vector<KeptBlock> kept;
     float clock = 0.0f;
     run([&] {
         start_mission_world();
+        before = translated::testing::heap_blocks_in_use(rdram);
         own_calls(ovl0_func_800EBE10, "ovl0_func_800EBE10", 0x28);
-        mission = translated::testing::heap_use(rdram);
+        kept = kept_by_design();
         run_frames(300);
         clock = read_float(MissionFrame::mission_clock);
         call(ovl0_func_800ED590);
-        after = translated::testing::heap_use(rdram);
+        after = translated::testing::heap_blocks_in_use(rdram);
     });
     EXPECT_EQ(frames_seen, 300u);
     EXPECT_GT(clock, 0.0f) << "the mission's clock ran";
-    EXPECT_LT(after.blocks, mission.blocks);
-    EXPECT_LT(after.bytes, mission.bytes);
+    // The frames keep nothing more than the set-up did.
+    EXPECT_EQ(gained(before, after), bodies(kept)) << holders(kept);
 }
 
 }  // namespace
+

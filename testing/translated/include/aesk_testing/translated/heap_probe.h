@@ -13,9 +13,19 @@ struct HeapUse {
     bool operator==(const HeapUse&) const = default;
 };
 
+// One block in use: where its body lies and how long it is.
+struct HeapBlockInUse {
+    std::uint32_t body = 0;
+    std::uint32_t size = 0;
+    bool operator==(const HeapBlockInUse&) const = default;
+};
+
 // Walks the main list, then the second and the third when their head words
 // name one, each from its head to its end marker; a list that leaves RDRAM
 // or does not end fails the test and answers what was seen.
 HeapUse heap_use(std::uint8_t* rdram);
+// The blocks in use themselves, in the same walk's order, so that a test can
+// name which routine's block each one is.
+std::vector<HeapBlockInUse> heap_blocks_in_use(std::uint8_t* rdram);
 
 }  // namespace translated::testing
