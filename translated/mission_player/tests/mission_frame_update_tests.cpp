@@ -14,8 +14,10 @@
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/mission_level.h"
 #include "assets/tests/assets_frame_data.h"
 #include "aesk_testing/translated/stand_ins.h"
+#include "heap/heap.h"
 #include "marker_chain_world.h"
 #include "mission_flight_fixture.h"
 #include "mission_player/mission_player.h"
@@ -24,11 +26,14 @@
 #include "records/camera.h"
 #include "records/controller.h"
 #include "records/game_progress.h"
+#include "records/level.h"
 #include "records/marker_chain.h"
 #include "records/mission_flight.h"
 #include "records/mission_kinds.h"
+#include "records/mission_player_weapons.h"
 #include "records/player_task.h"
 #include "records/shots.h"
+#include "tasks/tasks.h"
 
 namespace {
 
@@ -585,6 +590,179 @@ TEST_F(Handler, ACreateFloatOutsideTheTableStops) {
             },
             "ovl0_func_8009E084: spawn float outside the object state table");
     }
+}
+
+// The create on the same bench, made by the task system as the game makes
+// the player: the data block is the heap's, the model a registered one.
+class Create : public Update {
+protected:
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        Update::add_stand_ins(s);
+        using translated::section_overlay0;
+        s.add({"effects_set_up", craft_effects_set_up_entry, section_overlay0, 0, {}, {}, {}, {}});
+        s.add({"effects_release", craft_effects_release_entry, section_overlay0, 0, {}, {}, {}, {}});
+        s.add({"effects_reset", craft_effects_reset_entry, section_overlay0, 0, {}, {}, {}, {}});
+        s.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
+                   if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
+                   const mips::gpr at = r.record(2, 4);
+                   sound_record = {mips::lhu(rdram, at), mips::lhu(rdram, at + 2)};
+               }});
+    }
+    void SetUp() override {
+        Update::SetUp();
+        if (HasFatalFailure()) return;
+        register_player_model();
+        // The level with its default entry, where a first life is placed.
+        translated::testing::plant(rdram, translated::testing::placement_game_data());
+        const translated::testing::LevelPlan plan{{translated::testing::default_entry(10, -50, 20, 0, 0, 0, -250, -40, 16)}, {}};
+        level_file = call_v0(func_800020C0, {translated::testing::mission_level_size(plan), 0});
+        ASSERT_NE(level_file, 0u);
+        translated::testing::write_mission_level(rdram, level_file, plan);
+        for (std::uint32_t g : {H::run_group, H::blocker_group}) write_u16(ObjectListHeads::at(g), call_v0(func_800359C8, {0}));
+        // Apart, so that the set chosen by the engaged flag shows.
+        for (std::uint32_t k : {SK::speed, SK::target_speed, SK::speed_rise, SK::speed_fall}) write_float(k, 1.0f);
+        for (std::uint32_t k : {SK::speed_engaged, SK::target_speed_engaged, SK::speed_rise_engaged, SK::speed_fall_engaged})
+            write_float(k, 2.0f);
+        write_float(SK::drawable_size, 3.0f);
+        // The weapon channels' images: names of files the game does not
+        // have, so that their set-up loads nothing.
+        for (std::uint32_t i = 0; i < WeaponAimRecord::image_count; ++i) {
+            const std::uint32_t name = image_names_at + 16 * i;
+            write_cstring(name, "none" + std::to_string(i));
+            write_u32(WeaponSlotData::image_names + 4 * i, name);
+        }
+        // The common set-up's camera: every class's set six plain entries.
+        for (std::uint32_t k = 0; k < CameraSetDescription::table_entries; ++k)
+            write_u32(CameraGlobals::camera_set_table + 4 * k, camera_sets_at);
+        for (std::uint32_t a = camera_sets_at; a < camera_sets_at + CameraSetDescription::size; a += 4) write_u32(a, 0);
+        write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, PresetCameraBank::at(0, 2));
+        write_float(argument_at, 0.0f);
+        // The create makes its own marker block: the bench's goes back.
+        set_args({});
+        call_game(ovl0_func_8009F4F8);
+        write_u32(MarkerChain::block_word, 0);
+        keep_heap_use();
+    }
+    void TearDown() override {
+        // The bench's marker block again, for the bench to release.
+        set_args({});
+        call_game(ovl0_func_8009F418);
+        write_u32(record + R::model_instance, instance_at);
+        if (level_file != 0) {
+            write_u32(ObjectGrid::at(ObjectGrid::level), 0);
+            set_args({level_file});
+            call_game(func_8000227C);
+        }
+        Update::TearDown();
+    }
+    // A model of one part and no meshes, registered beside the marker's.
+    void register_player_model() {
+        const std::string name = "craft";
+        write_cstring(SK::model_name, name);
+        std::uint32_t sum = 0;
+        for (unsigned char c : name) sum += c;
+        const std::uint32_t bucket = ModelRegistry::bucket(sum % ModelRegistry::bucket_count);
+        write_u16(ModelRegistry::entry(1) + ModelRegistry::next, read_u16(bucket));
+        write_u32(ModelRegistry::entry(1) + ModelRegistry::record, player_model_at);
+        write_u32(ModelRegistry::entry(1) + ModelRegistry::file_block, 0);
+        write_u16(bucket, 1);
+        for (std::uint32_t a = 0; a < ModelRecord::size; a += 4) write_u32(player_model_at + a, 0);
+        translated::testing::plant_name(rdram, player_model_at + ModelRecord::name, name);
+        // The bench's guns and attachment point, on one part at rest.
+        write_u32(player_model_at + ModelRecord::named_points, points_at);
+        const std::uint32_t index = player_model_at + 0x400, node = player_model_at + 0x500;
+        write_u32(player_model_at + ModelRecord::node_index, index);
+        write_u16(index + NodeIndexBlock::part_count, 1);
+        write_u16(index + NodeIndexBlock::mesh_count, 0);
+        write_u32(index + NodeIndexBlock::entry(0) + NodeIndexBlock::links, 0);
+        write_u32(index + NodeIndexBlock::entry(0) + NodeIndexBlock::node, node);
+        for (std::uint32_t a = 0; a < ModelTreeNode::size; a += 4) write_u32(node + a, 0);
+        for (std::uint32_t e : {0u, 4u, 8u}) write_float(node + ModelNode::matrix + 4 * e, 1.0f);
+    }
+    // A heap block the size of the data block, left holding `byte` where
+    // the next allocation of that size finds it.
+    void leave_dirty_block(std::uint8_t byte) {
+        const std::uint32_t b = call_v0(func_800020C0, {D::size, 0});
+        ASSERT_NE(b, 0u);
+        for (std::uint32_t a = 0; a < D::size; ++a) write_u8(b + a, byte);
+        set_args({b});
+        call_game(func_8000227C);
+        dirty_at = b;
+    }
+    std::uint32_t make() {
+        const std::uint32_t t = call_v0(func_800373BC, {player_handler, argument_at, task_flag_heap_data, 50});
+        EXPECT_NE(t, none);
+        return t;
+    }
+    using H = KindHandlerConstants;
+    using SK = PlayerSetUpConstants;
+    static constexpr std::uint32_t player_handler = 0x8009E084u, player_model_at = 0x80624000u, camera_sets_at = 0x80625000u, image_names_at = 0x80625400u, argument_at = 0x80623000u;
+    std::pair<std::uint32_t, std::uint32_t> sound_record{none, none};
+    std::uint32_t dirty_at = 0, level_file = 0;
+};
+
+// The heap does not clear: a block the last life left engaged must still
+// give a first life the free set of the tuning words.
+TEST_F(Create, TheFirstLifeTakesTheFreeSetWhateverTheHeapHeld) {
+    leave_dirty_block(0xFF);
+    if (HasFatalFailure()) return;
+    const std::uint32_t task = make();
+    ASSERT_NE(task, none);
+    const std::uint32_t d = read_u32(record_of(task) + GameTaskRecord::data);
+    ASSERT_EQ(d, dirty_at) << "the data block is the one the heap held";
+    EXPECT_EQ(read_u32(player_task_data_pointer), d);
+    for (std::uint32_t f : {R::speed, R::target_speed, R::speed_rise, R::speed_fall})
+        EXPECT_EQ(read_float(S + R::in_state(f)), 1.0f) << "word +" << f;
+    end(task);
+}
+
+// Float 0.0: object 0 placed, owned and set up with flags 1; the model
+// instance of the registered model; both groups, the drawable and the two
+// children; the sound child's record names the player and its class.
+TEST_F(Create, MessageOneBuildsThePlayerObject) {
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    const std::uint32_t task = make();
+    recorder.trace(false);
+    ASSERT_NE(task, none);
+    const std::uint32_t t = record_of(task);
+    const std::uint32_t d = read_u32(t + GameTaskRecord::data);
+    ASSERT_NE(d, 0u);
+    EXPECT_EQ(read_u32(d + D::object_index), 0u);
+    const std::uint32_t model = read_u32(record + R::model_instance);
+    ASSERT_NE(model, 0u);
+    EXPECT_EQ(read_u32(model + ModelInstance::model), player_model_at);
+    EXPECT_EQ(read_u32(t + GameTaskRecord::instance), model);
+    EXPECT_EQ(read_u32(t + GameTaskRecord::object), S + R::in_state(R::position));
+    EXPECT_EQ(read_u16(record + R::owner_task), task);
+    EXPECT_EQ(read_u16(record + R::own_task), task);
+    EXPECT_EQ(read_u32(record + R::object_index), 0u);
+    EXPECT_EQ(read_u16(record + R::camera_set), SK::class_code);
+    // The bench loads no ground sprite texture: the drawable's call, not
+    // the drawable, shows.
+    const std::vector<RecordedCall> drawables = recorder.named({"func_80060798"});
+    ASSERT_EQ(drawables.size(), 1u);
+    EXPECT_EQ(drawables[0].a[2], SK::drawable_kind);
+    EXPECT_EQ(sound_record, std::make_pair(task, SK::class_code));
+    EXPECT_EQ(count("effects_set_up"), 1u);
+    const std::vector<RecordedCall> set_ups = recorder.named({"ovl0_func_8009BDC0"});
+    ASSERT_EQ(set_ups.size(), 1u);
+    EXPECT_EQ(set_ups[0].a[0], d);
+    EXPECT_EQ(set_ups[0].a[1], 0u);
+    EXPECT_EQ(set_ups[0].a[2], SK::first_flags);
+    const std::vector<RecordedCall> placed = recorder.named({"ovl0_func_800A12A0"});
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].a[1], 0u) << "a first placement, not a respawn";
+    std::vector<std::uint32_t> groups;
+    for (const RecordedCall& c : recorder.named({"func_80035A54"}))
+        if (c.a[1] == t) groups.push_back(static_cast<std::uint32_t>(c.a[0]));
+    // The common set-up's own list comes first; the create's two groups last.
+    ASSERT_GE(groups.size(), 2u);
+    EXPECT_EQ(std::vector<std::uint32_t>(groups.end() - 2, groups.end()),
+              (std::vector<std::uint32_t>{read_u16(ObjectListHeads::at(H::run_group)), read_u16(ObjectListHeads::at(H::blocker_group))}));
+    EXPECT_EQ(recorder.named({"ovl0_func_8009F418"}).size(), 1u);
+    EXPECT_NE(read_u32(MarkerChain::block_word), 0u);
+    end(task);
 }
 
 }  // namespace
