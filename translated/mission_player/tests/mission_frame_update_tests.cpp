@@ -26,6 +26,7 @@
 #include "records/camera.h"
 #include "records/controller.h"
 #include "records/game_progress.h"
+#include "records/ground_sprites.h"
 #include "records/level.h"
 #include "records/marker_chain.h"
 #include "records/mission_flight.h"
@@ -33,6 +34,7 @@
 #include "records/mission_player_weapons.h"
 #include "records/player_task.h"
 #include "records/shots.h"
+#include "records/sky.h"
 #include "tasks/tasks.h"
 
 namespace {
@@ -762,6 +764,124 @@ TEST_F(Create, MessageOneBuildsThePlayerObject) {
               (std::vector<std::uint32_t>{read_u16(ObjectListHeads::at(H::run_group)), read_u16(ObjectListHeads::at(H::blocker_group))}));
     EXPECT_EQ(recorder.named({"ovl0_func_8009F418"}).size(), 1u);
     EXPECT_NE(read_u32(MarkerChain::block_word), 0u);
+    end(task);
+}
+
+// Message 12 places the object at the spawn point nearest where it is,
+// gives it the respawn's wait and flags, and sets it up again from the
+// block as the last life left it: an engaged block takes the other set.
+TEST_F(Create, MessageTwelveRespawnsFromTheBlockAsItIs) {
+    const std::uint32_t task = make();
+    ASSERT_NE(task, none);
+    const std::uint32_t d = read_u32(record_of(task) + GameTaskRecord::data);
+    write_float(SK::respawn_timer, 2.5f);
+    write_float(KindCommonConstants::respawn_wait, 4.0f);
+    write_u8(d + D::engaged, 1);
+    write_u16(record + R::camera_flags, 0xFFFF);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    set_args({record_of(task), H::reset_message, argument_at});
+    call_game(ovl0_func_8009E084);
+    recorder.trace(false);
+    EXPECT_EQ(static_cast<std::uint32_t>(ctx.r[mips::v0]), 1u);
+    // The handler's timer is the common set-up's to overwrite.
+    EXPECT_EQ(read_float(record + R::state_timer), 4.0f);
+    EXPECT_EQ(read_u16(record + R::camera_flags), SK::respawn_flags);
+    const std::vector<RecordedCall> placed = recorder.named({"ovl0_func_800A12A0"});
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].a[1], S + R::in_state(R::position)) << "the nearest spawn point to here";
+    const std::vector<RecordedCall> set_ups = recorder.named({"ovl0_func_8009BDC0"});
+    ASSERT_EQ(set_ups.size(), 1u);
+    EXPECT_EQ(set_ups[0].a[2], SK::respawn_flags);
+    for (std::uint32_t f : {R::speed, R::target_speed, R::speed_rise, R::speed_fall})
+        EXPECT_EQ(read_float(S + R::in_state(f)), 2.0f) << "word +" << f;
+    EXPECT_EQ(read_u8(d + D::engaged), 0u) << "the set-up's closing bytes";
+    EXPECT_EQ(recorder.named({"ovl0_func_800F090C"}).size(), 1u);
+    EXPECT_EQ(count("effects_reset"), 1u);
+    end(task);
+}
+
+// Message 2 in the normal set: the voice line, the common release, the
+// drawable, the model instance, the weapons, the effects and the markers
+// go back, and the heap is as it was before the create.
+TEST_F(Create, MessageTwoReleasesWhatTheCreateMade) {
+    const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
+    const std::uint32_t task = make();
+    ASSERT_NE(task, none);
+    const std::uint32_t model = read_u32(record + R::model_instance);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    end(task);
+    recorder.trace(false);
+    const std::vector<std::string> order = {"ovl0_func_800A5598", "ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000",
+                                            "ovl0_func_8009F4F8"};
+    std::vector<std::string> seen;
+    std::vector<std::uint32_t> freed_instances;
+    for (const RecordedCall& c : recorder.named({"ovl0_func_800A5598", "ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000",
+                                                 "ovl0_func_8009F4F8"})) {
+        if (std::find(seen.begin(), seen.end(), c.name) == seen.end()) seen.push_back(c.name);
+        if (c.name == "func_8004F000") freed_instances.push_back(c.a[0]);
+    }
+    EXPECT_EQ(seen, order);
+    EXPECT_NE(std::find(freed_instances.begin(), freed_instances.end(), model), freed_instances.end());
+    EXPECT_EQ(count("effects_release"), 1u);
+    EXPECT_EQ(read_u16(player_model_at + ModelRecord::instance_count), 0u);
+    const translated::testing::HeapUse after = translated::testing::heap_use(rdram);
+    EXPECT_EQ(std::make_pair(after.blocks, after.bytes), std::make_pair(before.blocks, before.bytes));
+}
+
+// Message 4 in the normal set: the model's matrices always; the model and
+// its ground drawable only outside the cockpit and unless hidden; the
+// weapons and the markers unless the object is hidden.
+TEST_F(Create, MessageFourDrawsByTheFlagsAndTheView) {
+    const std::uint32_t task = make();
+    ASSERT_NE(task, none);
+    constexpr std::uint32_t context_at = 0x80626000u, view_at = 0x80626100u, terrain_at = 0x80626200u;
+    for (std::uint32_t a = 0; a < ViewDrawContext::point_sprites + 4; a += 4) write_u32(context_at + a, 0);
+    write_u32(context_at + ViewDrawContext::view, view_at);
+    write_u32(context_at + ViewDrawContext::terrain_list, terrain_at);
+    const std::uint32_t camera = read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera);
+    // The bench loads no ground sprite texture: a drawable of the test's own.
+    constexpr std::uint32_t drawable_at = 0x80626400u;
+    for (std::uint32_t a = 0; a < GroundSprite::size; a += 4) write_u32(drawable_at + a, 0);
+    write_u32(record + R::ground_drawable, drawable_at);
+    // Where the drawable reads the sun's slant: straight down.
+    constexpr std::uint32_t light_at = 0x80626600u;
+    for (std::uint32_t a = 0; a < 0x20; a += 4) write_u32(light_at + a, 0);
+    const std::uint32_t light_was = read_u32(terrain_first_light);
+    write_u32(terrain_first_light, light_at);
+    struct Case {
+        std::uint32_t flags;
+        bool cockpit;
+        bool model, ground, rest;
+    };
+    for (const Case& c : std::vector<Case>{{0, false, true, true, true},
+                                           {R::control_ground_hidden, false, true, false, true},
+                                           {0, true, false, false, true},
+                                           {R::control_hidden, false, false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.cockpit);
+        write_u16(record + R::camera_flags, c.flags);
+        write_u16(camera + CameraRecord::mode, c.cockpit ? CameraRecord::mode_cockpit : 0);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        set_args({record_of(task), task_msg_draw, context_at});
+        call_game(ovl0_func_8009E084);
+        recorder.trace(false);
+        EXPECT_EQ(recorder.named({"func_800511D4"}).size(), 1u);
+        const std::vector<RecordedCall> drawn = recorder.named({"func_8004F4F0"});
+        EXPECT_EQ(drawn.size(), c.model ? 1u : 0u);
+        EXPECT_EQ(recorder.named({"func_80060948"}).size(), c.ground ? 1u : 0u);
+        EXPECT_EQ(recorder.named({"ovl0_func_800EEEDC"}).size(), c.rest ? 1u : 0u);
+        EXPECT_EQ(recorder.named({"ovl0_func_8009F03C"}).size(), c.rest ? 1u : 0u);
+        if (c.model && drawn.size() == 1) {
+            EXPECT_EQ(drawn[0].a[0], view_at);
+            EXPECT_EQ(drawn[0].a[1], read_u32(record + R::model_instance));
+            EXPECT_EQ(drawn[0].a[2], S + R::in_state(R::position));
+        }
+    }
+    write_u16(camera + CameraRecord::mode, 0);
+    write_u32(record + R::ground_drawable, 0);
+    write_u32(terrain_first_light, light_was);
     end(task);
 }
 
