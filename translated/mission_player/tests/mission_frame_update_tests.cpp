@@ -594,6 +594,34 @@ TEST_F(Handler, ACreateFloatOutsideTheTableStops) {
     }
 }
 
+// Records from other objects and mods: one outside RDRAM stops, naming the
+// handler, before anything is read through it.
+TEST_F(Handler, ARecordOutsideRdramStopsNamingTheHandler) {
+    write_u16(record + R::camera_flags, 0);
+    for (std::uint32_t m : {task_msg_step, task_msg_draw, task_msg_hit, N::message}) {
+        for (std::uint32_t at : {0u, 0x7FBADBADu, 0x80800000u}) {
+            SCOPED_TRACE(testing::Message() << m << " " << at);
+            EXPECT_DEATH(
+                {
+                    vantor::testing::send_stdout_to_stderr();
+                    set_args({record_of(player), m, at});
+                    call_game(ovl0_func_8009E084);
+                },
+                "ovl0_func_8009E084");
+        }
+    }
+}
+
+// A notice to a target whose handle names no task goes nowhere.
+TEST_F(Handler, AnAttachToATargetNamingNoTaskTellsNobody) {
+    found = 0x7FF;
+    at_point(0);
+    press(attach_button);
+    update();
+    EXPECT_EQ(read_u8(data_at + D::attached), 1u) << "the attach and its notice happened";
+    EXPECT_TRUE(notices.empty());
+}
+
 // The create on the same bench, made by the task system as the game makes
 // the player: the data block is the heap's, the model a registered one.
 class Create : public Update {
