@@ -164,8 +164,8 @@ BENCHMARK(BM_FrameStep);
 
 // The player object's frame as the task system hands it over, message 3 to
 // ovl0_func_8009E084: the frame step, the flight, its limits, the frame
-// update with no target near and the chain
-// (goal: under 60 us), and the calls by address each frame makes.
+// update with no target near and the chain (goal: under 60 us), and the
+// calls by address each frame makes.
 void BM_PlayerFrame(benchmark::State& state) {
     using D = PlayerTaskData;
     FlightMachine m;
