@@ -32,6 +32,7 @@
 #include "records/game_tasks.h"
 #include "records/mission_end.h"
 #include "records/level.h"
+#include "records/marker_chain.h"
 #include "records/mission_level.h"
 #include "records/object_state_record.h"
 
@@ -46,7 +47,7 @@ struct Bound {
     translated::testing::CodeBinder binder;
     static translated::testing::StandIns& made(translated::testing::StandIns& s) {
         using translated::section_overlay0;
-        for (std::uint32_t vram : {contact_test_entry, craft_effects_end_entry}) {
+        for (std::uint32_t vram : {contact_test_entry, craft_effects_end_entry, mode_request_advance_entry, nearest_target_entry}) {
             const std::uint32_t stack = vram == contact_test_entry ? 2 : 0;
             s.add({"handed over", vram, section_overlay0, stack, {}, {}, {}, {}});
         }
@@ -111,11 +112,13 @@ void BM_FlightFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FlightFrame);
 
-void BM_FrameStep(benchmark::State& state) {
+// The frame step's data block at d: every constant of the step 1, the
+// bounds wide, its parts posed, the throttle held and the stick to one side.
+void plant_frame_step(FlightMachine& m, std::uint32_t d) {
     using D = PlayerTaskData;
     using N = ModelTreeNode;
-    FlightMachine m;
-    constexpr std::uint32_t d = 0x80630000u, parts = 0x80630100u, nodes = 0x80630400u;
+    // The parts and nodes after the block.
+    const std::uint32_t parts = d + 0x200, nodes = d + 0x600;
     // Every constant of the step 1, the bounds wide; degrees for the turns.
     for (std::uint32_t a = PlayerStepConstants::upright_reference; a <= PlayerStepConstants::camera_scale_variant; a += 4)
         m.f32(a, 1.0f);
@@ -143,6 +146,12 @@ void BM_FrameStep(benchmark::State& state) {
     mips::sh(m.rdram, mips::addr(CameraGlobals::camera_button_bindings + PlayerStepConstants::throttle_action), 0x0100);
     mips::sh(m.rdram, mips::addr(CameraGlobals::player_buttons_table + PadCopy::buttons), 0x0100);
     m.f32(CameraGlobals::camera_stick_values, 0.5f);
+}
+
+void BM_FrameStep(benchmark::State& state) {
+    FlightMachine m;
+    constexpr std::uint32_t d = 0x80630000u;
+    plant_frame_step(m, d);
     const float dt = 1.0f / 30;
     for (auto _ : state) {
         m.stand_ins.clear();
@@ -152,6 +161,43 @@ void BM_FrameStep(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameStep);
+
+// The player object's frame as the task system hands it over, message 3 to
+// ovl0_func_8009E084: the frame step, the flight, its limits, the frame
+// update with no target near and the chain (goal: under 60 us), and the
+// calls by address each frame makes.
+void BM_PlayerFrame(benchmark::State& state) {
+    using D = PlayerTaskData;
+    FlightMachine m;
+    constexpr std::uint32_t d = 0x80630000u, task = 0x80632000u, dt_at = 0x80632100u;
+    plant_frame_step(m, d);
+    mips::sb(m.rdram, mips::addr(d + D::attaches_left), D::unlimited_attaches);
+    mips::sh(m.rdram, mips::addr(d + D::target_task), no_task);
+    mips::sh(m.rdram, mips::addr(d + D::lock_on_task), no_task);
+    m.word(player_task_data_pointer, d);
+    for (std::uint32_t a = task; a < task + GameTaskRecord::size; a += 4) m.word(a, 0);
+    m.word(task + GameTaskRecord::data, d);
+    mips::sb(m.rdram, mips::addr(MarkerChain::at(MarkerChain::state)), MarkerChain::idle);
+    // The object's model: one part at rest and no named points.
+    constexpr std::uint32_t model = 0x80633000u;
+    for (std::uint32_t a = 0; a < ModelRecord::size; a += 4) m.word(model + a, 0);
+    m.word(FlightMachine::instance + ModelInstance::model, model);
+    mips::sh(m.rdram, mips::addr(FlightMachine::instance + ModelInstance::flags), 0);
+    for (std::uint32_t e = 0; e < 12; ++e)
+        m.f32(FlightMachine::instance + ModelInstance::part(0) + ModelNode::matrix + 4 * e, e == 0 || e == 4 || e == 8 ? 1.0f : 0.0f);
+    m.word(FlightMachine::instance + ModelInstance::part(0) + ModelNode::parent, 0);
+    m.f32(dt_at, 1.0f / 30);
+    std::size_t lookups = 0;
+    for (auto _ : state) {
+        m.stand_ins.clear();
+        m.call(ovl0_func_8009E084, {task, task_msg_step, dt_at});
+        lookups = m.stand_ins.log().size();
+    }
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["lookups_per_frame"] = static_cast<double>(lookups);
+}
+BENCHMARK(BM_PlayerFrame);
 
 // The fall step with no contact: the pull, the spin, the motion, the timer,
 // the push, the contact test (one lookup) and the publication.

@@ -14,8 +14,10 @@
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/mission_level.h"
 #include "assets/tests/assets_frame_data.h"
 #include "aesk_testing/translated/stand_ins.h"
+#include "heap/heap.h"
 #include "marker_chain_world.h"
 #include "mission_flight_fixture.h"
 #include "mission_player/mission_player.h"
@@ -24,11 +26,16 @@
 #include "records/camera.h"
 #include "records/controller.h"
 #include "records/game_progress.h"
+#include "records/ground_sprites.h"
+#include "records/level.h"
 #include "records/marker_chain.h"
 #include "records/mission_flight.h"
 #include "records/mission_kinds.h"
+#include "records/mission_player_weapons.h"
 #include "records/player_task.h"
 #include "records/shots.h"
+#include "records/sky.h"
+#include "tasks/tasks.h"
 
 namespace {
 
@@ -585,6 +592,325 @@ TEST_F(Handler, ACreateFloatOutsideTheTableStops) {
             },
             "ovl0_func_8009E084: spawn float outside the object state table");
     }
+}
+
+// Records from other objects and mods: one outside RDRAM stops, naming the
+// handler, before anything is read through it.
+TEST_F(Handler, ARecordOutsideRdramStopsNamingTheHandler) {
+    write_u16(record + R::camera_flags, 0);
+    for (std::uint32_t m : {task_msg_step, task_msg_draw, task_msg_hit, N::message}) {
+        for (std::uint32_t at : {0u, 0x7FBADBADu, 0x80800000u}) {
+            SCOPED_TRACE(testing::Message() << m << " " << at);
+            EXPECT_DEATH(
+                {
+                    vantor::testing::send_stdout_to_stderr();
+                    set_args({record_of(player), m, at});
+                    call_game(ovl0_func_8009E084);
+                },
+                "ovl0_func_8009E084");
+        }
+    }
+}
+
+// A notice to a target whose handle names no task goes nowhere.
+TEST_F(Handler, AnAttachToATargetNamingNoTaskTellsNobody) {
+    found = 0x7FF;
+    at_point(0);
+    press(attach_button);
+    update();
+    EXPECT_EQ(read_u8(data_at + D::attached), 1u) << "the attach and its notice happened";
+    EXPECT_TRUE(notices.empty());
+}
+
+// The create on the same bench, made by the task system as the game makes
+// the player: the data block is the heap's, the model a registered one.
+class Create : public Update {
+protected:
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        Update::add_stand_ins(s);
+        using translated::section_overlay0;
+        s.add({"effects_set_up", craft_effects_set_up_entry, section_overlay0, 0, {}, {}, {}, {}});
+        s.add({"effects_release", craft_effects_release_entry, section_overlay0, 0, {}, {}, {}, {}});
+        s.add({"effects_reset", craft_effects_reset_entry, section_overlay0, 0, {}, {}, {}, {}});
+        s.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
+                   if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
+                   const mips::gpr at = r.record(2, 4);
+                   sound_record = {mips::lhu(rdram, at), mips::lhu(rdram, at + 2)};
+               }});
+    }
+    void SetUp() override {
+        Update::SetUp();
+        if (HasFatalFailure()) return;
+        register_player_model();
+        // The level with its default entry, where a first life is placed.
+        translated::testing::plant(rdram, translated::testing::placement_game_data());
+        const translated::testing::LevelPlan plan{{translated::testing::default_entry(10, -50, 20, 0, 0, 0, -250, -40, 16)}, {}};
+        level_file = call_v0(func_800020C0, {translated::testing::mission_level_size(plan), 0});
+        ASSERT_NE(level_file, 0u);
+        translated::testing::write_mission_level(rdram, level_file, plan);
+        for (std::uint32_t g : {H::run_group, H::blocker_group}) write_u16(ObjectListHeads::at(g), call_v0(func_800359C8, {0}));
+        // Apart, so that the set chosen by the engaged flag shows.
+        for (std::uint32_t k : {SK::speed, SK::target_speed, SK::speed_rise, SK::speed_fall}) write_float(k, 1.0f);
+        for (std::uint32_t k : {SK::speed_engaged, SK::target_speed_engaged, SK::speed_rise_engaged, SK::speed_fall_engaged})
+            write_float(k, 2.0f);
+        write_float(SK::drawable_size, 3.0f);
+        // The weapon channels' images: names of files the game does not
+        // have, so that their set-up loads nothing.
+        for (std::uint32_t i = 0; i < WeaponAimRecord::image_count; ++i) {
+            const std::uint32_t name = image_names_at + 16 * i;
+            write_cstring(name, "none" + std::to_string(i));
+            write_u32(WeaponSlotData::image_names + 4 * i, name);
+        }
+        // The common set-up's camera: every class's set six plain entries.
+        for (std::uint32_t k = 0; k < CameraSetDescription::table_entries; ++k)
+            write_u32(CameraGlobals::camera_set_table + 4 * k, camera_sets_at);
+        for (std::uint32_t a = camera_sets_at; a < camera_sets_at + CameraSetDescription::size; a += 4) write_u32(a, 0);
+        write_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera, PresetCameraBank::at(0, 2));
+        write_float(argument_at, 0.0f);
+        // The create makes its own marker block: the bench's goes back.
+        set_args({});
+        call_game(ovl0_func_8009F4F8);
+        write_u32(MarkerChain::block_word, 0);
+        keep_heap_use();
+    }
+    void TearDown() override {
+        // The bench's marker block again, for the bench to release.
+        set_args({});
+        call_game(ovl0_func_8009F418);
+        write_u32(record + R::model_instance, instance_at);
+        if (level_file != 0) {
+            write_u32(ObjectGrid::at(ObjectGrid::level), 0);
+            set_args({level_file});
+            call_game(func_8000227C);
+        }
+        Update::TearDown();
+    }
+    // A model of one part and no meshes, registered beside the marker's.
+    void register_player_model() {
+        const std::string name = "craft";
+        write_cstring(SK::model_name, name);
+        std::uint32_t sum = 0;
+        for (unsigned char c : name) sum += c;
+        const std::uint32_t bucket = ModelRegistry::bucket(sum % ModelRegistry::bucket_count);
+        write_u16(ModelRegistry::entry(1) + ModelRegistry::next, read_u16(bucket));
+        write_u32(ModelRegistry::entry(1) + ModelRegistry::record, player_model_at);
+        write_u32(ModelRegistry::entry(1) + ModelRegistry::file_block, 0);
+        write_u16(bucket, 1);
+        for (std::uint32_t a = 0; a < ModelRecord::size; a += 4) write_u32(player_model_at + a, 0);
+        translated::testing::plant_name(rdram, player_model_at + ModelRecord::name, name);
+        // The bench's guns and attachment point, on one part at rest.
+        write_u32(player_model_at + ModelRecord::named_points, points_at);
+        const std::uint32_t index = player_model_at + 0x400, node = player_model_at + 0x500;
+        write_u32(player_model_at + ModelRecord::node_index, index);
+        write_u16(index + NodeIndexBlock::part_count, 1);
+        write_u16(index + NodeIndexBlock::mesh_count, 0);
+        write_u32(index + NodeIndexBlock::entry(0) + NodeIndexBlock::links, 0);
+        write_u32(index + NodeIndexBlock::entry(0) + NodeIndexBlock::node, node);
+        for (std::uint32_t a = 0; a < ModelTreeNode::size; a += 4) write_u32(node + a, 0);
+        for (std::uint32_t e : {0u, 4u, 8u}) write_float(node + ModelNode::matrix + 4 * e, 1.0f);
+    }
+    // A heap block the size of the data block, left holding `byte` where
+    // the next allocation of that size finds it.
+    void leave_dirty_block(std::uint8_t byte) {
+        const std::uint32_t b = call_v0(func_800020C0, {D::size, 0});
+        ASSERT_NE(b, 0u);
+        for (std::uint32_t a = 0; a < D::size; ++a) write_u8(b + a, byte);
+        set_args({b});
+        call_game(func_8000227C);
+        dirty_at = b;
+    }
+    std::uint32_t make() {
+        const std::uint32_t t = call_v0(func_800373BC, {player_handler, argument_at, task_flag_heap_data, 50});
+        EXPECT_NE(t, none);
+        return t;
+    }
+    using H = KindHandlerConstants;
+    using SK = PlayerSetUpConstants;
+    static constexpr std::uint32_t player_handler = 0x8009E084u, player_model_at = 0x80624000u, camera_sets_at = 0x80625000u, image_names_at = 0x80625400u, argument_at = 0x80623000u;
+    std::pair<std::uint32_t, std::uint32_t> sound_record{none, none};
+    std::uint32_t dirty_at = 0, level_file = 0;
+};
+
+// The heap does not clear: a block the last life left engaged must still
+// give a first life the free set of the tuning words.
+TEST_F(Create, TheFirstLifeTakesTheFreeSetWhateverTheHeapHeld) {
+    leave_dirty_block(0xFF);
+    if (HasFatalFailure()) return;
+    const std::uint32_t task = make();
+    ASSERT_NE(task, none);
+    const std::uint32_t d = read_u32(record_of(task) + GameTaskRecord::data);
+    ASSERT_EQ(d, dirty_at) << "the data block is the one the heap held";
+    EXPECT_EQ(read_u32(player_task_data_pointer), d);
+    for (std::uint32_t f : {R::speed, R::target_speed, R::speed_rise, R::speed_fall})
+        EXPECT_EQ(read_float(S + R::in_state(f)), 1.0f) << "word +" << f;
+    end(task);
+}
+
+// Float 0.0: object 0 placed, owned and set up with flags 1; the model
+// instance of the registered model; both groups, the drawable and the two
+// children; the sound child's record names the player and its class.
+TEST_F(Create, MessageOneBuildsThePlayerObject) {
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    const std::uint32_t task = make();
+    recorder.trace(false);
+    ASSERT_NE(task, none);
+    const std::uint32_t t = record_of(task);
+    const std::uint32_t d = read_u32(t + GameTaskRecord::data);
+    ASSERT_NE(d, 0u);
+    EXPECT_EQ(read_u32(d + D::object_index), 0u);
+    const std::uint32_t model = read_u32(record + R::model_instance);
+    ASSERT_NE(model, 0u);
+    EXPECT_EQ(read_u32(model + ModelInstance::model), player_model_at);
+    EXPECT_EQ(read_u32(t + GameTaskRecord::instance), model);
+    EXPECT_EQ(read_u32(t + GameTaskRecord::object), S + R::in_state(R::position));
+    EXPECT_EQ(read_u16(record + R::owner_task), task);
+    EXPECT_EQ(read_u16(record + R::own_task), task);
+    EXPECT_EQ(read_u32(record + R::object_index), 0u);
+    EXPECT_EQ(read_u16(record + R::camera_set), SK::class_code);
+    // The bench loads no ground sprite texture: the drawable's call, not
+    // the drawable, shows.
+    const std::vector<RecordedCall> drawables = recorder.named({"func_80060798"});
+    ASSERT_EQ(drawables.size(), 1u);
+    EXPECT_EQ(drawables[0].a[2], SK::drawable_kind);
+    EXPECT_EQ(sound_record, std::make_pair(task, SK::class_code));
+    EXPECT_EQ(count("effects_set_up"), 1u);
+    const std::vector<RecordedCall> set_ups = recorder.named({"ovl0_func_8009BDC0"});
+    ASSERT_EQ(set_ups.size(), 1u);
+    EXPECT_EQ(set_ups[0].a[0], d);
+    EXPECT_EQ(set_ups[0].a[1], 0u);
+    EXPECT_EQ(set_ups[0].a[2], SK::first_flags);
+    const std::vector<RecordedCall> placed = recorder.named({"ovl0_func_800A12A0"});
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].a[1], 0u) << "a first placement, not a respawn";
+    std::vector<std::uint32_t> groups;
+    for (const RecordedCall& c : recorder.named({"func_80035A54"}))
+        if (c.a[1] == t) groups.push_back(static_cast<std::uint32_t>(c.a[0]));
+    // The common set-up's own list comes first; the create's two groups last.
+    ASSERT_GE(groups.size(), 2u);
+    EXPECT_EQ(std::vector<std::uint32_t>(groups.end() - 2, groups.end()),
+              (std::vector<std::uint32_t>{read_u16(ObjectListHeads::at(H::run_group)), read_u16(ObjectListHeads::at(H::blocker_group))}));
+    EXPECT_EQ(recorder.named({"ovl0_func_8009F418"}).size(), 1u);
+    EXPECT_NE(read_u32(MarkerChain::block_word), 0u);
+    end(task);
+}
+
+// Message 12 places the object at the spawn point nearest where it is,
+// gives it the respawn's wait and flags, and sets it up again from the
+// block as the last life left it: an engaged block takes the other set.
+TEST_F(Create, MessageTwelveRespawnsFromTheBlockAsItIs) {
+    const std::uint32_t task = make();
+    ASSERT_NE(task, none);
+    const std::uint32_t d = read_u32(record_of(task) + GameTaskRecord::data);
+    write_float(SK::respawn_timer, 2.5f);
+    write_float(KindCommonConstants::respawn_wait, 4.0f);
+    write_u8(d + D::engaged, 1);
+    write_u16(record + R::camera_flags, 0xFFFF);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    set_args({record_of(task), H::reset_message, argument_at});
+    call_game(ovl0_func_8009E084);
+    recorder.trace(false);
+    EXPECT_EQ(static_cast<std::uint32_t>(ctx.r[mips::v0]), 1u);
+    // The handler's timer is the common set-up's to overwrite.
+    EXPECT_EQ(read_float(record + R::state_timer), 4.0f);
+    EXPECT_EQ(read_u16(record + R::camera_flags), SK::respawn_flags);
+    const std::vector<RecordedCall> placed = recorder.named({"ovl0_func_800A12A0"});
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].a[1], S + R::in_state(R::position)) << "the nearest spawn point to here";
+    const std::vector<RecordedCall> set_ups = recorder.named({"ovl0_func_8009BDC0"});
+    ASSERT_EQ(set_ups.size(), 1u);
+    EXPECT_EQ(set_ups[0].a[2], SK::respawn_flags);
+    for (std::uint32_t f : {R::speed, R::target_speed, R::speed_rise, R::speed_fall})
+        EXPECT_EQ(read_float(S + R::in_state(f)), 2.0f) << "word +" << f;
+    EXPECT_EQ(read_u8(d + D::engaged), 0u) << "the set-up's closing bytes";
+    EXPECT_EQ(recorder.named({"ovl0_func_800F090C"}).size(), 1u);
+    EXPECT_EQ(count("effects_reset"), 1u);
+    end(task);
+}
+
+// Message 2 in the normal set: the voice line, the common release, the
+// drawable, the model instance, the weapons, the effects and the markers
+// go back, and the heap is as it was before the create.
+TEST_F(Create, MessageTwoReleasesWhatTheCreateMade) {
+    const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
+    const std::uint32_t task = make();
+    ASSERT_NE(task, none);
+    const std::uint32_t model = read_u32(record + R::model_instance);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    end(task);
+    recorder.trace(false);
+    const std::vector<std::string> order = {"ovl0_func_800A5598", "ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000",
+                                            "ovl0_func_8009F4F8"};
+    std::vector<std::string> seen;
+    std::vector<std::uint32_t> freed_instances;
+    for (const RecordedCall& c : recorder.named({"ovl0_func_800A5598", "ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000",
+                                                 "ovl0_func_8009F4F8"})) {
+        if (std::find(seen.begin(), seen.end(), c.name) == seen.end()) seen.push_back(c.name);
+        if (c.name == "func_8004F000") freed_instances.push_back(c.a[0]);
+    }
+    EXPECT_EQ(seen, order);
+    EXPECT_NE(std::find(freed_instances.begin(), freed_instances.end(), model), freed_instances.end());
+    EXPECT_EQ(count("effects_release"), 1u);
+    EXPECT_EQ(read_u16(player_model_at + ModelRecord::instance_count), 0u);
+    const translated::testing::HeapUse after = translated::testing::heap_use(rdram);
+    EXPECT_EQ(std::make_pair(after.blocks, after.bytes), std::make_pair(before.blocks, before.bytes));
+}
+
+// Message 4 in the normal set: the model's matrices always; the model and
+// its ground drawable only outside the cockpit and unless hidden; the
+// weapons and the markers unless the object is hidden.
+TEST_F(Create, MessageFourDrawsByTheFlagsAndTheView) {
+    const std::uint32_t task = make();
+    ASSERT_NE(task, none);
+    constexpr std::uint32_t context_at = 0x80626000u, view_at = 0x80626100u, terrain_at = 0x80626200u;
+    for (std::uint32_t a = 0; a < ViewDrawContext::point_sprites + 4; a += 4) write_u32(context_at + a, 0);
+    write_u32(context_at + ViewDrawContext::view, view_at);
+    write_u32(context_at + ViewDrawContext::terrain_list, terrain_at);
+    const std::uint32_t camera = read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera);
+    // The bench loads no ground sprite texture: a drawable of the test's own.
+    constexpr std::uint32_t drawable_at = 0x80626400u;
+    for (std::uint32_t a = 0; a < GroundSprite::size; a += 4) write_u32(drawable_at + a, 0);
+    write_u32(record + R::ground_drawable, drawable_at);
+    // Where the drawable reads the sun's slant: straight down.
+    constexpr std::uint32_t light_at = 0x80626600u;
+    for (std::uint32_t a = 0; a < 0x20; a += 4) write_u32(light_at + a, 0);
+    const std::uint32_t light_was = read_u32(terrain_first_light);
+    write_u32(terrain_first_light, light_at);
+    struct Case {
+        std::uint32_t flags;
+        bool cockpit;
+        bool model, ground, rest;
+    };
+    for (const Case& c : std::vector<Case>{{0, false, true, true, true},
+                                           {R::control_ground_hidden, false, true, false, true},
+                                           {0, true, false, false, true},
+                                           {R::control_hidden, false, false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.cockpit);
+        write_u16(record + R::camera_flags, c.flags);
+        write_u16(camera + CameraRecord::mode, c.cockpit ? CameraRecord::mode_cockpit : 0);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        set_args({record_of(task), task_msg_draw, context_at});
+        call_game(ovl0_func_8009E084);
+        recorder.trace(false);
+        EXPECT_EQ(recorder.named({"func_800511D4"}).size(), 1u);
+        const std::vector<RecordedCall> drawn = recorder.named({"func_8004F4F0"});
+        EXPECT_EQ(drawn.size(), c.model ? 1u : 0u);
+        EXPECT_EQ(recorder.named({"func_80060948"}).size(), c.ground ? 1u : 0u);
+        EXPECT_EQ(recorder.named({"ovl0_func_800EEEDC"}).size(), c.rest ? 1u : 0u);
+        EXPECT_EQ(recorder.named({"ovl0_func_8009F03C"}).size(), c.rest ? 1u : 0u);
+        if (c.model && drawn.size() == 1) {
+            EXPECT_EQ(drawn[0].a[0], view_at);
+            EXPECT_EQ(drawn[0].a[1], read_u32(record + R::model_instance));
+            EXPECT_EQ(drawn[0].a[2], S + R::in_state(R::position));
+        }
+    }
+    write_u16(camera + CameraRecord::mode, 0);
+    write_u32(record + R::ground_drawable, 0);
+    write_u32(terrain_first_light, light_was);
+    end(task);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "aesk_testing/translated/mission_bench.h"
 #include "mission_player/mission_player.h"
+#include "records/game_tasks.h"
 #include "records/object_state_record.h"
 #include "records/player_task.h"
 
@@ -176,12 +177,22 @@ protected:
         };
         write_u32(player_task_data_pointer, data_at);
         write_u16(data_at + D::target_task, static_cast<std::uint16_t>(target));
+        // The player's task, alive and holding the block (the test's own).
+        player = create(5);
+        write_u32(record_of(player) + GameTaskRecord::data, data_at);
+        keep_heap_use();
     }
     void TearDown() override {
+        if (player != 0) end_player();
         end(target);
         MissionTest::TearDown();
     }
-    std::uint32_t target = 0;
+    void end_player() {
+        write_u32(record_of(player) + GameTaskRecord::data, 0);
+        end(player);
+        player = 0;
+    }
+    std::uint32_t target = 0, player = 0;
     std::vector<std::uint32_t> codes;
 };
 
@@ -229,6 +240,29 @@ TEST_F(LostNotice, ADataWordOutsideRdramStops) {
             call_game(ovl0_func_8009E608);
         },
         "ovl0_func_8009E608");
+}
+
+// The data word outlives the player's task: a debug build stops on the
+// read of the freed block, naming it; a release build reads it as the game
+// does and still tells the target.
+TEST_F(LostNotice, AReadAfterThePlayersTaskEndedIsNamedInADebugBuild) {
+    write_u32(R::at(0) + R::lookup_value, 4);
+    write_u8(data_at + D::attached, 1);
+    write_u8(data_at + D::engaged, 1);
+    end_player();
+#ifndef NDEBUG
+    EXPECT_DEATH(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            set_args({});
+            call_game(ovl0_func_8009E608);
+        },
+        "ovl0_func_8009E608: the player's data block is read after its task ended");
+#else
+    set_args({});
+    call_game(ovl0_func_8009E608);
+    EXPECT_EQ(codes, std::vector<std::uint32_t>{N::detached});
+#endif
 }
 
 }  // namespace
