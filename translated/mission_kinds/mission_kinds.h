@@ -102,6 +102,10 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // a1 & 1, its muzzle position out (called by no routine).
 [[gnu::noinline]] void ovl0_func_800A9F48(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The kind of handler 0x800AB5C8 (class 3). Set-up: a0 block, a1 object
+// index, a2 control flags.
+[[gnu::noinline]] void ovl0_func_800AA080(std::uint8_t* rdram, RegisterContext* ctx);
+
 // The kind of handler 0x800ADEB0 (class 6). Set-up: a0 block, a1 object
 // index, a2 control flags. Update and step: a0 block, a1 the frame's dt bits.
 [[gnu::noinline]] void ovl0_func_800AD3D0(std::uint8_t* rdram, RegisterContext* ctx);

@@ -338,6 +338,43 @@ struct Kind1Constants {
     static constexpr std::uint32_t yaw_rise = 0x80096BD8, yaw_fall = 0x80096BDC;  // per unit of dt
 };
 
+// The kind of handler 0x800AB5C8 (class 3), the craft with the boost, the
+// heat meter and the spinning twin barrels: its 48-byte block and the
+// constants of its set-up.
+struct Kind3Block {
+    static constexpr std::uint32_t object_index = 0x00;  // s32
+    static constexpr std::uint32_t flap_rest = 0x04;     // 2 u32: the flap nodes' rest records
+    static constexpr std::uint32_t flap_node = 0x0C;     // 2 u32: ModelNode, 0 when the model lacks it
+    static constexpr std::uint32_t spin = 0x14;          // float: the twin barrels' angle
+    static constexpr std::uint32_t heat = 0x18;          // float
+    static constexpr std::uint32_t overheated = 0x1C;    // byte
+    static constexpr std::uint32_t fire_blocked = 0x1D;  // byte: until the fire button is let go
+    static constexpr std::uint32_t shot_counter = 0x1E;  // byte: the twin shots, wrapping at 256
+    static constexpr std::uint32_t target = 0x20;        // u16, 0xFFFF none
+    static constexpr std::uint32_t aim = 0x24;           // 3 floats: the locked target's aim point
+    static constexpr std::uint32_t size = 0x30;
+    static constexpr std::uint32_t flap_count = 2;
+    static constexpr std::uint32_t no_target = 0xFFFF;
+};
+
+struct Kind3Constants {
+    using S = ObjectStateRecord;
+    static constexpr std::uint32_t class_code = 3;
+    static constexpr std::uint32_t energy = 0x80096C64, energy_option = 0x80096C68;
+    static constexpr KindStateConstant handling[] = {
+        {S::speed, 0x80096C70}, {S::target_speed, 0x80096C70}, {S::speed_rise, 0x80096C6C},
+        {S::speed_fall, 0x80096C74}, {S::rate_multiplier, 0x80096C78}, {S::roll_response, 0x80096C7C},
+        {S::handling_a, 0x80096C80}, {S::ceiling, 0x80096C84}, {S::spin_a_gain, 0x80096C84},
+        {S::roll_rate, 0x80096C88}, {S::pitch_rate, 0x80096C8C}, {S::yaw_rate, 0x80096C90},
+        {S::handling_d, 0x80096C90}, {S::bank_limit, 0x80096C94}, {S::pitch_limit, 0x80096C98},
+        {S::dead_zone_x, 0x80096CA0}, {S::dead_zone_y, 0x80096CA0}, {S::pitch_levelling, 0x80096CA8},
+        {S::roll_levelling, 0x80096CAC}, {S::spin_a_decay, 0x80096C9C}, {S::spin_b_gain, 0x80096C9C},
+        {S::handling_c, 0x80096CB0}, {S::spin_b_decay, 0x80096CB4}, {S::refire_interval, 0x80096CA4},
+        {S::handling_f, 0x80096CA4}, {S::twin_refire_interval, 0x80096CB8},
+    };
+    static constexpr std::uint32_t flap_names[Kind3Block::flap_count] = {0x80096C4C, 0x80096C58};
+};
+
 }  // namespace translated::records
 
 namespace translated::records {
