@@ -105,6 +105,9 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // The kind of handler 0x800AB5C8 (class 3). Set-up: a0 block, a1 object
 // index, a2 control flags.
 [[gnu::noinline]] void ovl0_func_800AA080(std::uint8_t* rdram, RegisterContext* ctx);
+// Shot: a0 block, a1 barrel (bit 0), a2 spin angle (float bits), a3 tracer
+// flag (low byte), sp+16 three floats out: the muzzle's position.
+[[gnu::noinline]] void ovl0_func_800AAC60(std::uint8_t* rdram, RegisterContext* ctx);
 
 // The kind of handler 0x800ADEB0 (class 6). Set-up: a0 block, a1 object
 // index, a2 control flags. Update and step: a0 block, a1 the frame's dt bits.

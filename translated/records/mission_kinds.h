@@ -373,6 +373,19 @@ struct Kind3Constants {
         {S::handling_f, 0x80096CA4}, {S::twin_refire_interval, 0x80096CB8},
     };
     static constexpr std::uint32_t flap_names[Kind3Block::flap_count] = {0x80096C4C, 0x80096C58};
+    // The shot: the barrels' muzzle part (occurrence = barrel), moved by
+    // the barrel's offset in the cockpit view; in twin mode the muzzle
+    // swings about its forward by the spin angle, this far out along up.
+    static constexpr std::uint32_t muzzle_name = 0x80096D04;
+    static constexpr std::uint32_t cockpit_offsets = 0x800FB564, cockpit_offset_size = 12;  // 3 floats per barrel
+    static constexpr std::uint32_t spin_radius = 0x80096D08;
+    // The aim assist: the share of the angle, and the factor outside the
+    // cockpit view and in it by fire mode (twin, single).
+    static constexpr std::uint32_t assist_share = 0x80096D0C, assist_outside = 0x80096D10;
+    static constexpr std::uint32_t assist_cockpit_twin = 0x80096D14, assist_cockpit_single = 0x80096D18;
+    static constexpr std::uint32_t shot_descriptor = 0x800FB510, shot_speed = 0x80096D1C;
+    static constexpr std::uint32_t shot_type = 0;
+    static constexpr std::uint32_t twin_mode = 1;
 };
 
 }  // namespace translated::records

@@ -1,22 +1,35 @@
 // The class-3 kind's set-up: its constants, energy and cleared state, the
 // boost and heat ended, the lock dropped, and its two flap nodes found by
-// name (or, when the model lacks one, left unposed with one line).
+// name (or, when the model lacks one, left unposed with one line); its shot:
+// the barrels' spin in twin mode and the aim assist by fire mode and camera
+// against GLM, through the real muzzle lookup and spawner.
+#include "mission_kinds/tests/aimed_kinds_fixture.h"
 #include "mission_kinds/tests/kinds_fixture.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_kinds/mission_kinds.h"
 #include "records/assets.h"
+#include "records/camera.h"
 #include "records/game_progress.h"
+#include "records/math_constants.h"
 
 namespace {
 
 using namespace kinds_testing;
 using K3 = Kind3Constants;
 using B3 = Kind3Block;
+using O = OrientationFrame;
+
+constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 class Kind3Test : public CommonSetUpTest {
 protected:
@@ -128,6 +141,124 @@ TEST_F(Kind3Test, AModelWithoutAFlapLeavesItUnposedWithOneLine) {
         EXPECT_NE(out.find("[aesk] ovl0_func_800AA080: the model lacks a flap part"), std::string::npos) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }
+}
+
+// One shot: the muzzle of the barrel, the cockpit view's offset, the spin
+// of twin mode and the aim assist by fire mode and camera.
+class Kind3Shot : public AimedShotKindTest {
+protected:
+    static constexpr std::uint32_t out = scratch_start + 0x6000;
+    static constexpr float radius = 0.5f, share = 1.0f, outside = 0.25f, cockpit_twin = 0.5f, cockpit_single = 0.75f;
+
+    void SetUp() override {
+        AimedShotKindTest::SetUp();
+        if (HasFatalFailure()) return;
+        write_u32(block + B3::object_index, 0);
+        write_u16(block + B3::target, B3::no_target);
+        write_float(translated::records::unit_axis_half_angle, 0.5f);
+        write_cstring(K3::muzzle_name, "mz");
+        plant_model({}, 0, {{"mz", {-1.0f, 1.0f}}});
+        // Barrel b's offset in the cockpit view: b + 1 forward, which is +z.
+        for (std::uint32_t b = 0; b < 2; ++b) {
+            for (std::uint32_t c = 0; c < 3; ++c) write_float(K3::cockpit_offsets + K3::cockpit_offset_size * b + 4 * c, 0.0f);
+            write_float(K3::cockpit_offsets + K3::cockpit_offset_size * b + 8, static_cast<float>(b + 1));
+        }
+        write_float(K3::spin_radius, radius);
+        write_float(K3::assist_share, share);
+        write_float(K3::assist_outside, outside);
+        write_float(K3::assist_cockpit_twin, cockpit_twin);
+        write_float(K3::assist_cockpit_single, cockpit_single);
+        write_float(K3::shot_speed, 85.0f);
+        // The craft at the origin, facing +z with +y up.
+        put(record + R::position, {0, 0, 0});
+        put(record + R::forward, {0, 0, 1});
+        put(record + R::up, {0, 1, 0});
+        keep_heap_use();
+    }
+    void shoot(std::uint32_t barrel, float angle, std::uint32_t tracer) {
+        keep_heap_use();
+        hear(ovl0_func_800AAC60, {block, barrel, bits(angle), tracer, out});
+    }
+    void aim_at(glm::vec3 a) {
+        write_u16(block + B3::target, 5);
+        for (int c = 0; c < 3; ++c) write_float(block + B3::aim + 4 * c, a[c]);
+    }
+};
+
+TEST_F(Kind3Shot, TheSpinAndTheAimAssistFollowTheFireModeAndCamera) {
+    struct Case {
+        std::uint32_t fire_mode, camera;
+        float assist;  // 0: none
+    };
+    const Case cases[] = {{0, 0, outside},
+                          {0, CameraRecord::mode_cockpit, cockpit_single},
+                          {1, 0, 0.0f},
+                          {1, CameraRecord::mode_cockpit, cockpit_twin},
+                          {2, 0, outside}};
+    const glm::vec3 aim(5.0f, 3.0f, 10.0f);
+    const float angle = 0.6f;
+    for (const Case& c : cases) {
+        write_u32(record + R::fire_mode, c.fire_mode);
+        set_camera_mode(c.camera);
+        aim_at(aim);
+        shoot(3, angle, 0x101);  // barrel 1, tracer byte 1
+        ASSERT_EQ(spawned.size(), 1u) << "mode " << c.fire_mode;
+        const bool cockpit = c.camera == CameraRecord::mode_cockpit, twin = c.fire_mode == 1;
+        const glm::vec3 f0(0.0f, 0.0f, 1.0f), u0(0.0f, 1.0f, 0.0f);
+        glm::vec3 p(1.0f, 0.0f, cockpit ? 2.0f : 0.0f);
+        if (twin) p += (glm::angleAxis(angle, f0) * u0) * radius;
+        glm::vec3 f = f0, u = u0;
+        if (c.assist != 0.0f) {
+            const glm::vec3 d = glm::normalize(aim - p);
+            const glm::quat q = glm::angleAxis(c.assist * share * std::acos(glm::dot(f0, d)), glm::normalize(glm::cross(f0, d)));
+            f = q * f0;
+            u = q * u0;
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(spawned[0].position[k], p[k], 1e-5f) << "mode " << c.fire_mode << " camera " << c.camera << " component " << k;
+            EXPECT_NEAR(spawned[0].forward[k], f[k], 2e-4f) << "mode " << c.fire_mode << " camera " << c.camera << " component " << k;
+            EXPECT_NEAR(spawned[0].up[k], u[k], 2e-4f) << "mode " << c.fire_mode << " camera " << c.camera << " component " << k;
+            EXPECT_NEAR(read_float(out + 4 * k), p[k], 1e-5f) << "the muzzle's place is given back";
+        }
+        const auto shots = named("func_80055C10");
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_EQ(shots[0].a[0], K3::shot_type);
+        EXPECT_EQ(shots[0].a[3], K3::shot_descriptor);
+        EXPECT_EQ(shots[0].stack[0], 1u) << "the tracer's low byte";
+        EXPECT_EQ(shots[0].stack[1], bits(85.0f));
+        EXPECT_EQ(named("ovl0_func_800B8A04").size(), cockpit ? 1u : 0u);
+    }
+}
+
+TEST_F(Kind3Shot, WithoutALockTheShotFliesStraight) {
+    write_u32(record + R::fire_mode, 0);
+    put(block + B3::aim, {5, 5, 5});
+    shoot(0, 0.0f, 0);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0].position, glm::vec3(-1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(spawned[0].forward, glm::vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(named("func_80055C10")[0].stack[0], 0u);
+}
+
+TEST_F(Kind3Shot, AModelWithoutTheMuzzleFiresNothingAndGivesTheCraftsPlace) {
+    write_cstring(K3::muzzle_name, "mx");
+    put(record + R::position, {7, 8, 9});
+    shoot(1, 0.0f, 1);
+    EXPECT_TRUE(spawned.empty());
+    EXPECT_EQ(get(out).x, 7.0f);
+    EXPECT_EQ(get(out).y, 8.0f);
+    EXPECT_EQ(get(out).z, 9.0f);
+}
+
+TEST_F(Kind3Shot, AnOutputOutsideRdramStopsNamingTheRoutine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            set_args({block, 0, 0, 0, 0x807FFFF8u});
+            call_game(ovl0_func_800AAC60);
+        },
+        ::testing::ExitedWithCode(1), "ovl0_func_800AAC60");
 }
 
 }  // namespace
