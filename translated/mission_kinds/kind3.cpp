@@ -1,5 +1,6 @@
 // The kind of handler 0x800AB5C8 (class 3), the craft with the boost, the
-// heat meter and the spinning twin barrels: its set-up and its shot.
+// heat meter and the spinning twin barrels: its set-up, its step (heat,
+// single and twin fire, the toggle, the target lock) and its shot.
 #include <cstdio>
 
 #include "mission_kinds/mission_kinds.h"
@@ -12,9 +13,14 @@
 #include "mission_kinds/kind_throttle.h"
 #include "mission_player/mission_floats.h"
 #include "records/assets.h"
+#include "records/addresses.h"
+#include "records/camera.h"
+#include "records/game_progress.h"
+#include "records/mission_flight.h"
 #include "records/mission_kinds.h"
 #include "records/object_state_record.h"
 #include "shots/shots.h"
+#include "sound/sound_positional.h"
 
 using mips::addr;
 using mips::gpr;
@@ -36,7 +42,87 @@ constexpr std::int32_t shot_frame = 0x98, part_slot = 0x20, spin_turn_slot = 0x4
                        shot_ra = 0x94;
 static_assert(part_slot + OrientationFrame::size <= spin_turn_slot && spin_turn_slot + 16 <= swing_slot &&
               swing_slot + 12 <= aim_turn_slot && aim_turn_slot + translated::mission_kinds::AimTurnScratch::size <= shot_ra);
+// The step's frame: the sound call's five argument words from sp+16, the
+// shots' muzzle place and the channel's target.
+constexpr std::int32_t step_frame = 0x40, place_slot = 0x28, target_slot = 0x34, step_ra = 0x38;
+static_assert(place_slot + 12 <= target_slot && target_slot + 2 <= step_ra);
 using translated::mission_player::image;
+using G = CameraGlobals;
+using F = KindFrameConstants;
+
+// The clip of a pair for the mission being flown.
+std::uint32_t clip(std::uint8_t* rdram, const std::uint32_t (&pair)[2]) {
+    return mips::lbu(rdram, addr(game_mission_index)) == mission_second_voices ? pair[0] : pair[1];
+}
+
+// The heat cooled by dt times the rate, not below 0; no heat, no change.
+void cool(std::uint8_t* rdram, gpr heat_at, float dt, std::uint32_t rate) {
+    const float w = support::load_float(rdram, heat_at);
+    if (!(w > 0.0f)) return;
+    const float v = w - dt * image(rdram, rate);
+    support::store_float(rdram, heat_at, v < 0.0f ? 0.0f : v);
+}
+
+void shot(std::uint8_t* rdram, RegisterContext* ctx, gpr d, std::uint32_t barrel, float angle, std::uint32_t tracer, gpr place) {
+    support::call(rdram, ctx, ovl0_func_800AAC60, {d, barrel, support::float_gpr(angle), tracer}, {place});
+}
+
+void shot_sound(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr at, std::uint32_t rolloff) {
+    support::call(rdram, ctx, func_800864BC, {0, at, s + field(S::velocity), K::sound_distance_bits},
+                  {mips::lw(rdram, addr(rolloff)), 0, K::sound, K::sound_volume, K::sound_pan});
+}
+
+// Both barrels, the spin on, the heat up (overheating past its limit).
+void twin_fire(std::uint8_t* rdram, RegisterContext* ctx, const translated::mission_kinds::KindObject& k, float dt, gpr place) {
+    const gpr d = k.block;
+    k.set(rdram, S::refire_timer, k.f(rdram, S::refire_timer) + k.f(rdram, S::twin_refire_interval));
+    const float spin = support::load_float(rdram, d + B::spin);
+    const std::uint32_t n = mips::lbu(rdram, d + B::shot_counter);
+    shot(rdram, ctx, d, 0, spin, n % K::tracer_every == 0 ? 1 : 0, place);
+    mips::sb(rdram, d + B::shot_counter, n + 1);
+    const std::uint32_t m = mips::lbu(rdram, d + B::shot_counter);
+    shot(rdram, ctx, d, 1, -spin, m % K::tracer_every == 0 ? 1 : 0, place);
+    mips::sb(rdram, d + B::shot_counter, m + 1);
+    float a = spin + dt * image(rdram, K::spin_rate);
+    if (a > image(rdram, K::spin_wrap)) a = a - image(rdram, K::spin_wrap);
+    support::store_float(rdram, d + B::spin, a);
+    const float w = support::load_float(rdram, d + B::heat) + dt * image(rdram, K::overheat_heat);
+    support::store_float(rdram, d + B::heat, w);
+    if (w > image(rdram, K::overheat_heat)) {
+        mips::sb(rdram, d + B::overheated, 1);
+        for (const auto& pair : K::overheat_clips) support::call(rdram, ctx, ovl0_func_800A5640, {clip(rdram, pair), K::fire_voice_flags});
+    }
+    shot_sound(rdram, ctx, k.s, place, K::twin_sound_rolloff);
+}
+
+void single_fire(std::uint8_t* rdram, RegisterContext* ctx, const translated::mission_kinds::KindObject& k, gpr place) {
+    k.set(rdram, S::refire_timer, k.f(rdram, S::refire_timer) + k.f(rdram, S::refire_interval));
+    const std::uint32_t side = mips::lhu(rdram, k.s + field(S::gun_alternation));
+    shot(rdram, ctx, k.block, side, 0.0f, 1, place);
+    mips::sh(rdram, k.s + field(S::gun_alternation), side ^ 1);
+    shot_sound(rdram, ctx, k.s, place, K::single_sound_rolloff);
+}
+
+// The fire button held: the mode's fire unless overheated above the mode's
+// threshold or blocked until the button is let go.
+void fire(std::uint8_t* rdram, RegisterContext* ctx, const translated::mission_kinds::KindObject& k, float dt, gpr place) {
+    const gpr d = k.block;
+    const bool twin = lo32(mips::lw(rdram, k.s + field(S::fire_mode))) == K::twin_mode;
+    const float w = support::load_float(rdram, d + B::heat);
+    if (w < image(rdram, twin ? K::twin_threshold : K::single_threshold) || mips::lbu(rdram, d + B::overheated) == 0) {
+        const std::uint32_t blocked = mips::lbu(rdram, d + B::fire_blocked);
+        mips::sb(rdram, d + B::overheated, 0);
+        if (blocked != 0) return;
+        if (twin)
+            twin_fire(rdram, ctx, k, dt, place);
+        else
+            single_fire(rdram, ctx, k, place);
+        return;
+    }
+    cool(rdram, d + B::heat, dt, twin ? K::twin_cooling : K::single_cooling);
+    mips::sb(rdram, d + B::fire_blocked, 1);
+    if (twin) support::call(rdram, ctx, ovl0_func_800A5640, {clip(rdram, K::blocked_clip), K::fire_voice_flags});
+}
 
 }  // namespace
 
@@ -64,6 +150,43 @@ using translated::mission_player::image;
     mips::sh(rdram, d + B::target, B::no_target);
     // A flap the model lacks stays as the model has it.
     if (missing) std::printf("[aesk] %s: the model lacks a flap part; it is not posed\n", routine);
+}
+
+[[gnu::noinline]] void ovl0_func_800AAFD0(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800AAFD0");
+    constexpr const char* routine = "ovl0_func_800AAFD0";
+    support::Frame frame(rdram, ctx, step_frame, step_ra);
+    const translated::mission_kinds::KindObject k(rdram, routine, ctx->r[mips::a0], B::size);
+    const gpr d = k.block, dt = ctx->r[mips::a1];
+    const float step = support::gpr_float(dt);
+    // A running refire timer holds back the secondary channel and the
+    // toggle as well as the fire.
+    const float timer = k.f(rdram, S::refire_timer);
+    if (k.active(rdram) && timer > 0.0f) {
+        k.set(rdram, S::refire_timer, timer - step);
+    } else if (k.active(rdram)) {
+        if (k.held(rdram, G::fire_mask)) {
+            fire(rdram, ctx, k, step, frame.slot(place_slot));
+        } else {
+            cool(rdram, d + B::heat, step, K::release_cooling);
+            mips::sb(rdram, d + B::fire_blocked, 0);
+        }
+        translated::mission_kinds::secondary_channel(rdram, ctx, k.s, 0, dt, k.trigger(rdram, G::channel_zero_mask), frame.slot(target_slot),
+                                                     mips::lw(rdram, k.s + field(S::launch_channel)));
+        if (k.held(rdram, G::fire_mode_mask)) {
+            const std::uint32_t mode = lo32(mips::lw(rdram, k.s + field(S::fire_mode))) ^ 1;
+            mips::sw(rdram, k.s + field(S::fire_mode), mode);
+            mips::sh(rdram, k.s + field(S::gun_alternation), 0);
+            mips::sw(rdram, d + B::spin, 0);
+            mips::sb(rdram, d + B::shot_counter, 0);
+            if (mode == K::twin_mode) support::call(rdram, ctx, ovl0_func_800A55DC, {clip(rdram, K::twin_mode_clip), K::mode_voice_flags});
+        }
+    }
+    const gpr found = support::call(rdram, ctx, ovl0_func_800A8C18,
+                                    {k.s + field(S::position), d + B::aim, mips::lhu(rdram, d + B::target), K::aim_range_bits},
+                                    {mips::lw(rdram, addr(K::aim_cosine)), mips::lw(rdram, addr(K::aim_shot_speed))});
+    mips::sh(rdram, d + B::target, lo32(found) & 0xFFFF);
+    support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
 }
 
 [[gnu::noinline]] void ovl0_func_800AAC60(std::uint8_t* rdram, RegisterContext* ctx) {

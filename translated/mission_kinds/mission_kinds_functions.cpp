@@ -40,6 +40,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800A9F48, section_overlay0, 0x800A9F48, 0},
     {ovl0_func_800AA080, section_overlay0, 0x800AA080, 0},
     {ovl0_func_800AAC60, section_overlay0, 0x800AAC60, 0},
+    {ovl0_func_800AAFD0, section_overlay0, 0x800AAFD0, 0},
     {ovl0_func_800AB5C8, section_overlay0, 0x800AB5C8, 0},
     {ovl0_func_800ACEC8, section_overlay0, 0x800ACEC8, 0},
     {ovl0_func_800AD3D0, section_overlay0, 0x800AD3D0, 0},

@@ -386,6 +386,27 @@ struct Kind3Constants {
     static constexpr std::uint32_t shot_descriptor = 0x800FB510, shot_speed = 0x80096D1C;
     static constexpr std::uint32_t shot_type = 0;
     static constexpr std::uint32_t twin_mode = 1;
+    // The heat: twin fire heats by dt times overheat_heat and overheats
+    // past that same value; fire is allowed again below the mode's
+    // threshold, and cools by the mode's rate while held overheated, or
+    // by release_cooling once the button is let go.
+    static constexpr std::uint32_t twin_threshold = 0x80096D20, single_threshold = 0x80096D38;
+    static constexpr std::uint32_t overheat_heat = 0x80096D2C;
+    static constexpr std::uint32_t twin_cooling = 0x80096D34, single_cooling = 0x80096D40, release_cooling = 0x80096D44;
+    // The barrels' spin per unit of dt and the angle it wraps at.
+    static constexpr std::uint32_t spin_rate = 0x80096D24, spin_wrap = 0x80096D28;
+    static constexpr std::uint32_t tracer_every = 6;  // twin shots: one tracer per this many
+    static constexpr std::uint32_t twin_sound_rolloff = 0x80096D30, single_sound_rolloff = 0x80096D3C;
+    static constexpr std::uint32_t sound_distance_bits = 0x41A00000;  // 20.0
+    static constexpr std::uint32_t sound = 1, sound_volume = 90, sound_pan = 40;
+    // The voice clips (the first of each pair in the mission of the second
+    // voice set) and their routines' second arguments.
+    static constexpr std::uint32_t overheat_clips[2][2] = {{530, 302}, {531, 303}};
+    static constexpr std::uint32_t blocked_clip[2] = {529, 301}, twin_mode_clip[2] = {528, 300};
+    static constexpr std::uint32_t fire_voice_flags = 1, mode_voice_flags = 9;
+    // The target lock of every frame.
+    static constexpr std::uint32_t aim_range_bits = 0x41200000;  // 10.0
+    static constexpr std::uint32_t aim_cosine = 0x80096D48, aim_shot_speed = 0x80096D4C;
 };
 
 }  // namespace translated::records

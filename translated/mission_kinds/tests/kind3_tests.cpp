@@ -1,6 +1,8 @@
 // The class-3 kind's set-up: its constants, energy and cleared state, the
 // boost and heat ended, the lock dropped, and its two flap nodes found by
-// name (or, when the model lacks one, left unposed with one line); its shot:
+// name (or, when the model lacks one, left unposed with one line); its step:
+// the twin barrels' tracers and spin, the heat and overheating with their
+// clips, the refire timer's hold on the channel and the toggle; its shot:
 // the barrels' spin in twin mode and the aim assist by fire mode and camera
 // against GLM, through the real muzzle lookup and spawner.
 #include "mission_kinds/tests/aimed_kinds_fixture.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "records/assets.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
+#include "records/mission_flight.h"
 #include "records/math_constants.h"
 
 namespace {
@@ -28,6 +32,8 @@ using namespace kinds_testing;
 using K3 = Kind3Constants;
 using B3 = Kind3Block;
 using O = OrientationFrame;
+using G = CameraGlobals;
+using translated::testing::RecordedCall;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
@@ -157,7 +163,7 @@ protected:
         write_u16(block + B3::target, B3::no_target);
         write_float(translated::records::unit_axis_half_angle, 0.5f);
         write_cstring(K3::muzzle_name, "mz");
-        plant_model({}, 0, {{"mz", {-1.0f, 1.0f}}});
+        plant_model({"flap_l", "flap_r"}, 2, {{"mz", {-1.0f, 1.0f}}});
         // Barrel b's offset in the cockpit view: b + 1 forward, which is +z.
         for (std::uint32_t b = 0; b < 2; ++b) {
             for (std::uint32_t c = 0; c < 3; ++c) write_float(K3::cockpit_offsets + K3::cockpit_offset_size * b + 4 * c, 0.0f);
@@ -259,6 +265,209 @@ TEST_F(Kind3Shot, AnOutputOutsideRdramStopsNamingTheRoutine) {
             call_game(ovl0_func_800AAC60);
         },
         ::testing::ExitedWithCode(1), "ovl0_func_800AAC60");
+}
+
+// The step's fire, heat, toggle and lock; the shots through the real shot
+// routine, muzzle lookup and spawner.
+class Kind3Step : public Kind3Shot {
+protected:
+    static constexpr std::uint32_t fire = 0x8000, toggle = 0x4000;
+    static constexpr float dt = 1.0f / 30.0f;
+    static constexpr float twin_threshold = 1.0f, single_threshold = 1.5f, overheat = 2.0f;
+    static constexpr float twin_cooling = 3.0f, single_cooling = 6.0f, release_cooling = 12.0f;
+
+    void SetUp() override {
+        Kind3Shot::SetUp();
+        if (HasFatalFailure()) return;
+        for (const auto& [mask, button] : {std::pair{G::fire_mask, fire}, {G::fire_mode_mask, toggle}})
+            write_u16(G::camera_button_bindings + mask, button);
+        write_u16(G::player_buttons_table, 0);
+        write_float(K3::twin_threshold, twin_threshold);
+        write_float(K3::single_threshold, single_threshold);
+        write_float(K3::overheat_heat, overheat);
+        write_float(K3::twin_cooling, twin_cooling);
+        write_float(K3::single_cooling, single_cooling);
+        write_float(K3::release_cooling, release_cooling);
+        write_float(K3::spin_rate, 90.0f);
+        write_float(K3::spin_wrap, 360.0f);
+        write_float(K3::twin_sound_rolloff, 0.4f);
+        write_float(K3::single_sound_rolloff, 0.6f);
+        write_u8(game_mission_index, 0);
+        // Nothing to lock onto; the flaps named so the set-up finds them.
+        write_u16(AimTargetGroups::address, AimTargetGroups::end_mark);
+        for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) write_u16(ObjectListHeads::at(g), none);
+        write_cstring(K3::flap_names[0], "flap_l");
+        write_cstring(K3::flap_names[1], "flap_r");
+        set_args({block, 0, 1});
+        call_game(ovl0_func_800AA080);
+        write_u16(record + R::camera_flags, KindFrameConstants::active_flag);
+        write_float(record + R::refire_interval, 0.25f);
+        write_float(record + R::twin_refire_interval, 0.5f);
+    }
+    void step(std::uint32_t buttons) {
+        write_u16(G::player_buttons_table, buttons);
+        keep_heap_use();
+        hear(ovl0_func_800AAFD0, {block, bits(dt)});
+    }
+    std::vector<std::uint32_t> clips(std::string_view routine) const {
+        std::vector<std::uint32_t> out;
+        for (const RecordedCall& c : named(routine)) out.push_back(c.a[0]);
+        return out;
+    }
+    float heat() const { return read_float(block + B3::heat); }
+    static std::string hex_bits(float f) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", bits(f));
+        return text;
+    }
+};
+
+TEST_F(Kind3Step, TwinFireShootsBothBarrelsWithTracersEverySixthCount) {
+    struct Case {
+        std::uint32_t counter;
+        float spin, spin_after;
+        std::uint32_t tracers[2];
+    };
+    const Case cases[] = {{0, 0.0f, 3.0f, {1, 0}},     {5, 10.0f, 13.0f, {0, 1}},  {6, 10.0f, 13.0f, {1, 0}},
+                          {11, 10.0f, 13.0f, {0, 1}},  {12, 10.0f, 13.0f, {1, 0}}, {254, 10.0f, 13.0f, {0, 0}},
+                          {255, 359.0f, 2.0f, {0, 1}}};
+    write_u32(record + R::fire_mode, K3::twin_mode);
+    for (const Case& c : cases) {
+        write_float(record + R::refire_timer, 0.0f);
+        write_u8(block + B3::shot_counter, c.counter);
+        write_float(block + B3::spin, c.spin);
+        write_float(block + B3::heat, 0.0f);
+        step(fire);
+        const std::vector<RecordedCall> shots = named("ovl0_func_800AAC60");
+        ASSERT_EQ(shots.size(), 2u) << c.counter;
+        EXPECT_EQ(spawned.size(), 2u);
+        for (std::uint32_t b = 0; b < 2; ++b) {
+            EXPECT_EQ(shots[b].a[1], b);
+            EXPECT_EQ(shots[b].a[2], bits(b == 0 ? c.spin : -c.spin)) << c.counter;
+            EXPECT_EQ(shots[b].a[3], c.tracers[b]) << "counter " << c.counter << " barrel " << b;
+        }
+        EXPECT_EQ(read_u8(block + B3::shot_counter), (c.counter + 2) & 0xFF);
+        EXPECT_NEAR(read_float(block + B3::spin), c.spin_after, 1e-4f) << c.counter;
+        EXPECT_NEAR(heat(), dt * overheat, 1e-6f) << "twin fire heats";
+        EXPECT_EQ(read_float(record + R::refire_timer), 0.5f);
+        const std::vector<RecordedCall> sounds = named("func_800864BC");
+        ASSERT_EQ(sounds.size(), 1u);
+        EXPECT_EQ(sounds[0].a[2], record + R::velocity);
+        EXPECT_EQ(sounds[0].stack[0], bits(0.4f));
+    }
+}
+
+TEST_F(Kind3Step, SingleShotsAlternateBarrelsAndAddNoHeat) {
+    write_u32(record + R::fire_mode, 0);
+    write_float(block + B3::heat, 0.75f);
+    for (std::uint32_t barrel : {0u, 1u, 0u}) {
+        write_float(record + R::refire_timer, 0.0f);
+        step(fire);
+        const std::vector<RecordedCall> shots = named("ovl0_func_800AAC60");
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_EQ(shots[0].a[1], barrel);
+        EXPECT_EQ(shots[0].a[2], 0u);
+        EXPECT_EQ(shots[0].a[3], 1u);
+        EXPECT_EQ(read_u16(record + R::gun_alternation), barrel ^ 1);
+        EXPECT_EQ(heat(), 0.75f);
+        EXPECT_EQ(read_float(record + R::refire_timer), 0.25f);
+        ASSERT_EQ(named("func_800864BC").size(), 1u);
+        EXPECT_EQ(named("func_800864BC")[0].stack[0], bits(0.6f));
+    }
+}
+
+TEST_F(Kind3Step, ARunningRefireTimerHoldsTheChannelAndTheToggleToo) {
+    write_float(record + R::refire_timer, 0.5f);
+    step(fire | toggle);
+    EXPECT_TRUE(named("ovl0_func_800AAC60").empty());
+    EXPECT_TRUE(named("ovl0_func_800EE2E0").empty());
+    EXPECT_EQ(read_u32(record + R::fire_mode), 0u);
+    EXPECT_EQ(read_float(record + R::refire_timer), 0.5f - dt);
+    EXPECT_EQ(named("ovl0_func_800A8C18").size(), 1u) << "the lock runs every frame";
+    write_float(record + R::refire_timer, 0.0f);
+    step(toggle);
+    EXPECT_EQ(named("ovl0_func_800EE2E0").size(), 1u);
+    EXPECT_EQ(read_u32(record + R::fire_mode), 1u);
+}
+
+TEST_F(Kind3Step, OverheatingBlocksFireUntilReleasedAndCooledBelowTheThreshold) {
+    for (std::uint32_t mission : {0u, mission_second_voices}) {
+        write_u8(game_mission_index, mission);
+        const bool second = mission == mission_second_voices;
+        write_u32(record + R::fire_mode, K3::twin_mode);
+        write_u8(block + B3::overheated, 0);
+        write_u8(block + B3::fire_blocked, 0);
+        write_float(block + B3::heat, overheat - 0.02f);
+        write_float(record + R::refire_timer, 0.0f);
+        step(fire);
+        EXPECT_EQ(named("ovl0_func_800AAC60").size(), 2u);
+        EXPECT_EQ(read_u8(block + B3::overheated), 1u);
+        EXPECT_EQ(clips("ovl0_func_800A5640"), (second ? std::vector<std::uint32_t>{530, 531} : std::vector<std::uint32_t>{302, 303}));
+        // Held while overheated: no shots, cooling, blocked, one clip.
+        const float hot = heat();
+        write_float(record + R::refire_timer, 0.0f);
+        step(fire);
+        EXPECT_TRUE(named("ovl0_func_800AAC60").empty());
+        EXPECT_NEAR(heat(), hot - dt * twin_cooling, 1e-6f);
+        EXPECT_EQ(read_u8(block + B3::fire_blocked), 1u);
+        EXPECT_EQ(clips("ovl0_func_800A5640"), std::vector<std::uint32_t>{second ? 529u : 301u});
+        // Let go: unblocked at once, though still hot.
+        const float held = heat();
+        step(0);
+        EXPECT_EQ(read_u8(block + B3::fire_blocked), 0u);
+        EXPECT_NEAR(heat(), held - dt * release_cooling, 1e-6f);
+        EXPECT_EQ(read_u8(block + B3::overheated), 1u);
+        // Still above the threshold: held again, blocked again.
+        step(fire);
+        EXPECT_TRUE(named("ovl0_func_800AAC60").empty());
+        step(0);
+        // Below the twin threshold fire is allowed again and the flag clears.
+        write_float(block + B3::heat, twin_threshold - 0.01f);
+        step(fire);
+        EXPECT_EQ(named("ovl0_func_800AAC60").size(), 2u);
+        EXPECT_EQ(read_u8(block + B3::overheated), 0u);
+    }
+}
+
+TEST_F(Kind3Step, CoolingStopsAtZero) {
+    write_float(block + B3::heat, 0.1f);
+    step(0);
+    EXPECT_EQ(read_u32(block + B3::heat), 0u);
+    write_float(block + B3::heat, -1.0f);
+    step(0);
+    EXPECT_EQ(heat(), -1.0f) << "no heat, no change";
+}
+
+TEST_F(Kind3Step, TheToggleRestartsTheBarrelsWithAClipOnlyIntoTwinMode) {
+    for (std::uint32_t want : {1u, 0u, 1u}) {
+        write_u16(record + R::gun_alternation, 1);
+        write_float(block + B3::spin, 40.0f);
+        write_u8(block + B3::shot_counter, 9);
+        step(toggle);
+        EXPECT_EQ(read_u32(record + R::fire_mode), want);
+        EXPECT_EQ(read_u16(record + R::gun_alternation), 0u);
+        EXPECT_EQ(read_u32(block + B3::spin), 0u);
+        EXPECT_EQ(read_u8(block + B3::shot_counter), 0u);
+        EXPECT_EQ(clips("ovl0_func_800A55DC"), want == 1 ? std::vector<std::uint32_t>{300} : std::vector<std::uint32_t>{});
+    }
+}
+
+TEST_F(Kind3Step, WithoutControlOnlyTheLockAndTheRequestsRun) {
+    write_u16(record + R::camera_flags, 0);
+    write_float(record + R::refire_timer, 0.5f);
+    write_u16(block + B3::target, 7);
+    stand_ins.clear();
+    step(fire | toggle);
+    EXPECT_TRUE(named("ovl0_func_800AAC60").empty());
+    EXPECT_EQ(read_float(record + R::refire_timer), 0.5f);
+    const std::vector<RecordedCall> lock = named("ovl0_func_800A8C18");
+    ASSERT_EQ(lock.size(), 1u);
+    EXPECT_EQ(lock[0].a[0], record + R::position);
+    EXPECT_EQ(lock[0].a[1], block + B3::aim);
+    EXPECT_EQ(lock[0].a[2], 7u);
+    EXPECT_EQ(lock[0].a[3], K3::aim_range_bits);
+    EXPECT_EQ(read_u16(block + B3::target), B3::no_target) << "nothing to lock onto";
+    EXPECT_EQ(stand_ins.trace(2), (std::vector<std::string>{"advance(0x0, 0x" + hex_bits(dt) + ")"}));
 }
 
 }  // namespace
