@@ -1,17 +1,20 @@
 // The kind of handler 0x800AB5C8 (class 3), the craft with the boost, the
-// heat meter and the spinning twin barrels: its set-up, its step (heat,
+// heat meter and the spinning twin barrels: its set-up, its update (the
+// throttle, the boost and the flaps), its step (heat,
 // single and twin fire, the toggle, the target lock) and its shot.
 #include <cstdio>
 
 #include "mission_kinds/mission_kinds.h"
 
 #include "assets/assets.h"
+#include "camera/camera.h"
 #include "common/routine_support.h"
 #include "math/math.h"
 #include "mission_core/mission_core.h"
 #include "mission_kinds/kind_motion.h"
 #include "mission_kinds/kind_throttle.h"
 #include "mission_player/mission_floats.h"
+#include "mission_player/mission_player.h"
 #include "records/assets.h"
 #include "records/addresses.h"
 #include "records/camera.h"
@@ -42,6 +45,10 @@ constexpr std::int32_t shot_frame = 0x98, part_slot = 0x20, spin_turn_slot = 0x4
                        shot_ra = 0x94;
 static_assert(part_slot + OrientationFrame::size <= spin_turn_slot && spin_turn_slot + 16 <= swing_slot &&
               swing_slot + 12 <= aim_turn_slot && aim_turn_slot + translated::mission_kinds::AimTurnScratch::size <= shot_ra);
+// The update's frame: the boost sound's five argument words from sp+16,
+// the point ahead, the sound's place and its axis.
+constexpr std::int32_t update_frame = 0x50, ahead_slot = 0x28, sound_at_slot = 0x34, axis_slot = 0x40, update_ra = 0x4C;
+static_assert(ahead_slot + 12 <= sound_at_slot && sound_at_slot + 12 <= axis_slot && axis_slot + 12 <= update_ra);
 // The step's frame: the sound call's five argument words from sp+16, the
 // shots' muzzle place and the channel's target.
 constexpr std::int32_t step_frame = 0x40, place_slot = 0x28, target_slot = 0x34, step_ra = 0x38;
@@ -150,6 +157,90 @@ void fire(std::uint8_t* rdram, RegisterContext* ctx, const translated::mission_k
     mips::sh(rdram, d + B::target, B::no_target);
     // A flap the model lacks stays as the model has it.
     if (missing) std::printf("[aesk] %s: the model lacks a flap part; it is not posed\n", routine);
+}
+
+namespace {
+
+// The boost's target speed for timer z above 0: boost_speed while z is above
+// that same value, then at most boost_limit.
+float boosted(std::uint8_t* rdram, float o, float z) {
+    if (z > image(rdram, K::boost_speed)) return image(rdram, K::boost_speed);
+    return o > image(rdram, K::boost_limit) ? image(rdram, K::boost_limit) : o;
+}
+
+// The boost's start: the timer, two sounds ahead of the craft along its
+// forward axis, the clip, the vibration and the engine sound's mode 2.
+void start_boost(std::uint8_t* rdram, RegisterContext* ctx, const translated::mission_kinds::KindObject& k, const support::Frame& frame) {
+    k.set(rdram, S::boost_timer, image(rdram, K::boost_time));
+    const gpr ahead = frame.slot(ahead_slot), at = frame.slot(sound_at_slot), axis = frame.slot(axis_slot);
+    for (std::uint32_t n = 0; n < K::boost_sound_count; ++n) {
+        mips::sw(rdram, ahead, 0);
+        mips::sw(rdram, ahead + 4, 0);
+        mips::sw(rdram, ahead + 8, mips::lw(rdram, addr(K::boost_sound_ahead)));
+        const gpr m = k.s + field(S::matrix);
+        support::call(rdram, ctx, func_80013E38, {m, ahead, at});
+        // The matrix's third column: the craft's forward.
+        for (std::uint32_t c = 0; c < 3; ++c) mips::sw(rdram, axis + 4 * c, mips::lw(rdram, m + 8 + 12 * c));
+        support::call(rdram, ctx, func_800864BC, {0, at, axis, mips::lw(rdram, addr(K::boost_sound_distance))},
+                      {0, 0, K::boost_sound, K::boost_sound_volume, 0});
+    }
+    support::call(rdram, ctx, ovl0_func_800A5640, {clip(rdram, K::boost_clip), K::boost_voice_flags});
+    support::call(rdram, ctx, ovl0_func_800A54D8, {k.s, K::boost_vibration});
+    support::call_address(rdram, ctx, mode_request_entry, {F::engine_entry, K::boost_request_mode, K::boost_request_bits});
+}
+
+}  // namespace
+
+[[gnu::noinline]] void ovl0_func_800AA2B0(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800AA2B0");
+    constexpr const char* routine = "ovl0_func_800AA2B0";
+    support::Frame frame(rdram, ctx, update_frame, update_ra);
+    const translated::mission_kinds::KindObject k(rdram, routine, ctx->r[mips::a0], B::size);
+    const gpr dt = ctx->r[mips::a1];
+    if (k.active(rdram)) {
+        const bool braking = k.held(rdram, G::decelerate_mask), accelerating = k.held(rdram, G::accelerate_mask);
+        // This kind binds the boost where others have secondary channel 1.
+        const bool boosting = k.held(rdram, G::channel_one_mask);
+        float o = k.f(rdram, S::target_speed);
+        const float z = k.f(rdram, S::boost_timer);
+        // While a boost runs the brake, the throttle, the cruise and the
+        // engine sound's requests rest.
+        const bool idle = z == 0.0f;
+        if (braking && !accelerating && idle) {
+            o = o - image(rdram, K::decelerate_step);
+            k.set(rdram, S::yaw_rate, image(rdram, K::braking_yaw));
+        } else {
+            k.set(rdram, S::yaw_rate, image(rdram, K::plain_yaw));
+        }
+        if (z > 0.0f) k.set(rdram, S::yaw_rate, image(rdram, K::boost_yaw));
+        if (o < image(rdram, K::lowest_target)) o = image(rdram, K::lowest_target);
+        if (accelerating && !braking && idle) o = o + image(rdram, K::accelerate_step);
+        translated::mission_kinds::engine_sound_request(rdram, ctx, accelerating && idle);
+        if (!braking && !accelerating && k.f(rdram, S::speed) < image(rdram, K::cruise_top) && idle) {
+            o = o + image(rdram, K::cruise_step);
+            if (o > image(rdram, K::cruise_top)) o = image(rdram, K::cruise_top);
+        }
+        if (o > image(rdram, K::highest_target)) o = image(rdram, K::highest_target);
+        if (z > 0.0f) {
+            o = boosted(rdram, o, z);
+            const float left = z - support::gpr_float(dt);
+            k.set(rdram, S::boost_timer, left < 0.0f ? 0.0f : left);
+            if (boosting) support::call(rdram, ctx, ovl0_func_800A5640, {clip(rdram, K::boost_held_clip), K::boost_voice_flags});
+        } else if (boosting) {
+            start_boost(rdram, ctx, k, frame);
+        }
+        translated::mission_kinds::approach_speed(rdram, k.s, o);
+    }
+    support::call(rdram, ctx, ovl0_func_800A31E0, {k.s, dt});
+    support::call(rdram, ctx, func_80047084, {k.i, K::camera_distance_bits, K::camera_distance_bits, k.s + field(S::matrix)},
+                  {mips::lw(rdram, addr(K::camera_gain)), dt});
+    const float x = support::load_float(rdram, addr(G::camera_stick_values + G::stick_size * k.gate_index));
+    for (std::uint32_t f = 0; f < B::flap_count; ++f) {
+        const float angle = image(rdram, K::flap_factors[f]) * x;
+        translated::mission_kinds::pose_node(rdram, ctx, routine, mips::lw(rdram, k.block + B::flap_node + 4 * f),
+                                             mips::lw(rdram, k.block + B::flap_rest + 4 * f),
+                                             [&](gpr m) { support::call(rdram, ctx, func_80017EDC, {m, support::float_gpr(angle)}); });
+    }
 }
 
 [[gnu::noinline]] void ovl0_func_800AAFD0(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -105,6 +105,9 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // The kind of handler 0x800AB5C8 (class 3). Set-up: a0 block, a1 object
 // index, a2 control flags.
 [[gnu::noinline]] void ovl0_func_800AA080(std::uint8_t* rdram, RegisterContext* ctx);
+// Update: a0 block, a1 dt (float bits); the throttle and the boost, the
+// flight control and the player's camera, then the flaps from the stick.
+[[gnu::noinline]] void ovl0_func_800AA2B0(std::uint8_t* rdram, RegisterContext* ctx);
 // Step: a0 block, a1 dt; the refire timer, the heat, single or twin fire,
 // secondary channel 0 and the fire mode toggle, then the target lock and
 // the engine sound's frame.

@@ -39,6 +39,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800A9F34, section_overlay0, 0x800A9F34, 0},
     {ovl0_func_800A9F48, section_overlay0, 0x800A9F48, 0},
     {ovl0_func_800AA080, section_overlay0, 0x800AA080, 0},
+    {ovl0_func_800AA2B0, section_overlay0, 0x800AA2B0, 0},
     {ovl0_func_800AAC60, section_overlay0, 0x800AAC60, 0},
     {ovl0_func_800AAFD0, section_overlay0, 0x800AAFD0, 0},
     {ovl0_func_800AB5C8, section_overlay0, 0x800AB5C8, 0},

@@ -373,6 +373,27 @@ struct Kind3Constants {
         {S::handling_f, 0x80096CA4}, {S::twin_refire_interval, 0x80096CB8},
     };
     static constexpr std::uint32_t flap_names[Kind3Block::flap_count] = {0x80096C4C, 0x80096C58};
+    // The throttle: the brake's step and the yaw rate multiplier with it,
+    // without it and during a boost; the floor, the accelerate step, the
+    // cruise (below its top, by its step), the cap.
+    static constexpr std::uint32_t decelerate_step = 0x80096CC0;
+    static constexpr std::uint32_t braking_yaw = 0x80096CC4, plain_yaw = 0x80096CC8, boost_yaw = 0x80096CCC;
+    static constexpr std::uint32_t lowest_target = 0x80096CD0, accelerate_step = 0x80096CD4;
+    static constexpr std::uint32_t cruise_top = 0x80096CD8, cruise_step = 0x80096CDC, highest_target = 0x80096CE0;
+    // The boost: the target speed while the timer is above boost_speed
+    // (the same float), the limit after it, the timer's start; its two
+    // sounds at a point ahead of the craft.
+    static constexpr std::uint32_t boost_speed = 0x80096CE4, boost_limit = 0x80096CE8, boost_time = 0x80096CEC;
+    static constexpr std::uint32_t boost_sound_ahead = 0x80096CF0, boost_sound_distance = 0x80096CF4;
+    static constexpr std::uint32_t boost_sound = 36, boost_sound_volume = 120, boost_sound_count = 2;
+    static constexpr std::uint32_t boost_clip[2] = {527, 299}, boost_held_clip[2] = {532, 304};
+    static constexpr std::uint32_t boost_voice_flags = 9, boost_vibration = 8;
+    static constexpr std::uint32_t boost_request_mode = 2;
+    static constexpr std::uint32_t boost_request_bits = 0x412CCCCC;  // 10.799999: one unit in the last place below 10.8
+    // The per-player camera update's distances (0.375) and gain.
+    static constexpr std::uint32_t camera_distance_bits = 0x3EC00000, camera_gain = 0x80096CF8;
+    // The flaps turn about x by these times the stick's x.
+    static constexpr std::uint32_t flap_factors[Kind3Block::flap_count] = {0x80096CFC, 0x80096D00};
     // The shot: the barrels' muzzle part (occurrence = barrel), moved by
     // the barrel's offset in the cockpit view; in twin mode the muzzle
     // swings about its forward by the spin angle, this far out along up.

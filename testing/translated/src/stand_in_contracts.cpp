@@ -141,7 +141,6 @@ constexpr StandInContract contracts[] = {
     {mode_request_entry, "ovl0_func_800F2BD8", section_overlay0, mode_request_reads, 0, nothing},
     {mode_current_entry, "ovl0_func_800F2C00", section_overlay0, mode_request_entry_reads, 0, mode_current_sets},
     {mode_parameter_entry, "ovl0_func_800F2C28", section_overlay0, mode_request_entry_reads, 0, mode_parameter_sets},
-    {kind3_update_entry, "ovl0_func_800AA2B0", section_overlay0, kind_frame_reads, 0, nothing},
     {kind5_set_up_entry, "ovl0_func_800ABA80", section_overlay0, kind_set_up_reads, 0, nothing},
     {kind5_update_entry, "ovl0_func_800ABCB0", section_overlay0, kind_frame_reads, 0, nothing},
     {kind5_step_entry, "ovl0_func_800ACCA0", section_overlay0, kind_frame_reads, 0, nothing},

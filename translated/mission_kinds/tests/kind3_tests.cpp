@@ -1,6 +1,8 @@
 // The class-3 kind's set-up: its constants, energy and cleared state, the
 // boost and heat ended, the lock dropped, and its two flap nodes found by
-// name (or, when the model lacks one, left unposed with one line); its step:
+// name (or, when the model lacks one, left unposed with one line); its
+// update: the throttle, the yaw multiplier and the boost's start and run;
+// its step:
 // the twin barrels' tracers and spin, the heat and overheating with their
 // clips, the refire timer's hold on the channel and the toggle; its shot:
 // the barrels' spin in twin mode and the aim assist by fire mode and camera
@@ -21,7 +23,9 @@
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_kinds/mission_kinds.h"
 #include "records/assets.h"
+#include "aesk_testing/translated/call_recorder.h"
 #include "records/camera.h"
+#include "records/craft_effect_set.h"
 #include "records/game_progress.h"
 #include "records/mission_flight.h"
 #include "records/math_constants.h"
@@ -468,6 +472,166 @@ TEST_F(Kind3Step, WithoutControlOnlyTheLockAndTheRequestsRun) {
     EXPECT_EQ(lock[0].a[3], K3::aim_range_bits);
     EXPECT_EQ(read_u16(block + B3::target), B3::no_target) << "nothing to lock onto";
     EXPECT_EQ(stand_ins.trace(2), (std::vector<std::string>{"advance(0x0, 0x" + hex_bits(dt) + ")"}));
+}
+
+// The update with the flight control held by a frozen mission end and the
+// cameras held still, so that only the kind's own work shows.
+class Kind3Update : public KindTest {
+protected:
+    static constexpr std::uint32_t block = scratch_start + 0x2000;
+    static constexpr std::uint32_t decelerate = 0x0100, accelerate = 0x0004, boost = 0x0020, both = decelerate | accelerate;
+    static constexpr std::uint32_t entry = CraftEffectSet::at(0);
+    static constexpr float dt = 1.0f / 30.0f;
+    static constexpr float braking_yaw = 0.5f, plain_yaw = 1.0f, boost_yaw = 2.0f;
+    static constexpr float boost_speed = 6.0f, boost_limit = 5.0f, boost_time = 8.0f;
+    std::vector<RecordedCall> calls;
+
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        KindTest::add_stand_ins(s);
+        add_mode_request_stand_ins(s);
+    }
+    void SetUp() override {
+        KindTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The kind's block as the set-up leaves it for a model without flaps.
+        for (std::uint32_t c = 0; c < B3::size; c += 4) write_u32(block + c, 0);
+        write_u16(block + B3::target, B3::no_target);
+        write_u32(CameraGlobals::mission_end_code, mission_end_frozen);
+        write_u8(G::camera_hold_flag, 1);
+        write_u16(G::camera_button_bindings + G::decelerate_mask, decelerate);
+        write_u16(G::camera_button_bindings + G::accelerate_mask, accelerate);
+        write_u16(G::camera_button_bindings + G::channel_one_mask, boost);
+        write_u8(game_mission_index, 0);
+        write_float(K3::decelerate_step, 0.5f);
+        write_float(K3::lowest_target, 2.0f);
+        write_float(K3::accelerate_step, 0.75f);
+        write_float(K3::cruise_top, 4.0f);
+        write_float(K3::cruise_step, 0.25f);
+        write_float(K3::highest_target, 10.0f);
+        write_float(K3::braking_yaw, braking_yaw);
+        write_float(K3::plain_yaw, plain_yaw);
+        write_float(K3::boost_yaw, boost_yaw);
+        write_float(K3::boost_speed, boost_speed);
+        write_float(K3::boost_limit, boost_limit);
+        write_float(K3::boost_time, boost_time);
+        write_float(K3::boost_sound_ahead, 5.0f);
+        write_float(K3::boost_sound_distance, 30.0f);
+        write_float(record + R::speed_rise, 0.25f);
+        write_float(record + R::speed_fall, 1.5f);
+        // The craft's matrix: no turn, at (1, 2, 3).
+        for (std::uint32_t k = 0; k < 12; ++k) write_float(record + R::matrix + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
+        put(record + R::translation, {1, 2, 3});
+        write_u16(record + R::camera_flags, KindFrameConstants::active_flag);
+    }
+    void update(std::uint32_t buttons, float target, float speed, float timer = 0.0f) {
+        write_u16(G::player_buttons_table, buttons);
+        write_float(record + R::target_speed, target);
+        write_float(record + R::speed, speed);
+        write_float(record + R::boost_timer, timer);
+        write_u8(entry + CraftEffectSet::current_mode, 0);
+        stand_ins.clear();
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        set_args({block, bits(dt)});
+        call_game(ovl0_func_800AA2B0);
+        recorder.trace(false);
+        calls = recorder.calls;
+    }
+    std::vector<RecordedCall> named(std::string_view name) const {
+        std::vector<RecordedCall> out;
+        for (const RecordedCall& c : calls)
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+    std::vector<std::string> requests() const { return mode_requests(stand_ins); }
+};
+
+TEST_F(Kind3Update, TheButtonsMoveTheTargetAndTheYawMultiplier) {
+    struct Case {
+        std::uint32_t buttons;
+        float target, speed, want_target, yaw;
+    };
+    const Case cases[] = {
+        {0, 5.0f, 5.0f, 5.0f, plain_yaw},             // at or above the cruise's top: kept
+        {0, 3.0f, 3.0f, 3.25f, plain_yaw},            // the cruise
+        {0, 3.9f, 3.0f, 4.0f, plain_yaw},             // the cruise up to its top
+        {decelerate, 5.0f, 5.0f, 4.5f, braking_yaw},  // the brake and its yaw
+        {both, 5.0f, 5.0f, 5.0f, plain_yaw},          // both held: neither
+        {decelerate, 2.25f, 4.0f, 2.0f, braking_yaw}, // the lowest target
+        {accelerate, 9.5f, 10.0f, 10.0f, plain_yaw},  // the highest target
+    };
+    for (const Case& c : cases) {
+        update(c.buttons, c.target, c.speed);
+        EXPECT_FLOAT_EQ(read_float(record + R::target_speed), c.want_target) << "buttons " << c.buttons << " target " << c.target;
+        EXPECT_EQ(read_float(record + R::yaw_rate), c.yaw) << "buttons " << c.buttons;
+        const std::vector<std::string> want = (c.buttons & accelerate) != 0 ? std::vector<std::string>{"request(0x0, 0x1, 0x0)"}
+                                                                            : std::vector<std::string>{};
+        EXPECT_EQ(requests(), want) << "buttons " << c.buttons;
+        EXPECT_EQ(read_u32(record + R::boost_timer), 0u);
+    }
+}
+
+TEST_F(Kind3Update, TheBoostStartsWithItsSoundsClipVibrationAndRequest) {
+    for (std::uint32_t mission : {0u, mission_second_voices}) {
+        write_u8(game_mission_index, mission);
+        update(boost, 3.0f, 3.0f);
+        EXPECT_EQ(read_float(record + R::boost_timer), boost_time);
+        const std::vector<RecordedCall> sounds = named("func_800864BC");
+        ASSERT_EQ(sounds.size(), 2u);
+        for (const RecordedCall& c : sounds) {
+            EXPECT_EQ(c.at_a1[0], 1.0f);
+            EXPECT_EQ(c.at_a1[1], 2.0f);
+            EXPECT_EQ(c.at_a1[2], 8.0f) << "5 ahead of the craft";
+            EXPECT_EQ(c.a[3], bits(30.0f));
+            EXPECT_EQ(std::vector<std::uint32_t>(c.words, c.words + 5), (std::vector<std::uint32_t>{0, 0, K3::boost_sound, 120, 0}));
+        }
+        const std::vector<RecordedCall> clips = named("ovl0_func_800A5640");
+        ASSERT_EQ(clips.size(), 1u);
+        EXPECT_EQ(clips[0].a[0], mission == mission_second_voices ? 527u : 299u);
+        EXPECT_EQ(clips[0].a[1], 9u);
+        const std::vector<RecordedCall> shake = named("ovl0_func_800A54D8");
+        ASSERT_EQ(shake.size(), 1u);
+        EXPECT_EQ(shake[0].a[1], 8u);
+        EXPECT_EQ(requests(), std::vector<std::string>{"request(0x0, 0x2, 0x412CCCCC)"});
+        EXPECT_EQ(std::bit_cast<float>(K3::boost_request_bits), std::nextafter(10.8f, 0.0f));
+    }
+}
+
+TEST_F(Kind3Update, ARunningBoostSetsTheSpeedAndCannotRestart) {
+    struct Case {
+        std::uint32_t buttons;
+        float timer, target, want_target, want_timer;
+    };
+    const Case cases[] = {
+        {accelerate | boost, 7.0f, 3.0f, boost_speed, 7.0f - dt},  // above the threshold: the boost speed
+        {0, 4.0f, 9.0f, boost_limit, 4.0f - dt},                    // below it: at most the limit, no cruise
+        {decelerate, 4.0f, 3.0f, 3.0f, 4.0f - dt},                  // no brake during a boost
+        {boost, dt / 2, 3.0f, 3.0f, 0.0f},                          // the timer ends at 0
+    };
+    for (const Case& c : cases) {
+        update(c.buttons, c.target, c.target, c.timer);
+        EXPECT_EQ(read_float(record + R::target_speed), c.want_target) << "timer " << c.timer;
+        EXPECT_EQ(read_float(record + R::boost_timer), c.want_timer) << "timer " << c.timer;
+        EXPECT_EQ(read_float(record + R::yaw_rate), boost_yaw);
+        EXPECT_TRUE(requests().empty()) << "the engine sound rests";
+        EXPECT_TRUE(named("func_800864BC").empty()) << "no new start";
+        const std::vector<RecordedCall> clips = named("ovl0_func_800A5640");
+        ASSERT_EQ(clips.size(), (c.buttons & boost) != 0 ? 1u : 0u);
+        if (!clips.empty()) EXPECT_EQ(clips[0].a[0], 304u) << "held in every frame of a boost";
+    }
+}
+
+TEST_F(Kind3Update, WithoutControlTheThrottleAndBoostRest) {
+    write_u16(record + R::camera_flags, 0);
+    update(boost | accelerate, 1.0f, 7.0f, 3.0f);
+    EXPECT_EQ(read_float(record + R::target_speed), 1.0f);
+    EXPECT_EQ(read_float(record + R::boost_timer), 3.0f);
+    EXPECT_TRUE(requests().empty());
+    const std::vector<RecordedCall> camera = named("func_80047084");
+    ASSERT_EQ(camera.size(), 1u);
+    EXPECT_EQ(camera[0].a[1], K3::camera_distance_bits);
+    EXPECT_EQ(camera[0].a[2], K3::camera_distance_bits);
+    EXPECT_EQ(named("ovl0_func_800A31E0").size(), 1u);
 }
 
 }  // namespace
