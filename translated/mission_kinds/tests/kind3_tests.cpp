@@ -1,7 +1,8 @@
 // The class-3 kind's set-up: its constants, energy and cleared state, the
 // boost and heat ended, the lock dropped, and its two flap nodes found by
 // name (or, when the model lacks one, left unposed with one line); its
-// update: the throttle, the yaw multiplier and the boost's start and run;
+// update: the throttle, the yaw multiplier, the boost's start and run and
+// the flaps from the stick against GLM;
 // its step:
 // the twin barrels' tracers and spin, the heat and overheating with their
 // clips, the refire timer's hold on the channel and the toggle; its shot:
@@ -11,6 +12,7 @@
 #include "mission_kinds/tests/kinds_fixture.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "aesk_testing/vantor/rdram_fixture.h"
@@ -632,6 +635,51 @@ TEST_F(Kind3Update, WithoutControlTheThrottleAndBoostRest) {
     EXPECT_EQ(camera[0].a[1], K3::camera_distance_bits);
     EXPECT_EQ(camera[0].a[2], K3::camera_distance_bits);
     EXPECT_EQ(named("ovl0_func_800A31E0").size(), 1u);
+}
+
+TEST_F(Kind3Update, TheFlapsTurnAboutXAfterTheirRestRotationByTheStick) {
+    using N = ModelTreeNode;
+    plant_geometry_game_data(rdram);
+    constexpr std::uint32_t nodes = scratch_start + 0x3000, rests = scratch_start + 0x3800;
+    const glm::dvec3 pivot{0.5, -1.0, 2.0}, offset{1.0, 0.25, -0.5};
+    const glm::dquat rotation = glm::angleAxis(glm::radians(50.0), glm::normalize(glm::dvec3(1, 2, 3)));
+    const float factors[B3::flap_count] = {30.0f, -40.0f};
+    for (std::uint32_t f = 0; f < B3::flap_count; ++f) {
+        const std::uint32_t r = rests + N::size * f;
+        for (std::uint32_t c = 0; c < N::size; c += 4) write_u32(r + c, 0);
+        write_u32(r + N::transform_flags, N::has_pivot | N::has_rotation | N::has_translation);
+        for (int c = 0; c < 3; ++c) {
+            write_float(r + N::pivot + 4 * c, static_cast<float>(pivot[c]));
+            write_float(r + N::translation + 4 * c, static_cast<float>(offset[c]));
+        }
+        namespace q = translated::records::quat;
+        write_float(r + N::rotation + q::w, static_cast<float>(rotation.w));
+        write_float(r + N::rotation + q::x, static_cast<float>(rotation.x));
+        write_float(r + N::rotation + q::y, static_cast<float>(rotation.y));
+        write_float(r + N::rotation + q::z, static_cast<float>(rotation.z));
+        write_u32(block + B3::flap_rest + 4 * f, r);
+        write_u32(block + B3::flap_node + 4 * f, nodes + ModelNode::size * f);
+        write_float(K3::flap_factors[f], factors[f]);
+    }
+    for (float x : {0.5f, -0.8f}) {
+        write_float(G::camera_stick_values, x);
+        update(0, 5.0f, 5.0f);
+        for (std::uint32_t f = 0; f < B3::flap_count; ++f) {
+            const double angle = static_cast<double>(factors[f] * x);
+            const glm::dmat4 one(1.0);
+            const glm::dmat4 turn = glm::rotate(one, glm::radians(angle), {1, 0, 0});
+            const glm::dmat4 after = glm::translate(one, pivot + offset) * turn * glm::dmat4(glm::mat3_cast(rotation)) * glm::translate(one, -pivot);
+            const glm::dmat4 before = glm::translate(one, pivot + offset) * glm::dmat4(glm::mat3_cast(rotation)) * turn * glm::translate(one, -pivot);
+            const std::array<double, 12> want = game_layout(after), other = game_layout(before);
+            double apart = 0.0;
+            for (int i = 0; i < 12; ++i) {
+                const float got = read_float(nodes + ModelNode::size * f + ModelNode::matrix + 4 * i);
+                EXPECT_NEAR(got, want[i], 2e-5 * std::max(1.0, std::fabs(want[i]))) << "flap " << f << " x " << x << " m[" << i << "]";
+                apart = std::max(apart, std::fabs(want[i] - other[i]));
+            }
+            EXPECT_GT(apart, 0.1) << "the case tells the two orders apart";
+        }
+    }
 }
 
 }  // namespace
