@@ -44,45 +44,22 @@ using translated::testing::RecordedCall;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-class Kind3Test : public CommonSetUpTest {
+class Kind3Test : public AimedShotKindTest {
 protected:
-    static constexpr std::uint32_t block = scratch_start + 0x2000;
-    static constexpr std::uint32_t instance = scratch_start + 0x3000, model = scratch_start + 0x3800;
-    static constexpr std::uint32_t names = scratch_start + 0x3900, index = scratch_start + 0x3A00;
-    static constexpr std::uint32_t rest = scratch_start + 0x3B00;
-    static constexpr std::uint32_t part_count = 4;
     // Parts 2 and 3 are the flaps, named in the order the set-up asks.
     static constexpr std::uint32_t flap_parts[B3::flap_count] = {3, 2};
 
     void SetUp() override {
-        CommonSetUpTest::SetUp();
+        AimedShotKindTest::SetUp();
         if (HasFatalFailure()) return;
         for (const KindStateConstant& c : K3::handling) write_float(c.constant, constant_value(c.constant));
         write_float(K3::energy, 30.0f);
         write_float(K3::energy_option, 45.0f);
         write_cstring(K3::flap_names[0], "flap_l");
         write_cstring(K3::flap_names[1], "flap_r");
-        write_u32(record + R::model_instance, instance);
-        write_u32(instance + ModelInstance::model, model);
-        write_u16(instance + ModelInstance::flags, 0);
-        write_u32(model + ModelRecord::node_index, index);
-        write_u16(index + NodeIndexBlock::part_count, part_count);
-        for (std::uint32_t p = 0; p < part_count; ++p)
-            write_u32(index + NodeIndexBlock::entry(p) + NodeIndexBlock::node, rest + ModelTreeNode::size * p);
-        write_u32(model + ModelRecord::part_names, names);
         name_parts({"hull", "flap_r", "flap_l"});
     }
-    void name_parts(const std::vector<std::string>& parts) {
-        std::uint32_t e = names;
-        std::uint32_t p = 1;
-        for (const std::string& n : parts) {
-            for (std::uint32_t c = 0; c < PartNameEntry::size; ++c) write_u8(e + c, 0);
-            write_cstring(e + PartNameEntry::name, n);
-            write_u8(e + PartNameEntry::part, p++);
-            e += PartNameEntry::size;
-        }
-        write_u8(e, 0);
-    }
+    void name_parts(const std::vector<const char*>& parts) { plant_model(parts, parts.size(), {}); }
     static float constant_value(std::uint32_t at) { return static_cast<float>(at & 0xFFF) / 8.0f; }
     void set_up(std::uint32_t flags) {
         set_args({block, 0, flags});
@@ -138,7 +115,7 @@ TEST_F(Kind3Test, AClearedBlockStartsTheSpinAndCounterAtZero) {
 
 TEST_F(Kind3Test, AModelWithoutAFlapLeavesItUnposedWithOneLine) {
     struct Case {
-        std::vector<std::string> parts;
+        std::vector<const char*> parts;
         std::uint32_t first, second;
     };
     const Case cases[] = {{{"hull", "gun", "flap_l"}, instance + ModelInstance::part(3), 0},
