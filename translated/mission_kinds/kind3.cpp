@@ -1,7 +1,7 @@
 // The kind of handler 0x800AB5C8 (class 3), the craft with the boost, the
 // heat meter and the spinning twin barrels: its set-up, its update (the
-// throttle, the boost and the flaps), its step (heat,
-// single and twin fire, the toggle, the target lock) and its shot.
+// throttle, the boost and the flaps), its step (heat, single and twin fire,
+// the toggle, the target lock) and its shot.
 #include <cstdio>
 
 #include "mission_kinds/mission_kinds.h"
