@@ -102,6 +102,20 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // a1 & 1, its muzzle position out (called by no routine).
 [[gnu::noinline]] void ovl0_func_800A9F48(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The kind of handler 0x800AB5C8 (class 3). Set-up: a0 block, a1 object
+// index, a2 control flags.
+[[gnu::noinline]] void ovl0_func_800AA080(std::uint8_t* rdram, RegisterContext* ctx);
+// Update: a0 block, a1 dt (float bits); the throttle and the boost, the
+// flight control and the player's camera, then the flaps from the stick.
+[[gnu::noinline]] void ovl0_func_800AA2B0(std::uint8_t* rdram, RegisterContext* ctx);
+// Step: a0 block, a1 dt; the refire timer, the heat, single or twin fire,
+// secondary channel 0 and the fire mode toggle, then the target lock and
+// the engine sound's frame.
+[[gnu::noinline]] void ovl0_func_800AAFD0(std::uint8_t* rdram, RegisterContext* ctx);
+// Shot: a0 block, a1 barrel (bit 0), a2 spin angle (float bits), a3 tracer
+// flag (low byte), sp+16 three floats out: the muzzle's position.
+[[gnu::noinline]] void ovl0_func_800AAC60(std::uint8_t* rdram, RegisterContext* ctx);
+
 // The kind of handler 0x800ADEB0 (class 6). Set-up: a0 block, a1 object
 // index, a2 control flags. Update and step: a0 block, a1 the frame's dt bits.
 [[gnu::noinline]] void ovl0_func_800AD3D0(std::uint8_t* rdram, RegisterContext* ctx);

@@ -338,6 +338,98 @@ struct Kind1Constants {
     static constexpr std::uint32_t yaw_rise = 0x80096BD8, yaw_fall = 0x80096BDC;  // per unit of dt
 };
 
+// The kind of handler 0x800AB5C8 (class 3), the craft with the boost, the
+// heat meter and the spinning twin barrels: its 48-byte block and the
+// constants of its set-up.
+struct Kind3Block {
+    static constexpr std::uint32_t object_index = 0x00;  // s32
+    static constexpr std::uint32_t flap_rest = 0x04;     // 2 u32: the flap nodes' rest records
+    static constexpr std::uint32_t flap_node = 0x0C;     // 2 u32: ModelNode, 0 when the model lacks it
+    static constexpr std::uint32_t spin = 0x14;          // float: the twin barrels' angle
+    static constexpr std::uint32_t heat = 0x18;          // float
+    static constexpr std::uint32_t overheated = 0x1C;    // byte
+    static constexpr std::uint32_t fire_blocked = 0x1D;  // byte: until the fire button is let go
+    static constexpr std::uint32_t shot_counter = 0x1E;  // byte: the twin shots, wrapping at 256
+    static constexpr std::uint32_t target = 0x20;        // u16, 0xFFFF none
+    static constexpr std::uint32_t aim = 0x24;           // 3 floats: the locked target's aim point
+    static constexpr std::uint32_t size = 0x30;
+    static constexpr std::uint32_t flap_count = 2;
+    static constexpr std::uint32_t no_target = 0xFFFF;
+};
+
+struct Kind3Constants {
+    using S = ObjectStateRecord;
+    static constexpr std::uint32_t class_code = 3;
+    static constexpr std::uint32_t energy = 0x80096C64, energy_option = 0x80096C68;
+    static constexpr KindStateConstant handling[] = {
+        {S::speed, 0x80096C70}, {S::target_speed, 0x80096C70}, {S::speed_rise, 0x80096C6C},
+        {S::speed_fall, 0x80096C74}, {S::rate_multiplier, 0x80096C78}, {S::roll_response, 0x80096C7C},
+        {S::handling_a, 0x80096C80}, {S::ceiling, 0x80096C84}, {S::spin_a_gain, 0x80096C84},
+        {S::roll_rate, 0x80096C88}, {S::pitch_rate, 0x80096C8C}, {S::yaw_rate, 0x80096C90},
+        {S::handling_d, 0x80096C90}, {S::bank_limit, 0x80096C94}, {S::pitch_limit, 0x80096C98},
+        {S::dead_zone_x, 0x80096CA0}, {S::dead_zone_y, 0x80096CA0}, {S::pitch_levelling, 0x80096CA8},
+        {S::roll_levelling, 0x80096CAC}, {S::spin_a_decay, 0x80096C9C}, {S::spin_b_gain, 0x80096C9C},
+        {S::handling_c, 0x80096CB0}, {S::spin_b_decay, 0x80096CB4}, {S::refire_interval, 0x80096CA4},
+        {S::handling_f, 0x80096CA4}, {S::twin_refire_interval, 0x80096CB8},
+    };
+    static constexpr std::uint32_t flap_names[Kind3Block::flap_count] = {0x80096C4C, 0x80096C58};
+    // The throttle: the brake's step and the yaw rate multiplier with it,
+    // without it and during a boost; the floor, the accelerate step, the
+    // cruise (below its top, by its step), the cap.
+    static constexpr std::uint32_t decelerate_step = 0x80096CC0;
+    static constexpr std::uint32_t braking_yaw = 0x80096CC4, plain_yaw = 0x80096CC8, boost_yaw = 0x80096CCC;
+    static constexpr std::uint32_t lowest_target = 0x80096CD0, accelerate_step = 0x80096CD4;
+    static constexpr std::uint32_t cruise_top = 0x80096CD8, cruise_step = 0x80096CDC, highest_target = 0x80096CE0;
+    // The boost: the target speed while the timer is above boost_speed
+    // (the same float), the limit after it, the timer's start; its two
+    // sounds at a point ahead of the craft.
+    static constexpr std::uint32_t boost_speed = 0x80096CE4, boost_limit = 0x80096CE8, boost_time = 0x80096CEC;
+    static constexpr std::uint32_t boost_sound_ahead = 0x80096CF0, boost_sound_distance = 0x80096CF4;
+    static constexpr std::uint32_t boost_sound = 36, boost_sound_volume = 120, boost_sound_count = 2;
+    static constexpr std::uint32_t boost_clip[2] = {527, 299}, boost_held_clip[2] = {532, 304};
+    static constexpr std::uint32_t boost_voice_flags = 9, boost_vibration = 8;
+    static constexpr std::uint32_t boost_request_mode = 2;
+    static constexpr std::uint32_t boost_request_bits = 0x412CCCCC;  // 10.799999: one unit in the last place below 10.8
+    // The per-player camera update's distances (0.375) and gain.
+    static constexpr std::uint32_t camera_distance_bits = 0x3EC00000, camera_gain = 0x80096CF8;
+    // The flaps turn about x by these times the stick's x.
+    static constexpr std::uint32_t flap_factors[Kind3Block::flap_count] = {0x80096CFC, 0x80096D00};
+    // The shot: the barrels' muzzle part (occurrence = barrel), moved by
+    // the barrel's offset in the cockpit view; in twin mode the muzzle
+    // swings about its forward by the spin angle, this far out along up.
+    static constexpr std::uint32_t muzzle_name = 0x80096D04;
+    static constexpr std::uint32_t cockpit_offsets = 0x800FB564, cockpit_offset_size = 12;  // 3 floats per barrel
+    static constexpr std::uint32_t spin_radius = 0x80096D08;
+    // The aim assist: the share of the angle, and the factor outside the
+    // cockpit view and in it by fire mode (twin, single).
+    static constexpr std::uint32_t assist_share = 0x80096D0C, assist_outside = 0x80096D10;
+    static constexpr std::uint32_t assist_cockpit_twin = 0x80096D14, assist_cockpit_single = 0x80096D18;
+    static constexpr std::uint32_t shot_descriptor = 0x800FB510, shot_speed = 0x80096D1C;
+    static constexpr std::uint32_t shot_type = 0;
+    static constexpr std::uint32_t twin_mode = 1;
+    // The heat: twin fire heats by dt times overheat_heat and overheats
+    // past that same value; fire is allowed again below the mode's
+    // threshold, and cools by the mode's rate while held overheated, or
+    // by release_cooling once the button is let go.
+    static constexpr std::uint32_t twin_threshold = 0x80096D20, single_threshold = 0x80096D38;
+    static constexpr std::uint32_t overheat_heat = 0x80096D2C;
+    static constexpr std::uint32_t twin_cooling = 0x80096D34, single_cooling = 0x80096D40, release_cooling = 0x80096D44;
+    // The barrels' spin per unit of dt and the angle it wraps at.
+    static constexpr std::uint32_t spin_rate = 0x80096D24, spin_wrap = 0x80096D28;
+    static constexpr std::uint32_t tracer_every = 6;  // twin shots: one tracer per this many
+    static constexpr std::uint32_t twin_sound_rolloff = 0x80096D30, single_sound_rolloff = 0x80096D3C;
+    static constexpr std::uint32_t sound_distance_bits = 0x41A00000;  // 20.0
+    static constexpr std::uint32_t sound = 1, sound_volume = 90, sound_pan = 40;
+    // The voice clips (the first of each pair in the mission of the second
+    // voice set) and their routines' second arguments.
+    static constexpr std::uint32_t overheat_clips[2][2] = {{530, 302}, {531, 303}};
+    static constexpr std::uint32_t blocked_clip[2] = {529, 301}, twin_mode_clip[2] = {528, 300};
+    static constexpr std::uint32_t fire_voice_flags = 1, mode_voice_flags = 9;
+    // The target lock of every frame.
+    static constexpr std::uint32_t aim_range_bits = 0x41200000;  // 10.0
+    static constexpr std::uint32_t aim_cosine = 0x80096D48, aim_shot_speed = 0x80096D4C;
+};
+
 }  // namespace translated::records
 
 namespace translated::records {

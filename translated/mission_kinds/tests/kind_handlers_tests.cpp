@@ -97,8 +97,15 @@ protected:
             const StandInSpec routines[] = {{"set_up", k.set_up, section_overlay0, 0, {}, {}, {}, set_up},
                                          {"update", k.update, section_overlay0, 0, {}, {}, {}, {}},
                                          {"step", k.step, section_overlay0, 0, {}, {}, {}, {}}};
+            // A kind landing routine by routine stands in whole until its
+            // last routine lands and the handler calls it directly.
             if (!landed(k))
-                for (const StandInSpec& one : routines) s.add(one);
+                for (const StandInSpec& one : routines) {
+                    if (translated::testing::routine_has_landed(one.vram, section_overlay0))
+                        s.add_in_place_of_landed(one, "its kind is not yet called directly");
+                    else
+                        s.add(one);
+                }
         }
         s.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
                    if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
