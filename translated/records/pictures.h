@@ -3,6 +3,7 @@
 // sprite that draws it, its format record, the tiled picture file, the
 // records of the picture job's requests and replies, the drop shadow that a
 // picture may carry, and the overlay's globals and image data they use.
+// address-check: overlay 1
 #include <cstdint>
 
 namespace translated::records {
