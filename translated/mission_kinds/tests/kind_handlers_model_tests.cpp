@@ -17,6 +17,7 @@
 #include "aesk_testing/translated/mission_level.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "assets/tests/assets_fixture.h"
+#include "mission_kinds/tests/kinds_fixture.h"
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/code_segments.h"
@@ -91,11 +92,7 @@ protected:
                 if (!landed(one.vram)) stand_ins.add(one);
         }
         stand_ins.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, {}});
-        stand_ins.add({"effects_set_up", craft_effects_set_up_entry, section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins.add({"effects_release", craft_effects_release_entry, section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins.add({"effects_reset", craft_effects_reset_entry, section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins.add({"effects_end", craft_effects_end_entry, section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins.add({"view_hit", view_hit_entry, section_overlay0, 0, {}, {}, {}, {}});
+        kinds_testing::add_template_service_stand_ins(stand_ins);
     }
 
     // On the game thread, after the model's load: the task system, the

@@ -113,11 +113,7 @@ protected:
                    sound_owner = mips::lhu(rdram, record);
                    sound_class = mips::lhu(rdram, record + 2);
                }});
-        s.add({"effects_set_up", craft_effects_set_up_entry, section_overlay0, 0, {}, {}, {}, {}});
-        s.add({"effects_release", craft_effects_release_entry, section_overlay0, 0, {}, {}, {}, {}});
-        s.add({"effects_reset", craft_effects_reset_entry, section_overlay0, 0, {}, {}, {}, {}});
-        s.add({"effects_end", craft_effects_end_entry, section_overlay0, 0, {}, {}, {}, {}});
-        s.add({"view_hit", view_hit_entry, section_overlay0, 0, {}, {}, {}, {}});
+        kinds_testing::add_template_service_stand_ins(s);
     }
     void SetUp() override {
         MissionLevelTest::SetUp();

@@ -320,6 +320,17 @@ inline float record_float(const std::vector<std::uint8_t>& b, std::uint32_t at) 
     return std::bit_cast<float>((std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3]);
 }
 
+// The craft effects' four entries and the view hit the template calls,
+// recording their calls only: none is written yet.
+inline void add_template_service_stand_ins(translated::testing::StandIns& s) {
+    using translated::section_overlay0;
+    s.add({"effects_set_up", craft_effects_set_up_entry, section_overlay0, 0, {}, {}, {}, {}});
+    s.add({"effects_release", craft_effects_release_entry, section_overlay0, 0, {}, {}, {}, {}});
+    s.add({"effects_reset", craft_effects_reset_entry, section_overlay0, 0, {}, {}, {}, {}});
+    s.add({"effects_end", craft_effects_end_entry, section_overlay0, 0, {}, {}, {}, {}});
+    s.add({"view_hit", view_hit_entry, section_overlay0, 0, {}, {}, {}, {}});
+}
+
 // The craft effect set's mode requests as their routines keep them: a
 // request writes the requested mode and the parameter, the readers give the
 // current mode byte and the parameter.
