@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <string_view>
 #include <cstdint>
 #include <string>
@@ -719,6 +722,24 @@ protected:
         call_game(func_8000227C);
         dirty_at = b;
     }
+    // The draw message's record: a view and a terrain list of nothing, and,
+    // since the bench loads no ground sprite texture, a drawable of the
+    // test's own lit straight down.
+    void plant_draw_context() {
+        for (std::uint32_t a = 0; a < ViewDrawContext::point_sprites + 4; a += 4) write_u32(context_at + a, 0);
+        write_u32(context_at + ViewDrawContext::view, view_at);
+        write_u32(context_at + ViewDrawContext::terrain_list, terrain_at);
+        for (std::uint32_t a = 0; a < GroundSprite::size; a += 4) write_u32(drawable_at + a, 0);
+        write_u32(record + R::ground_drawable, drawable_at);
+        for (std::uint32_t a = 0; a < 0x20; a += 4) write_u32(light_at + a, 0);
+        light_was = read_u32(terrain_first_light);
+        write_u32(terrain_first_light, light_at);
+    }
+    // The drawable is not the heap's: the release must not free it.
+    void take_back_draw_context() {
+        write_u32(record + R::ground_drawable, 0);
+        write_u32(terrain_first_light, light_was);
+    }
     std::uint32_t make() {
         const std::uint32_t t = call_v0(func_800373BC, {player_handler, argument_at, task_flag_heap_data, 50});
         EXPECT_NE(t, none);
@@ -728,7 +749,9 @@ protected:
     using SK = PlayerSetUpConstants;
     static constexpr std::uint32_t player_handler = 0x8009E084u, player_model_at = 0x80624000u, camera_sets_at = 0x80625000u, image_names_at = 0x80625400u, argument_at = 0x80623000u;
     std::pair<std::uint32_t, std::uint32_t> sound_record{none, none};
-    std::uint32_t dirty_at = 0, level_file = 0;
+    static constexpr std::uint32_t context_at = 0x80626000u, view_at = 0x80626100u, terrain_at = 0x80626200u,
+                                   drawable_at = 0x80626400u, light_at = 0x80626600u;
+    std::uint32_t dirty_at = 0, level_file = 0, light_was = 0;
 };
 
 // The heap does not clear: a block the last life left engaged must still
@@ -864,20 +887,8 @@ TEST_F(Create, MessageTwoReleasesWhatTheCreateMade) {
 TEST_F(Create, MessageFourDrawsByTheFlagsAndTheView) {
     const std::uint32_t task = make();
     ASSERT_NE(task, none);
-    constexpr std::uint32_t context_at = 0x80626000u, view_at = 0x80626100u, terrain_at = 0x80626200u;
-    for (std::uint32_t a = 0; a < ViewDrawContext::point_sprites + 4; a += 4) write_u32(context_at + a, 0);
-    write_u32(context_at + ViewDrawContext::view, view_at);
-    write_u32(context_at + ViewDrawContext::terrain_list, terrain_at);
+    plant_draw_context();
     const std::uint32_t camera = read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera);
-    // The bench loads no ground sprite texture: a drawable of the test's own.
-    constexpr std::uint32_t drawable_at = 0x80626400u;
-    for (std::uint32_t a = 0; a < GroundSprite::size; a += 4) write_u32(drawable_at + a, 0);
-    write_u32(record + R::ground_drawable, drawable_at);
-    // Where the drawable reads the sun's slant: straight down.
-    constexpr std::uint32_t light_at = 0x80626600u;
-    for (std::uint32_t a = 0; a < 0x20; a += 4) write_u32(light_at + a, 0);
-    const std::uint32_t light_was = read_u32(terrain_first_light);
-    write_u32(terrain_first_light, light_at);
     struct Case {
         std::uint32_t flags;
         bool cockpit;
@@ -908,8 +919,273 @@ TEST_F(Create, MessageFourDrawsByTheFlagsAndTheView) {
         }
     }
     write_u16(camera + CameraRecord::mode, 0);
-    write_u32(record + R::ground_drawable, 0);
-    write_u32(terrain_first_light, light_was);
+    take_back_draw_context();
+    end(task);
+}
+
+
+// The player's mission frame by frame as the mission's frame hands its
+// objects their messages: the task system's walk of group 1 with the frame
+// message and its step, then with the draw message and the view's record.
+// The player is made by message 1 through the task system; each row of a
+// script is frames of input, and the state the blocks hold after them.
+class Scenario : public Create {
+protected:
+    struct Heard {
+        std::uint32_t frame, sub_code, sender, chain_id;
+        bool operator==(const Heard&) const = default;
+    };
+    // What a frame leaves in the player's block and the chain's header.
+    struct Snapshot {
+        std::uint32_t attached, engaged, line_played, left, direction, point, passes, latch, timing;
+        std::uint32_t chain_state, chain_id, end_sequence;
+        bool operator==(const Snapshot&) const = default;
+    };
+    friend std::ostream& operator<<(std::ostream& o, const Snapshot& s) {
+        return o << "{attached " << s.attached << " engaged " << s.engaged << " line " << s.line_played << " left " << s.left
+                 << " direction " << s.direction << " point " << s.point << " passes " << s.passes << " latch " << s.latch
+                 << " timing " << s.timing << " chain " << s.chain_state << " id " << s.chain_id << " end " << s.end_sequence << "}";
+    }
+    void SetUp() override {
+        Create::SetUp();
+        if (HasFatalFailure()) return;
+        on_message = [this](std::uint32_t, std::uint32_t message, std::uint32_t argument) {
+            if (message != N::message || argument == 0) return 1u;
+            // Only the goal's notice fills more than its sub-code.
+            const std::uint32_t code = read_u8(argument + N::sub_code);
+            const bool goal = code == N::goal;
+            heard.push_back({frame_no, code, goal ? read_u16(argument + N::sender) : 0u, goal ? read_u32(argument + N::chain_id) : 0u});
+            return 1u;
+        };
+    }
+    Snapshot snapshot() const {
+        const std::uint32_t d = read_u32(player_task_data_pointer);
+        return {read_u8(d + D::attached),   read_u8(d + D::engaged),    read_u8(d + D::pass_line_played),
+                read_u8(d + D::attaches_left), read_u8(d + D::pass_direction), read_u8(d + D::pass_point),
+                read_u8(d + D::pass_count), read_u8(d + D::button_latch), read_float(d + D::goal_timer) > 0.0f ? 1u : 0u,
+                read_u8(C::at(C::state)),   read_u32(C::at(C::chain_id)), read_u8(CameraGlobals::camera_tracking_flag)};
+    }
+    // One frame of the mission's walk.
+    void frame(float dt) {
+        ++frame_no;
+        write_float(step_at, dt);
+        const std::uint32_t group = read_u16(ObjectListHeads::at(H::run_group));
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        set_args({group, task_msg_step, step_at});
+        call_game(func_80035CAC);
+        set_args({group, task_msg_draw, context_at});
+        call_game(func_80035CAC);
+        recorder.trace(false);
+        frame_calls.push_back(recorder.calls);
+        taken.push_back(snapshot());
+    }
+    // A message as another object sends it, through the task system.
+    void deliver(std::uint32_t task, std::uint32_t message, std::uint32_t argument) {
+        set_args({task, message, argument});
+        call_game(func_80035CAC);
+    }
+    std::vector<RecordedCall> calls_of(std::uint32_t frame, const std::string& name) const {
+        std::vector<RecordedCall> out;
+        for (const RecordedCall& c : frame_calls[frame - 1])
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+    static constexpr std::uint32_t step_at = 0x80626800u;
+    std::uint32_t frame_no = 0;
+    std::vector<std::vector<RecordedCall>> frame_calls;  // by frame, from 1
+    std::vector<Heard> heard;
+    std::vector<Snapshot> taken;
+};
+
+// Created, flown with the stick, fired, attached, lost at a step across
+// two points, attached again, circled to the goal, held there in the end
+// sequence until the target's notice drops the chain, and respawned: the
+// block and the chain's header after each row of input as the rules give
+// them, and what the target heard in which frame.
+TEST_F(Scenario, AMissionFromCreationToGoalAndRespawn) {
+    const std::uint32_t task = make();
+    ASSERT_NE(task, none);
+    plant_draw_context();
+    const std::uint32_t d = read_u32(player_task_data_pointer);
+    ASSERT_EQ(d, read_u32(record_of(task) + GameTaskRecord::data));
+    // This mission allows two attaches.
+    write_u8(d + D::attaches_left, 2);
+    write_float(K::gun_mix, 0.5f);
+    const Snapshot created{0, 0, 0, 2, 0, 0, 0, 0, 0, C::idle, 0, 0};
+    EXPECT_EQ(snapshot(), created);
+
+    // The stick to one side for a quarter second turns the object; the
+    // fire button held for one frame fires both guns once.
+    const Vec facing = vec(record + R::forward);
+    stick(0.5f, 0.25f);
+    for (int k = 0; k < 8; ++k) frame(1.0f / 30);
+    const Vec turned = vec(record + R::forward);
+    EXPECT_GT(std::abs(turned.x - facing.x) + std::abs(turned.z - facing.z), 0.1f) << "the stick turns the object";
+    stick(0.0f, 0.0f);
+    press(fire_button);
+    frame(1.0f / 30);
+    ASSERT_EQ(shots.size(), 2u) << "two shots, one from each gun";
+    const Vec at = vec(record + R::position);
+    EXPECT_NEAR((shots[0].x + shots[1].x) / 2, at.x, 1e-4f);
+    EXPECT_NEAR((shots[0].z + shots[1].z) / 2, at.z, 1e-4f);
+    EXPECT_NE(shots[0].x, shots[1].x) << "from two points";
+    std::vector<std::uint32_t> occurrences;
+    for (const RecordedCall& c : calls_of(frame_no, "func_8004FBC4"))
+        if (c.a[1] == K::gun_point_name) occurrences.push_back(c.a[2]);
+    EXPECT_EQ(occurrences, (std::vector<std::uint32_t>{0, 1}));
+    const std::vector<RecordedCall> shot_sounds = calls_of(frame_no, "func_800864BC");
+    ASSERT_EQ(shot_sounds.size(), 1u);
+    EXPECT_NEAR(shot_sounds[0].at_a1[0], at.x, 1e-4f) << "the sound half way between the guns";
+    EXPECT_NEAR(shot_sounds[0].at_a1[2], at.z, 1e-4f);
+    press(0);
+    // Then the object settles at its height with the stick centred.
+    for (int k = 0; k < 51; ++k) frame(1.0f / 30);
+    EXPECT_EQ(taken.back(), created) << "flying changes nothing of the attachment";
+    const float y = read_float(record + R::position + 4);
+    for (P3& p : points) p.y = y;
+
+    struct Row {
+        const char* what;
+        std::uint32_t frames;
+        int point;  // where the object is put before each frame; -1 nowhere, 4 one point further each frame
+        std::uint16_t held;
+        bool target_near;
+        float dt;
+        Snapshot after;
+        std::vector<std::uint32_t> heard;  // the sub-codes the target heard in the row
+        std::vector<std::string> sounds;   // button sounds and voice lines in the row
+    };
+    const float dt = 0.25f;
+    const std::string button = "func_8008DB88", second_pass = "ovl0_func_800A55DC";
+    const std::vector<Row> script = {
+        {"a press with no target near", 1, 0, attach_button, false, dt, {0, 0, 0, 2, 0, 0, 0, 1, 0, C::idle, 0, 0}, {}, {button}},
+        {"held: the latch keeps it to one press", 2, 0, attach_button, true, dt, {0, 0, 0, 2, 0, 0, 0, 1, 0, C::idle, 0, 0}, {}, {}},
+        {"let go", 1, 0, 0, false, dt, {0, 0, 0, 2, 0, 0, 0, 0, 0, C::idle, 0, 0}, {}, {}},
+        {"attaches at point 0", 1, 0, attach_button, true, dt, {1, 1, 0, 1, 0, 0, 0, 1, 0, C::begun, 1, 0}, {N::attached}, {button}},
+        {"on to point 1: the direction is fixed", 1, 1, 0, true, dt, {1, 1, 0, 1, 1, 1, 0, 0, 0, C::laying, 1, 0}, {}, {}},
+        {"on to point 2", 1, 2, 0, true, dt, {1, 1, 0, 1, 1, 2, 0, 0, 0, C::laying, 1, 0}, {}, {}},
+        {"across two points: the target is lost", 1, 0, 0, true, dt, {0, 0, 0, 1, 1, 2, 0, 0, 0, C::dropping, 1, 0}, {N::detached}, {}},
+        {"the chain falls and lands", 10, -1, 0, true, dt, {0, 0, 0, 1, 1, 2, 0, 0, 0, C::idle, 1, 0}, {}, {}},
+        {"attaches again: the last one", 1, 0, attach_button, true, dt, {1, 1, 0, 0, 0, 0, 0, 1, 0, C::begun, 2, 0}, {N::attached}, {button}},
+        {"the first pass", 4, 4, 0, true, dt, {1, 1, 0, 0, 1, 0, 1, 0, 0, C::laying, 2, 0}, {}, {}},
+        {"the second pass and its line", 4, 4, 0, true, dt, {1, 1, 1, 0, 1, 0, 2, 0, 0, C::laying, 2, 0}, {}, {second_pass}},
+        {"the third pass starts the clock", 4, 4, 0, true, dt, {1, 1, 1, 0, 1, 0, 3, 0, 1, C::laying, 2, 0}, {}, {}},
+        {"held at point 0: 1.5 is not yet past", 5, 0, 0, true, dt, {1, 1, 1, 0, 1, 0, 3, 0, 1, C::laying, 2, 0}, {}, {}},
+        {"the goal", 1, 0, 0, true, dt, {0, 0, 1, 0, 1, 0, 3, 0, 1, C::goal, 2, 1}, {N::goal}, {second_pass}},
+        {"the end sequence holds the chain", 3, 1, attach_button, true, dt, {0, 0, 1, 0, 1, 0, 3, 0, 1, C::goal, 2, 1}, {}, {}},
+    };
+    int point = 0;
+    std::map<std::string, std::uint32_t> last_frame_of;
+    for (const Row& row : script) {
+        SCOPED_TRACE(row.what);
+        const std::size_t heard_before = heard.size();
+        const std::uint32_t first = frame_no + 1;
+        found = row.target_near ? target : none;
+        press(row.held);
+        for (std::uint32_t k = 0; k < row.frames; ++k) {
+            if (row.point >= 0) {
+                point = row.point == 4 ? (point + 1) % 4 : row.point;
+                at_point(static_cast<std::uint32_t>(point));
+            }
+            frame(row.dt);
+        }
+        EXPECT_EQ(taken.back(), row.after);
+        std::vector<std::uint32_t> codes;
+        for (std::size_t k = heard_before; k < heard.size(); ++k) codes.push_back(heard[k].sub_code);
+        EXPECT_EQ(codes, row.heard);
+        std::vector<std::string> sounds;
+        for (std::uint32_t f = first; f <= frame_no; ++f)
+            for (const RecordedCall& c : frame_calls[f - 1])
+                if (c.name == button || c.name == second_pass) sounds.push_back(c.name);
+        EXPECT_EQ(sounds, row.sounds);
+        last_frame_of[row.what] = frame_no;
+    }
+    press(0);
+    // Each attach: the attach sound at the target's points, vibration 9.
+    for (const char* what : {"attaches at point 0", "attaches again: the last one"}) {
+        SCOPED_TRACE(what);
+        const std::uint32_t f = last_frame_of[what];
+        const std::vector<RecordedCall> sounds = calls_of(f, "func_800864BC");
+        ASSERT_EQ(sounds.size(), 1u);
+        EXPECT_EQ(sounds[0].a[1], d + D::target_points);
+        EXPECT_EQ(sounds[0].words[2], K::attach_sound);
+        const std::vector<RecordedCall> vibrations = calls_of(f, "ovl0_func_800A54D8");
+        ASSERT_EQ(vibrations.size(), 1u);
+        EXPECT_EQ(vibrations[0].a[1], K::attach_vibration);
+    }
+    // The goal's notice names the player and the chain; the end sequence is
+    // the camera service's, asked for once.
+    ASSERT_FALSE(heard.empty());
+    const Heard goal = heard.back();
+    EXPECT_EQ(goal.sub_code, N::goal);
+    EXPECT_EQ(goal.sender, task);
+    EXPECT_EQ(goal.chain_id, 2u);
+    std::size_t end_asked = 0;
+    for (const auto& calls : frame_calls)
+        for (const RecordedCall& c : calls) end_asked += c.name == "func_8004AA7C" ? 1 : 0;
+    EXPECT_EQ(end_asked, 1u);
+    EXPECT_EQ(read_u32(mission_flags) & mission_flag_player_lost, 0u);
+    // The end sequence's frames: no frame step, no camera control, the
+    // markers still drawn.
+    for (std::uint32_t f = frame_no - 2; f <= frame_no; ++f) {
+        std::vector<std::string> names;
+        for (const RecordedCall& c : frame_calls[f - 1]) names.push_back(c.name);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ovl0_func_8009C0B4"), 0) << f;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ovl0_func_800EEEDC"), 0) << f;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ovl0_func_8009F03C"), 1) << f;
+        // The model draw is the markers', one each; the player's is not.
+        EXPECT_EQ(std::count(names.begin(), names.end(), "func_8004F4F0"), read_u8(C::at(C::count))) << f;
+    }
+    EXPECT_GT(read_u8(C::at(C::count)), 1u) << "the circling laid markers";
+
+    // A respawn is not served in the end sequence.
+    const std::uint32_t flags_at_goal = read_u16(record + R::camera_flags);
+    deliver(task, H::reset_message, 0);
+    EXPECT_EQ(read_u16(record + R::camera_flags), flags_at_goal);
+    // The target's notice of the goal, with another chain's id and then with
+    // this one's: only this one drops the chain, which falls and lands.
+    constexpr std::uint32_t notice_at = 0x80626A00u;
+    for (std::uint32_t a = 0; a < N::size; a += 4) write_u32(notice_at + a, 0);
+    write_u16(notice_at + N::sender, target);
+    write_u8(notice_at + N::sub_code, N::goal);
+    write_u32(notice_at + N::chain_id, 1);
+    deliver(task, N::message, notice_at);
+    EXPECT_EQ(read_u8(C::at(C::state)), C::goal);
+    write_u32(notice_at + N::chain_id, 2);
+    deliver(task, N::message, notice_at);
+    EXPECT_EQ(read_u8(C::at(C::state)), C::dropping);
+    for (int k = 0; k < 10; ++k) frame(dt);
+    EXPECT_EQ(taken.back(), (Snapshot{0, 0, 1, 0, 1, 0, 3, 0, 1, C::idle, 2, 1}));
+    const std::uint32_t block = read_u32(C::block_word);
+    std::uint32_t active = 0;
+    for (std::uint32_t k = 0; k < C::marker_count; ++k) {
+        const std::uint32_t m = block + ChainMarker::size * k;
+        if (read_u8(m + ChainMarker::active) == 0) continue;
+        ++active;
+        EXPECT_EQ(read_u8(m + ChainMarker::landed), 1u) << "marker " << k;
+    }
+    EXPECT_GT(active, 1u) << "the dropped chain's markers lie where they landed";
+    // In every frame the goal's clock ran only from the third pass on.
+    for (std::size_t f = 0; f < taken.size(); ++f)
+        if (taken[f].passes < 3) EXPECT_EQ(taken[f].timing, 0u) << "frame " << f + 1;
+
+    // The next camera set-up ends the sequence; the respawn then places the
+    // object at the spawn point nearest it, the level's only one, and sets
+    // it up again: the free set, the flags 0x40, the common set-up's wait.
+    write_u8(CameraGlobals::camera_tracking_flag, 0);
+    write_float(KindCommonConstants::respawn_wait, 4.0f);
+    deliver(task, H::reset_message, 0);
+    EXPECT_EQ(read_u16(record + R::camera_flags), SK::respawn_flags);
+    EXPECT_EQ(read_float(record + R::state_timer), 4.0f);
+    EXPECT_EQ(vec(record + R::position).x, 10.0f);
+    EXPECT_EQ(vec(record + R::position).y, -50.0f);
+    EXPECT_EQ(vec(record + R::position).z, 20.0f);
+    for (std::uint32_t f : {R::speed, R::target_speed, R::speed_rise, R::speed_fall}) EXPECT_EQ(read_float(S + R::in_state(f)), 1.0f) << f;
+    EXPECT_EQ(snapshot(), (Snapshot{0, 0, 1, D::unlimited_attaches, 1, 0, 3, 0, 1, C::idle, 2, 0}));
+    EXPECT_EQ(read_u32(player_task_data_pointer), d) << "the same block, the same task";
+
+    take_back_draw_context();
     end(task);
 }
 
