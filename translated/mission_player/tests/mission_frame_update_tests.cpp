@@ -11,6 +11,7 @@
 #include <map>
 #include <ostream>
 #include <string_view>
+#include <tuple>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -562,6 +563,26 @@ TEST_F(Handler, AHitWithoutASenderEndsNoTask) {
     EXPECT_FALSE(called(names, "func_80036144"));
 }
 
+// A hit whose record names its sender ends that task once the reaction
+// has run.
+TEST_F(Handler, AHitFromASenderEndsThatTask) {
+    const std::uint32_t sender = create(5);
+    keep_heap_use();
+    write_u16(argument_at + HitRecord::sender, sender);
+    write_u16(argument_at + HitRecord::owner, none);
+    write_u16(argument_at + HitRecord::kind, 0);
+    write_u16(argument_at + HitRecord::amount, 0);
+    write_u32(argument_at + HitRecord::detail, 0);
+    deliveries.clear();
+    const std::vector<std::string> names = serve(task_msg_hit);
+    const auto reaction = std::find(names.begin(), names.end(), "ovl0_func_800A5098");
+    const auto ending = std::find(names.begin(), names.end(), "func_80036144");
+    ASSERT_NE(reaction, names.end());
+    ASSERT_NE(ending, names.end());
+    EXPECT_LT(reaction - names.begin(), ending - names.begin());
+    EXPECT_NE(std::find(deliveries.begin(), deliveries.end(), Delivery{sender, task_msg_end, 0}), deliveries.end());
+}
+
 // In the end sequence create, hit and respawn are ignored; the draw draws
 // the model and the markers only; the frame runs the chain and the effects.
 TEST_F(Handler, TheEndSequenceServesItsReducedSet) {
@@ -645,9 +666,13 @@ protected:
         Update::SetUp();
         if (HasFatalFailure()) return;
         register_player_model();
-        // The level with its default entry, where a first life is placed.
+        // The level with its default entry, where a first life is placed,
+        // and two spawn points for a respawn, one near the target's ring.
         translated::testing::plant(rdram, translated::testing::placement_game_data());
-        const translated::testing::LevelPlan plan{{translated::testing::default_entry(10, -50, 20, 0, 0, 0, -250, -40, 16)}, {}};
+        const translated::testing::LevelPlan plan{{translated::testing::default_entry(10, -50, 20, 0, 0, 0, -250, -40, 16),
+                                                   translated::testing::spawn_point("near", near_spawn.x, near_spawn.y, near_spawn.z),
+                                                   translated::testing::spawn_point("far", 200, -10, 200)},
+                                                  {}};
         level_file = call_v0(func_800020C0, {translated::testing::mission_level_size(plan), 0});
         ASSERT_NE(level_file, 0u);
         translated::testing::write_mission_level(rdram, level_file, plan);
@@ -749,6 +774,7 @@ protected:
     using SK = PlayerSetUpConstants;
     static constexpr std::uint32_t player_handler = 0x8009E084u, player_model_at = 0x80624000u, camera_sets_at = 0x80625000u, image_names_at = 0x80625400u, argument_at = 0x80623000u;
     std::pair<std::uint32_t, std::uint32_t> sound_record{none, none};
+    static constexpr Vec near_spawn{3, -10, 4};
     static constexpr std::uint32_t context_at = 0x80626000u, view_at = 0x80626100u, terrain_at = 0x80626200u,
                                    drawable_at = 0x80626400u, light_at = 0x80626600u;
     std::uint32_t dirty_at = 0, level_file = 0, light_was = 0;
@@ -852,33 +878,72 @@ TEST_F(Create, MessageTwelveRespawnsFromTheBlockAsItIs) {
     end(task);
 }
 
-// Message 2 in the normal set: the voice line, the common release, the
-// drawable, the model instance, the weapons, the effects and the markers
-// go back, and the heap is as it was before the create.
+// Message 2: the voice line, the common release, the drawable, the model
+// instance, the weapons, the effects and the markers go back, and the heap
+// is as it was before the create. It is served while the mission holds its
+// objects too; in the end sequence it says no voice line.
 TEST_F(Create, MessageTwoReleasesWhatTheCreateMade) {
-    const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
-    const std::uint32_t task = make();
-    ASSERT_NE(task, none);
-    const std::uint32_t model = read_u32(record + R::model_instance);
+    struct Case {
+        const char* name;
+        std::uint32_t mission_flags;
+        std::uint8_t end_sequence;
+        bool voice;
+    };
+    for (const Case& c : std::vector<Case>{{"in play", 0, 0, true}, {"held", H::held_flag, 0, true}, {"in the end sequence", 0, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
+        const std::uint32_t task = make();
+        ASSERT_NE(task, none);
+        const std::uint32_t model = read_u32(record + R::model_instance);
+        const std::size_t released_before = count("effects_release");
+        write_u32(mission_flags, c.mission_flags);
+        write_u8(CameraGlobals::camera_tracking_flag, c.end_sequence);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        end(task);
+        recorder.trace(false);
+        write_u32(mission_flags, 0);
+        write_u8(CameraGlobals::camera_tracking_flag, 0);
+        std::vector<std::string> order = {"ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000", "ovl0_func_8009F4F8"};
+        if (c.voice) order.insert(order.begin(), "ovl0_func_800A5598");
+        std::vector<std::string> seen;
+        std::vector<std::uint32_t> freed_instances;
+        for (const RecordedCall& r : recorder.named({"ovl0_func_800A5598", "ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000",
+                                                     "ovl0_func_8009F4F8"})) {
+            if (std::find(seen.begin(), seen.end(), r.name) == seen.end()) seen.push_back(r.name);
+            if (r.name == "func_8004F000") freed_instances.push_back(r.a[0]);
+        }
+        EXPECT_EQ(seen, order);
+        EXPECT_NE(std::find(freed_instances.begin(), freed_instances.end(), model), freed_instances.end());
+        EXPECT_EQ(count("effects_release"), released_before + 1);
+        EXPECT_EQ(read_u16(player_model_at + ModelRecord::instance_count), 0u);
+        const translated::testing::HeapUse after = translated::testing::heap_use(rdram);
+        EXPECT_EQ(std::make_pair(after.blocks, after.bytes), std::make_pair(before.blocks, before.bytes));
+    }
+}
+
+// A float in (-1, 0) truncates to object 0, whose state the create uses
+// without making it the player's: the state record's own handle stays, and
+// the set-up gets flags 0. (The index word stays too; with a table of one
+// object it can hold nothing but 0, which the placement reads.)
+TEST_F(Create, AFloatJustUnderZeroUsesObjectZeroUnowned) {
+    write_float(argument_at, -0.5f);
+    write_u16(record + R::own_task, 0x0123);
     CallRecorder recorder(rdram, ctx);
     recorder.trace(true);
-    end(task);
+    const std::uint32_t task = make();
     recorder.trace(false);
-    const std::vector<std::string> order = {"ovl0_func_800A5598", "ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000",
-                                            "ovl0_func_8009F4F8"};
-    std::vector<std::string> seen;
-    std::vector<std::uint32_t> freed_instances;
-    for (const RecordedCall& c : recorder.named({"ovl0_func_800A5598", "ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000",
-                                                 "ovl0_func_8009F4F8"})) {
-        if (std::find(seen.begin(), seen.end(), c.name) == seen.end()) seen.push_back(c.name);
-        if (c.name == "func_8004F000") freed_instances.push_back(c.a[0]);
-    }
-    EXPECT_EQ(seen, order);
-    EXPECT_NE(std::find(freed_instances.begin(), freed_instances.end(), model), freed_instances.end());
-    EXPECT_EQ(count("effects_release"), 1u);
-    EXPECT_EQ(read_u16(player_model_at + ModelRecord::instance_count), 0u);
-    const translated::testing::HeapUse after = translated::testing::heap_use(rdram);
-    EXPECT_EQ(std::make_pair(after.blocks, after.bytes), std::make_pair(before.blocks, before.bytes));
+    ASSERT_NE(task, none);
+    const std::uint32_t d = read_u32(record_of(task) + GameTaskRecord::data);
+    EXPECT_EQ(read_u32(d + D::object_index), 0u);
+    EXPECT_EQ(read_u16(record + R::own_task), 0x0123u);
+    EXPECT_EQ(read_u16(record + R::owner_task), task) << "the state's owner is the task all the same";
+    const std::vector<RecordedCall> set_ups = recorder.named({"ovl0_func_8009BDC0"});
+    ASSERT_EQ(set_ups.size(), 1u);
+    EXPECT_EQ(set_ups[0].a[1], 0u);
+    EXPECT_EQ(set_ups[0].a[2], SK::unplaced_flags);
+    EXPECT_EQ(read_u16(record + R::camera_flags), SK::unplaced_flags);
+    end(task);
 }
 
 // Message 4 in the normal set: the model's matrices always; the model and
@@ -1048,7 +1113,7 @@ TEST_F(Scenario, AMissionFromCreationToGoalAndRespawn) {
     struct Row {
         const char* what;
         std::uint32_t frames;
-        int point;  // where the object is put before each frame; -1 nowhere, 4 one point further each frame
+        int point;  // the ring's point the object is put at before each frame, or one of the moves below
         std::uint16_t held;
         bool target_near;
         float dt;
@@ -1056,6 +1121,8 @@ TEST_F(Scenario, AMissionFromCreationToGoalAndRespawn) {
         std::vector<std::uint32_t> heard;  // the sub-codes the target heard in the row
         std::vector<std::string> sounds;   // button sounds and voice lines in the row
     };
+    // Moves: stay where the last frame left it; one point on, one point back.
+    constexpr int stay = -1, next = 4, back = 5;
     const float dt = 0.25f;
     const std::string button = "func_8008DB88", second_pass = "ovl0_func_800A55DC";
     const std::vector<Row> script = {
@@ -1063,14 +1130,15 @@ TEST_F(Scenario, AMissionFromCreationToGoalAndRespawn) {
         {"held: the latch keeps it to one press", 2, 0, attach_button, true, dt, {0, 0, 0, 2, 0, 0, 0, 1, 0, C::idle, 0, 0}, {}, {}},
         {"let go", 1, 0, 0, false, dt, {0, 0, 0, 2, 0, 0, 0, 0, 0, C::idle, 0, 0}, {}, {}},
         {"attaches at point 0", 1, 0, attach_button, true, dt, {1, 1, 0, 1, 0, 0, 0, 1, 0, C::begun, 1, 0}, {N::attached}, {button}},
-        {"on to point 1: the direction is fixed", 1, 1, 0, true, dt, {1, 1, 0, 1, 1, 1, 0, 0, 0, C::laying, 1, 0}, {}, {}},
-        {"on to point 2", 1, 2, 0, true, dt, {1, 1, 0, 1, 1, 2, 0, 0, 0, C::laying, 1, 0}, {}, {}},
-        {"across two points: the target is lost", 1, 0, 0, true, dt, {0, 0, 0, 1, 1, 2, 0, 0, 0, C::dropping, 1, 0}, {N::detached}, {}},
-        {"the chain falls and lands", 10, -1, 0, true, dt, {0, 0, 0, 1, 1, 2, 0, 0, 0, C::idle, 1, 0}, {}, {}},
+        {"back to point 3: the direction is fixed", 1, 3, 0, true, dt, {1, 1, 0, 1, 2, 3, 0, 0, 0, C::laying, 1, 0}, {}, {}},
+        {"on down to point 0", 3, back, 0, true, dt, {1, 1, 0, 1, 2, 0, 0, 0, 0, C::laying, 1, 0}, {}, {}},
+        {"a pass counts at point 3", 1, back, 0, true, dt, {1, 1, 0, 1, 2, 3, 1, 0, 0, C::laying, 1, 0}, {}, {}},
+        {"across two points: the target is lost", 1, 1, 0, true, dt, {0, 0, 0, 1, 2, 3, 1, 0, 0, C::dropping, 1, 0}, {N::detached}, {}},
+        {"the chain falls and lands", 10, stay, 0, true, dt, {0, 0, 0, 1, 2, 3, 1, 0, 0, C::idle, 1, 0}, {}, {}},
         {"attaches again: the last one", 1, 0, attach_button, true, dt, {1, 1, 0, 0, 0, 0, 0, 1, 0, C::begun, 2, 0}, {N::attached}, {button}},
-        {"the first pass", 4, 4, 0, true, dt, {1, 1, 0, 0, 1, 0, 1, 0, 0, C::laying, 2, 0}, {}, {}},
-        {"the second pass and its line", 4, 4, 0, true, dt, {1, 1, 1, 0, 1, 0, 2, 0, 0, C::laying, 2, 0}, {}, {second_pass}},
-        {"the third pass starts the clock", 4, 4, 0, true, dt, {1, 1, 1, 0, 1, 0, 3, 0, 1, C::laying, 2, 0}, {}, {}},
+        {"the first pass", 4, next, 0, true, dt, {1, 1, 0, 0, 1, 0, 1, 0, 0, C::laying, 2, 0}, {}, {}},
+        {"the second pass and its line", 4, next, 0, true, dt, {1, 1, 1, 0, 1, 0, 2, 0, 0, C::laying, 2, 0}, {}, {second_pass}},
+        {"the third pass starts the clock", 4, next, 0, true, dt, {1, 1, 1, 0, 1, 0, 3, 0, 1, C::laying, 2, 0}, {}, {}},
         {"held at point 0: 1.5 is not yet past", 5, 0, 0, true, dt, {1, 1, 1, 0, 1, 0, 3, 0, 1, C::laying, 2, 0}, {}, {}},
         {"the goal", 1, 0, 0, true, dt, {0, 0, 1, 0, 1, 0, 3, 0, 1, C::goal, 2, 1}, {N::goal}, {second_pass}},
         {"the end sequence holds the chain", 3, 1, attach_button, true, dt, {0, 0, 1, 0, 1, 0, 3, 0, 1, C::goal, 2, 1}, {}, {}},
@@ -1084,8 +1152,8 @@ TEST_F(Scenario, AMissionFromCreationToGoalAndRespawn) {
         found = row.target_near ? target : none;
         press(row.held);
         for (std::uint32_t k = 0; k < row.frames; ++k) {
-            if (row.point >= 0) {
-                point = row.point == 4 ? (point + 1) % 4 : row.point;
+            if (row.point != stay) {
+                point = row.point == next ? (point + 1) % 4 : row.point == back ? (point + 3) % 4 : row.point;
                 at_point(static_cast<std::uint32_t>(point));
             }
             frame(row.dt);
@@ -1125,6 +1193,7 @@ TEST_F(Scenario, AMissionFromCreationToGoalAndRespawn) {
     for (const auto& calls : frame_calls)
         for (const RecordedCall& c : calls) end_asked += c.name == "func_8004AA7C" ? 1 : 0;
     EXPECT_EQ(end_asked, 1u);
+    EXPECT_NE(read_u32(CameraGlobals::mission_event_flags) & CameraGlobals::event_scripted_camera, 0u) << "the sequence's camera asked for";
     EXPECT_EQ(read_u32(mission_flags) & mission_flag_player_lost, 0u);
     // The end sequence's frames: no frame step, no camera control, the
     // markers still drawn.
@@ -1171,16 +1240,15 @@ TEST_F(Scenario, AMissionFromCreationToGoalAndRespawn) {
         if (taken[f].passes < 3) EXPECT_EQ(taken[f].timing, 0u) << "frame " << f + 1;
 
     // The next camera set-up ends the sequence; the respawn then places the
-    // object at the spawn point nearest it, the level's only one, and sets
-    // it up again: the free set, the flags 0x40, the common set-up's wait.
+    // object at the spawn point nearest it and sets it up again: the free
+    // set, the flags 0x40, the common set-up's wait.
     write_u8(CameraGlobals::camera_tracking_flag, 0);
     write_float(KindCommonConstants::respawn_wait, 4.0f);
     deliver(task, H::reset_message, 0);
     EXPECT_EQ(read_u16(record + R::camera_flags), SK::respawn_flags);
     EXPECT_EQ(read_float(record + R::state_timer), 4.0f);
-    EXPECT_EQ(vec(record + R::position).x, 10.0f);
-    EXPECT_EQ(vec(record + R::position).y, -50.0f);
-    EXPECT_EQ(vec(record + R::position).z, 20.0f);
+    const Vec placed = vec(record + R::position);
+    EXPECT_EQ(std::make_tuple(placed.x, placed.y, placed.z), std::make_tuple(near_spawn.x, near_spawn.y, near_spawn.z));
     for (std::uint32_t f : {R::speed, R::target_speed, R::speed_rise, R::speed_fall}) EXPECT_EQ(read_float(S + R::in_state(f)), 1.0f) << f;
     EXPECT_EQ(snapshot(), (Snapshot{0, 0, 1, D::unlimited_attaches, 1, 0, 3, 0, 1, C::idle, 2, 0}));
     EXPECT_EQ(read_u32(player_task_data_pointer), d) << "the same block, the same task";
