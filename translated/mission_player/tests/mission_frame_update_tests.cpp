@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <bit>
 #include <functional>
@@ -15,6 +16,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
@@ -87,6 +91,8 @@ protected:
                                       const mips::gpr f = mips::lw(rdram, a + SpawnArgs::frame);
                                       const auto fl = [&](mips::gpr at) { return translated::support::load_float(rdram, at); };
                                       shots.push_back({fl(f), fl(f + 4), fl(f + 8)});
+                                      shot_frames.push_back({Vec{fl(f), fl(f + 4), fl(f + 8)}, Vec{fl(f + 12), fl(f + 16), fl(f + 20)},
+                                                             Vec{fl(f + 24), fl(f + 28), fl(f + 32)}});
                                   }},
                                   "the update's tests see where its shots leave from, not what the shots do");
     }
@@ -220,6 +226,7 @@ protected:
     P3 points[4];
     std::vector<float> searches;
     std::vector<Vec> shots;
+    std::vector<std::array<Vec, 3>> shot_frames;  // position, forward, up
     std::vector<std::uint32_t> notices;
 };
 
@@ -301,6 +308,59 @@ TEST_F(Update, TheTwoGunsFireAndTheSoundIsBetweenThem) {
     EXPECT_EQ(calls[2].words[2], K::shot_sound);
     EXPECT_EQ(calls[2].words[3], K::shot_loud);
     EXPECT_EQ(calls[2].words[4], K::shot_quiet);
+}
+
+// In the cockpit view the shots leave from the fixed offsets in the
+// object's frame and, with a target locked, each turns toward it about
+// forward x aim by its gun's two multipliers times the angle between.
+TEST_F(Update, InTheCockpitTheShotsLeaveFromTheOffsetsAndTurnToTheLock) {
+    const std::uint32_t camera = read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera);
+    write_u16(camera + CameraRecord::mode, CameraRecord::mode_cockpit);
+    const glm::vec3 offsets[2] = {{-0.5f, 0.25f, 1.0f}, {0.5f, 0.25f, 1.0f}};
+    for (std::uint32_t k = 0; k < 2; ++k) put(K::cockpit_gun_offsets[k], {offsets[k].x, offsets[k].y, offsets[k].z});
+    const float scales[2][2] = {{1.0f, 1.0f}, {0.5f, 0.75f}};
+    for (std::uint32_t k = 0; k < 2; ++k)
+        for (std::uint32_t m = 0; m < 2; ++m) write_float(K::aim_scales[k][m], scales[k][m]);
+    write_float(K::shot_parameter_cockpit, 3.5f);
+    const glm::vec3 lock{4.0f, 3.0f, 12.0f};
+    put(data_at + D::lock_on_position, {lock.x, lock.y, lock.z});
+    // The object at rest at the origin: its frame is the world's.
+    put(record + R::position, {0, 0, 0});
+    const glm::vec3 guns[2] = {{-1, 0, 0}, {1, 0, 0}};
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "no lock");
+        write_u16(data_at + D::lock_on_task, locked ? target : none);
+        write_u32(record + R::refire_timer, 0);
+        shot_frames.clear();
+        press(fire_button);
+        const auto spawns = traced([&] { update(); }, {"func_80055C10"});
+        press(0);
+        ASSERT_EQ(shot_frames.size(), 2u);
+        ASSERT_EQ(spawns.size(), 2u);
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(spawns[k].words[1], bits(3.5f)) << "the cockpit's shot parameter";
+            const glm::vec3 at = guns[k] + offsets[k];
+            glm::vec3 forward{0, 0, 1}, up{0, 1, 0};
+            if (locked) {
+                const glm::vec3 t = glm::normalize(lock - at);
+                const float angle = scales[k][0] * scales[k][1] * std::acos(glm::dot(forward, t));
+                const glm::quat q = glm::angleAxis(angle, glm::normalize(glm::cross(forward, t)));
+                forward = q * forward;
+                up = q * up;
+            }
+            const auto& [p, f, u] = shot_frames[k];
+            EXPECT_NEAR(p.x, at.x, 1e-5f);
+            EXPECT_NEAR(p.y, at.y, 1e-5f);
+            EXPECT_NEAR(p.z, at.z, 1e-5f);
+            for (std::uint32_t c = 0; c < 3; ++c) {
+                EXPECT_NEAR((c == 0 ? f.x : c == 1 ? f.y : f.z), forward[c], 2e-4f) << "forward " << c;
+                EXPECT_NEAR((c == 0 ? u.x : c == 1 ? u.y : u.z), up[c], 2e-4f) << "up " << c;
+            }
+        }
+        end_spawned();
+    }
+    write_u16(camera + CameraRecord::mode, 0);
 }
 
 // A press with a target in range attaches: the chain begun at the
