@@ -245,6 +245,42 @@ TEST_F(Update, WithoutControlOnlyTheEveryFramePartRuns) {
     EXPECT_TRUE(recorder.named({"ovl0_func_8009E6F8", "func_8004FBC4"}).empty());
 }
 
+// Every frame, with control or without: the weapon slots' frame on the
+// object, the lock-on search from the last frame's handle (its result kept
+// for the next), then the mode requests' advance with the step.
+TEST_F(Update, EveryFrameTheWeaponsTheLockOnAndTheRequestsRun) {
+    write_u16(record + R::owner_task, own_task);
+    write_float(K::lock_on_first, 0.5f);
+    write_float(K::lock_on_second, 0.75f);
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        control(on);
+        // A handle no task has: the search, with no aim targets, keeps none.
+        write_u16(data_at + D::lock_on_task, 0x0123);
+        const auto calls = traced([&] { update(0.125f); }, {"ovl0_func_800EE2E0", "ovl0_func_800A8C18"});
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].name, "ovl0_func_800EE2E0");
+        EXPECT_EQ(calls[0].a[0], 0u);
+        EXPECT_EQ(calls[0].a[1], bits(0.125f));
+        EXPECT_EQ(calls[0].a[2], S + R::in_state(R::position));
+        EXPECT_EQ(calls[0].a[3], read_u32(record + R::model_instance));
+        EXPECT_EQ(calls[0].words[0], 0u);
+        EXPECT_EQ(calls[0].words[2], own_task);
+        EXPECT_EQ(calls[1].name, "ovl0_func_800A8C18");
+        EXPECT_EQ(calls[1].a[0], S + R::in_state(R::position));
+        EXPECT_EQ(calls[1].a[1], data_at + D::lock_on_position);
+        EXPECT_EQ(calls[1].a[2], 0x0123u);
+        EXPECT_EQ(calls[1].a[3], bits(10.0f));
+        EXPECT_EQ(calls[1].words[0], bits(0.5f));
+        EXPECT_EQ(calls[1].words[1], bits(0.75f));
+        EXPECT_EQ(read_u16(data_at + D::lock_on_task), none);
+        const translated::testing::StandInCall* advance = last("advance");
+        ASSERT_NE(advance, nullptr);
+        EXPECT_EQ(advance->a[0], 0u);
+        EXPECT_EQ(advance->a[1], bits(0.125f));
+    }
+}
+
 // The fire button is read only at a timer at or under 0; a shot reloads it
 // by adding the reload time, so a timer under 0 keeps what it was under.
 TEST_F(Update, TheWeaponFiresAtItsTimerAndKeepsTheRemainder) {
