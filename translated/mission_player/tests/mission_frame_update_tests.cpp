@@ -453,7 +453,8 @@ TEST_F(Update, HoldingTheAttachButtonActsOnce) {
 }
 
 // No attaches left, no target, or a target out of the height range: only
-// the button sound.
+// the button sound. A search that finds nothing to attach to also clears
+// the engaged flag (left by a goal, say), so no passes are counted.
 TEST_F(Update, AFailedPressStillPlaysTheButtonSound) {
     struct Case {
         const char* name;
@@ -468,6 +469,7 @@ TEST_F(Update, AFailedPressStillPlaysTheButtonSound) {
         SCOPED_TRACE(c.name);
         write_u8(data_at + D::attaches_left, static_cast<std::uint8_t>(c.left));
         write_u8(data_at + D::button_latch, 0);
+        write_u8(data_at + D::engaged, c.left != 0 ? 1 : 0);
         found = c.target ? target : none;
         const float y = read_float(record + R::position + 4);
         for (P3& p : points) p.y = y + c.height;
@@ -476,6 +478,9 @@ TEST_F(Update, AFailedPressStillPlaysTheButtonSound) {
         const auto sounds = traced([&] { update(); }, {"func_8008DB88", "ovl0_func_8009F570"});
         ASSERT_EQ(sounds.size(), 1u);
         EXPECT_EQ(sounds[0].name, "func_8008DB88");
+        EXPECT_EQ(sounds[0].a[0], K::button_sound);
+        EXPECT_EQ(sounds[0].a[1], K::button_pan);
+        EXPECT_EQ(sounds[0].a[2], K::button_volume);
         EXPECT_EQ(read_u8(data_at + D::attached), 0u);
         EXPECT_EQ(read_u8(data_at + D::engaged), 0u);
         EXPECT_EQ(read_u8(data_at + D::attaches_left), c.left);
