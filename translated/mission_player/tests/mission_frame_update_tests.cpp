@@ -520,7 +520,9 @@ TEST_F(Update, CirclingTheTargetReachesTheGoal) {
         at_point((step + 1) % 4);
         const auto l = traced([&] { update(0.5f); }, {"ovl0_func_800A55DC", "func_8004AA7C"});
         lines.insert(lines.end(), l.begin(), l.end());
-        if (read_u8(data_at + D::pass_count) < 3) EXPECT_EQ(read_float(data_at + D::goal_timer), 0.0f) << step;
+        if (read_u8(data_at + D::pass_count) < 3) {
+            EXPECT_EQ(read_float(data_at + D::goal_timer), 0.0f) << step;
+        }
     }
     // The third pass is the twelfth step; its frame starts the timer, which
     // passes 1.5 three frames later.
@@ -1075,9 +1077,24 @@ TEST_F(Create, MessageFourDrawsByTheFlagsAndTheView) {
         EXPECT_EQ(recorder.named({"func_800511D4"}).size(), 1u);
         const std::vector<RecordedCall> drawn = recorder.named({"func_8004F4F0"});
         EXPECT_EQ(drawn.size(), c.model ? 1u : 0u);
-        EXPECT_EQ(recorder.named({"func_80060948"}).size(), c.ground ? 1u : 0u);
-        EXPECT_EQ(recorder.named({"ovl0_func_800EEEDC"}).size(), c.rest ? 1u : 0u);
-        EXPECT_EQ(recorder.named({"ovl0_func_8009F03C"}).size(), c.rest ? 1u : 0u);
+        const std::vector<RecordedCall> ground = recorder.named({"func_80060948"});
+        EXPECT_EQ(ground.size(), c.ground ? 1u : 0u);
+        const std::vector<RecordedCall> camera_control = recorder.named({"ovl0_func_800EEEDC"});
+        EXPECT_EQ(camera_control.size(), c.rest ? 1u : 0u);
+        const std::vector<RecordedCall> markers = recorder.named({"ovl0_func_8009F03C"});
+        EXPECT_EQ(markers.size(), c.rest ? 1u : 0u);
+        if (c.ground && ground.size() == 1) {
+            EXPECT_EQ(ground[0].a[0], terrain_at);
+            EXPECT_EQ(ground[0].a[1], view_at);
+            EXPECT_EQ(ground[0].a[2], S + R::in_state(R::position));
+            EXPECT_EQ(ground[0].a[3], drawable_at);
+        }
+        if (c.rest && camera_control.size() == 1 && markers.size() == 1) {
+            EXPECT_EQ(camera_control[0].a[0], 0u);
+            EXPECT_EQ(camera_control[0].a[1], context_at);
+            EXPECT_EQ(camera_control[0].a[2], S + R::in_state(R::position));
+            EXPECT_EQ(markers[0].a[0], context_at);
+        }
         if (c.model && drawn.size() == 1) {
             EXPECT_EQ(drawn[0].a[0], view_at);
             EXPECT_EQ(drawn[0].a[1], read_u32(record + R::model_instance));
@@ -1338,7 +1355,9 @@ TEST_F(Scenario, AMissionFromCreationToGoalAndRespawn) {
     EXPECT_GT(active, 1u) << "the dropped chain's markers lie where they landed";
     // In every frame the goal's clock ran only from the third pass on.
     for (std::size_t f = 0; f < taken.size(); ++f)
-        if (taken[f].passes < 3) EXPECT_EQ(taken[f].timing, 0u) << "frame " << f + 1;
+        if (taken[f].passes < 3) {
+            EXPECT_EQ(taken[f].timing, 0u) << "frame " << f + 1;
+        }
 
     // The next camera set-up ends the sequence; the respawn then places the
     // object at the spawn point nearest it and sets it up again: the free
