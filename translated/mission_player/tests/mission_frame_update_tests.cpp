@@ -1116,7 +1116,6 @@ class Scenario : public Create {
 protected:
     struct Heard {
         std::uint32_t frame, sub_code, sender, chain_id;
-        bool operator==(const Heard&) const = default;
     };
     // What a frame leaves in the player's block and the chain's header.
     struct Snapshot {
@@ -1305,6 +1304,7 @@ TEST_F(Scenario, AMissionFromCreationToGoalAndRespawn) {
     ASSERT_FALSE(heard.empty());
     const Heard goal = heard.back();
     EXPECT_EQ(goal.sub_code, N::goal);
+    EXPECT_EQ(goal.frame, last_frame_of["the goal"]);
     EXPECT_EQ(goal.sender, task);
     EXPECT_EQ(goal.chain_id, 2u);
     std::size_t end_asked = 0;
