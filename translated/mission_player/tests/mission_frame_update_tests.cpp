@@ -739,6 +739,28 @@ TEST_F(Handler, ARecordOutsideRdramStopsNamingTheHandler) {
     }
 }
 
+// In the end sequence the draw hands its record to the markers' draw
+// unread; a bad one stops there, named by that routine, once a marker is
+// to be drawn.
+TEST_F(Handler, InTheEndSequenceABadDrawRecordStopsAtTheMarkers) {
+    write_u8(CameraGlobals::camera_tracking_flag, 1);
+    write_u8(C::at(C::state), C::goal);
+    write_u8(C::at(C::count), 1);
+    for (std::uint32_t at : {0u, 0x7FBADBADu, 0x80800000u}) {
+        SCOPED_TRACE(at);
+        EXPECT_DEATH(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                set_args({record_of(player), task_msg_draw, at});
+                call_game(ovl0_func_8009E084);
+            },
+            "ovl0_func_8009F03C");
+    }
+    write_u8(C::at(C::count), 0);
+    write_u8(C::at(C::state), C::idle);
+    write_u8(CameraGlobals::camera_tracking_flag, 0);
+}
+
 // A notice to a target whose handle names no task goes nowhere.
 TEST_F(Handler, AnAttachToATargetNamingNoTaskTellsNobody) {
     found = 0x7FF;
