@@ -43,13 +43,13 @@ struct Tuning {
 };
 // The words that take one constant whatever the life, in the game's order.
 constexpr Tuning fixed_tuning[] = {
-    {S::rate_multiplier, 0x80096208}, {S::roll_response, 0x8009620C}, {S::handling_a, 0x80096210},
-    {S::ceiling, 0x80096214},         {S::spin_a_decay, 0x80096214},  {S::spin_b_gain, 0x80096214},
-    {S::handling_b, 0x80096218},      {S::roll_rate, 0x8009621C},     {S::pitch_rate, 0x8009621C},
-    {S::yaw_rate, 0x80096220},        {S::bank_limit, 0x80096220},    {S::pitch_limit, 0x80096220},
-    {S::dead_zone_x, 0x8009623C},     {S::dead_zone_y, 0x80096240},   {S::pitch_levelling, 0x80096224},
-    {S::roll_levelling, 0x80096228},  {S::spin_a_gain, 0x8009622C},   {S::handling_c, 0x80096230},
-    {S::spin_b_decay, 0x80096234},    {S::handling_d, 0x80096238},    {S::refire_interval, 0x80096244},
+    {S::rate_multiplier, K::rate_multiplier},   {S::roll_response, K::roll_response},     {S::handling_a, K::handling_a},
+    {S::ceiling, K::ceiling_and_spins},         {S::spin_a_decay, K::ceiling_and_spins},  {S::spin_b_gain, K::ceiling_and_spins},
+    {S::handling_b, K::handling_b},             {S::roll_rate, K::turn_rates},            {S::pitch_rate, K::turn_rates},
+    {S::yaw_rate, K::yaw_and_limits},           {S::bank_limit, K::yaw_and_limits},       {S::pitch_limit, K::yaw_and_limits},
+    {S::dead_zone_x, K::dead_zone_x},           {S::dead_zone_y, K::dead_zone_y},         {S::pitch_levelling, K::pitch_levelling},
+    {S::roll_levelling, K::roll_levelling},     {S::spin_a_gain, K::spin_a_gain},         {S::handling_c, K::handling_c},
+    {S::spin_b_decay, K::spin_b_decay},         {S::handling_d, K::handling_d},           {S::refire_interval, K::reload},
 };
 // The words the engaged flag chooses the constant of.
 struct PairedTuning {

@@ -80,6 +80,16 @@ struct PlayerSetUpConstants {
     static constexpr std::uint32_t target_speed_engaged = 0x800961F0, target_speed = 0x800961F4;
     static constexpr std::uint32_t speed_rise_engaged = 0x800961F8, speed_rise = 0x800961FC;
     static constexpr std::uint32_t speed_fall_engaged = 0x80096200, speed_fall = 0x80096204;
+    // The words every life takes alike; one constant may feed several.
+    static constexpr std::uint32_t rate_multiplier = 0x80096208, roll_response = 0x8009620C, handling_a = 0x80096210;
+    static constexpr std::uint32_t ceiling_and_spins = 0x80096214;  // the ceiling, spin a's decay, spin b's gain
+    static constexpr std::uint32_t handling_b = 0x80096218;
+    static constexpr std::uint32_t turn_rates = 0x8009621C;      // the roll and pitch rates
+    static constexpr std::uint32_t yaw_and_limits = 0x80096220;  // the yaw rate, the bank and pitch limits
+    static constexpr std::uint32_t pitch_levelling = 0x80096224, roll_levelling = 0x80096228, spin_a_gain = 0x8009622C;
+    static constexpr std::uint32_t handling_c = 0x80096230, spin_b_decay = 0x80096234, handling_d = 0x80096238;
+    static constexpr std::uint32_t dead_zone_x = 0x8009623C, dead_zone_y = 0x80096240;
+    static constexpr std::uint32_t reload = 0x80096244;  // the weapon's reload time
     static constexpr std::uint32_t option_word = 0x80121728;  // u32
     static constexpr std::uint32_t option_energy_bit = 0x40;
     static constexpr std::uint32_t class_code = 4, set_up_four = 4;

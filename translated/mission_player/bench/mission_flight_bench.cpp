@@ -7,7 +7,8 @@
 // effect and debris spawners, with the most sprays and pieces (goal: under
 // 100 us, once per life); and the player's frame step with control, the
 // throttle held and the stick to one side (its parts posed, the flight and
-// the camera after them).
+// the camera after them); and the player's task's frame message, alone and
+// followed by its draw message with a chain of 60 markers.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -20,7 +21,9 @@
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_machine.h"
+#include "assets/tests/assets_frame_data.h"
 #include "mission_player/mission_player.h"
+#include "mission_player/tests/marker_chain_world.h"
 #include "records/addresses.h"
 #include "records/assets.h"
 #include "records/camera.h"
@@ -30,11 +33,15 @@
 #include "records/effect_tasks.h"
 #include "records/effects.h"
 #include "records/game_tasks.h"
+#include "records/ground_sprites.h"
 #include "records/mission_end.h"
 #include "records/level.h"
 #include "records/marker_chain.h"
+#include "records/math_records.h"
+#include "records/mission_kinds.h"
 #include "records/mission_level.h"
 #include "records/object_state_record.h"
+#include "records/sky.h"
 
 using namespace translated::records;
 
@@ -162,14 +169,11 @@ void BM_FrameStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameStep);
 
-// The player object's frame as the task system hands it over, message 3 to
-// ovl0_func_8009E084: the frame step, the flight, its limits, the frame
-// update with no target near and the chain (goal: under 60 us), and the
-// calls by address each frame makes.
-void BM_PlayerFrame(benchmark::State& state) {
+// The player's task as message 1 leaves it, with its data block at d and
+// the frame step's parts: no target near, the chain idle, the model one
+// part at rest with no named points.
+void plant_player_task(FlightMachine& m, std::uint32_t d, std::uint32_t task) {
     using D = PlayerTaskData;
-    FlightMachine m;
-    constexpr std::uint32_t d = 0x80630000u, task = 0x80632000u, dt_at = 0x80632100u;
     plant_frame_step(m, d);
     mips::sb(m.rdram, mips::addr(d + D::attaches_left), D::unlimited_attaches);
     mips::sh(m.rdram, mips::addr(d + D::target_task), no_task);
@@ -178,7 +182,8 @@ void BM_PlayerFrame(benchmark::State& state) {
     for (std::uint32_t a = task; a < task + GameTaskRecord::size; a += 4) m.word(a, 0);
     m.word(task + GameTaskRecord::data, d);
     mips::sb(m.rdram, mips::addr(MarkerChain::at(MarkerChain::state)), MarkerChain::idle);
-    // The object's model: one part at rest and no named points.
+    // No group of aim targets: the lock-on search looks at nothing.
+    mips::sh(m.rdram, mips::addr(AimTargetGroups::address), AimTargetGroups::end_mark);
     constexpr std::uint32_t model = 0x80633000u;
     for (std::uint32_t a = 0; a < ModelRecord::size; a += 4) m.word(model + a, 0);
     m.word(FlightMachine::instance + ModelInstance::model, model);
@@ -186,6 +191,22 @@ void BM_PlayerFrame(benchmark::State& state) {
     for (std::uint32_t e = 0; e < 12; ++e)
         m.f32(FlightMachine::instance + ModelInstance::part(0) + ModelNode::matrix + 4 * e, e == 0 || e == 4 || e == 8 ? 1.0f : 0.0f);
     m.word(FlightMachine::instance + ModelInstance::part(0) + ModelNode::parent, 0);
+}
+
+void per_frame(benchmark::State& state, std::size_t lookups) {
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["lookups_per_frame"] = static_cast<double>(lookups);
+}
+
+// The player object's frame as the task system hands it over, message 3 to
+// ovl0_func_8009E084: the frame step, the flight, its limits, the frame
+// update with no target near and the chain (goal: under 60 us), and the
+// calls by address each frame makes.
+void BM_PlayerFrame(benchmark::State& state) {
+    FlightMachine m;
+    constexpr std::uint32_t d = 0x80630000u, task = 0x80632000u, dt_at = 0x80632100u;
+    plant_player_task(m, d, task);
     m.f32(dt_at, 1.0f / 30);
     std::size_t lookups = 0;
     for (auto _ : state) {
@@ -193,11 +214,70 @@ void BM_PlayerFrame(benchmark::State& state) {
         m.call(ovl0_func_8009E084, {task, task_msg_step, dt_at});
         lookups = m.stand_ins.log().size();
     }
-    state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["lookups_per_frame"] = static_cast<double>(lookups);
+    per_frame(state, lookups);
 }
 BENCHMARK(BM_PlayerFrame);
+
+// The same frame and then the draw message with a chain of all 60 markers
+// held at the goal: the model and its ground drawable, the camera control,
+// and the 60 markers' draws (goal: the two messages under 60 us), and the
+// calls by address both make.
+void BM_PlayerFrameAndDraw(benchmark::State& state) {
+    using C = MarkerChain;
+    FlightMachine m;
+    constexpr std::uint32_t d = 0x80630000u, task = 0x80632000u, dt_at = 0x80632100u;
+    constexpr std::uint32_t marker_model = 0x80634000u, start = 0x80635000u, pass = 0x80635100u, point = 0x80635200u;
+    constexpr std::uint32_t targets = 0x80635400u, view = 0x80636000u, context = 0x80637000u, terrain = 0x80637200u;
+    constexpr std::uint32_t drawable = 0x80637400u, light = 0x80637600u;
+    plant_player_task(m, d, task);
+    m.f32(dt_at, 1.0f / 30);
+    translated::testing::plant(m.rdram, assets_test::frame_game_data());
+    marker_chain_test::plant_marker_chain_world(m.rdram, marker_model, 500.0f);
+    // The view looks away from the chain, as a player's view looks ahead.
+    assets_test::set_up_view(m.rdram, view);
+    m.f32(view + view_record::matrix, -1.0f);
+    m.f32(view + view_record::matrix + 32, -1.0f);
+    for (std::uint32_t a = 0; a < ViewDrawContext::point_sprites + 4; a += 4) m.word(context + a, 0);
+    m.word(context + ViewDrawContext::view, view);
+    m.word(context + ViewDrawContext::terrain_list, terrain);
+    m.word(terrain, 0);
+    // A ground drawable lit straight down.
+    for (std::uint32_t a = 0; a < GroundSprite::size; a += 4) m.word(drawable + a, 0);
+    m.word(FlightMachine::record + R::ground_drawable, drawable);
+    for (std::uint32_t a = 0; a < 0x20; a += 4) m.word(light + a, 0);
+    m.word(terrain_first_light, light);
+    // Sixty markers laid around a circle, then held as the goal holds them.
+    for (std::uint32_t j = 0; j < C::target_points; ++j) {
+        m.f32(targets + C::target_point_size * j, 20.0f + 4.0f * static_cast<float>(j));
+        m.f32(targets + C::target_point_size * j + 4, -15.0f);
+        m.f32(targets + C::target_point_size * j + 8, 40.0f);
+    }
+    m.call(ovl0_func_8009F418, {});
+    for (std::uint32_t a = 0; a < C::start_frame_size; a += 4) m.word(start + a, 0);
+    m.call(ovl0_func_8009F570, {start, 0, pass});
+    for (int i = 1; i <= 300 && mips::lbu(m.rdram, mips::addr(C::at(C::count))) < C::marker_count; ++i) {
+        const float angle = 0.05f * static_cast<float>(i);
+        m.f32(point, 20.0f * std::cos(angle));
+        m.f32(point + 4, -20.0f);
+        m.f32(point + 8, 20.0f * std::sin(angle));
+        m.call(ovl0_func_8009E6F8, {point, targets, std::bit_cast<std::uint32_t>(1.0f / 30)});
+    }
+    if (mips::lbu(m.rdram, mips::addr(C::at(C::count))) != C::marker_count) {
+        state.SkipWithError("the chain did not reach its sixty markers");
+        return;
+    }
+    m.call(ovl0_func_8009F638, {});
+    std::size_t lookups = 0;
+    for (auto _ : state) {
+        m.stand_ins.clear();
+        m.call(ovl0_func_8009E084, {task, task_msg_step, dt_at});
+        m.call(ovl0_func_8009E084, {task, task_msg_draw, context});
+        lookups = m.stand_ins.log().size();
+    }
+    per_frame(state, lookups);
+    m.call(ovl0_func_8009F4F8, {});
+}
+BENCHMARK(BM_PlayerFrameAndDraw);
 
 // The fall step with no contact: the pull, the spin, the motion, the timer,
 // the push, the contact test (one lookup) and the publication.

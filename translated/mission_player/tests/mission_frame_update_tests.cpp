@@ -5,12 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <bit>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <string_view>
+#include <tuple>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
@@ -83,6 +91,8 @@ protected:
                                       const mips::gpr f = mips::lw(rdram, a + SpawnArgs::frame);
                                       const auto fl = [&](mips::gpr at) { return translated::support::load_float(rdram, at); };
                                       shots.push_back({fl(f), fl(f + 4), fl(f + 8)});
+                                      shot_frames.push_back({Vec{fl(f), fl(f + 4), fl(f + 8)}, Vec{fl(f + 12), fl(f + 16), fl(f + 20)},
+                                                             Vec{fl(f + 24), fl(f + 28), fl(f + 32)}});
                                   }},
                                   "the update's tests see where its shots leave from, not what the shots do");
     }
@@ -216,6 +226,7 @@ protected:
     P3 points[4];
     std::vector<float> searches;
     std::vector<Vec> shots;
+    std::vector<std::array<Vec, 3>> shot_frames;  // position, forward, up
     std::vector<std::uint32_t> notices;
 };
 
@@ -232,6 +243,42 @@ TEST_F(Update, WithoutControlOnlyTheEveryFramePartRuns) {
     EXPECT_EQ(names.front(), "ovl0_func_800EE2E0");
     EXPECT_EQ(count("advance"), 1u);
     EXPECT_TRUE(recorder.named({"ovl0_func_8009E6F8", "func_8004FBC4"}).empty());
+}
+
+// Every frame, with control or without: the weapon slots' frame on the
+// object, the lock-on search from the last frame's handle (its result kept
+// for the next), then the mode requests' advance with the step.
+TEST_F(Update, EveryFrameTheWeaponsTheLockOnAndTheRequestsRun) {
+    write_u16(record + R::owner_task, own_task);
+    write_float(K::lock_on_first, 0.5f);
+    write_float(K::lock_on_second, 0.75f);
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        control(on);
+        // A handle no task has: the search, with no aim targets, keeps none.
+        write_u16(data_at + D::lock_on_task, 0x0123);
+        const auto calls = traced([&] { update(0.125f); }, {"ovl0_func_800EE2E0", "ovl0_func_800A8C18"});
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].name, "ovl0_func_800EE2E0");
+        EXPECT_EQ(calls[0].a[0], 0u);
+        EXPECT_EQ(calls[0].a[1], bits(0.125f));
+        EXPECT_EQ(calls[0].a[2], S + R::in_state(R::position));
+        EXPECT_EQ(calls[0].a[3], read_u32(record + R::model_instance));
+        EXPECT_EQ(calls[0].words[0], 0u);
+        EXPECT_EQ(calls[0].words[2], own_task);
+        EXPECT_EQ(calls[1].name, "ovl0_func_800A8C18");
+        EXPECT_EQ(calls[1].a[0], S + R::in_state(R::position));
+        EXPECT_EQ(calls[1].a[1], data_at + D::lock_on_position);
+        EXPECT_EQ(calls[1].a[2], 0x0123u);
+        EXPECT_EQ(calls[1].a[3], bits(10.0f));
+        EXPECT_EQ(calls[1].words[0], bits(0.5f));
+        EXPECT_EQ(calls[1].words[1], bits(0.75f));
+        EXPECT_EQ(read_u16(data_at + D::lock_on_task), none);
+        const translated::testing::StandInCall* advance = last("advance");
+        ASSERT_NE(advance, nullptr);
+        EXPECT_EQ(advance->a[0], 0u);
+        EXPECT_EQ(advance->a[1], bits(0.125f));
+    }
 }
 
 // The fire button is read only at a timer at or under 0; a shot reloads it
@@ -299,6 +346,59 @@ TEST_F(Update, TheTwoGunsFireAndTheSoundIsBetweenThem) {
     EXPECT_EQ(calls[2].words[4], K::shot_quiet);
 }
 
+// In the cockpit view the shots leave from the fixed offsets in the
+// object's frame and, with a target locked, each turns toward it about
+// forward x aim by its gun's two multipliers times the angle between.
+TEST_F(Update, InTheCockpitTheShotsLeaveFromTheOffsetsAndTurnToTheLock) {
+    const std::uint32_t camera = read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera);
+    write_u16(camera + CameraRecord::mode, CameraRecord::mode_cockpit);
+    const glm::vec3 offsets[2] = {{-0.5f, 0.25f, 1.0f}, {0.5f, 0.25f, 1.0f}};
+    for (std::uint32_t k = 0; k < 2; ++k) put(K::cockpit_gun_offsets[k], {offsets[k].x, offsets[k].y, offsets[k].z});
+    const float scales[2][2] = {{1.0f, 1.0f}, {0.5f, 0.75f}};
+    for (std::uint32_t k = 0; k < 2; ++k)
+        for (std::uint32_t m = 0; m < 2; ++m) write_float(K::aim_scales[k][m], scales[k][m]);
+    write_float(K::shot_parameter_cockpit, 3.5f);
+    const glm::vec3 lock{4.0f, 3.0f, 12.0f};
+    put(data_at + D::lock_on_position, {lock.x, lock.y, lock.z});
+    // The object at rest at the origin: its frame is the world's.
+    put(record + R::position, {0, 0, 0});
+    const glm::vec3 guns[2] = {{-1, 0, 0}, {1, 0, 0}};
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "no lock");
+        write_u16(data_at + D::lock_on_task, locked ? target : none);
+        write_u32(record + R::refire_timer, 0);
+        shot_frames.clear();
+        press(fire_button);
+        const auto spawns = traced([&] { update(); }, {"func_80055C10"});
+        press(0);
+        ASSERT_EQ(shot_frames.size(), 2u);
+        ASSERT_EQ(spawns.size(), 2u);
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(spawns[k].words[1], bits(3.5f)) << "the cockpit's shot parameter";
+            const glm::vec3 at = guns[k] + offsets[k];
+            glm::vec3 forward{0, 0, 1}, up{0, 1, 0};
+            if (locked) {
+                const glm::vec3 t = glm::normalize(lock - at);
+                const float angle = scales[k][0] * scales[k][1] * std::acos(glm::dot(forward, t));
+                const glm::quat q = glm::angleAxis(angle, glm::normalize(glm::cross(forward, t)));
+                forward = q * forward;
+                up = q * up;
+            }
+            const auto& [p, f, u] = shot_frames[k];
+            EXPECT_NEAR(p.x, at.x, 1e-5f);
+            EXPECT_NEAR(p.y, at.y, 1e-5f);
+            EXPECT_NEAR(p.z, at.z, 1e-5f);
+            for (std::uint32_t c = 0; c < 3; ++c) {
+                EXPECT_NEAR((c == 0 ? f.x : c == 1 ? f.y : f.z), forward[c], 2e-4f) << "forward " << c;
+                EXPECT_NEAR((c == 0 ? u.x : c == 1 ? u.y : u.z), up[c], 2e-4f) << "up " << c;
+            }
+        }
+        end_spawned();
+    }
+    write_u16(camera + CameraRecord::mode, 0);
+}
+
 // A press with a target in range attaches: the chain begun at the
 // attachment point, the sound 105, vibration 9, the camera on the target,
 // the notice 12 and one attach fewer; the button sound follows.
@@ -353,7 +453,8 @@ TEST_F(Update, HoldingTheAttachButtonActsOnce) {
 }
 
 // No attaches left, no target, or a target out of the height range: only
-// the button sound.
+// the button sound. A search that finds nothing to attach to also clears
+// the engaged flag (left by a goal, say), so no passes are counted.
 TEST_F(Update, AFailedPressStillPlaysTheButtonSound) {
     struct Case {
         const char* name;
@@ -368,6 +469,7 @@ TEST_F(Update, AFailedPressStillPlaysTheButtonSound) {
         SCOPED_TRACE(c.name);
         write_u8(data_at + D::attaches_left, static_cast<std::uint8_t>(c.left));
         write_u8(data_at + D::button_latch, 0);
+        write_u8(data_at + D::engaged, c.left != 0 ? 1 : 0);
         found = c.target ? target : none;
         const float y = read_float(record + R::position + 4);
         for (P3& p : points) p.y = y + c.height;
@@ -376,6 +478,9 @@ TEST_F(Update, AFailedPressStillPlaysTheButtonSound) {
         const auto sounds = traced([&] { update(); }, {"func_8008DB88", "ovl0_func_8009F570"});
         ASSERT_EQ(sounds.size(), 1u);
         EXPECT_EQ(sounds[0].name, "func_8008DB88");
+        EXPECT_EQ(sounds[0].a[0], K::button_sound);
+        EXPECT_EQ(sounds[0].a[1], K::button_pan);
+        EXPECT_EQ(sounds[0].a[2], K::button_volume);
         EXPECT_EQ(read_u8(data_at + D::attached), 0u);
         EXPECT_EQ(read_u8(data_at + D::engaged), 0u);
         EXPECT_EQ(read_u8(data_at + D::attaches_left), c.left);
@@ -415,7 +520,9 @@ TEST_F(Update, CirclingTheTargetReachesTheGoal) {
         at_point((step + 1) % 4);
         const auto l = traced([&] { update(0.5f); }, {"ovl0_func_800A55DC", "func_8004AA7C"});
         lines.insert(lines.end(), l.begin(), l.end());
-        if (read_u8(data_at + D::pass_count) < 3) EXPECT_EQ(read_float(data_at + D::goal_timer), 0.0f) << step;
+        if (read_u8(data_at + D::pass_count) < 3) {
+            EXPECT_EQ(read_float(data_at + D::goal_timer), 0.0f) << step;
+        }
     }
     // The third pass is the twelfth step; its frame starts the timer, which
     // passes 1.5 three frames later.
@@ -559,6 +666,26 @@ TEST_F(Handler, AHitWithoutASenderEndsNoTask) {
     EXPECT_FALSE(called(names, "func_80036144"));
 }
 
+// A hit whose record names its sender ends that task once the reaction
+// has run.
+TEST_F(Handler, AHitFromASenderEndsThatTask) {
+    const std::uint32_t sender = create(5);
+    keep_heap_use();
+    write_u16(argument_at + HitRecord::sender, sender);
+    write_u16(argument_at + HitRecord::owner, none);
+    write_u16(argument_at + HitRecord::kind, 0);
+    write_u16(argument_at + HitRecord::amount, 0);
+    write_u32(argument_at + HitRecord::detail, 0);
+    deliveries.clear();
+    const std::vector<std::string> names = serve(task_msg_hit);
+    const auto reaction = std::find(names.begin(), names.end(), "ovl0_func_800A5098");
+    const auto ending = std::find(names.begin(), names.end(), "func_80036144");
+    ASSERT_NE(reaction, names.end());
+    ASSERT_NE(ending, names.end());
+    EXPECT_LT(reaction - names.begin(), ending - names.begin());
+    EXPECT_NE(std::find(deliveries.begin(), deliveries.end(), Delivery{sender, task_msg_end, 0}), deliveries.end());
+}
+
 // In the end sequence create, hit and respawn are ignored; the draw draws
 // the model and the markers only; the frame runs the chain and the effects.
 TEST_F(Handler, TheEndSequenceServesItsReducedSet) {
@@ -612,6 +739,28 @@ TEST_F(Handler, ARecordOutsideRdramStopsNamingTheHandler) {
     }
 }
 
+// In the end sequence the draw hands its record to the markers' draw
+// unread; a bad one stops there, named by that routine, once a marker is
+// to be drawn.
+TEST_F(Handler, InTheEndSequenceABadDrawRecordStopsAtTheMarkers) {
+    write_u8(CameraGlobals::camera_tracking_flag, 1);
+    write_u8(C::at(C::state), C::goal);
+    write_u8(C::at(C::count), 1);
+    for (std::uint32_t at : {0u, 0x7FBADBADu, 0x80800000u}) {
+        SCOPED_TRACE(at);
+        EXPECT_DEATH(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                set_args({record_of(player), task_msg_draw, at});
+                call_game(ovl0_func_8009E084);
+            },
+            "ovl0_func_8009F03C");
+    }
+    write_u8(C::at(C::count), 0);
+    write_u8(C::at(C::state), C::idle);
+    write_u8(CameraGlobals::camera_tracking_flag, 0);
+}
+
 // A notice to a target whose handle names no task goes nowhere.
 TEST_F(Handler, AnAttachToATargetNamingNoTaskTellsNobody) {
     found = 0x7FF;
@@ -642,9 +791,13 @@ protected:
         Update::SetUp();
         if (HasFatalFailure()) return;
         register_player_model();
-        // The level with its default entry, where a first life is placed.
+        // The level with its default entry, where a first life is placed,
+        // and two spawn points for a respawn, one near the target's ring.
         translated::testing::plant(rdram, translated::testing::placement_game_data());
-        const translated::testing::LevelPlan plan{{translated::testing::default_entry(10, -50, 20, 0, 0, 0, -250, -40, 16)}, {}};
+        const translated::testing::LevelPlan plan{{translated::testing::default_entry(10, -50, 20, 0, 0, 0, -250, -40, 16),
+                                                   translated::testing::spawn_point("near", near_spawn.x, near_spawn.y, near_spawn.z),
+                                                   translated::testing::spawn_point("far", 200, -10, 200)},
+                                                  {}};
         level_file = call_v0(func_800020C0, {translated::testing::mission_level_size(plan), 0});
         ASSERT_NE(level_file, 0u);
         translated::testing::write_mission_level(rdram, level_file, plan);
@@ -719,6 +872,24 @@ protected:
         call_game(func_8000227C);
         dirty_at = b;
     }
+    // The draw message's record: a view and a terrain list of nothing, and,
+    // since the bench loads no ground sprite texture, a drawable of the
+    // test's own lit straight down.
+    void plant_draw_context() {
+        for (std::uint32_t a = 0; a < ViewDrawContext::point_sprites + 4; a += 4) write_u32(context_at + a, 0);
+        write_u32(context_at + ViewDrawContext::view, view_at);
+        write_u32(context_at + ViewDrawContext::terrain_list, terrain_at);
+        for (std::uint32_t a = 0; a < GroundSprite::size; a += 4) write_u32(drawable_at + a, 0);
+        write_u32(record + R::ground_drawable, drawable_at);
+        for (std::uint32_t a = 0; a < 0x20; a += 4) write_u32(light_at + a, 0);
+        light_was = read_u32(terrain_first_light);
+        write_u32(terrain_first_light, light_at);
+    }
+    // The drawable is not the heap's: the release must not free it.
+    void take_back_draw_context() {
+        write_u32(record + R::ground_drawable, 0);
+        write_u32(terrain_first_light, light_was);
+    }
     std::uint32_t make() {
         const std::uint32_t t = call_v0(func_800373BC, {player_handler, argument_at, task_flag_heap_data, 50});
         EXPECT_NE(t, none);
@@ -728,7 +899,10 @@ protected:
     using SK = PlayerSetUpConstants;
     static constexpr std::uint32_t player_handler = 0x8009E084u, player_model_at = 0x80624000u, camera_sets_at = 0x80625000u, image_names_at = 0x80625400u, argument_at = 0x80623000u;
     std::pair<std::uint32_t, std::uint32_t> sound_record{none, none};
-    std::uint32_t dirty_at = 0, level_file = 0;
+    static constexpr Vec near_spawn{3, -10, 4};
+    static constexpr std::uint32_t context_at = 0x80626000u, view_at = 0x80626100u, terrain_at = 0x80626200u,
+                                   drawable_at = 0x80626400u, light_at = 0x80626600u;
+    std::uint32_t dirty_at = 0, level_file = 0, light_was = 0;
 };
 
 // The heap does not clear: a block the last life left engaged must still
@@ -829,33 +1003,72 @@ TEST_F(Create, MessageTwelveRespawnsFromTheBlockAsItIs) {
     end(task);
 }
 
-// Message 2 in the normal set: the voice line, the common release, the
-// drawable, the model instance, the weapons, the effects and the markers
-// go back, and the heap is as it was before the create.
+// Message 2: the voice line, the common release, the drawable, the model
+// instance, the weapons, the effects and the markers go back, and the heap
+// is as it was before the create. It is served while the mission holds its
+// objects too; in the end sequence it says no voice line.
 TEST_F(Create, MessageTwoReleasesWhatTheCreateMade) {
-    const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
-    const std::uint32_t task = make();
-    ASSERT_NE(task, none);
-    const std::uint32_t model = read_u32(record + R::model_instance);
+    struct Case {
+        const char* name;
+        std::uint32_t mission_flags;
+        std::uint8_t end_sequence;
+        bool voice;
+    };
+    for (const Case& c : std::vector<Case>{{"in play", 0, 0, true}, {"held", H::held_flag, 0, true}, {"in the end sequence", 0, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
+        const std::uint32_t task = make();
+        ASSERT_NE(task, none);
+        const std::uint32_t model = read_u32(record + R::model_instance);
+        const std::size_t released_before = count("effects_release");
+        write_u32(mission_flags, c.mission_flags);
+        write_u8(CameraGlobals::camera_tracking_flag, c.end_sequence);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        end(task);
+        recorder.trace(false);
+        write_u32(mission_flags, 0);
+        write_u8(CameraGlobals::camera_tracking_flag, 0);
+        std::vector<std::string> order = {"ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000", "ovl0_func_8009F4F8"};
+        if (c.voice) order.insert(order.begin(), "ovl0_func_800A5598");
+        std::vector<std::string> seen;
+        std::vector<std::uint32_t> freed_instances;
+        for (const RecordedCall& r : recorder.named({"ovl0_func_800A5598", "ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000",
+                                                     "ovl0_func_8009F4F8"})) {
+            if (std::find(seen.begin(), seen.end(), r.name) == seen.end()) seen.push_back(r.name);
+            if (r.name == "func_8004F000") freed_instances.push_back(r.a[0]);
+        }
+        EXPECT_EQ(seen, order);
+        EXPECT_NE(std::find(freed_instances.begin(), freed_instances.end(), model), freed_instances.end());
+        EXPECT_EQ(count("effects_release"), released_before + 1);
+        EXPECT_EQ(read_u16(player_model_at + ModelRecord::instance_count), 0u);
+        const translated::testing::HeapUse after = translated::testing::heap_use(rdram);
+        EXPECT_EQ(std::make_pair(after.blocks, after.bytes), std::make_pair(before.blocks, before.bytes));
+    }
+}
+
+// A float in (-1, 0) truncates to object 0, whose state the create uses
+// without making it the player's: the state record's own handle stays, and
+// the set-up gets flags 0. (The index word stays too; with a table of one
+// object it can hold nothing but 0, which the placement reads.)
+TEST_F(Create, AFloatJustUnderZeroUsesObjectZeroUnowned) {
+    write_float(argument_at, -0.5f);
+    write_u16(record + R::own_task, 0x0123);
     CallRecorder recorder(rdram, ctx);
     recorder.trace(true);
-    end(task);
+    const std::uint32_t task = make();
     recorder.trace(false);
-    const std::vector<std::string> order = {"ovl0_func_800A5598", "ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000",
-                                            "ovl0_func_8009F4F8"};
-    std::vector<std::string> seen;
-    std::vector<std::uint32_t> freed_instances;
-    for (const RecordedCall& c : recorder.named({"ovl0_func_800A5598", "ovl0_func_800A57C0", "func_8004F000", "ovl0_func_800F0000",
-                                                 "ovl0_func_8009F4F8"})) {
-        if (std::find(seen.begin(), seen.end(), c.name) == seen.end()) seen.push_back(c.name);
-        if (c.name == "func_8004F000") freed_instances.push_back(c.a[0]);
-    }
-    EXPECT_EQ(seen, order);
-    EXPECT_NE(std::find(freed_instances.begin(), freed_instances.end(), model), freed_instances.end());
-    EXPECT_EQ(count("effects_release"), 1u);
-    EXPECT_EQ(read_u16(player_model_at + ModelRecord::instance_count), 0u);
-    const translated::testing::HeapUse after = translated::testing::heap_use(rdram);
-    EXPECT_EQ(std::make_pair(after.blocks, after.bytes), std::make_pair(before.blocks, before.bytes));
+    ASSERT_NE(task, none);
+    const std::uint32_t d = read_u32(record_of(task) + GameTaskRecord::data);
+    EXPECT_EQ(read_u32(d + D::object_index), 0u);
+    EXPECT_EQ(read_u16(record + R::own_task), 0x0123u);
+    EXPECT_EQ(read_u16(record + R::owner_task), task) << "the state's owner is the task all the same";
+    const std::vector<RecordedCall> set_ups = recorder.named({"ovl0_func_8009BDC0"});
+    ASSERT_EQ(set_ups.size(), 1u);
+    EXPECT_EQ(set_ups[0].a[1], 0u);
+    EXPECT_EQ(set_ups[0].a[2], SK::unplaced_flags);
+    EXPECT_EQ(read_u16(record + R::camera_flags), SK::unplaced_flags);
+    end(task);
 }
 
 // Message 4 in the normal set: the model's matrices always; the model and
@@ -864,20 +1077,8 @@ TEST_F(Create, MessageTwoReleasesWhatTheCreateMade) {
 TEST_F(Create, MessageFourDrawsByTheFlagsAndTheView) {
     const std::uint32_t task = make();
     ASSERT_NE(task, none);
-    constexpr std::uint32_t context_at = 0x80626000u, view_at = 0x80626100u, terrain_at = 0x80626200u;
-    for (std::uint32_t a = 0; a < ViewDrawContext::point_sprites + 4; a += 4) write_u32(context_at + a, 0);
-    write_u32(context_at + ViewDrawContext::view, view_at);
-    write_u32(context_at + ViewDrawContext::terrain_list, terrain_at);
+    plant_draw_context();
     const std::uint32_t camera = read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera);
-    // The bench loads no ground sprite texture: a drawable of the test's own.
-    constexpr std::uint32_t drawable_at = 0x80626400u;
-    for (std::uint32_t a = 0; a < GroundSprite::size; a += 4) write_u32(drawable_at + a, 0);
-    write_u32(record + R::ground_drawable, drawable_at);
-    // Where the drawable reads the sun's slant: straight down.
-    constexpr std::uint32_t light_at = 0x80626600u;
-    for (std::uint32_t a = 0; a < 0x20; a += 4) write_u32(light_at + a, 0);
-    const std::uint32_t light_was = read_u32(terrain_first_light);
-    write_u32(terrain_first_light, light_at);
     struct Case {
         std::uint32_t flags;
         bool cockpit;
@@ -898,9 +1099,24 @@ TEST_F(Create, MessageFourDrawsByTheFlagsAndTheView) {
         EXPECT_EQ(recorder.named({"func_800511D4"}).size(), 1u);
         const std::vector<RecordedCall> drawn = recorder.named({"func_8004F4F0"});
         EXPECT_EQ(drawn.size(), c.model ? 1u : 0u);
-        EXPECT_EQ(recorder.named({"func_80060948"}).size(), c.ground ? 1u : 0u);
-        EXPECT_EQ(recorder.named({"ovl0_func_800EEEDC"}).size(), c.rest ? 1u : 0u);
-        EXPECT_EQ(recorder.named({"ovl0_func_8009F03C"}).size(), c.rest ? 1u : 0u);
+        const std::vector<RecordedCall> ground = recorder.named({"func_80060948"});
+        EXPECT_EQ(ground.size(), c.ground ? 1u : 0u);
+        const std::vector<RecordedCall> camera_control = recorder.named({"ovl0_func_800EEEDC"});
+        EXPECT_EQ(camera_control.size(), c.rest ? 1u : 0u);
+        const std::vector<RecordedCall> markers = recorder.named({"ovl0_func_8009F03C"});
+        EXPECT_EQ(markers.size(), c.rest ? 1u : 0u);
+        if (c.ground && ground.size() == 1) {
+            EXPECT_EQ(ground[0].a[0], terrain_at);
+            EXPECT_EQ(ground[0].a[1], view_at);
+            EXPECT_EQ(ground[0].a[2], S + R::in_state(R::position));
+            EXPECT_EQ(ground[0].a[3], drawable_at);
+        }
+        if (c.rest && camera_control.size() == 1 && markers.size() == 1) {
+            EXPECT_EQ(camera_control[0].a[0], 0u);
+            EXPECT_EQ(camera_control[0].a[1], context_at);
+            EXPECT_EQ(camera_control[0].a[2], S + R::in_state(R::position));
+            EXPECT_EQ(markers[0].a[0], context_at);
+        }
         if (c.model && drawn.size() == 1) {
             EXPECT_EQ(drawn[0].a[0], view_at);
             EXPECT_EQ(drawn[0].a[1], read_u32(record + R::model_instance));
@@ -908,8 +1124,278 @@ TEST_F(Create, MessageFourDrawsByTheFlagsAndTheView) {
         }
     }
     write_u16(camera + CameraRecord::mode, 0);
-    write_u32(record + R::ground_drawable, 0);
-    write_u32(terrain_first_light, light_was);
+    take_back_draw_context();
+    end(task);
+}
+
+
+// The player's mission frame by frame as the mission's frame hands its
+// objects their messages: the task system's walk of group 1 with the frame
+// message and its step, then with the draw message and the view's record.
+// The player is made by message 1 through the task system; each row of a
+// script is frames of input, and the state the blocks hold after them.
+class Scenario : public Create {
+protected:
+    struct Heard {
+        std::uint32_t frame, sub_code, sender, chain_id;
+    };
+    // What a frame leaves in the player's block and the chain's header.
+    struct Snapshot {
+        std::uint32_t attached, engaged, line_played, left, direction, point, passes, latch, timing;
+        std::uint32_t chain_state, chain_id, end_sequence;
+        bool operator==(const Snapshot&) const = default;
+    };
+    friend std::ostream& operator<<(std::ostream& o, const Snapshot& s) {
+        return o << "{attached " << s.attached << " engaged " << s.engaged << " line " << s.line_played << " left " << s.left
+                 << " direction " << s.direction << " point " << s.point << " passes " << s.passes << " latch " << s.latch
+                 << " timing " << s.timing << " chain " << s.chain_state << " id " << s.chain_id << " end " << s.end_sequence << "}";
+    }
+    void SetUp() override {
+        Create::SetUp();
+        if (HasFatalFailure()) return;
+        on_message = [this](std::uint32_t, std::uint32_t message, std::uint32_t argument) {
+            if (message != N::message || argument == 0) return 1u;
+            // Only the goal's notice fills more than its sub-code.
+            const std::uint32_t code = read_u8(argument + N::sub_code);
+            const bool goal = code == N::goal;
+            heard.push_back({frame_no, code, goal ? read_u16(argument + N::sender) : 0u, goal ? read_u32(argument + N::chain_id) : 0u});
+            return 1u;
+        };
+    }
+    Snapshot snapshot() const {
+        const std::uint32_t d = read_u32(player_task_data_pointer);
+        return {read_u8(d + D::attached),   read_u8(d + D::engaged),    read_u8(d + D::pass_line_played),
+                read_u8(d + D::attaches_left), read_u8(d + D::pass_direction), read_u8(d + D::pass_point),
+                read_u8(d + D::pass_count), read_u8(d + D::button_latch), read_float(d + D::goal_timer) > 0.0f ? 1u : 0u,
+                read_u8(C::at(C::state)),   read_u32(C::at(C::chain_id)), read_u8(CameraGlobals::camera_tracking_flag)};
+    }
+    // One frame of the mission's walk.
+    void frame(float dt) {
+        ++frame_no;
+        write_float(step_at, dt);
+        const std::uint32_t group = read_u16(ObjectListHeads::at(H::run_group));
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        set_args({group, task_msg_step, step_at});
+        call_game(func_80035CAC);
+        set_args({group, task_msg_draw, context_at});
+        call_game(func_80035CAC);
+        recorder.trace(false);
+        frame_calls.push_back(recorder.calls);
+        taken.push_back(snapshot());
+    }
+    // A message as another object sends it, through the task system.
+    void deliver(std::uint32_t task, std::uint32_t message, std::uint32_t argument) {
+        set_args({task, message, argument});
+        call_game(func_80035CAC);
+    }
+    std::vector<RecordedCall> calls_of(std::uint32_t frame, const std::string& name) const {
+        std::vector<RecordedCall> out;
+        for (const RecordedCall& c : frame_calls[frame - 1])
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+    static constexpr std::uint32_t step_at = 0x80626800u;
+    std::uint32_t frame_no = 0;
+    std::vector<std::vector<RecordedCall>> frame_calls;  // by frame, from 1
+    std::vector<Heard> heard;
+    std::vector<Snapshot> taken;
+};
+
+// Created, flown with the stick, fired, attached, lost at a step across
+// two points, attached again, circled to the goal, held there in the end
+// sequence until the target's notice drops the chain, and respawned: the
+// block and the chain's header after each row of input as the rules give
+// them, and what the target heard in which frame.
+TEST_F(Scenario, AMissionFromCreationToGoalAndRespawn) {
+    const std::uint32_t task = make();
+    ASSERT_NE(task, none);
+    plant_draw_context();
+    const std::uint32_t d = read_u32(player_task_data_pointer);
+    ASSERT_EQ(d, read_u32(record_of(task) + GameTaskRecord::data));
+    // This mission allows two attaches.
+    write_u8(d + D::attaches_left, 2);
+    write_float(K::gun_mix, 0.5f);
+    const Snapshot created{0, 0, 0, 2, 0, 0, 0, 0, 0, C::idle, 0, 0};
+    EXPECT_EQ(snapshot(), created);
+
+    // The stick to one side for a quarter second turns the object; the
+    // fire button held for one frame fires both guns once.
+    const Vec facing = vec(record + R::forward);
+    stick(0.5f, 0.25f);
+    for (int k = 0; k < 8; ++k) frame(1.0f / 30);
+    const Vec turned = vec(record + R::forward);
+    EXPECT_GT(std::abs(turned.x - facing.x) + std::abs(turned.z - facing.z), 0.1f) << "the stick turns the object";
+    stick(0.0f, 0.0f);
+    press(fire_button);
+    frame(1.0f / 30);
+    ASSERT_EQ(shots.size(), 2u) << "two shots, one from each gun";
+    const Vec at = vec(record + R::position);
+    EXPECT_NEAR((shots[0].x + shots[1].x) / 2, at.x, 1e-4f);
+    EXPECT_NEAR((shots[0].z + shots[1].z) / 2, at.z, 1e-4f);
+    EXPECT_NE(shots[0].x, shots[1].x) << "from two points";
+    std::vector<std::uint32_t> occurrences;
+    for (const RecordedCall& c : calls_of(frame_no, "func_8004FBC4"))
+        if (c.a[1] == K::gun_point_name) occurrences.push_back(c.a[2]);
+    EXPECT_EQ(occurrences, (std::vector<std::uint32_t>{0, 1}));
+    const std::vector<RecordedCall> shot_sounds = calls_of(frame_no, "func_800864BC");
+    ASSERT_EQ(shot_sounds.size(), 1u);
+    EXPECT_NEAR(shot_sounds[0].at_a1[0], at.x, 1e-4f) << "the sound half way between the guns";
+    EXPECT_NEAR(shot_sounds[0].at_a1[2], at.z, 1e-4f);
+    press(0);
+    // Then the object settles at its height with the stick centred.
+    for (int k = 0; k < 51; ++k) frame(1.0f / 30);
+    EXPECT_EQ(taken.back(), created) << "flying changes nothing of the attachment";
+    const float y = read_float(record + R::position + 4);
+    for (P3& p : points) p.y = y;
+
+    struct Row {
+        const char* what;
+        std::uint32_t frames;
+        int point;  // the ring's point the object is put at before each frame, or one of the moves below
+        std::uint16_t held;
+        bool target_near;
+        float dt;
+        Snapshot after;
+        std::vector<std::uint32_t> heard;  // the sub-codes the target heard in the row
+        std::vector<std::string> sounds;   // button sounds and voice lines in the row
+    };
+    // Moves: stay where the last frame left it; one point on, one point back.
+    constexpr int stay = -1, next = 4, back = 5;
+    const float dt = 0.25f;
+    const std::string button = "func_8008DB88", second_pass = "ovl0_func_800A55DC";
+    const std::vector<Row> script = {
+        {"a press with no target near", 1, 0, attach_button, false, dt, {0, 0, 0, 2, 0, 0, 0, 1, 0, C::idle, 0, 0}, {}, {button}},
+        {"held: the latch keeps it to one press", 2, 0, attach_button, true, dt, {0, 0, 0, 2, 0, 0, 0, 1, 0, C::idle, 0, 0}, {}, {}},
+        {"let go", 1, 0, 0, false, dt, {0, 0, 0, 2, 0, 0, 0, 0, 0, C::idle, 0, 0}, {}, {}},
+        {"attaches at point 0", 1, 0, attach_button, true, dt, {1, 1, 0, 1, 0, 0, 0, 1, 0, C::begun, 1, 0}, {N::attached}, {button}},
+        {"back to point 3: the direction is fixed", 1, 3, 0, true, dt, {1, 1, 0, 1, 2, 3, 0, 0, 0, C::laying, 1, 0}, {}, {}},
+        {"on down to point 0", 3, back, 0, true, dt, {1, 1, 0, 1, 2, 0, 0, 0, 0, C::laying, 1, 0}, {}, {}},
+        {"a pass counts at point 3", 1, back, 0, true, dt, {1, 1, 0, 1, 2, 3, 1, 0, 0, C::laying, 1, 0}, {}, {}},
+        {"across two points: the target is lost", 1, 1, 0, true, dt, {0, 0, 0, 1, 2, 3, 1, 0, 0, C::dropping, 1, 0}, {N::detached}, {}},
+        {"the chain falls and lands", 10, stay, 0, true, dt, {0, 0, 0, 1, 2, 3, 1, 0, 0, C::idle, 1, 0}, {}, {}},
+        {"attaches again: the last one", 1, 0, attach_button, true, dt, {1, 1, 0, 0, 0, 0, 0, 1, 0, C::begun, 2, 0}, {N::attached}, {button}},
+        {"the first pass", 4, next, 0, true, dt, {1, 1, 0, 0, 1, 0, 1, 0, 0, C::laying, 2, 0}, {}, {}},
+        {"the second pass and its line", 4, next, 0, true, dt, {1, 1, 1, 0, 1, 0, 2, 0, 0, C::laying, 2, 0}, {}, {second_pass}},
+        {"the third pass starts the clock", 4, next, 0, true, dt, {1, 1, 1, 0, 1, 0, 3, 0, 1, C::laying, 2, 0}, {}, {}},
+        {"held at point 0: 1.5 is not yet past", 5, 0, 0, true, dt, {1, 1, 1, 0, 1, 0, 3, 0, 1, C::laying, 2, 0}, {}, {}},
+        {"the goal", 1, 0, 0, true, dt, {0, 0, 1, 0, 1, 0, 3, 0, 1, C::goal, 2, 1}, {N::goal}, {second_pass}},
+        {"the end sequence holds the chain", 3, 1, attach_button, true, dt, {0, 0, 1, 0, 1, 0, 3, 0, 1, C::goal, 2, 1}, {}, {}},
+    };
+    int point = 0;
+    std::map<std::string, std::uint32_t> last_frame_of;
+    for (const Row& row : script) {
+        SCOPED_TRACE(row.what);
+        const std::size_t heard_before = heard.size();
+        const std::uint32_t first = frame_no + 1;
+        found = row.target_near ? target : none;
+        press(row.held);
+        for (std::uint32_t k = 0; k < row.frames; ++k) {
+            if (row.point != stay) {
+                point = row.point == next ? (point + 1) % 4 : row.point == back ? (point + 3) % 4 : row.point;
+                at_point(static_cast<std::uint32_t>(point));
+            }
+            frame(row.dt);
+        }
+        EXPECT_EQ(taken.back(), row.after);
+        std::vector<std::uint32_t> codes;
+        for (std::size_t k = heard_before; k < heard.size(); ++k) codes.push_back(heard[k].sub_code);
+        EXPECT_EQ(codes, row.heard);
+        std::vector<std::string> sounds;
+        for (std::uint32_t f = first; f <= frame_no; ++f)
+            for (const RecordedCall& c : frame_calls[f - 1])
+                if (c.name == button || c.name == second_pass) sounds.push_back(c.name);
+        EXPECT_EQ(sounds, row.sounds);
+        last_frame_of[row.what] = frame_no;
+    }
+    press(0);
+    // Each attach: the attach sound at the target's points, vibration 9.
+    for (const char* what : {"attaches at point 0", "attaches again: the last one"}) {
+        SCOPED_TRACE(what);
+        const std::uint32_t f = last_frame_of[what];
+        const std::vector<RecordedCall> sounds = calls_of(f, "func_800864BC");
+        ASSERT_EQ(sounds.size(), 1u);
+        EXPECT_EQ(sounds[0].a[1], d + D::target_points);
+        EXPECT_EQ(sounds[0].words[2], K::attach_sound);
+        const std::vector<RecordedCall> vibrations = calls_of(f, "ovl0_func_800A54D8");
+        ASSERT_EQ(vibrations.size(), 1u);
+        EXPECT_EQ(vibrations[0].a[1], K::attach_vibration);
+    }
+    // The goal's notice names the player and the chain; the end sequence is
+    // the camera service's, asked for once.
+    ASSERT_FALSE(heard.empty());
+    const Heard goal = heard.back();
+    EXPECT_EQ(goal.sub_code, N::goal);
+    EXPECT_EQ(goal.frame, last_frame_of["the goal"]);
+    EXPECT_EQ(goal.sender, task);
+    EXPECT_EQ(goal.chain_id, 2u);
+    std::size_t end_asked = 0;
+    for (const auto& calls : frame_calls)
+        for (const RecordedCall& c : calls) end_asked += c.name == "func_8004AA7C" ? 1 : 0;
+    EXPECT_EQ(end_asked, 1u);
+    EXPECT_NE(read_u32(CameraGlobals::mission_event_flags) & CameraGlobals::event_scripted_camera, 0u) << "the sequence's camera asked for";
+    EXPECT_EQ(read_u32(mission_flags) & mission_flag_player_lost, 0u);
+    // The end sequence's frames: no frame step, no camera control, the
+    // markers still drawn.
+    for (std::uint32_t f = frame_no - 2; f <= frame_no; ++f) {
+        std::vector<std::string> names;
+        for (const RecordedCall& c : frame_calls[f - 1]) names.push_back(c.name);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ovl0_func_8009C0B4"), 0) << f;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ovl0_func_800EEEDC"), 0) << f;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ovl0_func_8009F03C"), 1) << f;
+        // The model draw is the markers', one each; the player's is not.
+        EXPECT_EQ(std::count(names.begin(), names.end(), "func_8004F4F0"), read_u8(C::at(C::count))) << f;
+    }
+    EXPECT_GT(read_u8(C::at(C::count)), 1u) << "the circling laid markers";
+
+    // A respawn is not served in the end sequence.
+    const std::uint32_t flags_at_goal = read_u16(record + R::camera_flags);
+    deliver(task, H::reset_message, 0);
+    EXPECT_EQ(read_u16(record + R::camera_flags), flags_at_goal);
+    // The target's notice of the goal, with another chain's id and then with
+    // this one's: only this one drops the chain, which falls and lands.
+    constexpr std::uint32_t notice_at = 0x80626A00u;
+    for (std::uint32_t a = 0; a < N::size; a += 4) write_u32(notice_at + a, 0);
+    write_u16(notice_at + N::sender, target);
+    write_u8(notice_at + N::sub_code, N::goal);
+    write_u32(notice_at + N::chain_id, 1);
+    deliver(task, N::message, notice_at);
+    EXPECT_EQ(read_u8(C::at(C::state)), C::goal);
+    write_u32(notice_at + N::chain_id, 2);
+    deliver(task, N::message, notice_at);
+    EXPECT_EQ(read_u8(C::at(C::state)), C::dropping);
+    for (int k = 0; k < 10; ++k) frame(dt);
+    EXPECT_EQ(taken.back(), (Snapshot{0, 0, 1, 0, 1, 0, 3, 0, 1, C::idle, 2, 1}));
+    const std::uint32_t block = read_u32(C::block_word);
+    std::uint32_t active = 0;
+    for (std::uint32_t k = 0; k < C::marker_count; ++k) {
+        const std::uint32_t m = block + ChainMarker::size * k;
+        if (read_u8(m + ChainMarker::active) == 0) continue;
+        ++active;
+        EXPECT_EQ(read_u8(m + ChainMarker::landed), 1u) << "marker " << k;
+    }
+    EXPECT_GT(active, 1u) << "the dropped chain's markers lie where they landed";
+    // In every frame the goal's clock ran only from the third pass on.
+    for (std::size_t f = 0; f < taken.size(); ++f)
+        if (taken[f].passes < 3) {
+            EXPECT_EQ(taken[f].timing, 0u) << "frame " << f + 1;
+        }
+
+    // The next camera set-up ends the sequence; the respawn then places the
+    // object at the spawn point nearest it and sets it up again: the free
+    // set, the flags 0x40, the common set-up's wait.
+    write_u8(CameraGlobals::camera_tracking_flag, 0);
+    write_float(KindCommonConstants::respawn_wait, 4.0f);
+    deliver(task, H::reset_message, 0);
+    EXPECT_EQ(read_u16(record + R::camera_flags), SK::respawn_flags);
+    EXPECT_EQ(read_float(record + R::state_timer), 4.0f);
+    const Vec placed = vec(record + R::position);
+    EXPECT_EQ(std::make_tuple(placed.x, placed.y, placed.z), std::make_tuple(near_spawn.x, near_spawn.y, near_spawn.z));
+    for (std::uint32_t f : {R::speed, R::target_speed, R::speed_rise, R::speed_fall}) EXPECT_EQ(read_float(S + R::in_state(f)), 1.0f) << f;
+    EXPECT_EQ(snapshot(), (Snapshot{0, 0, 1, D::unlimited_attaches, 1, 0, 3, 0, 1, C::idle, 2, 0}));
+    EXPECT_EQ(read_u32(player_task_data_pointer), d) << "the same block, the same task";
+
+    take_back_draw_context();
     end(task);
 }
 

@@ -39,7 +39,7 @@ class PlayerSetUp : public MissionTest {
 protected:
     void SetUp() override {
         MissionTest::SetUp();
-        for (std::uint32_t a = K::energy; a <= 0x80096244u; a += 4) write_float(a, value_at(a));
+        for (std::uint32_t a = K::energy; a <= K::reload; a += 4) write_float(a, value_at(a));
         for (std::uint32_t a = 0; a < R::size; a += 4) write_u32(R::at(0) + a, poison_word);
         write_u16(R::at(0) + R::child_group, none);
         write_u8(R::at(0) + R::looping_sound_linked, 0);
@@ -78,17 +78,17 @@ TEST_F(PlayerSetUp, EveryTuningWordTakesItsConstant) {
     write_u8(data_at + D::engaged, 0);
     set_up(0, 1);
     const std::vector<Fixed> fixed = {
-        {"rate", R::rate_multiplier, 0x80096208},   {"roll response", R::roll_response, 0x8009620C},
-        {"handling a", R::handling_a, 0x80096210},  {"ceiling", R::ceiling, 0x80096214},
-        {"spin a decay", R::spin_a_decay, 0x80096214}, {"spin b gain", R::spin_b_gain, 0x80096214},
-        {"handling b", R::handling_b, 0x80096218},  {"roll rate", R::roll_rate, 0x8009621C},
-        {"pitch rate", R::pitch_rate, 0x8009621C},  {"yaw rate", R::yaw_rate, 0x80096220},
-        {"bank limit", R::bank_limit, 0x80096220},  {"pitch limit", R::pitch_limit, 0x80096220},
-        {"dead zone x", R::dead_zone_x, 0x8009623C}, {"dead zone y", R::dead_zone_y, 0x80096240},
-        {"pitch levelling", R::pitch_levelling, 0x80096224}, {"roll levelling", R::roll_levelling, 0x80096228},
-        {"spin a gain", R::spin_a_gain, 0x8009622C}, {"handling c", R::handling_c, 0x80096230},
-        {"spin b decay", R::spin_b_decay, 0x80096234}, {"handling d", R::handling_d, 0x80096238},
-        {"reload", R::refire_interval, 0x80096244},
+        {"rate", R::rate_multiplier, K::rate_multiplier},   {"roll response", R::roll_response, K::roll_response},
+        {"handling a", R::handling_a, K::handling_a},  {"ceiling", R::ceiling, K::ceiling_and_spins},
+        {"spin a decay", R::spin_a_decay, K::ceiling_and_spins}, {"spin b gain", R::spin_b_gain, K::ceiling_and_spins},
+        {"handling b", R::handling_b, K::handling_b},  {"roll rate", R::roll_rate, K::turn_rates},
+        {"pitch rate", R::pitch_rate, K::turn_rates},  {"yaw rate", R::yaw_rate, K::yaw_and_limits},
+        {"bank limit", R::bank_limit, K::yaw_and_limits},  {"pitch limit", R::pitch_limit, K::yaw_and_limits},
+        {"dead zone x", R::dead_zone_x, K::dead_zone_x}, {"dead zone y", R::dead_zone_y, K::dead_zone_y},
+        {"pitch levelling", R::pitch_levelling, K::pitch_levelling}, {"roll levelling", R::roll_levelling, K::roll_levelling},
+        {"spin a gain", R::spin_a_gain, K::spin_a_gain}, {"handling c", R::handling_c, K::handling_c},
+        {"spin b decay", R::spin_b_decay, K::spin_b_decay}, {"handling d", R::handling_d, K::handling_d},
+        {"reload", R::refire_interval, K::reload},
         {"speed", R::speed, K::speed}, {"target speed", R::target_speed, K::target_speed},
         {"rise", R::speed_rise, K::speed_rise}, {"fall", R::speed_fall, K::speed_fall},
         {"energy", R::energy, K::energy}, {"energy maximum", R::energy_maximum, K::energy},
