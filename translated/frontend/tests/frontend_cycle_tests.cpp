@@ -8,6 +8,7 @@
 // over the front end's string table as a cycle loads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -18,11 +19,15 @@
 
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/display_thread.h"
+#include "aesk_testing/translated/font_archive.h"
+#include "aesk_testing/translated/picture_decoder_tables.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/translated/frontend_harness.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/sound_data_files.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/system_cart_support.h"
+#include "display_list/tests/display_list_support.h"
 #include "frontend/frontend.h"
 #include "frontend/tests/frontend_fixture.h"
 #include "halden/translated.h"
@@ -35,11 +40,13 @@
 #include "records/framebuffer_ring.h"
 #include "records/menu_support.h"
 #include "records/pictures.h"
+#include "records/text_scene.h"
 #include "records/textures.h"
 #include "records/code_segments.h"
 #include "records/text.h"
 #include "system/system_overlays.h"
 #include "text/text.h"
+#include "text_scene/tests/text_scene_whole_data.h"
 #include "vantor/os_routines.h"
 
 namespace {
@@ -134,8 +141,13 @@ std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> overlay_data() 
     return out;
 }
 
-class FrontendCycle
-    : public translated::testing::FrontendHarnessOn<translated::testing::DisplayThreadOn<system_test::CartTest>> {
+class FrontendCycle : public translated::testing::FrontendHarnessOn<
+                          translated::testing::DisplayThreadOn<translated::testing::FontArchiveOn<system_test::CartTest>>> {
+public:
+    using CartTest::write_bytes;
+    using CartTest::write_double;
+    using CartTest::write_float;
+
 protected:
     const SoundDataFiles sound;
     // The volume levels the sound start-up reads into the settings word:
@@ -155,10 +167,15 @@ protected:
     // Where the overlay's data comes from: planted in RDRAM as if overlay 1
     // were resident, or placed in the image for load_overlay to bring.
     virtual bool overlay_from_image() const { return false; }
+    // The files of the screens that run for real, beside the front end's own.
+    virtual std::vector<system_test::FixtureFile> screen_files() { return {}; }
+    // On the game thread before the front end starts: the screens' own data.
+    virtual void plant_screens() {}
 
     void build(romfixture::ImageBuilder& image) override {
         std::vector<system_test::FixtureFile> files = {{string_table, game_file("menu.str")}};
         for (const auto& f : sound.files()) files.push_back(f);
+        for (auto& f : screen_files()) files.push_back(std::move(f));
         system_test::ArchiveWriter(image).write({{archive, files}});
         if (!overlay_from_image()) return;
         const OverlayImage& front_end = overlay_images[1];
@@ -222,6 +239,7 @@ protected:
                 write_u32(PadButtonWords::held + PadButtonWords::size * pad, 0x8000);
                 write_u32(PadButtonWords::pressed + PadButtonWords::size * pad, 0x8000);
             }
+            plant_screens();
             body();
         });
     }
@@ -242,6 +260,14 @@ protected:
     }
 
     std::vector<Cycle> cycles;
+    // Real routines seen in the screen cycles as they start, by name, with
+    // the save writer's handle and the a1 they were given then.
+    struct Entered {
+        std::string name;
+        std::uint32_t writer, a1;
+    };
+    std::vector<std::string> watched;
+    std::vector<Entered> entered;
 
 private:
     static inline FrontendCycle* active = nullptr;
@@ -250,6 +276,10 @@ private:
     }
 
     void seen(std::string_view name) {
+        if (!cycles.empty() && std::find(watched.begin(), watched.end(), name) != watched.end()) {
+            cycles.back().screen.emplace_back(name);
+            entered.push_back({std::string(name), read_u32(save_writer_handle), static_cast<std::uint32_t>(ctx.r[mips::a1])});
+        }
         if (name == "func_8005AE00") {
             sound_starting();
         } else if (name == "func_8005B300") {
@@ -326,7 +356,6 @@ private:
         };
         screen("menu", main_menu_entry, main_menu_stood_in);
         screen("outcome", mission_outcome_entry, outcome_stood_in);
-        screen("opening", opening_scene_entry, text_scene_stood_in);
         screen("ending text", ending_text_entry, text_screen_stood_in);
         screen("notice", timed_notice_entry, text_screen_stood_in);
         screen("extras", extras_entry, extras_stood_in);
@@ -471,19 +500,68 @@ TEST_F(FrontendCycleTest, MissionSixteenSkipsTheCarouselWithOptionSeven) {
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, AnOpeningMissionRunsListCarouselAndOpening) {
+// The opening scene runs for real, over its files in the front end's
+// archive and its data planted as the overlay holds it.
+class FrontendOpening : public FrontendCycleTest {
+protected:
+    static constexpr std::uint32_t level = 1;  // mission 5's opening
+    bool seen_before = true, quick = false;
+
+    std::vector<system_test::FixtureFile> screen_files() override { return text_scene_test::whole_scene_files(); }
+
+    void plant_screens() override {
+        using namespace translated::testing;
+        plant_font_loading();
+        // The frame cycle's game data: the counter's rate and the render modes.
+        plant(rdram, display_list_test::frame_game_data());
+        text_scene_test::plant_whole_engine_data(rdram);
+        text_scene_test::plant_whole_scene_data(rdram, level, quick);
+        text_scene_test::plant_seen_before(rdram, level, seen_before);
+        // The scene's picture through the decoder, as the overlay holds its
+        // tables, names and formats.
+        picture_test::plant_decoder_tables(*this);
+        sdk_test::plant_format_image(rdram);
+        plant(rdram, {float_datum(PictureImageData::opened_scale, 1.0f, "a picture at its size"),
+                      float_datum(PictureImageData::built_scale, 1.0f, "a picture at its size")});
+        plant_name(rdram, PictureImageData::name_format, "pics/%s");
+        plant_name(rdram, PictureImageData::tile_format, "%d");
+        plant_name(rdram, PictureImageData::mask_suffix, ".mask");
+        write_bytes(PictureImageData::second_name, std::vector<std::uint8_t>{'t', '?', 0, 0, 0, 0, 0});
+        // No sound sets beside the front end's own: the scene's data slot
+        // stays empty.
+        plant(rdram, {{DataSlotKeys::table, 0xFFFFFFFFu, 4, "the key table's end"}});
+        // The carousel's option 2 chooses the level's model, its asset
+        // already among the level's.
+        plant_name(rdram, TextSceneData::choices[2].model, "gap");
+        plant_name(rdram, TextSceneData::choices[2].asset, "ships/small");
+        // The fade out of the scene, a quarter of the way at least each
+        // frame at the frame step's shortest step.
+        plant(rdram, {float_datum(PictureImageData::fade_x_scale, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_y_scale, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_offset, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_depth, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_rate, 480.0f, "a quarter at 1/120 s"),
+                      float_datum(PictureImageData::fade_full, 255.0f, "opaque")});
+    }
+};
+
+TEST_F(FrontendOpening, AnOpeningMissionRunsListCarouselAndTheOpeningScene) {
     write_u8(reached, 6);
     list_frames = {5};
     carousel_frames = {widget_running, 2};
+    watched = {"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"};
+    // Skip pressed in the scene's third frame, after the list's and the
+    // carousel's frames.
+    script_pads({0, 0, 0, 0, 0, 0x8000});
     run_front_end(1, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
     ASSERT_EQ(cycles.size(), 3u);
     EXPECT_EQ(cycles[0].screen, (Screens{"list", "list frame", "list down"}));
     EXPECT_EQ(cycles[1].screen, (Screens{"carousel", "carousel frame", "carousel frame", "carousel down"}));
-    EXPECT_EQ(cycles[2].screen, (Screens{"opening"}));
-    for (const auto& c : stand_ins.log()) {
-        if (c.name == "opening") EXPECT_EQ(c.a[1], 1u) << "mission 5 opens group 1";
-    }
+    EXPECT_EQ(cycles[2].screen, (Screens{"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"}))
+        << "the scene, faded out on the skip, its seen bit kept";
+    ASSERT_FALSE(entered.empty());
+    EXPECT_EQ(entered.front().a1, level) << "mission 5 opens group 1";
     EXPECT_EQ(read_u8(selection), 5u);
     EXPECT_EQ(read_u8(chosen_option), 2u);
     EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 2u);
