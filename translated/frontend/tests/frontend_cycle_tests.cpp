@@ -55,7 +55,9 @@ using namespace frontend_test;
 using translated::Section;
 using translated::section_main;
 using translated::section_overlay1;
+using translated::testing::HeapBlockInUse;
 using translated::testing::HeapUse;
+using translated::testing::heap_blocks_in_use;
 using translated::testing::SoundDataFiles;
 using translated::testing::StandInRegisters;
 using translated::testing::heap_use;
@@ -91,6 +93,9 @@ struct Cycle {
     bool buttons_cleared = true;      // every controller's words, at the sound set-up
     bool descriptions_loaded = false; // the three files' bytes in their blocks, at the release
     std::uint32_t blocks_released = 0;  // heap blocks the release gave back
+    // The heap's blocks in use when the first watched routine starts, and
+    // at the sound shut-down after the screen.
+    std::vector<HeapBlockInUse> in_use_at_screen, in_use_after_screen;
 };
 
 // The overlay's data the front end reads, as the image holds it: the two
@@ -277,6 +282,7 @@ private:
 
     void seen(std::string_view name) {
         if (!cycles.empty() && std::find(watched.begin(), watched.end(), name) != watched.end()) {
+            if (cycles.back().screen.empty()) cycles.back().in_use_at_screen = heap_blocks_in_use(rdram);
             cycles.back().screen.emplace_back(name);
             entered.push_back({std::string(name), read_u32(save_writer_handle), static_cast<std::uint32_t>(ctx.r[mips::a1])});
         }
@@ -313,6 +319,7 @@ private:
     void sound_stopping() {
         if (cycles.empty()) return;
         Cycle& c = cycles.back();
+        c.in_use_after_screen = heap_blocks_in_use(rdram);
         c.strings_at_release = read_u32(string_block) != 0;
         c.fade_picture = read_u32(FadeOverlay::descriptor) != 0;
         c.writer_at_release = read_u32(save_writer_handle) != 0xFFFFFFFFu;
@@ -566,6 +573,49 @@ TEST_F(FrontendOpening, AnOpeningMissionRunsListCarouselAndTheOpeningScene) {
     EXPECT_EQ(read_u8(chosen_option), 2u);
     EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 2u);
     expect_left_as_entered();
+}
+
+// The scene gives back its pictures and instances but not the blocks of
+// its asset loads: the front end's tear-down leaves them too, and the next
+// display set-up's heap reset, the first thing any next screen or mode
+// does, is what frees them.
+TEST_F(FrontendOpening, TheScenesAssetLoadsGoWithTheNextDisplaySetUp) {
+    write_u8(reached, 6);
+    list_frames = {5};
+    carousel_frames = {widget_running, 2};
+    watched = {"ovl1_func_800A8B80"};
+    script_pads({0, 0, 0, 0, 0, 0x8000});
+    std::vector<HeapBlockInUse> after_front_end, after_set_up;
+    on_game_thread([&] {
+        set_args({GameProgress::address, 1, 0});
+        call(ovl1_frontend_main_guess);
+        after_front_end = heap_blocks_in_use(rdram);
+        translated::frontend::fill_display_record(rdram, 9);
+        set_args({BootConfig::address + BootConfig::display_mode, BootConfig::address + BootConfig::buffers,
+                  BootConfig::address + BootConfig::audio});
+        call(func_80001AC8);
+        ASSERT_EQ(v0(), 1u);
+        after_set_up = heap_blocks_in_use(rdram);
+    });
+    ASSERT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
+    const Cycle& scene = cycles[2];
+    std::vector<HeapBlockInUse> left;
+    for (const HeapBlockInUse& b : scene.in_use_after_screen)
+        if (std::find(scene.in_use_at_screen.begin(), scene.in_use_at_screen.end(), b) == scene.in_use_at_screen.end())
+            left.push_back(b);
+    ASSERT_FALSE(left.empty()) << "the scene's asset loads outlive it";
+    std::uint32_t in_arena = 0;
+    for (const HeapBlockInUse& b : left) {
+        const bool arena = b.body >= frontend_spare_start && b.body < frontend_spare_start + frontend_spare_size;
+        in_arena += arena ? 1 : 0;
+        // A block in the front end's own arena goes with the arena at the
+        // cycle's end; one in the main heap is still in use.
+        EXPECT_EQ(std::find(after_front_end.begin(), after_front_end.end(), b) != after_front_end.end(), !arena)
+            << "the block at 0x" << std::hex << b.body;
+        EXPECT_EQ(std::find(after_set_up.begin(), after_set_up.end(), b), after_set_up.end())
+            << "the display set-up frees the block at 0x" << std::hex << b.body;
+    }
+    EXPECT_LT(in_arena, left.size()) << "some of the loads outlive the front end";
 }
 
 TEST_F(FrontendCycleTest, CancellingTheCarouselAndTheListGoesBackToTheMenu) {
