@@ -21,6 +21,7 @@
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/picture_decoder_tables.h"
+#include "aesk_testing/translated/saves_test_support.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/translated/frontend_harness.h"
 #include "aesk_testing/translated/heap_probe.h"
@@ -33,6 +34,7 @@
 #include "halden/translated.h"
 #include "memory_plan/memory_plan.h"
 #include "records/game_job.h"
+#include "saves/tests/saves_fixture.h"
 #include "records/save_data.h"
 #include "records/speech_queue.h"
 #include "records/boot_config.h"
@@ -616,6 +618,74 @@ TEST_F(FrontendOpening, TheScenesAssetLoadsGoWithTheNextDisplaySetUp) {
             << "the display set-up frees the block at 0x" << std::hex << b.body;
     }
     EXPECT_LT(in_arena, left.size()) << "some of the loads outlive the front end";
+}
+
+// A first showing over the save device as the boot leaves it: the real
+// controller thread on the bus, a 512-byte EEPROM with the game's layout for
+// two copies of the save record, and the runtime's save file behind it.
+class FrontendFirstShowing : public FrontendOpening {
+protected:
+    static constexpr std::uint32_t layout_at = 0x805B0000u, scratch_at = 0x805B0400u;
+
+    void SetUp() override {
+        seen_before = false;
+        quick = true;
+        FrontendOpening::SetUp();
+        system_test::port_kinds[0] = 1;
+        vantor::set_running_save_type(1);
+        vantor::begin_save_writer(rdram);
+    }
+    void TearDown() override {
+        vantor::request_exit();
+        vantor::end_save_writer();
+        FrontendOpening::TearDown();
+    }
+
+    void plant_screens() override {
+        // The controller thread, as the game's start makes it; its stack
+        // ends where the port records begin.
+        const auto thread = static_cast<std::int32_t>(controller_thread);
+        veskor::make_thread(rdram, thread, 0, controller_thread_entry, 0, PortRecord::table, 118);
+        veskor::launch_thread(rdram, thread);
+        FrontendOpening::plant_screens();
+        write_bytes(layout_at, saves_test::layout_file());
+        ASSERT_EQ(call_v0(func_80006A68, {layout_at, 0x80063B84u}) & 0xFF, 1u) << "the save device set up";
+    }
+
+    // Copy n of the save record as the EEPROM holds it.
+    std::vector<std::uint8_t> eeprom_copy(std::uint32_t copy) {
+        EXPECT_TRUE(vantor::save_memory_load(rdram, scratch_at,
+                                             static_cast<std::uint32_t>(saves_test::copy_offset(copy) + SaveSlot::data),
+                                             SaveRecord::size));
+        return read_bytes(scratch_at, SaveRecord::size);
+    }
+};
+
+TEST_F(FrontendFirstShowing, TheSceneEndsWithItsFlightAndSavesTheSeenBitToBothCopies) {
+    write_u8(reached, 6);
+    list_frames = {5};
+    carousel_frames = {widget_running, 2};
+    watched = {"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC", "func_80006EC8"};
+    // The skip held through the scene: a first showing takes none.
+    script_pads({0, 0, 0, 0, 0x8000});
+    run_front_end(1, 0);
+    ASSERT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
+    EXPECT_EQ(cycles[2].screen, (Screens{"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC", "func_80006EC8",
+                                         "func_80006EC8"}))
+        << "the fade once the flight is done, then the seen bit written to both copies";
+    const auto save = std::find_if(entered.begin(), entered.end(), [](const Entered& e) { return e.name == "func_80062DEC"; });
+    ASSERT_NE(save, entered.end());
+    EXPECT_NE(save->writer, 0xFFFFFFFFu) << "the front end's save writer runs when the scene saves";
+    const auto write = std::find_if(entered.begin(), entered.end(), [](const Entered& e) { return e.name == "func_80006EC8"; });
+    ASSERT_NE(write, entered.end());
+    EXPECT_EQ(write->writer, 0xFFFFFFFFu) << "the writer is stopped before the record is written";
+    EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags), 1u << (level + 1));
+    for (std::uint32_t copy = 0; copy < 2; ++copy) {
+        SCOPED_TRACE("copy " + std::to_string(copy));
+        EXPECT_EQ(eeprom_copy(copy), read_bytes(SaveRecord::address, SaveRecord::size)) << "the record as saved";
+        EXPECT_EQ(eeprom_copy(copy)[SaveRecord::one_time_flags], 1u << (level + 1));
+    }
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::save_state), 0u) << "no failed write";
 }
 
 TEST_F(FrontendCycleTest, CancellingTheCarouselAndTheListGoesBackToTheMenu) {
