@@ -57,6 +57,7 @@ protected:
     // game thread lays down first.
     void plant_scene_data() {
         plant_whole_scene_data(rdram, level, quick_);
+        write_u8(SceneLevelTables::path_count(level), path_objects_);
         // No model choice: the progress past the table.
         write_u8(GameProgress::address + GameProgress::scene_variant, 9);
         write_u8(game_frontend_active, 1);
@@ -67,6 +68,7 @@ protected:
     }
 
     bool seen_ = false, quick_ = false;
+    std::uint32_t path_objects_ = 1;
 
     // The scene from the set-up to its return, on the game thread with the
     // display running below it, the calls of `names` recorded.
@@ -156,6 +158,25 @@ TEST_F(WholeScene, AFirstShowingIgnoresTheSkipEndsWithTheFlightAndSavesTheSeenBi
     ASSERT_EQ(n.back(), "func_80062DEC");
     EXPECT_EQ(calls.back().a[0], level + 1);
     EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags), 1u << (level + 1)) << "the level's scene is seen";
+}
+
+// With no path object nothing makes the scene done: at rates that would
+// carry it through its flight in a few frames it runs on until the skip.
+TEST_F(WholeScene, WithoutPathObjectsOnlyTheSkipEndsALaterShowing) {
+    seen_ = true;
+    quick_ = true;
+    path_objects_ = 0;
+    constexpr int skip_frame = 30;
+    std::vector<std::uint32_t> pads(skip_frame, 0);
+    pads.push_back(0x8000);
+    script_pads(pads);
+    const std::vector<RecordedCall> calls = run_scene({"ovl1_func_800BD404", "ovl1_func_800A519C", "func_8008DA98"});
+    const std::vector<std::string> n = names_of(calls);
+    const auto fade = std::find(n.begin(), n.end(), "ovl1_func_800A519C");
+    ASSERT_NE(fade, n.end()) << "the skip fades the scene out";
+    EXPECT_GE(std::count(n.begin(), fade, "ovl1_func_800BD404"), skip_frame) << "nothing ended it before the skip";
+    EXPECT_EQ(std::count(n.begin(), n.end(), "ovl1_func_800A519C"), 1);
+    EXPECT_NE(std::find(fade, n.end(), "func_8008DA98"), n.end()) << "then the tear-down";
 }
 
 }  // namespace
