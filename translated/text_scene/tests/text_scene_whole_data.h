@@ -63,8 +63,37 @@ inline void plant_whole_engine_data(std::uint8_t* rdram) {
                                        float_datum(FrameStepLimits::upper, frontend_test::step_upper, "the longest step")});
 }
 
-// The scene's data for `level` (tables, constants, names). At these rates
-// a later showing stays in its first states until a skip ends it; `quick`
+// The rotations, the easing and the states' pace the state machine reads:
+// at these rates a later showing stays in its first states until a skip
+// ends it.
+inline std::vector<translated::testing::GameDatum> scene_state_data() {
+    using namespace translated::records;
+    using K = TextSceneData;
+    using translated::testing::float_datum;
+    std::vector<translated::testing::GameDatum> d;
+    for (const auto& r : apply_rotation_constants) {
+        d.push_back(float_datum(r.degrees_to_radians, static_cast<float>(M_PI / 180), "rotations take degrees"));
+        d.push_back(float_datum(r.diagonal_one, 1.0f, "the rotation's one on its axis"));
+    }
+    d.push_back(float_datum(PathData::ease_clamp, 1.0f, "the easing's range"));
+    d.push_back(float_datum(PathData::ease_knee, 0.5f, "the easing's middle"));
+    d.push_back(float_datum(PathData::ease_end, 1.0f, "the easing's end"));
+    const std::pair<std::uint32_t, float> pace[] = {
+        {K::state_1_rate, 1.0f},       {K::state_1_end, 5.0f},       {K::text_moves, 2.0f},
+        {K::state_1_scroll, 4.0f},     {K::state_2_fog_near, 30.0f}, {K::state_2_fog_range, 40.0f},
+        {K::state_2_scroll, 8.0f},     {K::fog_closes, 10.0f},       {K::fog_rate, 10.0f},
+        {K::fog_closed, 100.0f},       {K::camera_rate, 0.25f},      {K::camera_cap, 1.0f},
+        {K::camera_height, 50.0f},     {K::picture_moves, 20.0f},    {K::picture_y, 150.0f},
+        {K::picture_travel, 100.0f},   {K::picture_span, 30.0f},     {K::camera_end, 1.0f},
+        {K::state_4_fog_range, 70.0f}, {K::state_4_fog_near, 80.0f}, {K::sound_time, 3.0f},
+        {K::model_1_scale, 0.5f},
+    };
+    for (const auto& [at, v] : pace) d.push_back(float_datum(at, v, "the scene's pace"));
+    return d;
+}
+
+// The scene's data for `level` (tables, constants, names), its states at
+// the pace above; `quick`
 // carries each state over in a frame or two, with a path object past its
 // path's end on its first flight frame.
 inline void plant_whole_scene_data(std::uint8_t* rdram, std::uint32_t level, bool quick) {
@@ -88,22 +117,13 @@ inline void plant_whole_scene_data(std::uint8_t* rdram, std::uint32_t level, boo
         d.push_back({SceneLevelTables::asset_name(level, i), i == 0 ? whole_names_at + 0x20 : 0u, 4, "its asset"});
     }
     for (std::uint32_t c = 0; c < 3; ++c) d.push_back({SceneLevelTables::tint_colour + c, 128, 1, "the tint kept"});
-    for (const auto& r : apply_rotation_constants) {
-        d.push_back(float_datum(r.degrees_to_radians, static_cast<float>(M_PI / 180), "rotations take degrees"));
-        d.push_back(float_datum(r.diagonal_one, 1.0f, "the rotation's one on its axis"));
-    }
+    const std::vector<GameDatum> states = scene_state_data();
+    d.insert(d.end(), states.begin(), states.end());
     const std::pair<std::uint32_t, float> constants[] = {
         {K::field_of_view, 0.625f},   {K::near_limit, 6.0f},        {K::far_limit, 2100.0f},
         {K::text_y, 100.0f},          {K::fog_range, 500.0f},       {K::fog_near, 400.0f},
         {K::state_1_timer, 0.0f},     {K::advance_unit, 10.0f},     {K::scroll_scale, 1.0f},
-        {K::state_1_rate, 1.0f},      {K::state_1_end, 5.0f},       {K::text_moves, 2.0f},
-        {K::state_1_scroll, 4.0f},    {K::state_2_fog_near, 30.0f}, {K::state_2_fog_range, 40.0f},
-        {K::state_2_scroll, 8.0f},    {K::fog_closes, 10.0f},       {K::fog_rate, 10.0f},
-        {K::fog_closed, 100.0f},      {K::camera_rate, 0.25f},      {K::camera_cap, 1.0f},
-        {K::camera_height, 50.0f},    {K::picture_moves, 20.0f},    {K::picture_y, 150.0f},
-        {K::picture_travel, 100.0f},  {K::picture_span, 30.0f},     {K::camera_end, 1.0f},
-        {K::state_4_fog_range, 70.0f}, {K::state_4_fog_near, 80.0f}, {K::sound_time, 3.0f},
-        {K::model_1_scale, 0.5f},     {K::phase_step, 0.375f},      {K::glyph_scale, 1.0f},
+        {K::phase_step, 0.375f},      {K::glyph_scale, 1.0f},
         {K::wrap_x, 100.0f},          {K::end_width, 0.5f},         {K::centre, 90.0f},
         {K::centre_share, 0.5f},      {K::line_width, 110.0f},      {K::least_extra, -0.75f},
         {K::margin, 5.0f},            {K::line_advance, 10.0f},     {K::space_width, 4.0f},
@@ -118,9 +138,6 @@ inline void plant_whole_scene_data(std::uint8_t* rdram, std::uint32_t level, boo
         };
         for (const auto& [at, v] : fast) d.push_back(float_datum(at, v, "each state over at once"));
     }
-    d.push_back(float_datum(PathData::ease_clamp, 1.0f, "the easing's range"));
-    d.push_back(float_datum(PathData::ease_knee, 0.5f, "the easing's middle"));
-    d.push_back(float_datum(PathData::ease_end, 1.0f, "the easing's end"));
     translated::testing::plant(rdram, d);
     plant_name(rdram, K::scene_file, "scene");
     plant_name(rdram, LevelData::file_name_format, "%s.lvl");
