@@ -21,7 +21,6 @@
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/picture_decoder_tables.h"
-#include "aesk_testing/translated/saves_test_support.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/translated/frontend_harness.h"
 #include "aesk_testing/translated/heap_probe.h"
@@ -31,6 +30,7 @@
 #include "display_list/tests/display_list_support.h"
 #include "frontend/frontend.h"
 #include "frontend/tests/frontend_fixture.h"
+#include "halden/games.h"
 #include "halden/translated.h"
 #include "memory_plan/memory_plan.h"
 #include "records/game_job.h"
@@ -50,6 +50,8 @@
 #include "text/text.h"
 #include "text_scene/tests/text_scene_whole_data.h"
 #include "vantor/os_routines.h"
+#include "vantor/saves.h"
+#include "veskor/threads.h"
 
 namespace {
 
@@ -621,7 +623,7 @@ TEST_F(FrontendOpening, TheScenesAssetLoadsGoWithTheNextDisplaySetUp) {
 }
 
 // A first showing over the save device as the boot leaves it: the real
-// controller thread on the bus, a 512-byte EEPROM with the game's layout for
+// controller thread (no controller plugged in), a 512-byte EEPROM with the game's layout for
 // two copies of the save record, and the runtime's save file behind it.
 class FrontendFirstShowing : public FrontendOpening {
 protected:
@@ -631,7 +633,6 @@ protected:
         seen_before = false;
         quick = true;
         FrontendOpening::SetUp();
-        system_test::port_kinds[0] = 1;
         vantor::set_running_save_type(1);
         vantor::begin_save_writer(rdram);
     }
