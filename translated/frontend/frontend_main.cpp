@@ -148,7 +148,7 @@ std::uint32_t run_screen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_
             text_list(4, frontend_list_title_4, GameProgress::address + GameProgress::pad_layout);
             return 0;
         case 6:
-            call_address(rdram, ctx, opening_scene_entry, {0, opening_of(rdram, ctx, byte_at(rdram, selection))});
+            call(rdram, ctx, ovl1_func_800A8B80, {0, opening_of(rdram, ctx, byte_at(rdram, selection))});
             return frontend_leave_chosen;
         case 7:
             text_list(5, frontend_list_title_5, GameProgress::address + GameProgress::second_pad_layout);

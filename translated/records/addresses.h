@@ -565,7 +565,6 @@ inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_
 // Front-end screens and widget screens of overlay 1 not written yet.
 inline constexpr std::uint32_t main_menu_entry = 0x800AB350;              // ovl1_func_800AB350(a0 0, a1 mode)
 inline constexpr std::uint32_t mission_outcome_entry = 0x800B6588;        // ovl1_func_800B6588(a0 0, a1 statistics, a2 mission, a3 mode)
-inline constexpr std::uint32_t opening_scene_entry = 0x800A8B80;          // ovl1_func_800A8B80(a0 0, a1 opening 0..3)
 inline constexpr std::uint32_t ending_text_entry = 0x800B8098;            // ovl1_func_800B8098(a0 0)
 inline constexpr std::uint32_t timed_notice_entry = 0x800B966C;           // ovl1_func_800B966C(a0 0)
 inline constexpr std::uint32_t extras_entry = 0x800B9EA0;                 // ovl1_func_800B9EA0(a0 0)

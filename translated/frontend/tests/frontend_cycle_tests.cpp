@@ -8,6 +8,7 @@
 // over the front end's string table as a cycle loads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -18,16 +19,22 @@
 
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/display_thread.h"
+#include "aesk_testing/translated/font_archive.h"
+#include "aesk_testing/translated/picture_decoder_tables.h"
+#include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/translated/frontend_harness.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/sound_data_files.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/system_cart_support.h"
+#include "display_list/tests/display_list_support.h"
 #include "frontend/frontend.h"
 #include "frontend/tests/frontend_fixture.h"
+#include "halden/games.h"
 #include "halden/translated.h"
 #include "memory_plan/memory_plan.h"
 #include "records/game_job.h"
+#include "saves/tests/saves_fixture.h"
 #include "records/save_data.h"
 #include "records/speech_queue.h"
 #include "records/boot_config.h"
@@ -35,12 +42,16 @@
 #include "records/framebuffer_ring.h"
 #include "records/menu_support.h"
 #include "records/pictures.h"
+#include "records/text_scene.h"
 #include "records/textures.h"
 #include "records/code_segments.h"
 #include "records/text.h"
 #include "system/system_overlays.h"
 #include "text/text.h"
+#include "text_scene/tests/text_scene_whole_data.h"
 #include "vantor/os_routines.h"
+#include "vantor/saves.h"
+#include "veskor/threads.h"
 
 namespace {
 
@@ -48,7 +59,9 @@ using namespace frontend_test;
 using translated::Section;
 using translated::section_main;
 using translated::section_overlay1;
+using translated::testing::HeapBlockInUse;
 using translated::testing::HeapUse;
+using translated::testing::heap_blocks_in_use;
 using translated::testing::SoundDataFiles;
 using translated::testing::StandInRegisters;
 using translated::testing::heap_use;
@@ -84,6 +97,9 @@ struct Cycle {
     bool buttons_cleared = true;      // every controller's words, at the sound set-up
     bool descriptions_loaded = false; // the three files' bytes in their blocks, at the release
     std::uint32_t blocks_released = 0;  // heap blocks the release gave back
+    // The heap's blocks in use when the first watched routine starts, and
+    // at the sound shut-down after the screen.
+    std::vector<HeapBlockInUse> in_use_at_screen, in_use_after_screen;
 };
 
 // The overlay's data the front end reads, as the image holds it: the two
@@ -134,8 +150,13 @@ std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> overlay_data() 
     return out;
 }
 
-class FrontendCycle
-    : public translated::testing::FrontendHarnessOn<translated::testing::DisplayThreadOn<system_test::CartTest>> {
+class FrontendCycle : public translated::testing::FrontendHarnessOn<
+                          translated::testing::DisplayThreadOn<translated::testing::FontArchiveOn<system_test::CartTest>>> {
+public:
+    using CartTest::write_bytes;
+    using CartTest::write_double;
+    using CartTest::write_float;
+
 protected:
     const SoundDataFiles sound;
     // The volume levels the sound start-up reads into the settings word:
@@ -155,10 +176,15 @@ protected:
     // Where the overlay's data comes from: planted in RDRAM as if overlay 1
     // were resident, or placed in the image for load_overlay to bring.
     virtual bool overlay_from_image() const { return false; }
+    // The files of the screens that run for real, beside the front end's own.
+    virtual std::vector<system_test::FixtureFile> screen_files() { return {}; }
+    // On the game thread before the front end starts: the screens' own data.
+    virtual void plant_screens() {}
 
     void build(romfixture::ImageBuilder& image) override {
         std::vector<system_test::FixtureFile> files = {{string_table, game_file("menu.str")}};
         for (const auto& f : sound.files()) files.push_back(f);
+        for (auto& f : screen_files()) files.push_back(std::move(f));
         system_test::ArchiveWriter(image).write({{archive, files}});
         if (!overlay_from_image()) return;
         const OverlayImage& front_end = overlay_images[1];
@@ -222,6 +248,7 @@ protected:
                 write_u32(PadButtonWords::held + PadButtonWords::size * pad, 0x8000);
                 write_u32(PadButtonWords::pressed + PadButtonWords::size * pad, 0x8000);
             }
+            plant_screens();
             body();
         });
     }
@@ -242,6 +269,14 @@ protected:
     }
 
     std::vector<Cycle> cycles;
+    // Real routines seen in the screen cycles as they start, by name, with
+    // the save writer's handle and the a1 they were given then.
+    struct Entered {
+        std::string name;
+        std::uint32_t writer, a1;
+    };
+    std::vector<std::string> watched;
+    std::vector<Entered> entered;
 
 private:
     static inline FrontendCycle* active = nullptr;
@@ -250,6 +285,11 @@ private:
     }
 
     void seen(std::string_view name) {
+        if (!cycles.empty() && std::find(watched.begin(), watched.end(), name) != watched.end()) {
+            if (cycles.back().screen.empty()) cycles.back().in_use_at_screen = heap_blocks_in_use(rdram);
+            cycles.back().screen.emplace_back(name);
+            entered.push_back({std::string(name), read_u32(save_writer_handle), static_cast<std::uint32_t>(ctx.r[mips::a1])});
+        }
         if (name == "func_8005AE00") {
             sound_starting();
         } else if (name == "func_8005B300") {
@@ -283,6 +323,7 @@ private:
     void sound_stopping() {
         if (cycles.empty()) return;
         Cycle& c = cycles.back();
+        c.in_use_after_screen = heap_blocks_in_use(rdram);
         c.strings_at_release = read_u32(string_block) != 0;
         c.fade_picture = read_u32(FadeOverlay::descriptor) != 0;
         c.writer_at_release = read_u32(save_writer_handle) != 0xFFFFFFFFu;
@@ -326,7 +367,6 @@ private:
         };
         screen("menu", main_menu_entry, main_menu_stood_in);
         screen("outcome", mission_outcome_entry, outcome_stood_in);
-        screen("opening", opening_scene_entry, text_scene_stood_in);
         screen("ending text", ending_text_entry, text_screen_stood_in);
         screen("notice", timed_notice_entry, text_screen_stood_in);
         screen("extras", extras_entry, extras_stood_in);
@@ -471,23 +511,182 @@ TEST_F(FrontendCycleTest, MissionSixteenSkipsTheCarouselWithOptionSeven) {
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, AnOpeningMissionRunsListCarouselAndOpening) {
+// The opening scene runs for real, over its files in the front end's
+// archive and its data planted as the overlay holds it.
+class FrontendOpening : public FrontendCycleTest {
+protected:
+    static constexpr std::uint32_t level = 1;  // mission 5's opening
+    bool seen_before = true, quick = false;
+
+    std::vector<system_test::FixtureFile> screen_files() override { return text_scene_test::whole_scene_files(); }
+
+    void plant_screens() override {
+        using namespace translated::testing;
+        plant_font_loading();
+        // The frame cycle's game data: the counter's rate and the render modes.
+        plant(rdram, display_list_test::frame_game_data());
+        text_scene_test::plant_whole_engine_data(rdram);
+        text_scene_test::plant_whole_scene_data(rdram, level, quick);
+        text_scene_test::plant_seen_before(rdram, level, seen_before);
+        // The scene's picture through the decoder, as the overlay holds its
+        // tables, names and formats.
+        picture_test::plant_decoder_tables(*this);
+        sdk_test::plant_format_image(rdram);
+        plant(rdram, {float_datum(PictureImageData::opened_scale, 1.0f, "a picture at its size"),
+                      float_datum(PictureImageData::built_scale, 1.0f, "a picture at its size")});
+        plant_name(rdram, PictureImageData::name_format, "pics/%s");
+        plant_name(rdram, PictureImageData::tile_format, "%d");
+        plant_name(rdram, PictureImageData::mask_suffix, ".mask");
+        write_bytes(PictureImageData::second_name, std::vector<std::uint8_t>{'t', '?', 0, 0, 0, 0, 0});
+        // No sound sets beside the front end's own: the scene's data slot
+        // stays empty.
+        plant(rdram, {{DataSlotKeys::table, 0xFFFFFFFFu, 4, "the key table's end"}});
+        // The carousel's option 2 chooses the level's model, its asset
+        // already among the level's.
+        plant_name(rdram, TextSceneData::choices[2].model, "gap");
+        plant_name(rdram, TextSceneData::choices[2].asset, "ships/small");
+        // The fade out of the scene, a quarter of the way at least each
+        // frame at the frame step's shortest step.
+        plant(rdram, {float_datum(PictureImageData::fade_x_scale, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_y_scale, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_offset, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_depth, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_rate, 480.0f, "a quarter at 1/120 s"),
+                      float_datum(PictureImageData::fade_full, 255.0f, "opaque")});
+    }
+};
+
+TEST_F(FrontendOpening, AnOpeningMissionRunsListCarouselAndTheOpeningScene) {
     write_u8(reached, 6);
     list_frames = {5};
     carousel_frames = {widget_running, 2};
+    watched = {"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"};
+    // Skip pressed in the scene's third frame, after the list's and the
+    // carousel's frames.
+    script_pads({0, 0, 0, 0, 0, 0x8000});
     run_front_end(1, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
     ASSERT_EQ(cycles.size(), 3u);
     EXPECT_EQ(cycles[0].screen, (Screens{"list", "list frame", "list down"}));
     EXPECT_EQ(cycles[1].screen, (Screens{"carousel", "carousel frame", "carousel frame", "carousel down"}));
-    EXPECT_EQ(cycles[2].screen, (Screens{"opening"}));
-    for (const auto& c : stand_ins.log()) {
-        if (c.name == "opening") EXPECT_EQ(c.a[1], 1u) << "mission 5 opens group 1";
-    }
+    EXPECT_EQ(cycles[2].screen, (Screens{"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"}))
+        << "the scene, faded out on the skip, its seen bit kept";
+    ASSERT_FALSE(entered.empty());
+    EXPECT_EQ(entered.front().a1, level) << "mission 5 opens group 1";
     EXPECT_EQ(read_u8(selection), 5u);
     EXPECT_EQ(read_u8(chosen_option), 2u);
     EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 2u);
     expect_left_as_entered();
+}
+
+// The scene gives back its pictures and instances but not the blocks of
+// its asset loads: the front end's tear-down leaves them too, and the next
+// display set-up's heap reset, the first thing any next screen or mode
+// does, is what frees them.
+TEST_F(FrontendOpening, TheScenesAssetLoadsGoWithTheNextDisplaySetUp) {
+    write_u8(reached, 6);
+    list_frames = {5};
+    carousel_frames = {widget_running, 2};
+    watched = {"ovl1_func_800A8B80"};
+    script_pads({0, 0, 0, 0, 0, 0x8000});
+    std::vector<HeapBlockInUse> after_front_end, after_set_up;
+    on_game_thread([&] {
+        set_args({GameProgress::address, 1, 0});
+        call(ovl1_frontend_main_guess);
+        after_front_end = heap_blocks_in_use(rdram);
+        translated::frontend::fill_display_record(rdram, 9);
+        set_args({BootConfig::address + BootConfig::display_mode, BootConfig::address + BootConfig::buffers,
+                  BootConfig::address + BootConfig::audio});
+        call(func_80001AC8);
+        ASSERT_EQ(v0(), 1u);
+        after_set_up = heap_blocks_in_use(rdram);
+    });
+    ASSERT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
+    const Cycle& scene = cycles[2];
+    std::vector<HeapBlockInUse> left;
+    for (const HeapBlockInUse& b : scene.in_use_after_screen)
+        if (std::find(scene.in_use_at_screen.begin(), scene.in_use_at_screen.end(), b) == scene.in_use_at_screen.end())
+            left.push_back(b);
+    ASSERT_FALSE(left.empty()) << "the scene's asset loads outlive it";
+    std::uint32_t in_arena = 0;
+    for (const HeapBlockInUse& b : left) {
+        const bool arena = b.body >= frontend_spare_start && b.body < frontend_spare_start + frontend_spare_size;
+        in_arena += arena ? 1 : 0;
+        // A block in the front end's own arena goes with the arena at the
+        // cycle's end; one in the main heap is still in use.
+        EXPECT_EQ(std::find(after_front_end.begin(), after_front_end.end(), b) != after_front_end.end(), !arena)
+            << "the block at 0x" << std::hex << b.body;
+        EXPECT_EQ(std::find(after_set_up.begin(), after_set_up.end(), b), after_set_up.end())
+            << "the display set-up frees the block at 0x" << std::hex << b.body;
+    }
+    EXPECT_LT(in_arena, left.size()) << "some of the loads outlive the front end";
+}
+
+// A first showing over the save device as the boot leaves it: the real
+// controller thread (no controller plugged in), a 512-byte EEPROM with the game's layout for
+// two copies of the save record, and the runtime's save file behind it.
+class FrontendFirstShowing : public FrontendOpening {
+protected:
+    static constexpr std::uint32_t layout_at = 0x805B0000u, scratch_at = 0x805B0400u;
+
+    void SetUp() override {
+        seen_before = false;
+        quick = true;
+        FrontendOpening::SetUp();
+        vantor::set_running_save_type(1);
+        vantor::begin_save_writer(rdram);
+    }
+    void TearDown() override {
+        vantor::request_exit();
+        vantor::end_save_writer();
+        FrontendOpening::TearDown();
+    }
+
+    void plant_screens() override {
+        // The controller thread, as the game's start makes it; its stack
+        // ends where the port records begin.
+        const auto thread = static_cast<std::int32_t>(controller_thread);
+        veskor::make_thread(rdram, thread, 0, controller_thread_entry, 0, PortRecord::table, 118);
+        veskor::launch_thread(rdram, thread);
+        FrontendOpening::plant_screens();
+        write_bytes(layout_at, saves_test::layout_file());
+        ASSERT_EQ(call_v0(func_80006A68, {layout_at, 0x80063B84u}) & 0xFF, 1u) << "the save device set up";
+    }
+
+    // Copy n of the save record as the EEPROM holds it.
+    std::vector<std::uint8_t> eeprom_copy(std::uint32_t copy) {
+        EXPECT_TRUE(vantor::save_memory_load(rdram, scratch_at,
+                                             static_cast<std::uint32_t>(saves_test::copy_offset(copy) + SaveSlot::data),
+                                             SaveRecord::size));
+        return read_bytes(scratch_at, SaveRecord::size);
+    }
+};
+
+TEST_F(FrontendFirstShowing, TheSceneEndsWithItsFlightAndSavesTheSeenBitToBothCopies) {
+    write_u8(reached, 6);
+    list_frames = {5};
+    carousel_frames = {widget_running, 2};
+    watched = {"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC", "func_80006EC8"};
+    // The skip held through the scene: a first showing takes none.
+    script_pads({0, 0, 0, 0, 0x8000});
+    run_front_end(1, 0);
+    ASSERT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
+    EXPECT_EQ(cycles[2].screen, (Screens{"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC", "func_80006EC8",
+                                         "func_80006EC8"}))
+        << "the fade once the flight is done, then the seen bit written to both copies";
+    const auto save = std::find_if(entered.begin(), entered.end(), [](const Entered& e) { return e.name == "func_80062DEC"; });
+    ASSERT_NE(save, entered.end());
+    EXPECT_NE(save->writer, 0xFFFFFFFFu) << "the front end's save writer runs when the scene saves";
+    const auto write = std::find_if(entered.begin(), entered.end(), [](const Entered& e) { return e.name == "func_80006EC8"; });
+    ASSERT_NE(write, entered.end());
+    EXPECT_EQ(write->writer, 0xFFFFFFFFu) << "the writer is stopped before the record is written";
+    EXPECT_EQ(read_u8(SaveRecord::address + SaveRecord::one_time_flags), 1u << (level + 1));
+    for (std::uint32_t copy = 0; copy < 2; ++copy) {
+        SCOPED_TRACE("copy " + std::to_string(copy));
+        EXPECT_EQ(eeprom_copy(copy), read_bytes(SaveRecord::address, SaveRecord::size)) << "the record as saved";
+        EXPECT_EQ(eeprom_copy(copy)[SaveRecord::one_time_flags], 1u << (level + 1));
+    }
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::save_state), 0u) << "no failed write";
 }
 
 TEST_F(FrontendCycleTest, CancellingTheCarouselAndTheListGoesBackToTheMenu) {

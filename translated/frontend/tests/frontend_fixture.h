@@ -46,8 +46,6 @@ inline constexpr const char* outcome_stood_in =
     "the outcome screen runs on its pictures, models, texts, saves and music; these tests follow the loop around it";
 inline constexpr const char* extras_stood_in =
     "the extras screen runs on its pictures, panel, models, music and loader job; these tests follow the loop around it";
-inline constexpr const char* text_scene_stood_in =
-    "the scrolling-text scene runs on its scene file, models, texts and sound; these tests follow the loop around it";
 
 class FrontendTest : public translated::testing::FrontendHarness {
 protected:

@@ -24,6 +24,7 @@
 #include "records/pictures.h"
 #include "records/save_data.h"
 #include "text_scene/tests/text_scene_fixture.h"
+#include "text_scene/tests/text_scene_whole_data.h"
 #include "text_scene/text_scene_support.h"
 
 namespace text_scene_test {
@@ -43,24 +44,7 @@ protected:
     void SetUp() override {
         TextSceneTest::SetUp();
         translated::testing::plant_trig_game_data(rdram);
-        for (const auto& k : apply_rotation_constants) {
-            write_float(k.degrees_to_radians, static_cast<float>(M_PI / 180));
-            write_float(k.diagonal_one, 1.0f);
-        }
-        write_float(PathData::ease_clamp, 1.0f);
-        write_float(PathData::ease_knee, 0.5f);
-        write_float(PathData::ease_end, 1.0f);
-        const std::pair<std::uint32_t, float> constants[] = {
-            {K::state_1_rate, 1.0f},       {K::state_1_end, 5.0f},      {K::text_moves, 2.0f},
-            {K::state_1_scroll, 4.0f},     {K::state_2_fog_near, 30.0f}, {K::state_2_fog_range, 40.0f},
-            {K::state_2_scroll, 8.0f},     {K::fog_closes, 10.0f},      {K::fog_rate, 10.0f},
-            {K::fog_closed, 100.0f},       {K::camera_rate, 0.25f},     {K::camera_cap, 1.0f},
-            {K::camera_height, 50.0f},     {K::picture_moves, 20.0f},   {K::picture_y, 150.0f},
-            {K::picture_travel, 100.0f},   {K::picture_span, 30.0f},    {K::camera_end, 1.0f},
-            {K::state_4_fog_range, 70.0f}, {K::state_4_fog_near, 80.0f}, {K::sound_time, 3.0f},
-            {K::model_1_scale, 0.5f},
-        };
-        for (const auto& [at, v] : constants) write_float(at, v);
+        translated::testing::plant(rdram, text_scene_test::scene_state_data());
         for (std::uint32_t b = 0; b < V::size; b += 4) write_u32(vars + b, 0);
         write_u8(vars + V::show_model_1, 1);
         write_float(vars + V::scroll_speed, scroll);
