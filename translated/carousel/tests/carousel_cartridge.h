@@ -1,8 +1,10 @@
 #pragma once
-// The carousel's fixture cartridge: its picture file, its model files (one
-// holds the writer's "abc" asset, models "abc", "cab" and "gap"; the others
-// have no textures, which ends their load before their models), the scene
-// layout, and the names the set-up reads of the game image.
+// The carousel's fixture cartridge: its picture file, its texture file (the
+// texture writer's environment picture), its model files (one holds the
+// writer's "abc" asset, models "abc", "cab" and "gap", its image "hull_img"
+// renamed "wave"; the others have no textures, which ends their load before
+// their models), the four frames of "wave" in "wave.frm", the scene layout,
+// and the names the set-up reads of the game image.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "records/math_constants.h"
 #include "records/speech.h"
 #include "text_scene/tests/text_scene_file.h"
+#include "texture_files/tests/texture_files_fixture.h"
 
 namespace carousel_test {
 
@@ -31,17 +34,41 @@ inline const std::vector<std::string> model_files = {"m/a0", "m/a1", "m/a2", "m/
                                                      "m/b1", "m/b2", "m/id8", "m/c", "m/cab_cab", "m/end"};
 inline constexpr std::uint32_t variant_name_at = 0x80531000u;
 
+// The frames of "wave": in the format of the asset writer's "hull" (8 x 4,
+// 16 bits), frame j's bytes counting from 1 + 16 j; frame 0's are the
+// writer's own texels of the image.
+inline constexpr std::uint32_t wave_frame_count = 4, wave_frame_bytes = 8 * 4 * 2;
+inline Bytes wave_frame(std::uint32_t j) {
+    Bytes b(wave_frame_bytes);
+    for (std::uint32_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(1 + 16 * j + i);
+    return b;
+}
+inline std::vector<PictureChunk> wave_frames() {
+    std::vector<PictureChunk> frames;
+    for (std::uint32_t j = 0; j < wave_frame_count; ++j) frames.push_back({wave_frame(j), 8, 4, 0x0002, "w" + std::to_string(j), 0, true});
+    return frames;
+}
+
 inline std::vector<system_test::FixtureFile> cartridge_files(const std::vector<text_scene_test::SceneObject>& objects,
                                                              const std::vector<text_scene_test::ScenePath>& paths = {}) {
-    using translated::records::carousel_rule::picture_count;
+    using namespace translated::records;
+    using carousel_rule::picture_count;
     std::vector<PictureChunk> chunks;
     for (std::uint32_t n = 0; n < picture_count; ++n)
         chunks.push_back({Bytes(16 * 8 / 2, static_cast<std::uint8_t>(n)), 16, 8, 0x0004, "p" + std::to_string(n)});
     std::vector<system_test::FixtureFile> out{{"menu/carousel.pic", picture_file(chunks)},
-                                              {"carousel.lvl", text_scene_test::scene_file(objects, paths)}};
+                                              {"carousel.lvl", text_scene_test::scene_file(objects, paths)},
+                                              {"m/env", texture_files_test::game_file("env.tex")},
+                                              {"wave.frm", picture_file(wave_frames())}};
     for (const std::string& f : model_files) {
         const bool models = f == "m/c";
-        out.push_back({f + ".txf", assets_test::fixture_file(models ? "abc.txf" : "empty.txf")});
+        Bytes textures = assets_test::fixture_file(models ? "abc.txf" : "empty.txf");
+        if (models) {
+            // The slots find an image by its own name.
+            const std::uint32_t hull = assets_test::manifest()["abc"]["texture"]["images"][0]["name_at"];
+            for (std::uint32_t c = 0; c < 5; ++c) textures.at(hull + c) = static_cast<std::uint8_t>("wave"[c]);
+        }
+        out.push_back({f + ".txf", textures});
         out.push_back({f + ".mdf", assets_test::fixture_file(models ? "abc.mdf" : "small.mdf")});
     }
     return out;
@@ -53,7 +80,7 @@ inline void plant_cartridge_names(std::uint8_t* rdram, std::uint32_t variant, co
     using K = CarouselData;
     using translated::testing::plant_name;
     plant_name(rdram, K::picture_file, "menu/carousel.pic");
-    plant_name(rdram, K::texture_file, "m/none");
+    plant_name(rdram, K::texture_file, "m/env");
     for (std::uint32_t i = 0; i < 3; ++i) {
         plant_name(rdram, K::model_files_a[i], model_files[i]);
         plant_name(rdram, K::model_files_b[i], model_files[5 + i]);
@@ -122,6 +149,7 @@ inline void plant_whole_scene_data(std::uint8_t* rdram, std::uint32_t variant) {
     using T = CarouselTables;
     using translated::testing::plant_name;
     assets_test::plant_asset_game_data(rdram);
+    texture_files_test::plant_texture_file_data(rdram);
     translated::testing::plant_trig_game_data(rdram);
     std::vector<translated::testing::GameDatum> data;
     translated::testing::add_floats(data, weight_coefficients, {0.5f, 1.0f, 1.5f, 2.0f, 2.5f}, "Catmull-Rom weights");

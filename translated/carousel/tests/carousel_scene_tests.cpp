@@ -228,7 +228,7 @@ TEST_F(WholeScene, ACancelEndsTheSceneAndTheCallingRoutineAnswersNone) {
     expect_frames_and_tear_down(n);
     EXPECT_EQ(states_met(), (std::vector<std::uint32_t>{carousel_state::entry, carousel_state::intro, carousel_state::rest}));
     EXPECT_EQ(fade_active_, 0u);
-    EXPECT_EQ(said_, "[aesk] func_8004BBF8: no file \"m/none\"\n") << "the set-up's one line, of the texture file";
+    EXPECT_EQ(said_, "");
 }
 
 // Slot 3 holds code 5, of kind 4. A confirm while the camera travels is

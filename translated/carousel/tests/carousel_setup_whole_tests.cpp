@@ -26,6 +26,8 @@
 #include "records/speech_queue.h"
 #include "records/math_constants.h"
 #include "records/speech.h"
+#include "records/texture_files.h"
+#include "records/textures.h"
 
 namespace {
 
@@ -68,9 +70,9 @@ protected:
     std::string said_;
 };
 
-TEST_F(WholeSetUp, BuildsAllFortyEightElementsAndSaysOnlyThatTheTextureFileIsMissing) {
+TEST_F(WholeSetUp, BuildsAllFortyEightElementsAndSaysNothing) {
     set_up();
-    EXPECT_EQ(said_, "[aesk] func_8004BBF8: no file \"m/none\"\n");
+    EXPECT_EQ(said_, "");
     ASSERT_NE(read_u32(S::elements), 0u);
     EXPECT_EQ(read_u16(S::elements_added), 48u);
     EXPECT_EQ(read_u16(S::element_count), 48u);
@@ -79,6 +81,28 @@ TEST_F(WholeSetUp, BuildsAllFortyEightElementsAndSaysOnlyThatTheTextureFileIsMis
     EXPECT_EQ(read_u8(element(11) + CarouselElement::group_leader), 10u);
     EXPECT_EQ(read_u8(S::current_code), 6u);
     EXPECT_EQ(read_u8(S::current_slot), 2u);
+}
+
+// The texture file is registered; the models' image "wave" runs at 12 over
+// the four frames of its frame file, each kept in the animation's store as
+// the texture holds its texels: frame 0, the image's own, as the image was
+// registered, and each other frame apart from it.
+TEST_F(WholeSetUp, RegistersTheTextureFileAndRunsTheWaveFromItsFrameFile) {
+    set_up();
+    EXPECT_NE(read_u16(env_map_texture), static_cast<std::uint32_t>(TextureSlot::none));
+    const std::uint32_t index = read_u16(S::animated_texture);
+    ASSERT_EQ(index, 0u) << "the table's first entry";
+    const std::uint32_t entry = read_u32(texture_animations) + TextureAnimation::size * index;
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(entry + TextureAnimation::frame_count)), 4);
+    EXPECT_EQ(read_u16(entry + TextureAnimation::flags), TextureAnimation::allocated | TextureAnimation::running);
+    EXPECT_EQ(read_u32(entry + TextureAnimation::rate), static_cast<std::uint32_t>(R::animated_rate * 256.0f));
+    const std::uint32_t store = read_u32(entry + TextureAnimation::frames);
+    ASSERT_EQ(read_u32(store + TextureSaveRecord::byte_size), carousel_test::wave_frame_bytes);
+    const auto frame = [&](std::uint32_t j) {
+        return read_bytes(store + TextureFrameStore::first_frame + j * carousel_test::wave_frame_bytes, carousel_test::wave_frame_bytes);
+    };
+    EXPECT_EQ(frame(0), read_bytes(read_u32(store + TextureSaveRecord::data_address), carousel_test::wave_frame_bytes));
+    for (std::uint32_t j = 1; j < carousel_test::wave_frame_count; ++j) EXPECT_NE(frame(j), frame(0)) << "frame " << j;
 }
 
 std::vector<std::string> texts_of(const std::vector<translated::testing::RecordedCall>& calls, const std::string& name) {
