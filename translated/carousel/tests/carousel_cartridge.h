@@ -108,7 +108,7 @@ inline void plant_cartridge_names(std::uint8_t* rdram, std::uint32_t variant, co
 // text pages, the menu pictures and the speech file. Animated, the elements
 // named "xcab" have the path "cab_p" too: it stands before "cam4", whose
 // position's x (4) is where a path entry's length lies, past the writer's
-// shorter record.
+// shorter record; its points lie at height 0.
 inline std::vector<system_test::FixtureFile> whole_scene_files(bool animated = false) {
     using namespace text_scene_test;
     std::vector<SceneObject> objects = {{"cab", {1.0f, 2.0f, 3.0f}},
@@ -120,7 +120,7 @@ inline std::vector<system_test::FixtureFile> whole_scene_files(bool animated = f
     std::vector<ScenePath> paths;
     for (int i = 0; i < 6; ++i) {
         const float f = static_cast<float>(i);
-        if (animated && i == 4) paths.push_back({"cab_p", {0.0f, 10.0f, 0.0f}, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}}, {0, 1, 2, 3, 4}});
+        if (animated && i == 4) paths.push_back({"cab_p", {0.0f, 0.0f, 0.0f}, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}}, {0, 1, 2, 3, 4}});
         paths.push_back({"cam" + std::to_string(i), {f, 0.0f, 0.0f}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, {0, 1, 2, 3, 4}});
     }
     std::vector<system_test::FixtureFile> files = cartridge_files(objects, paths);

@@ -24,13 +24,13 @@
 #include "frontend/tests/frontend_frame_fixture.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 #include "records/carousel.h"
+#include "records/collision.h"
 #include "records/controller.h"
 #include "records/frame_cycle.h"
 #include "records/frontend.h"
 #include "records/game_progress.h"
-#include "records/math_records.h"
 #include "records/pictures.h"
-#include "records/save_data.h"
+#include "records/speech.h"
 
 namespace {
 
@@ -97,6 +97,10 @@ protected:
             {K::speech_window_open, 1e9f}, {K::speech_window_close, 2e9f},
         };
         for (const auto& [at, v] : constants) write_float(at, v);
+        write_float(PathData::ease_clamp, 1.0f);
+        write_float(PathData::ease_knee, 0.5f);
+        write_float(PathData::ease_end, 1.0f);
+        write_float(PathData::blend_unit, 1.0f);
         for (const auto* c : {&K::eye_steering, &K::target_steering}) {
             write_float(c->other_way, 40.0f);
             write_float(c->loop, 80.0f);
@@ -128,9 +132,10 @@ protected:
         write_u8(fields_at + 1, 0xEE);
     }
 
-    // The scene through its calling routine; the calls of `names`, and the
-    // scene's state as each of its frames begins.
-    std::vector<RecordedCall> run_scene(std::vector<std::uint32_t> pads, std::initializer_list<std::string_view> names) {
+    // The scene through its calling routine, or its set-up alone; the calls
+    // of `names`, and the scene's state as each of its frames begins.
+    std::vector<RecordedCall> run_scene(std::vector<std::uint32_t> pads, std::initializer_list<std::string_view> names,
+                                        bool set_up_only = false) {
         script_pads(std::move(pads));
         std::vector<RecordedCall> calls;
         testing::internal::CaptureStdout();
@@ -156,12 +161,16 @@ protected:
                 }
             };
             recorder.trace(true);
-            answer_ = call_v0(ovl1_func_800BD60C, {fields_at, 0, mission});
+            answer_ = set_up_only ? call_v0(ovl1_func_8009A3F4, {0, preselected_kind, 0x1FF, mission})
+                                  : call_v0(ovl1_func_800BD60C, {fields_at, 0, mission});
+            main_job_ = read_u32(main_job_id);
+            element_at_ = read_u32(S::elements);
             recorder.trace(false);
             calls = recorder.named(names);
             result_ = read_u32(S::result);
             chosen_ = read_u8(fields_at + 1);
             fade_active_ = read_u32(FadeOverlay::active);
+            speech_ready_ = read_u8(SpeechPlayer::ready);
         });
         said_ = testing::internal::GetCapturedStdout();
         return calls;
@@ -184,11 +193,11 @@ protected:
     std::uint32_t cancel_in_ = no_cancel;
     bool cancelled_ = false;
     std::vector<std::uint32_t> states_;
-    std::uint32_t answer_ = 0xDEAD, result_ = 0, chosen_ = 0, fade_active_ = 1;
+    std::uint32_t speech_ready_ = 1, element_at_ = 0, main_job_ = 0, answer_ = 0xDEAD, result_ = 0, chosen_ = 0, fade_active_ = 1;
     std::string said_;
 };
 
-const std::initializer_list<std::string_view> watched = {"ovl1_func_8009A3F4", "ovl1_func_8009BDF0", "func_80011394",
+const std::initializer_list<std::string_view> watched = {"ovl1_func_8009A3F4", "ovl1_func_8009BDF0", "ovl1_func_8009FB48", "func_80011394",
                                                          "func_80009E3C",      "func_8000A3A8",      "ovl1_func_800A519C",
                                                          "ovl1_func_8009F7D4", "func_8008DA98",      "func_8000A2A4",
                                                          "ovl1_func_800A53C8", "func_8005C334"};
@@ -220,14 +229,75 @@ void expect_frames_and_tear_down(const std::vector<std::string>& n) {
     EXPECT_EQ(std::count(n.begin(), n.end(), "ovl1_func_800A519C"), 1) << "the fade starts once";
 }
 
+// The set-up's sounds in their order, and its first frame: the intro begun
+// at the current code's intro point, the listener started.
+TEST_F(WholeScene, TheSetUpStartsItsSoundsAndRunsTheFirstFrameIntoTheIntro) {
+    const std::vector<RecordedCall> calls =
+        run_scene({0},
+                  {"func_8005B368", "func_8005AFCC", "func_8005B468", "func_800847E8", "func_8008D91C", "func_8008DB88",
+                   "ovl1_func_8009C6AC", "func_80086074"},
+                  true);
+    ASSERT_GE(calls.size(), 8u);
+    const auto is = [](const RecordedCall& c, const char* name, std::vector<std::uint32_t> a) {
+        EXPECT_EQ(c.name, name);
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(c.a[i], a[i]) << name << " a" << i;
+    };
+    is(calls[0], "func_8005B368", {3});
+    is(calls[1], "func_8005AFCC", {main_job_, 3});
+    is(calls[2], "func_8005AFCC", {main_job_, 4});
+    is(calls[3], "func_8005B468", {3});
+    is(calls[4], "func_800847E8", {3, 3});
+    EXPECT_EQ(calls[4].a[3], 0u);
+    is(calls[5], "func_8008D91C", {122, 250, 254});
+    is(calls[6], "func_8008D91C", {122, 6500, 253});
+    is(calls[7], "func_8008DB88", {20, 80, 64});
+    const std::vector<std::string> n = names_of(calls);
+    const auto first = std::find(n.begin(), n.end(), "ovl1_func_8009C6AC");
+    ASSERT_NE(first, n.end());
+    EXPECT_EQ(std::count(n.begin(), n.end(), "ovl1_func_8009C6AC"), 1) << "one frame";
+    EXPECT_EQ(std::count(first, n.end(), "func_80086074"), 1) << "the listener started in it";
+    EXPECT_EQ(states_, (std::vector<std::uint32_t>{St::entry}));
+    EXPECT_EQ(read_u8(S::state), St::intro);
+    EXPECT_EQ(read_u8(S::listener_started), 1u);
+    EXPECT_EQ(read_u8(SpeechPlayer::ready), 1u) << "the speech opened";
+    EXPECT_EQ(read_u8(S::current_code), 8 - first_slot);
+    EXPECT_EQ(read_u8(S::eye_path), 0u);
+    EXPECT_EQ(read_u8(S::target_path), 1u);
+    EXPECT_EQ(read_float(S::roll), 0.0f) << "the entry frame's";
+    // No step yet: the intro at its start, the eye on the code's intro
+    // point ("in5" of the layout) and the fade at 0.
+    EXPECT_EQ(read_float(S::eye_parameter), 0.0f);
+    EXPECT_EQ(read_float(S::fade_value), 0.0f);
+    for (std::uint32_t c = 0; c < 3; ++c) EXPECT_EQ(read_float(S::eye + 4 * c), (std::vector<float>{5.0f, 1.0f, 2.0f}[c])) << c;
+    // The entries stand at height 0, their quads' heights unset.
+    for (std::uint32_t code = S::first_code; code <= S::last_code; ++code) {
+        const std::uint32_t e = read_u32(S::elements) + CarouselElement::size * code;
+        EXPECT_EQ(read_float(e + CarouselElement::position + 4), 0.0f) << code;
+        EXPECT_EQ(read_u32(S::quad_height(code - 1)), R::unset_quad_height) << code;
+    }
+}
+
 TEST_F(WholeScene, ACancelEndsTheSceneAndTheCallingRoutineAnswersNone) {
-    const std::vector<std::string> n = names_of(run_scene(after_intro({R::cancel_button}), watched));
+    const std::vector<RecordedCall> calls = run_scene(after_intro({R::cancel_button}), watched);
+    const std::vector<std::string> n = names_of(calls);
+    // The first frame computes every slot's alpha, each of an entry at
+    // height 0, once.
+    const auto first = std::find(n.begin(), n.end(), "ovl1_func_8009BDF0");
+    ASSERT_NE(first, n.end());
+    const auto second = std::find(first + 1, n.end(), "ovl1_func_8009BDF0");
+    std::vector<std::uint32_t> alphas;
+    for (auto it = first; it != second; ++it)
+        if (*it == "ovl1_func_8009FB48") alphas.push_back(calls[static_cast<std::size_t>(it - n.begin())].a[0]);
+    std::vector<std::uint32_t> slots;
+    for (std::uint32_t s = 0; s < S::slot_count; ++s) slots.push_back(element_at_ + CarouselElement::size * (8 - s) + CarouselElement::quad_group);
+    EXPECT_EQ(alphas, slots);
     EXPECT_EQ(answer_, 0u);
     EXPECT_EQ(result_, widget_cancelled);
     EXPECT_EQ(chosen_, 0xEEu) << "no choice written";
     expect_frames_and_tear_down(n);
     EXPECT_EQ(states_met(), (std::vector<std::uint32_t>{carousel_state::entry, carousel_state::intro, carousel_state::rest}));
-    EXPECT_EQ(fade_active_, 0u);
+    EXPECT_EQ(fade_active_, 0u) << "the fade ended";
+    EXPECT_EQ(speech_ready_, 0u) << "the speech player released";
     EXPECT_EQ(said_, "");
 }
 
@@ -249,7 +319,8 @@ TEST_P(Choosing, TravelConfirmCloseUpAndLeaveGiveTheEntrysKind) {
     EXPECT_EQ(chosen_, carousel_test::whole_scene_kinds[code]) << "the kind in the calling routine's fields";
     EXPECT_EQ(states_met(), GetParam().states);
     expect_frames_and_tear_down(n);
-    EXPECT_EQ(fade_active_, 0u);
+    EXPECT_EQ(fade_active_, 0u) << "the fade ended";
+    EXPECT_EQ(speech_ready_, 0u) << "the speech player released";
 }
 
 INSTANTIATE_TEST_SUITE_P(
