@@ -18,6 +18,7 @@
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
 #include "carousel/carousel.h"
+#include "heap/heap.h"
 #include "carousel/tests/carousel_cartridge.h"
 #include "display_list/tests/display_list_support.h"
 #include "frontend/frontend.h"
@@ -149,6 +150,15 @@ protected:
             plant_scene_constants();
             plant_progress();
             plant_fade(fade_picture, fade_sprite);
+            if (fill_heap_) {
+                // Every heap block but a small one taken: the speech ring's
+                // block fits, the element table does not.
+                for (;;) {
+                    const std::uint32_t largest = call_v0(func_80002A48, {});
+                    if (largest < table_size) break;
+                    ASSERT_NE(call_v0(func_800020C0, {largest - 0x4000, 0}), 0u);
+                }
+            }
             translated::testing::CallRecorder recorder(rdram, ctx);
             recorder.entered = [&](std::string_view name) {
                 if (name == "ovl1_func_8009C6AC") states_.push_back(read_u8(S::state));
@@ -189,6 +199,8 @@ protected:
         return out;
     }
 
+    static constexpr std::uint32_t table_size = S::table_room * CarouselElement::size;
+    bool fill_heap_ = false;
     static constexpr std::uint32_t no_cancel = 0xFF;
     std::uint32_t cancel_in_ = no_cancel;
     bool cancelled_ = false;
@@ -299,6 +311,22 @@ TEST_F(WholeScene, ACancelEndsTheSceneAndTheCallingRoutineAnswersNone) {
     EXPECT_EQ(fade_active_, 0u) << "the fade ended";
     EXPECT_EQ(speech_ready_, 0u) << "the speech player released";
     EXPECT_EQ(said_, "");
+}
+
+// A set-up the heap cannot give its element table makes no scene: the
+// driver's first frame ends it cancelled, the tear-down runs as ever.
+TEST_F(WholeScene, WithoutRoomForTheElementTableTheFirstFrameEndsItCancelled) {
+    fill_heap_ = true;
+    const std::vector<std::string> n = names_of(run_scene({0}, watched));
+    EXPECT_EQ(said_, "[aesk] ovl1_func_8009A3F4: the game heap has no block of " + std::to_string(table_size) + " bytes\n");
+    EXPECT_EQ(answer_, 0u);
+    EXPECT_EQ(result_, widget_cancelled);
+    EXPECT_EQ(chosen_, 0xEEu);
+    const auto down = std::find(n.begin(), n.end(), "ovl1_func_8009F7D4");
+    ASSERT_NE(down, n.end());
+    EXPECT_EQ(std::count(n.begin(), down, "ovl1_func_8009BDF0"), 1);
+    EXPECT_EQ(std::count(n.begin(), down, "func_80011394"), 0) << "nothing drawn";
+    EXPECT_EQ(std::vector<std::string>(down, n.end()), tear_down);
 }
 
 // Slot 3 holds code 5, of kind 4. A confirm while the camera travels is
