@@ -191,7 +191,7 @@ protected:
         for (const RecordedCall& c : calls) out.push_back(c.name);
         return out;
     }
-    // The states in the order the frames first met them.
+    // The states the frames began in, a run of frames in one state once.
     std::vector<std::uint32_t> states_met() const {
         std::vector<std::uint32_t> out;
         for (std::uint32_t s : states_)
@@ -209,10 +209,12 @@ protected:
     std::string said_;
 };
 
-const std::initializer_list<std::string_view> watched = {"ovl1_func_8009A3F4", "ovl1_func_8009BDF0", "ovl1_func_8009FB48", "func_80011394",
-                                                         "func_80009E3C",      "func_8000A3A8",      "ovl1_func_800A519C",
-                                                         "ovl1_func_8009F7D4", "func_8008DA98",      "func_8000A2A4",
-                                                         "ovl1_func_800A53C8", "func_8005C334"};
+// The set-up, each driver frame with its slot alphas, drawing passes and
+// frame end, the fade's start, and the tear-down with its callees.
+const std::initializer_list<std::string_view> watched = {
+    "ovl1_func_8009A3F4", "ovl1_func_8009BDF0", "ovl1_func_8009FB48", "func_80011394",
+    "func_80009E3C",      "func_8000A3A8",      "ovl1_func_800A519C", "ovl1_func_8009F7D4",
+    "func_8008DA98",      "func_8000A2A4",      "ovl1_func_800A53C8", "func_8005C334"};
 const std::vector<std::string> tear_down = {"ovl1_func_8009F7D4", "func_8008DA98", "func_8000A2A4", "ovl1_func_800A53C8",
                                             "func_8005C334"};
 
