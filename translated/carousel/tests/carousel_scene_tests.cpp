@@ -240,7 +240,12 @@ void expect_frames_and_tear_down(const std::vector<std::string>& n) {
     EXPECT_EQ(std::count(n.begin(), down, "func_80011394"), 2 * frames);
     for (const char* per_frame : {"func_80009E3C", "func_8000A3A8"})
         EXPECT_EQ(std::count(n.begin(), down, per_frame), frames) << per_frame;
+    const auto fade = std::find(n.begin(), down, "ovl1_func_800A519C");
+    ASSERT_NE(fade, down) << "the scene ends with its fade";
     EXPECT_EQ(std::count(n.begin(), n.end(), "ovl1_func_800A519C"), 1) << "the fade starts once";
+    // It ends after seven full steps at the least: the frame it starts in
+    // and six more.
+    EXPECT_GE(std::count(fade, down, "ovl1_func_8009BDF0") + 1, 7);
 }
 
 // The set-up's sounds in their order, and its first frame: the intro begun
