@@ -248,9 +248,7 @@ void translated::carousel::read_paths_and_points(std::uint8_t* rdram, RegisterCo
     }
 }
 
-namespace {
-
-void start_sounds(std::uint8_t* rdram, RegisterContext* ctx) {
+void translated::carousel::start_sounds(std::uint8_t* rdram, RegisterContext* ctx) {
     call(rdram, ctx, func_8005B368, {R::sound_set});
     for (std::uint32_t key : R::speech_bank_keys) call(rdram, ctx, func_8005AFCC, {word_at(rdram, main_job_id), key});
     const gpr songs = call(rdram, ctx, func_8005B468, {R::music_set});
@@ -271,8 +269,6 @@ void start_sounds(std::uint8_t* rdram, RegisterContext* ctx) {
         mips::sh(rdram, e + E::sound_parameter, R::sound_parameter_start);
     }
 }
-
-}  // namespace
 
 void translated::carousel::build_entry_quads(std::uint8_t* rdram, RegisterContext* ctx) {
     for (std::uint32_t code = S::first_code; code <= S::last_code; ++code) {
@@ -395,7 +391,7 @@ void ovl1_func_8009A3F4(std::uint8_t* rdram, RegisterContext* ctx) {
         call(rdram, ctx, func_80050DC0, {mips::lw(rdram, e + E::model), 0, R::scrolling_part_bits, 0});
     }
     translated::carousel::read_paths_and_points(rdram, ctx, buffer);
-    start_sounds(rdram, ctx);
+    translated::carousel::start_sounds(rdram, ctx);
 
     set8(rdram, S::listener_started, 0);
     set8(rdram, S::state, carousel_state::entry);

@@ -75,6 +75,9 @@ void place_element(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t i, m
 // scene's layout, their names formatted into `buffer`; a missing one stops
 // naming it and the set-up.
 void read_paths_and_points(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr buffer);
+// The scene's sound set, speech banks, song, ramps and ambient voice, then
+// each code's positional sound by its kind (none for a kind without one).
+void start_sounds(std::uint8_t* rdram, RegisterContext* ctx);
 
 // The newly pressed buttons of the scene's controller.
 std::uint32_t pressed(std::uint8_t* rdram, RegisterContext* ctx);

@@ -3,6 +3,7 @@
 // the listener list with the camera's axes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "records/speech_queue.h"
 #include "pictures/pictures.h"
 #include "records/pictures.h"
+#include "carousel/carousel_support.h"
 #include "carousel/tests/carousel_frame_fixture.h"
 #include "records/game_progress.h"
 #include "sound/sound_api.h"
@@ -95,6 +97,53 @@ TEST_F(CarouselAudio, TheListenerHeadsTheListWithTheCamerasAxes) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(down[i], -up[i]) << i;
     EXPECT_EQ(read_float(S::listener + SoundListener::front_distance), 100.0f);
     EXPECT_EQ(read_float(S::listener + SoundListener::speed_of_sound), 1000.0f);
+}
+
+// The set-up's sounds on started audio: its ambient voice, sound 20 at 80
+// in the middle, and each code's positional sound by its kind, registered
+// with the kind's sound at 10.0, the image's roll-off and level 90; kind 7
+// has none. (The fixture has no sound set to load: its loader says so and
+// goes on.)
+TEST_F(CarouselAudio, TheSetUpsSoundsStartTheAmbientVoiceAndEachKindsPositionalSound) {
+    // Codes 1..8 of kinds 0..7.
+    const std::uint32_t sounds[8] = {13, 16, 14, 17, 18, 45, 6, 0};
+    std::uint32_t ambient = 0, handle = 0;
+    run([&] {
+        reset_voices();
+        ambient = program(95, {sound_test::wait_ms(SoundMacros::wait_forever), sound_test::end_macro()});
+        effects(1, {{6, 95, 8, 50, 1, 64, 60},  {13, 95, 8, 50, 1, 64, 60}, {14, 95, 8, 50, 1, 64, 60},
+                    {16, 95, 8, 50, 1, 64, 60}, {17, 95, 8, 50, 1, 64, 60}, {18, 95, 8, 50, 1, 64, 60},
+                    {20, 95, 8, 50, 1, 64, 60}, {45, 95, 8, 50, 1, 64, 60}});
+        for (std::uint32_t code = 1; code <= 8; ++code) {
+            write_u8(T::kind(code), code - 1);
+            write_u32(element(code) + CarouselElement::sound_live, 0xA5A5A5A5u);
+        }
+        write_float(K::sound_roll_off, 0.25f);
+        write_u16(S::element_count, element_count);
+        translated::carousel::start_sounds(rdram, &ctx);
+        handle = read_u32(S::ambient_voice);
+    });
+    std::vector<std::uint32_t> ambient_volumes;
+    for (std::uint32_t i = 0; i < SoundVoiceRecord::slots; ++i)
+        if (read_u32(SoundVoiceRecord::at(i) + SoundVoiceRecord::macro) == ambient)
+            ambient_volumes.push_back(read_u8(SoundVoiceRecord::at(i) + SoundVoiceRecord::start_volume));
+    EXPECT_EQ(ambient_volumes, (std::vector<std::uint32_t>{80})) << "the ambient voice alone plays";
+    EXPECT_NE(handle, 0xFFFFFFFFu) << "a voice handle";
+    for (std::uint32_t code = 1; code <= 8; ++code) {
+        SCOPED_TRACE(code);
+        const std::uint32_t e = element(code), emitter = e + CarouselElement::sound;
+        EXPECT_EQ(read_u16(e + CarouselElement::sound_parameter), 256u);
+        if (sounds[code - 1] == 0) {
+            EXPECT_EQ(read_u32(e + CarouselElement::sound_live), 0u);
+            continue;
+        }
+        EXPECT_NE(read_u32(emitter + SoundEmitter::flags) & SoundEmitter::flag_registered, 0u);
+        EXPECT_EQ(read_u32(emitter + SoundEmitter::flags) & SoundEmitter::options, 15u);
+        EXPECT_EQ(read_u16(emitter + SoundEmitter::effect_id), sounds[code - 1]);
+        EXPECT_EQ(read_float(emitter + SoundEmitter::max_distance), 10.0f);
+        EXPECT_EQ(read_float(emitter + SoundEmitter::roll_off), 0.25f);
+        EXPECT_EQ(read_u8(e + CarouselElement::sound_byte), 90u);
+    }
 }
 
 class AmbientVoice : public CarouselAudio, public ::testing::WithParamInterface<std::uint32_t> {};

@@ -1,21 +1,31 @@
 #pragma once
-// The carousel's fixture cartridge: its picture file, its model files (one
-// holds the writer's "abc" asset, models "abc", "cab" and "gap"; the others
-// have no textures, which ends their load before their models), the scene
-// layout, and the names the set-up reads of the game image.
+// The carousel's fixture cartridge: its picture file, its texture file (the
+// texture writer's environment picture), its model files (one holds the
+// writer's "abc" asset, models "abc", "cab" and "gap", its image "hull_img"
+// renamed "wave"; the others have no textures, which ends their load before
+// their models), the four frames of "wave" in "wave.frm", the scene layout,
+// and the names the set-up reads of the game image.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/speech_player_fixture.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "assets/tests/assets_fixture.h"
 #include "carousel/tests/carousel_picture_file.h"
+#include "entry_screen/tests/entry_screen_texts.h"
 #include "records/carousel.h"
 #include "records/frontend_shared.h"
+#include "records/game_progress.h"
 #include "records/level.h"
+#include "records/math_constants.h"
+#include "records/speech.h"
 #include "text_scene/tests/text_scene_file.h"
+#include "texture_files/tests/texture_files_fixture.h"
 
 namespace carousel_test {
 
@@ -24,17 +34,41 @@ inline const std::vector<std::string> model_files = {"m/a0", "m/a1", "m/a2", "m/
                                                      "m/b1", "m/b2", "m/id8", "m/c", "m/cab_cab", "m/end"};
 inline constexpr std::uint32_t variant_name_at = 0x80531000u;
 
+// The frames of "wave": in the format of the asset writer's "hull" (8 x 4,
+// 16 bits), frame j's bytes counting from 1 + 16 j; frame 0's are the
+// writer's own texels of the image.
+inline constexpr std::uint32_t wave_frame_count = 4, wave_frame_bytes = 8 * 4 * 2;
+inline Bytes wave_frame(std::uint32_t j) {
+    Bytes b(wave_frame_bytes);
+    for (std::uint32_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(1 + 16 * j + i);
+    return b;
+}
+inline std::vector<PictureChunk> wave_frames() {
+    std::vector<PictureChunk> frames;
+    for (std::uint32_t j = 0; j < wave_frame_count; ++j) frames.push_back({wave_frame(j), 8, 4, 0x0002, "w" + std::to_string(j), 0, true});
+    return frames;
+}
+
 inline std::vector<system_test::FixtureFile> cartridge_files(const std::vector<text_scene_test::SceneObject>& objects,
                                                              const std::vector<text_scene_test::ScenePath>& paths = {}) {
-    using translated::records::carousel_rule::picture_count;
+    using namespace translated::records;
+    using carousel_rule::picture_count;
     std::vector<PictureChunk> chunks;
     for (std::uint32_t n = 0; n < picture_count; ++n)
         chunks.push_back({Bytes(16 * 8 / 2, static_cast<std::uint8_t>(n)), 16, 8, 0x0004, "p" + std::to_string(n)});
     std::vector<system_test::FixtureFile> out{{"menu/carousel.pic", picture_file(chunks)},
-                                              {"carousel.lvl", text_scene_test::scene_file(objects, paths)}};
+                                              {"carousel.lvl", text_scene_test::scene_file(objects, paths)},
+                                              {"m/env", texture_files_test::game_file("env.tex")},
+                                              {"wave.frm", picture_file(wave_frames())}};
     for (const std::string& f : model_files) {
         const bool models = f == "m/c";
-        out.push_back({f + ".txf", assets_test::fixture_file(models ? "abc.txf" : "empty.txf")});
+        Bytes textures = assets_test::fixture_file(models ? "abc.txf" : "empty.txf");
+        if (models) {
+            // The slots find an image by its own name.
+            const std::uint32_t hull = assets_test::manifest()["abc"]["texture"]["images"][0]["name_at"];
+            for (std::uint32_t c = 0; c < 5; ++c) textures.at(hull + c) = static_cast<std::uint8_t>("wave"[c]);
+        }
+        out.push_back({f + ".txf", textures});
         out.push_back({f + ".mdf", assets_test::fixture_file(models ? "abc.mdf" : "small.mdf")});
     }
     return out;
@@ -46,7 +80,7 @@ inline void plant_cartridge_names(std::uint8_t* rdram, std::uint32_t variant, co
     using K = CarouselData;
     using translated::testing::plant_name;
     plant_name(rdram, K::picture_file, "menu/carousel.pic");
-    plant_name(rdram, K::texture_file, "m/none");
+    plant_name(rdram, K::texture_file, "m/env");
     for (std::uint32_t i = 0; i < 3; ++i) {
         plant_name(rdram, K::model_files_a[i], model_files[i]);
         plant_name(rdram, K::model_files_b[i], model_files[5 + i]);
@@ -66,6 +100,76 @@ inline void plant_cartridge_names(std::uint8_t* rdram, std::uint32_t variant, co
     plant_name(rdram, K::variant_placement, "stage");
     plant_name(rdram, variant_name_at, variant_string);
     mips::sw(rdram, mips::addr(CarouselTables::variant_string(variant)), mips::sx32(variant_name_at));
+}
+
+// The whole scene's cartridge: the layout's three element places and the
+// variant's, 8 intro and 9 close-up points, 6 camera paths with knots
+// (path i's points run along x from its anchor (i, 0, 0)), the fonts of the
+// text pages, the menu pictures and the speech file. Animated, the elements
+// named "xcab" have the path "cab_p" too: it stands before "cam4", whose
+// position's x (4) is where a path entry's length lies, past the writer's
+// shorter record; its points lie at height 0.
+inline std::vector<system_test::FixtureFile> whole_scene_files(bool animated = false) {
+    using namespace text_scene_test;
+    std::vector<SceneObject> objects = {{"cab", {1.0f, 2.0f, 3.0f}},
+                                        {"cab*1", {-4.0f, 0.5f, 8.0f}},
+                                        {"cab*2", {0.25f, -6.0f, 12.0f}},
+                                        {"stage", {9.0f, 9.0f, 9.0f}}};
+    for (int i = 0; i < 8; ++i) objects.push_back({"in" + std::to_string(i), {static_cast<float>(i), 1.0f, 2.0f}});
+    for (int i = 0; i < 9; ++i) objects.push_back({"up" + std::to_string(i), {static_cast<float>(i), 3.0f, 4.0f}});
+    std::vector<ScenePath> paths;
+    for (int i = 0; i < 6; ++i) {
+        const float f = static_cast<float>(i);
+        if (animated && i == 4) paths.push_back({"cab_p", {0.0f, 0.0f, 0.0f}, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}}, {0, 1, 2, 3, 4}});
+        paths.push_back({"cam" + std::to_string(i), {f, 0.0f, 0.0f}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, {0, 1, 2, 3, 4}});
+    }
+    std::vector<system_test::FixtureFile> files = cartridge_files(objects, paths);
+    for (auto& f : translated::testing::font_files({0, 2, translated::records::carousel_rule::text_page_font}))
+        files.push_back(std::move(f));
+    for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
+    files.push_back(speech_test::silent_speech_file());
+    return files;
+}
+
+// Element 10 and 11 are the group "xcab*1", "xcab*2"; every other element
+// is "xcab".
+inline std::string whole_scene_element_name(std::uint32_t i) { return i == 10 ? "xcab*1" : i == 11 ? "xcab*2" : "xcab"; }
+
+inline constexpr std::uint32_t whole_scene_strings = 0x805A0000u, whole_scene_speech_name = 0x805A8000u;
+// Kind by code: code 6 alone of kind 5, in slot 2; code 7's kind has no sound.
+inline constexpr std::uint32_t whole_scene_kinds[9] = {2, 0, 1, 2, 3, 4, 5, 7, 8};
+
+// What the whole set-up reads of the game image besides the cartridge's
+// names: the engine's constants, the speech's, the elements' names, the
+// formats of the layout's entries, the progress word (the game started),
+// the kinds, slot s holding code 8 - s, and 120 texts "t<n>".
+inline void plant_whole_scene_data(std::uint8_t* rdram, std::uint32_t variant) {
+    using namespace translated::records;
+    using K = CarouselData;
+    using T = CarouselTables;
+    using translated::testing::plant_name;
+    assets_test::plant_asset_game_data(rdram);
+    texture_files_test::plant_texture_file_data(rdram);
+    translated::testing::plant_trig_game_data(rdram);
+    std::vector<translated::testing::GameDatum> data;
+    translated::testing::add_floats(data, weight_coefficients, {0.5f, 1.0f, 1.5f, 2.0f, 2.5f}, "Catmull-Rom weights");
+    data.push_back(translated::testing::float_datum(SpeechData::open_level_divisor, 127.0f, "a volume byte over 127"));
+    data.push_back(translated::testing::float_datum(SpeechData::open_master_level, 1.0f, "the master level kept"));
+    translated::testing::plant(rdram, data);
+    speech_test::plant_speech_game_data(rdram);
+    speech_test::plant_speech_file_name(rdram, whole_scene_speech_name);
+    plant_cartridge_names(rdram, variant, "xcab");
+    for (std::uint32_t i = 0; i < 47; ++i) plant_name(rdram, carousel_element_list[i].name, whole_scene_element_name(i));
+    plant_name(rdram, K::id8_hidden_model, "gap");
+    plant_name(rdram, K::camera_path_format, "cam%d");
+    plant_name(rdram, K::intro_point_format, "in%d");
+    plant_name(rdram, K::close_up_point_format, "up%d");
+    mips::sw(rdram, mips::addr(GameProgress::address + GameProgress::started), 1);
+    for (std::uint32_t code = 0; code < 9; ++code) mips::sb(rdram, mips::addr(T::kind(code)), whole_scene_kinds[code]);
+    for (std::uint32_t slot = 0; slot < 8; ++slot) mips::sb(rdram, mips::addr(T::slot_code(slot)), 8 - slot);
+    std::vector<std::string> texts(120);
+    for (std::uint32_t i = 0; i < texts.size(); ++i) texts[i] = "t" + std::to_string(i);
+    entry_screen_test::plant_string_table(rdram, whole_scene_strings, texts);
 }
 
 // The recorded calls of `name` whose first argument is a0.

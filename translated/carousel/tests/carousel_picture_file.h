@@ -2,7 +2,8 @@
 // The carousel's picture file as the game's tools lay it out: chunks of a
 // 32-bit length and a texture source (its TextureSourceHeader, offsets
 // counted from the header: the image name, then the texels), each next
-// chunk at (chunk + length + 7) & ~3.
+// chunk at (chunk + length + 7) & ~3. A texture animation's frame file is
+// laid out the same way.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct PictureChunk {
     std::uint16_t flags = 0x0004;  // the source's format word
     std::string name;
     std::uint32_t slack = 0;       // bytes of the chunk after the texels
+    bool frame = false;            // a frame file's: the texels' offset in the word +0x20 too
 };
 
 inline void put_be32(Bytes& b, std::size_t at, std::uint32_t v) {
@@ -37,6 +39,7 @@ inline Bytes picture_source(const PictureChunk& c) {
     const std::uint32_t texels_at = (name_at + static_cast<std::uint32_t>(c.name.size()) + 1 + 7) & ~7u;
     put_be32(out, H::level_data, texels_at);
     put_be32(out, H::name_address, name_at);
+    if (c.frame) put_be32(out, H::palette_source, texels_at);
     put_be16(out, H::width, c.width);
     put_be16(out, H::height, c.height);
     out[H::level_count] = 1;

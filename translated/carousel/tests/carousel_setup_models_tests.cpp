@@ -165,7 +165,9 @@ TEST_F(ElementPass, MarksEachGroupMemberWithTheLatestLeader) {
         SCOPED_TRACE(i);
         const bool member = i == 11 || i == 12 || i == 21 || i == 22;
         EXPECT_EQ(read_u8(element(i) + CarouselElement::group_member), member ? 1u : 0u);
-        if (member) EXPECT_EQ(read_u8(element(i) + CarouselElement::group_leader), i < 20 ? 10u : 20u);
+        if (member) {
+            EXPECT_EQ(read_u8(element(i) + CarouselElement::group_leader), i < 20 ? 10u : 20u);
+        }
     }
 }
 
@@ -202,7 +204,9 @@ TEST_F(ElementPass, PartsBitsMatrixAndQuadFollowEachElementsFlags) {
         const std::uint32_t f = flags(i), e = element(i), model = read_u32(e + CarouselElement::model);
         const auto parts = calls_of("func_80050DC0", model);
         ASSERT_EQ(parts.size(), (f & R::parts_marked) != 0 ? 1u : 0u);
-        if (!parts.empty()) EXPECT_EQ(parts[0].a[2], R::marked_part_bits);
+        if (!parts.empty()) {
+            EXPECT_EQ(parts[0].a[2], R::marked_part_bits);
+        }
         const std::uint32_t m = model + ModelInstance::matrix;
         const auto scaled = calls_of("func_800180F0", m), placed = calls_of("func_80017E4C", m);
         ASSERT_EQ(scaled.size(), (f & R::builds_matrix) != 0 ? 1u : 0u);

@@ -26,6 +26,8 @@
 #include "records/speech_queue.h"
 #include "records/math_constants.h"
 #include "records/speech.h"
+#include "records/texture_files.h"
+#include "records/textures.h"
 
 namespace {
 
@@ -35,56 +37,15 @@ using T = CarouselTables;
 using K = CarouselData;
 namespace R = carousel_rule;
 
-constexpr std::uint32_t variant = 1, strings_at = 0x805A0000u, speech_name = 0x805A8000u;
-
-std::string element_name(std::uint32_t i) { return i == 10 ? "xcab*1" : i == 11 ? "xcab*2" : "xcab"; }
+constexpr std::uint32_t variant = 1;
 
 class WholeSetUp : public translated::testing::FontArchiveOn<pictures_test::OpeningTest> {
 protected:
-    std::vector<system_test::FixtureFile> pictures() override {
-        std::vector<text_scene_test::SceneObject> objects = {{"cab", {1.0f, 2.0f, 3.0f}},
-                                                             {"cab*1", {-4.0f, 0.5f, 8.0f}},
-                                                             {"cab*2", {0.25f, -6.0f, 12.0f}},
-                                                             {"stage", {9.0f, 9.0f, 9.0f}}};
-        for (int i = 0; i < 8; ++i) objects.push_back({"in" + std::to_string(i), {static_cast<float>(i), 1.0f, 2.0f}});
-        for (int i = 0; i < 9; ++i) objects.push_back({"up" + std::to_string(i), {static_cast<float>(i), 3.0f, 4.0f}});
-        std::vector<text_scene_test::ScenePath> paths;
-        for (int i = 0; i < 6; ++i) {
-            const float f = static_cast<float>(i);
-            paths.push_back({"cam" + std::to_string(i), {f, 0.0f, 0.0f}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, {0, 1, 2, 3, 4}});
-        }
-        std::vector<system_test::FixtureFile> files = carousel_test::cartridge_files(objects, paths);
-        for (auto& f : translated::testing::font_files({0, 2, R::text_page_font})) files.push_back(std::move(f));
-        for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
-        files.push_back(speech_test::silent_speech_file());
-        return files;
-    }
+    std::vector<system_test::FixtureFile> pictures() override { return carousel_test::whole_scene_files(); }
 
     void SetUp() override {
         OpeningTest::SetUp();
-        assets_test::plant_asset_game_data(rdram);
-        translated::testing::plant_trig_game_data(rdram);
-        std::vector<translated::testing::GameDatum> weights;
-        translated::testing::add_floats(weights, weight_coefficients, {0.5f, 1.0f, 1.5f, 2.0f, 2.5f}, "Catmull-Rom weights");
-        translated::testing::plant(rdram, weights);
-        speech_test::plant_speech_game_data(rdram);
-        speech_test::plant_speech_file_name(rdram, speech_name);
-        write_float(SpeechData::open_level_divisor, 127.0f);
-        write_float(SpeechData::open_master_level, 1.0f);
-        carousel_test::plant_cartridge_names(rdram, variant, "xcab");
-        for (std::uint32_t i = 0; i < 47; ++i) write_cstring(carousel_element_list[i].name, element_name(i));
-        write_cstring(K::id8_hidden_model, "gap");
-        write_cstring(K::camera_path_format, "cam%d");
-        write_cstring(K::intro_point_format, "in%d");
-        write_cstring(K::close_up_point_format, "up%d");
-        write_u32(GameProgress::address + GameProgress::started, 1);
-        // Code 6 alone of kind 5, in slot 2; code 7's kind has no sound.
-        const std::uint32_t kinds[9] = {2, 0, 1, 2, 3, 4, 5, 7, 8};
-        for (std::uint32_t code = 0; code < 9; ++code) write_u8(T::kind(code), kinds[code]);
-        for (std::uint32_t slot = 0; slot < 8; ++slot) write_u8(T::slot_code(slot), 8 - slot);
-        std::vector<std::string> texts(120);
-        for (std::uint32_t i = 0; i < texts.size(); ++i) texts[i] = "t" + std::to_string(i);
-        entry_screen_test::plant_string_table(rdram, strings_at, texts);
+        carousel_test::plant_whole_scene_data(rdram, variant);
     }
 
     void set_up() {
@@ -109,9 +70,9 @@ protected:
     std::string said_;
 };
 
-TEST_F(WholeSetUp, BuildsAllFortyEightElementsAndSaysOnlyThatTheTextureFileIsMissing) {
+TEST_F(WholeSetUp, BuildsAllFortyEightElementsAndSaysNothing) {
     set_up();
-    EXPECT_EQ(said_, "[aesk] func_8004BBF8: no file \"m/none\"\n");
+    EXPECT_EQ(said_, "");
     ASSERT_NE(read_u32(S::elements), 0u);
     EXPECT_EQ(read_u16(S::elements_added), 48u);
     EXPECT_EQ(read_u16(S::element_count), 48u);
@@ -120,6 +81,28 @@ TEST_F(WholeSetUp, BuildsAllFortyEightElementsAndSaysOnlyThatTheTextureFileIsMis
     EXPECT_EQ(read_u8(element(11) + CarouselElement::group_leader), 10u);
     EXPECT_EQ(read_u8(S::current_code), 6u);
     EXPECT_EQ(read_u8(S::current_slot), 2u);
+}
+
+// The texture file is registered; the models' image "wave" runs at 12 over
+// the four frames of its frame file, each kept in the animation's store as
+// the texture holds its texels: frame 0, the image's own, as the image was
+// registered, and each other frame apart from it.
+TEST_F(WholeSetUp, RegistersTheTextureFileAndRunsTheWaveFromItsFrameFile) {
+    set_up();
+    EXPECT_NE(read_u16(env_map_texture), static_cast<std::uint32_t>(TextureSlot::none));
+    const std::uint32_t index = read_u16(S::animated_texture);
+    ASSERT_EQ(index, 0u) << "the table's first entry";
+    const std::uint32_t entry = read_u32(texture_animations) + TextureAnimation::size * index;
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(entry + TextureAnimation::frame_count)), 4);
+    EXPECT_EQ(read_u16(entry + TextureAnimation::flags), TextureAnimation::allocated | TextureAnimation::running);
+    EXPECT_EQ(read_u32(entry + TextureAnimation::rate), static_cast<std::uint32_t>(R::animated_rate * 256.0f));
+    const std::uint32_t store = read_u32(entry + TextureAnimation::frames);
+    ASSERT_EQ(read_u32(store + TextureSaveRecord::byte_size), carousel_test::wave_frame_bytes);
+    const auto frame = [&](std::uint32_t j) {
+        return read_bytes(store + TextureFrameStore::first_frame + j * carousel_test::wave_frame_bytes, carousel_test::wave_frame_bytes);
+    };
+    EXPECT_EQ(frame(0), read_bytes(read_u32(store + TextureSaveRecord::data_address), carousel_test::wave_frame_bytes));
+    for (std::uint32_t j = 1; j < carousel_test::wave_frame_count; ++j) EXPECT_NE(frame(j), frame(0)) << "frame " << j;
 }
 
 std::vector<std::string> texts_of(const std::vector<translated::testing::RecordedCall>& calls, const std::string& name) {
