@@ -121,7 +121,8 @@ protected:
             translated::testing::CallRecorder recorder(rdram, ctx);
             recorder.entered = [&](std::string_view name) {
                 if (name == "func_80011394")
-                    passes_.push_back({read_u32(view + view_record::selector1_objects), read_u32(view + view_record::selector0_objects)});
+                    passes_.push_back({read_u32(view + view_record::selector1_objects), read_u32(view + view_record::selector0_objects),
+                                       read_u32(view + view_record::root)});
                 if (on_entry_) on_entry_(name);
             };
             recorder.trace(true);
@@ -162,7 +163,7 @@ protected:
     }
 
     struct Pass {
-        std::uint32_t front, back;  // view +8 and +0xC as a drawing pass begins
+        std::uint32_t front, back, root;  // view +8, +0xC and the 3D chain's head as a drawing pass begins
     };
     std::vector<Pass> passes_;
     std::vector<RecordedCall> calls_;
