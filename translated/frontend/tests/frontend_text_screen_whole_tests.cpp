@@ -32,10 +32,10 @@ protected:
     // The screen's data: the two pictures' names, the text, the page and
     // screen constants, quick enough that the run takes about a second of
     // frame steps.
-    void plant_screen() {
+    void plant_screen(const std::string& text = "#s0AB##x#s0BC#q##x") {
         write_cstring(T::backdrop_name, "bd.jpg");
         write_cstring(T::curtain_name, "black.bin");
-        write_u32(D::text, plant_text("#s0AB##x#s0BC#q##x"));
+        write_u32(D::text, plant_text(text));
         for (std::uint32_t c = 0; c < 3; ++c) write_u8(D::colour + c, static_cast<std::uint8_t>(200 + c));
         write_float(MenuScaling::anchor, 0.5f);
         write_float(MenuScaling::unit, 1.0f);
@@ -47,6 +47,11 @@ protected:
             {T::music_delay, music_delay}, {T::curtain_rate, 4.0f},       {T::curtain_still, 0.1f},
             {T::curtain_offset, -0.5f},    {T::curtain_shown, 0.3f},      {T::view_values, 0.75f},
             {T::view_values + 4, 4.0f},    {T::view_values + 8, 3000.0f},
+            // The scroll: a band of 50 from the top, moving 120 a second.
+            {D::scroll_offset, 0.0f},      {D::row_scale, 1.0f},          {D::band_top, 0.0f},
+            {D::band_bottom, 50.0f},       {D::skip_limit, 1000.0f},      {D::column_scale, 0.9f},
+            {D::scroll_rate, 2.0f},        {D::scroll_speed, 60.0f},      {D::scroll_fade_period, 0.1f},
+            {D::scroll_level_top, 1.0f},
         };
         for (const auto& [at, v] : constants) write_float(at, v);
         for (std::uint32_t s = 0; s < D::styles; ++s) write_float(D::style_sizes + 4 * s, 1.0f);
@@ -123,6 +128,43 @@ TEST_F(TextScreenWhole, RunsFromItsSetUpThroughBothPagesAndTheFadeToItsTearDown)
     EXPECT_GE(count("func_8008DAE0"), 1u);
     EXPECT_EQ(read_u32(PictureGlobals::job_id), 0xFFFFFFFFu) << "the picture job stopped";
     EXPECT_EQ(read_u32(FadeOverlay::active), 0u) << "the fade's element removed";
+}
+
+// A scroll part before the last page: its buffers come from the heap when
+// the page begins, its rows and headings are laid out while they pass the
+// band, and '~' gives every buffer back before the last page is read.
+TEST_F(TextScreenWhole, AScrollPartTakesItsBuffersAndGivesThemBackBeforeTheLastPage) {
+    std::vector<std::uint32_t> buffers;
+    after_ = [&] {
+        const std::vector<RecordedCall> made = named("ovl1_func_800BC158");
+        ASSERT_EQ(made.size(), 1u);
+        for (std::uint32_t i = 0; i < TextPageRecord::buffer_count; ++i) buffers.push_back(read_u32(made[0].a[0] + TextPageRecord::buffer(i)));
+    };
+    run_screen(ovl1_func_800B8098, [&] { plant_screen("#m1\nAB\tCD\n#EF\nBA\tDC\nAA\n\n\n\n~#s0BC#q##x"); });
+    ASSERT_EQ(buffers.size(), TextPageRecord::buffer_count);
+    EXPECT_EQ(read_u8(T::text_done), 1u);
+    // Every buffer given back by the scroll's end (the blocks may serve
+    // again later), before the last page's line.
+    std::size_t freed_at = 0, last_line_at = 0;
+    std::vector<std::uint32_t> freed;
+    for (std::size_t k = 0; k < calls_.size(); ++k) {
+        if (calls_[k].name == "ovl1_func_800BC1FC") freed_at = k;
+        if (freed_at != 0 && calls_[k].name == "func_8000227C" && freed.size() < TextPageRecord::buffer_count)
+            freed.push_back(calls_[k].a[0]);
+        if (calls_[k].name == "func_80079A70" && calls_[k].a[0] == D::group && calls_[k].text_a1 == "BC") last_line_at = k;
+    }
+    ASSERT_NE(freed_at, 0u) << "the scroll ended";
+    EXPECT_GT(last_line_at, freed_at);
+    for (std::uint32_t b : buffers) {
+        EXPECT_NE(b, 0u);
+        EXPECT_EQ(std::count(freed.begin(), freed.end(), b), 1) << std::hex << b;
+    }
+    // The columns' and the heading's texts were laid out on the way.
+    std::vector<std::string> texts;
+    for (const RecordedCall& c : named("func_80079A70"))
+        if (c.a[0] == D::group && std::find(texts.begin(), texts.end(), c.text_a1) == texts.end()) texts.push_back(c.text_a1);
+    for (const char* t : {"EF", "BC"}) EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+    EXPECT_EQ(count("ovl1_func_800A519C"), 1u);
 }
 
 }  // namespace
