@@ -68,17 +68,14 @@ protected:
     // 240 × 16 (its speed) levels a second.
     void plant_quick_constants() {
         using F = EntryScreenFrameData;
-        entry_screen_test::plant_frame_constants(rdram);
-        write_float(F::intro_wait, 0.05f);
-        write_float(F::fade_out_rate, picture_rate);
-        write_float(F::fade_in_rate, picture_rate);
         using M = MenuFadeData;
-        write_float(M::rate, 240.0f);
-        write_float(M::stop, 252.0f);
-        write_float(M::clamp, 250.0f);
-        write_float(M::full, 255.0f);
-        write_float(M::complete, 249.0f);
-        write_float(M::falls_at, 248.0f);
+        entry_screen_test::plant_frame_constants(rdram);
+        const std::pair<std::uint32_t, float> quick[] = {
+            {F::intro_wait, 0.05f}, {F::fade_out_rate, picture_rate}, {F::fade_in_rate, picture_rate},
+            {M::rate, 240.0f},      {M::stop, 252.0f},                {M::clamp, 250.0f},
+            {M::full, 255.0f},      {M::complete, 249.0f},            {M::falls_at, 248.0f},
+        };
+        for (const auto& [at, v] : quick) write_float(at, v);
     }
 
     // On the game thread after the file system's start: the frame cycle's
