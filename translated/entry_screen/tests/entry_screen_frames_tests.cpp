@@ -18,6 +18,7 @@
 #include "display_list/tests/display_list_support.h"
 #include "entry_screen/tests/entry_screen_frame_data.h"
 #include "entry_screen/tests/entry_screen_setup_fixture.h"
+#include "entry_screen/tests/entry_screen_texels.h"
 #include "frontend/tests/frontend_frame_fixture.h"
 #include "records/frame_cycle.h"
 #include "records/frontend.h"
@@ -35,6 +36,7 @@ using frontend_test::step_lower;
 using frontend_test::step_upper;
 constexpr int frame_count = 5;
 constexpr std::uint32_t a_button = 0x8000, left = 0x200, right = 0x100;
+constexpr std::uint32_t fade_picture = 0x805B0000u, fade_sprite = 0x805B0100u;
 
 // A pad script: nothing pressed but the given buttons on the given frames,
 // each held for that frame only.
@@ -46,7 +48,6 @@ std::vector<std::uint32_t> pad_at(std::initializer_list<std::pair<std::size_t, s
     }
     return pads;
 }
-constexpr std::uint32_t fade_picture = 0x805B0000u, fade_sprite = 0x805B0100u;
 
 using Frames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<entry_screen_test::SetUpScreen>>;
 
@@ -265,6 +266,7 @@ protected:
     void expect_picture(std::uint32_t i) {
         const picture_test::Decoded d = picture_test::decode(jpegs_[i - 2], false);
         ASSERT_TRUE(d.ok) << d.error;
+        const int reference[3] = {d.rgb.at(0, 0, 0), d.rgb.at(0, 0, 1), d.rgb.at(0, 0, 2)};
         const std::vector<std::uint16_t> ids = descriptor_ids(read_u32(X::picture));
         ASSERT_FALSE(ids.empty());
         ASSERT_EQ(ids.size(), 3u) << "one tile across, three down";
@@ -279,16 +281,8 @@ protected:
             const picture_test::Bytes t = read_bytes(read_u32(r + TextureImageRecord::data_address), 2 * 64 * 20);
             // The last tile's rows below the picture's 48 are not its.
             const std::size_t rows = std::min<std::size_t>(20, 48 - 20 * tile);
-            for (std::size_t k = 0; k < 2 * 64 * rows; k += 2) {
-                const std::uint32_t v = (std::uint32_t{t[k]} << 8) | t[k + 1];
-                const int got[3] = {static_cast<int>((v >> 11) & 31) * 8, static_cast<int>((v >> 6) & 31) * 8,
-                                    static_cast<int>((v >> 1) & 31) * 8};
-                for (std::uint32_t c = 0; c < 3; ++c) {
-                    const int diff = got[c] - d.rgb.at(0, 0, c);
-                    ASSERT_GE(diff, -8) << "channel " << c << " texel " << k / 2;
-                    ASSERT_LE(diff, 7) << "channel " << c << " texel " << k / 2;
-                }
-            }
+            const std::string what = "tile " + std::to_string(tile);
+            entry_screen_test::expect_texels_near(t, 64 * rows, reference, what.c_str());
         }
     }
 

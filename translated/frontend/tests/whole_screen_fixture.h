@@ -147,7 +147,7 @@ protected:
             if (c.name == wanted) out.push_back(c);
         return out;
     }
-    // The calls' names from the first frame step on (the set-up before it).
+    // Where the first frame step's call stands: the set-up's calls lie before it.
     std::size_t first_frame() const {
         for (std::size_t k = 0; k < calls_.size(); ++k)
             if (calls_[k].name == "ovl1_func_800BD404") return k;
