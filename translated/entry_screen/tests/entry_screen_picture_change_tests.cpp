@@ -11,6 +11,7 @@
 #include "aesk_testing/translated/jpeg_reference.h"
 #include "entry_screen/entry_screen.h"
 #include "entry_screen/tests/entry_screen_frame_data.h"
+#include "entry_screen/tests/entry_screen_texels.h"
 #include "pictures/tests/pictures_job_fixture.h"
 #include "records/entry_screen.h"
 #include "records/menu_support.h"
@@ -91,19 +92,11 @@ protected:
         const int reference[3] = {d.rgb.at(0, 0, 0), d.rgb.at(0, 0, ch == 3 ? 1 : 0), d.rgb.at(0, 0, ch == 3 ? 2 : 0)};
         const std::vector<std::uint16_t> ids = descriptor_ids(descriptor_);
         ASSERT_EQ(ids.size(), 6u);
+        const std::string what = "entry " + std::to_string(i);
         for (std::uint16_t id : ids) {
             const picture_test::Bytes t = texels(id);
             ASSERT_EQ(t.size(), 2u * 32 * 16);
-            for (std::size_t k = 0; k < t.size(); k += 2) {
-                const std::uint32_t v = (std::uint32_t{t[k]} << 8) | t[k + 1];
-                const int got[3] = {static_cast<int>((v >> 11) & 31) * 8, static_cast<int>((v >> 6) & 31) * 8,
-                                    static_cast<int>((v >> 1) & 31) * 8};
-                for (int c = 0; c < 3; ++c) {
-                    const int diff = got[c] - reference[c];
-                    ASSERT_GE(diff, -8) << "entry " << i << " channel " << c << " texel " << k / 2;
-                    ASSERT_LE(diff, 7) << "entry " << i << " channel " << c << " texel " << k / 2;
-                }
-            }
+            entry_screen_test::expect_texels_near(t, 32 * 16, reference, what.c_str());
         }
     }
 

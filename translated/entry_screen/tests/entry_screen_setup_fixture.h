@@ -92,12 +92,12 @@ protected:
 
     // On the game thread, the volume mounted: texture memory and slots,
     // the loaders' data and fonts, then the set-up for a controller (2 unless said) with
-    // entries 1 and 3 asked for first of the selectable mask 0b1010. The
-    // picture job is left as the set-up leaves it: it has not run yet.
-    void set_up(std::uint32_t controller = 2) {
+    // entries 1 and 3 asked for first of the selectable mask 0b1010 unless
+    // said. The picture job is left as the set-up leaves it: it has not run yet.
+    void set_up(std::uint32_t controller = 2, std::uint32_t first = 0x2, std::uint32_t mask = 0xA) {
         set_up_textures();
         plant_font_loading();
-        call_v0(ovl1_func_8009FCE0, {controller, 0x2, 0xA});
+        call_v0(ovl1_func_8009FCE0, {controller, first, mask});
         job_ = read_u32(PictureGlobals::job_id);
         job_priority_ = job_ == 0 ? 0 : read_u8(job_record(job_) + GameJob::priority);
     }

@@ -17,7 +17,11 @@ class DisplayThreadOn : public Base {
 protected:
     // From a game thread, once per test: the queues made as the game's
     // start-up makes them, and the display thread (index 2, priority 5).
-    void start_display() {
+    // Given `time_before_retrace`, the display yields to its peers before
+    // each retrace, as the console's wait for the retrace gives threads
+    // below the game's (a job at priority 5) their turn each frame.
+    void start_display(bool time_before_retrace = false) {
+        time_before_retrace_ = time_before_retrace;
         using namespace records;
         create_queue(ring_lock_queue, ring_lock_buffer, 1);
         this->set_args({ring_lock_queue, 0, 0});
@@ -30,6 +34,8 @@ protected:
     }
 
 private:
+    bool time_before_retrace_ = false;
+
     void create_queue(std::uint32_t queue, std::uint32_t buffer, std::uint32_t capacity) {
         this->set_args({queue, buffer, capacity});
         this->call(osCreateMesgQueue_vantor);
@@ -49,6 +55,7 @@ private:
             for (std::uint32_t i = 0; i < FramebufferRing::slots; ++i) {
                 this->write_u8(FramebufferRing::at(FramebufferRing::states) + i, 0);
             }
+            if (time_before_retrace_) this->call(yield_to_peers_vantor);
             // As the console's retrace does, a full queue drops the message:
             // waiting there while a screen waits for its last task would
             // stop both.
