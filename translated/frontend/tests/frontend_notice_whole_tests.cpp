@@ -131,6 +131,10 @@ TEST_P(NoticeWhole, LastsItsFadesAndDisplayTimeWhateverThePadsAndDrawsTheModelOn
         EXPECT_GT(drawn, 0u);
         EXPECT_EQ(passes_.front().root, 0u);
         EXPECT_EQ(passes_.back().root, 0u);
+        // From the hold's first frame to the fade-out's half, unbroken.
+        std::size_t runs = 0;
+        for (std::size_t p = 1; p < passes_.size(); ++p) runs += passes_[p].root != 0 && passes_[p - 1].root == 0 ? 1 : 0;
+        EXPECT_EQ(runs, 1u);
     } else {
         EXPECT_EQ(drawn, 0u);
     }
