@@ -59,6 +59,7 @@ constexpr KindRoutines landed_kinds[] = {
     {0x800A6AC4, ovl0_func_800A5950, ovl0_func_800A5C18, ovl0_func_800A65E4},
     {0x800A87F0, ovl0_func_800A6F50, ovl0_func_800A71DC, ovl0_func_800A8020},
     {0x800A9B08, ovl0_func_800A8C50, ovl0_func_800A8E50, ovl0_func_800A947C},
+    {0x800AB5C8, ovl0_func_800AA080, ovl0_func_800AA2B0, ovl0_func_800AAFD0},
     {0x800ADEB0, ovl0_func_800AD3D0, ovl0_func_800AD60C, ovl0_func_800ADB98},
     {0x800AEBD0, ovl0_func_800AE2E0, ovl0_func_800AE514, ovl0_func_800AE8F4},
     {0x800AFE70, ovl0_func_800AF0F0, ovl0_func_800AF33C, ovl0_func_800AFB48},

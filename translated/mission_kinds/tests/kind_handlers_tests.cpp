@@ -51,7 +51,7 @@ constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); 
 // The kinds whose routines have landed: the handler calls them directly,
 // and the others by address through the lookup, where they stand in.
 bool landed(const KindHandlerMember& k) {
-    for (std::uint32_t h : {0x800A6AC4u, 0x800A87F0u, 0x800A9B08u, 0x800ADEB0u, 0x800AEBD0u, 0x800AFE70u})
+    for (std::uint32_t h : {0x800A6AC4u, 0x800A87F0u, 0x800A9B08u, 0x800AB5C8u, 0x800ADEB0u, 0x800AEBD0u, 0x800AFE70u})
         if (h == k.handler) return true;
     return false;
 }
@@ -365,6 +365,39 @@ TEST_P(KindHandlerTest, AHitReactsAndEndsTheHittingTask) {
 }
 
 
+// ---- With a registered model ---------------------------------------------
+// The members' model name registered: one part, its tree node at rest. The
+// create then makes the object's instance from it, and the model child
+// attaches to it (its effect record names the object's task, the instance
+// takes the effect's detail distances, the child joins the effect list);
+// the end releases the instance back to the heap. The draws, the stops and
+// the re-set-ups run on it too: a landed kind's own set-up looks for its
+// parts in the instance.
+class KindHandlerModel : public KindHandlerTest {
+protected:
+    static constexpr std::uint32_t model_at = scratch_start + 0x1000, index_at = model_at + 0x100,
+                                   tree_at = model_at + 0x200;
+
+    void plant_models() override {
+        own_instance = false;
+        using MR = ModelRegistry;
+        for (std::uint32_t a = model_at; a < model_at + 0x400; a += 4) write_u32(a, 0);
+        write_cstring(model_at + ModelRecord::name, "kind");
+        write_u32(model_at + ModelRecord::node_index, index_at);
+        write_float(model_at + ModelRecord::extent, 1.0f);
+        write_float(model_at + ModelRecord::radius_scale, 2.0f);
+        write_u16(index_at + NodeIndexBlock::part_count, 1);
+        write_u32(index_at + NodeIndexBlock::entry(0) + NodeIndexBlock::node, tree_at);
+        for (std::uint32_t k = 0; k < 12; ++k) write_float(tree_at + ModelNode::matrix + 4 * k, k % 4 == 0 && k < 9 ? 1.0f : 0.0f);
+        std::uint32_t sum = 0;
+        for (char c : std::string("kind")) sum += static_cast<std::uint8_t>(c);
+        write_u16(MR::bucket(sum % MR::bucket_count), 0);
+        write_u16(MR::entry(0) + MR::next, MR::none);
+        write_u32(MR::entry(0) + MR::record, model_at);
+        write_u16(ObjectListHeads::at(ModelShineData::effect_list), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
+    }
+};
+
 struct DrawCase {
     const char* what;
     std::uint16_t flags;
@@ -372,9 +405,13 @@ struct DrawCase {
     std::vector<std::string> calls;
 };
 
-class KindHandlerDraws : public KindHandlerTest {
+class KindHandlerDraws : public KindHandlerModel {
 public:
     static constexpr std::uint32_t context = scratch_start + 0x300, terrain_word = scratch_start + 0x380;
+
+protected:
+    // A landed kind's set-up chooses the view's camera from its sets.
+    std::uint32_t current_camera() const { return read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera); }
 };
 
 TEST_P(KindHandlerDraws, TheDrawsRulesByFlagsAndCameraMode) {
@@ -390,7 +427,7 @@ TEST_P(KindHandlerDraws, TheDrawsRulesByFlagsAndCameraMode) {
     };
     for (const DrawCase& c : cases) {
         write_u16(record + R::camera_flags, c.flags);
-        write_u16(camera + CameraRecord::mode, c.camera_mode);
+        write_u16(current_camera() + CameraRecord::mode, c.camera_mode);
         CallRecorder recorder(rdram, ctx);
         recorder.trace(true);
         EXPECT_EQ(send(task, task_msg_draw, context), 1u);
@@ -402,7 +439,7 @@ TEST_P(KindHandlerDraws, TheDrawsRulesByFlagsAndCameraMode) {
         const std::vector<RecordedCall> model = recorder.named({"func_8004F4F0"});
         if (!model.empty()) {
             EXPECT_EQ(model[0].a[0], CameraViewRecord::at(0) + CameraViewRecord::scene);
-            EXPECT_EQ(model[0].a[1], instance);
+            EXPECT_EQ(model[0].a[1], read_u32(record + R::model_instance));
             EXPECT_EQ(model[0].a[2], S + R::in_state(R::position));
             EXPECT_EQ(model[0].a[3], bits(1.0f));
         }
@@ -432,7 +469,7 @@ TEST_P(ScaledDraw, TheOptionScalesTheInstanceMatrixInPlace) {
     write_u32(context + ViewDrawContext::terrain_list, terrain_word);
     write_u16(record + R::camera_flags, R::control_ground_hidden);
     const glm::mat3 turn = glm::mat3(glm::rotate(glm::mat4(1.0f), 0.6f, glm::normalize(glm::vec3(1.0f, 2.0f, 0.5f))));
-    const std::uint32_t matrix = instance + ModelInstance::matrix;
+    const std::uint32_t matrix = read_u32(record + R::model_instance) + ModelInstance::matrix;
     auto put = [&] {
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) write_float(matrix + 4 * (3 * r + c), turn[r][c]);
@@ -484,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(Members, ScaledDraw, ::testing::Values(5u, 6u), member_
 
 // A spawn float whose index lies past the one-record table, or none at all,
 // stops the create naming the handler.
-class KindHandlerStops : public KindHandlerTest {};
+class KindHandlerStops : public KindHandlerModel {};
 
 TEST_P(KindHandlerStops, ASpawnIndexOutsideTheTableStops) {
     for (float at : {1.0f, 3.9f, -1.0f, 2147483648.0f, std::numeric_limits<float>::quiet_NaN()}) {
@@ -555,7 +592,7 @@ TEST_P(KindHandlerGround, TheDrawPlacesAndQueuesTheGroundDrawable) {
     write_u32(context + ViewDrawContext::terrain_list, terrain_word);
     write_u32(terrain_word, 0);
     write_u16(record + R::camera_flags, 0);
-    write_u16(camera + CameraRecord::mode, 0);
+    write_u16(current_camera() + CameraRecord::mode, 0);
     // Its occlusion test (the sprite's own, tested with it) is not due.
     write_u16(sprite + GroundSprite::next_test, 5);
     const std::uint32_t frame = S + R::in_state(R::position);
@@ -616,37 +653,6 @@ TEST_P(KindHandlerGround, TheOptionBitChoosesTheScaledMembersDrawable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, KindHandlerGround, ::testing::Values(5u, 6u), member_name);
-
-// ---- With a registered model ---------------------------------------------
-// The members' model name registered: one part, its tree node at rest. The
-// create then makes the object's instance from it, and the model child
-// attaches to it (its effect record names the object's task, the instance
-// takes the effect's detail distances, the child joins the effect list);
-// the end releases the instance back to the heap.
-class KindHandlerModel : public KindHandlerTest {
-protected:
-    static constexpr std::uint32_t model_at = scratch_start + 0x1000, index_at = model_at + 0x100,
-                                   tree_at = model_at + 0x200;
-
-    void plant_models() override {
-        own_instance = false;
-        using MR = ModelRegistry;
-        for (std::uint32_t a = model_at; a < model_at + 0x400; a += 4) write_u32(a, 0);
-        write_cstring(model_at + ModelRecord::name, "kind");
-        write_u32(model_at + ModelRecord::node_index, index_at);
-        write_float(model_at + ModelRecord::extent, 1.0f);
-        write_float(model_at + ModelRecord::radius_scale, 2.0f);
-        write_u16(index_at + NodeIndexBlock::part_count, 1);
-        write_u32(index_at + NodeIndexBlock::entry(0) + NodeIndexBlock::node, tree_at);
-        for (std::uint32_t k = 0; k < 12; ++k) write_float(tree_at + ModelNode::matrix + 4 * k, k % 4 == 0 && k < 9 ? 1.0f : 0.0f);
-        std::uint32_t sum = 0;
-        for (char c : std::string("kind")) sum += static_cast<std::uint8_t>(c);
-        write_u16(MR::bucket(sum % MR::bucket_count), 0);
-        write_u16(MR::entry(0) + MR::next, MR::none);
-        write_u32(MR::entry(0) + MR::record, model_at);
-        write_u16(ObjectListHeads::at(ModelShineData::effect_list), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
-    }
-};
 
 TEST_P(KindHandlerModel, TheCreateMakesTheInstanceAndTheModelChildAttachesToIt) {
     write_float(spawn, 0.0f);
@@ -869,10 +875,10 @@ INSTANTIATE_TEST_SUITE_P(Members, KindHandlerFirstCockpitFrame, ::testing::Value
 // Message 12 places the object again through the real placement: at the
 // spawn point nearest to where it is, or at the default entry when none is
 // near enough; the kind's set-up is told 0x40 (respawn) in either case.
-class KindHandlerRespawn : public KindHandlerTest {
+class KindHandlerRespawn : public KindHandlerModel {
 protected:
     void SetUp() override {
-        KindHandlerTest::SetUp();
+        KindHandlerModel::SetUp();
         if (HasFatalFailure()) return;
         using translated::testing::spawn_point;
         plant_level({{default_entry(10, -50, 20, 0, 0, 0, -250, -40, 16), spawn_point("east", 100, -40, 0),
@@ -897,12 +903,19 @@ TEST_P(KindHandlerRespawn, TheReSetUpPlacesAtTheNearestSpawnPointOrTheEntry) {
     for (const Case& c : cases) {
         for (std::uint32_t k = 0; k < 3; ++k) write_float(position + 4 * k, c.from[k]);
         stand_ins.clear();
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
         EXPECT_EQ(send(task, KH::reset_message, 0), 1u);
+        recorder.trace(false);
         for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(read_float(position + 4 * k), c.to[k]) << c.from[0] << " axis " << k;
-        ASSERT_FALSE(stand_ins.log().empty());
-        EXPECT_EQ(stand_ins.log()[0].name, "set_up");
-        EXPECT_EQ(stand_ins.log()[0].a[1], 0u) << "the object's index";
-        EXPECT_EQ(stand_ins.log()[0].a[2], KH::reset_flags);
+        // A landed kind's set-up is called directly, the others' stand in.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> set_up;
+        for (const RecordedCall& r : recorder.named({kind_name(m().set_up)})) set_up.emplace_back(r.a[1], r.a[2]);
+        for (const auto& l : stand_ins.log())
+            if (l.name == "set_up") set_up.emplace_back(l.a[1], l.a[2]);
+        ASSERT_EQ(set_up.size(), 1u);
+        EXPECT_EQ(set_up[0].first, 0u) << "the object's index";
+        EXPECT_EQ(set_up[0].second, KH::reset_flags);
     }
     end(task);
 }
