@@ -19,6 +19,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_kinds/mission_kinds.h"
 #include "records/assets.h"
@@ -29,6 +31,8 @@
 #include "records/game_progress.h"
 #include "records/mission_flight.h"
 #include "records/model_mesh.h"
+
+#include "mission_kinds/tests/mips/kind_reference_cases.h"
 
 namespace {
 
@@ -585,6 +589,28 @@ TEST_F(Kind5Turrets, TheSnapThresholdIsCompiledAsADouble) {
         write_float(block + B5::yaw, c.yaw);
         turrets({});
         EXPECT_NEAR(f(B5::yaw, 0), c.want, 1e-5) << c.yaw;
+    }
+}
+
+class Kind5Reference : public aesk_testing::MipsReferenceTest<Kind5Turrets> {
+protected:
+    Kind5Reference() : MipsReferenceTest(QEMU_MIPS, KIND_REFERENCE_ELF, "the kinds'") {}
+};
+
+// The yaw's step toward the goal 0 of no target against the compiled
+// code's bits, about the double threshold and across the wrap.
+TEST_F(Kind5Reference, TheYawStepGivesTheCompiledCodesBits) {
+    set_up(1);
+    for (int i = 0; i < YAW_CASE_COUNT; ++i) {
+        const unsigned int* c = yaw_cases[i];
+        ASSERT_EQ(c[2], bits(dt));
+        write_u32(block + B5::yaw, c[0]);
+        write_u32(K5::yaw_snap, c[3]);
+        write_u32(K5::yaw_snap + 4, c[4]);
+        const std::uint32_t constants[] = {K5::yaw_rise_within, K5::yaw_fall_beyond, K5::rising_rate, K5::yaw_other_rate, K5::wrap};
+        for (int k = 0; k < 5; ++k) write_u32(constants[k], c[5 + k]);
+        turrets({});
+        EXPECT_EQ(read_u32(block + B5::yaw), ref("yaw" + std::to_string(i))) << "case " << i;
     }
 }
 
