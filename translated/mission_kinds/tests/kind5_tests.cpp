@@ -100,6 +100,13 @@ protected:
     static glm::dmat4 turn(double degrees, glm::dvec3 axis, glm::dvec3 by = {0, 0, 0}) {
         return glm::rotate(glm::translate(glm::dmat4(1.0), by), glm::radians(degrees), axis);
     }
+    // The hull (the root entry), a1 and a2 each turned and moved.
+    std::array<glm::dmat4, 3> turned_chain() {
+        const std::array<glm::dmat4, 3> m = {turn(30, {0, 1, 0}, {5, 6, 7}), turn(40, glm::normalize(glm::dvec3(1, 2, 0.5)), {1, -2, 0.5}),
+                                             turn(-25, {1, 0, 0}, {0.25, 0.5, 3})};
+        for (std::uint32_t p = 0; p < 3; ++p) set_matrix(part(p) + ModelNode::matrix, m[p]);
+        return m;
+    }
 };
 
 TEST_F(Kind5Test, TheSetUpGivesTheClassItsConstantsNodesAndStillTurrets) {
@@ -135,12 +142,7 @@ TEST_F(Kind5Test, TheSetUpGivesTheClassItsConstantsNodesAndStillTurrets) {
 // The product of each yaw node's parents, its parent first: the hull's own
 // matrix (the root entry's) never joins it, and a zero link ends it too.
 TEST_F(Kind5Test, TheAncestorProductIsTheParentChainBelowTheRoot) {
-    const glm::dmat4 hull = turn(30, {0, 1, 0}, {5, 6, 7});
-    const glm::dmat4 m1 = turn(40, glm::normalize(glm::dvec3(1, 2, 0.5)), {1, -2, 0.5});
-    const glm::dmat4 m2 = turn(-25, {1, 0, 0}, {0.25, 0.5, 3});
-    set_matrix(part(0) + ModelNode::matrix, hull);
-    set_matrix(part(a1) + ModelNode::matrix, m1);
-    set_matrix(part(a2) + ModelNode::matrix, m2);
+    const auto [hull, m1, m2] = turned_chain();
     struct Case {
         const char* what;
         bool zero_link;
@@ -197,39 +199,12 @@ TEST_F(Kind5Test, AModelWithoutATurretNodeLeavesItStillWithOneLine) {
 }
 
 // ---- The throttle ---------------------------------------------------------
-class Kind5Update : public KindTest {
+class Kind5Update : public ScaledThrottleTest {
 protected:
-    static constexpr std::uint32_t block = scratch_start + 0x2000, dt_bits = 0x3D088889;
-    static constexpr std::uint32_t decelerate = 0x0100, accelerate = 0x0010;
-
-    void add_stand_ins(StandIns& s) override {
-        KindTest::add_stand_ins(s);
-        add_mode_request_stand_ins(s);
-    }
     void SetUp() override {
-        KindTest::SetUp();
+        ScaledThrottleTest::SetUp();
         if (HasFatalFailure()) return;
-        write_u32(block + B5::object_index, 0);
-        write_u32(CameraGlobals::mission_end_code, mission_end_frozen);
-        write_u8(G::camera_hold_flag, 1);
-        for (std::uint32_t m = 0; m < G::binding_size; m += 2) write_u16(G::camera_button_bindings + m, 0);
-        write_u16(G::camera_button_bindings + G::decelerate_mask, decelerate);
-        write_u16(G::camera_button_bindings + G::accelerate_mask, accelerate);
-        const ScaledThrottle& c = K5::throttle;
-        write_float(c.decelerate_step, 0.5f);
-        write_float(c.lowest_factor, 2.0f);
-        write_float(c.analog_gain, 4.0f);
-        write_float(c.cruise_factor, 6.0f);
-        write_float(c.cruise_step, 0.25f);
-        write_float(c.highest_factor, 10.0f);
-        write_float(c.active_scale, 1.25f);
-        write_float(c.camera_offset, 1.0f);
-        write_float(c.camera_base, 0.5f);
-        write_float(c.camera_distance, 3.0f);
-        write_float(c.camera_span, 2.0f);
-        write_float(record + R::speed_rise, 0.75f);
-        write_float(record + R::speed_fall, 1.5f);
-        write_u8(CraftEffectSet::at(0) + CraftEffectSet::current_mode, 0);
+        plant(K5::throttle, 2.0f);
     }
 };
 
@@ -465,12 +440,7 @@ protected:
 // the left; the ventral turret takes a target below the craft, the dorsal
 // one above.
 TEST_F(Kind5Turrets, TheGoalsLieInEachTurretsSpaceFromItsPivot) {
-    const glm::dmat4 hull = turn(30, {0, 1, 0}, {5, 6, 7});
-    const glm::dmat4 m1 = turn(40, glm::normalize(glm::dvec3(1, 2, 0.5)), {1, -2, 0.5});
-    const glm::dmat4 m2 = turn(-25, {1, 0, 0}, {0.25, 0.5, 3});
-    set_matrix(part(0) + ModelNode::matrix, hull);
-    set_matrix(part(a1) + ModelNode::matrix, m1);
-    set_matrix(part(a2) + ModelNode::matrix, m2);
+    const auto [hull, m1, m2] = turned_chain();
     const glm::dvec3 pivots[2] = {{0.5, -0.25, 1.0}, {-0.5, 0.75, 0.0}};
     for (std::uint32_t t = 0; t < 2; ++t) {
         const std::uint32_t r = rest + ModelTreeNode::size * (t == 0 ? ventral_yaw : dorsal_yaw);
