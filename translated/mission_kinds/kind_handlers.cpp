@@ -6,6 +6,7 @@
 // the re-set-up places the object again; the end releases it all in the
 // member's order.
 #include <bit>
+#include <iterator>
 
 #include "mission_kinds/mission_kinds.h"
 
@@ -49,25 +50,27 @@ static_assert(ModelInstance::matrix == 0x28);
 constexpr std::int32_t handler_frame = 0x38, scaled_frame = 0x68, ra_slot = 0x24, record_slot = 0x28, matrix_slot = 0x30;
 constexpr std::int32_t saved_slot = 0x18;
 
-// The kind routines that have landed, called directly; the others still go
-// through the lookup by the member table's addresses.
+// Each member's kind routines, called directly.
 struct KindRoutines {
     std::uint32_t handler;
     GeneratedFunction *set_up, *update, *step;
 };
-constexpr KindRoutines landed_kinds[] = {
+constexpr KindRoutines kind_routines[] = {
     {0x800A6AC4, ovl0_func_800A5950, ovl0_func_800A5C18, ovl0_func_800A65E4},
     {0x800A87F0, ovl0_func_800A6F50, ovl0_func_800A71DC, ovl0_func_800A8020},
     {0x800A9B08, ovl0_func_800A8C50, ovl0_func_800A8E50, ovl0_func_800A947C},
+    {0x800AB5C8, ovl0_func_800AA080, ovl0_func_800AA2B0, ovl0_func_800AAFD0},
+    {0x800ACEC8, ovl0_func_800ABA80, ovl0_func_800ABCB0, ovl0_func_800ACCA0},
     {0x800ADEB0, ovl0_func_800AD3D0, ovl0_func_800AD60C, ovl0_func_800ADB98},
     {0x800AEBD0, ovl0_func_800AE2E0, ovl0_func_800AE514, ovl0_func_800AE8F4},
     {0x800AFE70, ovl0_func_800AF0F0, ovl0_func_800AF33C, ovl0_func_800AFB48},
 };
+static_assert(std::size(kind_routines) == kind_member_count);
 
-const KindRoutines* landed_kind(std::uint32_t handler) {
-    for (const KindRoutines& k : landed_kinds)
-        if (k.handler == handler) return &k;
-    return nullptr;
+const KindRoutines& routines_of(std::uint32_t handler) {
+    for (const KindRoutines& k : kind_routines)
+        if (k.handler == handler) return k;
+    __builtin_unreachable();
 }
 
 gpr state_at(std::uint32_t index) { return addr(S::at(index) + S::start_block); }
@@ -82,7 +85,7 @@ gpr state_of_block(std::uint8_t* rdram, const char* routine, gpr block) {
 class KindHandler {
 public:
     KindHandler(std::uint8_t* rdram, RegisterContext* ctx, const KindHandlerMember& m, const char* routine, gpr sp)
-        : rdram_(rdram), ctx_(ctx), m_(m), kind_(landed_kind(m.handler)), routine_(routine), sp_(sp) {}
+        : rdram_(rdram), ctx_(ctx), m_(m), kind_(routines_of(m.handler)), routine_(routine), sp_(sp) {}
 
     void run() {
         const gpr task = support::checked(routine_, ctx_->r[mips::a0], T::size);
@@ -106,11 +109,7 @@ private:
     gpr call(GeneratedFunction* f, std::initializer_list<gpr> args) { return support::call(rdram_, ctx_, f, args); }
     // The by-address callees give nothing the handler reads.
     void call_at(std::uint32_t vram, std::initializer_list<gpr> args) { support::call_address(rdram_, ctx_, vram, args); }
-    // One of the kind's routines: its own when landed, else by the address.
-    void kind(GeneratedFunction* KindRoutines::*routine, std::uint32_t vram, std::initializer_list<gpr> args) {
-        if (kind_ != nullptr) call(kind_->*routine, args);
-        else call_at(vram, args);
-    }
+    void kind(GeneratedFunction* KindRoutines::*routine, std::initializer_list<gpr> args) { call(kind_.*routine, args); }
     bool scaled_member() const { return m_.handler == K::scaled_member; }
     bool option_set() const {
         return (support::load(rdram_, GameProgress::address + GameProgress::second_flags) & K::option_bit) != 0;
@@ -146,7 +145,7 @@ private:
             placed = 1;
         }
         call(ovl0_func_800A12A0, {s, 0});
-        kind(&KindRoutines::set_up, m_.set_up, {block, i, placed});
+        kind(&KindRoutines::set_up, {block, i, placed});
         if (m_.handler == K::weapon_member)
             call(ovl0_func_800ED9E0, {K::weapon_channel, K::weapon_first, K::weapon_second, K::weapon_third});
         mips::sw(rdram_, s + field(S::launch_channel), lo32(call(ovl0_func_800F0864, {0})) & 0xFF);
@@ -184,8 +183,8 @@ private:
 
     void frame(gpr block, gpr a) {
         const gpr dt = mips::lw(rdram_, support::checked(routine_, a, 4));
-        kind(&KindRoutines::update, m_.update, {block, dt});
-        kind(&KindRoutines::step, m_.step, {block, dt});
+        kind(&KindRoutines::update, {block, dt});
+        kind(&KindRoutines::step, {block, dt});
     }
 
     void draw(gpr s, gpr a) {
@@ -222,7 +221,7 @@ private:
 
     void reset(gpr block, gpr s) {
         call(ovl0_func_800A12A0, {s, s + field(S::position)});
-        kind(&KindRoutines::set_up, m_.set_up, {block, mips::lw(rdram_, s + field(S::object_index)), K::reset_flags});
+        kind(&KindRoutines::set_up, {block, mips::lw(rdram_, s + field(S::object_index)), K::reset_flags});
         call(ovl0_func_800F090C, {});
         call_at(craft_effects_reset_entry, {0});
     }
@@ -230,7 +229,7 @@ private:
     std::uint8_t* rdram_;
     RegisterContext* ctx_;
     const KindHandlerMember& m_;
-    const KindRoutines* kind_;
+    const KindRoutines& kind_;
     const char* routine_;
     gpr sp_;
 };

@@ -1,5 +1,5 @@
-// The scaled throttle the class-7 and class-6 kinds share, each with its
-// own constants.
+// The scaled throttle the class-7, class-6 and class-5 kinds share, each
+// with its own constants.
 #include "mission_kinds/kind_throttle.h"
 
 #include "camera/camera.h"
@@ -49,7 +49,8 @@ void scaled_throttle_update(std::uint8_t* rdram, RegisterContext* ctx, const cha
         if (const gpr entry = accelerate_analog_entry(rdram, ctx, k); entry != 0)
             t = t + image(rdram, c.analog_gain) * support::load_float(rdram, entry);
         if (c.engine_sound) engine_sound_request(rdram, ctx, accelerating);
-        if (!decelerating && !accelerating && k.f(rdram, S::speed) < image(rdram, c.cruise_factor)) {
+        const float cruise_below = image(rdram, c.cruise_factor) * (c.scaled_cruise_test ? scale : 1.0f);
+        if (!decelerating && !accelerating && k.f(rdram, S::speed) < cruise_below) {
             t = t + image(rdram, c.cruise_step);
             if (image(rdram, c.cruise_factor) * scale < t) t = image(rdram, c.cruise_factor) * scale;
         }

@@ -116,6 +116,23 @@ std::span<const FunctionEntry> mission_kinds_functions();
 // flag (low byte), sp+16 three floats out: the muzzle's position.
 [[gnu::noinline]] void ovl0_func_800AAC60(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The kind of handler 0x800ACEC8 (class 5). Set-up: a0 block, a1 object
+// index, a2 control flags; then the turrets' set-up (a0 state block, a1
+// block): their nodes, the products of the yaw nodes' parents, the pivots.
+[[gnu::noinline]] void ovl0_func_800ABA80(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800AC200(std::uint8_t* rdram, RegisterContext* ctx);
+// Update and step: a0 block, a1 dt bits; the scaled throttle, the flight
+// control and the player's camera; the refire timer and the paired shots,
+// secondary channel 0, the weapon mode, then the turrets and the engine
+// sound's frame.
+[[gnu::noinline]] void ovl0_func_800ABCB0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800ACCA0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 side (bit 0): both occurrences of the side's muzzle fire.
+[[gnu::noinline]] void ovl0_func_800AC090(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 state block, a1 block, a2 dt bits: both turrets' targets, goals and
+// angles, and their four nodes posed.
+[[gnu::noinline]] void ovl0_func_800AC45C(std::uint8_t* rdram, RegisterContext* ctx);
+
 // The kind of handler 0x800ADEB0 (class 6). Set-up: a0 block, a1 object
 // index, a2 control flags. Update and step: a0 block, a1 the frame's dt bits.
 [[gnu::noinline]] void ovl0_func_800AD3D0(std::uint8_t* rdram, RegisterContext* ctx);

@@ -658,12 +658,6 @@ inline constexpr std::uint32_t mode_request_advance_entry = 0x800F2510;  // ovl0
 inline constexpr std::uint32_t mode_request_entry = 0x800F2BD8;          // ovl0_func_800F2BD8(a0 entry, a1 mode, a2 parameter bits)
 inline constexpr std::uint32_t mode_current_entry = 0x800F2C00;          // ovl0_func_800F2C00(a0 entry): v0 current mode byte
 inline constexpr std::uint32_t mode_parameter_entry = 0x800F2C28;        // ovl0_func_800F2C28(a0 entry): f0 parameter
-inline constexpr std::uint32_t kind3_set_up_entry = 0x800AA080;  // ovl0_func_800AA080
-inline constexpr std::uint32_t kind3_update_entry = 0x800AA2B0;  // ovl0_func_800AA2B0
-inline constexpr std::uint32_t kind3_step_entry = 0x800AAFD0;    // ovl0_func_800AAFD0
-inline constexpr std::uint32_t kind5_set_up_entry = 0x800ABA80;  // ovl0_func_800ABA80
-inline constexpr std::uint32_t kind5_update_entry = 0x800ABCB0;  // ovl0_func_800ABCB0
-inline constexpr std::uint32_t kind5_step_entry = 0x800ACCA0;    // ovl0_func_800ACCA0
 
 // The routines the kind-55 object reaches by address, not written yet: the
 // missions overlay's movement of its body, and the push the suction gives

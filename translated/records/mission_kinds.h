@@ -150,8 +150,8 @@ inline constexpr KindHandlerMember kind_handler_members[kind_member_count] = {
     {0x800A6AC4, 0x800A5950, 0x800A5C18, 0x800A65E4, 0, 0x28, 0x80096964, 0x800FB3AC, 0x800969A0, 0x800969A0, 2, 0, 0, 0, "VGRDM"},
     {0x800A87F0, 0x800A6F50, 0x800A71DC, 0x800A8020, 2, 0x4C, 0x80096AF8, 0x800FB45C, 0x80096B30, 0x80096B30, 0, 0, 0, 0, "GVDMR"},
     {0x800A9B08, 0x800A8C50, 0x800A8E50, 0x800A947C, 1, 0x18, 0x80096BF0, 0x800FB4CC, 0x80096C28, 0x80096C2C, 3, 0, 0, 0, "VGDMR"},
-    {0x800AB5C8, kind3_set_up_entry, kind3_update_entry, kind3_step_entry, 3, 0x30, 0x80096D50, 0x800FB55C, 0x80096D90, 0x80096D94, 1, 0x80096D88, 0x80096D8C, 11, "VGDMR"},
-    {0x800ACEC8, kind5_set_up_entry, kind5_update_entry, kind5_step_entry, 5, 0xC4, 0x80096EA4, 0x800FB580, 0x80096EE0, 0x80096EE0, 5, 0, 0, 0, "GVDMR"},
+    {0x800AB5C8, 0x800AA080, 0x800AA2B0, 0x800AAFD0, 3, 0x30, 0x80096D50, 0x800FB55C, 0x80096D90, 0x80096D94, 1, 0x80096D88, 0x80096D8C, 11, "VGDMR"},
+    {0x800ACEC8, 0x800ABA80, 0x800ABCB0, 0x800ACCA0, 5, 0xC4, 0x80096EA4, 0x800FB580, 0x80096EE0, 0x80096EE0, 5, 0, 0, 0, "GVDMR"},
     {0x800ADEB0, 0x800AD3D0, 0x800AD60C, 0x800ADB98, 6, 0x18, 0x80096FC0, 0x800FB5AC, 0x80097000, 0x80097000, 7, 0, 0, 0, "GVDMR"},
 };
 
@@ -217,6 +217,8 @@ struct ScaledThrottle {
     std::uint32_t decelerate_step, lowest_factor, analog_gain, cruise_factor, cruise_step, highest_factor;
     std::uint32_t camera_offset, camera_span, camera_base, camera_distance;
     bool engine_sound;
+    // Whether the cruise's test, like its top, is times K.
+    bool scaled_cruise_test = false;
 };
 
 // What every such kind's block starts with.
@@ -428,6 +430,78 @@ struct Kind3Constants {
     // The target lock of every frame.
     static constexpr std::uint32_t aim_range_bits = 0x41200000;  // 10.0
     static constexpr std::uint32_t aim_cosine = 0x80096D48, aim_shot_speed = 0x80096D4C;
+};
+
+// The kind of handler 0x800ACEC8 (class 5), the craft with paired shots and
+// two turrets, one below (ventral, turret 0) and one above (dorsal, 1),
+// each a yaw node and a pitch node.
+struct Kind5Block {
+    static constexpr std::uint32_t object_index = ScaledThrottleBlock::object_index;  // s32
+    static constexpr std::uint32_t speed_scale = ScaledThrottleBlock::speed_scale;    // float K
+    // The four turret nodes in the order ventral yaw, ventral pitch, dorsal
+    // yaw, dorsal pitch: their rest records and nodes (0 when the model
+    // lacks one).
+    static constexpr std::uint32_t rest = 0x08;     // 4 u32 ModelTreeNode
+    static constexpr std::uint32_t node = 0x18;     // 4 u32 ModelNode
+    static constexpr std::uint32_t target = 0x28;   // 2 u16, 0xFFFF none
+    static constexpr std::uint32_t ancestors = 0x2C;  // 2 4x3 matrices: the product of each yaw node's parents
+    static constexpr std::uint32_t pivot = 0x8C;    // 2 x 3 floats: each yaw node's pivot
+    static constexpr std::uint32_t yaw_goal = 0xA4;    // 2 floats
+    static constexpr std::uint32_t yaw = 0xAC;         // 2 floats
+    static constexpr std::uint32_t pitch_goal = 0xB4;  // 2 floats
+    static constexpr std::uint32_t pitch = 0xBC;       // 2 floats
+    static constexpr std::uint32_t size = 0xC4;
+    static constexpr std::uint32_t node_count = 4, turret_count = 2;
+    static constexpr std::uint32_t matrix_size = 48, pivot_size = 12;
+    static constexpr std::uint32_t no_target = 0xFFFF;
+    // Turret t's yaw node is node 2t, its pitch node 2t + 1.
+    static constexpr std::uint32_t yaw_node(std::uint32_t t) { return 2 * t; }
+};
+
+struct Kind5Constants {
+    using S = ObjectStateRecord;
+    static constexpr std::uint32_t class_code = 5;
+    static constexpr std::uint32_t energy = 0x80096DA0, energy_option = 0x80096DA4;
+    static constexpr KindStateConstant handling[] = {
+        {S::speed, 0x80096DA8}, {S::target_speed, 0x80096DA8}, {S::speed_rise, 0x80096DAC},
+        {S::speed_fall, 0x80096DB0}, {S::rate_multiplier, 0x80096DB4}, {S::roll_response, 0x80096DB8},
+        {S::roll_levelling, 0x80096DB8}, {S::handling_a, 0x80096DBC}, {S::ceiling, 0x80096DC0},
+        {S::spin_a_decay, 0x80096DC0}, {S::spin_b_gain, 0x80096DC0}, {S::roll_rate, 0x80096DC4},
+        {S::pitch_rate, 0x80096DC8}, {S::yaw_rate, 0x80096DCC}, {S::handling_d, 0x80096DCC},
+        {S::bank_limit, 0x80096DD0}, {S::handling_c, 0x80096DD0}, {S::pitch_limit, 0x80096DD4},
+        {S::dead_zone_x, 0x80096DDC}, {S::dead_zone_y, 0x80096DDC}, {S::refire_interval, 0x80096DDC},
+        {S::handling_f, 0x80096DDC}, {S::pitch_levelling, 0x80096DD8}, {S::spin_a_gain, 0x80096DE4},
+        {S::spin_b_decay, 0x80096DE8}, {S::twin_refire_interval, 0x80096DEC},
+    };
+    // The throttle, its cruise test scaled by K as its top is.
+    static constexpr ScaledThrottle throttle = {0x80096DE0, 0x80096E0C, 0x80096DF4, 0x80096DF8, 0x80096DFC,
+                                                0x80096E00, 0x80096E04, 0x80096E08, 0x80096E10, 0x80096E14,
+                                                0x80096E1C, 0x80096E18, true, true};
+    // The turret nodes' names, in the block's order.
+    static constexpr std::uint32_t node_names[Kind5Block::node_count] = {0x80096E30, 0x80096E3C, 0x80096E48, 0x80096E54};
+    // The paired shot: the two sides' muzzle part names (a table of two
+    // pointers), each side's occurrences 0 and 1 fired together.
+    static constexpr std::uint32_t side_names = 0x800FB588, side_count = 2;
+    static constexpr std::uint32_t shot_descriptor = 0x800FB590, shot_speed = 0x80096E28;
+    static constexpr std::uint32_t shot_type = 0, shot_light = 1;
+    static constexpr std::uint32_t sound_distance_bits = 0x41A00000;  // 20.0
+    static constexpr std::uint32_t sound_rolloff = 0x80096E2C;
+    static constexpr std::uint32_t sound = 46, sound_volume = 110, sound_pan = 60;
+    static constexpr std::uint32_t shot_clip[2] = {652, 307};  // the first in the mission of the second voice set
+    static constexpr std::uint32_t shot_voice_flags = 9;
+    static constexpr std::uint32_t weapon_modes = 4;
+    // The turrets' target search (side mode t + 1) and aim.
+    static constexpr std::uint32_t turret_range_bits = 0x41900000;  // 18.0
+    static constexpr std::uint32_t turret_cosine = 0x80096E68, turret_shot_speed = 0x80096E6C;
+    static constexpr std::uint32_t yaw_scale = 0x80096E70, pitch_scale = 0x80096E74;
+    // The angles wrap at this; the yaw and the pitch each snap to the goal
+    // within a double threshold, else step toward it, the way a
+    // comparison pair chooses.
+    static constexpr std::uint32_t wrap = 0x80096E60, rising_rate = 0x80096E64;
+    static constexpr std::uint32_t yaw_snap = 0x80096E78, yaw_rise_within = 0x80096E80, yaw_fall_beyond = 0x80096E84;
+    static constexpr std::uint32_t yaw_other_rate = 0x80096E88;
+    static constexpr std::uint32_t pitch_snap = 0x80096E90, pitch_rise_within = 0x80096E98, pitch_fall_beyond = 0x80096E9C;
+    static constexpr std::uint32_t pitch_other_rate = 0x80096EA0;
 };
 
 }  // namespace translated::records

@@ -75,8 +75,6 @@ constexpr RegisterUse mode_advance_reads[] = {{reg_a0, "the entry number"}, {reg
 constexpr RegisterUse mode_request_reads[] = {{reg_a0, "the entry number"}, {reg_a1, "the requested mode"}, {reg_a2, "the parameter, as float bits"}};
 constexpr RegisterUse mode_current_sets[] = {{reg_v0, "the entry's current mode byte"}};
 constexpr RegisterUse mode_parameter_sets[] = {{reg_f0, "the entry's parameter float"}};
-constexpr RegisterUse kind_set_up_reads[] = {{reg_a0, "the kind's data block"}, {reg_a1, "the object index"}, {reg_a2, "the control flags: 1 placed, 0 not, 0x40 a re-set-up"}};
-constexpr RegisterUse kind_frame_reads[] = {{reg_a0, "the kind's data block"}, {reg_a1, "the frame's dt, as float bits"}};
 
 // The kind-55 object's suction's push.
 // The carousel's caption text of an entry.
@@ -141,9 +139,6 @@ constexpr StandInContract contracts[] = {
     {mode_request_entry, "ovl0_func_800F2BD8", section_overlay0, mode_request_reads, 0, nothing},
     {mode_current_entry, "ovl0_func_800F2C00", section_overlay0, mode_request_entry_reads, 0, mode_current_sets},
     {mode_parameter_entry, "ovl0_func_800F2C28", section_overlay0, mode_request_entry_reads, 0, mode_parameter_sets},
-    {kind5_set_up_entry, "ovl0_func_800ABA80", section_overlay0, kind_set_up_reads, 0, nothing},
-    {kind5_update_entry, "ovl0_func_800ABCB0", section_overlay0, kind_frame_reads, 0, nothing},
-    {kind5_step_entry, "ovl0_func_800ACCA0", section_overlay0, kind_frame_reads, 0, nothing},
     // The motion modes the dispatcher runs.
     {wander_centre_entry, "ovl0_func_800E69C4", section_overlay0, motion_mode_reads, 0, nothing},
     {wander_box_entry, "ovl0_func_800E6EF4", section_overlay0, motion_mode_reads, 0, nothing},

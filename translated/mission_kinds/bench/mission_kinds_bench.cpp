@@ -3,8 +3,10 @@
 // frame makes up to four), the vibration by level and the bit number of a
 // mask (ns a call), the class-1 kind's frame with its turret's search over
 // the same groups (goal: under 30 us), a node posed with every flag of its
-// rest record (ns a pose), and a frame of the class-2 kind with a target
-// (goal: under 30 us).
+// rest record (ns a pose), a frame of the class-2 kind with a target
+// (goal: under 30 us), the class-5 kind's frame with both turrets' searches
+// over the groups (goal: under 40 us), alone and through the template, and
+// the class-3 kind's twin fire with a lock.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -40,17 +42,11 @@ namespace {
 
 using G = AimTargetGroups;
 
-// The member the template's cost is timed on: one whose kind has not landed,
-// so that its update and step are found by address and stand in, trivial.
-constexpr std::uint32_t timed_member = 6;  // 0x800ACEC8, class 5
-
 struct Bound {
     translated::testing::StandIns stand_ins;
     translated::testing::CodeBinder binder;
     static translated::testing::StandIns& made(translated::testing::StandIns& s) {
         using translated::section_overlay0;
-        const KindHandlerMember& timed = kind_handler_members[timed_member];
-        for (std::uint32_t vram : {timed.update, timed.step}) s.add({"kind routine", vram, section_overlay0, 0, {}, {}, {}, {}});
         // The engine sound's mode requests: idle, nothing asked.
         for (std::uint32_t vram : {mode_request_advance_entry, mode_request_entry, mode_current_entry, mode_parameter_entry})
             s.add({"mode request", vram, section_overlay0, 0, {}, {}, {}, {}});
@@ -143,26 +139,6 @@ void BM_MaskBitNumber(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MaskBitNumber);
-
-// Message 3 of a member with trivial kind routines: the template's own cost
-// and its two lookups (goal: the template adds under 1 us).
-void BM_KindFrameMessage(benchmark::State& state) {
-    KindMachine m;
-    constexpr std::uint32_t task = 0x80602000u, block = 0x80602100u, dt = 0x80602200u;
-    for (std::uint32_t k = 0; k < GameTaskRecord::size; k += 4) m.word(task + k, 0);
-    m.word(task + GameTaskRecord::data, block);
-    m.word(block, 0);
-    m.word(mission_flags, 0);
-    m.real(dt, 1.0f / 30.0f);
-    for (auto _ : state) {
-        m.call(ovl0_func_800ACEC8, {task, task_msg_step, dt});
-        m.stand_ins.clear();
-    }
-    state.counters["us_per_message"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["lookups_per_message"] = 2;
-}
-BENCHMARK(BM_KindFrameMessage);
 
 // A hit without a position record on a craft of class 3: damage, chatter's
 // pause, the level-0 pattern and the notice to an empty group 15.
@@ -287,6 +263,85 @@ void BM_Kind1Frame(benchmark::State& state) {
     state.counters["turret_has_target"] = mips::lhu(m.rdram, mips::addr(Kind1Machine::block + Kind1Block::target)) != no_task;
 }
 BENCHMARK(BM_Kind1Frame);
+
+// The class-5 object on the class-1 bench's flight, its four turret nodes
+// (parts 1..4 under a part above the root) posed with every rest flag, the
+// block as the set-up leaves it with the parents' products the identity.
+struct Kind5Machine : Kind1Machine {
+    using K = Kind5Constants;
+    using B = Kind5Block;
+    static constexpr std::uint32_t block5 = 0x80604400u, rests = 0x80604000u, task = 0x80604600u, dt_word = 0x80604700u;
+
+    Kind5Machine() {
+        for (std::uint32_t p = 1; p < 6; ++p) {
+            for (std::uint32_t k = 0; k < 12; ++k) real(instance + ModelInstance::part(p) + ModelNode::matrix + 4 * k, k % 4 == 0 ? 1.0f : 0.0f);
+            word(instance + ModelInstance::part(p) + ModelNode::parent, instance + ModelInstance::part(p == 1 ? 0 : 1));
+        }
+        const std::pair<std::uint32_t, float> constants[] = {
+            {K::throttle.lowest_factor, 1.0f},  {K::throttle.highest_factor, 9.0f}, {K::throttle.cruise_factor, 5.0f},
+            {K::throttle.active_scale, 1.0f},   {K::throttle.camera_span, 1.0f},    {K::turret_cosine, -0.5f},
+            {K::turret_shot_speed, 30.0f},      {K::yaw_scale, 57.29578f},          {K::pitch_scale, 57.29578f},
+            {K::wrap, 360.0f},                  {K::rising_rate, 90.0f},            {K::yaw_other_rate, -90.0f},
+            {K::pitch_other_rate, -60.0f},      {K::yaw_rise_within, 180.0f},       {K::yaw_fall_beyond, 180.0f},
+            {K::pitch_rise_within, 180.0f},     {K::pitch_fall_beyond, 180.0f}};
+        for (const auto& [at, v] : constants) real(at, v);
+        for (std::uint32_t at : {K::yaw_snap, K::pitch_snap}) {
+            const std::uint64_t snap = std::bit_cast<std::uint64_t>(0.01);
+            word(at, static_cast<std::uint32_t>(snap >> 32));
+            word(at + 4, static_cast<std::uint32_t>(snap));
+        }
+        for (std::uint32_t a = block5; a < block5 + B::size; a += 4) word(a, 0);
+        real(block5 + B::speed_scale, 1.0f);
+        for (std::uint32_t j = 0; j < B::node_count; ++j) {
+            pose_all_flags(rests + ModelTreeNode::size * j);
+            word(block5 + B::rest + 4 * j, rests + ModelTreeNode::size * j);
+            word(block5 + B::node + 4 * j, instance + ModelInstance::part(2 + j));
+        }
+        for (std::uint32_t t = 0; t < B::turret_count; ++t) {
+            mips::sh(rdram, mips::addr(block5 + B::target + 2 * t), B::no_target);
+            for (std::uint32_t k = 0; k < 12; ++k) real(block5 + B::ancestors + B::matrix_size * t + 4 * k, k % 4 == 0 ? 1.0f : 0.0f);
+        }
+        // The member's task record as the template's frame message reads it.
+        for (std::uint32_t k = 0; k < GameTaskRecord::size; k += 4) word(task + k, 0);
+        word(task + GameTaskRecord::data, block5);
+        word(mission_flags, 0);
+        real(dt_word, 1.0f / 30.0f);
+    }
+    bool both_tracking() const {
+        return mips::lhu(rdram, mips::addr(block5 + B::target)) != B::no_target &&
+               mips::lhu(rdram, mips::addr(block5 + B::target + 2)) != B::no_target;
+    }
+};
+
+// The update (the scaled throttle) and the step (the refire timer running,
+// channel 0 idle, both turrets' searches over 4 x 64 members, their aim,
+// approach and the four poses, the mode advance): goal under 40 us.
+void BM_Kind5FrameBothTurrets(benchmark::State& state) {
+    Kind5Machine m;
+    for (auto _ : state) {
+        m.call(ovl0_func_800ABCB0, {Kind5Machine::block5, Kind5Machine::dt_bits});
+        m.call(ovl0_func_800ACCA0, {Kind5Machine::block5, Kind5Machine::dt_bits});
+        m.stand_ins.clear();
+    }
+    if (!m.both_tracking()) state.SkipWithError("a turret found no target");
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Kind5FrameBothTurrets);
+
+// The same frame as message 3 through the template: against the frame above,
+// the template's own cost (goal: under 1 us more).
+void BM_KindFrameMessage(benchmark::State& state) {
+    Kind5Machine m;
+    for (auto _ : state) {
+        m.call(ovl0_func_800ACEC8, {Kind5Machine::task, task_msg_step, Kind5Machine::dt_word});
+        m.stand_ins.clear();
+    }
+    if (!m.both_tracking()) state.SkipWithError("a turret found no target");
+    state.counters["us_per_message"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_KindFrameMessage);
 
 void BM_NodePoseAllFlags(benchmark::State& state) {
     Kind1Machine m;
@@ -587,6 +642,54 @@ void BM_Kind0TransitionAllMuzzlesFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Kind0TransitionAllMuzzlesFrame);
+
+// Class 3 in twin mode in the cockpit camera with fire held, the refire
+// timer and the heat run down each frame: both barrels' muzzles looked up,
+// swung by the spin, turned toward the locked target and spawned, then the
+// lock taken again.
+struct Kind3Machine : KindFrameMachine {
+    using K = Kind3Constants;
+    static constexpr std::uint32_t fire = 0x8000, spare_name = 0x80602600u;
+
+    Kind3Machine() {
+        mips::sh(rdram, mips::addr(instance + ModelInstance::flags), ModelInstance::caller_memory);
+        const std::uint32_t m = instance + ModelInstance::part(0) + ModelNode::matrix;
+        for (std::uint32_t k = 0; k < 12; ++k) real(m + 4 * k, (k % 4 == 0 && k < 9) ? 1.0f : 0.0f);
+        word(instance + ModelInstance::part(0) + ModelNode::parent, 0);
+        four_muzzles(K::muzzle_name, "mz", spare_name, "zz");
+        mips::sh(rdram, mips::addr(CameraGlobals::camera_button_bindings + CameraGlobals::fire_mask), fire);
+        mips::sh(rdram, mips::addr(CameraGlobals::player_buttons_table), fire);
+        mips::sh(rdram, mips::addr(camera + CameraRecord::mode), CameraRecord::mode_cockpit);
+        word(record + R::fire_mode, K::twin_mode);
+        real(record + R::twin_refire_interval, 0.25f);
+        const std::pair<std::uint32_t, float> constants[] = {
+            {K::twin_threshold, 1.0f}, {K::overheat_heat, 2.0f},      {K::spin_rate, 90.0f},       {K::spin_wrap, 360.0f},
+            {K::spin_radius, 0.5f},    {K::assist_share, 1.0f},       {K::assist_cockpit_twin, 0.5f}, {K::shot_speed, 90.0f},
+            {K::aim_cosine, 0.5f},     {K::aim_shot_speed, 30.0f},    {K::lowest_target, 1.0f},    {K::highest_target, 9.0f}};
+        for (const auto& [at, v] : constants) real(at, v);
+        for (std::uint32_t a = block; a < block + Kind3Block::size; a += 4) word(a, 0);
+        mips::sh(rdram, mips::addr(block + Kind3Block::target), Kind3Block::no_target);
+    }
+};
+
+void BM_Kind3TwinFrameWithALock(benchmark::State& state) {
+    Kind3Machine m;
+    for (auto _ : state) {
+        m.real(KindFrameMachine::record + ObjectStateRecord::refire_timer, 0.0f);
+        m.real(Kind3Machine::block + Kind3Block::heat, 0.0f);
+        m.call(ovl0_func_800AA2B0, {Kind3Machine::block, Kind3Machine::dt});
+        m.call(ovl0_func_800AAFD0, {Kind3Machine::block, Kind3Machine::dt});
+        state.PauseTiming();
+        m.end_shots();
+        m.stand_ins.clear();
+        state.ResumeTiming();
+    }
+    if (mips::load_u16(m.rdram, mips::addr(Kind3Machine::block + Kind3Block::target)) == Kind3Block::no_target)
+        state.SkipWithError("the target was not locked");
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Kind3TwinFrameWithALock);
 
 }  // namespace
 

@@ -371,42 +371,12 @@ TEST_F(Kind6Shot, AnAimPointOnTheShotsLineOrAtTheMuzzleLeavesTheFrame) {
 // The update: the scaled throttle with the class's constants, no engine
 // sound, the flight control held by a frozen mission end and the cameras
 // held still.
-class Kind6Update : public KindTest {
+class Kind6Update : public ScaledThrottleTest {
 protected:
-    static constexpr std::uint32_t block = scratch_start + 0x2000, dt_bits = 0x3D088889;
-    static constexpr std::uint32_t decelerate = 0x0100, accelerate = 0x0010;
-    using T = ScaledThrottle;
-
-    void add_stand_ins(StandIns& s) override {
-        KindTest::add_stand_ins(s);
-        add_mode_request_stand_ins(s);
-    }
     void SetUp() override {
-        KindTest::SetUp();
+        ScaledThrottleTest::SetUp();
         if (HasFatalFailure()) return;
-        write_u32(block + B6::object_index, 0);
-        write_u32(CameraGlobals::mission_end_code, mission_end_frozen);
-        write_u8(G::camera_hold_flag, 1);
-        for (std::uint32_t m = 0; m < G::binding_size; m += 2) write_u16(G::camera_button_bindings + m, 0);
-        write_u16(G::camera_button_bindings + G::decelerate_mask, decelerate);
-        write_u16(G::camera_button_bindings + G::accelerate_mask, accelerate);
         plant(K6::throttle);
-        write_float(record + R::speed_rise, 0.75f);
-        write_float(record + R::speed_fall, 1.5f);
-        write_u8(CraftEffectSet::at(0) + CraftEffectSet::current_mode, 0);
-    }
-    void plant(const T& c) {
-        write_float(c.decelerate_step, 0.5f);
-        write_float(c.lowest_factor, 2.0f);
-        write_float(c.analog_gain, 4.0f);
-        write_float(c.cruise_factor, 6.0f);
-        write_float(c.cruise_step, 0.25f);
-        write_float(c.highest_factor, 10.0f);
-        write_float(c.active_scale, 1.25f);
-        write_float(c.camera_offset, 1.0f);
-        write_float(c.camera_base, 0.5f);
-        write_float(c.camera_distance, 3.0f);
-        write_float(c.camera_span, 1.0f);
     }
 };
 

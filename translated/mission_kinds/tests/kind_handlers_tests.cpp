@@ -48,22 +48,6 @@ using KH = KindHandlerConstants;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-// The kinds whose routines have landed: the handler calls them directly,
-// and the others by address through the lookup, where they stand in.
-bool landed(const KindHandlerMember& k) {
-    for (std::uint32_t h : {0x800A6AC4u, 0x800A87F0u, 0x800A9B08u, 0x800ADEB0u, 0x800AEBD0u, 0x800AFE70u})
-        if (h == k.handler) return true;
-    return false;
-}
-
-// The member table's indices of the members whose kinds have landed (or not).
-std::vector<std::uint32_t> members_landed(bool want) {
-    std::vector<std::uint32_t> out;
-    for (std::uint32_t i = 0; i < kind_member_count; ++i)
-        if (landed(kind_handler_members[i]) == want) out.push_back(i);
-    return out;
-}
-
 class KindHandlerTest : public translated::testing::MissionLevelTest, public ::testing::WithParamInterface<std::uint32_t> {
 public:
     using R = ObjectStateRecord;
@@ -72,7 +56,6 @@ public:
     static constexpr std::uint32_t spawn = scratch_start + 0x100, dt_word = scratch_start + 0x110;
     static constexpr std::uint32_t hit_record = scratch_start + 0x120, camera = scratch_start + 0x200;
     static constexpr std::uint32_t image_names_at = scratch_start + 0x400;
-    static constexpr std::uint32_t instance = scratch_start + 0x800, model_record = scratch_start + 0xC00;
     static constexpr std::uint32_t camera_sets = scratch_start + 0x1800;
 
 protected:
@@ -82,31 +65,6 @@ protected:
     void add_stand_ins(StandIns& s) override {
         MissionLevelTest::add_stand_ins(s);
         using translated::section_overlay0;
-        for (const KindHandlerMember& k : kind_handler_members) {
-            const std::uint32_t code = k.class_code;
-            // A kind's set-up keeps the object index in its block, gives the
-            // class code and stores its flags argument whole.
-            const auto set_up = [code](std::uint8_t* rdram, StandInRegisters& r) {
-                const mips::gpr block = r.record(0, 4);
-                const std::uint32_t i = mips::lo32(r.a(1));
-                mips::sw(rdram, block, i);
-                const mips::gpr state = mips::addr(ObjectStateRecord::at(i));
-                mips::sh(rdram, state + ObjectStateRecord::camera_set, code);
-                mips::sh(rdram, state + ObjectStateRecord::camera_flags, mips::lo32(r.a(2)) & 0xFFFF);
-            };
-            const StandInSpec routines[] = {{"set_up", k.set_up, section_overlay0, 0, {}, {}, {}, set_up},
-                                         {"update", k.update, section_overlay0, 0, {}, {}, {}, {}},
-                                         {"step", k.step, section_overlay0, 0, {}, {}, {}, {}}};
-            // A kind landing routine by routine stands in whole until its
-            // last routine lands and the handler calls it directly.
-            if (!landed(k))
-                for (const StandInSpec& one : routines) {
-                    if (translated::testing::routine_has_landed(one.vram, section_overlay0))
-                        s.add_in_place_of_landed(one, "its kind is not yet called directly");
-                    else
-                        s.add(one);
-                }
-        }
         s.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
                    if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
                    const mips::gpr record = r.record(2, 4);
@@ -140,8 +98,8 @@ protected:
         write_u16(camera + CameraRecord::mode, 0);
         // What the landed kinds' own set-ups read: the camera sets.
         kinds_testing::plant_plain_camera_sets(rdram, camera_sets);
-        // No model is loaded: the members' models come out as none, which
-        // every model routine takes as nothing to do.
+        // The registry holds only what plant_models() registers, under the
+        // one name every member's model takes.
         for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
         for (const KindHandlerMember& k : kind_handler_members) write_words(k.model_name, {0x6B696E64u, 0});
         plant_models();
@@ -150,25 +108,14 @@ protected:
         stand_ins.clear();
         keep_heap_use();
     }
-    // The member's task; the bench has no model files, so the object is
-    // given a model instance of the test's own (its own memory and copy,
-    // which the release only checks) for the messages after the create.
-    // What the fixture registers before the first create; with a model its
-    // instances are the create's own.
-    virtual void plant_models() {}
-    bool own_instance = true;
+    // What the fixture registers before the first create: every kind's own
+    // set-up looks for its parts in the instance made from it.
+    virtual void plant_models() = 0;
 
+    // The member's task.
     std::uint32_t create_member(float at) {
         write_float(spawn, at);
-        const std::uint32_t task = call_v0(func_800373BC, {m().handler, spawn, 0, 50});
-        if (task == none || !own_instance) return task;
-        for (std::uint32_t a = instance; a < instance + ModelInstance::head_size; a += 4) write_u32(a, 0);
-        write_u32(instance + ModelInstance::model, model_record);
-        write_u16(instance + ModelInstance::flags, ModelInstance::caller_memory | ModelInstance::private_copy);
-        for (std::uint32_t a = model_record; a < model_record + ModelRecord::size; a += 4) write_u32(a, 0);
-        write_u32(record + R::model_instance, instance);
-        write_u32(record_of(task) + GameTaskRecord::instance, instance);
-        return task;
+        return call_v0(func_800373BC, {m().handler, spawn, 0, 50});
     }
     std::uint32_t send(std::uint32_t task, std::uint32_t message, std::uint32_t argument) {
         set_args({record_of(task), message, argument});
@@ -182,123 +129,6 @@ protected:
     }
 };
 
-TEST_P(KindHandlerTest, CreateBuildsTheObjectAndItsChildrenInsideTheCreateCall) {
-    CallRecorder recorder(rdram, ctx);
-    recorder.trace(true);
-    const std::uint32_t task = create_member(0.9f);
-    recorder.trace(false);
-    ASSERT_NE(task, none);
-    const std::uint32_t t = record_of(task);
-    const std::uint32_t block = read_u32(t + GameTaskRecord::data);
-    ASSERT_NE(block, 0u);
-    for (std::uint32_t k = 4; k < m().block_size; k += 4) EXPECT_EQ(read_u32(block + k), 0u) << "cleared at +" << k;
-    EXPECT_EQ(read_u32(block), 0u) << "the set-up's object index";
-    EXPECT_EQ(read_u32(t + GameTaskRecord::object), S + R::in_state(R::position));
-    EXPECT_EQ(read_u16(record + R::owner_task), task);
-    EXPECT_EQ(read_u16(record + R::own_task), task);
-    EXPECT_EQ(read_u32(record + R::object_index), 0u);
-    EXPECT_EQ(read_u16(record + R::camera_flags), 1u) << "placed";
-    const auto& log = stand_ins.log();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log[0].name, "set_up");
-    EXPECT_EQ(log[0].a[0], block);
-    EXPECT_EQ(log[0].a[1], 0u);
-    EXPECT_EQ(log[0].a[2], 1u);
-    EXPECT_EQ(log[1].name, "effects_set_up");
-    EXPECT_EQ(log[1].a[0], S);
-    EXPECT_EQ(log[1].a[1], 0u);
-    EXPECT_EQ(log[1].a[2], m().descriptor);  // low word
-    EXPECT_EQ(log[2].name, "sound");
-    EXPECT_EQ(sound_owner, task) << "read from the handler's frame";
-    EXPECT_EQ(sound_class, m().class_code);
-    const std::vector<RecordedCall> weapon = recorder.named({"ovl0_func_800ED9E0"});
-    if (m().handler == KH::weapon_member) {
-        ASSERT_EQ(weapon.size(), 2u) << "its own call, and the channel's";
-        EXPECT_EQ(weapon[0].a[0], 1u);
-        EXPECT_EQ(weapon[0].a[2], 0xFFu);
-    } else {
-        EXPECT_EQ(weapon.size(), 1u) << "only the channel's";
-    }
-    const std::vector<RecordedCall> drawable = recorder.named({"func_80060798"});
-    ASSERT_EQ(drawable.size(), 1u);
-    EXPECT_EQ(drawable[0].a[2], m().drawable_kind);
-    const std::vector<RecordedCall> children = recorder.named({"func_800373BC"});
-    ASSERT_EQ(children.size(), 3u) << "the member's own, then its two children";
-    EXPECT_EQ(children[1].a[0], looping_sound_handler);
-    EXPECT_EQ(children[2].a[0], KH::model_child_handler);
-    EXPECT_EQ(children[2].a[1], t + GameTaskRecord::own);
-    end(task);
-}
-
-TEST_P(KindHandlerTest, TheFrameRunsUpdateThenStepWithTheTimeStep) {
-    const std::uint32_t task = create_member(0.0f);
-    stand_ins.clear();
-    write_float(dt_word, 0.75f);
-    EXPECT_EQ(send(task, 3, dt_word), 1u);
-    EXPECT_EQ(log_names(), (std::vector<std::string>{"update", "step"}));
-    const std::uint32_t block = read_u32(record_of(task) + GameTaskRecord::data);
-    for (const auto& c : stand_ins.log()) {
-        EXPECT_EQ(c.a[0], block);
-        EXPECT_EQ(c.a[1], bits(0.75f));
-    }
-    end(task);
-}
-
-TEST_P(KindHandlerTest, TheReSetUpPlacesAgainWithTheRespawnFlags) {
-    const std::uint32_t task = create_member(0.0f);
-    stand_ins.clear();
-    EXPECT_EQ(send(task, KH::reset_message, 0), 1u);
-    EXPECT_EQ(log_names(), (std::vector<std::string>{"set_up", "effects_reset"}));
-    EXPECT_EQ(stand_ins.log()[0].a[2], KH::reset_flags);
-    EXPECT_EQ(read_u16(record + R::camera_flags), KH::reset_flags);
-    end(task);
-}
-
-TEST_P(KindHandlerTest, TheEndRunsTheMembersOrder) {
-    const std::uint32_t task = create_member(0.0f);
-    write_u32(record + R::vibration_handle, 0xFFFFFFFFu);
-    // The bench has no ground sprite textures: a block of the test's own
-    // stands for the drawable, and its release shows the D step.
-    const std::uint32_t drawable = call_v0(func_800020C0, {64, 0});
-    write_u32(record + R::ground_drawable, drawable);
-    keep_heap_use();
-    CallRecorder recorder(rdram, ctx);
-    recorder.trace(true);
-    end(task);
-    recorder.trace(false);
-    std::string order;
-    for (const RecordedCall& c : recorder.calls) {
-        if (c.name == "ovl0_func_800A5598") order += 'V';
-        if (c.name == "ovl0_func_800A57C0") order += 'G';
-        if (c.name == "func_8000227C" && c.a[0] == drawable) order += 'D';
-        if (c.name == "func_8004F000") order += 'M';
-        if (c.name == "ovl0_func_800F0000") order += 'R';
-    }
-    EXPECT_EQ(order, m().release);
-    bool released = false;
-    for (const auto& c : stand_ins.log()) released = released || c.name == "effects_release";
-    EXPECT_TRUE(released);
-}
-
-// While the mission holds its objects only the end is served; messages
-// outside 1..12 and 6..11 do nothing and give 1.
-TEST_P(KindHandlerTest, HeldMessagesAndUnservedOnesDoNothing) {
-    const std::uint32_t task = create_member(0.0f);
-    stand_ins.clear();
-    write_float(dt_word, 0.5f);
-    write_u32(mission_flags, KH::held_flag);
-    for (std::uint32_t message : {1u, 3u, 4u, 5u, 12u}) EXPECT_EQ(send(task, message, dt_word), 1u) << message;
-    EXPECT_TRUE(stand_ins.log().empty());
-    write_u32(mission_flags, 0);
-    for (std::uint32_t message : {0u, 6u, 7u, 8u, 9u, 10u, 11u, 13u, 0xFFFFu, 0x1000Du})
-        EXPECT_EQ(send(task, message, dt_word), 1u) << message;
-    EXPECT_TRUE(stand_ins.log().empty()) << "only the low half names the message";
-    write_u32(mission_flags, KH::held_flag);
-    end(task);
-    write_u32(mission_flags, 0);
-    EXPECT_EQ(record_of(task), 0u) << "the end is served while held";
-}
-
 std::string kind_name(std::uint32_t handler) {
     char name[24];
     std::snprintf(name, sizeof name, "ovl0_func_%08X", handler);
@@ -311,59 +141,36 @@ std::string member_name(const ::testing::TestParamInfo<std::uint32_t>& info) {
     return name;
 }
 
-// The members whose kinds stand in: the handler's own steps show alone.
-// The landed kinds' members are run whole below.
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerTest, ::testing::ValuesIn(members_landed(false)), member_name);
+// ---- With a registered model ---------------------------------------------
+// The members' model name registered: one part, its tree node at rest. The
+// create then makes the object's instance from it, and the model child
+// attaches to it (its effect record names the object's task, the instance
+// takes the effect's detail distances, the child joins the effect list);
+// the end releases the instance back to the heap. Every suite runs on it:
+// each kind's own set-up looks for its parts in the instance.
+class KindHandlerModel : public KindHandlerTest {
+protected:
+    static constexpr std::uint32_t model_at = scratch_start + 0x1000, index_at = model_at + 0x100,
+                                   tree_at = model_at + 0x200;
 
-// A spawn float inside (-1, 1) is object 0, placed only when not negative.
-TEST_P(KindHandlerTest, ASpawnFloatBelowZeroIsObjectZeroNotPlaced) {
-    // The placement reads the object index: it must stay a real one.
-    write_u16(record + R::own_task, 0x7777);
-    write_u32(record + R::object_index, 0);
-    const std::uint32_t task = create_member(-0.5f);
-    ASSERT_NE(task, none);
-    EXPECT_EQ(read_u16(record + R::own_task), 0x7777u);
-    EXPECT_EQ(read_u16(record + R::owner_task), task);
-    EXPECT_EQ(read_u16(record + R::camera_flags), 0u) << "the set-up told: not placed";
-    ASSERT_FALSE(stand_ins.log().empty());
-    EXPECT_EQ(stand_ins.log()[0].a[1], 0u);
-    end(task);
-}
-
-// The hit message: the reaction, then the hitting task ended; a sender of
-// 0xFFFF ends nothing.
-TEST_P(KindHandlerTest, AHitReactsAndEndsTheHittingTask) {
-    const std::uint32_t task = create_member(0.0f);
-    const std::uint32_t shooter = create(3);
-    write_float(record + R::energy, 1.0e6f);
-    write_float(record + R::protection_timer, 0.0f);
-    write_u16(record + R::camera_flags, 0);
-    write_float(FlightGlobals::voice_pause_timer, 50.0f);
-    for (std::uint32_t sender : {shooter, 0xFFFFu}) {
-        write_u16(hit_record + HitRecord::sender, static_cast<std::uint16_t>(sender));
-        write_u16(hit_record + HitRecord::kind, 5);
-        write_u16(hit_record + HitRecord::amount, 10);
-        write_u32(hit_record + HitRecord::motion, 0);
-        CallRecorder recorder(rdram, ctx);
-        recorder.trace(true);
-        EXPECT_EQ(send(task, task_msg_hit, hit_record), 1u);
-        recorder.trace(false);
-        const std::vector<RecordedCall> calls = recorder.named({"ovl0_func_800A5098", "func_80036144"});
-        ASSERT_GE(calls.size(), 1u);
-        EXPECT_EQ(calls[0].name, "ovl0_func_800A5098");
-        EXPECT_EQ(calls[0].a[0], S);
-        EXPECT_EQ(calls[0].a[1], hit_record);
-        if (sender != 0xFFFFu) {
-            ASSERT_EQ(calls.size(), 2u);
-            EXPECT_EQ(calls[1].a[0], shooter);
-            EXPECT_EQ(record_of(shooter), 0u);
-        } else {
-            EXPECT_EQ(calls.size(), 1u);
-        }
+    void plant_models() override {
+        using MR = ModelRegistry;
+        for (std::uint32_t a = model_at; a < model_at + 0x400; a += 4) write_u32(a, 0);
+        write_cstring(model_at + ModelRecord::name, "kind");
+        write_u32(model_at + ModelRecord::node_index, index_at);
+        write_float(model_at + ModelRecord::extent, 1.0f);
+        write_float(model_at + ModelRecord::radius_scale, 2.0f);
+        write_u16(index_at + NodeIndexBlock::part_count, 1);
+        write_u32(index_at + NodeIndexBlock::entry(0) + NodeIndexBlock::node, tree_at);
+        for (std::uint32_t k = 0; k < 12; ++k) write_float(tree_at + ModelNode::matrix + 4 * k, k % 4 == 0 && k < 9 ? 1.0f : 0.0f);
+        std::uint32_t sum = 0;
+        for (char c : std::string("kind")) sum += static_cast<std::uint8_t>(c);
+        write_u16(MR::bucket(sum % MR::bucket_count), 0);
+        write_u16(MR::entry(0) + MR::next, MR::none);
+        write_u32(MR::entry(0) + MR::record, model_at);
+        write_u16(ObjectListHeads::at(ModelShineData::effect_list), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
     }
-    end(task);
-}
-
+};
 
 struct DrawCase {
     const char* what;
@@ -372,9 +179,13 @@ struct DrawCase {
     std::vector<std::string> calls;
 };
 
-class KindHandlerDraws : public KindHandlerTest {
+class KindHandlerDraws : public KindHandlerModel {
 public:
     static constexpr std::uint32_t context = scratch_start + 0x300, terrain_word = scratch_start + 0x380;
+
+protected:
+    // A landed kind's set-up chooses the view's camera from its sets.
+    std::uint32_t current_camera() const { return read_u32(CameraViewRecord::at(0) + CameraViewRecord::current_camera); }
 };
 
 TEST_P(KindHandlerDraws, TheDrawsRulesByFlagsAndCameraMode) {
@@ -390,7 +201,7 @@ TEST_P(KindHandlerDraws, TheDrawsRulesByFlagsAndCameraMode) {
     };
     for (const DrawCase& c : cases) {
         write_u16(record + R::camera_flags, c.flags);
-        write_u16(camera + CameraRecord::mode, c.camera_mode);
+        write_u16(current_camera() + CameraRecord::mode, c.camera_mode);
         CallRecorder recorder(rdram, ctx);
         recorder.trace(true);
         EXPECT_EQ(send(task, task_msg_draw, context), 1u);
@@ -402,7 +213,7 @@ TEST_P(KindHandlerDraws, TheDrawsRulesByFlagsAndCameraMode) {
         const std::vector<RecordedCall> model = recorder.named({"func_8004F4F0"});
         if (!model.empty()) {
             EXPECT_EQ(model[0].a[0], CameraViewRecord::at(0) + CameraViewRecord::scene);
-            EXPECT_EQ(model[0].a[1], instance);
+            EXPECT_EQ(model[0].a[1], read_u32(record + R::model_instance));
             EXPECT_EQ(model[0].a[2], S + R::in_state(R::position));
             EXPECT_EQ(model[0].a[3], bits(1.0f));
         }
@@ -432,7 +243,7 @@ TEST_P(ScaledDraw, TheOptionScalesTheInstanceMatrixInPlace) {
     write_u32(context + ViewDrawContext::terrain_list, terrain_word);
     write_u16(record + R::camera_flags, R::control_ground_hidden);
     const glm::mat3 turn = glm::mat3(glm::rotate(glm::mat4(1.0f), 0.6f, glm::normalize(glm::vec3(1.0f, 2.0f, 0.5f))));
-    const std::uint32_t matrix = instance + ModelInstance::matrix;
+    const std::uint32_t matrix = read_u32(record + R::model_instance) + ModelInstance::matrix;
     auto put = [&] {
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) write_float(matrix + 4 * (3 * r + c), turn[r][c]);
@@ -484,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Members, ScaledDraw, ::testing::Values(5u, 6u), member_
 
 // A spawn float whose index lies past the one-record table, or none at all,
 // stops the create naming the handler.
-class KindHandlerStops : public KindHandlerTest {};
+class KindHandlerStops : public KindHandlerModel {};
 
 TEST_P(KindHandlerStops, ASpawnIndexOutsideTheTableStops) {
     for (float at : {1.0f, 3.9f, -1.0f, 2147483648.0f, std::numeric_limits<float>::quiet_NaN()}) {
@@ -555,7 +366,7 @@ TEST_P(KindHandlerGround, TheDrawPlacesAndQueuesTheGroundDrawable) {
     write_u32(context + ViewDrawContext::terrain_list, terrain_word);
     write_u32(terrain_word, 0);
     write_u16(record + R::camera_flags, 0);
-    write_u16(camera + CameraRecord::mode, 0);
+    write_u16(current_camera() + CameraRecord::mode, 0);
     // Its occlusion test (the sprite's own, tested with it) is not due.
     write_u16(sprite + GroundSprite::next_test, 5);
     const std::uint32_t frame = S + R::in_state(R::position);
@@ -617,37 +428,6 @@ TEST_P(KindHandlerGround, TheOptionBitChoosesTheScaledMembersDrawable) {
 
 INSTANTIATE_TEST_SUITE_P(Members, KindHandlerGround, ::testing::Values(5u, 6u), member_name);
 
-// ---- With a registered model ---------------------------------------------
-// The members' model name registered: one part, its tree node at rest. The
-// create then makes the object's instance from it, and the model child
-// attaches to it (its effect record names the object's task, the instance
-// takes the effect's detail distances, the child joins the effect list);
-// the end releases the instance back to the heap.
-class KindHandlerModel : public KindHandlerTest {
-protected:
-    static constexpr std::uint32_t model_at = scratch_start + 0x1000, index_at = model_at + 0x100,
-                                   tree_at = model_at + 0x200;
-
-    void plant_models() override {
-        own_instance = false;
-        using MR = ModelRegistry;
-        for (std::uint32_t a = model_at; a < model_at + 0x400; a += 4) write_u32(a, 0);
-        write_cstring(model_at + ModelRecord::name, "kind");
-        write_u32(model_at + ModelRecord::node_index, index_at);
-        write_float(model_at + ModelRecord::extent, 1.0f);
-        write_float(model_at + ModelRecord::radius_scale, 2.0f);
-        write_u16(index_at + NodeIndexBlock::part_count, 1);
-        write_u32(index_at + NodeIndexBlock::entry(0) + NodeIndexBlock::node, tree_at);
-        for (std::uint32_t k = 0; k < 12; ++k) write_float(tree_at + ModelNode::matrix + 4 * k, k % 4 == 0 && k < 9 ? 1.0f : 0.0f);
-        std::uint32_t sum = 0;
-        for (char c : std::string("kind")) sum += static_cast<std::uint8_t>(c);
-        write_u16(MR::bucket(sum % MR::bucket_count), 0);
-        write_u16(MR::entry(0) + MR::next, MR::none);
-        write_u32(MR::entry(0) + MR::record, model_at);
-        write_u16(ObjectListHeads::at(ModelShineData::effect_list), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
-    }
-};
-
 TEST_P(KindHandlerModel, TheCreateMakesTheInstanceAndTheModelChildAttachesToIt) {
     write_float(spawn, 0.0f);
     const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
@@ -686,8 +466,8 @@ TEST_P(KindHandlerModel, TheCreateMakesTheInstanceAndTheModelChildAttachesToIt) 
 
 INSTANTIATE_TEST_SUITE_P(Members, KindHandlerModel, ::testing::Range(0u, kind_member_count), member_name);
 
-// ---- The landed kinds, called directly -----------------------------------
-// Their members run the kind's own set-up, update and step: the registered
+// ---- The kinds, called directly --------------------------------------------
+// Every member runs its kind's own set-up, update and step: the registered
 // model gives the set-up an instance, the camera sets what the common set-up
 // loads, and a frozen mission end with the cameras held keeps the flight
 // control still, so that the frame shows the kind's two routines in order.
@@ -709,13 +489,15 @@ protected:
     }
 };
 
-TEST_P(KindHandlerLanded, TheCreateRunsTheKindsOwnSetUpBeforeTheChannelAndEffects) {
+TEST_P(KindHandlerLanded, TheCreateBuildsTheObjectAndRunsTheKindsOwnSetUpFirst) {
     CallRecorder recorder(rdram, ctx);
     recorder.trace(true);
-    const std::uint32_t task = create_member(0.0f);
+    const std::uint32_t task = create_member(0.9f);
     recorder.trace(false);
     ASSERT_NE(task, none);
-    const std::uint32_t block = read_u32(record_of(task) + GameTaskRecord::data);
+    const std::uint32_t t = record_of(task);
+    const std::uint32_t block = read_u32(t + GameTaskRecord::data);
+    ASSERT_NE(block, 0u);
     const std::vector<RecordedCall> kind = kind_calls(recorder);
     ASSERT_EQ(kind.size(), 1u);
     EXPECT_EQ(kind[0].name, kind_name(m().set_up));
@@ -724,14 +506,36 @@ TEST_P(KindHandlerLanded, TheCreateRunsTheKindsOwnSetUpBeforeTheChannelAndEffect
     EXPECT_EQ(kind[0].a[2], 1u) << "placed";
     EXPECT_EQ(read_u32(block), 0u) << "the set-up's object index";
     EXPECT_EQ(read_u16(record + R::camera_set), m().class_code) << "the set-up's class";
-    ASSERT_FALSE(stand_ins.log().empty());
-    EXPECT_EQ(stand_ins.log()[0].name, "effects_set_up") << "after the set-up";
+    EXPECT_EQ(read_u32(t + GameTaskRecord::object), S + R::in_state(R::position));
+    EXPECT_EQ(read_u16(record + R::owner_task), task);
+    EXPECT_EQ(read_u16(record + R::own_task), task);
+    EXPECT_EQ(read_u32(record + R::object_index), 0u);
+    EXPECT_EQ(read_u16(record + R::camera_flags), 1u) << "placed";
+    const auto& log = stand_ins.log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0].name, "effects_set_up") << "after the set-up";
+    EXPECT_EQ(log[0].a[0], S);
+    EXPECT_EQ(log[0].a[1], 0u);
+    EXPECT_EQ(log[0].a[2], m().descriptor);  // low word
+    EXPECT_EQ(log[1].name, "sound");
+    EXPECT_EQ(sound_owner, task) << "read from the handler's frame";
+    EXPECT_EQ(sound_class, m().class_code);
     const std::vector<RecordedCall> weapon = recorder.named({"ovl0_func_800ED9E0"});
-    EXPECT_EQ(weapon.size(), m().handler == KH::weapon_member ? 2u : 1u);
     if (m().handler == KH::weapon_member) {
+        ASSERT_EQ(weapon.size(), 2u) << "its own call, and the channel's";
         EXPECT_EQ(weapon[0].a[0], 1u);
         EXPECT_EQ(weapon[0].a[2], 0xFFu);
+    } else {
+        EXPECT_EQ(weapon.size(), 1u) << "only the channel's";
     }
+    const std::vector<RecordedCall> drawable = recorder.named({"func_80060798"});
+    ASSERT_EQ(drawable.size(), 1u);
+    EXPECT_EQ(drawable[0].a[2], m().drawable_kind);
+    const std::vector<RecordedCall> children = recorder.named({"func_800373BC"});
+    ASSERT_EQ(children.size(), 3u) << "the member's own, then its two children";
+    EXPECT_EQ(children[1].a[0], looping_sound_handler);
+    EXPECT_EQ(children[2].a[0], KH::model_child_handler);
+    EXPECT_EQ(children[2].a[1], t + GameTaskRecord::own);
     end(task);
 }
 
@@ -774,7 +578,110 @@ TEST_P(KindHandlerLanded, TheReSetUpRunsTheKindsSetUpWithTheRespawnFlags) {
     end(task);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, KindHandlerLanded, ::testing::ValuesIn(members_landed(true)), member_name);
+TEST_P(KindHandlerLanded, TheEndRunsTheMembersOrder) {
+    const std::uint32_t task = create_member(0.0f);
+    write_u32(record + R::vibration_handle, 0xFFFFFFFFu);
+    // The bench has no ground sprite textures: a block of the test's own
+    // stands for the drawable, and its release shows the D step.
+    const std::uint32_t drawable = call_v0(func_800020C0, {64, 0});
+    write_u32(record + R::ground_drawable, drawable);
+    keep_heap_use();
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    end(task);
+    recorder.trace(false);
+    std::string order;
+    for (const RecordedCall& c : recorder.calls) {
+        if (c.name == "ovl0_func_800A5598") order += 'V';
+        if (c.name == "ovl0_func_800A57C0") order += 'G';
+        if (c.name == "func_8000227C" && c.a[0] == drawable) order += 'D';
+        if (c.name == "func_8004F000") order += 'M';
+        if (c.name == "ovl0_func_800F0000") order += 'R';
+    }
+    EXPECT_EQ(order, m().release);
+    bool released = false;
+    for (const auto& c : stand_ins.log()) released = released || c.name == "effects_release";
+    EXPECT_TRUE(released);
+}
+
+// While the mission holds its objects only the end is served; messages
+// outside 1..12 and 6..11 do nothing and give 1.
+TEST_P(KindHandlerLanded, HeldMessagesAndUnservedOnesDoNothing) {
+    const std::uint32_t task = create_member(0.0f);
+    stand_ins.clear();
+    write_float(dt_word, 0.5f);
+    write_u32(mission_flags, KH::held_flag);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    for (std::uint32_t message : {1u, 3u, 4u, 5u, 12u}) EXPECT_EQ(send(task, message, dt_word), 1u) << message;
+    EXPECT_TRUE(stand_ins.log().empty());
+    write_u32(mission_flags, 0);
+    for (std::uint32_t message : {0u, 6u, 7u, 8u, 9u, 10u, 11u, 13u, 0xFFFFu, 0x1000Du})
+        EXPECT_EQ(send(task, message, dt_word), 1u) << message;
+    recorder.trace(false);
+    EXPECT_TRUE(stand_ins.log().empty()) << "only the low half names the message";
+    EXPECT_TRUE(kind_calls(recorder).empty());
+    write_u32(mission_flags, KH::held_flag);
+    end(task);
+    write_u32(mission_flags, 0);
+    EXPECT_EQ(record_of(task), 0u) << "the end is served while held";
+}
+
+// A spawn float inside (-1, 1) is object 0, placed only when not negative.
+TEST_P(KindHandlerLanded, ASpawnFloatBelowZeroIsObjectZeroNotPlaced) {
+    // The placement reads the object index: it must stay a real one.
+    write_u16(record + R::own_task, 0x7777);
+    write_u32(record + R::object_index, 0);
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    const std::uint32_t task = create_member(-0.5f);
+    recorder.trace(false);
+    ASSERT_NE(task, none);
+    EXPECT_EQ(read_u16(record + R::own_task), 0x7777u);
+    EXPECT_EQ(read_u16(record + R::owner_task), task);
+    EXPECT_EQ(read_u16(record + R::camera_flags), 0u) << "the set-up told: not placed";
+    const std::vector<RecordedCall> kind = kind_calls(recorder);
+    ASSERT_EQ(kind.size(), 1u);
+    EXPECT_EQ(kind[0].a[1], 0u);
+    EXPECT_EQ(kind[0].a[2], 0u);
+    end(task);
+}
+
+// The hit message: the reaction, then the hitting task ended; a sender of
+// 0xFFFF ends nothing.
+TEST_P(KindHandlerLanded, AHitReactsAndEndsTheHittingTask) {
+    const std::uint32_t task = create_member(0.0f);
+    const std::uint32_t shooter = create(3);
+    write_float(record + R::energy, 1.0e6f);
+    write_float(record + R::protection_timer, 0.0f);
+    write_u16(record + R::camera_flags, 0);
+    write_float(FlightGlobals::voice_pause_timer, 50.0f);
+    for (std::uint32_t sender : {shooter, 0xFFFFu}) {
+        write_u16(hit_record + HitRecord::sender, static_cast<std::uint16_t>(sender));
+        write_u16(hit_record + HitRecord::kind, 5);
+        write_u16(hit_record + HitRecord::amount, 10);
+        write_u32(hit_record + HitRecord::motion, 0);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        EXPECT_EQ(send(task, task_msg_hit, hit_record), 1u);
+        recorder.trace(false);
+        const std::vector<RecordedCall> calls = recorder.named({"ovl0_func_800A5098", "func_80036144"});
+        ASSERT_GE(calls.size(), 1u);
+        EXPECT_EQ(calls[0].name, "ovl0_func_800A5098");
+        EXPECT_EQ(calls[0].a[0], S);
+        EXPECT_EQ(calls[0].a[1], hit_record);
+        if (sender != 0xFFFFu) {
+            ASSERT_EQ(calls.size(), 2u);
+            EXPECT_EQ(calls[1].a[0], shooter);
+            EXPECT_EQ(record_of(shooter), 0u);
+        } else {
+            EXPECT_EQ(calls.size(), 1u);
+        }
+    }
+    end(task);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, KindHandlerLanded, ::testing::Range(0u, kind_member_count), member_name);
 
 // ---- The class-2 member's first controlled frame in the cockpit ----------
 // The registered model's hull carries the two muzzles; the spawner runs with
@@ -869,10 +776,10 @@ INSTANTIATE_TEST_SUITE_P(Members, KindHandlerFirstCockpitFrame, ::testing::Value
 // Message 12 places the object again through the real placement: at the
 // spawn point nearest to where it is, or at the default entry when none is
 // near enough; the kind's set-up is told 0x40 (respawn) in either case.
-class KindHandlerRespawn : public KindHandlerTest {
+class KindHandlerRespawn : public KindHandlerModel {
 protected:
     void SetUp() override {
-        KindHandlerTest::SetUp();
+        KindHandlerModel::SetUp();
         if (HasFatalFailure()) return;
         using translated::testing::spawn_point;
         plant_level({{default_entry(10, -50, 20, 0, 0, 0, -250, -40, 16), spawn_point("east", 100, -40, 0),
@@ -897,12 +804,15 @@ TEST_P(KindHandlerRespawn, TheReSetUpPlacesAtTheNearestSpawnPointOrTheEntry) {
     for (const Case& c : cases) {
         for (std::uint32_t k = 0; k < 3; ++k) write_float(position + 4 * k, c.from[k]);
         stand_ins.clear();
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
         EXPECT_EQ(send(task, KH::reset_message, 0), 1u);
+        recorder.trace(false);
         for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(read_float(position + 4 * k), c.to[k]) << c.from[0] << " axis " << k;
-        ASSERT_FALSE(stand_ins.log().empty());
-        EXPECT_EQ(stand_ins.log()[0].name, "set_up");
-        EXPECT_EQ(stand_ins.log()[0].a[1], 0u) << "the object's index";
-        EXPECT_EQ(stand_ins.log()[0].a[2], KH::reset_flags);
+        const std::vector<RecordedCall> set_up = recorder.named({kind_name(m().set_up)});
+        ASSERT_EQ(set_up.size(), 1u);
+        EXPECT_EQ(set_up[0].a[1], 0u) << "the object's index";
+        EXPECT_EQ(set_up[0].a[2], KH::reset_flags);
     }
     end(task);
 }

@@ -359,6 +359,52 @@ inline std::vector<std::string> mode_requests(const translated::testing::StandIn
     return out;
 }
 
+// The bench of a scaled-throttle kind's update: object 0 under control of
+// the decelerate and accelerate bindings, the flight control held by a
+// frozen mission end and the cameras held, the mode requests standing in,
+// the engine sound's entry idle; the kind's block, at `block`, starts with
+// the object index.
+class ScaledThrottleTest : public KindTest {
+protected:
+    static constexpr std::uint32_t block = scratch_start + 0x2000, dt_bits = 0x3D088889;  // 1/30
+    static constexpr std::uint32_t decelerate = 0x0100, accelerate = 0x0010;
+    using G = CameraGlobals;
+
+    void add_stand_ins(translated::testing::StandIns& s) override {
+        KindTest::add_stand_ins(s);
+        add_mode_request_stand_ins(s);
+    }
+    void SetUp() override {
+        KindTest::SetUp();
+        if (HasFatalFailure()) return;
+        write_u32(block + ScaledThrottleBlock::object_index, 0);
+        write_u32(G::mission_end_code, mission_end_frozen);
+        write_u8(G::camera_hold_flag, 1);
+        for (std::uint32_t m = 0; m < G::binding_size; m += 2) write_u16(G::camera_button_bindings + m, 0);
+        write_u16(G::camera_button_bindings + G::decelerate_mask, decelerate);
+        write_u16(G::camera_button_bindings + G::accelerate_mask, accelerate);
+        write_float(record + R::speed_rise, 0.75f);
+        write_float(record + R::speed_fall, 1.5f);
+        write_u8(CraftEffectSet::at(0) + CraftEffectSet::current_mode, 0);
+    }
+    // The throttle's step 0.5, floor 2K, analog gain 4, cruise below 6 (or
+    // 6K) to at most 6K by 0.25, cap 10K, K 1.25 once controlled; the
+    // camera's value 0.5 + (speed - K) / (span K) at distance 3.
+    void plant(const ScaledThrottle& c, float camera_span = 1.0f) {
+        write_float(c.decelerate_step, 0.5f);
+        write_float(c.lowest_factor, 2.0f);
+        write_float(c.analog_gain, 4.0f);
+        write_float(c.cruise_factor, 6.0f);
+        write_float(c.cruise_step, 0.25f);
+        write_float(c.highest_factor, 10.0f);
+        write_float(c.active_scale, 1.25f);
+        write_float(c.camera_offset, 1.0f);
+        write_float(c.camera_base, 0.5f);
+        write_float(c.camera_distance, 3.0f);
+        write_float(c.camera_span, camera_span);
+    }
+};
+
 // The bench of a kind that fires: the mode requests and the spawner's
 // notice standing in, and the new shots' handler (the kinds' tests see the
 // shots they spawn, not what the shots do); what the spawner reads; the

@@ -14,4 +14,19 @@ static const unsigned int wait_cases[WAIT_CASE_COUNT][4] = {
     {0xBD4CCCCDu, 0x3E4CCCCDu, 0x400921FBu, 0x54442D18u}, /* -0.05 + 0.2 x pi */
 };
 
+/* The class-5 turrets' yaw approach toward the goal 0 of no target: the
+ * yaw's bits, the goal's, dt's, the snap threshold's two words (high
+ * first), the rise-within and fall-beyond bounds', the two rates' and the
+ * wrap's. */
+#define YAW_CASE_COUNT 7
+static const unsigned int yaw_cases[YAW_CASE_COUNT][10] = {
+    {0x3DCCCCCDu, 0x00000000u, 0x3D088889u, 0x3FB99999u, 0x9999999Au, 0x43340000u, 0x43340000u, 0x42B40000u, 0xC2B40000u, 0x43B40000u}, /* 0.1f, just above the threshold */
+    {0x3DCCCCCCu, 0x00000000u, 0x3D088889u, 0x3FB99999u, 0x9999999Au, 0x43340000u, 0x43340000u, 0x42B40000u, 0xC2B40000u, 0x43B40000u}, /* the float below it */
+    {0xBDCCCCCDu, 0x00000000u, 0x3D088889u, 0x3FB99999u, 0x9999999Au, 0x43340000u, 0x43340000u, 0x42B40000u, 0xC2B40000u, 0x43B40000u}, /* -0.1f */
+    {0x3DCCCCCEu, 0x00000000u, 0x3D088889u, 0x3FB99999u, 0x9999999Au, 0x43340000u, 0x43340000u, 0x42B40000u, 0xC2B40000u, 0x43B40000u}, /* just above 0.1f */
+    {0x43480000u, 0x00000000u, 0x3D088889u, 0x3FB99999u, 0x9999999Au, 0x43340000u, 0x43340000u, 0x42B40000u, 0xC2B40000u, 0x43B40000u}, /* 200: the long way, rising */
+    {0x43B3F333u, 0x00000000u, 0x3D088889u, 0x3FB99999u, 0x9999999Au, 0x43340000u, 0x43340000u, 0x42B40000u, 0xC2B40000u, 0x43B40000u}, /* 359.9: past the wrap */
+    {0xBD4CCCCDu, 0x00000000u, 0x3D088889u, 0x3FB99999u, 0x9999999Au, 0x43340000u, 0x43340000u, 0x42B40000u, 0xC2B40000u, 0x43B40000u}, /* -0.05: within */
+};
+
 #endif
