@@ -36,16 +36,6 @@ using translated::testing::CallRecorder;
 
 class SetUpOverFiles : public translated::testing::DisplayThreadOn<MissionCartWorld> {
 protected:
-    void SetUp() override {
-        stand_ins.add({"WORD RESET", mission_word_reset_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins.add({"CAP", cap_handler, translated::section_overlay0, 0, {}, {0}, {},
-                       [this](std::uint8_t*, translated::testing::StandInRegisters& r) {
-                           (void)r.a(0), (void)r.a(1);
-                           if (++frames_seen >= frame_cap) write_u32(mission_flags, read_u32(mission_flags) | mission_flag_leave);
-                       }},
-                      cap_contract_);
-        MissionCartWorld::SetUp();
-    }
     // The routine's own calls, those made from its frame of `frame_size`
     // bytes, in their order; on the test's game thread.
     std::vector<std::string> own_calls(GeneratedFunction* fn, std::string_view name, std::uint32_t frame_size) {
@@ -66,66 +56,13 @@ protected:
     // The frame loop for `frames` frames: a request handler ends it.
     void run_frames(std::uint32_t frames) {
         frame_cap = frames;
-        plant_frame_time(rdram, 1, 60, 1.0f / 60);
-        plant_step_rule(rdram, 0.25f, 1.0f / 120, 1.0f / 15);
-        write_u8(MissionRequestTable::at(0) + MissionRequestTable::bit_number, cap_bit);
-        write_u32(MissionRequestTable::at(0) + MissionRequestTable::handler, cap_handler);
-        write_u8(MissionRequestTable::at(1) + MissionRequestTable::bit_number, MissionRequestTable::end_marker);
-        write_u32(CameraGlobals::mission_event_flags, 1u << cap_bit);
+        arm_frame_cap();
         start_display();
         CallRecorder recorder(rdram, ctx);
         recorder.entered = [this](std::string_view name) { stand_for_retrace(rdram, name); };
         recorder.trace(true);
         call(ovl0_func_800EC264);
         recorder.trace(false);
-    }
-    static constexpr std::uint32_t cap_handler = 0x800F7300u;
-    static constexpr std::uint32_t cap_bit = 5;
-    std::uint32_t frames_seen = 0, frame_cap = 1;
-    translated::testing::StandInContract cap_contract_{cap_handler, "the tests' frame cap", translated::section_overlay0,
-                                                       request_reads, 0, request_sets};
-
-    // The blocks a mission keeps past its tear-down, by their holders: the
-    // model registry's instance pool, which lives until the registry is set
-    // up again; and the message box's font, whose release only marks it
-    // unloaded (its character map and glyph handles, its text element and
-    // the element's position and handle areas stay), the font loader
-    // leaving a reload policy to its callers. Named on the set-up's leaving.
-    struct KeptBlock {
-        std::uint32_t body;
-        const char* holder;
-    };
-    std::vector<KeptBlock> kept_by_design() const {
-        const std::uint32_t font = read_u32(MenuElementTable::at(read_u16(message_box_element)));
-        return {{read_u32(InstancePool::block), "the instance pool"},
-                {read_u32(font + MenuFontRecord::char_map), "the font's character map"},
-                {read_u32(font + MenuFontRecord::handles_a), "the font's A handles"},
-                {read_u32(font + MenuFontRecord::handles_s), "the font's S handles"},
-                {read_u32(font + MenuFontRecord::elements), "the font's text element"},
-                {read_u32(font + MenuFontRecord::positions), "the element's positions"},
-                {read_u32(font + MenuFontRecord::handles), "the element's handles"}};
-    }
-    // The bodies of the blocks in use in `after` and not in `before`, in
-    // address order.
-    static std::vector<std::uint32_t> gained(const std::vector<translated::testing::HeapBlockInUse>& before,
-                                             const std::vector<translated::testing::HeapBlockInUse>& after) {
-        std::vector<std::uint32_t> out;
-        for (const auto& b : after) {
-            if (std::find(before.begin(), before.end(), b) == before.end()) out.push_back(b.body);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    static std::vector<std::uint32_t> bodies(const std::vector<KeptBlock>& kept) {
-        std::vector<std::uint32_t> out;
-        for (const KeptBlock& k : kept) out.push_back(k.body);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    static std::string holders(const std::vector<KeptBlock>& kept) {
-        std::ostringstream out;
-        for (const KeptBlock& k : kept) out << k.holder << " " << k.body << "; ";
-        return out.str();
     }
 
     std::vector<std::string> stand_ins_heard() const {
