@@ -180,9 +180,10 @@ protected:
 
     void SetUp() override {
         active = this;
+        if (calls_ == nullptr) calls_ = &own_stand_ins_.emplace();
         add_stand_ins();
-        if (calls_ == &stand_ins_) {
-            binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins_.entries());
+        if (own_stand_ins_) {
+            binder_ = std::make_unique<translated::testing::CodeBinder>(own_stand_ins_->entries());
             binder_->install();
         }
         Base::SetUp();
@@ -262,6 +263,7 @@ protected:
             // television standard whose save data lacks one-time flag 5.
             write_u8(tv_index, saved_data_ready);
             plant_fonts();
+            before_loop();
             start_display();
             set_args({job_record(loop_job_id)});
             call(game_main_loop);
@@ -272,6 +274,9 @@ protected:
     // state a previous run could have left.
     static constexpr std::uint32_t fonts_at = 0x80760000u;
     static std::uint32_t font_at(std::uint32_t id) { return fonts_at + MenuFontRecord::size * id; }
+    // On the game thread, the boot prepared: what a world starts beside it.
+    virtual void before_loop() {}
+
     virtual void plant_fonts() {
         for (std::uint32_t id = 0; id < MenuElementTable::fonts; ++id) {
             write_u32(MenuElementTable::at(id), font_at(id));
@@ -354,10 +359,12 @@ protected:
 
 private:
     inline static MainLoopOn* active = nullptr;
-    translated::testing::StandIns stand_ins_;
+    // One set of stand-ins lives at a time: the fixture's own is made at
+    // SetUp unless a world's is named.
+    std::optional<translated::testing::StandIns> own_stand_ins_;
 
 protected:
-    translated::testing::StandIns* calls_ = &stand_ins_;
+    translated::testing::StandIns* calls_ = nullptr;
 
 private:
     std::unique_ptr<translated::testing::CodeBinder> binder_;
