@@ -2,12 +2,14 @@
 // real: the boot reads the save data, the front end's stand-in picks
 // mission 1, and the loop loads the overlay, runs its entry, switches the
 // display mode (the heap made anew), opens the mission's file and runs the
-// set-up, 300 frames and the tear-down over the mission world's files; then
-// the lost mission's try, and the same mission once more.
+// set-up, 300 frames and the tear-down over the mission world's files, with
+// a test object in every object group; then the lost mission's try, and the
+// same mission once more.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,13 +18,16 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/saves_test_support.h"
+#include "common/routine_support.h"
 #include "main_loop/tests/main_loop_fixture.h"
 #include "mission_frame/mission_frame.h"
 #include "mission_frame/tests/mission_cart_world.h"
 #include "mission_frame/tests/mission_world.h"
 #include "records/code_segments.h"
 #include "records/game_progress.h"
+#include "records/game_tasks.h"
 #include "records/mission_core.h"
+#include "tasks/tasks.h"
 #include "text/tests/text_fixture.h"
 
 namespace {
@@ -54,9 +59,40 @@ protected:
     void plant_fonts() override { text_test::plant_fixed_fonts(rdram); }
 
     void SetUp() override {
+        using translated::testing::StandInRegisters;
+        // Mission 1's own set-up routine puts a test object in every group;
+        // the objects count what their groups are sent in the first
+        // mission's frames.
+        MissionCartWorld::stand_ins.add({"OBJECTS", objects_routine, translated::section_overlay0, 0, {}, {}, {},
+                                         [this](std::uint8_t*, StandInRegisters&) { make_objects(); }},
+                                        objects_contract_);
+        MissionCartWorld::stand_ins.add({"OBJECT", object_handler, translated::section_overlay0, 0, {}, {1}, {},
+                                         [this](std::uint8_t*, StandInRegisters& r) {
+                                             const auto at = group_of_.find(static_cast<std::uint32_t>(r.a(0)));
+                                             const std::uint32_t message = static_cast<std::uint32_t>(r.a(1));
+                                             (void)r.a(2);
+                                             if (!counting_ || at == group_of_.end()) return;
+                                             if (message == MissionFrame::update_message) ++updates[at->second];
+                                             if (message == MissionFrame::draw_message) ++draws[at->second];
+                                         }},
+                                        object_contract_);
         Loop::SetUp();
         if (HasFatalFailure()) return;
         write_cstring(mission_data_file_name, mission_archive);
+        write_u32(MissionRoutineTable::at(1, 0), objects_routine);
+    }
+
+    // From the mission's set-up routine, on the loop's thread: a task of the
+    // object handler in each group's list.
+    void make_objects() {
+        namespace support = translated::support;
+        group_of_.clear();
+        for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) {
+            const std::uint32_t h = mips::lo32(support::call(rdram, &ctx, func_800373BC, {mips::sx32(object_handler), 0, 0, 10})) & 0xFFFF;
+            const std::uint32_t record = read_u32(read_u32(GameTaskGlobals::slot_table) + GameTaskSlot::size * h + GameTaskSlot::record);
+            support::call(rdram, &ctx, func_80035A54, {read_u16(ObjectListHeads::at(g)), mips::sx32(record)});
+            group_of_[record] = g;
+        }
     }
 
     void TearDown() override {
@@ -100,7 +136,9 @@ protected:
         if (name == "ovl0_func_800EC264") {
             arm_frame_cap();
             if (at_set_up.size() == 1) kept = kept_by_design();
+            counting_ = at_set_up.size() == 1;
         }
+        if (name == "ovl0_func_800ED590") counting_ = false;
         if (name == "ovl0_func_800ED590" && at_set_up.size() == 1) {
             clock_at_tear_down = read_float(MissionFrame::mission_clock);
             frames_at_tear_down = frames_seen;
@@ -114,6 +152,10 @@ protected:
 
     static constexpr const char* mission_archive = "assets";
     static constexpr std::uint32_t first_frames = 300;
+    static constexpr std::uint32_t objects_routine = 0x800F7500u;
+    static constexpr std::uint32_t object_handler = 0x800F7540u;
+
+    std::uint32_t updates[ObjectListHeads::count] = {}, draws[ObjectListHeads::count] = {};
 
     std::vector<std::string> loop_calls;  // the main loop's own calls, in order
     std::vector<std::vector<HeapBlockInUse>> at_set_up;  // the heap as each set-up starts
@@ -123,6 +165,16 @@ protected:
     std::uint32_t frames_at_tear_down = 0;
 
 private:
+    static constexpr translated::testing::RegisterUse object_reads_[] = {{translated::testing::reg_a0, "the task record"},
+                                                                        {translated::testing::reg_a1, "the message"},
+                                                                        {translated::testing::reg_a2, "the message's argument"}};
+    static constexpr translated::testing::RegisterUse object_sets_[] = {{translated::testing::reg_v0, "1"}};
+    translated::testing::StandInContract objects_contract_{objects_routine, "the tests' mission set-up routine",
+                                                           translated::section_overlay0, {}, 0, {}};
+    translated::testing::StandInContract object_contract_{object_handler, "the tests' objects", translated::section_overlay0,
+                                                          object_reads_, 0, object_sets_};
+    std::map<std::uint32_t, std::uint32_t> group_of_;  // task record to group
+    bool counting_ = false;
     std::vector<std::uint8_t> overlay_data_;
     std::unique_ptr<CallRecorder> recorder_;
     std::uint32_t loop_frame_ = 0;
@@ -152,6 +204,12 @@ TEST_F(MissionInTheMainLoop, RunsItsSetUpThreeHundredFramesAndTearDownAndGivesIt
     EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::tries_left), 1u) << "two lost tries";
 
     EXPECT_EQ(frames_at_tear_down, first_frames);
+    for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) {
+        const auto listed = [g](const auto& groups) { return std::find(std::begin(groups), std::end(groups), g) != std::end(groups); };
+        const bool updated = listed(MissionFrame::updated_groups) || g == MissionFrame::always_updated_group;
+        EXPECT_EQ(updates[g], updated ? first_frames : 0u) << "group " << g;
+        EXPECT_EQ(draws[g], listed(MissionFrame::drawn_groups) ? first_frames : 0u) << "group " << g;
+    }
     EXPECT_GT(clock_at_tear_down, 0.0f) << "the mission's clock ran";
     EXPECT_EQ(read_u32(MissionFrame::mission_elapsed_whole), 0u) << "the second try's one frame, in whole seconds";
     // Every block the set-up took goes back by the tear-down but those the
