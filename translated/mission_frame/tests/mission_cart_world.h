@@ -209,17 +209,19 @@ protected:
         return out.str();
     }
 
+    // What the tests' task handlers read and set.
+    static constexpr translated::testing::RegisterUse handler_reads[] = {{translated::testing::reg_a0, "the task record"},
+                                                                        {translated::testing::reg_a1, "the message"},
+                                                                        {translated::testing::reg_a2, "the message's argument"}};
+    static constexpr translated::testing::RegisterUse handler_sets[] = {{translated::testing::reg_v0, "1"}};
+
 private:
     translated::testing::StandInContract cap_contract_{cap_handler, "the tests' frame cap", translated::section_overlay0,
                                                        request_reads, 0, request_sets};
-    static constexpr translated::testing::RegisterUse handler_reads_[] = {{translated::testing::reg_a0, "the task record"},
-                                                                         {translated::testing::reg_a1, "the message"},
-                                                                         {translated::testing::reg_a2, "the message's argument"}};
-    static constexpr translated::testing::RegisterUse handler_sets_[] = {{translated::testing::reg_v0, "1"}};
     translated::testing::StandInContract mission_contract_{mission_routine, "the tests' mission routines",
                                                            translated::section_overlay0, {}, 0, {}};
     translated::testing::StandInContract player_contract_{player_handler, "the tests' player", translated::section_overlay0,
-                                                          handler_reads_, 0, handler_sets_};
+                                                          handler_reads, 0, handler_sets};
 };
 
 }  // namespace mission_frame_test

@@ -165,14 +165,10 @@ protected:
     std::uint32_t frames_at_tear_down = 0;
 
 private:
-    static constexpr translated::testing::RegisterUse object_reads_[] = {{translated::testing::reg_a0, "the task record"},
-                                                                        {translated::testing::reg_a1, "the message"},
-                                                                        {translated::testing::reg_a2, "the message's argument"}};
-    static constexpr translated::testing::RegisterUse object_sets_[] = {{translated::testing::reg_v0, "1"}};
     translated::testing::StandInContract objects_contract_{objects_routine, "the tests' mission set-up routine",
                                                            translated::section_overlay0, {}, 0, {}};
     translated::testing::StandInContract object_contract_{object_handler, "the tests' objects", translated::section_overlay0,
-                                                          object_reads_, 0, object_sets_};
+                                                          handler_reads, 0, handler_sets};
     std::map<std::uint32_t, std::uint32_t> group_of_;  // task record to group
     bool counting_ = false;
     std::vector<std::uint8_t> overlay_data_;

@@ -190,22 +190,21 @@ constexpr std::uint32_t player_task = 0x800F7100u;  // the world's player handle
 constexpr std::uint32_t model_load = 1, model_flags = 0x10000;
 constexpr std::uint32_t untouched = 0x55u;
 
+// A player's two tasks, and its craft's load.
+const std::vector<std::array<std::uint32_t, 3>> player_tasks = {{player_task, 4, 100}, {MissionSetUp::craft_handler, 4, 100}};
+const std::tuple<std::string, std::uint32_t, std::uint32_t> craft_load = {"ships/nocraft", model_load, model_flags};
+
 const PlayerCase player_cases[] = {
     {"the_scene_mission_puts_its_own_task_in_the_players_place", MissionSetUp::scene_mission, 6, false, true,
      {{"ships/scene", 0, 0}, {"ships/nocraft", 0, 0}},
      {{MissionSetUp::scene_handler, MissionSetUp::scene_task_flags, 100}, {MissionSetUp::craft_handler, 4, 100}}, 0},
-    {"selection_6_takes_the_other_prefix", 1, 6, false, true,
-     {{"other/empty", model_load, model_flags}, {"ships/nocraft", model_load, model_flags}},
-     {{player_task, 4, 100}, {MissionSetUp::craft_handler, 4, 100}}, 6},
+    {"selection_6_takes_the_other_prefix", 1, 6, false, true, {{"other/empty", model_load, model_flags}, craft_load}, player_tasks, 6},
     {"selection_3_with_the_bit_takes_the_code_name", 1, 3, true, true,
-     {{"ships/coded-name", model_load, model_flags}, {"ships/nocraft", model_load, model_flags}},
-     {{player_task, 4, 100}, {MissionSetUp::craft_handler, 4, 100}}, 3},
-    {"selection_3_without_the_bit_keeps_its_name", 1, 3, false, true,
-     {{"ships/empty", model_load, model_flags}, {"ships/nocraft", model_load, model_flags}},
-     {{player_task, 4, 100}, {MissionSetUp::craft_handler, 4, 100}}, 3},
-    {"another_selection_with_the_bit_keeps_its_name", 1, 6, true, true,
-     {{"other/empty", model_load, model_flags}, {"ships/nocraft", model_load, model_flags}},
-     {{player_task, 4, 100}, {MissionSetUp::craft_handler, 4, 100}}, 6},
+     {{"ships/coded-name", model_load, model_flags}, craft_load}, player_tasks, 3},
+    {"selection_3_without_the_bit_keeps_its_name", 1, 3, false, true, {{"ships/empty", model_load, model_flags}, craft_load},
+     player_tasks, 3},
+    {"another_selection_with_the_bit_keeps_its_name", 1, 6, true, true, {{"other/empty", model_load, model_flags}, craft_load},
+     player_tasks, 6},
     {"a_player_record_not_in_use_gets_nothing", 1, 3, false, false, {}, {}, untouched},
 };
 
