@@ -252,6 +252,20 @@ TEST_F(Frames, ARequestTableWithoutItsEndStops) {
         ::testing::ExitedWithCode(1), "ovl0_func_800EC264: a request table without its end: 0x800FCF40");
 }
 
+// The view's camera word is data a bad level can leave anywhere: the
+// frame stops with the message of the first routine to read it (the
+// camera step, before the draw's own check), never a host fault.
+TEST_F(Frames, AViewCameraOutsideRdramStopsTheFrame) {
+    write_u32(CameraViewRecord::address + CameraViewRecord::current_camera, 0x80800000u);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run(1, {});
+        },
+        ::testing::ExitedWithCode(1), "func_800475C0: record outside RDRAM at 0x80800000");
+}
+
 TEST_F(Frames, AHandlerAddressWithoutARoutineIsTheLookupsFailure) {
     requests({{9, 0x800F7F00u}, {cap_bit, cap_handler}});
     write_u32(CameraGlobals::mission_event_flags, 1u << 9);
