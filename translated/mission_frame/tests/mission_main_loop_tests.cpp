@@ -198,6 +198,12 @@ TEST_F(MissionInTheMainLoop, RunsItsSetUpThreeHundredFramesAndTearDownAndGivesIt
     const auto second = std::search(first + 1, loop_calls.end(), mission.begin(), mission.end());
     EXPECT_NE(second, loop_calls.end()) << "the second try runs the mission again";
     EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::tries_left), 1u) << "two lost tries";
+    std::vector<std::string> screens;
+    for (const std::string& e : trace()) {
+        if (e.rfind("FE(", 0) == 0) screens.push_back(e);
+    }
+    EXPECT_EQ(screens, (std::vector<std::string>{"FE(9,0)", "FE(2,0)", "FE(3,2)", "FE(2,0)", "FE(3,2)"}))
+        << "each lost mission's screen, then the menu again";
 
     EXPECT_EQ(frames_at_tear_down, first_frames);
     for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) {
