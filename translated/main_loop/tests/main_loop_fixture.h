@@ -44,7 +44,6 @@ namespace main_loop_test {
 
 using namespace translated::records;
 
-
 inline constexpr std::uint32_t loop_entry = 0x80100F00u;  // never started: the loop runs on the test's thread
 inline constexpr std::uint32_t progress_flags = GameProgress::address + GameProgress::flags;
 inline constexpr std::uint32_t second_flags = GameProgress::address + GameProgress::second_flags;
@@ -109,9 +108,9 @@ struct SavedGame {
     }
 };
 
-// On the save scenarios' fixture: the controller thread the game's start
-// makes owns the controller bus (controller 0 plugged in), and the EEPROM
-// reaches the runtime's save file.
+// On a save scenarios' fixture (Base is a system_test::SavesOn<...>): the
+// controller thread the game's start makes owns the controller bus
+// (controller 0 plugged in), and the EEPROM reaches the runtime's save file.
 template <class Base>
 class MainLoopOn : public display_list_test::DisplayListTestOn<translated::testing::DisplayThreadOn<Base>> {
     using Super = display_list_test::DisplayListTestOn<translated::testing::DisplayThreadOn<Base>>;
