@@ -92,18 +92,18 @@ void ovl0_func_800ED280(std::uint8_t* rdram, RegisterContext* ctx) {
     support::store_float(rdram, addr(PlayAreaCentre::y), 0.0f);
     support::store_float(rdram, addr(PlayAreaCentre::z), min_z + (support::load_float(rdram, map + TerrainMap::max_z) - min_z) * k);
 
+    constexpr std::uint32_t player = 0;  // the one player record
+    const gpr record = addr(ObjectStateRecord::at(player));
     if (mips::lw(rdram, addr(mission_number)) == S::scene_mission) {
-        mips::sw(rdram, addr(S::scene_word), 0);
+        mips::sw(rdram, record + ObjectStateRecord::lookup_value, 0);
         load_named(rdram, ctx, name, {name, addr(S::scene_name_format)}, 0, 0);
         mips::sw(rdram, argument, 0);
         create_task(rdram, ctx, S::scene_handler, argument, S::scene_task_flags);
         load_named(rdram, ctx, name, {name, addr(S::craft_name_format), mips::lw(rdram, addr(S::craft_names))}, 0, 0);
-        mips::sh(rdram, addr(S::scene_craft_task), create_task(rdram, ctx, S::craft_handler, argument, S::task_flags));
+        mips::sh(rdram, record + ObjectStateRecord::craft_task, create_task(rdram, ctx, S::craft_handler, argument, S::task_flags));
         return;
     }
 
-    constexpr std::uint32_t player = 0;  // the one player record
-    const gpr record = addr(ObjectStateRecord::at(player));
     if (mips::lbu(rdram, record + ObjectStateRecord::active) == 0) return;
     const std::uint32_t selection = mips::lo32(mips::lw(rdram, selections + 4 * player));
     mips::sw(rdram, record + ObjectStateRecord::lookup_value, selection);

@@ -289,12 +289,11 @@ struct MissionSetUp {
     static constexpr std::uint32_t model_load_how = 1;
     static constexpr std::uint32_t model_load_flags = 0x10000;
     static constexpr std::uint32_t craft_handler = 0x800B8150;
-    // The scene mission's two tasks.
-    static constexpr std::uint32_t scene_word = 0x80128C1C;
+    // The scene mission's two tasks; they take over the player's record
+    // (its selection word and craft task).
     static constexpr std::uint32_t scene_name_format = 0x8009A2D0;
     static constexpr std::uint32_t scene_handler = 0x800C3B78;
     static constexpr std::uint32_t scene_task_flags = 2;
-    static constexpr std::uint32_t scene_craft_task = 0x80128C1A;  // u16
 };
 
 // mission_request_table: the handler of each mission_requests bit, in the

@@ -122,6 +122,8 @@ constexpr StandInContract contracts[] = {
     {screen_wipe_entry, "ovl0_func_800B58A8", section_overlay0, screen_wipe_reads, 0, nothing},
     // The player's craft view model task, which the mission's set-up makes.
     {MissionSetUp::craft_handler, "ovl0_func_800B8150", section_overlay0, task_handler_reads, 0, task_handler_sets},
+    // The scene mission's player task, which the set-up makes in its place.
+    {MissionSetUp::scene_handler, "ovl0_func_800C3B78", section_overlay0, task_handler_reads, 0, task_handler_sets},
     // The flight's hand-overs (sp+16: the roll, then the levelling byte and
     // the roll blend's byte for the ground effects; the contact code byte for
     // the contact test).

@@ -10,10 +10,14 @@
 // for; and the progress record of a plain mission.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/sound_data_files.h"
 #include "aesk_testing/translated/stand_in_contracts.h"
 #include "aesk_testing/translated/stand_ins.h"
@@ -23,6 +27,7 @@
 #include "records/addresses.h"
 #include "records/boot_config.h"
 #include "records/game_progress.h"
+#include "records/menu_text.h"
 #include "records/mission_core.h"
 #include "records/render_state.h"
 #include "records/sky.h"
@@ -67,9 +72,17 @@ protected:
 
     void SetUp() override {
         using translated::testing::StandInRegisters;
+        stand_ins.add({"WORD RESET", mission_word_reset_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
+        stand_ins.add({"CAP", cap_handler, translated::section_overlay0, 0, {}, {0}, {},
+                       [this](std::uint8_t*, StandInRegisters& r) {
+                           (void)r.a(0), (void)r.a(1);
+                           if (++frames_seen >= frame_cap) write_u32(mission_flags, read_u32(mission_flags) | mission_flag_leave);
+                       }},
+                      cap_contract_);
         const auto answer = [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); };
         stand_ins.add({"player", player_handler, translated::section_overlay0, 0, {}, {1}, {}, answer}, player_contract_);
         stand_ins.add({"craft view model", MissionSetUp::craft_handler, translated::section_overlay0, 0, {}, {1}, {}, answer});
+        stand_ins.add({"scene player", MissionSetUp::scene_handler, translated::section_overlay0, 0, {}, {1}, {}, answer});
         stand_ins.add({"mission routine", mission_routine, translated::section_overlay0, 0, {}, {}, {}, {}}, mission_contract_);
         stand_ins.add({"hud create", hud_create_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         stand_ins.add({"hud restart", hud_restart_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
@@ -112,15 +125,35 @@ protected:
         write_u8(GameProgress::address + GameProgress::scene_variant, 0);
         write_u8(GameProgress::address + GameProgress::mission_index, 1);
         write_u8(GameProgress::address + GameProgress::mission_setting, 1);
+        // The frames' measure and step rule, and the frame cap first in the
+        // request table.
+        plant_frame_time(rdram, 1, 60, 1.0f / 60);
+        plant_step_rule(rdram, 0.25f, 1.0f / 120, 1.0f / 15);
+        write_u8(MissionRequestTable::at(0) + MissionRequestTable::bit_number, cap_bit);
+        write_u32(MissionRequestTable::at(0) + MissionRequestTable::handler, cap_handler);
+        write_u8(MissionRequestTable::at(1) + MissionRequestTable::bit_number, MissionRequestTable::end_marker);
+    }
+
+    // The cap's request, once the set-up has cleared the requests: the frame
+    // loop ends after frame_cap frames in all.
+    void arm_frame_cap() { write_u32(CameraGlobals::mission_event_flags, 1u << cap_bit); }
+    static constexpr std::uint32_t cap_handler = 0x800F7300u;
+    static constexpr std::uint32_t cap_bit = 5;
+    std::uint32_t frames_seen = 0, frame_cap = 1;
+
+    // The sound start as the boot leaves it: the driver's lock and the voice
+    // layer for four voices.
+    void start_sound() {
+        call_v0(func_80081458, {});
+        write_u8(AudioDriver::engine_voice_count, 4);
+        call_v0(func_80083CD0, {32000});
     }
 
     // On the test's game thread: the file system, the assets and the voice
     // layer for four voices as the boot leaves them, and the display-list
     // blocks.
     void start_mission_world() {
-        call_v0(func_80081458, {});
-        write_u8(AudioDriver::engine_voice_count, 4);
-        call_v0(func_80083CD0, {32000});
+        start_sound();
         start();
         translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, 256);
     }
@@ -133,15 +166,62 @@ protected:
         for (std::uint32_t k = 0; k < 3; ++k) write_float(light_at + light_direction + 4 * k, k == 1 ? -1.0f : 0.0f);
     }
 
+    // The blocks a mission keeps past its tear-down, by their holders: the
+    // model registry's instance pool, which lives until the registry is set
+    // up again; and the message box's font, whose release only marks it
+    // unloaded (its character map and glyph handles, its text element and
+    // the element's position and handle areas stay), the font loader
+    // leaving a reload policy to its callers. Named on the set-up's leaving.
+    struct KeptBlock {
+        std::uint32_t body;
+        const char* holder;
+    };
+    std::vector<KeptBlock> kept_by_design() const {
+        const std::uint32_t font = read_u32(MenuElementTable::at(read_u16(message_box_element)));
+        return {{read_u32(InstancePool::block), "the instance pool"},
+                {read_u32(font + MenuFontRecord::char_map), "the font's character map"},
+                {read_u32(font + MenuFontRecord::handles_a), "the font's A handles"},
+                {read_u32(font + MenuFontRecord::handles_s), "the font's S handles"},
+                {read_u32(font + MenuFontRecord::elements), "the font's text element"},
+                {read_u32(font + MenuFontRecord::positions), "the element's positions"},
+                {read_u32(font + MenuFontRecord::handles), "the element's handles"}};
+    }
+    // The bodies of the blocks in use in `after` and not in `before`, in
+    // address order.
+    static std::vector<std::uint32_t> gained(const std::vector<translated::testing::HeapBlockInUse>& before,
+                                             const std::vector<translated::testing::HeapBlockInUse>& after) {
+        std::vector<std::uint32_t> out;
+        for (const auto& b : after) {
+            if (std::find(before.begin(), before.end(), b) == before.end()) out.push_back(b.body);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<std::uint32_t> bodies(const std::vector<KeptBlock>& kept) {
+        std::vector<std::uint32_t> out;
+        for (const KeptBlock& k : kept) out.push_back(k.body);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::string holders(const std::vector<KeptBlock>& kept) {
+        std::ostringstream out;
+        for (const KeptBlock& k : kept) out << k.holder << " " << k.body << "; ";
+        return out.str();
+    }
+
+    // What the tests' task handlers read and set.
+    static constexpr translated::testing::RegisterUse handler_reads[] = {{translated::testing::reg_a0, "the task record"},
+                                                                        {translated::testing::reg_a1, "the message"},
+                                                                        {translated::testing::reg_a2, "the message's argument"}};
+    static constexpr translated::testing::RegisterUse handler_sets[] = {{translated::testing::reg_v0, "1"}};
+
 private:
-    static constexpr translated::testing::RegisterUse handler_reads_[] = {{translated::testing::reg_a0, "the task record"},
-                                                                         {translated::testing::reg_a1, "the message"},
-                                                                         {translated::testing::reg_a2, "the message's argument"}};
-    static constexpr translated::testing::RegisterUse handler_sets_[] = {{translated::testing::reg_v0, "1"}};
+    translated::testing::StandInContract cap_contract_{cap_handler, "the tests' frame cap", translated::section_overlay0,
+                                                       request_reads, 0, request_sets};
     translated::testing::StandInContract mission_contract_{mission_routine, "the tests' mission routines",
                                                            translated::section_overlay0, {}, 0, {}};
     translated::testing::StandInContract player_contract_{player_handler, "the tests' player", translated::section_overlay0,
-                                                          handler_reads_, 0, handler_sets_};
+                                                          handler_reads, 0, handler_sets};
 };
 
 }  // namespace mission_frame_test

@@ -123,14 +123,22 @@ TEST_F(Frames, AHeldUpdateLeavesTheClocksAndAllButOneGroupAloneAndStillDraws) {
     EXPECT_EQ(read_float(M::mission_elapsed), 0.0f);
     for (std::uint32_t i = 0; i < MissionScript::flag_count; ++i) EXPECT_EQ(read_float(MissionScript::float_slots + 4 * i), 10.0f * i);
     EXPECT_EQ(read_u32(M::update_frame_counter), 2u) << "the always-updated part still counts";
-    std::uint32_t walks = 0;
-    for (const RecordedCall& c : calls) walks += c.name == "ovl0_func_800EBB90" ? 1 : 0;
+    std::uint32_t walks = 0, scene_steps = 0;
+    for (const RecordedCall& c : calls) {
+        walks += c.name == "ovl0_func_800EBB90" ? 1 : 0;
+        if (c.name != "func_8003CEF0") continue;
+        ++scene_steps;
+        EXPECT_EQ(c.f12, 0.0f) << "the scene state steps by nothing";
+    }
     EXPECT_EQ(walks, 0u) << "no events walked";
+    EXPECT_EQ(scene_steps, 2u);
 }
 
 TEST_F(Frames, TheClocksAndTimersGrowByTheStepOfEachFrame) {
-    run(3, {});
+    const std::vector<RecordedCall> scene = run(3, {"func_8003CEF0"});
     ASSERT_EQ(steps.size(), 3u);
+    ASSERT_EQ(scene.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(scene[i].f12, steps[i]) << "the scene state's step, frame " << i;
     EXPECT_EQ(steps[0], 1.0f / 60) << "one period measured";
     const float total = (steps[0] + steps[1]) + steps[2];
     EXPECT_EQ(read_float(M::mission_clock), total);
@@ -242,6 +250,20 @@ TEST_F(Frames, ARequestTableWithoutItsEndStops) {
             run(1, {});
         },
         ::testing::ExitedWithCode(1), "ovl0_func_800EC264: a request table without its end: 0x800FCF40");
+}
+
+// The view's camera word is data a bad level can leave anywhere: the
+// frame stops with the message of the first routine to read it (the
+// camera step, before the draw's own check), never a host fault.
+TEST_F(Frames, AViewCameraOutsideRdramStopsTheFrame) {
+    write_u32(CameraViewRecord::address + CameraViewRecord::current_camera, 0x80800000u);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run(1, {});
+        },
+        ::testing::ExitedWithCode(1), "func_800475C0: record outside RDRAM at 0x80800000");
 }
 
 TEST_F(Frames, AHandlerAddressWithoutARoutineIsTheLookupsFailure) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_frame/mission_frame.h"
 #include "mission_frame/tests/mission_world.h"
 #include "records/camera.h"
@@ -78,6 +79,21 @@ TEST_F(LetterboxOn, AnotherCameraCentresTheSweepOnItsEntry) {
     EXPECT_EQ(read_float(ActivationPoint::address + ActivationPoint::y), 400.0f);
     EXPECT_EQ(read_float(ActivationPoint::address + ActivationPoint::z), -60.0f);
     EXPECT_NE(read_u32(mission_flags) & mission_flag_activation_point, 0u);
+}
+
+// A scripted view the level does not name: the lookup finds no entry,
+// where the game would read the position at address 0x10.
+TEST_F(LetterboxOn, AScriptedNameTheLevelLacksStops) {
+    constexpr std::uint32_t lacking = 0x80570000u;
+    write_cstring(lacking, "NONE");
+    write_u32(CameraGlobals::scripted_camera_name, lacking);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            call(ovl0_func_800ECEB8);
+        },
+        ::testing::ExitedWithCode(1), "ovl0_func_800ECEB8: record outside RDRAM at 0x00000000");
 }
 
 TEST_F(LetterboxOn, OtherPhasesWaitWithNothingChanged) {

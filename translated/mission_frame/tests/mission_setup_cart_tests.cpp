@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
@@ -33,19 +35,10 @@ namespace {
 using namespace translated::records;
 using namespace mission_frame_test;
 using translated::testing::CallRecorder;
+using translated::testing::RecordedCall;
 
 class SetUpOverFiles : public translated::testing::DisplayThreadOn<MissionCartWorld> {
 protected:
-    void SetUp() override {
-        stand_ins.add({"WORD RESET", mission_word_reset_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins.add({"CAP", cap_handler, translated::section_overlay0, 0, {}, {0}, {},
-                       [this](std::uint8_t*, translated::testing::StandInRegisters& r) {
-                           (void)r.a(0), (void)r.a(1);
-                           if (++frames_seen >= frame_cap) write_u32(mission_flags, read_u32(mission_flags) | mission_flag_leave);
-                       }},
-                      cap_contract_);
-        MissionCartWorld::SetUp();
-    }
     // The routine's own calls, those made from its frame of `frame_size`
     // bytes, in their order; on the test's game thread.
     std::vector<std::string> own_calls(GeneratedFunction* fn, std::string_view name, std::uint32_t frame_size) {
@@ -66,66 +59,13 @@ protected:
     // The frame loop for `frames` frames: a request handler ends it.
     void run_frames(std::uint32_t frames) {
         frame_cap = frames;
-        plant_frame_time(rdram, 1, 60, 1.0f / 60);
-        plant_step_rule(rdram, 0.25f, 1.0f / 120, 1.0f / 15);
-        write_u8(MissionRequestTable::at(0) + MissionRequestTable::bit_number, cap_bit);
-        write_u32(MissionRequestTable::at(0) + MissionRequestTable::handler, cap_handler);
-        write_u8(MissionRequestTable::at(1) + MissionRequestTable::bit_number, MissionRequestTable::end_marker);
-        write_u32(CameraGlobals::mission_event_flags, 1u << cap_bit);
+        arm_frame_cap();
         start_display();
         CallRecorder recorder(rdram, ctx);
         recorder.entered = [this](std::string_view name) { stand_for_retrace(rdram, name); };
         recorder.trace(true);
         call(ovl0_func_800EC264);
         recorder.trace(false);
-    }
-    static constexpr std::uint32_t cap_handler = 0x800F7300u;
-    static constexpr std::uint32_t cap_bit = 5;
-    std::uint32_t frames_seen = 0, frame_cap = 1;
-    translated::testing::StandInContract cap_contract_{cap_handler, "the tests' frame cap", translated::section_overlay0,
-                                                       request_reads, 0, request_sets};
-
-    // The blocks a mission keeps past its tear-down, by their holders: the
-    // model registry's instance pool, which lives until the registry is set
-    // up again; and the message box's font, whose release only marks it
-    // unloaded (its character map and glyph handles, its text element and
-    // the element's position and handle areas stay), the font loader
-    // leaving a reload policy to its callers. Named on the set-up's leaving.
-    struct KeptBlock {
-        std::uint32_t body;
-        const char* holder;
-    };
-    std::vector<KeptBlock> kept_by_design() const {
-        const std::uint32_t font = read_u32(MenuElementTable::at(read_u16(message_box_element)));
-        return {{read_u32(InstancePool::block), "the instance pool"},
-                {read_u32(font + MenuFontRecord::char_map), "the font's character map"},
-                {read_u32(font + MenuFontRecord::handles_a), "the font's A handles"},
-                {read_u32(font + MenuFontRecord::handles_s), "the font's S handles"},
-                {read_u32(font + MenuFontRecord::elements), "the font's text element"},
-                {read_u32(font + MenuFontRecord::positions), "the element's positions"},
-                {read_u32(font + MenuFontRecord::handles), "the element's handles"}};
-    }
-    // The bodies of the blocks in use in `after` and not in `before`, in
-    // address order.
-    static std::vector<std::uint32_t> gained(const std::vector<translated::testing::HeapBlockInUse>& before,
-                                             const std::vector<translated::testing::HeapBlockInUse>& after) {
-        std::vector<std::uint32_t> out;
-        for (const auto& b : after) {
-            if (std::find(before.begin(), before.end(), b) == before.end()) out.push_back(b.body);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    static std::vector<std::uint32_t> bodies(const std::vector<KeptBlock>& kept) {
-        std::vector<std::uint32_t> out;
-        for (const KeptBlock& k : kept) out.push_back(k.body);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    static std::string holders(const std::vector<KeptBlock>& kept) {
-        std::ostringstream out;
-        for (const KeptBlock& k : kept) out << k.holder << " " << k.body << "; ";
-        return out.str();
     }
 
     std::vector<std::string> stand_ins_heard() const {
@@ -230,5 +170,105 @@ TEST_F(SetUpOverFiles, AMissionOfThreeHundredFramesGivesItsBlocksBack) {
     EXPECT_EQ(gained(before, after), bodies(kept)) << holders(kept);
 }
 
-}  // namespace
+// The player's set-up after the mission's, for each kind of player: the
+// names it loads (with how and the flags) and the tasks it makes (handler,
+// flags, priority) in their order, and the player's selection word after.
+struct PlayerCase {
+    const char* name;
+    std::uint32_t mission;
+    std::uint32_t selection;
+    bool code_bit;  // the second flags' bit for the other craft name
+    bool active;    // the player's record in use
+    std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t>> loads;
+    std::vector<std::array<std::uint32_t, 3>> tasks;
+    std::uint32_t selection_word;
+};
 
+void PrintTo(const PlayerCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::uint32_t player_task = 0x800F7100u;  // the world's player handler
+constexpr std::uint32_t model_load = 1, model_flags = 0x10000;
+constexpr std::uint32_t untouched = 0x55u;
+
+// A player's two tasks, and its craft's load.
+const std::vector<std::array<std::uint32_t, 3>> player_tasks = {{player_task, 4, 100}, {MissionSetUp::craft_handler, 4, 100}};
+const std::tuple<std::string, std::uint32_t, std::uint32_t> craft_load = {"ships/nocraft", model_load, model_flags};
+
+const PlayerCase player_cases[] = {
+    {"the_scene_mission_puts_its_own_task_in_the_players_place", MissionSetUp::scene_mission, 6, false, true,
+     {{"ships/scene", 0, 0}, {"ships/nocraft", 0, 0}},
+     {{MissionSetUp::scene_handler, MissionSetUp::scene_task_flags, 100}, {MissionSetUp::craft_handler, 4, 100}}, 0},
+    {"selection_6_takes_the_other_prefix", 1, 6, false, true, {{"other/empty", model_load, model_flags}, craft_load}, player_tasks, 6},
+    {"selection_3_with_the_bit_takes_the_code_name", 1, 3, true, true,
+     {{"ships/coded-name", model_load, model_flags}, craft_load}, player_tasks, 3},
+    {"selection_3_without_the_bit_keeps_its_name", 1, 3, false, true, {{"ships/empty", model_load, model_flags}, craft_load},
+     player_tasks, 3},
+    {"another_selection_with_the_bit_keeps_its_name", 1, 6, true, true, {{"other/empty", model_load, model_flags}, craft_load},
+     player_tasks, 6},
+    {"a_player_record_not_in_use_gets_nothing", 1, 3, false, false, {}, {}, untouched},
+};
+
+class PlayerSetUp : public SetUpOverFiles, public ::testing::WithParamInterface<PlayerCase> {
+protected:
+    static constexpr std::uint32_t selections = 0x80568400u;
+    static constexpr std::uint32_t case_names = 0x80568500u;
+};
+
+TEST_P(PlayerSetUp, LoadsItsNamesAndMakesItsTasks) {
+    const PlayerCase& c = GetParam();
+    std::vector<RecordedCall> calls;
+    std::uint32_t craft_task_before = 0;
+    run([&] {
+        start_mission_world();
+        own_calls(ovl0_func_800EBE10, "ovl0_func_800EBE10", 0x28);
+        // The selection's tables: a model and a craft not loaded yet.
+        write_cstring(case_names, "empty");
+        write_cstring(case_names + 0x10, "nocraft");
+        write_u32(MissionSetUp::model_names + 4 * c.selection, case_names);
+        write_u32(MissionSetUp::craft_names + 4 * c.selection, case_names + 0x10);
+        write_u32(MissionSetUp::craft_names, case_names + 0x10);
+        write_u32(MissionSetUp::player_handlers + 4 * c.selection, player_task);
+        translated::testing::plant_name(rdram, MissionSetUp::other_prefix, "other/");
+        translated::testing::plant_name(rdram, MissionSetUp::scene_name_format, "ships/scene");
+        write_bytes(MissionSetUp::code_name, {'s', 'h', 'i', 'p', 's', '/', 'c', 'o', 'd', 'e', 'd', '-', 'n', 'a', 'm', 'e', 0});
+        const std::uint32_t second = GameProgress::address + GameProgress::second_flags;
+        write_u32(second, c.code_bit ? read_u32(second) | code_other_craft_name : read_u32(second) & ~code_other_craft_name);
+        write_u32(mission_number, c.mission);
+        const std::uint32_t player = ObjectStateRecord::at(0);
+        write_u8(player + ObjectStateRecord::active, c.active ? 1 : 0);
+        write_u32(player + ObjectStateRecord::lookup_value, untouched);
+        craft_task_before = read_u16(player + ObjectStateRecord::craft_task);
+        write_u32(selections, c.selection);
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        call_v0(ovl0_func_800ED280, {selections});
+        recorder.trace(false);
+        calls = recorder.named({"func_8004DCEC", "func_800373BC"});
+    });
+    std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t>> loads;
+    std::vector<std::array<std::uint32_t, 3>> tasks;
+    for (const RecordedCall& k : calls) {
+        if (k.name == "func_8004DCEC") {
+            EXPECT_EQ(k.a[1], 0u) << "no colours";
+            loads.emplace_back(k.text_a0, k.a[2], k.a[3]);
+        } else {
+            tasks.push_back({k.a[0], k.a[2], k.a[3]});
+        }
+    }
+    EXPECT_EQ(loads, c.loads);
+    EXPECT_EQ(tasks, c.tasks);
+    const std::uint32_t player = ObjectStateRecord::at(0);
+    EXPECT_EQ(read_u32(player + ObjectStateRecord::lookup_value), c.selection_word);
+    const std::uint32_t craft_task = read_u16(player + ObjectStateRecord::craft_task);
+    if (c.tasks.empty()) {
+        EXPECT_EQ(craft_task, craft_task_before);
+    } else {
+        EXPECT_NE(craft_task, craft_task_before) << "the new craft task's handle kept";
+        EXPECT_NE(craft_task, no_task);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, PlayerSetUp, ::testing::ValuesIn(player_cases),
+                         [](const ::testing::TestParamInfo<PlayerCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -5,7 +5,7 @@
 // words at sp+16 as the callee finds them in the fixture's context; besides
 // them, for tests that look further, the first eight words at sp+16 in
 // `words` (callees of many arguments), the three floats and the text a0 and
-// a1 point at, and the shared random seed. One recorder at a time: it holds
+// a1 point at, the shared random seed and f12. One recorder at a time: it holds
 // the hook from its making to its end.
 #include <algorithm>
 #include <bit>
@@ -33,6 +33,7 @@ struct RecordedCall {
     float at_a0[3] = {}, at_a1[3] = {};
     std::string text_a0 = {}, text_a1 = {};  // up to 95 bytes
     std::uint32_t seed = 0;
+    float f12 = 0.0f;  // the first float argument
     bool operator==(const RecordedCall& o) const {
         return name == o.name && std::equal(a, a + 4, o.a) && std::equal(stack, stack + 2, o.stack);
     }
@@ -90,6 +91,7 @@ private:
         c.text_a0 = r->text_at(c.a[0]);
         c.text_a1 = r->text_at(c.a[1]);
         c.seed = mips::load_u32(r->rdram_, mips::addr(records::random_seed));
+        c.f12 = mips::fpr_s(const_cast<RegisterContext*>(&r->ctx_), 12);
         r->calls.push_back(std::move(c));
         if (r->entered) r->entered(name);
     }

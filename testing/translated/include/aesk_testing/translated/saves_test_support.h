@@ -34,10 +34,24 @@ inline constexpr std::uint32_t company = 0x3459u;
 // 2 something else, 0 nothing.
 inline std::uint32_t port_kinds[4] = {1, 0, 0, 0};
 
-class SavesTest : public CartTest {
+// Over any cartridge fixture, so that a scenario with files of its own (a
+// mission's, say) has the save device and the controller bus as well.
+template <class Base>
+class SavesOn : public Base {
 protected:
+    using Base::call;
+    using Base::call_v0;
+    using Base::entry;
+    using Base::log;
+    using Base::rdram;
+    using Base::read_u8;
+    using Base::set_args;
+    using Base::set_stack_arg;
+    using Base::v0;
+    using Base::write_words;
+
     void SetUp() override {
-        CartTest::SetUp();
+        Base::SetUp();
         port_kinds[0] = 1;
         port_kinds[1] = port_kinds[2] = port_kinds[3] = 0;
         veskor::InputCallbacks input;
@@ -50,13 +64,13 @@ protected:
         vantor::request_exit();
         vantor::end_save_writer();
         veskor::store_input_callbacks({});
-        CartTest::TearDown();
+        Base::TearDown();
     }
 
     // Runs body on a game thread once the controller thread has set up the
     // serial-event queue and found the controllers, as the game's start does.
     void run(std::function<void()> body) {
-        SystemTest::run([this, body = std::move(body)] {
+        Base::run([this, body = std::move(body)] {
             start_controller_thread();
             body();
         });
@@ -128,6 +142,8 @@ protected:
     // Runs before the callback's n-th answer (from 0).
     std::function<void(std::size_t)> on_answer;
 };
+
+class SavesTest : public SavesOn<CartTest> {};
 
 // The game's save configuration, as the bytes of a layout file: `slots`
 // records of `record` bytes on an EEPROM of `eeprom` bytes, this game's
