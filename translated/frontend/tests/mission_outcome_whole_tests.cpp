@@ -32,6 +32,7 @@
 #include "entry_screen/tests/entry_screen_texts.h"
 #include "frontend/mission_outcome.h"
 #include "frontend/tests/frontend_frame_fixture.h"
+#include "frontend/tests/screen_calls.h"
 #include "mission_motion/tests/curve_constants.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 #include "records/collision.h"
@@ -266,10 +267,7 @@ protected:
             write_u32(save_writer_handle, 0xFFFFFFFFu);
             write_u32(random_seed, seed);
             translated::testing::CallRecorder recorder(rdram, ctx);
-            recorder.entered = [&](std::string_view) {
-                sps_.push_back(mips::lo32(ctx.r[mips::sp]));
-                f12_.push_back(mips::fpr_s(&ctx, 12));
-            };
+            screen_.watch(recorder, ctx);
             recorder.trace(true);
             call_v0(ovl1_func_800B6588, {controller, mission_statistics_record, mission, outcome});
             recorder.trace(false);
@@ -287,51 +285,25 @@ protected:
         split_frames();
     }
 
-    // The screen's own calls, and their frames: the set-up before the first
-    // frame step, each frame from its step to the next, the tear-down after
-    // the last submission.
+    // The screen's own calls, and their frames; each frame's text level.
     void split_frames() {
-        ASSERT_EQ(sps_.size(), calls_.size());
-        const auto first = std::find_if(calls_.begin(), calls_.end(), [](const RecordedCall& c) { return c.name == "ovl1_func_800AFF68"; });
-        ASSERT_NE(first, calls_.end());
-        const std::uint32_t sp = sps_[static_cast<std::size_t>(first - calls_.begin())];
-        for (std::size_t i = 0; i < calls_.size(); ++i) {
-            if (sps_[i] != sp) continue;
-            own_.push_back(calls_[i]);
-            own_f12_.push_back(f12_[i]);
-        }
-        std::vector<RecordedCall>* into = &set_up_;
-        for (std::size_t i = 0; i < own_.size(); ++i) {
-            const RecordedCall& c = own_[i];
-            if (c.name == "ovl1_func_800BD404") {
-                into = &frames_.emplace_back();
-                text_levels_.push_back(0.0f);
-            }
-            if (c.name == "func_8000A2A4") into = &tear_down_;
-            if (c.name == "ovl1_func_800BBFC8" && into != &set_up_) text_levels_.back() = own_f12_[i];
-            into->push_back(c);
+        screen_.split(calls_, "ovl1_func_800AFF68", "ovl1_func_800BD404", "func_8000A2A4");
+        set_up_ = screen_.set_up;
+        frames_ = screen_.frames;
+        tear_down_ = screen_.tear_down;
+        for (std::size_t f = 0; f < frames_.size(); ++f) {
+            text_levels_.push_back(0.0f);
+            for (std::size_t i = 0; i < frames_[f].size(); ++i)
+                if (frames_[f][i].name == "ovl1_func_800BBFC8") text_levels_.back() = screen_.frame_f12[f][i];
         }
     }
 
-    static std::vector<std::string> names(const std::vector<RecordedCall>& calls) {
-        std::vector<std::string> out;
-        for (const RecordedCall& c : calls) out.push_back(c.name);
-        return out;
-    }
-    static bool has(const std::vector<RecordedCall>& calls, std::string_view name) {
-        return std::any_of(calls.begin(), calls.end(), [&](const RecordedCall& c) { return c.name == name; });
-    }
+    static std::vector<std::string> names(const std::vector<RecordedCall>& calls) { return frontend_test::ScreenCalls::names(calls); }
+    static bool has(const std::vector<RecordedCall>& calls, std::string_view name) { return frontend_test::ScreenCalls::has(calls, name); }
     static const RecordedCall* find(const std::vector<RecordedCall>& calls, std::string_view name) {
-        for (const RecordedCall& c : calls)
-            if (c.name == name) return &c;
-        return nullptr;
+        return frontend_test::ScreenCalls::find(calls, name);
     }
-    // The first frame holding a call of that name, or -1.
-    int first_frame_with(std::string_view name) const {
-        for (std::size_t f = 0; f < frames_.size(); ++f)
-            if (has(frames_[f], name)) return static_cast<int>(f);
-        return -1;
-    }
+    int first_frame_with(std::string_view name) const { return screen_.first_frame_with(name); }
     // The first frame whose texts are faded in above 0, or -1.
     int first_text_frame() const {
         for (std::size_t f = 0; f < text_levels_.size(); ++f)
@@ -354,10 +326,10 @@ protected:
 
     std::uint32_t best_ = 0, language_ = 0;
     float pause_ = 1000.0f;
-    std::vector<RecordedCall> calls_, own_, set_up_, tear_down_;
+    frontend_test::ScreenCalls screen_;
+    std::vector<RecordedCall> calls_, set_up_, tear_down_;
     std::vector<std::vector<RecordedCall>> frames_;
-    std::vector<std::uint32_t> sps_;
-    std::vector<float> f12_, own_f12_, text_levels_;
+    std::vector<float> text_levels_;
     std::uint32_t panel_alpha_ = 0, grade_ = 0, award_instance_ = 0, back_list_ = 0, job_ = 0, backdrop_ = 0;
     float panel_scale_[2] = {};
 };

@@ -1,0 +1,365 @@
+// The extras screen run whole on a game thread over a fixture cartridge
+// and the real frame cycle with a display thread: its set-up loads the
+// panel's font, the backdrop and the curtain, page 11, the gallery's models
+// and the effect scene, and starts the loader job; its loop draws frame
+// after frame on a scripted pad; its tear-down ends the loader job.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string_view>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "aesk_testing/shell_output.h"
+#include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/display_thread.h"
+#include "aesk_testing/translated/engine_test_data.h"
+#include "aesk_testing/translated/font_archive.h"
+#include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/jpeg_reference.h"
+#include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/speech_player_fixture.h"
+#include "assets/tests/assets_fixture.h"
+#include "display_list/tests/display_list_support.h"
+#include "entry_screen/tests/entry_screen_texts.h"
+#include "texture_files/tests/texture_files_fixture.h"
+#include "frontend/frontend_extras.h"
+#include "frontend/tests/frontend_frame_fixture.h"
+#include "frontend/tests/screen_calls.h"
+#include "mission_motion/tests/curve_constants.h"
+#include "pictures/tests/pictures_opening_fixture.h"
+#include "records/collision.h"
+#include "records/frame_cycle.h"
+#include "records/frontend_shared.h"
+#include "records/game_progress.h"
+#include "records/main_menu.h"
+#include "records/math_constants.h"
+#include "records/math_records.h"
+#include "records/menu_support.h"
+#include "records/mission_outcome.h"
+#include "records/extras.h"
+#include "records/effect_tasks.h"
+#include "records/effects.h"
+#include "records/pictures.h"
+#include "records/save_data.h"
+#include "records/speech.h"
+#include "records/texture_files.h"
+#include "records/textures.h"
+
+
+namespace {
+
+using namespace translated::records;
+using translated::testing::RecordedCall;
+using X = ExtrasScreen;
+using D = MenuPageData;
+using frontend_test::step_fraction;
+using frontend_test::step_lower;
+using frontend_test::step_upper;
+
+constexpr std::uint32_t controller = 0;
+constexpr std::uint32_t strings_at = 0x805A0000u, names_at = 0x805A8000u, speech_name = 0x805A9000u;
+
+// The curtain: an 8-bit picture file of 64 x 64 pixels.
+std::vector<std::uint8_t> curtain_file() {
+    std::vector<std::uint8_t> file = {0, 5, 0, 0, 0, 64, 0, 64, 0, 0, 0, 0};
+    for (std::uint32_t i = 0; i < 64 * 64; ++i) file.push_back(static_cast<std::uint8_t>(i * 5 + i / 64));
+    return file;
+}
+
+using Cartridge = translated::testing::FontArchiveOn<pictures_test::OpeningTest>;
+using Frames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<Cartridge>>;
+
+class ExtrasWhole : public Frames {
+protected:
+    std::vector<system_test::FixtureFile> pictures() override {
+        std::vector<system_test::FixtureFile> files = translated::testing::font_files({MenuPanel::group});
+        for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
+        files.push_back(speech_test::silent_speech_file());
+        for (const char* f : {"abc.txf", "abc.mdf", "award.txf", "award.mdf"})
+            files.push_back({std::string("ships/") + f, assets_test::fixture_file(f)});
+        files.push_back({"tx/ring", texture_files_test::game_file("frames.tex")});
+        files.push_back({"pics/panel", curtain_file()});
+        for (const char* name : {"pics/bkx.jpg", "pics/bkr.jpg"})
+            files.push_back({name, picture_test::cjpeg(picture_test::pattern(64, 32, 3, name[7]), "-sample 2x2 -quality 90")});
+        return files;
+    }
+
+    void SetUp() override {
+        OpeningTest::SetUp();
+        assets_test::plant_asset_game_data(rdram);
+        translated::testing::plant_trig_game_data(rdram);
+        mission_motion_testing::plant_curve_constants(rdram);
+        write_float(FrameStepLimits::rounding_fraction, step_fraction);
+        write_float(FrameStepLimits::lower, step_lower);
+        write_float(FrameStepLimits::upper, step_upper);
+    }
+
+    void plant_screen_data() {
+        using translated::testing::float_datum;
+        using translated::testing::plant_name;
+        translated::testing::plant(
+            rdram, {float_datum(identity43_one, 1.0f, "the identity's one"),
+                    float_datum(translation43_one, 1.0f, "the translation's one"),
+                    float_datum(inverse_numerator, 1.0f, "the inverse's one"),
+                    float_datum(X::view_values, 0.875f, "the view's field"),
+                    float_datum(X::view_values + 4, 3.25f, "the view's near limit"),
+                    float_datum(X::view_values + 8, 2000.0f, "the view's far limit"),
+                    float_datum(PathData::ease_clamp, 1.0f, "the ease's parameter range"),
+                    float_datum(PathData::ease_knee, 0.5f, "an ease in and out"),
+                    float_datum(PathData::ease_end, 1.0f, "the ease's end"),
+                    float_datum(SpeechData::open_level_divisor, 128.0f, "the speech level's divisor"),
+                    float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level")});
+        for (const auto& r : apply_rotation_constants) {
+            write_float(r.degrees_to_radians, static_cast<float>(M_PI / 180));
+            write_float(r.diagonal_one, 1.0f);
+        }
+        plant_name(rdram, X::font_name, "xfont");
+        speech_test::plant_speech_game_data(rdram);
+        speech_test::plant_speech_file_name(rdram, speech_name);
+        write_u8(GameProgress::address + GameProgress::volumes + 2, 96);
+        // The pictures.
+        plant_name(rdram, X::backdrop_name, "bkx.jpg");
+        plant_name(rdram, X::reduced_backdrop_name, "bkr.jpg");
+        plant_name(rdram, X::curtain_name, "panel");
+        // The pages' texts and marks.
+        std::vector<std::string> texts(260);
+        for (std::uint32_t n = 0; n < texts.size(); ++n) texts[n] = std::string(1, static_cast<char>('A' + n % 3));
+        entry_screen_test::plant_string_table(rdram, strings_at, texts);
+        translated::testing::plant(rdram, {float_datum(D::item_scale, 1.0f, "plain"), float_datum(D::shadow_x, 4.0f, "distinct"),
+                                           float_datum(D::choice_scale, 1.0f, "plain"), float_datum(D::value_scale, 1.0f, "plain")});
+        plant_name(rdram, D::blank, "");
+        plant_name(rdram, D::previous_mark, "A");
+        plant_name(rdram, D::next_mark, "B");
+        plant_name(rdram, D::pair_format, "%s%s");
+        // The music list: entries A.. on files 40.., then an empty name.
+        for (std::uint32_t i = 0; i < MusicEntry::count; ++i) {
+            const std::uint32_t name = names_at + 8 * i;
+            write_u8(name, i < music_entries ? static_cast<std::uint8_t>('A' + i % 3) : 0);
+            write_u8(name + 1, 0);
+            write_u32(MusicEntry::at(i) + MusicEntry::name, name);
+            write_u32(MusicEntry::at(i) + MusicEntry::file, 40 + i);
+        }
+        for (std::uint32_t k = 0; k < MusicBankPair::count; ++k) {
+            write_u16(MusicBankPair::at(k) + MusicBankPair::file, static_cast<std::uint16_t>(40 + k));
+            write_u16(MusicBankPair::at(k) + MusicBankPair::bank, static_cast<std::uint16_t>(7 + k));
+        }
+        // The gallery over the award model, the effect scene over "abc".
+        plant_name(rdram, names_at + 0x400, "ships/award");
+        plant_name(rdram, names_at + 0x420, "award");
+        for (std::uint32_t i = 0; i < GalleryModel::count; ++i) {
+            const std::uint32_t e = GalleryModel::at(i);
+            write_u32(e + GalleryModel::file_name, names_at + 0x400);
+            write_u32(e + GalleryModel::model_name, names_at + 0x420);
+            write_float(e + GalleryModel::scale, 1.0f);
+            write_float(e + GalleryModel::height, 0.0f);
+        }
+        using G = GalleryData;
+        translated::testing::plant(rdram, {float_datum(G::grown, 0.5f, "distinct"), float_datum(G::show_time, 0.75f, "distinct"),
+                                           float_datum(G::visible, 0.25f, "distinct"), float_datum(G::turn_rate, 2.0f, "distinct"),
+                                           float_datum(G::scale, 1.0f, "plain"), float_datum(G::roll_rate, 1.0f, "plain")});
+        plant_name(rdram, G::flapped_model, "not in the table");
+        using E = EffectSceneData;
+        plant_name(rdram, E::asset_name, "ships/abc");
+        plant_name(rdram, E::resource_asset, "ships/abc");
+        plant_name(rdram, E::ring_model, "cab");
+        plant_name(rdram, E::ring_texture, "wing_img");
+        plant_name(rdram, E::ring_frames, "tx/ring");
+        write_u32(ParticleGlobals::effect_texture_indexes, 0x805B0000u);
+        write_u32(E::feature_patches, 0);
+        // The screen's levels: the curtain opens in a frame or two, the
+        // panel comes in as fast; the curtain closes over a few frames.
+        const std::pair<std::uint32_t, float> levels[] = {
+            {X::level_start, auto_time_}, {X::backdrop_rate, 8.0f},   {X::backdrop_top, 1.0f},
+            {X::backdrop_red, 255.0f},    {X::backdrop_green, 255.0f}, {X::backdrop_blue, 255.0f},
+            {X::backdrop_done, 1.0f},     {X::open_rate, 1000.0f},     {X::panel_top, 0.02f},
+            {X::cursor_phase, 0.0f},      {X::close_rate, 4.0f},       {X::close_end, 0.0625f},
+            {X::pulse_rate, 1.0f},        {X::pulse_swing, 8.0f},      {X::pulse_blue_swing, 4.0f},
+            {X::curtain_still, 0.0f},     {X::curtain_scale, 4.0f},    {X::curtain_offset, -32.0f},
+            {X::gallery_level, 1.0f},
+        };
+        for (const auto& [at, v] : levels) write_float(at, v);
+        write_u32(GameProgress::address + GameProgress::second_flags, unlocked_);
+        write_u32(GameProgress::address + GameProgress::flags, 0);
+    }
+
+    void run_screen() {
+        run_with_files([&] {
+            plant_frame_cycle();
+            start_display();
+            set_up_textures();
+            plant_font_loading();
+            thread_pool(800);
+            plant_screen_data();
+            write_u32(save_writer_handle, 0xFFFFFFFFu);
+            translated::testing::CallRecorder recorder(rdram, ctx);
+            screen_.watch(recorder, ctx);
+            recorder.trace(true);
+            call_v0(ovl1_func_800B9EA0, {controller});
+            recorder.trace(false);
+            calls_ = recorder.calls;
+            result_flags_ = read_u32(GameProgress::address + GameProgress::flags);
+            loader_after_ = read_u32(X::loader_job);
+            back_list_ = read_u32(FrontendScene::second_list);
+            front_list_ = read_u32(FrontendScene::list);
+            backdrop_ = read_u32(X::backdrop);
+            curtain_ = read_u32(X::curtain);
+            backdrop_sprite_ = read_u32(backdrop_ + PictureDescriptor::sprite);
+            music_ = read_u32(X::music);
+        });
+        screen_.split(calls_, "func_80003B90", "ovl1_func_800BD404", "func_8008DA98");
+    }
+
+    std::uint32_t music_entries = 5, unlocked_ = 0;
+    float auto_time_ = 0.05f;
+    std::vector<RecordedCall> calls_;
+    frontend_test::ScreenCalls screen_;
+    std::uint32_t result_flags_ = 0, loader_after_ = 0, back_list_ = 0, front_list_ = 0, backdrop_ = 0;
+    std::uint32_t backdrop_sprite_ = 0, curtain_ = 0, music_ = 0;
+
+    // The file of the piece the frames started after a fade (the automatic
+    // piece through the loader), or -1: its start and its fade-in.
+    int automatic_piece() const {
+        for (std::size_t f = 0; f < screen_.frames.size(); ++f) {
+            const RecordedCall* start = frontend_test::ScreenCalls::find(screen_.frames[f], "func_800847E8");
+            if (start == nullptr) continue;
+            EXPECT_EQ(start->a[0], 7 + start->a[1] - 40) << "the file's bank";
+            const RecordedCall* in = frontend_test::ScreenCalls::find(screen_.frames[f], "func_8007DF44");
+            EXPECT_NE(in, nullptr);
+            if (in != nullptr) EXPECT_EQ((std::vector<std::uint32_t>{in->a[0], in->a[1]}), (std::vector<std::uint32_t>{X::fade_level, X::fade_in}));
+            return static_cast<int>(start->a[1]);
+        }
+        return -1;
+    }
+};
+
+using frontend_test::ScreenCalls;
+
+// Pressed on the frames given, nothing on the others.
+std::vector<std::uint32_t> pads_with(std::initializer_list<std::pair<std::size_t, std::uint32_t>> presses) {
+    std::vector<std::uint32_t> pads(200, 0);
+    for (const auto& [at, word] : presses) pads[at] = word;
+    return pads;
+}
+
+// The sounds the screen's frames play: id by frame.
+std::vector<std::pair<int, std::uint32_t>> sounds(const ScreenCalls& s) {
+    std::vector<std::pair<int, std::uint32_t>> out;
+    for (std::size_t f = 0; f < s.frames.size(); ++f)
+        for (const RecordedCall& c : s.frames[f])
+            if (c.name == "func_8008DB88") out.push_back({static_cast<int>(f), c.a[0]});
+    return out;
+}
+
+// B on page 11 leaves: the take sound, the music faded out over 1000, the
+// curtain closed, then the tear-down in its order ending the loader job.
+TEST_F(ExtrasWhole, BOnTheExtrasPageLeavesThroughTheCurtainAndTearsDownInOrder) {
+    script_pads(pads_with({{20, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 20u);
+    struct Want {
+        const char* name;
+        std::vector<std::uint32_t> a;
+    };
+    const std::vector<Want> set_up = {
+        {"func_80003B90", {}},
+        {"ovl1_func_800BAD64", {}},
+        {"ovl1_func_800BB5FC", {}},
+        {"ovl1_func_800A4C2C", {X::backdrop_name, 2, 64, 30}},
+        {"func_80058CC0", {back_list_, backdrop_sprite_, X::backdrop_priority}},
+        {"func_800590CC", {back_list_, backdrop_sprite_, 1}},
+        {"ovl1_func_800A4E04", {backdrop_, static_cast<std::uint32_t>(X::backdrop_x), static_cast<std::uint32_t>(X::backdrop_y)}},
+        {"ovl1_func_800A3E80", {X::curtain_name, 64, 64, 1}},
+        {"func_80058CC0", {front_list_, curtain_, X::curtain_priority}},
+        {"ovl1_func_800B0D04", {X::extras_page, controller, 0}},
+        {"ovl1_func_800BC468", {}},
+        {"func_8005B468", {X::music_file}},
+        {"func_800847E8", {X::sound_bank, X::music_file}},
+        {"ovl1_func_800BC550", {X::loader_priority}},
+    };
+    std::size_t at = 0;
+    for (const Want& w : set_up) {
+        while (at < screen_.set_up.size() && screen_.set_up[at].name != w.name) ++at;
+        ASSERT_LT(at, screen_.set_up.size()) << w.name << " missing or out of order";
+        for (std::size_t k = 0; k < w.a.size(); ++k) EXPECT_EQ(screen_.set_up[at].a[k], w.a[k]) << w.name << " a" << k;
+        ++at;
+    }
+    EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::take_sound}}));
+    const RecordedCall* fade = ScreenCalls::find(screen_.frames[20], "func_8007DF44");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ((std::vector<std::uint32_t>{fade->a[0], fade->a[1], fade->a[2], fade->a[3]}),
+              (std::vector<std::uint32_t>{0, X::back_fade, music_, 1}));
+    // The gallery turns every frame of the full mode.
+    for (std::size_t f = 0; f < screen_.frames.size(); ++f) EXPECT_TRUE(ScreenCalls::has(screen_.frames[f], "ovl1_func_800BAF08")) << f;
+    EXPECT_GT(screen_.frames.size(), 21u) << "the curtain takes its frames";
+    const std::vector<std::string> down = ScreenCalls::names(screen_.tear_down);
+    ASSERT_GE(down.size(), 6u);
+    EXPECT_EQ(down.front(), "func_8008DA98");
+    EXPECT_EQ(std::vector<std::string>(down.end() - 4, down.end()),
+              (std::vector<std::string>{"func_8000A2A4", "ovl1_func_800A5030", "func_8005C334", "ovl1_func_800BC58C"}));
+    for (std::size_t i = 1; i + 4 < down.size(); ++i) EXPECT_EQ(down[i], "func_8008DAE0");
+    // The loader job the set-up made is the one ended.
+    const RecordedCall* ended = nullptr;
+    for (const RecordedCall& c : calls_)
+        if (c.name == "func_800077EC") ended = &c;
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->a[0], loader_after_);
+    EXPECT_NE(loader_after_, 0xFFFFFFFFu);
+    EXPECT_EQ(result_flags_ & progress_leave_after_extras, 0u);
+}
+
+// Page 12 locked: A on its item plays the refusal and nothing else; the
+// page stays until B leaves.
+TEST_F(ExtrasWhole, ALockedMusicPageRefusesAndStays) {
+    script_pads(pads_with({{20, X::choose_buttons & 0x8000}, {30, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 30u);
+    EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::refuse_sound}, {30, X::take_sound}}));
+    EXPECT_EQ(screen_.first_frame_with("ovl1_func_800B0D04"), -1) << "no page built";
+    const RecordedCall* fade = ScreenCalls::find(screen_.frames[30], "func_8007DF44");
+    ASSERT_NE(fade, nullptr) << "the music fades on leaving";
+    EXPECT_EQ(fade->a[1], X::back_fade);
+}
+
+// The second extra unlocked: the cursor moved onto it and A taken, the
+// screen asks the main loop to leave the front end and closes.
+TEST_F(ExtrasWhole, TheSecondExtraLeavesTheFrontEnd) {
+    unlocked_ = code_extras_second;
+    script_pads(pads_with({{20, 0x100}, {30, 0x8000}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 30u);
+    EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::move_sound}, {30, X::take_sound}}));
+    EXPECT_NE(result_flags_ & progress_leave_after_extras, 0u);
+    EXPECT_EQ(ScreenCalls::names(screen_.tear_down).back(), "ovl1_func_800BC58C");
+}
+
+// The reduced mode: the reduced backdrop, no gallery; once the opening
+// piece has ended and the timer run out the automatic piece is entry 18,
+// loaded through the loader job; A leaves with the take sound.
+TEST_F(ExtrasWhole, TheReducedModePlaysEntryEighteenAndLeavesOnA) {
+    unlocked_ = X::reduced_bit;
+    music_entries = 20;
+    script_pads(pads_with({{60, 0x8000}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 60u);
+    EXPECT_EQ(ScreenCalls::find(screen_.set_up, "ovl1_func_800A4C2C")->a[0], X::reduced_backdrop_name);
+    EXPECT_EQ(screen_.first_frame_with("ovl1_func_800BAF08"), -1) << "no gallery";
+    EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{60, X::take_sound}}));
+    const int started = automatic_piece();
+    EXPECT_EQ(started, 40 + static_cast<int>(X::reduced_first_piece));
+}
+
+TEST_F(ExtrasWhole, TheFullModesAutomaticPieceIsEntryZero) {
+    script_pads(pads_with({{60, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 60u);
+    EXPECT_EQ(automatic_piece(), 40);
+}
+
+}  // namespace
