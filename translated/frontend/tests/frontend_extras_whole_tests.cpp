@@ -5,53 +5,24 @@
 // after frame on a scripted pad; its tear-down ends the loader job.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <bit>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <map>
-#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "aesk_testing/shell_output.h"
 #include "aesk_testing/translated/call_recorder.h"
-#include "aesk_testing/translated/display_thread.h"
-#include "aesk_testing/translated/engine_test_data.h"
-#include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/jpeg_reference.h"
-#include "aesk_testing/translated/math_game_data.h"
-#include "aesk_testing/translated/speech_player_fixture.h"
-#include "assets/tests/assets_fixture.h"
-#include "display_list/tests/display_list_support.h"
 #include "entry_screen/tests/entry_screen_texts.h"
-#include "texture_files/tests/texture_files_fixture.h"
 #include "frontend/frontend_extras.h"
-#include "frontend/tests/frontend_frame_fixture.h"
-#include "frontend/tests/screen_calls.h"
-#include "mission_motion/tests/curve_constants.h"
-#include "pictures/tests/pictures_opening_fixture.h"
-#include "records/collision.h"
-#include "records/frame_cycle.h"
-#include "records/frontend_shared.h"
-#include "records/game_progress.h"
-#include "records/main_menu.h"
-#include "records/math_constants.h"
-#include "records/math_records.h"
-#include "records/menu_support.h"
-#include "records/mission_outcome.h"
-#include "records/extras.h"
+#include "frontend/tests/whole_screen_fixture.h"
 #include "records/effect_tasks.h"
 #include "records/effects.h"
+#include "records/extras.h"
+#include "records/game_progress.h"
+#include "records/main_menu.h"
 #include "records/pictures.h"
-#include "records/save_data.h"
-#include "records/speech.h"
-#include "records/texture_files.h"
-#include "records/textures.h"
-
+#include "texture_files/tests/texture_files_fixture.h"
 
 namespace {
 
@@ -59,71 +30,27 @@ using namespace translated::records;
 using translated::testing::RecordedCall;
 using X = ExtrasScreen;
 using D = MenuPageData;
-using frontend_test::step_fraction;
-using frontend_test::step_lower;
-using frontend_test::step_upper;
+using frontend_test::ScreenCalls;
 
 constexpr std::uint32_t controller = 0;
-constexpr std::uint32_t strings_at = 0x805A0000u, names_at = 0x805A8000u, speech_name = 0x805A9000u;
+constexpr std::uint32_t strings_at = 0x805A0000u, names_at = 0x805A8000u;
 
-// The curtain: an 8-bit picture file of 64 x 64 pixels.
-std::vector<std::uint8_t> curtain_file() {
-    std::vector<std::uint8_t> file = {0, 5, 0, 0, 0, 64, 0, 64, 0, 0, 0, 0};
-    for (std::uint32_t i = 0; i < 64 * 64; ++i) file.push_back(static_cast<std::uint8_t>(i * 5 + i / 64));
-    return file;
-}
-
-using Cartridge = translated::testing::FontArchiveOn<pictures_test::OpeningTest>;
-using Frames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<Cartridge>>;
-
-class ExtrasWhole : public Frames {
+class ExtrasWhole : public frontend_test::WholeScreenTest {
 protected:
     std::vector<system_test::FixtureFile> pictures() override {
-        std::vector<system_test::FixtureFile> files = translated::testing::font_files({MenuPanel::group});
-        for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
-        files.push_back(speech_test::silent_speech_file());
-        for (const char* f : {"abc.txf", "abc.mdf", "award.txf", "award.mdf"})
-            files.push_back({std::string("ships/") + f, assets_test::fixture_file(f)});
+        std::vector<system_test::FixtureFile> files = screen_files({MenuPanel::group});
         files.push_back({"tx/ring", texture_files_test::game_file("frames.tex")});
-        files.push_back({"pics/panel", curtain_file()});
+        files.push_back({"pics/panel", frontend_test::picture_file(1)});
         for (const char* name : {"pics/bkx.jpg", "pics/bkr.jpg"})
             files.push_back({name, picture_test::cjpeg(picture_test::pattern(64, 32, 3, name[7]), "-sample 2x2 -quality 90")});
         return files;
     }
 
-    void SetUp() override {
-        OpeningTest::SetUp();
-        assets_test::plant_asset_game_data(rdram);
-        translated::testing::plant_trig_game_data(rdram);
-        mission_motion_testing::plant_curve_constants(rdram);
-        write_float(FrameStepLimits::rounding_fraction, step_fraction);
-        write_float(FrameStepLimits::lower, step_lower);
-        write_float(FrameStepLimits::upper, step_upper);
-    }
-
     void plant_screen_data() {
         using translated::testing::float_datum;
         using translated::testing::plant_name;
-        translated::testing::plant(
-            rdram, {float_datum(identity43_one, 1.0f, "the identity's one"),
-                    float_datum(translation43_one, 1.0f, "the translation's one"),
-                    float_datum(inverse_numerator, 1.0f, "the inverse's one"),
-                    float_datum(X::view_values, 0.875f, "the view's field"),
-                    float_datum(X::view_values + 4, 3.25f, "the view's near limit"),
-                    float_datum(X::view_values + 8, 2000.0f, "the view's far limit"),
-                    float_datum(PathData::ease_clamp, 1.0f, "the ease's parameter range"),
-                    float_datum(PathData::ease_knee, 0.5f, "an ease in and out"),
-                    float_datum(PathData::ease_end, 1.0f, "the ease's end"),
-                    float_datum(SpeechData::open_level_divisor, 128.0f, "the speech level's divisor"),
-                    float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level")});
-        for (const auto& r : apply_rotation_constants) {
-            write_float(r.degrees_to_radians, static_cast<float>(M_PI / 180));
-            write_float(r.diagonal_one, 1.0f);
-        }
+        plant_common_data(X::view_values);
         plant_name(rdram, X::font_name, "xfont");
-        speech_test::plant_speech_game_data(rdram);
-        speech_test::plant_speech_file_name(rdram, speech_name);
-        write_u8(GameProgress::address + GameProgress::volumes + 2, 96);
         // The pictures.
         plant_name(rdram, X::backdrop_name, "bkx.jpg");
         plant_name(rdram, X::reduced_backdrop_name, "bkr.jpg");
@@ -189,37 +116,24 @@ protected:
         write_u32(GameProgress::address + GameProgress::flags, 0);
     }
 
+    // The screen from its set-up to its return, and what it leaves.
     void run_screen() {
-        run_with_files([&] {
-            plant_frame_cycle();
-            start_display();
-            set_up_textures();
-            plant_font_loading();
-            thread_pool(800);
-            plant_screen_data();
-            write_u32(save_writer_handle, 0xFFFFFFFFu);
-            translated::testing::CallRecorder recorder(rdram, ctx);
-            screen_.watch(recorder, ctx);
-            recorder.trace(true);
-            call_v0(ovl1_func_800B9EA0, {controller});
-            recorder.trace(false);
-            calls_ = recorder.calls;
-            result_flags_ = read_u32(GameProgress::address + GameProgress::flags);
-            loader_after_ = read_u32(X::loader_job);
-            back_list_ = read_u32(FrontendScene::second_list);
-            front_list_ = read_u32(FrontendScene::list);
-            backdrop_ = read_u32(X::backdrop);
-            curtain_ = read_u32(X::curtain);
-            backdrop_sprite_ = read_u32(backdrop_ + PictureDescriptor::sprite);
-            music_ = read_u32(X::music);
-        });
-        screen_.split(calls_, "func_80003B90", "ovl1_func_800BD404", "func_8008DA98");
+        run_whole([&] { plant_screen_data(); }, [&] { call_v0(ovl1_func_800B9EA0, {controller}); },
+                  [&] {
+                      result_flags_ = read_u32(GameProgress::address + GameProgress::flags);
+                      loader_after_ = read_u32(X::loader_job);
+                      back_list_ = read_u32(FrontendScene::second_list);
+                      front_list_ = read_u32(FrontendScene::list);
+                      backdrop_ = read_u32(X::backdrop);
+                      curtain_ = read_u32(X::curtain);
+                      backdrop_sprite_ = read_u32(backdrop_ + PictureDescriptor::sprite);
+                      music_ = read_u32(X::music);
+                  },
+                  "func_80003B90", "func_8008DA98");
     }
 
     std::uint32_t music_entries = 5, unlocked_ = 0;
     float auto_time_ = 0.05f;
-    std::vector<RecordedCall> calls_;
-    frontend_test::ScreenCalls screen_;
     std::uint32_t result_flags_ = 0, loader_after_ = 0, back_list_ = 0, front_list_ = 0, backdrop_ = 0;
     std::uint32_t backdrop_sprite_ = 0, curtain_ = 0, music_ = 0;
 
@@ -238,15 +152,6 @@ protected:
         return -1;
     }
 };
-
-using frontend_test::ScreenCalls;
-
-// Pressed on the frames given, nothing on the others.
-std::vector<std::uint32_t> pads_with(std::initializer_list<std::pair<std::size_t, std::uint32_t>> presses) {
-    std::vector<std::uint32_t> pads(200, 0);
-    for (const auto& [at, word] : presses) pads[at] = word;
-    return pads;
-}
 
 // The sounds the screen's frames play: id by frame.
 std::vector<std::pair<int, std::uint32_t>> sounds(const ScreenCalls& s) {

@@ -9,44 +9,27 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <map>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "aesk_testing/shell_output.h"
 #include "aesk_testing/translated/call_recorder.h"
-#include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/engine_test_data.h"
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/jpeg_reference.h"
-#include "aesk_testing/translated/math_game_data.h"
-#include "aesk_testing/translated/speech_player_fixture.h"
-#include "assets/tests/assets_fixture.h"
-#include "display_list/tests/display_list_support.h"
 #include "entry_screen/tests/entry_screen_texts.h"
 #include "frontend/mission_outcome.h"
-#include "frontend/tests/frontend_frame_fixture.h"
-#include "frontend/tests/screen_calls.h"
-#include "mission_motion/tests/curve_constants.h"
-#include "pictures/tests/pictures_opening_fixture.h"
-#include "records/collision.h"
-#include "records/frame_cycle.h"
+#include "frontend/tests/outcome_test_data.h"
+#include "frontend/tests/whole_screen_fixture.h"
 #include "records/frontend_shared.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
-#include "records/math_constants.h"
-#include "records/math_records.h"
 #include "records/menu_support.h"
 #include "records/mission_outcome.h"
 #include "records/pictures.h"
-#include "records/save_data.h"
-#include "records/speech.h"
 #include "records/texture_files.h"
 #include "records/textures.h"
 
@@ -54,15 +37,12 @@ namespace {
 
 using namespace translated::records;
 using translated::testing::RecordedCall;
+using frontend_test::picture_file;
 using C = OutcomeScreen;
 using O = OutcomeTexts;
-using frontend_test::step_fraction;
-using frontend_test::step_lower;
-using frontend_test::step_upper;
-using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t mission = 3, controller = 0;
-constexpr std::uint32_t strings_at = 0x805A0000u, titles_at = 0x805A8000u, speech_name = 0x805A9000u;
+constexpr std::uint32_t mission = outcome_test::graded_mission, controller = 0;
+constexpr std::uint32_t strings_at = 0x805A0000u, titles_at = 0x805A8000u;
 constexpr std::uint32_t cursor_key = 0x805A9100u, gradient_names = 0x805A9200u;
 constexpr std::uint32_t confirm = 0x8000;  // A
 // The full level, small enough that each fade takes a few frames.
@@ -70,37 +50,10 @@ constexpr float full = 0.0625f;
 constexpr float panel_height = 2.0f, panel_width = 3.0f, emblem_x = 1.5f, emblem_y = 0.5f;
 const char* const title_names[4] = {"won", "lost", "crash", "late"};
 
-// An 8-bit picture file of 64 x 64 n pixels.
-Bytes picture_file(std::uint32_t n) {
-    const std::uint16_t w = 64, h = static_cast<std::uint16_t>(64 * n);
-    Bytes file = {0, 5, 0, 0, static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w),
-                  static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h), 0, 0, 0, 0};
-    for (std::uint32_t i = 0; i < std::uint32_t{w} * h; ++i) file.push_back(static_cast<std::uint8_t>(i * 5 + i / w));
-    return file;
-}
-
-// The grade file as Python's struct packs it: mission 3's grades met by
-// the statistics below up to grade 2, the other missions' zero.
-Bytes grade_file() {
-    const std::string hex = aesk_testing::checked_shell_output(
-        "python3 -c \"import struct\nrows=[(600,5,10,1,1),(300,10,50,2,2),(120,20,90,3,3)]\nout=bytes(12*3*3)\n"
-        "for l,d,p,s,i in rows: out+=struct.pack('>fHxBxBxB',l,d,p,s,i)\nout+=bytes(12*3*(17-len(out)//36))\nprint(out.hex())\"");
-    Bytes out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-using Cartridge = translated::testing::FontArchiveOn<pictures_test::OpeningTest>;
-using Frames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<Cartridge>>;
-
-class OutcomeWhole : public Frames {
+class OutcomeWhole : public frontend_test::WholeScreenTest {
 protected:
     std::vector<system_test::FixtureFile> pictures() override {
-        std::vector<system_test::FixtureFile> files = translated::testing::font_files({5, 8, 11});
-        for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
-        files.push_back(speech_test::silent_speech_file());
-        for (const char* f : {"abc.txf", "abc.mdf", "award.txf", "award.mdf"})
-            files.push_back({std::string("ships/") + f, assets_test::fixture_file(f)});
+        std::vector<system_test::FixtureFile> files = screen_files({5, 8, 11});
         for (std::uint32_t n = 1; n <= C::backdrops; ++n)
             files.push_back({"pics/bk" + std::to_string(n) + ".jpg",
                              picture_test::cjpeg(picture_test::pattern(64, 32, 3, n), "-sample 2x2 -quality 90")});
@@ -109,18 +62,8 @@ protected:
                 files.push_back({std::string("pics/") + title_names[k] + variant, picture_file(1)});
         files.push_back({"pics/panel", picture_file(1)});
         files.push_back({"pics/emblem", picture_file(1)});
-        files.push_back({"grades.bin", grade_file()});
+        files.push_back({"grades.bin", outcome_test::grade_file()});
         return files;
-    }
-
-    void SetUp() override {
-        OpeningTest::SetUp();
-        assets_test::plant_asset_game_data(rdram);
-        translated::testing::plant_trig_game_data(rdram);
-        mission_motion_testing::plant_curve_constants(rdram);
-        write_float(FrameStepLimits::rounding_fraction, step_fraction);
-        write_float(FrameStepLimits::lower, step_lower);
-        write_float(FrameStepLimits::upper, step_upper);
     }
 
     // The front end's scene data, as the overlay's data block holds it.
@@ -128,26 +71,12 @@ protected:
         using translated::testing::float_datum;
         using translated::testing::plant_name;
         using S = FrontendScene;
-        translated::testing::plant(
-            rdram, {float_datum(identity43_one, 1.0f, "the identity's one"),
-                    float_datum(translation43_one, 1.0f, "the translation's one"),
-                    float_datum(inverse_numerator, 1.0f, "the inverse's one"),
-                    float_datum(S::view_values, 0.875f, "the view's field"),
-                    float_datum(S::view_values + 4, 3.25f, "the view's near limit"),
-                    float_datum(S::view_values + 8, 2000.0f, "the view's far limit"),
-                    float_datum(S::field_trail, 1.5f, "the text field's trail scale"),
-                    float_datum(S::shading_level, 150.0f, "the gradients' top"),
-                    float_datum(PictureImageData::gradient_step, 1.0f / 63, "64 steps over the ease"),
-                    float_datum(PictureImageData::gradient_scale, 200.0f, "levels up to 200"),
-                    float_datum(PathData::ease_clamp, 1.0f, "the ease's parameter range"),
-                    float_datum(PathData::ease_knee, 0.5f, "an ease in and out"),
-                    float_datum(PathData::ease_end, 1.0f, "the ease's end"),
-                    float_datum(SpeechData::open_level_divisor, 128.0f, "the speech level's divisor"),
-                    float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level")});
+        plant_common_data(S::view_values);
+        translated::testing::plant(rdram, {float_datum(S::field_trail, 1.5f, "the text field's trail scale"),
+                                           float_datum(S::shading_level, 150.0f, "the gradients' top"),
+                                           float_datum(PictureImageData::gradient_step, 1.0f / 63, "64 steps over the ease"),
+                                           float_datum(PictureImageData::gradient_scale, 200.0f, "levels up to 200")});
         plant_name(rdram, S::shading_name, "shade");
-        speech_test::plant_speech_game_data(rdram);
-        speech_test::plant_speech_file_name(rdram, speech_name);
-        write_u8(GameProgress::address + GameProgress::volumes + 2, 96);
         using T = MenuTypewriterData;
         translated::testing::plant_cursor_template(rdram, cursor_key);
         write_cstring(T::initial_text, "AB");
@@ -231,9 +160,7 @@ protected:
         plant_name(rdram, GradeData::file_name, "grades.bin");
         write_float(GradeData::grade_multiplier, 1.0f);
         write_float(GradeData::threshold_multiplier, 1.0f);
-        for (std::uint32_t i = 0; i < O::outcomes; ++i) write_u16(O::title_numbers + 2 * i, static_cast<std::uint16_t>(240 + i));
-        for (std::uint32_t g = 0; g < 4; ++g) write_u16(O::own_grade_texts + 2 * g, static_cast<std::uint16_t>(244 + g));
-        for (std::uint32_t i = 0; i < O::tab_count; ++i) write_u16(O::tab_stops + 2 * i, static_cast<std::uint16_t>(100 + 60 * i));
+        outcome_test::plant_outcome_tables(rdram);
         for (std::uint32_t a : {O::title_size, O::rank_size, O::name_size, O::field_value}) write_float(a, 1.0f);
         // The statistics and the progress.
         using M = MissionStatistics;
@@ -248,46 +175,28 @@ protected:
         write_u8(text_language, static_cast<std::uint8_t>(language_));
     }
 
-    // The screen from its set-up to its return, on the game thread with the
-    // display running below it, every call recorded with the stack pointer
-    // it was entered with: the screen's own calls are those entered on its
-    // frame.
+    // The screen from its set-up to its return; what it leaves, read on the
+    // game thread; the frames' text levels.
     void run_screen(std::uint32_t outcome, std::uint32_t seed = 0x1234567u) {
-        run_with_files([&] {
-            plant_frame_cycle();
-            start_display();
-            set_up_textures();
-            // The loaders' graphics set-up threads a pool of its own, too
-            // small for the screen's frames: the frame cycle's pool again.
-            plant_font_loading();
-            thread_pool(800);
-            plant_scene_data();
-            plant_screen_data();
-            // No save writer running: the save is posted at once.
-            write_u32(save_writer_handle, 0xFFFFFFFFu);
-            write_u32(random_seed, seed);
-            translated::testing::CallRecorder recorder(rdram, ctx);
-            screen_.watch(recorder, ctx);
-            recorder.trace(true);
-            call_v0(ovl1_func_800B6588, {controller, mission_statistics_record, mission, outcome});
-            recorder.trace(false);
-            calls_ = recorder.calls;
-            const std::uint32_t panel = read_u32(C::panel);
-            panel_alpha_ = read_u8(panel + PictureSprite::alpha);
-            panel_scale_[0] = read_float(panel + PictureSprite::x_scale);
-            panel_scale_[1] = read_float(panel + PictureSprite::y_scale);
-            award_instance_ = read_u32(AwardModel::instance);
-            back_list_ = read_u32(FrontendScene::second_list);
-            job_ = read_u32(main_job_id);
-            backdrop_ = read_u32(C::backdrop);
-            grade_ = read_u8(GamePlayState::address + GamePlayState::grades + mission);
-        });
-        split_frames();
-    }
-
-    // The screen's own calls, and their frames; each frame's text level.
-    void split_frames() {
-        screen_.split(calls_, "ovl1_func_800AFF68", "ovl1_func_800BD404", "func_8000A2A4");
+        run_whole(
+            [&] {
+                plant_scene_data();
+                plant_screen_data();
+                write_u32(random_seed, seed);
+            },
+            [&] { call_v0(ovl1_func_800B6588, {controller, mission_statistics_record, mission, outcome}); },
+            [&] {
+                const std::uint32_t panel = read_u32(C::panel);
+                panel_alpha_ = read_u8(panel + PictureSprite::alpha);
+                panel_scale_[0] = read_float(panel + PictureSprite::x_scale);
+                panel_scale_[1] = read_float(panel + PictureSprite::y_scale);
+                award_instance_ = read_u32(AwardModel::instance);
+                back_list_ = read_u32(FrontendScene::second_list);
+                job_ = read_u32(main_job_id);
+                backdrop_ = read_u32(C::backdrop);
+                grade_ = read_u8(GamePlayState::address + GamePlayState::grades + mission);
+            },
+            "ovl1_func_800AFF68", "func_8000A2A4");
         set_up_ = screen_.set_up;
         frames_ = screen_.frames;
         tear_down_ = screen_.tear_down;
@@ -298,11 +207,10 @@ protected:
         }
     }
 
-    static std::vector<std::string> names(const std::vector<RecordedCall>& calls) { return frontend_test::ScreenCalls::names(calls); }
-    static bool has(const std::vector<RecordedCall>& calls, std::string_view name) { return frontend_test::ScreenCalls::has(calls, name); }
-    static const RecordedCall* find(const std::vector<RecordedCall>& calls, std::string_view name) {
-        return frontend_test::ScreenCalls::find(calls, name);
-    }
+    using Calls = frontend_test::ScreenCalls;
+    static std::vector<std::string> names(const std::vector<RecordedCall>& calls) { return Calls::names(calls); }
+    static bool has(const std::vector<RecordedCall>& calls, std::string_view name) { return Calls::has(calls, name); }
+    static const RecordedCall* find(const std::vector<RecordedCall>& calls, std::string_view name) { return Calls::find(calls, name); }
     int first_frame_with(std::string_view name) const { return screen_.first_frame_with(name); }
     // The first frame whose texts are faded in above 0, or -1.
     int first_text_frame() const {
@@ -318,16 +226,15 @@ protected:
     }
 
     // Pressed on every second frame from `at` on.
-    static std::vector<std::uint32_t> presses_from(std::size_t at, std::size_t length = 400) {
-        std::vector<std::uint32_t> pads(length, 0);
-        for (std::size_t i = at; i < length; i += 2) pads[i] = confirm;
+    static std::vector<std::uint32_t> presses_from(std::size_t at) {
+        std::vector<std::uint32_t> pads = pads_with({});
+        for (std::size_t i = at; i < pads.size(); i += 2) pads[i] = confirm;
         return pads;
     }
 
     std::uint32_t best_ = 0, language_ = 0;
     float pause_ = 1000.0f;
-    frontend_test::ScreenCalls screen_;
-    std::vector<RecordedCall> calls_, set_up_, tear_down_;
+    std::vector<RecordedCall> set_up_, tear_down_;
     std::vector<std::vector<RecordedCall>> frames_;
     std::vector<float> text_levels_;
     std::uint32_t panel_alpha_ = 0, grade_ = 0, award_instance_ = 0, back_list_ = 0, job_ = 0, backdrop_ = 0;

@@ -1,0 +1,143 @@
+#pragma once
+// A front-end screen run whole on a game thread over a fixture cartridge
+// (fonts, menu pictures, the speech file, the writer's models) and the real
+// frame cycle with a display thread: the game data every such screen's
+// set-up reads, and the run itself with every call recorded and the
+// screen's own calls split out. The data the overlay's registration lays
+// down and the file system's start clears is planted on the game thread,
+// after both, by the screen's `plant` hook.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/display_thread.h"
+#include "aesk_testing/translated/font_archive.h"
+#include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/speech_player_fixture.h"
+#include "assets/tests/assets_fixture.h"
+#include "display_list/tests/display_list_support.h"
+#include "frontend/tests/frontend_frame_fixture.h"
+#include "frontend/tests/screen_calls.h"
+#include "mission_motion/tests/curve_constants.h"
+#include "pictures/tests/pictures_opening_fixture.h"
+#include "records/collision.h"
+#include "records/frame_cycle.h"
+#include "records/game_progress.h"
+#include "records/math_constants.h"
+#include "records/math_records.h"
+#include "records/save_data.h"
+#include "records/speech.h"
+
+namespace frontend_test {
+
+// An 8-bit picture file of 64 x 64 n pixels: n tiles down tell files apart.
+inline std::vector<std::uint8_t> picture_file(std::uint32_t n) {
+    const std::uint16_t w = 64, h = static_cast<std::uint16_t>(64 * n);
+    std::vector<std::uint8_t> file = {0, 5, 0, 0, static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w),
+                                      static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h), 0, 0, 0, 0};
+    for (std::uint32_t i = 0; i < std::uint32_t{w} * h; ++i) file.push_back(static_cast<std::uint8_t>(i * 5 + i / w));
+    return file;
+}
+
+using WholeCartridge = translated::testing::FontArchiveOn<pictures_test::OpeningTest>;
+using WholeFrames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<WholeCartridge>>;
+
+class WholeScreenTest : public WholeFrames {
+protected:
+    static constexpr std::uint32_t speech_name = 0x805A9000u;
+
+    // The files every whole screen reads: the fonts of these groups, the
+    // menu pictures, the silent speech file and the writer's models.
+    static std::vector<system_test::FixtureFile> screen_files(const std::vector<std::uint32_t>& groups) {
+        std::vector<system_test::FixtureFile> files = translated::testing::font_files(groups);
+        for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
+        files.push_back(speech_test::silent_speech_file());
+        for (const char* f : {"abc.txf", "abc.mdf", "award.txf", "award.mdf"})
+            files.push_back({std::string("ships/") + f, assets_test::fixture_file(f)});
+        return files;
+    }
+
+    void SetUp() override {
+        OpeningTest::SetUp();
+        assets_test::plant_asset_game_data(rdram);
+        translated::testing::plant_trig_game_data(rdram);
+        mission_motion_testing::plant_curve_constants(rdram);
+        write_float(translated::records::FrameStepLimits::rounding_fraction, step_fraction);
+        write_float(translated::records::FrameStepLimits::lower, step_lower);
+        write_float(translated::records::FrameStepLimits::upper, step_upper);
+    }
+
+    // On the game thread: the matrices' ones, the view's three values at
+    // `view_values`, the ease and the speech's data at its saved level.
+    void plant_common_data(std::uint32_t view_values) {
+        using namespace translated::records;
+        using translated::testing::float_datum;
+        translated::testing::plant(
+            rdram, {float_datum(identity43_one, 1.0f, "the identity's one"),
+                    float_datum(translation43_one, 1.0f, "the translation's one"),
+                    float_datum(inverse_numerator, 1.0f, "the inverse's one"),
+                    float_datum(view_values, 0.875f, "the view's field"),
+                    float_datum(view_values + 4, 3.25f, "the view's near limit"),
+                    float_datum(view_values + 8, 2000.0f, "the view's far limit"),
+                    float_datum(PathData::ease_clamp, 1.0f, "the ease's parameter range"),
+                    float_datum(PathData::ease_knee, 0.5f, "an ease in and out"),
+                    float_datum(PathData::ease_end, 1.0f, "the ease's end"),
+                    float_datum(SpeechData::open_level_divisor, 128.0f, "the speech level's divisor"),
+                    float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level")});
+        for (const auto& r : apply_rotation_constants) {
+            write_float(r.degrees_to_radians, static_cast<float>(M_PI / 180));
+            write_float(r.diagonal_one, 1.0f);
+        }
+        speech_test::plant_speech_game_data(rdram);
+        speech_test::plant_speech_file_name(rdram, speech_name);
+        write_u8(GameProgress::address + GameProgress::volumes + 2, 96);
+    }
+
+    // On the game thread after the file system's start: the frame cycle's
+    // records, the display, texture memory and the loaders' fonts (whose
+    // graphics set-up threads a pool of its own, too small for a screen's
+    // frames: the frame cycle's pool again), the screen's data, no save
+    // writer running; then the screen with every call recorded, and
+    // `after` while the game thread still runs. `first` names the screen's
+    // first call and `last` its tear-down's first.
+    void run_whole(const std::function<void()>& plant, const std::function<void()>& screen, const std::function<void()>& after,
+                   std::string_view first, std::string_view last) {
+        run_with_files([&] {
+            plant_frame_cycle();
+            start_display();
+            set_up_textures();
+            plant_font_loading();
+            thread_pool(800);
+            plant();
+            write_u32(translated::records::save_writer_handle, 0xFFFFFFFFu);
+            translated::testing::CallRecorder recorder(rdram, ctx);
+            screen_.watch(recorder, ctx);
+            recorder.trace(true);
+            screen();
+            recorder.trace(false);
+            calls_ = recorder.calls;
+            after();
+        });
+        screen_.split(calls_, first, "ovl1_func_800BD404", last);
+    }
+
+    // Pressed on the frames given, nothing on the others.
+    static std::vector<std::uint32_t> pads_with(std::initializer_list<std::pair<std::size_t, std::uint32_t>> presses,
+                                                std::size_t length = 400) {
+        std::vector<std::uint32_t> pads(length, 0);
+        for (const auto& [at, word] : presses) pads.at(at) = word;
+        return pads;
+    }
+
+    ScreenCalls screen_;
+    std::vector<translated::testing::RecordedCall> calls_;
+};
+
+}  // namespace frontend_test
