@@ -33,7 +33,7 @@ using D = MenuPageData;
 using frontend_test::ScreenCalls;
 
 constexpr std::uint32_t controller = 0;
-constexpr std::uint32_t strings_at = 0x805A0000u, names_at = 0x805A8000u;
+constexpr std::uint32_t strings_at = 0x805A0000u, music_names = 0x805A8000u;
 
 class ExtrasWhole : public frontend_test::WholeScreenTest {
 protected:
@@ -67,23 +67,23 @@ protected:
         plant_name(rdram, D::pair_format, "%s%s");
         // The music list: entries A.. on files 40.., then an empty name.
         for (std::uint32_t i = 0; i < MusicEntry::count; ++i) {
-            const std::uint32_t name = names_at + 8 * i;
+            const std::uint32_t name = music_names + 8 * i;
             write_u8(name, i < music_entries ? static_cast<std::uint8_t>('A' + i % 3) : 0);
             write_u8(name + 1, 0);
             write_u32(MusicEntry::at(i) + MusicEntry::name, name);
             write_u32(MusicEntry::at(i) + MusicEntry::file, 40 + i);
         }
         for (std::uint32_t k = 0; k < MusicBankPair::count; ++k) {
-            write_u16(MusicBankPair::at(k) + MusicBankPair::file, static_cast<std::uint16_t>(40 + k));
+            write_u16(MusicBankPair::at(k) + MusicBankPair::file, static_cast<std::uint16_t>((no_pairs_ ? 1000 : 40) + k));
             write_u16(MusicBankPair::at(k) + MusicBankPair::bank, static_cast<std::uint16_t>(7 + k));
         }
         // The gallery over the award model, the effect scene over "abc".
-        plant_name(rdram, names_at + 0x400, "ships/award");
-        plant_name(rdram, names_at + 0x420, "award");
+        plant_name(rdram, music_names + 0x400, "ships/award");
+        plant_name(rdram, music_names + 0x420, "award");
         for (std::uint32_t i = 0; i < GalleryModel::count; ++i) {
             const std::uint32_t e = GalleryModel::at(i);
-            write_u32(e + GalleryModel::file_name, names_at + 0x400);
-            write_u32(e + GalleryModel::model_name, names_at + 0x420);
+            write_u32(e + GalleryModel::file_name, music_names + 0x400);
+            write_u32(e + GalleryModel::model_name, music_names + 0x420);
             write_float(e + GalleryModel::scale, 1.0f);
             write_float(e + GalleryModel::height, 0.0f);
         }
@@ -105,7 +105,7 @@ protected:
         const std::pair<std::uint32_t, float> levels[] = {
             {X::level_start, auto_time_}, {X::backdrop_rate, 8.0f},   {X::backdrop_top, 1.0f},
             {X::backdrop_red, 255.0f},    {X::backdrop_green, 255.0f}, {X::backdrop_blue, 255.0f},
-            {X::backdrop_done, 1.0f},     {X::open_rate, 1000.0f},     {X::panel_top, 0.02f},
+            {X::backdrop_done, 1.0f},     {X::open_rate, 1.0e6f},     {X::panel_top, 0.02f},
             {X::cursor_phase, 0.0f},      {X::close_rate, 4.0f},       {X::close_end, 0.0625f},
             {X::pulse_rate, 1.0f},        {X::pulse_swing, 8.0f},      {X::pulse_blue_swing, 4.0f},
             {X::curtain_still, 0.0f},     {X::curtain_scale, 4.0f},    {X::curtain_offset, -32.0f},
@@ -133,6 +133,7 @@ protected:
     }
 
     std::uint32_t music_entries = 5, unlocked_ = 0;
+    bool no_pairs_ = false;
     float auto_time_ = 0.05f;
     std::uint32_t result_flags_ = 0, loader_after_ = 0, back_list_ = 0, front_list_ = 0, backdrop_ = 0;
     std::uint32_t backdrop_sprite_ = 0, curtain_ = 0, music_ = 0;
@@ -265,6 +266,105 @@ TEST_F(ExtrasWhole, TheFullModesAutomaticPieceIsEntryZero) {
     run_screen();
     ASSERT_GT(screen_.frames.size(), 60u);
     EXPECT_EQ(automatic_piece(), 40);
+}
+
+// The pages each frame built: page number by frame.
+std::vector<std::pair<int, std::uint32_t>> pages_built(const ScreenCalls& s) {
+    std::vector<std::pair<int, std::uint32_t>> out;
+    for (std::size_t f = 0; f < s.frames.size(); ++f)
+        for (const RecordedCall& c : s.frames[f])
+            if (c.name == "ovl1_func_800B0D04") out.push_back({static_cast<int>(f), c.a[0]});
+    return out;
+}
+// The entries each frame wrote into the value item: entry by frame.
+std::vector<std::pair<int, std::uint32_t>> values_shown(const ScreenCalls& s) {
+    std::vector<std::pair<int, std::uint32_t>> out;
+    for (std::size_t f = 0; f < s.frames.size(); ++f)
+        for (const RecordedCall& c : s.frames[f])
+            if (c.name == "func_80007D2C") out.push_back({static_cast<int>(f), (c.a[1] - music_names) / 8});
+    return out;
+}
+
+constexpr std::uint32_t a_button = 0x8000, forward = 0x100, back = 0x200;
+
+// The music player: page 12 opened from page 11; "next" from entry 0, the
+// cursor moved back onto the value, A plays the entry (fade out over 2000,
+// the loader's load, the new piece at 120 over 10); A again while the
+// change runs does nothing but click; B goes back to page 11, B again leaves.
+class MusicPage : public ExtrasWhole {
+protected:
+    void play_entry_one() {
+        unlocked_ = code_extras_music;
+        auto_time_ = 100.0f;  // no automatic piece meanwhile
+        script_pads(pads_with({{20, a_button}, {40, a_button}, {50, back}, {60, a_button}, {62, a_button}, {70, X::b_button},
+                               {90, X::b_button}}));
+        run_screen();
+        ASSERT_GT(screen_.frames.size(), 90u);
+        EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::take_sound},
+                                                                               {40, X::step_sound},
+                                                                               {50, X::move_sound},
+                                                                               {60, X::step_sound},
+                                                                               {62, X::step_sound},
+                                                                               {70, X::take_sound},
+                                                                               {90, X::take_sound}}));
+        const auto pages = pages_built(screen_);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_GT(pages[0].first, 20);
+        EXPECT_LT(pages[0].first, 40);
+        EXPECT_EQ(pages[0].second, X::music_page);
+        EXPECT_GT(pages[1].first, 70);
+        EXPECT_EQ(pages[1].second, X::extras_page) << "B goes back to the page's style";
+        EXPECT_EQ(values_shown(screen_), (std::vector<std::pair<int, std::uint32_t>>{{40, 1}})) << "next from entry 0";
+        // One fade out, on the press; the piece started after the loader's reply.
+        std::vector<int> fades;
+        for (std::size_t f = 0; f < screen_.frames.size(); ++f)
+            for (const RecordedCall& c : screen_.frames[f])
+                if (c.name == "func_8007DF44" && c.a[1] == X::fade_out) {
+                    EXPECT_EQ((std::vector<std::uint32_t>{c.a[0], c.a[3]}), (std::vector<std::uint32_t>{0, 1}));
+                    fades.push_back(static_cast<int>(f));
+                }
+        EXPECT_EQ(fades, std::vector<int>{60});
+        started_ = -1;
+        for (std::size_t f = 0; f < screen_.frames.size() && started_ < 0; ++f)
+            if (const RecordedCall* c = ScreenCalls::find(screen_.frames[f], "func_800847E8")) {
+                started_ = static_cast<int>(f);
+                start_ = *c;
+                const RecordedCall* in = ScreenCalls::find(screen_.frames[f], "func_8007DF44");
+                ASSERT_NE(in, nullptr);
+                EXPECT_EQ((std::vector<std::uint32_t>{in->a[0], in->a[1], in->a[3]}),
+                          (std::vector<std::uint32_t>{X::fade_level, X::fade_in, 0}));
+            }
+        // The second press is taken before the frame's music step: the
+        // load still ran.
+        EXPECT_GE(started_, 62) << "the second press came while the change ran";
+    }
+    int started_ = -1;
+    RecordedCall start_{};
+};
+
+TEST_F(MusicPage, PlaysTheChosenEntryThroughTheLoaderAndIgnoresAPressMeanwhile) {
+    play_entry_one();
+    EXPECT_EQ(start_.a[1], 41u) << "entry 1's file";
+    EXPECT_EQ(start_.a[0], 8u) << "its bank";
+}
+
+TEST_F(MusicPage, AFileWithoutAPairLoadsWithNoBank) {
+    no_pairs_ = true;
+    play_entry_one();
+    EXPECT_EQ(start_.a[1], 41u);
+    EXPECT_EQ(start_.a[0], X::no_bank);
+}
+
+// "previous" from entry 0 shows the last entry before the first empty
+// name; "next" from there shows entry 0 again.
+TEST_F(ExtrasWhole, ThePlayersStepsWrapAtTheListsEnds) {
+    unlocked_ = code_extras_music;
+    auto_time_ = 100.0f;
+    script_pads(pads_with({{20, a_button}, {40, back}, {44, back}, {50, a_button}, {54, forward}, {58, forward}, {62, a_button},
+                           {70, X::b_button}, {90, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 90u);
+    EXPECT_EQ(values_shown(screen_), (std::vector<std::pair<int, std::uint32_t>>{{50, music_entries - 1}, {62, 0}}));
 }
 
 }  // namespace
