@@ -128,6 +128,7 @@ protected:
                       curtain_ = read_u32(X::curtain);
                       backdrop_sprite_ = read_u32(backdrop_ + PictureDescriptor::sprite);
                       music_ = read_u32(X::music);
+                      picture_job_ = read_u32(PictureGlobals::job_id);
                   },
                   "func_80003B90", "func_8008DA98");
     }
@@ -136,7 +137,7 @@ protected:
     bool no_pairs_ = false;
     float auto_time_ = 0.05f;
     std::uint32_t result_flags_ = 0, loader_after_ = 0, back_list_ = 0, front_list_ = 0, backdrop_ = 0;
-    std::uint32_t backdrop_sprite_ = 0, curtain_ = 0, music_ = 0;
+    std::uint32_t backdrop_sprite_ = 0, curtain_ = 0, music_ = 0, picture_job_ = 0;
 
     // The file of the piece the frames started after a fade (the automatic
     // piece through the loader), or -1: its start and its fade-in.
@@ -217,6 +218,7 @@ TEST_F(ExtrasWhole, BOnTheExtrasPageLeavesThroughTheCurtainAndTearsDownInOrder) 
     ASSERT_NE(ended, nullptr);
     EXPECT_EQ(ended->a[0], loader_after_);
     EXPECT_NE(loader_after_, 0xFFFFFFFFu);
+    EXPECT_EQ(picture_job_, 0xFFFFFFFFu) << "the picture job stopped";
     EXPECT_EQ(result_flags_ & progress_leave_after_extras, 0u);
 }
 

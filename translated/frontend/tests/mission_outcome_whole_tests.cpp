@@ -25,6 +25,7 @@
 #include "frontend/tests/outcome_test_data.h"
 #include "frontend/tests/whole_screen_fixture.h"
 #include "records/frontend_shared.h"
+#include "frontend_shared/frontend_shared.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
 #include "records/menu_support.h"
@@ -183,6 +184,7 @@ protected:
                 plant_scene_data();
                 plant_screen_data();
                 write_u32(random_seed, seed);
+                if (voice_) plant_voice();
             },
             [&] { call_v0(ovl1_func_800B6588, {controller, mission_statistics_record, mission, outcome}); },
             [&] {
@@ -195,6 +197,7 @@ protected:
                 job_ = read_u32(main_job_id);
                 backdrop_ = read_u32(C::backdrop);
                 grade_ = read_u8(GamePlayState::address + GamePlayState::grades + mission);
+                picture_job_ = read_u32(PictureGlobals::job_id);
             },
             "ovl1_func_800AFF68", "func_8000A2A4");
         set_up_ = screen_.set_up;
@@ -205,6 +208,24 @@ protected:
             for (std::size_t i = 0; i < frames_[f].size(); ++i)
                 if (frames_[f][i].name == "ovl1_func_800BBFC8") text_levels_.back() = screen_.frame_f12[f][i];
         }
+    }
+
+    // A speech sequence of one silent clip with a long pause after it, as
+    // the state before leaves it: made now, and put in the screen's word
+    // when its first frame starts (the scene set-up clears the word).
+    void plant_voice() {
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(SpeechSequenceData::fade_length, 0.02f, "a stop over a few frames"),
+                                           float_datum(SpeechSequenceData::speech_level, 1.0f, "the speech at its level")});
+        write_u16(voice_list, 0);
+        write_u16(voice_list + 2, SpeechSequence::list_end);
+        voice_ = call_v0(ovl1_func_800AAED0, {voice_list, std::bit_cast<std::uint32_t>(1000.0f), 100});
+        ASSERT_NE(voice_, 0u);
+        meanwhile_ = [this, placed = false](std::string_view name) mutable {
+            if (placed || name != "ovl1_func_800BD404") return;
+            write_u32(C::pending_voice, voice_);
+            placed = true;
+        };
     }
 
     using Calls = frontend_test::ScreenCalls;
@@ -232,7 +253,8 @@ protected:
         return pads;
     }
 
-    std::uint32_t best_ = 0, language_ = 0;
+    std::uint32_t best_ = 0, language_ = 0, voice_ = 0, picture_job_ = 0;
+    static constexpr std::uint32_t voice_list = 0x805A9400u;
     float pause_ = 1000.0f;
     std::vector<RecordedCall> set_up_, tear_down_;
     std::vector<std::vector<RecordedCall>> frames_;
@@ -328,6 +350,7 @@ TEST_F(OutcomeWhole, WithoutAGradeTheEmblemTurnsAndEachStepWaitsForTheButton) {
     EXPECT_EQ(std::vector<std::string>(down.begin(), down.begin() + 5),
               (std::vector<std::string>{"func_8000A2A4", "ovl1_func_800A5030", "func_8005C334", "func_8008DA98", "func_8008DAE0"}));
     for (std::size_t i = 5; i < down.size(); ++i) EXPECT_EQ(down[i], "func_8008DAE0");
+    EXPECT_EQ(picture_job_, 0xFFFFFFFFu) << "the picture job stopped";
 }
 
 // One frame of the shown title and one of the results taking the press:
@@ -360,16 +383,19 @@ TEST_F(OutcomeWhole, AFramesCallsComeInTheirOrder) {
 }
 
 // With a stored grade the award model turns, its angle growing frame by
-// frame, and its panel is translucent without the emblem's extra scale.
-TEST_F(OutcomeWhole, WithAGradeTheAwardModelTurns) {
-    best_ = 2;
+// frame, and its panel is translucent without the emblem's extra scale:
+// grade 2 met again by a completed mission, grades 1 and 3 kept by a lost one.
+class OutcomeAward : public OutcomeWhole, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(OutcomeAward, WithAGradeTheAwardModelTurns) {
+    best_ = GetParam();
     script_pads(presses_from(30));
-    run_screen(0);
-    EXPECT_EQ(grade_, 2u);
+    run_screen(best_ == 2 ? 0 : 1);
+    EXPECT_EQ(grade_, best_);
     ASSERT_GT(frames_.size(), 10u);
     const RecordedCall* lights = find(set_up_, "ovl1_func_800B71B0");
     ASSERT_NE(lights, nullptr);
-    EXPECT_EQ(lights->a[1], 2u);
+    EXPECT_EQ(lights->a[1], best_);
     float angle = 0.0f;
     for (std::size_t f = 0; f < frames_.size(); ++f) {
         SCOPED_TRACE(f);
@@ -390,6 +416,8 @@ TEST_F(OutcomeWhole, WithAGradeTheAwardModelTurns) {
     EXPECT_FLOAT_EQ(panel_scale_[0], panel_height * e * panel_width / 4.0f);
     EXPECT_FLOAT_EQ(panel_scale_[1], panel_height * e);
 }
+
+INSTANTIATE_TEST_SUITE_P(Grades, OutcomeAward, ::testing::Values(1u, 2u, 3u));
 
 // The first piece over and the pause run out: the follow-up piece begins
 // and the title passes on by itself, but the results still wait for the
@@ -443,6 +471,36 @@ TEST_F(OutcomeWhole, OtherOutcomesTakeTheLanguagesTitle) {
     script_pads(presses_from(30));
     run_screen(2);
     EXPECT_EQ(title_loaded(), "crash_f");
+}
+
+// A voice still speaking when the results take the press is asked to
+// stop; once it has faded out the music is raised back and the word is
+// cleared, and no frame asks after it again.
+TEST_F(OutcomeWhole, APendingVoiceStopsOnThePressAndTheMusicComesBack) {
+    voice_ = 1;
+    script_pads(presses_from(30));
+    run_screen(1);
+    ASSERT_GT(frames_.size(), 41u);
+    for (std::size_t f = 0; f <= 40; ++f) {
+        const RecordedCall* step = find(frames_[f], "ovl1_func_800AAD70");
+        ASSERT_NE(step, nullptr) << f;
+        EXPECT_EQ(step->a[0], voice_) << f;
+    }
+    const std::vector<std::string> press = names(frames_[40]);
+    const auto stop = std::find(press.begin(), press.end(), "ovl1_func_800AAF9C");
+    ASSERT_NE(stop, press.end());
+    EXPECT_EQ(find(frames_[40], "ovl1_func_800AAF9C")->a[0], voice_);
+    EXPECT_LT(stop - press.begin(), std::find(press.begin(), press.end(), "func_8008DB88") - press.begin()) << "before the sound";
+    int raised = -1;
+    for (std::size_t f = 41; f < frames_.size() && raised < 0; ++f)
+        for (const RecordedCall& c : frames_[f])
+            if (c.name == "func_8007DF44" && c.a[0] == 120) {
+                EXPECT_EQ((std::vector<std::uint32_t>{c.a[1], c.a[3]}), (std::vector<std::uint32_t>{500, 0}));
+                raised = static_cast<int>(f);
+            }
+    ASSERT_GT(raised, 40) << "the music raised once the voice ended";
+    for (std::size_t f = static_cast<std::size_t>(raised) + 1; f < frames_.size(); ++f)
+        EXPECT_FALSE(has(frames_[f], "ovl1_func_800AAD70")) << f;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,15 @@ namespace frontend_test {
 
 class ScreenCalls {
 public:
-    // Kept with the recorder: each call's stack pointer and f12 as entered.
-    void watch(translated::testing::CallRecorder& recorder, RegisterContext& ctx) {
-        recorder.entered = [this, &ctx](std::string_view) {
+    // Kept with the recorder: each call's stack pointer and f12 as entered;
+    // `also` told of each call after them (what another thread would do
+    // meanwhile, by memory alone).
+    void watch(translated::testing::CallRecorder& recorder, RegisterContext& ctx,
+               std::function<void(std::string_view)> also = {}) {
+        recorder.entered = [this, &ctx, also = std::move(also)](std::string_view name) {
             sps_.push_back(mips::lo32(ctx.r[mips::sp]));
             f12s_.push_back(mips::fpr_s(&ctx, 12));
+            if (also) also(name);
         };
     }
 

@@ -118,7 +118,7 @@ protected:
             plant();
             write_u32(translated::records::save_writer_handle, 0xFFFFFFFFu);
             translated::testing::CallRecorder recorder(rdram, ctx);
-            screen_.watch(recorder, ctx);
+            screen_.watch(recorder, ctx, meanwhile_);
             recorder.trace(true);
             screen();
             recorder.trace(false);
@@ -138,6 +138,8 @@ protected:
 
     ScreenCalls screen_;
     std::vector<translated::testing::RecordedCall> calls_;
+    // Told of each call the run records, by name.
+    std::function<void(std::string_view)> meanwhile_;
 };
 
 }  // namespace frontend_test
