@@ -5,6 +5,7 @@
 // after frame on a scripted pad; its tear-down ends the loader job.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -367,6 +368,51 @@ TEST_F(ExtrasWhole, ThePlayersStepsWrapAtTheListsEnds) {
     run_screen();
     ASSERT_GT(screen_.frames.size(), 90u);
     EXPECT_EQ(values_shown(screen_), (std::vector<std::pair<int, std::uint32_t>>{{50, music_entries - 1}, {62, 0}}));
+}
+
+// One frame of page 11 while the backdrop still brightens and the
+// automatic piece still waits, and the frame taking B: the screen's own
+// calls in their order.
+TEST_F(ExtrasWhole, AFramesCallsComeInTheirOrder) {
+    auto_time_ = 100.0f;
+    script_pads(pads_with({{20, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 20u);
+    const std::vector<std::string> head = {"ovl1_func_800BD404", "func_80003724", "func_8006E830", "ovl1_func_800A4E38",
+                                           "func_8006EAA0"};
+    const std::vector<std::string> tail = {"ovl1_func_800B2078", "func_800590CC", "func_8007DED4", "ovl1_func_800BAF08",
+                                           "func_8001277C",      "func_800097C4",  "func_80058EA8",  "func_80011394",
+                                           "func_800127AC",      "func_80058EA8",  "func_80011394",  "func_80009E3C",
+                                           "func_8000A3A8"};
+    std::vector<std::string> quiet = head;
+    quiet.insert(quiet.end(), tail.begin(), tail.end());
+    EXPECT_EQ(ScreenCalls::names(screen_.frames[10]), quiet);
+    // By frame 20 the backdrop is done: no more colouring.
+    std::vector<std::string> leaving = head;
+    leaving.erase(leaving.begin() + 3);
+    leaving.push_back("func_8008DB88");
+    leaving.push_back("func_8007DF44");
+    leaving.insert(leaving.end(), tail.begin(), tail.end());
+    EXPECT_EQ(ScreenCalls::names(screen_.frames[20]), leaving);
+    // The gallery at the level less the curtain, the back list drawn first.
+    const RecordedCall* gallery = ScreenCalls::find(screen_.frames[10], "ovl1_func_800BAF08");
+    EXPECT_EQ(gallery->a[0], FrontendScene::view);
+    EXPECT_EQ(std::bit_cast<float>(gallery->a[2]), 1.0f) << "the curtain open";
+    std::vector<std::uint32_t> lists;
+    for (const RecordedCall& c : screen_.frames[10])
+        if (c.name == "func_80058EA8") lists.push_back(c.a[0]);
+    EXPECT_EQ(lists, (std::vector<std::uint32_t>{back_list_, front_list_}));
+}
+
+// The second extra still locked: A on it refuses and nothing else.
+TEST_F(ExtrasWhole, ALockedSecondExtraRefuses) {
+    unlocked_ = code_extras_music;
+    script_pads(pads_with({{20, forward}, {30, a_button}, {40, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 40u);
+    EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::move_sound}, {30, X::refuse_sound}, {40, X::take_sound}}));
+    EXPECT_EQ(result_flags_ & progress_leave_after_extras, 0u);
+    EXPECT_TRUE(pages_built(screen_).empty());
 }
 
 }  // namespace
