@@ -13,6 +13,7 @@
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/jpeg_reference.h"
 #include "entry_screen/tests/entry_screen_texts.h"
 #include "frontend/frontend_extras.h"
@@ -130,6 +131,7 @@ protected:
                       backdrop_sprite_ = read_u32(backdrop_ + PictureDescriptor::sprite);
                       music_ = read_u32(X::music);
                       picture_job_ = read_u32(PictureGlobals::job_id);
+                      in_use_ = translated::testing::heap_blocks_in_use(rdram);
                   },
                   "func_80003B90", "func_8008DA98");
     }
@@ -139,6 +141,7 @@ protected:
     float auto_time_ = 0.05f;
     std::uint32_t result_flags_ = 0, loader_after_ = 0, back_list_ = 0, front_list_ = 0, backdrop_ = 0;
     std::uint32_t backdrop_sprite_ = 0, curtain_ = 0, music_ = 0, picture_job_ = 0;
+    std::vector<translated::testing::HeapBlockInUse> in_use_;
 
     // The file of the piece the frames started after a fade (the automatic
     // piece through the loader), or -1: its start and its fade-in.
@@ -349,6 +352,15 @@ TEST_F(MusicPage, PlaysTheChosenEntryThroughTheLoaderAndIgnoresAPressMeanwhile) 
     play_entry_one();
     EXPECT_EQ(start_.a[1], 41u) << "entry 1's file";
     EXPECT_EQ(start_.a[0], 8u) << "its bank";
+    // The one request sent to the loader, with the bank, the file and the
+    // reply's job; no longer in use once the screen has returned.
+    std::vector<std::uint32_t> requests;
+    for (const auto& frame : screen_.frames)
+        for (const RecordedCall& c : frame)
+            if (c.name == "func_800076A8") requests.push_back(c.a[2]);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(in_use_.empty()) << "the gallery's blocks at least";
+    for (const auto& b : in_use_) EXPECT_NE(b.body, requests[0]) << "the request is left on the heap";
 }
 
 TEST_F(MusicPage, AFileWithoutAPairLoadsWithNoBank) {
