@@ -17,9 +17,8 @@
 #include "aesk_testing/translated/jpeg_reference.h"
 #include "entry_screen/tests/entry_screen_texts.h"
 #include "frontend/frontend_extras.h"
+#include "frontend/tests/effect_scene_names.h"
 #include "frontend/tests/whole_screen_fixture.h"
-#include "records/effect_tasks.h"
-#include "records/effects.h"
 #include "records/extras.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
@@ -94,14 +93,7 @@ protected:
                                            float_datum(G::visible, 0.25f, "distinct"), float_datum(G::turn_rate, 2.0f, "distinct"),
                                            float_datum(G::scale, 1.0f, "plain"), float_datum(G::roll_rate, 1.0f, "plain")});
         plant_name(rdram, G::flapped_model, "not in the table");
-        using E = EffectSceneData;
-        plant_name(rdram, E::asset_name, "ships/abc");
-        plant_name(rdram, E::resource_asset, "ships/abc");
-        plant_name(rdram, E::ring_model, "cab");
-        plant_name(rdram, E::ring_texture, "wing_img");
-        plant_name(rdram, E::ring_frames, "tx/ring");
-        write_u32(ParticleGlobals::effect_texture_indexes, 0x805B0000u);
-        write_u32(E::feature_patches, 0);
+        gallery_test::plant_effect_scene_names(rdram, 0x805B0000u);
         // The screen's levels: the curtain opens in a frame or two, the
         // panel comes in as fast; the curtain closes over a few frames.
         const std::pair<std::uint32_t, float> levels[] = {
@@ -152,7 +144,9 @@ protected:
             EXPECT_EQ(start->a[0], 7 + start->a[1] - 40) << "the file's bank";
             const RecordedCall* in = frontend_test::ScreenCalls::find(screen_.frames[f], "func_8007DF44");
             EXPECT_NE(in, nullptr);
-            if (in != nullptr) EXPECT_EQ((std::vector<std::uint32_t>{in->a[0], in->a[1]}), (std::vector<std::uint32_t>{X::fade_level, X::fade_in}));
+            if (in != nullptr) {
+                EXPECT_EQ((std::vector<std::uint32_t>{in->a[0], in->a[1]}), (std::vector<std::uint32_t>{X::fade_level, X::fade_in}));
+            }
             return static_cast<int>(start->a[1]);
         }
         return -1;

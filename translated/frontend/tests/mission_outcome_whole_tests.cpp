@@ -304,7 +304,9 @@ TEST_F(OutcomeWhole, WithoutAGradeTheEmblemTurnsAndEachStepWaitsForTheButton) {
         while (at < set_up_.size() && set_up_[at].name != name) ++at;
         ASSERT_LT(at, set_up_.size()) << name << " missing or out of order";
         for (std::size_t k = 0; k < a.size(); ++k)
-            if (a[k] != any) EXPECT_EQ(set_up_[at].a[k], a[k]) << name << " a" << k;
+            if (a[k] != any) {
+                EXPECT_EQ(set_up_[at].a[k], a[k]) << name << " a" << k;
+            }
         ++at;
     }
     EXPECT_EQ(find(set_up_, "func_80058CC0")->a[1], find(set_up_, "func_800590CC")->a[1]) << "the backdrop's sprite";
