@@ -315,6 +315,17 @@ protected:
         EXPECT_GT(pages[1].first, 70);
         EXPECT_EQ(pages[1].second, X::extras_page) << "B goes back to the page's style";
         EXPECT_EQ(values_shown(screen_), (std::vector<std::pair<int, std::uint32_t>>{{40, 1}})) << "next from entry 0";
+        // The playing entry pulses on page 12 while it is the one shown and
+        // the cursor is off the value: from the page's first frame until
+        // "next" shows another.
+        std::vector<int> pulsing;
+        for (std::size_t f = 0; f < screen_.frames.size(); ++f)
+            for (const RecordedCall& c : screen_.frames[f])
+                if (c.name == "func_80079BC8" && c.a[0] == MenuPanel::group && c.a[1] == X::value_item) pulsing.push_back(static_cast<int>(f));
+        ASSERT_FALSE(pulsing.empty());
+        EXPECT_GE(pulsing.front(), pages[0].first);
+        EXPECT_EQ(pulsing.back(), 39);
+        EXPECT_EQ(pulsing.size(), static_cast<std::size_t>(40 - pulsing.front())) << "every frame between";
         // One fade out, on the press; the piece started after the loader's reply.
         std::vector<int> fades;
         for (std::size_t f = 0; f < screen_.frames.size(); ++f)

@@ -461,12 +461,16 @@ INSTANTIATE_TEST_SUITE_P(FirstAndLast, OutcomeBackdrop, ::testing::Values(0u, 6u
 
 // The outcome's title picture in the language's variant, but never for
 // outcome 3.
-TEST_F(OutcomeWhole, OutcomeThreeKeepsThePlainTitleInAnyLanguage) {
-    language_ = 1;
+class OutcomeTitle : public OutcomeWhole, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(OutcomeTitle, OutcomeThreeKeepsThePlainTitleInAnyLanguage) {
+    language_ = GetParam();
     script_pads(presses_from(30));
     run_screen(3);
     EXPECT_EQ(title_loaded(), "late");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, OutcomeTitle, ::testing::Values(1u, 2u));
 
 TEST_F(OutcomeWhole, OtherOutcomesTakeTheLanguagesTitle) {
     language_ = 2;
