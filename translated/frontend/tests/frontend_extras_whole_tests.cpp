@@ -69,7 +69,7 @@ protected:
         // The music list: entries A.. on files 40.., then an empty name.
         for (std::uint32_t i = 0; i < MusicEntry::count; ++i) {
             const std::uint32_t name = music_names + 8 * i;
-            write_u8(name, i < music_entries ? static_cast<std::uint8_t>('A' + i % 3) : 0);
+            write_u8(name, i < music_entries_ ? static_cast<std::uint8_t>('A' + i % 3) : 0);
             write_u8(name + 1, 0);
             write_u32(MusicEntry::at(i) + MusicEntry::name, name);
             write_u32(MusicEntry::at(i) + MusicEntry::file, 40 + i);
@@ -128,28 +128,36 @@ protected:
                   "func_80003B90", "func_8008DA98");
     }
 
-    std::uint32_t music_entries = 5, unlocked_ = 0;
+    std::uint32_t music_entries_ = 5, unlocked_ = 0;
     bool no_pairs_ = false;
     float auto_time_ = 0.05f;
     std::uint32_t result_flags_ = 0, loader_after_ = 0, back_list_ = 0, front_list_ = 0, backdrop_ = 0;
     std::uint32_t backdrop_sprite_ = 0, curtain_ = 0, music_ = 0, picture_job_ = 0;
     std::vector<translated::testing::HeapBlockInUse> in_use_;
 
-    // The file of the piece the frames started after a fade (the automatic
-    // piece through the loader), or -1: its start and its fade-in.
-    int automatic_piece() const {
+    // The first piece the frames started (after the loader's reply) and
+    // its frame, checking the fade-in that follows it; null when none.
+    const RecordedCall* piece_started(int* frame = nullptr) const {
         for (std::size_t f = 0; f < screen_.frames.size(); ++f) {
-            const RecordedCall* start = frontend_test::ScreenCalls::find(screen_.frames[f], "func_800847E8");
+            const RecordedCall* start = ScreenCalls::find(screen_.frames[f], "func_800847E8");
             if (start == nullptr) continue;
-            EXPECT_EQ(start->a[0], 7 + start->a[1] - 40) << "the file's bank";
-            const RecordedCall* in = frontend_test::ScreenCalls::find(screen_.frames[f], "func_8007DF44");
+            const RecordedCall* in = ScreenCalls::find(screen_.frames[f], "func_8007DF44");
             EXPECT_NE(in, nullptr);
             if (in != nullptr) {
-                EXPECT_EQ((std::vector<std::uint32_t>{in->a[0], in->a[1]}), (std::vector<std::uint32_t>{X::fade_level, X::fade_in}));
+                EXPECT_EQ((std::vector<std::uint32_t>{in->a[0], in->a[1], in->a[3]}),
+                          (std::vector<std::uint32_t>{X::fade_level, X::fade_in, 0}));
             }
-            return static_cast<int>(start->a[1]);
+            if (frame != nullptr) *frame = static_cast<int>(f);
+            return start;
         }
-        return -1;
+        return nullptr;
+    }
+    // The file of the automatic piece, its bank the pair table's, or -1.
+    int automatic_piece() const {
+        const RecordedCall* start = piece_started();
+        if (start == nullptr) return -1;
+        EXPECT_EQ(start->a[0], 7 + start->a[1] - 40) << "the file's bank";
+        return static_cast<int>(start->a[1]);
     }
 };
 
@@ -250,7 +258,7 @@ TEST_F(ExtrasWhole, TheSecondExtraLeavesTheFrontEnd) {
 // loaded through the loader job; A leaves with the take sound.
 TEST_F(ExtrasWhole, TheReducedModePlaysEntryEighteenAndLeavesOnA) {
     unlocked_ = X::reduced_bit;
-    music_entries = 20;
+    music_entries_ = 20;
     script_pads(pads_with({{60, 0x8000}}));
     run_screen();
     ASSERT_GT(screen_.frames.size(), 60u);
@@ -335,16 +343,9 @@ protected:
                     fades.push_back(static_cast<int>(f));
                 }
         EXPECT_EQ(fades, std::vector<int>{60});
-        started_ = -1;
-        for (std::size_t f = 0; f < screen_.frames.size() && started_ < 0; ++f)
-            if (const RecordedCall* c = ScreenCalls::find(screen_.frames[f], "func_800847E8")) {
-                started_ = static_cast<int>(f);
-                start_ = *c;
-                const RecordedCall* in = ScreenCalls::find(screen_.frames[f], "func_8007DF44");
-                ASSERT_NE(in, nullptr);
-                EXPECT_EQ((std::vector<std::uint32_t>{in->a[0], in->a[1], in->a[3]}),
-                          (std::vector<std::uint32_t>{X::fade_level, X::fade_in, 0}));
-            }
+        const RecordedCall* start = piece_started(&started_);
+        ASSERT_NE(start, nullptr);
+        start_ = *start;
         // The second press is taken before the frame's music step: the
         // load still ran.
         EXPECT_GE(started_, 62) << "the second press came while the change ran";
@@ -384,7 +385,7 @@ TEST_F(ExtrasWhole, ThePlayersStepsWrapAtTheListsEnds) {
                            {70, X::b_button}, {90, X::b_button}}));
     run_screen();
     ASSERT_GT(screen_.frames.size(), 90u);
-    EXPECT_EQ(values_shown(screen_), (std::vector<std::pair<int, std::uint32_t>>{{50, music_entries - 1}, {62, 0}}));
+    EXPECT_EQ(values_shown(screen_), (std::vector<std::pair<int, std::uint32_t>>{{50, music_entries_ - 1}, {62, 0}}));
 }
 
 // One frame of page 11 while the backdrop still brightens and the

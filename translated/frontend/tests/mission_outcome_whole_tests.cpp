@@ -200,9 +200,6 @@ protected:
                 picture_job_ = read_u32(PictureGlobals::job_id);
             },
             "ovl1_func_800AFF68", "func_8000A2A4");
-        set_up_ = screen_.set_up;
-        frames_ = screen_.frames;
-        tear_down_ = screen_.tear_down;
         for (std::size_t f = 0; f < frames_.size(); ++f) {
             text_levels_.push_back(0.0f);
             for (std::size_t i = 0; i < frames_[f].size(); ++i)
@@ -256,8 +253,9 @@ protected:
     std::uint32_t best_ = 0, language_ = 0, voice_ = 0, picture_job_ = 0;
     static constexpr std::uint32_t voice_list = 0x805A9400u;
     float pause_ = 1000.0f;
-    std::vector<RecordedCall> set_up_, tear_down_;
-    std::vector<std::vector<RecordedCall>> frames_;
+    const std::vector<RecordedCall>& set_up_ = screen_.set_up;
+    const std::vector<RecordedCall>& tear_down_ = screen_.tear_down;
+    const std::vector<std::vector<RecordedCall>>& frames_ = screen_.frames;
     std::vector<float> text_levels_;
     std::uint32_t panel_alpha_ = 0, grade_ = 0, award_instance_ = 0, back_list_ = 0, job_ = 0, backdrop_ = 0;
     float panel_scale_[2] = {};
