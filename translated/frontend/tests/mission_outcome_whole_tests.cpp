@@ -33,6 +33,7 @@
 #include "records/pictures.h"
 #include "records/texture_files.h"
 #include "records/textures.h"
+#include "texture_files/tests/texture_files_fixture.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ protected:
         files.push_back({"pics/panel", picture_file(1)});
         files.push_back({"pics/emblem", picture_file(1)});
         files.push_back({"grades.bin", outcome_test::grade_file()});
+        files.push_back({"shade", texture_files_test::game_file("env.tex")});
         return files;
     }
 
