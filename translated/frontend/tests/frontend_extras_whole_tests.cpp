@@ -41,6 +41,7 @@ protected:
     std::vector<system_test::FixtureFile> pictures() override {
         std::vector<system_test::FixtureFile> files = screen_files({MenuPanel::group});
         files.push_back({"tx/ring", texture_files_test::game_file("frames.tex")});
+        files.push_back({"xfont", texture_files_test::game_file("env.tex")});
         files.push_back({"pics/panel", frontend_test::picture_file(1)});
         for (const char* name : {"pics/bkx.jpg", "pics/bkr.jpg"})
             files.push_back({name, picture_test::cjpeg(picture_test::pattern(64, 32, 3, name[7]), "-sample 2x2 -quality 90")});
