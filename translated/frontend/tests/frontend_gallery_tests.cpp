@@ -19,6 +19,7 @@
 #include "assets/tests/assets_fixture.h"
 #include "frame/frame_services.h"
 #include "frontend/frontend_extras.h"
+#include "frontend/tests/effect_scene_names.h"
 #include "frontend/tests/gallery_fixture.h"
 #include "records/camera.h"
 #include "records/effect_tasks.h"
@@ -222,8 +223,6 @@ TEST_F(Gallery, TheFixedRecordsAreRebuiltEveryFrame) {
 
 namespace {
 
-using S = EffectSceneData;
-
 // The gallery made as the screen makes it: the effect scene's set-up runs
 // over the model file it names, as the effect tasks' own tests plant it.
 class GalleryCreation : public texture_files_test::TextureFilesTest {
@@ -236,13 +235,7 @@ protected:
     void SetUp() override {
         TextureFilesTest::SetUp();
         using translated::testing::plant_name;
-        plant_name(rdram, S::asset_name, "ships/abc");
-        plant_name(rdram, S::resource_asset, "ships/abc");
-        plant_name(rdram, S::ring_model, "cab");
-        plant_name(rdram, S::ring_texture, "wing_img");
-        plant_name(rdram, S::ring_frames, "tx/ring");
-        write_u32(ParticleGlobals::effect_texture_indexes, 0x80533000u);
-        write_u32(S::feature_patches, 0);
+        gallery_test::plant_effect_scene_names(rdram, 0x80533000u);
         plant_name(rdram, names_at, "ships/abc");
         plant_name(rdram, names_at + 0x40, "abc");
         for (std::uint32_t i = 0; i < GalleryModel::count; ++i) {

@@ -14,7 +14,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/frontend_text_screen.h"
-#include "frontend/tests/whole_screen_fixture.h"
+#include "frontend/tests/text_screen_whole_fixture.h"
 #include "records/addresses.h"
 #include "records/assets.h"
 #include "records/game_progress.h"

@@ -12,7 +12,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/frontend_text_screen.h"
-#include "frontend/tests/whole_screen_fixture.h"
+#include "frontend/tests/text_screen_whole_fixture.h"
 #include "records/main_menu.h"
 #include "records/menu_text.h"
 #include "records/text_screen.h"

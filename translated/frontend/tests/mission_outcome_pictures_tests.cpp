@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/mission_outcome.h"
+#include "frontend/tests/whole_screen_fixture.h"
 #include "main_menu/tests/main_menu_fixture.h"
 #include "menu_support/menu_support.h"
 #include "pictures/tests/pictures_opening_fixture.h"
@@ -33,14 +34,7 @@ constexpr float title_scales[4] = {1.0f, 0.75f, 1.25f, 0.5f};
 constexpr float x_scale = 1.5f, x_divisor = 2.0f, title_x = -64.0f, title_y = -96.0f;
 constexpr std::uint8_t title_rgba[4] = {201, 202, 203, 204};
 
-// An 8-bit picture file of 64 x (64 n) pixels: n tiles down tell the files apart.
-Bytes picture_file(std::uint32_t n) {
-    const std::uint16_t w = 64, h = static_cast<std::uint16_t>(64 * n);
-    Bytes file = {0, 5, 0, 0, static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w),
-                  static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h), 0, 0, 0, 0};
-    for (std::uint32_t i = 0; i < std::uint32_t{w} * h; ++i) file.push_back(static_cast<std::uint8_t>(i * 5 + i / w));
-    return file;
-}
+using frontend_test::picture_file;
 
 class OutcomePictures : public pictures_test::OpeningTest {
 protected:

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "aesk_testing/shell_output.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "frontend/mission_outcome.h"
+#include "frontend/tests/outcome_test_data.h"
 #include "frontend_shared/frontend_shared.h"
 #include "main_menu/tests/main_menu_fixture.h"
 #include "menu_support/menu_support.h"
@@ -39,32 +39,11 @@ using O = OutcomeTexts;
 using translated::testing::CallRecorder;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t mission = 3;
+using outcome_test::grade_file;
+using outcome_test::Grade;
+using outcome_test::grade_rows;
+constexpr std::uint32_t mission = outcome_test::graded_mission;
 constexpr std::uint32_t archive_name_at = 0x80531800u;
-
-struct Grade {
-    float limit;
-    std::uint32_t destroyed, percentage, script_value, items;
-};
-// Index `mission`'s three grades; the other indexes' entries, up to 16, are zero.
-constexpr Grade grade_rows[3] = {{600, 5, 10, 1, 1}, {300, 10, 50, 2, 2}, {120, 20, 90, 3, 3}};
-
-// The grade file as Python's struct packs it: big-endian, 12 bytes a grade.
-Bytes grade_file() {
-    std::string rows;
-    for (const Grade& g : grade_rows) {
-        char row[96];
-        std::snprintf(row, sizeof row, "(%g,%u,%u,%u,%u),", g.limit, g.destroyed, g.percentage, g.script_value, g.items);
-        rows += row;
-    }
-    const std::string hex = aesk_testing::checked_shell_output(
-        "python3 -c \"import struct\nrows=[" + rows +
-        "]\nout=bytes(12*3*" + std::to_string(mission) +
-        ")\nfor l,d,p,s,i in rows: out+=struct.pack('>fHxBxBxB',l,d,p,s,i)\nout+=bytes(12*3*(17-len(out)//36))\nprint(out.hex())\"");
-    Bytes out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
 
 struct Stats {
     std::uint32_t time = 0, shots = 0, hits = 0, destroyed = 0, script_value = 0, items = 0;
@@ -132,9 +111,7 @@ protected:
         plant_name(rdram, GradeData::file_name, "grades.bin");
         write_float(GradeData::grade_multiplier, 1.0f);
         write_float(GradeData::threshold_multiplier, 1.0f);
-        for (std::uint32_t i = 0; i < O::outcomes; ++i) write_u16(O::title_numbers + 2 * i, static_cast<std::uint16_t>(240 + i));
-        for (std::uint32_t g = 0; g < 4; ++g) write_u16(O::own_grade_texts + 2 * g, static_cast<std::uint16_t>(244 + g));
-        for (std::uint32_t i = 0; i < O::tab_count; ++i) write_u16(O::tab_stops + 2 * i, static_cast<std::uint16_t>(100 + 60 * i));
+        outcome_test::plant_outcome_tables(rdram);
         write_float(O::title_size, 0.75f);
         write_float(O::rank_size, 1.25f);
         write_float(O::name_size, 1.5f);

@@ -1,15 +1,16 @@
 #pragma once
-// The text screen and the timed notice run whole: a fixture cartridge (the
-// fonts, the backdrop's JPEG, the curtain's tiled picture, the asset
-// writer's models) under the real frame cycle with a display thread, the
-// screen called from a game thread as the front end calls it, every callee
-// the real one, and the calls of the run recorded.
+// A front-end screen run whole on a game thread over a fixture cartridge
+// (fonts, menu pictures, the speech file, the writer's models) and the real
+// frame cycle with a display thread: the game data every such screen's
+// set-up reads, and the run itself with every call recorded and the
+// screen's own calls split out. The data the overlay's registration lays
+// down and the file system's start clears is planted on the game thread,
+// after both, by the screen's `plant` hook.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,52 +19,48 @@
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
-#include "aesk_testing/translated/jpeg_reference.h"
 #include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/speech_player_fixture.h"
 #include "assets/tests/assets_fixture.h"
 #include "display_list/tests/display_list_support.h"
 #include "frontend/tests/frontend_frame_fixture.h"
+#include "frontend/tests/screen_calls.h"
+#include "mission_motion/tests/curve_constants.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 #include "records/collision.h"
 #include "records/frame_cycle.h"
-#include "records/frontend.h"
+#include "records/game_progress.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
-#include "records/menu_support.h"
-#include "records/pictures.h"
-#include "records/text_screen.h"
+#include "records/save_data.h"
+#include "records/speech.h"
 
-namespace whole_screen_test {
+namespace frontend_test {
 
-using namespace translated::records;
-using translated::testing::RecordedCall;
+// An 8-bit picture file of 64 x 64 n pixels: n tiles down tell files apart.
+inline std::vector<std::uint8_t> picture_file(std::uint32_t n) {
+    const std::uint16_t w = 64, h = static_cast<std::uint16_t>(64 * n);
+    std::vector<std::uint8_t> file = {0, 5, 0, 0, static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w),
+                                      static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h), 0, 0, 0, 0};
+    for (std::uint32_t i = 0; i < std::uint32_t{w} * h; ++i) file.push_back(static_cast<std::uint8_t>(i * 5 + i / w));
+    return file;
+}
 
-using Cartridge = translated::testing::FontArchiveOn<pictures_test::OpeningTest>;
-using Frames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<Cartridge>>;
+using WholeCartridge = translated::testing::FontArchiveOn<pictures_test::OpeningTest>;
+using WholeFrames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<WholeCartridge>>;
 
-class WholeScreen : public Frames {
+class WholeScreenTest : public WholeFrames {
 protected:
-    static constexpr std::uint32_t fade_picture = 0x805B0000u, fade_sprite = 0x805B0100u;
-    static constexpr std::uint32_t texts_at = 0x805C0000u;  // the planted texts
-    static constexpr std::uint32_t view = FrontendScene::view;
+    static constexpr std::uint32_t speech_name = 0x805A9000u;
 
-    // Element group 9, which both screens load: the fixture's proportional
-    // font under a name the game's buffer holds.
-    static translated::testing::FixtureFont group_font() {
-        translated::testing::FixtureFont f = translated::testing::font_of(0);
-        f.base = "tex/f9";
-        return f;
-    }
-
-    std::vector<system_test::FixtureFile> pictures() override {
-        std::vector<system_test::FixtureFile> files = {{"tex/f9.fnt", translated::testing::glyph_file(group_font(), 0, 5)}};
-        files.push_back({"ships/abc.txf", assets_test::fixture_file("abc.txf")});
-        files.push_back({"ships/abc.mdf", assets_test::fixture_file("abc.mdf")});
-        files.push_back({"pics/bd.jpg", picture_test::cjpeg(picture_test::pattern(64, 60, 3, 5), "-sample 2x2 -quality 90")});
-        // A black 64 x 64 picture of 8-bit texels, no palette.
-        std::vector<std::uint8_t> curtain = {0, 5, 0, 0, 0, 64, 0, 64, 0, 0, 0, 0};
-        curtain.resize(curtain.size() + 64 * 64, 0);
-        files.push_back({"pics/black.bin", curtain});
+    // The files every whole screen reads: the fonts of these groups, the
+    // menu pictures, the silent speech file and the writer's models.
+    static std::vector<system_test::FixtureFile> screen_files(const std::vector<std::uint32_t>& groups) {
+        std::vector<system_test::FixtureFile> files = translated::testing::font_files(groups);
+        for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
+        files.push_back(speech_test::silent_speech_file());
+        for (const char* f : {"abc.txf", "abc.mdf", "award.txf", "award.mdf"})
+            files.push_back({std::string("ships/") + f, assets_test::fixture_file(f)});
         return files;
     }
 
@@ -71,105 +68,78 @@ protected:
         OpeningTest::SetUp();
         assets_test::plant_asset_game_data(rdram);
         translated::testing::plant_trig_game_data(rdram);
-        write_float(FrameStepLimits::rounding_fraction, frontend_test::step_fraction);
-        write_float(FrameStepLimits::lower, frontend_test::step_lower);
-        write_float(FrameStepLimits::upper, frontend_test::step_upper);
-        script_pads({0});
+        mission_motion_testing::plant_curve_constants(rdram);
+        write_float(translated::records::FrameStepLimits::rounding_fraction, step_fraction);
+        write_float(translated::records::FrameStepLimits::lower, step_lower);
+        write_float(translated::records::FrameStepLimits::upper, step_upper);
     }
 
-    // The engine's constants the screens' drawing and easing read.
-    void plant_engine_data() {
-        write_float(identity43_one, 1.0f);
-        write_float(translation43_one, 1.0f);
-        write_float(inverse_numerator, 1.0f);
+    // On the game thread: the matrices' ones, the view's three values at
+    // `view_values`, the ease and the speech's data at its saved level.
+    void plant_common_data(std::uint32_t view_values) {
+        using namespace translated::records;
+        using translated::testing::float_datum;
+        translated::testing::plant(
+            rdram, {float_datum(identity43_one, 1.0f, "the identity's one"),
+                    float_datum(translation43_one, 1.0f, "the translation's one"),
+                    float_datum(inverse_numerator, 1.0f, "the inverse's one"),
+                    float_datum(view_values, 0.875f, "the view's field"),
+                    float_datum(view_values + 4, 3.25f, "the view's near limit"),
+                    float_datum(view_values + 8, 2000.0f, "the view's far limit"),
+                    float_datum(PathData::ease_clamp, 1.0f, "the ease's parameter range"),
+                    float_datum(PathData::ease_knee, 0.5f, "an ease in and out"),
+                    float_datum(PathData::ease_end, 1.0f, "the ease's end"),
+                    float_datum(SpeechData::open_level_divisor, 128.0f, "the speech level's divisor"),
+                    float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level")});
         for (const auto& r : apply_rotation_constants) {
             write_float(r.degrees_to_radians, static_cast<float>(M_PI / 180));
             write_float(r.diagonal_one, 1.0f);
         }
-        write_float(PathData::ease_clamp, 1.0f);
-        write_float(PathData::ease_knee, 0.5f);
-        write_float(PathData::ease_end, 1.0f);
+        speech_test::plant_speech_game_data(rdram);
+        speech_test::plant_speech_file_name(rdram, speech_name);
+        write_u8(GameProgress::address + GameProgress::volumes + 2, 96);
     }
 
-    // A text planted at the next free place of the texts' area; its address.
-    std::uint32_t plant_text(const std::string& t) {
-        const std::uint32_t at = next_text_;
-        write_cstring(at, t);
-        next_text_ += (static_cast<std::uint32_t>(t.size()) + 4) & ~3u;
-        return at;
-    }
-
-    // The screen from its set-up to its return, on the game thread after
-    // the file system's start (which clears the game's zeroed data) and
-    // overlay 1's registration (which lays its data down again): the frame
-    // cycle's records, the display (giving the picture job its turns), the
-    // fonts' graphics set-up (whose own block pool is too small for frames:
-    // the frame cycle's again), the front end's fade, then `plant` for the
-    // screen's own data, and the screen with every call recorded.
-    void run_screen(GeneratedFunction* screen, const std::function<void()>& plant) {
+    // On the game thread after the file system's start: the frame cycle's
+    // records, the display, texture memory and the loaders' fonts (whose
+    // graphics set-up threads a pool of its own, too small for a screen's
+    // frames: the frame cycle's pool again), the screen's data, no save
+    // writer running; then the screen with every call recorded, and
+    // `after` while the game thread still runs. `first` names the screen's
+    // first call and `last` its tear-down's first.
+    void run_whole(const std::function<void()>& plant, const std::function<void()>& screen, const std::function<void()>& after,
+                   std::string_view first, std::string_view last) {
         run_with_files([&] {
             plant_frame_cycle();
-            start_display(true);
+            start_display();
             set_up_textures();
             plant_font_loading();
-            plant_font(TextPageData::group, group_font());
             thread_pool(800);
-            plant_fade(fade_picture, fade_sprite);
-            plant_engine_data();
-            next_text_ = texts_at;
             plant();
+            write_u32(translated::records::save_writer_handle, 0xFFFFFFFFu);
             translated::testing::CallRecorder recorder(rdram, ctx);
-            recorder.entered = [&](std::string_view name) {
-                if (name == "func_80011394")
-                    passes_.push_back({read_u32(view + view_record::selector1_objects), read_u32(view + view_record::selector0_objects),
-                                       read_u32(view + view_record::root)});
-                if (on_entry_) on_entry_(name);
-            };
+            screen_.watch(recorder, ctx, meanwhile_);
             recorder.trace(true);
-            call_v0(screen, {0});
+            screen();
             recorder.trace(false);
             calls_ = recorder.calls;
-            after_();
+            after();
         });
+        screen_.split(calls_, first, "ovl1_func_800BD404", last);
     }
 
-    // The recorded calls of these names, in their order.
-    std::vector<std::string> names(std::initializer_list<std::string_view> wanted) const {
-        std::vector<std::string> out;
-        for (const RecordedCall& c : calls_)
-            for (std::string_view n : wanted)
-                if (c.name == n) out.push_back(c.name);
-        return out;
-    }
-    std::vector<RecordedCall> named(std::string_view wanted) const {
-        std::vector<RecordedCall> out;
-        for (const RecordedCall& c : calls_)
-            if (c.name == wanted) out.push_back(c);
-        return out;
-    }
-    // Where the first frame step's call stands: the set-up's calls lie before it.
-    std::size_t first_frame() const {
-        for (std::size_t k = 0; k < calls_.size(); ++k)
-            if (calls_[k].name == "ovl1_func_800BD404") return k;
-        return calls_.size();
-    }
-    std::size_t count(std::string_view wanted) const { return named(wanted).size(); }
-
-    // The chain a list holds, head first.
-    std::vector<std::uint32_t> chain(std::uint32_t head) const {
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t e = head; e != 0 && out.size() < 64; e = read_u32(e)) out.push_back(e);
-        return out;
+    // Pressed on the frames given, nothing on the others.
+    static std::vector<std::uint32_t> pads_with(std::initializer_list<std::pair<std::size_t, std::uint32_t>> presses,
+                                                std::size_t length = 400) {
+        std::vector<std::uint32_t> pads(length, 0);
+        for (const auto& [at, word] : presses) pads.at(at) = word;
+        return pads;
     }
 
-    struct Pass {
-        std::uint32_t front, back, root;  // view +8, +0xC and the 3D chain's head as a drawing pass begins
-    };
-    std::vector<Pass> passes_;
-    std::vector<RecordedCall> calls_;
-    std::function<void(std::string_view)> on_entry_;
-    std::function<void()> after_ = [] {};
-    std::uint32_t next_text_ = texts_at;
+    ScreenCalls screen_;
+    std::vector<translated::testing::RecordedCall> calls_;
+    // Told of each call the run records, by name.
+    std::function<void(std::string_view)> meanwhile_;
 };
 
-}  // namespace whole_screen_test
+}  // namespace frontend_test

@@ -1,0 +1,437 @@
+// The extras screen run whole on a game thread over a fixture cartridge
+// and the real frame cycle with a display thread: its set-up loads the
+// panel's font, the backdrop and the curtain, page 11, the gallery's models
+// and the effect scene, and starts the loader job; its loop draws frame
+// after frame on a scripted pad; its tear-down ends the loader job.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/heap_probe.h"
+#include "aesk_testing/translated/jpeg_reference.h"
+#include "entry_screen/tests/entry_screen_texts.h"
+#include "frontend/frontend_extras.h"
+#include "frontend/tests/effect_scene_names.h"
+#include "frontend/tests/whole_screen_fixture.h"
+#include "records/extras.h"
+#include "records/game_progress.h"
+#include "records/main_menu.h"
+#include "records/pictures.h"
+#include "texture_files/tests/texture_files_fixture.h"
+
+namespace {
+
+using namespace translated::records;
+using translated::testing::RecordedCall;
+using X = ExtrasScreen;
+using D = MenuPageData;
+using frontend_test::ScreenCalls;
+
+constexpr std::uint32_t controller = 0;
+constexpr std::uint32_t strings_at = 0x805A0000u, music_names = 0x805A8000u;
+
+class ExtrasWhole : public frontend_test::WholeScreenTest {
+protected:
+    std::vector<system_test::FixtureFile> pictures() override {
+        std::vector<system_test::FixtureFile> files = screen_files({MenuPanel::group});
+        files.push_back({"tx/ring", texture_files_test::game_file("frames.tex")});
+        files.push_back({"xfont", texture_files_test::game_file("env.tex")});
+        files.push_back({"pics/panel", frontend_test::picture_file(1)});
+        for (const char* name : {"pics/bkx.jpg", "pics/bkr.jpg"})
+            files.push_back({name, picture_test::cjpeg(picture_test::pattern(64, 32, 3, name[7]), "-sample 2x2 -quality 90")});
+        return files;
+    }
+
+    void plant_screen_data() {
+        using translated::testing::float_datum;
+        using translated::testing::plant_name;
+        plant_common_data(X::view_values);
+        plant_name(rdram, X::font_name, "xfont");
+        // The pictures.
+        plant_name(rdram, X::backdrop_name, "bkx.jpg");
+        plant_name(rdram, X::reduced_backdrop_name, "bkr.jpg");
+        plant_name(rdram, X::curtain_name, "panel");
+        // The pages' texts and marks.
+        std::vector<std::string> texts(260);
+        for (std::uint32_t n = 0; n < texts.size(); ++n) texts[n] = std::string(1, static_cast<char>('A' + n % 3));
+        entry_screen_test::plant_string_table(rdram, strings_at, texts);
+        translated::testing::plant(rdram, {float_datum(D::item_scale, 1.0f, "plain"), float_datum(D::shadow_x, 4.0f, "distinct"),
+                                           float_datum(D::choice_scale, 1.0f, "plain"), float_datum(D::value_scale, 1.0f, "plain")});
+        plant_name(rdram, D::blank, "");
+        plant_name(rdram, D::previous_mark, "A");
+        plant_name(rdram, D::next_mark, "B");
+        plant_name(rdram, D::pair_format, "%s%s");
+        // The music list: entries A.. on files 40.., then an empty name.
+        for (std::uint32_t i = 0; i < MusicEntry::count; ++i) {
+            const std::uint32_t name = music_names + 8 * i;
+            write_u8(name, i < music_entries_ ? static_cast<std::uint8_t>('A' + i % 3) : 0);
+            write_u8(name + 1, 0);
+            write_u32(MusicEntry::at(i) + MusicEntry::name, name);
+            write_u32(MusicEntry::at(i) + MusicEntry::file, 40 + i);
+        }
+        for (std::uint32_t k = 0; k < MusicBankPair::count; ++k) {
+            write_u16(MusicBankPair::at(k) + MusicBankPair::file, static_cast<std::uint16_t>((no_pairs_ ? 1000 : 40) + k));
+            write_u16(MusicBankPair::at(k) + MusicBankPair::bank, static_cast<std::uint16_t>(7 + k));
+        }
+        // The gallery over the award model, the effect scene over "abc".
+        plant_name(rdram, music_names + 0x400, "ships/award");
+        plant_name(rdram, music_names + 0x420, "award");
+        for (std::uint32_t i = 0; i < GalleryModel::count; ++i) {
+            const std::uint32_t e = GalleryModel::at(i);
+            write_u32(e + GalleryModel::file_name, music_names + 0x400);
+            write_u32(e + GalleryModel::model_name, music_names + 0x420);
+            write_float(e + GalleryModel::scale, 1.0f);
+            write_float(e + GalleryModel::height, 0.0f);
+        }
+        using G = GalleryData;
+        translated::testing::plant(rdram, {float_datum(G::grown, 0.5f, "distinct"), float_datum(G::show_time, 0.75f, "distinct"),
+                                           float_datum(G::visible, 0.25f, "distinct"), float_datum(G::turn_rate, 2.0f, "distinct"),
+                                           float_datum(G::scale, 1.0f, "plain"), float_datum(G::roll_rate, 1.0f, "plain")});
+        plant_name(rdram, G::flapped_model, "not in the table");
+        gallery_test::plant_effect_scene_names(rdram, 0x805B0000u);
+        // The screen's levels: the curtain opens in a frame or two, the
+        // panel comes in as fast; the curtain closes over a few frames.
+        const std::pair<std::uint32_t, float> levels[] = {
+            {X::level_start, auto_time_}, {X::backdrop_rate, 8.0f},   {X::backdrop_top, 1.0f},
+            {X::backdrop_red, 255.0f},    {X::backdrop_green, 255.0f}, {X::backdrop_blue, 255.0f},
+            {X::backdrop_done, 1.0f},     {X::open_rate, 1.0e6f},     {X::panel_top, 0.02f},
+            {X::cursor_phase, 0.0f},      {X::close_rate, 4.0f},       {X::close_end, 0.0625f},
+            {X::pulse_rate, 1.0f},        {X::pulse_swing, 8.0f},      {X::pulse_blue_swing, 4.0f},
+            {X::curtain_still, 0.0f},     {X::curtain_scale, 4.0f},    {X::curtain_offset, -32.0f},
+            {X::gallery_level, 1.0f},
+        };
+        for (const auto& [at, v] : levels) write_float(at, v);
+        write_u32(GameProgress::address + GameProgress::second_flags, unlocked_);
+        write_u32(GameProgress::address + GameProgress::flags, 0);
+    }
+
+    // The screen from its set-up to its return, and what it leaves.
+    void run_screen() {
+        run_whole([&] { plant_screen_data(); }, [&] { call_v0(ovl1_func_800B9EA0, {controller}); },
+                  [&] {
+                      result_flags_ = read_u32(GameProgress::address + GameProgress::flags);
+                      loader_after_ = read_u32(X::loader_job);
+                      back_list_ = read_u32(FrontendScene::second_list);
+                      front_list_ = read_u32(FrontendScene::list);
+                      backdrop_ = read_u32(X::backdrop);
+                      curtain_ = read_u32(X::curtain);
+                      backdrop_sprite_ = read_u32(backdrop_ + PictureDescriptor::sprite);
+                      music_ = read_u32(X::music);
+                      picture_job_ = read_u32(PictureGlobals::job_id);
+                      in_use_ = translated::testing::heap_blocks_in_use(rdram);
+                  },
+                  "func_80003B90", "func_8008DA98");
+    }
+
+    std::uint32_t music_entries_ = 5, unlocked_ = 0;
+    bool no_pairs_ = false;
+    float auto_time_ = 0.05f;
+    std::uint32_t result_flags_ = 0, loader_after_ = 0, back_list_ = 0, front_list_ = 0, backdrop_ = 0;
+    std::uint32_t backdrop_sprite_ = 0, curtain_ = 0, music_ = 0, picture_job_ = 0;
+    std::vector<translated::testing::HeapBlockInUse> in_use_;
+
+    // The first piece the frames started (after the loader's reply) and
+    // its frame, checking the fade-in that follows it; null when none.
+    const RecordedCall* piece_started(int* frame = nullptr) const {
+        for (std::size_t f = 0; f < screen_.frames.size(); ++f) {
+            const RecordedCall* start = ScreenCalls::find(screen_.frames[f], "func_800847E8");
+            if (start == nullptr) continue;
+            const RecordedCall* in = ScreenCalls::find(screen_.frames[f], "func_8007DF44");
+            EXPECT_NE(in, nullptr);
+            if (in != nullptr) {
+                EXPECT_EQ((std::vector<std::uint32_t>{in->a[0], in->a[1], in->a[3]}),
+                          (std::vector<std::uint32_t>{X::fade_level, X::fade_in, 0}));
+            }
+            if (frame != nullptr) *frame = static_cast<int>(f);
+            return start;
+        }
+        return nullptr;
+    }
+    // The file of the automatic piece, its bank the pair table's, or -1.
+    int automatic_piece() const {
+        const RecordedCall* start = piece_started();
+        if (start == nullptr) return -1;
+        EXPECT_EQ(start->a[0], 7 + start->a[1] - 40) << "the file's bank";
+        return static_cast<int>(start->a[1]);
+    }
+};
+
+// The sounds the screen's frames play: id by frame.
+std::vector<std::pair<int, std::uint32_t>> sounds(const ScreenCalls& s) {
+    std::vector<std::pair<int, std::uint32_t>> out;
+    for (std::size_t f = 0; f < s.frames.size(); ++f)
+        for (const RecordedCall& c : s.frames[f])
+            if (c.name == "func_8008DB88") out.push_back({static_cast<int>(f), c.a[0]});
+    return out;
+}
+
+// B on page 11 leaves: the take sound, the music faded out over 1000, the
+// curtain closed, then the tear-down in its order ending the loader job.
+TEST_F(ExtrasWhole, BOnTheExtrasPageLeavesThroughTheCurtainAndTearsDownInOrder) {
+    script_pads(pads_with({{20, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 20u);
+    struct Want {
+        const char* name;
+        std::vector<std::uint32_t> a;
+    };
+    const std::vector<Want> set_up = {
+        {"func_80003B90", {}},
+        {"ovl1_func_800BAD64", {}},
+        {"ovl1_func_800BB5FC", {}},
+        {"ovl1_func_800A4C2C", {X::backdrop_name, 2, 64, 30}},
+        {"func_80058CC0", {back_list_, backdrop_sprite_, X::backdrop_priority}},
+        {"func_800590CC", {back_list_, backdrop_sprite_, 1}},
+        {"ovl1_func_800A4E04", {backdrop_, static_cast<std::uint32_t>(X::backdrop_x), static_cast<std::uint32_t>(X::backdrop_y)}},
+        {"ovl1_func_800A3E80", {X::curtain_name, 64, 64, 1}},
+        {"func_80058CC0", {front_list_, curtain_, X::curtain_priority}},
+        {"ovl1_func_800B0D04", {X::extras_page, controller, 0}},
+        {"ovl1_func_800BC468", {}},
+        {"func_8005B468", {X::music_file}},
+        {"func_800847E8", {X::sound_bank, X::music_file}},
+        {"ovl1_func_800BC550", {X::loader_priority}},
+    };
+    std::size_t at = 0;
+    for (const Want& w : set_up) {
+        while (at < screen_.set_up.size() && screen_.set_up[at].name != w.name) ++at;
+        ASSERT_LT(at, screen_.set_up.size()) << w.name << " missing or out of order";
+        for (std::size_t k = 0; k < w.a.size(); ++k) EXPECT_EQ(screen_.set_up[at].a[k], w.a[k]) << w.name << " a" << k;
+        ++at;
+    }
+    EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::take_sound}}));
+    const RecordedCall* fade = ScreenCalls::find(screen_.frames[20], "func_8007DF44");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ((std::vector<std::uint32_t>{fade->a[0], fade->a[1], fade->a[2], fade->a[3]}),
+              (std::vector<std::uint32_t>{0, X::back_fade, music_, 1}));
+    // The gallery turns every frame of the full mode.
+    for (std::size_t f = 0; f < screen_.frames.size(); ++f) EXPECT_TRUE(ScreenCalls::has(screen_.frames[f], "ovl1_func_800BAF08")) << f;
+    EXPECT_GT(screen_.frames.size(), 21u) << "the curtain takes its frames";
+    const std::vector<std::string> down = ScreenCalls::names(screen_.tear_down);
+    ASSERT_GE(down.size(), 6u);
+    EXPECT_EQ(down.front(), "func_8008DA98");
+    EXPECT_EQ(std::vector<std::string>(down.end() - 4, down.end()),
+              (std::vector<std::string>{"func_8000A2A4", "ovl1_func_800A5030", "func_8005C334", "ovl1_func_800BC58C"}));
+    for (std::size_t i = 1; i + 4 < down.size(); ++i) EXPECT_EQ(down[i], "func_8008DAE0");
+    // The loader job the set-up made is the one ended.
+    const RecordedCall* ended = nullptr;
+    for (const RecordedCall& c : calls_)
+        if (c.name == "func_800077EC") ended = &c;
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->a[0], loader_after_);
+    EXPECT_NE(loader_after_, 0xFFFFFFFFu);
+    EXPECT_EQ(picture_job_, 0xFFFFFFFFu) << "the picture job stopped";
+    EXPECT_EQ(result_flags_ & progress_leave_after_extras, 0u);
+}
+
+// Page 12 locked: A on its item plays the refusal and nothing else; the
+// page stays until B leaves.
+TEST_F(ExtrasWhole, ALockedMusicPageRefusesAndStays) {
+    script_pads(pads_with({{20, X::choose_buttons & 0x8000}, {30, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 30u);
+    EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::refuse_sound}, {30, X::take_sound}}));
+    EXPECT_EQ(screen_.first_frame_with("ovl1_func_800B0D04"), -1) << "no page built";
+    const RecordedCall* fade = ScreenCalls::find(screen_.frames[30], "func_8007DF44");
+    ASSERT_NE(fade, nullptr) << "the music fades on leaving";
+    EXPECT_EQ(fade->a[1], X::back_fade);
+}
+
+// The second extra unlocked: the cursor moved onto it and A taken, the
+// screen asks the main loop to leave the front end and closes.
+TEST_F(ExtrasWhole, TheSecondExtraLeavesTheFrontEnd) {
+    unlocked_ = code_extras_second;
+    script_pads(pads_with({{20, 0x100}, {30, 0x8000}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 30u);
+    EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::move_sound}, {30, X::take_sound}}));
+    EXPECT_NE(result_flags_ & progress_leave_after_extras, 0u);
+    EXPECT_EQ(ScreenCalls::names(screen_.tear_down).back(), "ovl1_func_800BC58C");
+}
+
+// The reduced mode: the reduced backdrop, no gallery; once the opening
+// piece has ended and the timer run out the automatic piece is entry 18,
+// loaded through the loader job; A leaves with the take sound.
+TEST_F(ExtrasWhole, TheReducedModePlaysEntryEighteenAndLeavesOnA) {
+    unlocked_ = X::reduced_bit;
+    music_entries_ = 20;
+    script_pads(pads_with({{60, 0x8000}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 60u);
+    EXPECT_EQ(ScreenCalls::find(screen_.set_up, "ovl1_func_800A4C2C")->a[0], X::reduced_backdrop_name);
+    EXPECT_EQ(screen_.first_frame_with("ovl1_func_800BAF08"), -1) << "no gallery";
+    EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{60, X::take_sound}}));
+    const int started = automatic_piece();
+    EXPECT_EQ(started, 40 + static_cast<int>(X::reduced_first_piece));
+}
+
+TEST_F(ExtrasWhole, TheFullModesAutomaticPieceIsEntryZero) {
+    script_pads(pads_with({{60, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 60u);
+    EXPECT_EQ(automatic_piece(), 40);
+}
+
+// The pages each frame built: page number by frame.
+std::vector<std::pair<int, std::uint32_t>> pages_built(const ScreenCalls& s) {
+    std::vector<std::pair<int, std::uint32_t>> out;
+    for (std::size_t f = 0; f < s.frames.size(); ++f)
+        for (const RecordedCall& c : s.frames[f])
+            if (c.name == "ovl1_func_800B0D04") out.push_back({static_cast<int>(f), c.a[0]});
+    return out;
+}
+// The entries each frame wrote into the value item: entry by frame.
+std::vector<std::pair<int, std::uint32_t>> values_shown(const ScreenCalls& s) {
+    std::vector<std::pair<int, std::uint32_t>> out;
+    for (std::size_t f = 0; f < s.frames.size(); ++f)
+        for (const RecordedCall& c : s.frames[f])
+            if (c.name == "func_80007D2C") out.push_back({static_cast<int>(f), (c.a[1] - music_names) / 8});
+    return out;
+}
+
+constexpr std::uint32_t a_button = 0x8000, forward = 0x100, back = 0x200;
+
+// The music player: page 12 opened from page 11; "next" from entry 0, the
+// cursor moved back onto the value, A plays the entry (fade out over 2000,
+// the loader's load, the new piece at 120 over 10); A again while the
+// change runs does nothing but click; B goes back to page 11, B again leaves.
+class MusicPage : public ExtrasWhole {
+protected:
+    void play_entry_one() {
+        unlocked_ = code_extras_music;
+        auto_time_ = 100.0f;  // no automatic piece meanwhile
+        script_pads(pads_with({{20, a_button}, {40, a_button}, {50, back}, {60, a_button}, {62, a_button}, {70, X::b_button},
+                               {90, X::b_button}}));
+        run_screen();
+        ASSERT_GT(screen_.frames.size(), 90u);
+        EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::take_sound},
+                                                                               {40, X::step_sound},
+                                                                               {50, X::move_sound},
+                                                                               {60, X::step_sound},
+                                                                               {62, X::step_sound},
+                                                                               {70, X::take_sound},
+                                                                               {90, X::take_sound}}));
+        const auto pages = pages_built(screen_);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_GT(pages[0].first, 20);
+        EXPECT_LT(pages[0].first, 40);
+        EXPECT_EQ(pages[0].second, X::music_page);
+        EXPECT_GT(pages[1].first, 70);
+        EXPECT_EQ(pages[1].second, X::extras_page) << "B goes back to the page's style";
+        EXPECT_EQ(values_shown(screen_), (std::vector<std::pair<int, std::uint32_t>>{{40, 1}})) << "next from entry 0";
+        // The playing entry pulses on page 12 while it is the one shown and
+        // the cursor is off the value: from the page's first frame until
+        // "next" shows another.
+        std::vector<int> pulsing;
+        for (std::size_t f = 0; f < screen_.frames.size(); ++f)
+            for (const RecordedCall& c : screen_.frames[f])
+                if (c.name == "func_80079BC8" && c.a[0] == MenuPanel::group && c.a[1] == X::value_item) pulsing.push_back(static_cast<int>(f));
+        ASSERT_FALSE(pulsing.empty());
+        EXPECT_GE(pulsing.front(), pages[0].first);
+        EXPECT_EQ(pulsing.back(), 39);
+        EXPECT_EQ(pulsing.size(), static_cast<std::size_t>(40 - pulsing.front())) << "every frame between";
+        // One fade out, on the press; the piece started after the loader's reply.
+        std::vector<int> fades;
+        for (std::size_t f = 0; f < screen_.frames.size(); ++f)
+            for (const RecordedCall& c : screen_.frames[f])
+                if (c.name == "func_8007DF44" && c.a[1] == X::fade_out) {
+                    EXPECT_EQ((std::vector<std::uint32_t>{c.a[0], c.a[3]}), (std::vector<std::uint32_t>{0, 1}));
+                    fades.push_back(static_cast<int>(f));
+                }
+        EXPECT_EQ(fades, std::vector<int>{60});
+        const RecordedCall* start = piece_started(&started_);
+        ASSERT_NE(start, nullptr);
+        start_ = *start;
+        // The second press is taken before the frame's music step: the
+        // load still ran.
+        EXPECT_GE(started_, 62) << "the second press came while the change ran";
+    }
+    int started_ = -1;
+    RecordedCall start_{};
+};
+
+TEST_F(MusicPage, PlaysTheChosenEntryThroughTheLoaderAndIgnoresAPressMeanwhile) {
+    play_entry_one();
+    EXPECT_EQ(start_.a[1], 41u) << "entry 1's file";
+    EXPECT_EQ(start_.a[0], 8u) << "its bank";
+    // The one request sent to the loader, with the bank, the file and the
+    // reply's job; no longer in use once the screen has returned.
+    std::vector<std::uint32_t> requests;
+    for (const auto& frame : screen_.frames)
+        for (const RecordedCall& c : frame)
+            if (c.name == "func_800076A8") requests.push_back(c.a[2]);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(in_use_.empty()) << "the gallery's blocks at least";
+    for (const auto& b : in_use_) EXPECT_NE(b.body, requests[0]) << "the request is left on the heap";
+}
+
+TEST_F(MusicPage, AFileWithoutAPairLoadsWithNoBank) {
+    no_pairs_ = true;
+    play_entry_one();
+    EXPECT_EQ(start_.a[1], 41u);
+    EXPECT_EQ(start_.a[0], X::no_bank);
+}
+
+// "previous" from entry 0 shows the last entry before the first empty
+// name; "next" from there shows entry 0 again.
+TEST_F(ExtrasWhole, ThePlayersStepsWrapAtTheListsEnds) {
+    unlocked_ = code_extras_music;
+    auto_time_ = 100.0f;
+    script_pads(pads_with({{20, a_button}, {40, back}, {44, back}, {50, a_button}, {54, forward}, {58, forward}, {62, a_button},
+                           {70, X::b_button}, {90, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 90u);
+    EXPECT_EQ(values_shown(screen_), (std::vector<std::pair<int, std::uint32_t>>{{50, music_entries_ - 1}, {62, 0}}));
+}
+
+// One frame of page 11 while the backdrop still brightens and the
+// automatic piece still waits, and the frame taking B: the screen's own
+// calls in their order.
+TEST_F(ExtrasWhole, AFramesCallsComeInTheirOrder) {
+    auto_time_ = 100.0f;
+    script_pads(pads_with({{20, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 20u);
+    const std::vector<std::string> head = {"ovl1_func_800BD404", "func_80003724", "func_8006E830", "ovl1_func_800A4E38",
+                                           "func_8006EAA0"};
+    const std::vector<std::string> tail = {"ovl1_func_800B2078", "func_800590CC", "func_8007DED4", "ovl1_func_800BAF08",
+                                           "func_8001277C",      "func_800097C4",  "func_80058EA8",  "func_80011394",
+                                           "func_800127AC",      "func_80058EA8",  "func_80011394",  "func_80009E3C",
+                                           "func_8000A3A8"};
+    std::vector<std::string> quiet = head;
+    quiet.insert(quiet.end(), tail.begin(), tail.end());
+    EXPECT_EQ(ScreenCalls::names(screen_.frames[10]), quiet);
+    // By frame 20 the backdrop is done: no more colouring.
+    std::vector<std::string> leaving = head;
+    leaving.erase(leaving.begin() + 3);
+    leaving.push_back("func_8008DB88");
+    leaving.push_back("func_8007DF44");
+    leaving.insert(leaving.end(), tail.begin(), tail.end());
+    EXPECT_EQ(ScreenCalls::names(screen_.frames[20]), leaving);
+    // The gallery at the level less the curtain, the back list drawn first.
+    const RecordedCall* gallery = ScreenCalls::find(screen_.frames[10], "ovl1_func_800BAF08");
+    EXPECT_EQ(gallery->a[0], FrontendScene::view);
+    EXPECT_EQ(std::bit_cast<float>(gallery->a[2]), 1.0f) << "the curtain open";
+    std::vector<std::uint32_t> lists;
+    for (const RecordedCall& c : screen_.frames[10])
+        if (c.name == "func_80058EA8") lists.push_back(c.a[0]);
+    EXPECT_EQ(lists, (std::vector<std::uint32_t>{back_list_, front_list_}));
+}
+
+// The second extra still locked: A on it refuses and nothing else.
+TEST_F(ExtrasWhole, ALockedSecondExtraRefuses) {
+    unlocked_ = code_extras_music;
+    script_pads(pads_with({{20, forward}, {30, a_button}, {40, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 40u);
+    EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::move_sound}, {30, X::refuse_sound}, {40, X::take_sound}}));
+    EXPECT_EQ(result_flags_ & progress_leave_after_extras, 0u);
+    EXPECT_TRUE(pages_built(screen_).empty());
+}
+
+}  // namespace
