@@ -29,6 +29,11 @@ protected:
         this->start(this->make(2, 5, [this] { serve(); }));
     }
 
+    // Set before start_display: each time round, once the retrace is sent,
+    // the display thread lets a ready thread of its own priority run (a
+    // game job at 5), as the console's idle wait for the next retrace does.
+    bool display_yields_ = false;
+
 private:
     void create_queue(std::uint32_t queue, std::uint32_t buffer, std::uint32_t capacity) {
         this->set_args({queue, buffer, capacity});
@@ -54,6 +59,7 @@ private:
             // stop both.
             this->set_args({retrace_notify_queue, 0, 0});
             this->call(osSendMesg_vantor);
+            if (display_yields_) this->call(yield_to_peers_vantor);
         }
     }
 };

@@ -1,0 +1,518 @@
+// The main menu run whole on a game thread over a fixture cartridge and the
+// real frame cycle with a display thread: its set-up loads the fonts, the
+// sounds, the background and emblem models, the pictures and the music;
+// its loop runs frame after frame with a scripted pad until the menu is
+// left; its tear-down releases in its order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/display_thread.h"
+#include "aesk_testing/translated/font_archive.h"
+#include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/jpeg_reference.h"
+#include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/speech_player_fixture.h"
+#include "assets/tests/assets_fixture.h"
+#include "display_list/tests/display_list_support.h"
+#include "frontend/tests/frontend_frame_fixture.h"
+#include "main_menu/main_menu.h"
+#include "main_menu/tests/main_menu_fixture.h"
+#include "pictures/tests/pictures_opening_fixture.h"
+#include "records/frame_cycle.h"
+#include "records/frontend.h"
+#include "records/game_progress.h"
+#include "records/main_menu.h"
+#include "records/math_constants.h"
+#include "records/math_records.h"
+#include "records/menu_support.h"
+#include "records/menu_text.h"
+#include "records/texture_files.h"
+#include "records/textures.h"
+#include "records/pictures.h"
+#include "records/save_data.h"
+#include "records/speech.h"
+#include "records/text.h"
+#include "text/text.h"
+
+namespace {
+
+using namespace translated::records;
+using translated::testing::RecordedCall;
+using M = MainMenuScreen;
+using H = HeaderPictures;
+using picture_test::Bytes;
+
+using frontend_test::step_fraction;
+using frontend_test::step_lower;
+using frontend_test::step_upper;
+constexpr std::uint32_t controller = 0;
+constexpr std::uint32_t fade_picture = 0x805B0000u, fade_sprite = 0x805B0100u;
+constexpr std::uint32_t speech_name = 0x805A8000u, cursor_key = 0x805A8100u, codes_at = 0x805A8200u;
+constexpr std::uint32_t template_names = 0x805A9000u;
+constexpr std::uint32_t result_word = GameProgress::address + GameProgress::flags;
+
+// A plain 8-bit picture file of w x h pixels.
+Bytes raw_picture(std::uint16_t w, std::uint16_t h) {
+    Bytes file = {0, 5, 0, 0, static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w),
+                  static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h), 0, 0, 0, 0};
+    for (std::uint32_t i = 0; i < std::uint32_t{w} * h; ++i) file.push_back(static_cast<std::uint8_t>(i * 7 + i / w));
+    return file;
+}
+
+// A string file of 300 strings in each language given: string i of
+// language L is that language's text, but for `named`, which is its number.
+constexpr std::uint32_t string_total = 300, named = 200;
+Bytes string_file(const std::vector<std::string>& languages) {
+    const auto count = static_cast<std::uint32_t>(languages.size());
+    Bytes file(StringFileHeader::size, 0);
+    const auto put16 = [&](std::uint32_t at, std::uint32_t v) {
+        file[at] = static_cast<std::uint8_t>(v >> 8);
+        file[at + 1] = static_cast<std::uint8_t>(v);
+    };
+    const auto put32 = [&](std::uint32_t at, std::uint32_t v) {
+        put16(at, v >> 16);
+        put16(at + 2, v & 0xFFFF);
+    };
+    put16(StringFileHeader::language_count, count);
+    put16(StringFileHeader::string_count, string_total);
+    for (std::uint32_t l = 0; l < count; ++l) {
+        put32(StringFileHeader::block_offset(l), static_cast<std::uint32_t>(file.size()));
+        const std::uint32_t block = static_cast<std::uint32_t>(file.size());
+        file.resize(file.size() + 2 * string_total);
+        std::uint8_t key = translated::text::string_key;
+        for (std::uint32_t i = 0; i < string_total; ++i) {
+            put16(block + 2 * i, static_cast<std::uint32_t>(file.size()) - block);
+            const std::string text = i == named ? std::to_string(l) : languages[l];
+            for (std::size_t c = 0; c <= text.size(); ++c) {
+                const std::uint8_t plain = c < text.size() ? static_cast<std::uint8_t>(text[c]) : 0;
+                file.push_back(static_cast<std::uint8_t>(plain ^ key));
+                key = file.back();
+            }
+        }
+    }
+    put32(StringFileHeader::block_offset(count), static_cast<std::uint32_t>(file.size()));
+    return file;
+}
+
+using Cartridge = translated::testing::FontArchiveOn<pictures_test::OpeningTest>;
+using Frames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<Cartridge>>;
+
+class WholeMenu : public Frames {
+protected:
+    std::vector<system_test::FixtureFile> pictures() override {
+        std::vector<system_test::FixtureFile> files = translated::testing::font_files({5, 8, 11});
+        for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
+        files.push_back(speech_test::silent_speech_file());
+        for (const char* f : {"abc.txf", "abc.mdf", "parts.txf", "parts.mdf"})
+            files.push_back({std::string("ships/") + f, assets_test::fixture_file(f)});
+        const Bytes background = picture_test::cjpeg(picture_test::pattern(64, 32, 3, 5), "-sample 2x2 -quality 90");
+        files.push_back({"pics/title", background});
+        files.push_back({"pics/leave", background});
+        for (int n = 1; n <= 7; ++n) files.push_back({"pics/bg" + std::to_string(n), background});
+        files.push_back({"menu.str", string_file({"AB", "BA"})});
+        files.push_back({"pics/mark", raw_picture(128, 32)});
+        files.push_back({"pics/head", raw_picture(64, 32)});
+        for (int rank = 0; rank <= 12; ++rank) files.push_back({"pics/ins" + std::to_string(rank), raw_picture(32, 32)});
+        return files;
+    }
+
+    void SetUp() override {
+        OpeningTest::SetUp();
+        assets_test::plant_asset_game_data(rdram);
+        translated::testing::plant_trig_game_data(rdram);
+        speech_test::plant_speech_game_data(rdram);
+        write_float(FrameStepLimits::rounding_fraction, step_fraction);
+        write_float(FrameStepLimits::lower, step_lower);
+        write_float(FrameStepLimits::upper, step_upper);
+    }
+
+    // The menu's data in the overlay's, planted after the overlay and the
+    // file system have laid theirs down.
+    void plant_menu_data() {
+        using translated::testing::float_datum;
+        using translated::testing::plant_name;
+        translated::testing::plant(
+            rdram, {float_datum(identity43_one, 1.0f, "the identity's one"),
+                    float_datum(SpeechData::open_level_divisor, 127.0f, "the level byte over 127"),
+                    float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level"),
+                    float_datum(M::one, 1.0f, "one"), float_datum(M::idle_time, idle_time_, "the idle time"),
+                    float_datum(M::stay_time, stay_time_, "the timed stay"), float_datum(M::time_rate, 1.0f, "plain"),
+                    float_datum(M::fade_rate, 4.0f, "in within a quarter second"), float_datum(M::red, 255.0f, "full"),
+                    float_datum(M::green, 255.0f, "full"), float_datum(M::blue, 255.0f, "full"),
+                    float_datum(M::idle_again, idle_time_, "the idle time"),
+                    float_datum(M::idle_after_wipe, idle_time_, "the idle time"),
+                    float_datum(M::slot_alpha_divisor, 255.0f, "an alpha byte"),
+                    float_datum(M::title_alpha, 255.0f, "full"), float_datum(M::title_shadow_alpha, 128.0f, "half"),
+                    float_datum(M::insignia_alpha, 255.0f, "full"), float_datum(M::marker_half, 0.5f, "half"),
+                    float_datum(M::marker_shown_above, 0.01f, "shown once fading in"),
+                    float_datum(MenuPageData::item_scale, 1.0f, "plain"),
+                    float_datum(PathData::ease_clamp, 1.0f, "the ease's range"),
+                    float_datum(PathData::ease_knee, 0.5f, "the ease's knee"),
+                    float_datum(PathData::ease_end, 1.0f, "the ease's end"),
+                    float_datum(PictureWipe::speed, 60.0f, "a column a frame"),
+                    float_datum(WipeEdgeMesh::right_scale, 1.0f, "plain"),
+                    float_datum(WipeEdgeMesh::right_offset, 0.0f, "plain"),
+                    float_datum(WipeEdgeMesh::left_scale, 1.0f, "plain"),
+                    float_datum(WipeEdgeMesh::row_height, 1.0f, "one texel row"),
+                    float_datum(WipeEdgeMesh::coordinate_scale, 32.0f, "a full cell"),
+                    float_datum(WipeEdgeMesh::threshold, 2147483648.0f, "2^31 of the unsigned conversion"),
+                    float_datum(WipeEdgeMesh::alpha_scale, 255.0f, "full alpha")});
+        using C = FrontendScene;
+        translated::testing::plant(
+            rdram, {float_datum(C::view_values, 0.75f, "the view's field"), float_datum(C::view_values + 4, 4.0f, "near"),
+                    float_datum(C::view_values + 8, 3000.0f, "far"), float_datum(C::field_trail, 1.0f, "plain"),
+                    float_datum(C::shading_level, 150.0f, "the gradients' top"),
+                    float_datum(PictureImageData::gradient_step, 1.0f / 63, "64 steps"),
+                    float_datum(PictureImageData::gradient_scale, 200.0f, "levels up to 200")});
+        plant_name(rdram, C::shading_name, "shade");
+        write_cstring(MenuTypewriterData::initial_text, "AB");
+        write_float(MenuTypewriterData::initial_scale, 1.0f);
+        write_float(MenuTypewriterData::cursor_scale, 1.0f);
+        constexpr std::uint16_t two_planes = TexelFormat::intensity_8 | TextureSourceFlags::second_intensity_8;
+        plant_template(PictureImageData::solid_header, PictureImageData::solid_image, "s?solid", 64, 16,
+                       TexelFormat::intensity_4);
+        plant_template(PictureImageData::bottom_header, PictureImageData::bottom_image, "blow", 64, 8, two_planes);
+        plant_template(PictureImageData::right_header, PictureImageData::right_image, "right", 8, 64, two_planes);
+        for (const auto& r : apply_rotation_constants) {
+            write_float(r.degrees_to_radians, static_cast<float>(M_PI / 180));
+            write_float(r.diagonal_one, 1.0f);
+        }
+        plant_name(rdram, M::marker_picture, "mark");
+        plant_name(rdram, M::title_background, "title");
+        plant_name(rdram, M::background_format, "bg%d");
+        plant_name(rdram, M::leaving_background, "leave");
+        plant_name(rdram, H::title_name, "head");
+        plant_name(rdram, H::insignia_format, "ins%d");
+        plant_name(rdram, MenuPageData::blank, "");
+        plant_name(rdram, MainMenuModels::first_asset, "ships/abc");
+        plant_name(rdram, MainMenuModels::first_model, "abc");
+        plant_name(rdram, MainMenuModels::second_asset, "ships/parts");
+        plant_name(rdram, MainMenuModels::second_model, "parts");
+        plant_name(rdram, MainMenuModels::second_part, "0");
+        plant_name(rdram, EmblemModel::asset, "ships/abc");
+        plant_name(rdram, EmblemModel::model, "abc");
+        plant_name(rdram, EmblemModel::part_name, "hull");
+        plant_name(rdram, FrontendScene::part_name_format, "%d");
+        speech_test::plant_speech_file_name(rdram, speech_name);
+        translated::testing::plant_cursor_template(rdram, cursor_key);
+        for (std::uint32_t i = 0; i < CharacterWheel::characters; ++i) write_u8(codes_at + i, 'A' + i % 3);
+        write_u32(CharacterWheel::codes, codes_at);
+        translated::testing::plant_name(rdram, M::string_table_name, "menu.str");
+        write_u8(text_language, language_);
+        write_u32(GameProgress::address + GameProgress::second_flags, code_flags_);
+        write_u8(game_frontend_active, 1);
+        write_u32(save_writer_handle, 0xFFFFFFFFu);
+        write_u32(result_word, 0);
+    }
+
+    // A texture template pair as the overlay image holds one: two names,
+    // the size and the format.
+    void plant_template(std::uint32_t header, std::uint32_t image, const std::string& name, std::uint16_t w,
+                        std::uint16_t h, std::uint16_t flags) {
+        for (std::uint32_t i = 0; i < TextureDescriptor::size; ++i) write_u8(header + i, 0);
+        for (std::uint32_t i = 0; i < TextureSourceHeader::size; ++i) write_u8(image + i, 0);
+        write_cstring(header + TextureDescriptor::name, name);
+        const std::uint32_t second = template_names + 0x10 * templates_++;
+        write_cstring(second, "t" + name.substr(1));
+        write_u32(image + TextureSourceHeader::name_address, second);
+        write_u32(image + TextureSourceHeader::palette_source, TextureImageRecord::no_palette);
+        write_u16(image + TextureSourceHeader::width, w);
+        write_u16(image + TextureSourceHeader::height, h);
+        write_u8(image + TextureSourceHeader::level_count, 1);
+        write_u16(image + TextureSourceHeader::flags, flags);
+    }
+    std::uint32_t templates_ = 0;
+
+    // The menu from its set-up to its return, on the game thread with the
+    // display running below it, the calls of `names` kept in `calls_`.
+    void run_menu(std::uint32_t mode, std::initializer_list<std::string_view> names) {
+        const std::vector<std::string> kept(names.begin(), names.end());
+        run_with_files([&] {
+            // The frame cycle's records as the graphics set-up leaves them,
+            // after the file system's start, which clears the game's zeroed data.
+            plant_frame_cycle();
+            // The picture job shares the display thread's priority.
+            display_yields_ = true;
+            start_display();
+            set_up_textures();
+            // The loaders' graphics set-up threads a pool of its own, too
+            // small for the menu's frames: the frame cycle's pool again.
+            plant_font_loading();
+            thread_pool(800);
+            plant_menu_data();
+            plant_fade(fade_picture, fade_sprite);
+            call_v0(func_8004D080, {M::string_table_name});
+            translated::testing::CallRecorder recorder(rdram, ctx);
+            // Only the kept calls stay: a run of hundreds of frames makes
+            // millions of calls.
+            recorder.entered = [&](std::string_view n) {
+                if (std::find(kept.begin(), kept.end(), n) != kept.end()) calls_.push_back(recorder.calls.back());
+                // The emblem chain as each frame hands over.
+                if (n == "func_80009E3C") emblem_chains_.push_back(read_u32(FrontendScene::emblem_chain));
+                recorder.calls.clear();
+            };
+            recorder.trace(true);
+            call_v0(ovl1_func_800AB350, {controller, mode});
+            recorder.trace(false);
+            text_after_ = read_cstring(call_v0(func_8004D09C, {named}));
+        });
+    }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const RecordedCall& c : calls_) out.push_back(c.name);
+        return out;
+    }
+    std::vector<RecordedCall> of(std::string_view name) const {
+        std::vector<RecordedCall> out;
+        for (const RecordedCall& c : calls_)
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+    // The frame (counted by its frame steps) in which the first call of `name` was made, or -1.
+    int frame_of(std::string_view name) const {
+        int frame = -1;
+        for (const RecordedCall& c : calls_) {
+            if (c.name == "ovl1_func_800BD404") ++frame;
+            if (c.name == name) return frame;
+        }
+        return -1;
+    }
+    std::vector<std::uint32_t> sounds() const {
+        std::vector<std::uint32_t> out;
+        for (const RecordedCall& c : of("func_8008DB88")) out.push_back(c.a[0]);
+        return out;
+    }
+    std::vector<std::uint32_t> pages_built() const {
+        std::vector<std::uint32_t> out;
+        for (const RecordedCall& c : of("ovl1_func_800B0D04")) out.push_back(c.a[0]);
+        return out;
+    }
+    // The first wipe starts in the frame its picture's reply came, after
+    // frames of waiting for it.
+    void expect_wipe_after_reply() const {
+        const std::vector<std::string> n = names();
+        const auto wipe = std::find(n.begin(), n.end(), "ovl1_func_800BBB74");
+        ASSERT_NE(wipe, n.end());
+        ASSERT_NE(wipe, n.begin());
+        EXPECT_EQ(*(wipe - 1), "ovl1_func_800A512C");
+    }
+
+    // The tear-down: from the picture job's stop to the sound's release.
+    void expect_torn_down_in_order() const {
+        const std::vector<std::string> n = names();
+        const auto from = std::find(n.begin(), n.end(), "ovl1_func_800BB4A0");
+        ASSERT_NE(from, n.end()) << "the menu returned through its tear-down";
+        std::vector<std::string> tail(from, n.end());
+        tail.erase(std::unique(tail.begin(), tail.end()), tail.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98",
+                                                  "func_8008DAE0", "func_8008DFAC"}));
+        EXPECT_EQ(of("ovl1_func_800BB4A0").at(0).a[0], 1u) << "the sounds released too";
+    }
+
+    float idle_time_ = 0.1f, stay_time_ = 0.1f;
+    std::uint32_t language_ = 0, code_flags_ = 0;
+    std::vector<RecordedCall> calls_;
+    std::vector<std::uint32_t> emblem_chains_;
+    std::string text_after_;
+};
+
+// Names of the frame's own steps and passes: the frame step, the background
+// pass, the common work, the draw and front passes and the hand-over.
+const std::initializer_list<std::string_view> frame_names = {
+    "ovl1_func_800BD404", "func_80003724", "func_8006E830",      "func_80003B60",      "func_8001277C",
+    "func_800097C4",      "func_80011394", "func_800127AC",      "ovl1_func_800AF450", "ovl1_func_800B0AAC",
+    "ovl1_func_800B63DC", "ovl1_func_800B2740", "ovl1_func_800A5624", "ovl1_func_800AECC8", "func_80058EA8",
+    "func_80009E3C",      "func_8000A3A8"};
+
+// Each run starts with a fresh pad: nothing held for the panel's fade in,
+// then the words given, one a frame, from frame `from`.
+std::vector<std::uint32_t> pads_from(std::size_t from, std::vector<std::uint32_t> words) {
+    std::vector<std::uint32_t> out(from, 0);
+    out.insert(out.end(), words.begin(), words.end());
+    out.push_back(0);
+    return out;
+}
+
+constexpr std::uint32_t button_a = 0x8000, button_b = 0x4000, pad_down = 0x0400;
+// The panel fades in over a second: 120 frames at the fixture's step of
+// 1/120; a transition from page 0 fades it out again, waits for its picture
+// and wipes: page 2 is in some 280 frames after its item is chosen.
+constexpr std::size_t panel_in = 125, page_two_in = panel_in + 4 + 150 + 125;
+
+TEST_F(WholeMenu, OnPageZeroTheIdleTimeRunsOutAndTheMenuLeavesAfterTheWipe) {
+    script_pads({0});
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800A5078", "ovl1_func_800A512C", "ovl1_func_800BBB74", "ovl1_func_800B3150",
+                 "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0",
+                 "func_8008DFAC", "ovl1_func_800B0D04"});
+    EXPECT_NE(read_u32(result_word) & progress_menu_mission, 0u);
+    // 0.1 s of 1/120 steps: the transition starts on the thirteenth frame.
+    EXPECT_EQ(frame_of("ovl1_func_800A5078"), 12);
+    ASSERT_EQ(of("ovl1_func_800A5078").size(), 1u);
+    EXPECT_EQ(of("ovl1_func_800A5078")[0].text_a1, "leave") << "the leaving background";
+    // The reply waited for, then the wipe, then the exit: no page built after page 0.
+    expect_wipe_after_reply();
+    EXPECT_GT(of("ovl1_func_800B3150").size(), 0u);
+    EXPECT_EQ(pages_built(), std::vector<std::uint32_t>{0});
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, HeldButtonsKeepResettingTheIdleTime) {
+    idle_time_ = 0.2f;
+    // A held from the first frame to frame 59: pressed only on the first,
+    // while the panel is still fading in.
+    std::vector<std::uint32_t> pads(60, button_a);
+    pads.push_back(0);
+    script_pads(pads);
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800A5078", "ovl1_func_800BB4A0"});
+    const int started = frame_of("ovl1_func_800A5078");
+    // The timer starts again on each held frame: 0.2 s after the last.
+    EXPECT_GE(started, 59 + 24);
+    EXPECT_LE(started, 59 + 26);
+    EXPECT_NE(read_u32(result_word) & progress_menu_mission, 0u);
+}
+
+TEST_F(WholeMenu, OneFrameInTheMenuRunsItsStepsAndPassesInOrder) {
+    script_pads({0});
+    run_menu(0, frame_names);
+    const std::vector<std::string> n = names();
+    // Frame 5: the menu's sub-state 0, the panel fading in.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < n.size(); ++i)
+        if (n[i] == "ovl1_func_800BD404") starts.push_back(i);
+    ASSERT_GT(starts.size(), 6u);
+    const std::vector<std::string> frame(n.begin() + static_cast<std::ptrdiff_t>(starts[5]),
+                                         n.begin() + static_cast<std::ptrdiff_t>(starts[6]));
+    std::vector<std::string> expected = {"ovl1_func_800BD404", "func_80003724", "func_8006E830", "func_80003B60",
+                                         // the background pass
+                                         "func_8001277C", "func_800097C4", "func_80011394", "func_800127AC",
+                                         // the common work
+                                         "ovl1_func_800AF450", "ovl1_func_800B0AAC", "ovl1_func_800B63DC",
+                                         "ovl1_func_800B2740", "ovl1_func_800A5624", "ovl1_func_800A5624",
+                                         "ovl1_func_800A5624", "ovl1_func_800AECC8",
+                                         // the draw pass
+                                         "func_80058EA8", "func_80058EA8", "func_80011394"};
+    // The emblem pass only while the chain holds emblems.
+    ASSERT_GT(emblem_chains_.size(), 5u);
+    if (emblem_chains_[5] != 0) {
+        for (const char* e : {"func_800127AC", "func_80011394"}) expected.push_back(e);
+    }
+    for (const char* e : {"func_800127AC", "func_80058EA8", "func_80011394", "func_80009E3C", "func_8000A3A8"})
+        expected.push_back(e);
+    // Routines the frame's callees call in turn join the names: keep the
+    // frame's own, in order, by matching the expected sequence.
+    std::vector<std::string> matched;
+    std::size_t at = 0;
+    for (const std::string& name : frame)
+        if (at < expected.size() && name == expected[at]) matched.push_back(name), ++at;
+    EXPECT_EQ(matched, expected);
+}
+
+TEST_F(WholeMenu, ModeZeroShowsTheFixedBackgroundAndStartsTheMusic) {
+    script_pads({0});
+    run_menu(0, {"ovl1_func_800A4C2C", "func_800847E8"});
+    ASSERT_EQ(of("ovl1_func_800A4C2C").size(), 1u);
+    EXPECT_EQ(of("ovl1_func_800A4C2C")[0].text_a0, "title");
+    ASSERT_EQ(of("func_800847E8").size(), 1u);
+    EXPECT_EQ(of("func_800847E8")[0].a[0], M::music_set);
+    EXPECT_EQ(of("func_800847E8")[0].a[1], M::music_key);
+}
+
+TEST_F(WholeMenu, ModeOneShowsANumberedBackground) {
+    stay_time_ = 10.0f;
+    script_pads({0});
+    run_menu(1, {"ovl1_func_800A4C2C"});
+    ASSERT_EQ(of("ovl1_func_800A4C2C").size(), 1u);
+    const std::string name = of("ovl1_func_800A4C2C")[0].text_a0;
+    ASSERT_EQ(name.size(), 3u) << name;
+    EXPECT_EQ(name.substr(0, 2), "bg");
+    EXPECT_GE(name[2], '1');
+    EXPECT_LE(name[2], '7');
+}
+
+TEST_F(WholeMenu, ModeElevenOpensOnTheTextSetsIgnoresBAndLeavesWhenTheStayRunsOut) {
+    stay_time_ = 1.5f;
+    idle_time_ = 10.0f;
+    language_ = 1;
+    script_pads(pads_from(panel_in, {button_b}));
+    run_menu(11, {"ovl1_func_800BD404", "func_800847E8", "ovl1_func_800B0D04", "func_8008DB88", "ovl1_func_800A5078",
+                  "ovl1_func_800BBB74", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98",
+                  "func_8008DAE0", "func_8008DFAC"});
+    EXPECT_TRUE(of("func_800847E8").empty()) << "no menu music";
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, M::text_set_page}));
+    // B did nothing: the only transition is the stay's, 1.5 s in.
+    ASSERT_EQ(of("ovl1_func_800A5078").size(), 1u);
+    EXPECT_GE(frame_of("ovl1_func_800A5078"), 180);
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{M::back_sound});
+    EXPECT_EQ(read_u8(text_language), 0u) << "the text set back to the first";
+    EXPECT_EQ(of("ovl1_func_800BBB74").size(), 1u);
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, AnItemToPageTwoWaitsForItsPictureWipesAndBuildsThePage) {
+    idle_time_ = 1.5f;
+    // Down and A once the panel is in; on page 2 nothing, and B later
+    // to return to page 0, where the idle time ends the menu.
+    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
+    pads.resize(page_two_in, 0);
+    pads.push_back(button_b);
+    pads.push_back(0);
+    script_pads(pads);
+    frame_cap = 1200;
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800A5078", "ovl1_func_800A512C", "ovl1_func_800BBB74",
+                 "ovl1_func_800B0D04", "func_8008DB88", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8",
+                 "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
+    const auto queued = of("ovl1_func_800A5078");
+    ASSERT_GE(queued.size(), 1u);
+    const std::string name = queued[0].text_a1;
+    ASSERT_EQ(name.size(), 3u) << name;
+    EXPECT_EQ(name.substr(0, 2), "bg");
+    EXPECT_EQ(frame_of("ovl1_func_800A5078"), static_cast<int>(panel_in) + 3);
+    // The choose sound, after the move's.
+    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{M::move_sound, M::choose_sound, M::back_sound}));
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 2, 0}));
+    EXPECT_EQ(of("ovl1_func_800A5078").size(), 3u) << "to page 2, back to page 0, and leaving";
+    expect_wipe_after_reply();
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, TheExtrasItemSetsItsResultBitAndLeavesAfterTheTransition) {
+    idle_time_ = 10.0f;
+    code_flags_ = 0x180000;
+    // Page 0: down, A; page 2 once it is in: down twice, A on the extras item.
+    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
+    pads.resize(page_two_in, 0);
+    for (std::uint32_t w : {pad_down, 0u, pad_down, 0u, button_a, 0u}) pads.push_back(w);
+    script_pads(pads);
+    frame_cap = 1200;
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800A5078", "ovl1_func_800B0D04", "func_8008DB88", "ovl1_func_800BB4A0",
+                 "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
+    EXPECT_NE(read_u32(result_word) & progress_extras, 0u);
+    EXPECT_EQ(read_u32(result_word) & progress_menu_mission, 0u);
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(of("ovl1_func_800A5078").size(), 2u) << "page 2's and the leaving one";
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, ATextSetItemReloadsTheStringsInItsLanguage) {
+    idle_time_ = 10.0f;
+    stay_time_ = 10.0f;
+    // Mode 10: the text sets' page, leaving after its transition.
+    script_pads(pads_from(panel_in, {pad_down, 0, button_a}));
+    run_menu(10, {"ovl1_func_800BD404", "func_8004D0D4", "func_8004D080", "ovl1_func_800A5078", "ovl1_func_800BB4A0",
+                  "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
+    EXPECT_EQ(read_u8(text_language), 1u);
+    EXPECT_EQ(text_after_, "1") << "the string table of the second language";
+    ASSERT_EQ(of("func_8004D080").size(), 1u);
+    EXPECT_EQ(of("func_8004D080")[0].text_a0, "menu.str");
+    EXPECT_LT(frame_of("func_8004D0D4"), frame_of("ovl1_func_800A5078") + 1);
+    expect_torn_down_in_order();
+}
+
+}  // namespace
