@@ -54,7 +54,7 @@ using frontend_test::step_upper;
 constexpr std::uint32_t controller = 0;
 constexpr std::uint32_t fade_picture = 0x805B0000u, fade_sprite = 0x805B0100u;
 constexpr std::uint32_t speech_name = 0x805A8000u, cursor_key = 0x805A8100u, codes_at = 0x805A8200u;
-constexpr std::uint32_t template_names = 0x805A9000u;
+constexpr std::uint32_t template_names = 0x805A9000u, ranking_names = 0x805A9400u;
 constexpr std::uint32_t result_word = GameProgress::address + GameProgress::flags;
 
 // A plain 8-bit picture file of w x h pixels.
@@ -114,6 +114,7 @@ protected:
         const Bytes background = picture_test::cjpeg(picture_test::pattern(64, 32, 3, 5), "-sample 2x2 -quality 90");
         files.push_back({"pics/title", background});
         files.push_back({"pics/leave", background});
+        files.push_back({"pics/empty", background});
         for (int n = 1; n <= 7; ++n) files.push_back({"pics/bg" + std::to_string(n), background});
         files.push_back({"menu.str", string_file({"AB", "BA"})});
         files.push_back({"pics/mark", raw_picture(128, 32)});
@@ -187,6 +188,7 @@ protected:
         plant_name(rdram, M::title_background, "title");
         plant_name(rdram, M::background_format, "bg%d");
         plant_name(rdram, M::leaving_background, "leave");
+        plant_name(rdram, ProfileSlotData::empty_name, "empty");
         plant_name(rdram, H::title_name, "head");
         plant_name(rdram, H::insignia_format, "ins%d");
         plant_name(rdram, MenuPageData::blank, "");
@@ -206,9 +208,46 @@ protected:
         translated::testing::plant_name(rdram, M::string_table_name, "menu.str");
         write_u8(text_language, language_);
         write_u32(GameProgress::address + GameProgress::second_flags, code_flags_);
+        plant_ranking_table();
         write_u8(game_frontend_active, 1);
         write_u32(save_writer_handle, 0xFFFFFFFFu);
         write_u32(result_word, 0);
+    }
+
+    // The ranking table's figures: in within a quarter second, shown for
+    // long, out within a quarter second.
+    void plant_ranking_table() {
+        using T = RankingTable;
+        using translated::testing::float_datum;
+        using translated::testing::plant_name;
+        translated::testing::plant(
+            rdram, {float_datum(T::enter_rate, 4.0f, "in within a quarter second"), float_datum(T::enter_end, 1.0f, "the entry's length"),
+                    float_datum(T::enter_brightness, 1.0f, "plain"), float_datum(T::show_brightness, 1.0f, "plain"),
+                    float_datum(T::back_time, 3.0f, "below the show's end"), float_datum(T::forward_time, 20.0f, "below the show's end"),
+                    float_datum(T::show_end, 100.0f, "shown for long"), float_datum(T::leave_rate, 4.0f, "out within a quarter second"),
+                    float_datum(T::leave_end, 1.0f, "the leave's length"), float_datum(T::leave_brightness, 1.0f, "plain"),
+                    float_datum(T::slide_divisor, 1.0f, "plain"), float_datum(T::slide_start, 1.0f, "plain"),
+                    float_datum(T::slide_length, 40.0f, "distinct"), float_datum(T::pulse_half, 0.5f, "half"),
+                    float_datum(T::pulse_floor, 96.0f, "distinct"), float_datum(T::pulse_wave, 3.0f, "distinct"),
+                    float_datum(T::pulse_period, 2.0f, "distinct"), float_datum(T::pulse_rows, 5.0f, "five rows"),
+                    float_datum(T::pulse_one, 1.0f, "one"), float_datum(T::marker_x_scale, 0.5f, "distinct"),
+                    float_datum(T::marker_x, -300.0f, "distinct"), float_datum(T::marker_y_scale, 0.625f, "distinct"),
+                    float_datum(T::marker_y, -160.0f, "distinct"), float_datum(T::marker_row, 51.0f, "a row"),
+                    float_datum(T::marker_lift, 6.0f, "distinct"), float_datum(T::marker_period, 0.25f, "distinct"),
+                    float_datum(T::marker_swing, 60.0f, "distinct"), float_datum(T::marker_base, 180.0f, "distinct"),
+                    float_datum(T::marker_divisor, 0.75f, "distinct"),
+                    float_datum(M::ranking_leave_speed, -4.0f, "out within a quarter second")});
+        plant_name(rdram, T::line_format, "%s~%s.");
+        plant_name(rdram, T::line_end_format, "\n");
+        plant_name(rdram, T::ordinal_format, "%d%s\n");
+        plant_name(rdram, T::score_format, "%d\n");
+        plant_name(rdram, T::header_text, "AB");
+        for (std::uint32_t i = 0; i < 6; ++i) write_u16(T::line_tabs + 2 * i, static_cast<std::uint16_t>(40 * (i + 1)));
+        for (std::uint32_t i = 0; i < 4; ++i) write_u16(T::column_tabs + 2 * i, static_cast<std::uint16_t>(500 + 40 * i));
+        for (std::uint32_t i = 0; i < RankingEntry::count; ++i) {
+            write_cstring(ranking_names + 8 * i, "ABC");
+            write_u32(default_ranking_names + 4 * i, ranking_names + 8 * i);
+        }
     }
 
     // A texture template pair as the overlay image holds one: two names,
@@ -512,6 +551,37 @@ TEST_F(WholeMenu, ATextSetItemReloadsTheStringsInItsLanguage) {
     ASSERT_EQ(of("func_8004D080").size(), 1u);
     EXPECT_EQ(of("func_8004D080")[0].text_a0, "menu.str");
     EXPECT_LT(frame_of("func_8004D0D4"), frame_of("ovl1_func_800A5078") + 1);
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, ModeFourOpensOnTheRankingTableWhoseBackTargetIsThePlayersPage) {
+    idle_time_ = 10.0f;
+    // A once the table and the panel are in leaves it (the panel starts
+    // fading in once the table is up, a quarter second in); mode 6 also
+    // leaves the menu then.
+    script_pads(pads_from(panel_in + 35, {button_a}));
+    run_menu(6, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800BBCA4", "ovl1_func_800A5078", "ovl1_func_800BB4A0",
+                 "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, M::ranking_page}));
+    EXPECT_EQ(of("ovl1_func_800BBCA4").size(), 1u) << "the table's view made at the opening";
+    EXPECT_EQ(read_u8(MenuPanel::address + MenuPanel::back_target), 1u);
+    ASSERT_EQ(of("ovl1_func_800A5078").size(), 1u);
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, LeavingTheRankingTableOfModeFourBuildsThePlayersPage) {
+    idle_time_ = 0.2f;
+    std::vector<std::uint32_t> pads = pads_from(panel_in + 35, {button_a});
+    pads.resize(460, 0);
+    pads.push_back(button_b);
+    pads.push_back(0);
+    script_pads(pads);
+    frame_cap = 1200;
+    run_menu(4, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800A5078", "func_8008DB88", "ovl1_func_800BB4A0",
+                 "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
+    // The table, then page 1 (B there, with no profile chosen, goes to page
+    // 0, where the idle time ends the menu).
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, M::ranking_page, 1, 0}));
     expect_torn_down_in_order();
 }
 
