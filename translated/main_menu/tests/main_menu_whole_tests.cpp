@@ -54,7 +54,8 @@ using frontend_test::step_upper;
 constexpr std::uint32_t controller = 0;
 constexpr std::uint32_t fade_picture = 0x805B0000u, fade_sprite = 0x805B0100u;
 constexpr std::uint32_t speech_name = 0x805A8000u, cursor_key = 0x805A8100u, codes_at = 0x805A8200u;
-constexpr std::uint32_t template_names = 0x805A9000u, ranking_names = 0x805A9400u;
+constexpr std::uint32_t template_names = 0x805A9000u, ranking_names = 0x805A9400u, gallery_name = 0x805A9600u;
+constexpr std::uint32_t gallery_text = 150;
 constexpr std::uint32_t result_word = GameProgress::address + GameProgress::flags;
 
 // A plain 8-bit picture file of w x h pixels.
@@ -115,6 +116,7 @@ protected:
         files.push_back({"pics/title", background});
         files.push_back({"pics/leave", background});
         files.push_back({"pics/empty", background});
+        files.push_back({"pics/gal", picture_test::cjpeg(picture_test::pattern(128, 64, 3, 5), "-sample 2x2 -quality 90")});
         for (int n = 1; n <= 7; ++n) files.push_back({"pics/bg" + std::to_string(n), background});
         files.push_back({"menu.str", string_file({"AB", "BA"})});
         files.push_back({"pics/mark", raw_picture(128, 32)});
@@ -209,6 +211,7 @@ protected:
         write_u8(text_language, language_);
         write_u32(GameProgress::address + GameProgress::second_flags, code_flags_);
         plant_ranking_table();
+        plant_gallery();
         write_u8(game_frontend_active, 1);
         write_u32(save_writer_handle, 0xFFFFFFFFu);
         write_u32(result_word, 0);
@@ -248,6 +251,27 @@ protected:
             write_cstring(ranking_names + 8 * i, "ABC");
             write_u32(default_ranking_names + 4 * i, ranking_names + 8 * i);
         }
+    }
+
+    // Gallery entry 0: a 128 x 64 picture at (10, 20) from the corner, its
+    // words text gallery_text and one clip.
+    void plant_gallery() {
+        using G = GalleryEntry;
+        write_cstring(gallery_name, "gal");
+        const std::uint32_t e = G::at(0);
+        write_u16(e + G::title, 190);
+        write_u32(e + G::picture_name, gallery_name);
+        write_u16(e + G::width, 128);
+        write_u16(e + G::height, 64);
+        write_u16(e + G::x, 10);
+        write_u16(e + G::y, 20);
+        write_u16(e + G::title_x, 0);
+        write_u16(e + G::text, gallery_text);
+        write_u16(e + G::clips, 0);
+        write_u16(e + G::clips + 2, 0xFFFF);
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(M::gallery_in_alpha, 255.0f, "full"),
+                                           float_datum(M::gallery_out_alpha, 255.0f, "full")});
     }
 
     // A texture template pair as the overlay image holds one: two names,
@@ -582,6 +606,53 @@ TEST_F(WholeMenu, LeavingTheRankingTableOfModeFourBuildsThePlayersPage) {
     // The table, then page 1 (B there, with no profile chosen, goes to page
     // 0, where the idle time ends the menu).
     EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, M::ranking_page, 1, 0}));
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, TheGalleryLoadsItsPictureThroughTheJobThenShowsItsWordsAndSound) {
+    idle_time_ = 1.5f;
+    // Page 0: down, A; page 2: A on its first item, the gallery; once the
+    // gallery's page is in, B back to page 2, B again to page 0.
+    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
+    pads.resize(page_two_in, 0);
+    pads.push_back(button_a);
+    pads.resize(page_two_in + 300, 0);
+    pads.push_back(button_b);
+    pads.resize(page_two_in + 600, 0);
+    pads.push_back(button_b);
+    pads.push_back(0);
+    script_pads(pads);
+    frame_cap = 2000;
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800A5078", "ovl1_func_800A512C", "ovl1_func_800A4E04",
+                 "func_8007DF44", "ovl1_func_800AAED0", "func_80078C4C", "func_8008DB88", "ovl1_func_800BB4A0",
+                 "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 2, M::gallery_page, 2, 0}));
+    // Step 0: the picture queued by its name, placed from the corner, the music lowered.
+    const auto queued = of("ovl1_func_800A5078");
+    ASSERT_GE(queued.size(), 3u);
+    EXPECT_EQ(queued[2].text_a1, "gal");
+    EXPECT_EQ(queued[2].a[0], read_u32(M::gallery_widget));
+    bool placed = false;
+    for (const RecordedCall& c : of("ovl1_func_800A4E04"))
+        placed |= c.a[0] == read_u32(M::gallery_widget) && c.a[1] == static_cast<std::uint32_t>(10 + M::background_x) &&
+                  c.a[2] == static_cast<std::uint32_t>(20 + M::background_y);
+    EXPECT_TRUE(placed);
+    bool lowered = false;
+    for (const RecordedCall& c : of("func_8007DF44")) lowered |= c.a[0] == M::gallery_music_level && c.a[1] == M::gallery_music_fade;
+    EXPECT_TRUE(lowered);
+    const std::uint32_t d = read_u32(read_u32(M::gallery_widget) + PictureDescriptor::sprite);
+    EXPECT_EQ(read_u16(d + PictureSprite::tiles_across), 2u);
+    EXPECT_EQ(read_u16(d + PictureSprite::tiles_down), 2u);
+    // Step 1, once the job's reply came: the entry's clips and words.
+    ASSERT_EQ(of("ovl1_func_800AAED0").size(), 1u);
+    EXPECT_EQ(of("ovl1_func_800AAED0")[0].a[0], GalleryEntry::at(0) + GalleryEntry::clips);
+    EXPECT_EQ(of("ovl1_func_800AAED0")[0].a[2], M::gallery_clip_volume);
+    ASSERT_EQ(of("func_80078C4C").size(), 1u);
+    EXPECT_EQ(of("func_80078C4C")[0].text_a1, "AB");
+    EXPECT_EQ(of("func_80078C4C")[0].a[0], read_u32(FrontendScene::text_field));
+    // Step 2 ends with the picture in: B is taken there, the back item's sound.
+    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{M::move_sound, M::choose_sound, M::choose_sound, M::back_sound,
+                                                    M::back_sound}));
     expect_torn_down_in_order();
 }
 
