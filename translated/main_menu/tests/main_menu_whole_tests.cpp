@@ -116,6 +116,7 @@ protected:
         files.push_back({"pics/title", background});
         files.push_back({"pics/leave", background});
         files.push_back({"pics/empty", background});
+        files.push_back({"pics/p1", background});
         files.push_back({"pics/gal", picture_test::cjpeg(picture_test::pattern(128, 64, 3, 5), "-sample 2x2 -quality 90")});
         for (int n = 1; n <= 7; ++n) files.push_back({"pics/bg" + std::to_string(n), background});
         files.push_back({"menu.str", string_file({"AB", "BA"})});
@@ -212,6 +213,8 @@ protected:
         write_u32(GameProgress::address + GameProgress::second_flags, code_flags_);
         plant_ranking_table();
         plant_gallery();
+        plant_erase_question();
+        if (profile_) plant_profile();
         write_u8(game_frontend_active, 1);
         write_u32(save_writer_handle, 0xFFFFFFFFu);
         write_u32(result_word, 0);
@@ -272,6 +275,37 @@ protected:
         using translated::testing::float_datum;
         translated::testing::plant(rdram, {float_datum(M::gallery_in_alpha, 255.0f, "full"),
                                            float_datum(M::gallery_out_alpha, 255.0f, "full")});
+    }
+
+    // The erase question's fades: a second each way at twice the step.
+    void plant_erase_question() {
+        using Q = ProfileErase;
+        using translated::testing::float_datum;
+        translated::testing::plant(
+            rdram, {float_datum(Q::fade_out_top, 1.0f, "a second out"), float_datum(Q::question_time, 1.0f, "asked at the top"),
+                    float_datum(Q::fade_in_top, 1.0f, "a second in"), float_datum(Q::out_alpha, 255.0f, "full"),
+                    float_datum(Q::in_alpha, 255.0f, "full"), float_datum(Q::out_extra_scale, 1.0f, "plain"),
+                    float_datum(Q::in_extra_scale, 1.0f, "plain"), float_datum(Q::out_extra_divisor, 255.0f, "an alpha byte"),
+                    float_datum(Q::in_extra_divisor, 255.0f, "an alpha byte"), float_datum(Q::second_scale, 1.0f, "plain"),
+                    float_datum(Q::end_timer, 1.0f, "a second"), float_datum(M::renew_alpha, 255.0f, "full"),
+                    float_datum(M::reset_half, 0.5f, "half"), float_datum(M::reset_item_alpha, 255.0f, "full"),
+                    float_datum(M::reset_cursor_scale, 1.0f, "plain"), float_datum(M::reset_cursor_divisor, 255.0f, "an alpha byte"),
+                    float_datum(M::items_back_below, 0.5f, "half"), float_datum(M::profile_leave_rate, 1.0f, "plain"),
+                    float_datum(M::profile_leave_time, 0.25f, "a quarter second"),
+                    float_datum(ProfileSlotData::one, 1.0f, "one"), float_datum(ProfileSlotData::fade_top, 1.0f, "one"),
+                    float_datum(ProfileSlotData::threshold, 2147483648.0f, "2^31 of the conversion"),
+                    float_datum(ProfileSlotData::translucent, 1.0f, "translucent while fading"),
+                    float_datum(ProfileSlotData::alpha, 255.0f, "full")});
+    }
+    // A saved game in slot 0, the last one played.
+    void plant_profile() {
+        const std::uint32_t r = SaveSlotRecord::at(0);
+        write_cstring(r + SaveSlotRecord::name, "ABC");
+        write_u8(r + SaveSlotRecord::mission, 1);
+        write_u8(r + SaveSlotRecord::identifier, 1);
+        write_u8(SaveRecord::address + SaveRecord::slot_used_bits, 1);
+        write_u8(SaveRecord::address + SaveRecord::last_slot, 0);
+        translated::testing::plant_name(rdram, ProfileCarousel::picture_format, "p%d");
     }
 
     // A texture template pair as the overlay image holds one: two names,
@@ -381,6 +415,7 @@ protected:
 
     float idle_time_ = 0.1f, stay_time_ = 0.1f;
     std::uint32_t language_ = 0, code_flags_ = 0;
+    bool profile_ = false;
     std::vector<RecordedCall> calls_;
     std::vector<std::uint32_t> emblem_chains_;
     std::string text_after_;
@@ -653,6 +688,48 @@ TEST_F(WholeMenu, TheGalleryLoadsItsPictureThroughTheJobThenShowsItsWordsAndSoun
     // Step 2 ends with the picture in: B is taken there, the back item's sound.
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{M::move_sound, M::choose_sound, M::choose_sound, M::back_sound,
                                                     M::back_sound}));
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, ErasingAProfileAsksTwiceThenGivesItsSlotTheEmptyPicture) {
+    idle_time_ = 1.5f;
+    profile_ = true;
+    constexpr std::uint32_t up = 0x0800;
+    // Page 0's first item, the players' page; there down to the erase item
+    // and A; up to the yes and A, twice; then B off the page.
+    std::vector<std::uint32_t> pads = pads_from(panel_in, {button_a});
+    const auto at = [&](std::size_t frame, std::uint32_t word) {
+        pads.resize(frame, 0);
+        pads.push_back(word);
+    };
+    at(page_two_in, pad_down);
+    at(page_two_in + 4, button_a);
+    at(page_two_in + 140, up);
+    at(page_two_in + 145, button_a);
+    at(page_two_in + 280, up);
+    at(page_two_in + 285, button_a);
+    at(page_two_in + 800, button_b);
+    pads.push_back(0);
+    script_pads(pads);
+    frame_cap = 2000;
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800B50E0", "ovl1_func_800BC448", "func_8008DB88",
+                 "func_800639F8", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98",
+                 "func_8008DAE0", "func_8008DFAC"});
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 1, 0}));
+    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{M::choose_sound, M::move_sound, M::switch_sound, M::move_sound,
+                                                    ProfileErase::again_sound, M::move_sound, ProfileErase::erase_sound,
+                                                    M::back_sound}));
+    ASSERT_EQ(of("func_800639F8").size(), 1u);
+    EXPECT_EQ(of("func_800639F8")[0].a[0], 0u) << "the current slot erased";
+    EXPECT_EQ(read_u32(FrontendSlot::at(0) + FrontendSlot::profile), 0u);
+    // After the erase, sub-states 9 and 12: the slot's new picture the empty one.
+    const std::vector<std::string> n = names();
+    const auto erased = std::find(n.begin(), n.end(), "func_800639F8");
+    const auto renewed = std::find(erased, n.end(), "ovl1_func_800BC448");
+    ASSERT_NE(renewed, n.end());
+    const RecordedCall& r = calls_[static_cast<std::size_t>(renewed - n.begin())];
+    EXPECT_EQ(r.a[0], 0u);
+    EXPECT_EQ(r.text_a1, "empty");
     expect_torn_down_in_order();
 }
 
