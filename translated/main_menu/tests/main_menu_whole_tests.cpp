@@ -55,7 +55,7 @@ constexpr std::uint32_t controller = 0;
 constexpr std::uint32_t fade_picture = 0x805B0000u, fade_sprite = 0x805B0100u;
 constexpr std::uint32_t speech_name = 0x805A8000u, cursor_key = 0x805A8100u, codes_at = 0x805A8200u;
 constexpr std::uint32_t template_names = 0x805A9000u, ranking_names = 0x805A9400u, gallery_name = 0x805A9600u;
-constexpr std::uint32_t gallery_text = 150;
+constexpr std::uint32_t gallery_text = 150, marker_keys = 0x805A9700u;
 constexpr std::uint32_t result_word = GameProgress::address + GameProgress::flags;
 
 // A plain 8-bit picture file of w x h pixels.
@@ -195,8 +195,8 @@ protected:
         plant_name(rdram, H::title_name, "head");
         plant_name(rdram, H::insignia_format, "ins%d");
         plant_name(rdram, MenuPageData::blank, "");
-        plant_name(rdram, MainMenuModels::first_asset, "ships/abc");
-        plant_name(rdram, MainMenuModels::first_model, "abc");
+        plant_name(rdram, MainMenuModels::first_asset, "ships/parts");
+        plant_name(rdram, MainMenuModels::first_model, "parts");
         plant_name(rdram, MainMenuModels::second_asset, "ships/parts");
         plant_name(rdram, MainMenuModels::second_model, "parts");
         plant_name(rdram, MainMenuModels::second_part, "0");
@@ -214,6 +214,7 @@ protected:
         plant_ranking_table();
         plant_gallery();
         plant_erase_question();
+        plant_marker_map();
         if (profile_) plant_profile();
         write_u8(game_frontend_active, 1);
         write_u32(save_writer_handle, 0xFFFFFFFFu);
@@ -275,6 +276,37 @@ protected:
         using translated::testing::float_datum;
         translated::testing::plant(rdram, {float_datum(M::gallery_in_alpha, 255.0f, "full"),
                                            float_datum(M::gallery_out_alpha, 255.0f, "full")});
+    }
+
+    // The marker map: fourteen markers, items 0 and 1 on markers 0 and 1 in
+    // every assignment, its label's turn at the half.
+    void plant_marker_map() {
+        using K = MarkerMap;
+        const std::pair<std::uint32_t, float> constants[] = {
+            {K::unit_y, 1.25f},       {K::unit_z, 0.5f},       {K::normal_scale, 1.5f}, {K::half_width, 3.0f},
+            {K::half_height, 2.0f},   {K::label_drop, 4.0f},   {K::label_rise, 1.0f},   {K::reach_x, 0.25f},
+            {K::reach_y, 0.125f},     {K::aspect_x, 0.75f},    {K::offset_x, 0.625f},   {K::offset_y, 0.375f},
+            {K::label_lift, 7.5f},    {K::shown_from, 0.125f}, {K::faded_at, 0.75f},    {K::line_alpha, 2.0f},
+            {K::line_alpha_scale, 100.0f}, {K::square_alpha, 1.5f}, {K::square_alpha_scale, 150.0f},
+            {K::linked_from, 0.5f},   {K::label_alpha, 250.0f}, {M::label_turn, 0.5f},  {M::right_speed, 1.0f},
+            {M::left_speed, -1.0f},   {M::left_start, 0.99f}};
+        for (const auto& [at, v] : constants) write_float(at, v);
+        for (std::uint32_t i = 0; i < K::count; ++i) {
+            const std::uint32_t t = K::table + K::table_entry * i;
+            const float v[6] = {-150.0f + 20.0f * i, 90.0f - 11.0f * i, 10.0f * i - 40.0f, 5.0f - 3.0f * i,
+                                -60.0f + 9.0f * i, 30.0f - 4.0f * i};
+            for (std::uint32_t w = 0; w < 6; ++w) write_float(t + 4 * w, v[w]);
+            write_u16(K::keys + K::key_entry * i + K::key_marker, static_cast<std::uint16_t>(i));
+            write_u32(K::keys + K::key_entry * i + K::key_word, 100 + i);
+        }
+        for (std::uint32_t e = 0; e < 2; ++e) {
+            write_u16(marker_keys + 2 * e, static_cast<std::uint16_t>(100 + e));
+            write_u16(K::items + 2 * e, static_cast<std::uint16_t>(e));
+            write_u16(K::item_texts + 2 * e, 190);
+        }
+        write_u16(K::items + 4, 0xFFFF);
+        for (std::uint32_t a = 0; a < K::assignment_count; ++a) write_u32(K::assignments + 4 * a, marker_keys);
+        translated::testing::plant_name(rdram, MainMenuLabel::format, "%s%s");
     }
 
     // The erase question's fades: a second each way at twice the step.
@@ -685,6 +717,11 @@ TEST_F(WholeMenu, TheGalleryLoadsItsPictureThroughTheJobThenShowsItsWordsAndSoun
     ASSERT_EQ(of("func_80078C4C").size(), 1u);
     EXPECT_EQ(of("func_80078C4C")[0].text_a1, "AB");
     EXPECT_EQ(of("func_80078C4C")[0].a[0], read_u32(FrontendScene::text_field));
+    // The clip's end brings the music back up, once.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> music;
+    for (const RecordedCall& c : of("func_8007DF44")) music.emplace_back(c.a[0], c.a[1]);
+    EXPECT_EQ(std::count(music.begin(), music.end(), std::pair<std::uint32_t, std::uint32_t>{M::back_level, M::back_fade}), 1);
+    EXPECT_EQ(read_u32(FrontendScene::cleared_word), 0u);
     // Step 2 ends with the picture in: B is taken there, the back item's sound.
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{M::move_sound, M::choose_sound, M::choose_sound, M::back_sound,
                                                     M::back_sound}));
@@ -730,6 +767,52 @@ TEST_F(WholeMenu, ErasingAProfileAsksTwiceThenGivesItsSlotTheEmptyPicture) {
     const RecordedCall& r = calls_[static_cast<std::size_t>(renewed - n.begin())];
     EXPECT_EQ(r.a[0], 0u);
     EXPECT_EQ(r.text_a1, "empty");
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, AMarkerTurnLaysTheLabelOutOncePastItsTurnPoint) {
+    idle_time_ = 1.5f;
+    // Page 0: down, A; page 2: down to the marker map's item (the blank
+    // one skipped) and A; there right, then B back, and B again.
+    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
+    pads.resize(page_two_in, 0);
+    for (int d = 0; d < 5; ++d) pads.insert(pads.end(), {pad_down, 0});
+    pads.push_back(button_a);
+    constexpr std::size_t marker_in = page_two_in + 11 + 290;
+    pads.resize(marker_in, 0);
+    pads.push_back(M::right & 0xFFFF);
+    pads.resize(marker_in + 150, 0);
+    pads.push_back(button_b);
+    pads.resize(marker_in + 450, 0);
+    pads.push_back(button_b);
+    pads.push_back(0);
+    script_pads(pads);
+    frame_cap = 2600;
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800BB740", "func_80079A70", "ovl1_func_800B3F5C",
+                 "func_8008DB88", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98",
+                 "func_8008DAE0", "func_8008DFAC"});
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 2, M::marker_page, 2, 0}));
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::pad_layout), 1u);
+    // The label made by the page, then once in the turn: its text, its
+    // element on the panel's group, then the markers' labels of the new layout.
+    ASSERT_EQ(of("ovl1_func_800BB740").size(), 2u);
+    EXPECT_EQ(of("ovl1_func_800BB740")[1].a[0], MenuPageData::label_text);
+    EXPECT_EQ(read_cstring(MenuPageData::label_text), "ABAB");
+    const std::vector<std::string> n = names();
+    const auto made = std::find(std::find(n.begin(), n.end(), "ovl1_func_800BB740") + 1, n.end(), "ovl1_func_800BB740");
+    EXPECT_GE(std::count(n.begin(), made, "ovl1_func_800BD404"), static_cast<std::ptrdiff_t>(marker_in) + 60)
+        << "half a turn after the press";
+    const auto placed = std::find(made, n.end(), "func_80079A70");
+    ASSERT_NE(placed, n.end());
+    const RecordedCall& p = calls_[static_cast<std::size_t>(placed - n.begin())];
+    EXPECT_EQ(p.a[0], MenuPanel::group);
+    EXPECT_EQ(p.a[1], MenuPageData::label_text);
+    EXPECT_EQ(p.a[2], M::label_element);
+    // The markers' labels: the page's, then the turn's for its new layout.
+    const auto labels = std::find(placed, n.end(), "ovl1_func_800B3F5C");
+    ASSERT_NE(labels, n.end());
+    EXPECT_EQ(calls_[static_cast<std::size_t>(labels - n.begin())].a[1], 1u) << "the layout the turn went to";
+    EXPECT_EQ(std::count(n.begin(), n.end(), "ovl1_func_800B3F5C"), 2);
     expect_torn_down_in_order();
 }
 
