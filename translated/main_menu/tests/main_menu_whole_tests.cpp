@@ -816,4 +816,39 @@ TEST_F(WholeMenu, AMarkerTurnLaysTheLabelOutOncePastItsTurnPoint) {
     expect_torn_down_in_order();
 }
 
+TEST_F(WholeMenu, ChoosingAProfileLeavesWithTheSceneFadeAndTheMusicFadedOut) {
+    idle_time_ = 10.0f;
+    profile_ = true;
+    // Page 0's first item, the players' page; there A on the profile.
+    std::vector<std::uint32_t> pads = pads_from(panel_in, {button_a});
+    pads.resize(page_two_in, 0);
+    pads.push_back(button_a);
+    pads.push_back(0);
+    script_pads(pads);
+    frame_cap = 1200;
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "func_800625AC", "ovl1_func_800A519C", "ovl1_func_800A52BC",
+                 "func_8007DF44", "ovl1_func_800A5078", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8",
+                 "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 1}));
+    ASSERT_EQ(of("func_800625AC").size(), 1u);
+    EXPECT_EQ(of("func_800625AC")[0].a[0], 0u) << "the current slot's profile taken";
+    // The scene fade and the music's, once; no transition after page 1's.
+    ASSERT_EQ(of("ovl1_func_800A519C").size(), 1u);
+    EXPECT_EQ(of("ovl1_func_800A519C")[0].a[0], read_u32(FrontendScene::second_list));
+    bool music_out = false;
+    for (const RecordedCall& c : of("func_8007DF44")) music_out |= c.a[0] == 0 && c.a[1] == M::leave_fade && c.a[3] == 1;
+    EXPECT_TRUE(music_out);
+    const auto transitions = of("ovl1_func_800A5078");
+    EXPECT_EQ(std::count_if(transitions.begin(), transitions.end(),
+                            [&](const RecordedCall& c) { return c.a[0] == read_u32(M::incoming); }),
+              1)
+        << "the slots' pictures come through the job too";
+    // The fade polled until it reports done, then the tear-down.
+    const std::vector<std::string> n = names();
+    const auto fade = std::find(n.begin(), n.end(), "ovl1_func_800A519C");
+    EXPECT_GT(std::count(fade, n.end(), "ovl1_func_800A52BC"), 1);
+    EXPECT_EQ(read_u32(result_word) & (progress_menu_mission | progress_extras), 0u);
+    expect_torn_down_in_order();
+}
+
 }  // namespace
