@@ -257,12 +257,20 @@ protected:
         }
     }
 
-    // Gallery entry 0: a 128 x 64 picture at (10, 20) from the corner, its
+    // Gallery entries 0 and 1: a 128 x 64 picture at (10, 20) from the corner, its
     // words text gallery_text and one clip.
     void plant_gallery() {
         using G = GalleryEntry;
         write_cstring(gallery_name, "gal");
-        const std::uint32_t e = G::at(0);
+        for (std::uint32_t i = 0; i < 2; ++i) plant_gallery_entry(G::at(static_cast<std::int32_t>(i)));
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(M::gallery_in_alpha, 255.0f, "full"),
+                                           float_datum(M::gallery_out_alpha, 255.0f, "full")});
+        translated::testing::plant_name(rdram, MenuPageData::previous_mark, "A");
+        translated::testing::plant_name(rdram, MenuPageData::next_mark, "B");
+    }
+    void plant_gallery_entry(std::uint32_t e) {
+        using G = GalleryEntry;
         write_u16(e + G::title, 190);
         write_u32(e + G::picture_name, gallery_name);
         write_u16(e + G::width, 128);
@@ -273,9 +281,6 @@ protected:
         write_u16(e + G::text, gallery_text);
         write_u16(e + G::clips, 0);
         write_u16(e + G::clips + 2, 0xFFFF);
-        using translated::testing::float_datum;
-        translated::testing::plant(rdram, {float_datum(M::gallery_in_alpha, 255.0f, "full"),
-                                           float_datum(M::gallery_out_alpha, 255.0f, "full")});
     }
 
     // The marker map: fourteen markers, items 0 and 1 on markers 0 and 1 in
@@ -848,6 +853,53 @@ TEST_F(WholeMenu, ChoosingAProfileLeavesWithTheSceneFadeAndTheMusicFadedOut) {
     const auto fade = std::find(n.begin(), n.end(), "ovl1_func_800A519C");
     EXPECT_GT(std::count(fade, n.end(), "ovl1_func_800A52BC"), 1);
     EXPECT_EQ(read_u32(result_word) & (progress_menu_mission | progress_extras), 0u);
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, TheGallerysNextKeepsTheBackgroundAndLoadsNoPictureForItsTransition) {
+    idle_time_ = 1.5f;
+    // Page 0: down, A; page 2: A, the gallery; there right to "next" and
+    // A; on the next entry B, and B again on page 2.
+    constexpr std::size_t gallery_in = page_two_in + 300;
+    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
+    pads.resize(page_two_in, 0);
+    pads.push_back(button_a);
+    // The gallery takes input once its words are typed out.
+    pads.resize(gallery_in + 400, 0);
+    pads.insert(pads.end(), {pad_down, 0, 0, button_a});
+    pads.resize(gallery_in + 1000, 0);
+    pads.push_back(button_b);
+    pads.resize(gallery_in + 1500, 0);
+    pads.push_back(button_b);
+    pads.push_back(0);
+    script_pads(pads);
+    frame_cap = 3500;
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800A5078", "ovl1_func_800A512C", "ovl1_func_800BBB74",
+                 "func_8008DB88", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98",
+                 "func_8008DAE0", "func_8008DFAC"});
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 2, M::gallery_page, M::gallery_page, 2, 0}));
+    EXPECT_EQ(read_u8(GalleryEntry::shown), 1u) << "the next entry";
+    // From "next" (its sound) to the gallery's second page: one wipe, no
+    // picture asked for the background and no reply waited for.
+    const std::vector<std::string> n = names();
+    std::vector<std::size_t> builds;
+    for (std::size_t i = 0; i < n.size(); ++i)
+        if (n[i] == "ovl1_func_800B0D04") builds.push_back(i);
+    ASSERT_EQ(builds.size(), 6u);
+    std::size_t chosen = builds[3];
+    while (chosen > builds[2] && n[chosen] != "func_8008DB88") --chosen;
+    ASSERT_GT(chosen, builds[2]);
+    EXPECT_EQ(calls_[chosen].a[0], M::choose_sound);
+    std::size_t wipes = 0, waits = 0, backgrounds = 0;
+    for (std::size_t i = chosen; i < builds[3]; ++i) {
+        wipes += n[i] == "ovl1_func_800BBB74";
+        waits += n[i] == "ovl1_func_800A512C";
+        backgrounds += n[i] == "ovl1_func_800A5078" && calls_[i].a[0] == read_u32(M::incoming);
+    }
+    EXPECT_EQ(wipes, 1u);
+    EXPECT_EQ(backgrounds, 0u);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_EQ(read_u8(M::keep_background), 0u) << "cleared once the wipe has run";
     expect_torn_down_in_order();
 }
 
