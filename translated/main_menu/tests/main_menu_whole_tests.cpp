@@ -215,6 +215,7 @@ protected:
         plant_gallery();
         plant_erase_question();
         plant_marker_map();
+        plant_wheel();
         if (profile_) plant_profile();
         write_u8(game_frontend_active, 1);
         write_u32(save_writer_handle, 0xFFFFFFFFu);
@@ -312,6 +313,32 @@ protected:
         write_u16(K::items + 4, 0xFFFF);
         for (std::uint32_t a = 0; a < K::assignment_count; ++a) write_u32(K::assignments + 4 * a, marker_keys);
         translated::testing::plant_name(rdram, MainMenuLabel::format, "%s%s");
+    }
+
+    // The character wheel's figures: a ring of 29 about a quarter turn, a
+    // second's fade each way.
+    void plant_wheel() {
+        using C = CharacterWheel;
+        const std::pair<std::uint32_t, float> floats[] = {
+            {C::divisor, 29.0f},      {C::width_divisor, 24.0f}, {C::spacing, 6.2831855f}, {C::up, 1.25f},
+            {C::phase, 1.5707964f},   {C::row_offset, 0.5f},     {C::row_scale, 0.25f},    {C::back_least, -0.01f},
+            {C::ahead_least, 0.01f},  {C::step, 1.0f},           {C::step_offset, 0.5f},   {C::snap_below, 0.25f},
+            {C::snap_above, 0.125f},  {C::wrap_add, 29.0f},      {C::turn, 29.0f},         {C::shown_above, 0.0f},
+            {C::draw_scale, 2.0f},    {C::time_divisor, 1.7f},   {C::light_rate, 2.4f},    {C::full, 1.0f},
+            {C::fade_turn, 3.0f},     {C::fade_depth, 4.0f},     {C::depth, -10.0f},       {C::light_z, 5.0f},
+            {C::red_swing, 0.3f},     {C::green_swing, -0.8f},   {C::blue_swing, 0.7f},    {C::colour_base, 0.5f},
+            {C::range_rate, 1.5f},    {C::range_swing, 4.0f},    {C::range_base, 13.0f},   {C::alpha_scale, 200.0f},
+            {C::select_turn, 29.0f},  {C::select_count, 29.0f},  {C::pulse_rate, 1.0f},    {C::pulse_swing, 0.25f},
+            {C::pulse_base, 1.0f},    {C::pulse_least, 0.5f},    {C::still_scale, 0.75f},  {M::back_wheel_time, 1.0f},
+            {M::wheel_back_time, 1.0f}, {MenuPageData::code_scale, 1.0f}};
+        for (const auto& [at, v] : floats) write_float(at, v);
+        using translated::testing::double_datum;
+        translated::testing::plant(rdram, {double_datum(C::back_drag, 0.3, "a drag whose quotient rounds"),
+                                           double_datum(C::back_drag_divisor, 1.7, "distinct"),
+                                           double_datum(C::ahead_drag, 0.45, "a drag whose quotient rounds"),
+                                           double_datum(C::ahead_drag_divisor, 1.3, "distinct"),
+                                           double_datum(C::snap_speed, 0.1, "slow enough to snap")});
+        translated::testing::plant_name(rdram, MenuPageData::code_template, "--------");
     }
 
     // The erase question's fades: a second each way at twice the step.
@@ -900,6 +927,41 @@ TEST_F(WholeMenu, TheGallerysNextKeepsTheBackgroundAndLoadsNoPictureForItsTransi
     EXPECT_EQ(backgrounds, 0u);
     EXPECT_EQ(waits, 0u);
     EXPECT_EQ(read_u8(M::keep_background), 0u) << "cleared once the wipe has run";
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, TheCodePageRunsTheWheelAndItsBackItemFadesItOutFirst) {
+    idle_time_ = 1.5f;
+    // Page 0: down, A; page 2: down twice to the code page's item and A;
+    // there A for a letter, down twice to the back item and A; on page 2 B.
+    constexpr std::size_t code_in = page_two_in + 8 + 290;
+    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
+    pads.resize(page_two_in, 0);
+    pads.insert(pads.end(), {pad_down, 0, pad_down, 0, button_a});
+    pads.resize(code_in, 0);
+    pads.insert(pads.end(), {button_a, 0, 0, 0, pad_down, 0, pad_down, 0, button_a});
+    pads.resize(code_in + 450, 0);
+    pads.push_back(button_b);
+    pads.push_back(0);
+    script_pads(pads);
+    frame_cap = 2500;
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800B49E0", "func_8008DB88", "ovl1_func_800BB4A0",
+                 "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 2, M::wheel_page, 2, 0}));
+    const auto s = sounds();
+    ASSERT_GE(s.size(), 7u);
+    EXPECT_EQ(std::vector<std::uint32_t>(s.begin(), s.begin() + 7),
+              (std::vector<std::uint32_t>{M::move_sound, M::choose_sound, M::move_sound, M::move_sound, M::choose_sound,
+                                          M::wheel_sound, M::letter_sound}))
+        << "the wheel page's arrival, then A on the code line: a letter";
+    EXPECT_EQ(read_cstring(MenuPageData::code_text).size(), 8u);
+    EXPECT_EQ(read_cstring(MenuPageData::code_text).substr(1), "-------");
+    // The wheel drawn in sub-state 13 and, after the back item, in 14 as
+    // it fades out; then no more.
+    const auto wheel = of("ovl1_func_800B49E0");
+    ASSERT_GT(wheel.size(), 100u);
+    EXPECT_EQ(wheel.back().a[3], 0u) << "faded out fully before the page goes";
+    EXPECT_EQ(std::count_if(wheel.begin(), wheel.end(), [](const RecordedCall& c) { return c.a[3] == 0x3F800000u; }) > 0, true);
     expect_torn_down_in_order();
 }
 
