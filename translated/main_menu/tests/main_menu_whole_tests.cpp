@@ -23,6 +23,7 @@
 #include "frontend/tests/frontend_frame_fixture.h"
 #include "main_menu/main_menu.h"
 #include "main_menu/tests/main_menu_fixture.h"
+#include "main_menu/tests/plain_picture_file.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 #include "records/frame_cycle.h"
 #include "records/frontend.h"
@@ -58,13 +59,7 @@ constexpr std::uint32_t template_names = 0x805A9000u, ranking_names = 0x805A9400
 constexpr std::uint32_t gallery_text = 150, marker_keys = 0x805A9700u;
 constexpr std::uint32_t result_word = GameProgress::address + GameProgress::flags;
 
-// A plain 8-bit picture file of w x h pixels.
-Bytes raw_picture(std::uint16_t w, std::uint16_t h) {
-    Bytes file = {0, 5, 0, 0, static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w),
-                  static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h), 0, 0, 0, 0};
-    for (std::uint32_t i = 0; i < std::uint32_t{w} * h; ++i) file.push_back(static_cast<std::uint8_t>(i * 7 + i / w));
-    return file;
-}
+using main_menu_test::plain_picture_file;
 
 // A string file of 300 strings in each language given: string i of
 // language L is that language's text, but for `named`, which is its number.
@@ -120,9 +115,9 @@ protected:
         files.push_back({"pics/gal", picture_test::cjpeg(picture_test::pattern(128, 64, 3, 5), "-sample 2x2 -quality 90")});
         for (int n = 1; n <= 7; ++n) files.push_back({"pics/bg" + std::to_string(n), background});
         files.push_back({"menu.str", string_file({"AB", "BA"})});
-        files.push_back({"pics/mark", raw_picture(128, 32)});
-        files.push_back({"pics/head", raw_picture(64, 32)});
-        for (int rank = 0; rank <= 12; ++rank) files.push_back({"pics/ins" + std::to_string(rank), raw_picture(32, 32)});
+        files.push_back({"pics/mark", plain_picture_file(128, 32)});
+        files.push_back({"pics/head", plain_picture_file(64, 32)});
+        for (int rank = 0; rank <= 12; ++rank) files.push_back({"pics/ins" + std::to_string(rank), plain_picture_file(32, 32)});
         return files;
     }
 
@@ -493,20 +488,30 @@ const std::initializer_list<std::string_view> frame_names = {
     "ovl1_func_800B63DC", "ovl1_func_800B2740", "ovl1_func_800A5624", "ovl1_func_800AECC8", "func_80058EA8",
     "func_80009E3C",      "func_8000A3A8"};
 
-// Each run starts with a fresh pad: nothing held for the panel's fade in,
-// then the words given, one a frame, from frame `from`.
-std::vector<std::uint32_t> pads_from(std::size_t from, std::vector<std::uint32_t> words) {
-    std::vector<std::uint32_t> out(from, 0);
-    out.insert(out.end(), words.begin(), words.end());
-    out.push_back(0);
-    return out;
-}
-
 constexpr std::uint32_t button_a = 0x8000, button_b = 0x4000, pad_down = 0x0400;
 // The panel fades in over a second: 120 frames at the fixture's step of
 // 1/120; a transition from page 0 fades it out again, waits for its picture
 // and wipes: page 2 is in some 280 frames after its item is chosen.
 constexpr std::size_t panel_in = 125, page_two_in = panel_in + 4 + 150 + 125;
+
+// A pad script: nothing held but the words placed from their frames on,
+// and nothing held after the last.
+struct PadScript {
+    std::vector<std::uint32_t> words;
+    PadScript& at(std::size_t frame, std::initializer_list<std::uint32_t> w) {
+        words.resize(std::max(words.size(), frame), 0);
+        words.insert(words.end(), w);
+        return *this;
+    }
+    std::vector<std::uint32_t> done() const {
+        std::vector<std::uint32_t> out = words;
+        out.push_back(0);
+        return out;
+    }
+};
+PadScript from(std::size_t frame, std::initializer_list<std::uint32_t> w) { return PadScript{}.at(frame, w); }
+// Page 0's second item, page 2, chosen once the panel is in.
+PadScript to_page_two() { return from(panel_in, {pad_down, 0, 0, button_a}); }
 
 TEST_F(WholeMenu, OnPageZeroTheIdleTimeRunsOutAndTheMenuLeavesAfterTheWipe) {
     script_pads({0});
@@ -529,9 +534,7 @@ TEST_F(WholeMenu, HeldButtonsKeepResettingTheIdleTime) {
     idle_time_ = 0.2f;
     // A held from the first frame to frame 59: pressed only on the first,
     // while the panel is still fading in.
-    std::vector<std::uint32_t> pads(60, button_a);
-    pads.push_back(0);
-    script_pads(pads);
+    script_pads(PadScript{std::vector<std::uint32_t>(60, button_a)}.done());
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800A5078", "ovl1_func_800BB4A0"});
     const int started = frame_of("ovl1_func_800A5078");
     // The timer starts again on each held frame: 0.2 s after the last.
@@ -602,7 +605,7 @@ TEST_F(WholeMenu, ModeElevenOpensOnTheTextSetsIgnoresBAndLeavesWhenTheStayRunsOu
     stay_time_ = 1.5f;
     idle_time_ = 10.0f;
     language_ = 1;
-    script_pads(pads_from(panel_in, {button_b}));
+    script_pads(from(panel_in, {button_b}).done());
     run_menu(11, {"ovl1_func_800BD404", "func_800847E8", "ovl1_func_800B0D04", "func_8008DB88", "ovl1_func_800A5078",
                   "ovl1_func_800BBB74", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98",
                   "func_8008DAE0", "func_8008DFAC"});
@@ -621,11 +624,9 @@ TEST_F(WholeMenu, AnItemToPageTwoWaitsForItsPictureWipesAndBuildsThePage) {
     idle_time_ = 1.5f;
     // Down and A once the panel is in; on page 2 nothing, and B later
     // to return to page 0, where the idle time ends the menu.
-    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
-    pads.resize(page_two_in, 0);
-    pads.push_back(button_b);
-    pads.push_back(0);
-    script_pads(pads);
+    PadScript pads = to_page_two();
+    pads.at(page_two_in, {button_b});
+    script_pads(pads.done());
     frame_cap = 1200;
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800A5078", "ovl1_func_800A512C", "ovl1_func_800BBB74",
                  "ovl1_func_800B0D04", "func_8008DB88", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8",
@@ -648,10 +649,9 @@ TEST_F(WholeMenu, TheExtrasItemSetsItsResultBitAndLeavesAfterTheTransition) {
     idle_time_ = 10.0f;
     code_flags_ = 0x180000;
     // Page 0: down, A; page 2 once it is in: down twice, A on the extras item.
-    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
-    pads.resize(page_two_in, 0);
-    for (std::uint32_t w : {pad_down, 0u, pad_down, 0u, button_a, 0u}) pads.push_back(w);
-    script_pads(pads);
+    PadScript pads = to_page_two();
+    pads.at(page_two_in, {pad_down, 0, pad_down, 0, button_a});
+    script_pads(pads.done());
     frame_cap = 1200;
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800A5078", "ovl1_func_800B0D04", "func_8008DB88", "ovl1_func_800BB4A0",
                  "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
@@ -666,7 +666,7 @@ TEST_F(WholeMenu, ATextSetItemReloadsTheStringsInItsLanguage) {
     idle_time_ = 10.0f;
     stay_time_ = 10.0f;
     // Mode 10: the text sets' page, leaving after its transition.
-    script_pads(pads_from(panel_in, {pad_down, 0, button_a}));
+    script_pads(from(panel_in, {pad_down, 0, button_a}).done());
     run_menu(10, {"ovl1_func_800BD404", "func_8004D0D4", "func_8004D080", "ovl1_func_800A5078", "ovl1_func_800BB4A0",
                   "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
     EXPECT_EQ(read_u8(text_language), 1u);
@@ -682,7 +682,7 @@ TEST_F(WholeMenu, ModeFourOpensOnTheRankingTableWhoseBackTargetIsThePlayersPage)
     // A once the table and the panel are in leaves it (the panel starts
     // fading in once the table is up, a quarter second in); mode 6 also
     // leaves the menu then.
-    script_pads(pads_from(panel_in + 35, {button_a}));
+    script_pads(from(panel_in + 35, {button_a}).done());
     run_menu(6, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800BBCA4", "ovl1_func_800A5078", "ovl1_func_800BB4A0",
                  "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
     EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, M::ranking_page}));
@@ -694,11 +694,9 @@ TEST_F(WholeMenu, ModeFourOpensOnTheRankingTableWhoseBackTargetIsThePlayersPage)
 
 TEST_F(WholeMenu, LeavingTheRankingTableOfModeFourBuildsThePlayersPage) {
     idle_time_ = 0.2f;
-    std::vector<std::uint32_t> pads = pads_from(panel_in + 35, {button_a});
-    pads.resize(460, 0);
-    pads.push_back(button_b);
-    pads.push_back(0);
-    script_pads(pads);
+    PadScript pads = from(panel_in + 35, {button_a});
+    pads.at(460, {button_b});
+    script_pads(pads.done());
     frame_cap = 1200;
     run_menu(4, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800A5078", "func_8008DB88", "ovl1_func_800BB4A0",
                  "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
@@ -712,15 +710,11 @@ TEST_F(WholeMenu, TheGalleryLoadsItsPictureThroughTheJobThenShowsItsWordsAndSoun
     idle_time_ = 1.5f;
     // Page 0: down, A; page 2: A on its first item, the gallery; once the
     // gallery's page is in, B back to page 2, B again to page 0.
-    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
-    pads.resize(page_two_in, 0);
-    pads.push_back(button_a);
-    pads.resize(page_two_in + 300, 0);
-    pads.push_back(button_b);
-    pads.resize(page_two_in + 600, 0);
-    pads.push_back(button_b);
-    pads.push_back(0);
-    script_pads(pads);
+    PadScript pads = to_page_two();
+    pads.at(page_two_in, {button_a});
+    pads.at(page_two_in + 300, {button_b});
+    pads.at(page_two_in + 600, {button_b});
+    script_pads(pads.done());
     frame_cap = 2000;
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800A5078", "ovl1_func_800A512C", "ovl1_func_800A4E04",
                  "func_8007DF44", "ovl1_func_800AAED0", "func_80078C4C", "func_8008DB88", "ovl1_func_800BB4A0",
@@ -766,20 +760,12 @@ TEST_F(WholeMenu, ErasingAProfileAsksTwiceThenGivesItsSlotTheEmptyPicture) {
     constexpr std::uint32_t up = 0x0800;
     // Page 0's first item, the players' page; there down to the erase item
     // and A; up to the yes and A, twice; then B off the page.
-    std::vector<std::uint32_t> pads = pads_from(panel_in, {button_a});
-    const auto at = [&](std::size_t frame, std::uint32_t word) {
-        pads.resize(frame, 0);
-        pads.push_back(word);
-    };
-    at(page_two_in, pad_down);
-    at(page_two_in + 4, button_a);
-    at(page_two_in + 140, up);
-    at(page_two_in + 145, button_a);
-    at(page_two_in + 280, up);
-    at(page_two_in + 285, button_a);
-    at(page_two_in + 800, button_b);
-    pads.push_back(0);
-    script_pads(pads);
+    PadScript pads = from(panel_in, {button_a});
+    pads.at(page_two_in, {pad_down}).at(page_two_in + 4, {button_a});
+    pads.at(page_two_in + 140, {up}).at(page_two_in + 145, {button_a});
+    pads.at(page_two_in + 280, {up}).at(page_two_in + 285, {button_a});
+    pads.at(page_two_in + 800, {button_b});
+    script_pads(pads.done());
     frame_cap = 2000;
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800B50E0", "ovl1_func_800BC448", "func_8008DB88",
                  "func_800639F8", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98",
@@ -806,19 +792,13 @@ TEST_F(WholeMenu, AMarkerTurnLaysTheLabelOutOncePastItsTurnPoint) {
     idle_time_ = 1.5f;
     // Page 0: down, A; page 2: down to the marker map's item (the blank
     // one skipped) and A; there right, then B back, and B again.
-    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
-    pads.resize(page_two_in, 0);
-    for (int d = 0; d < 5; ++d) pads.insert(pads.end(), {pad_down, 0});
-    pads.push_back(button_a);
+    PadScript pads = to_page_two();
+    pads.at(page_two_in, {pad_down, 0, pad_down, 0, pad_down, 0, pad_down, 0, pad_down, 0, button_a});
     constexpr std::size_t marker_in = page_two_in + 11 + 290;
-    pads.resize(marker_in, 0);
-    pads.push_back(M::right & 0xFFFF);
-    pads.resize(marker_in + 150, 0);
-    pads.push_back(button_b);
-    pads.resize(marker_in + 450, 0);
-    pads.push_back(button_b);
-    pads.push_back(0);
-    script_pads(pads);
+    pads.at(marker_in, {M::right & 0xFFFF});
+    pads.at(marker_in + 150, {button_b});
+    pads.at(marker_in + 450, {button_b});
+    script_pads(pads.done());
     frame_cap = 2600;
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800BB740", "func_80079A70", "ovl1_func_800B3F5C",
                  "func_8008DB88", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98",
@@ -852,11 +832,9 @@ TEST_F(WholeMenu, ChoosingAProfileLeavesWithTheSceneFadeAndTheMusicFadedOut) {
     idle_time_ = 10.0f;
     profile_ = true;
     // Page 0's first item, the players' page; there A on the profile.
-    std::vector<std::uint32_t> pads = pads_from(panel_in, {button_a});
-    pads.resize(page_two_in, 0);
-    pads.push_back(button_a);
-    pads.push_back(0);
-    script_pads(pads);
+    PadScript pads = from(panel_in, {button_a});
+    pads.at(page_two_in, {button_a});
+    script_pads(pads.done());
     frame_cap = 1200;
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "func_800625AC", "ovl1_func_800A519C", "ovl1_func_800A52BC",
                  "func_8007DF44", "ovl1_func_800A5078", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8",
@@ -888,18 +866,13 @@ TEST_F(WholeMenu, TheGallerysNextKeepsTheBackgroundAndLoadsNoPictureForItsTransi
     // Page 0: down, A; page 2: A, the gallery; there right to "next" and
     // A; on the next entry B, and B again on page 2.
     constexpr std::size_t gallery_in = page_two_in + 300;
-    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
-    pads.resize(page_two_in, 0);
-    pads.push_back(button_a);
+    PadScript pads = to_page_two();
+    pads.at(page_two_in, {button_a});
     // The gallery takes input once its words are typed out.
-    pads.resize(gallery_in + 400, 0);
-    pads.insert(pads.end(), {pad_down, 0, 0, button_a});
-    pads.resize(gallery_in + 1000, 0);
-    pads.push_back(button_b);
-    pads.resize(gallery_in + 1500, 0);
-    pads.push_back(button_b);
-    pads.push_back(0);
-    script_pads(pads);
+    pads.at(gallery_in + 400, {pad_down, 0, 0, button_a});
+    pads.at(gallery_in + 1000, {button_b});
+    pads.at(gallery_in + 1500, {button_b});
+    script_pads(pads.done());
     frame_cap = 3500;
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800A5078", "ovl1_func_800A512C", "ovl1_func_800BBB74",
                  "func_8008DB88", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98",
@@ -935,15 +908,11 @@ TEST_F(WholeMenu, TheCodePageRunsTheWheelAndItsBackItemFadesItOutFirst) {
     // Page 0: down, A; page 2: down twice to the code page's item and A;
     // there A for a letter, down twice to the back item and A; on page 2 B.
     constexpr std::size_t code_in = page_two_in + 8 + 290;
-    std::vector<std::uint32_t> pads = pads_from(panel_in, {pad_down, 0, 0, button_a});
-    pads.resize(page_two_in, 0);
-    pads.insert(pads.end(), {pad_down, 0, pad_down, 0, button_a});
-    pads.resize(code_in, 0);
-    pads.insert(pads.end(), {button_a, 0, 0, 0, pad_down, 0, pad_down, 0, button_a});
-    pads.resize(code_in + 450, 0);
-    pads.push_back(button_b);
-    pads.push_back(0);
-    script_pads(pads);
+    PadScript pads = to_page_two();
+    pads.at(page_two_in, {pad_down, 0, pad_down, 0, button_a});
+    pads.at(code_in, {button_a, 0, 0, 0, pad_down, 0, pad_down, 0, button_a});
+    pads.at(code_in + 450, {button_b});
+    script_pads(pads.done());
     frame_cap = 2500;
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800B49E0", "func_8008DB88", "ovl1_func_800BB4A0",
                  "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
