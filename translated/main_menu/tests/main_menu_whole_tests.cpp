@@ -211,6 +211,7 @@ protected:
         plant_erase_question();
         plant_marker_map();
         plant_wheel();
+        plant_level_bar();
         if (profile_) plant_profile();
         write_u8(game_frontend_active, 1);
         write_u32(save_writer_handle, 0xFFFFFFFFu);
@@ -334,6 +335,19 @@ protected:
                                            double_datum(C::ahead_drag_divisor, 1.3, "distinct"),
                                            double_datum(C::snap_speed, 0.1, "slow enough to snap")});
         translated::testing::plant_name(rdram, MenuPageData::code_template, "--------");
+    }
+
+    // The sound levels' bar: it opens and closes within a quarter second.
+    void plant_level_bar() {
+        using D = MainMenuImageData;
+        const std::pair<std::uint32_t, float> floats[] = {
+            {M::level_lift, 0.0f},         {M::level_open_rate, 4.0f},   {M::level_open_dim, 0.5f},
+            {M::level_open_cursor, 255.0f}, {M::level_open_left, 255.0f}, {M::level_open_right, 255.0f},
+            {M::level_close_rate, 4.0f},   {M::level_close_dim, 0.5f},  {M::level_close_cursor, 255.0f},
+            {M::level_close_left, 255.0f}, {M::level_close_right, 255.0f}, {D::bar_shadow, 0.75f},
+            {D::bar_scale, 2.5f},          {D::bar_alpha, 255.0f},      {D::bar_threshold, 2147483648.0f},
+            {D::bar_levels, 128.0f}};
+        for (const auto& [at, v] : floats) write_float(at, v);
     }
 
     // The erase question's fades: a second each way at twice the step.
@@ -503,6 +517,12 @@ struct PadScript {
         words.insert(words.end(), w);
         return *this;
     }
+    // `word` held from `frame` for `count` frames.
+    PadScript& hold(std::size_t frame, std::size_t count, std::uint32_t word) {
+        words.resize(std::max(words.size(), frame), 0);
+        words.insert(words.end(), count, word);
+        return *this;
+    }
     std::vector<std::uint32_t> done() const {
         std::vector<std::uint32_t> out = words;
         out.push_back(0);
@@ -534,7 +554,7 @@ TEST_F(WholeMenu, HeldButtonsKeepResettingTheIdleTime) {
     idle_time_ = 0.2f;
     // A held from the first frame to frame 59: pressed only on the first,
     // while the panel is still fading in.
-    script_pads(PadScript{std::vector<std::uint32_t>(60, button_a)}.done());
+    script_pads(PadScript{}.hold(0, 60, button_a).done());
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800A5078", "ovl1_func_800BB4A0"});
     const int started = frame_of("ovl1_func_800A5078");
     // The timer starts again on each held frame: 0.2 s after the last.
@@ -931,6 +951,40 @@ TEST_F(WholeMenu, TheCodePageRunsTheWheelAndItsBackItemFadesItOutFirst) {
     ASSERT_GT(wheel.size(), 100u);
     EXPECT_EQ(wheel.back().a[3], 0u) << "faded out fully before the page goes";
     EXPECT_EQ(std::count_if(wheel.begin(), wheel.end(), [](const RecordedCall& c) { return c.a[3] == 0x3F800000u; }) > 0, true);
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, ASoundLevelRisesOneAFrameWhileRightIsHeldUnderItsBar) {
+    idle_time_ = 1.5f;
+    // Page 0: down, A; page 2: down four times (the blank item skipped) to
+    // the sounds' page and A; there A on the first level, right held for 40
+    // frames, A to close; B back, and B again on page 2.
+    constexpr std::size_t sounds_in = page_two_in + 9 + 290;
+    PadScript pads = to_page_two();
+    pads.at(page_two_in, {pad_down, 0, pad_down, 0, pad_down, 0, pad_down, 0, button_a});
+    pads.at(sounds_in, {button_a});
+    pads.hold(sounds_in + 50, 40, M::right & 0xFFFF);
+    pads.at(sounds_in + 120, {button_a});
+    pads.at(sounds_in + 200, {button_b});
+    pads.at(sounds_in + 500, {button_b});
+    script_pads(pads.done());
+    frame_cap = 2500;
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800BBE9C", "func_80062EF4", "func_8008DB88",
+                 "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0",
+                 "func_8008DFAC"});
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 2, 6, 2, 0}));
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::volumes), 40u) << "one a held frame";
+    EXPECT_EQ(of("func_80062EF4").size(), 40u) << "the settings applied each time";
+    // The bar drawn while the level is open, at the level it shows.
+    const auto bar = of("ovl1_func_800BBE9C");
+    ASSERT_GT(bar.size(), 40u);
+    std::uint32_t highest = 0;
+    for (const RecordedCall& c : bar) highest = std::max(highest, c.a[3]);
+    EXPECT_EQ(highest, 40u);
+    // The moves and choices to the page, the level's open and close, the two B's.
+    constexpr std::uint32_t move = M::move_sound, choose = M::choose_sound, back = M::back_sound;
+    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{move, choose, move, move, move, move, choose, M::switch_sound, choose,
+                                                    back, back}));
     expect_torn_down_in_order();
 }
 
