@@ -112,6 +112,7 @@ protected:
         files.push_back({"pics/leave", background});
         files.push_back({"pics/empty", background});
         files.push_back({"pics/p1", background});
+        files.push_back({"pics/name", background});
         files.push_back({"pics/gal", picture_test::cjpeg(picture_test::pattern(128, 64, 3, 5), "-sample 2x2 -quality 90")});
         for (int n = 1; n <= 7; ++n) files.push_back({"pics/bg" + std::to_string(n), background});
         files.push_back({"menu.str", string_file({"AB", "BA"})});
@@ -213,6 +214,9 @@ protected:
         plant_wheel();
         plant_level_bar();
         if (profile_) plant_profile();
+        if (write_name_) translated::testing::plant_name(rdram, M::name_picture, "name");
+        // An empty slot's name on the players' page.
+        translated::testing::plant_name(rdram, ProfileCarousel::placeholder_name, "AAA");
         write_u8(game_frontend_active, 1);
         write_u32(save_writer_handle, 0xFFFFFFFFu);
         write_u32(result_word, 0);
@@ -488,7 +492,7 @@ protected:
 
     float idle_time_ = 0.1f, stay_time_ = 0.1f;
     std::uint32_t language_ = 0, code_flags_ = 0;
-    bool profile_ = false;
+    bool profile_ = false, write_name_ = false;
     std::vector<RecordedCall> calls_;
     std::vector<std::uint32_t> emblem_chains_;
     std::string text_after_;
@@ -985,6 +989,38 @@ TEST_F(WholeMenu, ASoundLevelRisesOneAFrameWhileRightIsHeldUnderItsBar) {
     constexpr std::uint32_t move = M::move_sound, choose = M::choose_sound, back = M::back_sound;
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{move, choose, move, move, move, move, choose, M::switch_sound, choose,
                                                     back, back}));
+    expect_torn_down_in_order();
+}
+
+TEST_F(WholeMenu, NamingAnEmptySlotTakesThreeLettersSavesThemAndLeaves) {
+    idle_time_ = 10.0f;
+    write_name_ = true;
+    // Page 0's first item, the players' page; A there on the empty slot,
+    // three letters on the wheel once it is in, then A on the save item.
+    constexpr std::size_t naming = page_two_in + 300;
+    PadScript pads = from(panel_in, {button_a});
+    pads.at(page_two_in, {button_a});
+    pads.at(naming, {button_a, 0, 0, 0, button_a, 0, 0, 0, button_a});
+    // The naming ends once the naming picture is in; the slots come back over a second.
+    pads.at(naming + 350, {button_a});
+    script_pads(pads.done());
+    frame_cap = 2000;
+    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800BC448", "func_80063358", "ovl1_func_800A519C",
+                 "func_8008DB88", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98",
+                 "func_8008DAE0", "func_8008DFAC"});
+    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 1}));
+    const auto s = sounds();
+    ASSERT_GE(s.size(), 5u);
+    EXPECT_EQ(std::vector<std::uint32_t>(s.begin(), s.begin() + 5),
+              (std::vector<std::uint32_t>{M::choose_sound, M::wheel_sound, M::letter_sound, M::letter_sound, M::letter_sound}));
+    // Step 0 of the naming asks the slot for the naming picture.
+    bool asked = false;
+    for (const RecordedCall& c : of("ovl1_func_800BC448")) asked |= c.a[0] == 0 && c.text_a1 == "name";
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(of("func_80063358").size(), 1u);
+    EXPECT_EQ(of("func_80063358")[0].text_a0.size(), 3u) << "three letters";
+    EXPECT_EQ(of("func_80063358")[0].a[1], 0u) << "the current slot";
+    EXPECT_EQ(of("ovl1_func_800A519C").size(), 1u) << "the leave's scene fade";
     expect_torn_down_in_order();
 }
 
