@@ -1024,31 +1024,52 @@ TEST_F(WholeMenu, NamingAnEmptySlotTakesThreeLettersSavesThemAndLeaves) {
     expect_torn_down_in_order();
 }
 
-TEST_F(WholeMenu, TheQuestionCoversThePanelAndNoRestoresIt) {
-    idle_time_ = 1.5f;
-    constexpr std::uint32_t up = 0x0800;
-    // Page 0: down, A; page 2: down four times to the sounds' page and A;
-    // there up twice (round to the question item) and A; A on the question's
-    // "no"; then B back, and B again on page 2.
-    constexpr std::size_t sounds_in = page_two_in + 9 + 290, asked = sounds_in + 8 + 260;
-    PadScript pads = to_page_two();
-    pads.at(page_two_in, {pad_down, 0, pad_down, 0, pad_down, 0, pad_down, 0, button_a});
-    pads.at(sounds_in, {up, 0, up, 0, button_a});
-    pads.at(asked, {button_a});
-    pads.at(asked + 270, {button_b});
-    pads.at(asked + 550, {button_b});
-    script_pads(pads.done());
-    frame_cap = 2600;
-    run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800B2C64", "func_8006381C", "func_8008DB88",
-                 "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0",
-                 "func_8008DFAC"});
-    EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 2, 6, 2, 0})) << "B on the restored page goes back";
-    EXPECT_EQ(of("ovl1_func_800B2C64").size(), 1u) << "the question laid over the panel once";
+// The sounds' page's question ("reset the options") answered no or yes:
+// page 0: down, A; page 2: down four times to the sounds' page and A;
+// there up twice (round to the question item) and A; the answer; then B
+// back, and B again on page 2.
+class QuestionRun : public WholeMenu {
+protected:
+    void ask(bool yes) {
+        idle_time_ = 1.5f;
+        constexpr std::uint32_t up = 0x0800;
+        constexpr std::size_t sounds_in = page_two_in + 9 + 290, asked = sounds_in + 8 + 260;
+        PadScript pads = to_page_two();
+        pads.at(page_two_in, {pad_down, 0, pad_down, 0, pad_down, 0, pad_down, 0, button_a});
+        pads.at(sounds_in, {up, 0, up, 0, button_a});
+        // The question's cursor starts on "no"; "yes" is the item above.
+        if (yes) pads.at(asked - 4, {up});
+        pads.at(asked, {button_a});
+        pads.at(asked + 270, {button_b});
+        pads.at(asked + 550, {button_b});
+        script_pads(pads.done());
+        frame_cap = 2600;
+        run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800B2C64", "func_8006381C", "func_80062C48",
+                     "func_8008DB88", "ovl1_func_800BB4A0", "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98",
+                     "func_8008DAE0", "func_8008DFAC"});
+        EXPECT_EQ(pages_built(), (std::vector<std::uint32_t>{0, 2, 6, 2, 0})) << "B on the restored page goes back";
+        EXPECT_EQ(of("ovl1_func_800B2C64").size(), 1u) << "the question laid over the panel once";
+        expect_torn_down_in_order();
+    }
+    static constexpr std::uint32_t move = M::move_sound, choose = M::choose_sound, back = M::back_sound;
+};
+
+TEST_F(QuestionRun, NoIsRefusedAndLeavesTheOptionsAsTheyWere) {
+    ask(false);
     EXPECT_TRUE(of("func_8006381C").empty()) << "no defaults";
-    constexpr std::uint32_t move = M::move_sound, choose = M::choose_sound, back = M::back_sound;
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{move, choose, move, move, move, move, choose, move, move, choose,
                                                     M::refuse_sound, back, back}));
-    expect_torn_down_in_order();
+}
+
+TEST_F(QuestionRun, YesPutsTheOptionsToTheirDefaultsAndSavesThem) {
+    ask(true);
+    ASSERT_EQ(of("func_8006381C").size(), 1u);
+    // The defaults, then the settings saved: the answer's, and the two B's.
+    const std::vector<std::string> n = names();
+    const auto defaults = std::find(n.begin(), n.end(), "func_8006381C");
+    EXPECT_NE(std::find(defaults, n.end(), "func_80062C48"), n.end());
+    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{move, choose, move, move, move, move, choose, move, move, choose,
+                                                    move, choose, back, back}));
 }
 
 }  // namespace
