@@ -1,6 +1,9 @@
 // The wipe's per-frame work for a picture of the edge's full 16 rows: the
 // edge rebuild alone and a whole step (rebuild, advance, one column
-// exchanged). Goal: each far below 20 us.
+// exchanged), goal: each far below 20 us; and the main menu's own work in a
+// frame of sub-state 2 (the step, then the edge's matrix rebuilt and its
+// node pushed into the view; the frame's services, the panel, the texts and
+// the draw passes, have their own benchmarks), goal: far below 200 us.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -9,7 +12,10 @@
 #include "aesk_testing/bench/rdram_machine.h"
 #include "halden/translated.h"
 #include "main_menu/main_menu.h"
+#include "main_menu/main_menu_screen.h"
+#include "records/frontend.h"
 #include "records/main_menu.h"
+#include "records/math_records.h"
 #include "records/pictures.h"
 
 using namespace translated::records;
@@ -62,5 +68,27 @@ void BM_WipeStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WipeStep)->Unit(benchmark::kMicrosecond);
+
+void BM_WipeFrame(benchmark::State& state) {
+    Machine m;
+    translated::main_menu::MenuScreen s;
+    s.wipe = mips::addr(wipe);
+    s.sub_state = 2;
+    s.step = 1.0f;
+    mips::sb(m.rdram, mips::addr(MainMenuScreen::keep_background), 0);
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+        // Restart before the wipe runs off the picture: every frame moves a
+        // column and none builds the next page.
+        if (frame++ % (width - 4) == 0) {
+            m.word(wipe + W::position, 0);
+            m.word(wipe + W::last_column, W::no_column);
+        }
+        m.word(FrontendScene::view + view_record::root, 0);
+        translated::main_menu::run_wipe(m.rdram, &m.ctx, s);
+        translated::main_menu::push_wipe_edge(m.rdram, &m.ctx, s);
+    }
+}
+BENCHMARK(BM_WipeFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

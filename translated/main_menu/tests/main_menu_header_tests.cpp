@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "main_menu/main_menu.h"
+#include "main_menu/tests/plain_picture_file.h"
 #include "menu_support/menu_support.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 #include "records/game_progress.h"
@@ -25,23 +26,17 @@ using S = PictureSprite;
 
 constexpr float title_scale = 0.75f, shadow_offset = 3.0f, insignia_x_scale = 1.25f;
 
-// A plain 8-bit picture file of w x h pixels, each its own small pattern.
-Bytes picture_file(std::uint16_t w, std::uint16_t h) {
-    Bytes file = {0, 5, 0, 0, static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w),
-                  static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h), 0, 0, 0, 0};
-    for (std::uint32_t i = 0; i < std::uint32_t{w} * h; ++i) file.push_back(static_cast<std::uint8_t>(i * 7 + i / w));
-    return file;
-}
+using main_menu_test::plain_picture_file;
 
 class HeaderPicturesTest : public pictures_test::OpeningTest {
 protected:
     std::vector<system_test::FixtureFile> pictures() override {
         // 64 x 32 tiles: 4 x 3 of them, 1 x 5, and one insignia per rank.
-        std::vector<system_test::FixtureFile> files = {{"pics/wide", picture_file(256, 96)},
-                                                       {"pics/tall", picture_file(64, 160)}};
+        std::vector<system_test::FixtureFile> files = {{"pics/wide", plain_picture_file(256, 96)},
+                                                       {"pics/tall", plain_picture_file(64, 160)}};
         // Insignia r is r + 1 tiles high: the tiles tell which file was opened.
         for (std::uint32_t rank = 0; rank <= 12; ++rank)
-            files.push_back({"pics/ins" + std::to_string(rank) + ".bin", picture_file(32, static_cast<std::uint16_t>(32 * (rank + 1)))});
+            files.push_back({"pics/ins" + std::to_string(rank) + ".bin", plain_picture_file(32, static_cast<std::uint16_t>(32 * (rank + 1)))});
         return files;
     }
     void SetUp() override {

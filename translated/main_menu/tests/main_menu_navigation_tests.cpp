@@ -1342,6 +1342,49 @@ TEST_F(ProfilePageTest, TheEraseQuestionRunsTheNavigationWhileItIsAsked) {
     EXPECT_EQ(calls.back().name, "ovl1_func_800B2078") << "the navigation ran";
 }
 
+// The erase question's answers: while it fades it goes on without the
+// panel's navigation; the first yes asks again; the second erases; anything
+// else refuses; either way sub-state 9 follows.
+struct EraseCase {
+    const char* name;
+    std::uint32_t phase, question, cursor, pressed;
+    std::uint32_t sub_state;
+    std::vector<std::uint32_t> sounds;
+    bool erased;
+};
+void PrintTo(const EraseCase& c, std::ostream* os) { *os << c.name; }
+
+class EraseAnswers : public ProfilePageTest, public ::testing::WithParamInterface<EraseCase> {};
+
+TEST_P(EraseAnswers, TheAnswerBecomesTheSubState) {
+    const EraseCase& c = GetParam();
+    using Q = ProfileErase;
+    write_u8(Q::phase, static_cast<std::uint8_t>(c.phase));
+    write_u8(Q::question, static_cast<std::uint8_t>(c.question));
+    write_float(Q::timer, 0.25f);
+    write_u8(panel + P::cursor, static_cast<std::uint8_t>(c.cursor));
+    write_u32(slot(F::profile), 0x80123000u);
+    write_u32(save_writer_handle, 0xFFFFFFFFu);
+    s.sub_state = 11;
+    const auto calls = step(translated::main_menu::run_erase_question, {"func_8008DB88", "ovl1_func_800B2078"}, c.pressed);
+    EXPECT_EQ(s.sub_state, c.sub_state);
+    std::vector<std::uint32_t> heard;
+    for (const RecordedCall& r : calls)
+        if (r.name == "func_8008DB88") heard.push_back(r.a[0]);
+    EXPECT_EQ(heard, c.sounds);
+    for (const RecordedCall& r : calls) EXPECT_NE(r.name, "ovl1_func_800B2078") << "no navigation once answered or fading";
+    EXPECT_EQ(read_u32(slot(F::profile)) == 0, c.erased);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProfilePageTest, EraseAnswers,
+    ::testing::Values(EraseCase{"fading_in", 1, 0, 3, 0x8000, 11, {}, false},
+                      EraseCase{"first_yes", 2, 0, 3, 0x8000, 11, {ProfileErase::again_sound}, false},
+                      EraseCase{"second_yes", 2, 1, 3, 0x1000, 9, {ProfileErase::erase_sound}, true},
+                      EraseCase{"no", 2, 0, 2, 0x8000, 9, {ProfileErase::refuse_sound}, false},
+                      EraseCase{"second_no", 2, 1, 4, 0x8000, 9, {ProfileErase::refuse_sound}, false}),
+    [](const ::testing::TestParamInfo<EraseCase>& i) { return std::string(i.param.name); });
+
 TEST_F(ProfilePageTest, AnErasedSlotFadesOutThenTakesTheEmptyPicture) {
     s.sub_state = 12;
     s.step = 0.25f;

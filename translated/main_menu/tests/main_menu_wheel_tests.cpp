@@ -35,6 +35,7 @@
 #include "records/math_records.h"
 #include "records/menu_support.h"
 #include "records/model_mesh.h"
+#include "records/pictures.h"
 #include "records/save_data.h"
 
 namespace {
@@ -757,6 +758,78 @@ TEST_F(NameEntryTest, TheEnteredNameIsSavedToTheCurrentSlotByTheSaveItem) {
     EXPECT_EQ(saves[0].a[1], 1u) << "the current slot";
     EXPECT_EQ(s.sub_state, 10u);
     EXPECT_TRUE(s.profile_chosen);
+}
+
+TEST_F(NameEntryTest, StepZeroFadesTheSlotsPictureOutThenAsksForTheEmptyOne) {
+    // Slot 1's picture: a descriptor and sprite, in the front list.
+    constexpr std::uint32_t widget_at = 0x8057A000u, sprite_at = widget_at + 0x100, name_at = widget_at + 0x400;
+    for (std::uint32_t b = 0; b < 0x200; b += 4) write_u32(widget_at + b, 0);
+    write_u32(widget_at + PictureDescriptor::sprite, sprite_at);
+    write_u32(FrontendSlot::at(1) + FrontendSlot::widget, widget_at);
+    write_u32(FrontendScene::list, call_v0(func_80058FEC, {8}));
+    call_v0(func_80058CC0, {read_u32(FrontendScene::list), sprite_at, 20});
+    write_cstring(name_at, "new");
+    translated::testing::plant_name(rdram, M::name_picture, "new");
+    write_float(M::name_slot_alpha, 200.0f);
+    write_float(M::name_fade_floor, 0.25f);
+    write_float(MainMenuScreenRecord::address + MainMenuScreenRecord::profile_timer, 0.75f);
+    write_float(M::wheel_fade, 0.0f);
+    s.name_step = 0;
+    const auto step = [&] {
+        write_u32(PadButtonWords::pressed, 0);
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::run_name_entry(rdram, &ctx, s);
+        rec.trace(false);
+        return rec.named({"func_800590CC", "ovl1_func_800BC448", "ovl1_func_800B49E0"});
+    };
+    // Half a second: the picture's alpha follows the timer, nothing else yet.
+    EXPECT_TRUE(step().empty());
+    EXPECT_EQ(read_u8(sprite_at + PictureSprite::alpha), 50u);
+    EXPECT_NE(read_u32(sprite_at + PictureSprite::draw_flags) & 0x1, 0u);
+    EXPECT_EQ(s.name_step, 0u);
+    // At 0: the picture taken off the list, the empty one asked for the slot,
+    // the wheel's frame from then on.
+    const auto calls = step();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "func_800590CC");
+    EXPECT_EQ(calls[0].a[1], sprite_at);
+    EXPECT_EQ(calls[0].a[2], 0u);
+    EXPECT_EQ(calls[1].name, "ovl1_func_800BC448");
+    EXPECT_EQ(calls[1].a[0], 1u);
+    EXPECT_EQ(calls[1].text_a1, "new");
+    EXPECT_EQ(read_u8(sprite_at + PictureSprite::alpha), 0u);
+    EXPECT_EQ(s.name_step, 1u);
+    EXPECT_EQ(read_float(M::wheel_fade), 0.5f) << "the wheel starts fading in the same frame";
+    keep_heap_use();  // the front list
+}
+
+TEST_F(CodeEntryTest, TheWheelFadesOutThenThePageGoesToItsBackTarget) {
+    constexpr std::uint32_t name_at = 0x8057B000u;
+    write_u8(P::address + P::back_target, 2);
+    write_u8(M::keep_background, 1);  // no picture job here
+    translated::testing::plant_name(rdram, M::background_format, "bg%d");
+    s.picture_name = mips::addr(name_at);
+    s.sub_state = 14;
+    s.wheel_timer = 1.0f;
+    const auto frame = [&] {
+        CallRecorder rec(rdram, ctx);
+        rec.trace(true);
+        translated::main_menu::run_wheel_out(rdram, &ctx, s);
+        rec.trace(false);
+        return rec.named({"ovl1_func_800B49E0", "sprintf_vantor"});
+    };
+    auto calls = frame();
+    EXPECT_EQ(s.wheel_timer, 0.5f);
+    EXPECT_EQ(s.sub_state, 14u);
+    ASSERT_EQ(calls.size(), 1u) << "the wheel drawn at its fade";
+    EXPECT_EQ(calls[0].name, "ovl1_func_800B49E0");
+    calls = frame();
+    EXPECT_EQ(s.wheel_timer, 0.0f);
+    EXPECT_EQ(s.sub_state, 1u) << "the transition";
+    EXPECT_EQ(s.target, 2u);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].name, "sprintf_vantor");
 }
 
 }  // namespace
