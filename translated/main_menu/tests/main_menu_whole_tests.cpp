@@ -411,9 +411,7 @@ protected:
             // The frame cycle's records as the graphics set-up leaves them,
             // after the file system's start, which clears the game's zeroed data.
             plant_frame_cycle();
-            // The picture job shares the display thread's priority.
-            display_yields_ = true;
-            start_display();
+            start_display(true);  // the picture job shares the display thread's priority
             set_up_textures();
             // The loaders' graphics set-up threads a pool of its own, too
             // small for the menu's frames: the frame cycle's pool again.

@@ -33,11 +33,6 @@ protected:
         this->start(this->make(2, 5, [this] { serve(); }));
     }
 
-    // Set before start_display: each time round, once the retrace is sent,
-    // the display thread lets a ready thread of its own priority run (a
-    // game job at 5), as the console's idle wait for the next retrace does.
-    bool display_yields_ = false;
-
 private:
     bool time_before_retrace_ = false;
 
@@ -66,7 +61,6 @@ private:
             // stop both.
             this->set_args({retrace_notify_queue, 0, 0});
             this->call(osSendMesg_vantor);
-            if (display_yields_) this->call(yield_to_peers_vantor);
         }
     }
 };
