@@ -39,23 +39,28 @@ public:
             const std::size_t i = index_++;
             std::uint64_t words = 0;
             std::memcpy(&words, mips::host_address(rdram, at), 4 * Words);
-            std::vector<Link>& links = *links_;
             // The words further on are asked for now; they arrive while this
             // link is compared and visited.
-            if (i + ahead < links.size()) __builtin_prefetch(mips::host_address(rdram, links[i + ahead].at));
-            if (i < links.size() && links[i].at == at && links[i].words == words) return i + 1 < links.size();
-            links.resize(i);
-            links.push_back({at, words});
+            if (i + ahead < count_) __builtin_prefetch(mips::host_address(rdram, links_[i + ahead].at));
+            if (i < count_ && links_[i].at == at && links_[i].words == words) return i + 1 < count_;
+            list_->resize(i);
+            list_->push_back({at, words});
+            links_ = list_->data();
+            count_ = list_->size();
             return false;
         }
         // The link after the one known() last answered true for.
-        [[gnu::always_inline]] mips::gpr next() const { return (*links_)[index_].at; }
+        [[gnu::always_inline]] mips::gpr next() const { return links_[index_].at; }
 
     private:
         friend class LinkMemory;
-        explicit Walk(std::vector<Link>* links) : links_(links) {}
+        explicit Walk(std::vector<Link>* list) : list_(list), links_(list->data()), count_(list->size()) {}
         static constexpr std::size_t ahead = 16;
-        std::vector<Link>* links_;
+        std::vector<Link>* list_;
+        // The list's links as the walk last changed them, held apart so that
+        // the compiler keeps them in registers.
+        const Link* links_;
+        std::size_t count_;
         std::size_t index_ = 0;
     };
 
