@@ -9,7 +9,8 @@
 // caller's own step would find from the same words, so the host can read on
 // without waiting. Anywhere else the caller steps and checks as before and
 // the memory is written afresh from there. Whoever changed a list since, a
-// walk visits exactly the links RDRAM gives.
+// walk visits exactly the links RDRAM gives. One walk of a memory runs at a
+// time: what a walk does at its links must not walk the same memory.
 #include <array>
 #include <cstddef>
 #include <cstdint>

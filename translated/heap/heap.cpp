@@ -62,9 +62,9 @@ gpr step(std::uint8_t* rdram, const char* routine, gpr b) {
 bool is_end(std::uint8_t* rdram, gpr b) { return (flags_of(rdram, b) & flag_end) != 0; }
 
 // The searches walk every block before the one they want, and a list grows to
-// hundreds of blocks in use: the walks remember each list's blocks with their
-// flags, tag and size (each host thread its own, as each game thread runs on
-// one).
+// hundreds of blocks in use: the walks remember each list's blocks with the
+// two words at each, its flags, tag and size (each host thread its own, as
+// each game thread runs on one).
 thread_local support::LinkMemory<2> block_links;
 static_assert(HeapBlock::flags < 8 && HeapBlock::tag < 8 && HeapBlock::size == 4);
 
