@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/link_memory.h"
 #include "common/routine_support.h"
 #include "vantor/os_routines.h"
 #include "halden/translated.h"
@@ -59,6 +60,27 @@ gpr step(std::uint8_t* rdram, const char* routine, gpr b) {
 }
 
 bool is_end(std::uint8_t* rdram, gpr b) { return (flags_of(rdram, b) & flag_end) != 0; }
+
+// The searches walk every block before the one they want, and a list grows to
+// hundreds of blocks in use: the walks remember each list's blocks with the
+// two words at each, its flags, tag and size (each host thread its own, as
+// each game thread runs on one).
+thread_local support::LinkMemory<2> block_links;
+static_assert(HeapBlock::flags < 8 && HeapBlock::tag < 8 && HeapBlock::size == 4);
+
+// Visits the blocks of the list at head before its end marker in order, with
+// the block before each (0 for the first), until visit returns true.
+template <class Visit>
+void walk_blocks(std::uint8_t* rdram, const char* routine, gpr head, Visit visit) {
+    auto walk = block_links.walk(rdram, head);
+    gpr prev = 0;
+    for (gpr b = checked(routine, head);;) {
+        const bool known = walk.known(rdram, b);
+        if (is_end(rdram, b) || visit(b, prev)) return;
+        prev = b;
+        b = known ? walk.next() : step(rdram, routine, b);
+    }
+}
 
 // ---- the lock and other callees of neighbouring groups ------------------------
 
@@ -207,12 +229,11 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     gpr taken = 0;
     for (gpr head : lists) {
         if (head == 0) continue;
-        for (gpr b = checked("func_800020C0", head); !is_end(rdram, b); b = step(rdram, "func_800020C0", b)) {
-            if ((flags_of(rdram, b) & flag_free) != 0 && size_of(rdram, b) >= request) {
-                taken = b;
-                if (!last_fit) break;
-            }
-        }
+        walk_blocks(rdram, "func_800020C0", head, [&](gpr b, gpr) {
+            if ((flags_of(rdram, b) & flag_free) == 0 || size_of(rdram, b) < request) return false;
+            taken = b;
+            return !last_fit;
+        });
         if (taken != 0) break;
     }
 
@@ -244,17 +265,14 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     bool done = false;
     for (gpr head : heads) {
         if (head == 0 || done) continue;
-        gpr prev = 0;
-        for (gpr b = checked("func_8000227C", head); !is_end(rdram, b); b = step(rdram, "func_8000227C", b)) {
-            if (b == h && (flags_of(rdram, b) & flag_used) != 0) {
-                if ((flags_of(rdram, b) & flag_fixed) == 0) {
-                    release_block(rdram, "func_8000227C", h, prev);
-                    done = true;
-                }
-                break;
+        walk_blocks(rdram, "func_8000227C", head, [&](gpr b, gpr prev) {
+            if (b != h || (flags_of(rdram, b) & flag_used) == 0) return false;
+            if ((flags_of(rdram, b) & flag_fixed) == 0) {
+                release_block(rdram, "func_8000227C", h, prev);
+                done = true;
             }
-            prev = b;
-        }
+            return true;
+        });
     }
     support::release_lock(rdram, ctx, addr(heap_lock_queue));
 }
@@ -272,15 +290,13 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     const gpr head = mips::lw(rdram, addr(heap_main_head));
     for (bool released = head != 0; released;) {
         released = false;
-        gpr prev = 0;
-        for (gpr b = checked("func_80002708", head); !is_end(rdram, b); b = step(rdram, "func_80002708", b)) {
-            if ((flags_of(rdram, b) & (flag_used | flag_fixed)) != 0 && (tag_of(rdram, b) & option_keep_on_reset) == 0) {
-                release_block(rdram, "func_80002708", b, prev);
-                released = true;
-                break;
-            }
-            prev = b;
-        }
+        walk_blocks(rdram, "func_80002708", head, [&](gpr b, gpr prev) {
+            if ((flags_of(rdram, b) & (flag_used | flag_fixed)) == 0 || (tag_of(rdram, b) & option_keep_on_reset) != 0)
+                return false;
+            release_block(rdram, "func_80002708", b, prev);
+            released = true;
+            return true;
+        });
     }
 
     create_lock(rdram, ctx);
@@ -365,9 +381,10 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     if (main != 0) {
         for (gpr head : {main, mips::lw(rdram, addr(heap_second_head))}) {
             if (head == 0) continue;
-            for (gpr b = checked("func_80002A48", head); !is_end(rdram, b); b = step(rdram, "func_80002A48", b)) {
+            walk_blocks(rdram, "func_80002A48", head, [&](gpr b, gpr) {
                 if ((flags_of(rdram, b) & flag_free) != 0 && size_of(rdram, b) > largest) largest = size_of(rdram, b);
-            }
+                return false;
+            });
         }
     }
     ctx->r[mips::v0] = mips::sx32(largest);

@@ -1,6 +1,7 @@
 // The scene's text as geometry: lines of glyph quads no wider than the
 // limit, justified or centred, each with its own vertex block, and the
 // routines that append to the lists, hand the lines over and free them.
+#include "common/link_memory.h"
 #include "common/routine_support.h"
 #include "display_list/display_list.h"
 #include "heap/heap.h"
@@ -48,14 +49,26 @@ constexpr gpr text_newline = 0x0A, text_space = 0x20, text_centre = 0x2A, text_o
 // Appends a record to the list whose head is the word at owner + head: the
 // text lines and the glyph quads link the same way.
 static_assert(ModelMesh::next == PrimitiveGroup::next && ModelMesh::previous == PrimitiveGroup::previous);
-void append(std::uint8_t* rdram, const char* routine, gpr owner, std::uint32_t head, gpr record) {
+static_assert(PrimitiveGroup::next == 0);
+// A text's lines run to hundreds: the walks to the last remember them, the
+// lines apart from the glyphs of each line.
+thread_local support::LinkMemory<1> line_links, quad_links;
+void append(std::uint8_t* rdram, const char* routine, support::LinkMemory<1>& links, gpr owner, std::uint32_t head,
+            gpr record) {
     const gpr first = mips::lw(rdram, support::checked(routine, owner + head, 4));
     if (first == 0) {
         mips::sw(rdram, owner + head, record);
         return;
     }
+    auto walk = links.walk(rdram, first);
     gpr last = first;
-    for (gpr next; (next = mips::lw(rdram, support::checked(routine, last, 4) + PrimitiveGroup::next)) != 0;) last = next;
+    for (bool known = false;;) {
+        if (!known) support::checked(routine, last, 4);
+        known = walk.known(rdram, last);
+        const gpr next = known ? walk.next() : mips::lw(rdram, last + PrimitiveGroup::next);
+        if (next == 0) break;
+        last = next;
+    }
     mips::sw(rdram, last + PrimitiveGroup::next, record);
     mips::sw(rdram, support::checked(routine, record, 8) + PrimitiveGroup::previous, last);
 }
@@ -101,12 +114,12 @@ enum class LineEnd { newline, end, wrap };
 
 [[gnu::noinline]] void ovl1_func_800AAD30(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800AAD30");
-    append(rdram, "ovl1_func_800AAD30", ctx->r[mips::a0], ModelNode::meshes, ctx->r[mips::a1]);
+    append(rdram, "ovl1_func_800AAD30", line_links, ctx->r[mips::a0], ModelNode::meshes, ctx->r[mips::a1]);
 }
 
 [[gnu::noinline]] void ovl1_func_800AACF4(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl1_func_800AACF4");
-    append(rdram, "ovl1_func_800AACF4", ctx->r[mips::a0], ModelMesh::geometry, ctx->r[mips::a1]);
+    append(rdram, "ovl1_func_800AACF4", quad_links, ctx->r[mips::a0], ModelMesh::geometry, ctx->r[mips::a1]);
 }
 
 [[gnu::noinline]] void ovl1_func_800A96A4(std::uint8_t* rdram, RegisterContext* ctx) {

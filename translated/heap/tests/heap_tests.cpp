@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "heap/tests/heap_test_support.h"
@@ -360,6 +362,108 @@ TEST_F(GameHeapTest, ABrokenListStopsWithTheRoutineAndTheBlock) {
             alloc(16);
         },
         ::testing::ExitedWithCode(1), "func_800020C0: game heap block at 0x80200000");
+}
+
+// The searches remember the blocks they walked. A list changed since by
+// anything but the heap's own routines is still searched as RDRAM holds it.
+TEST_F(GameHeapTest, ASearchSeesTheListAsRdramHoldsItWhoeverChangedIt) {
+    struct Case {
+        const char* change;
+        std::uint32_t block;   // of the 40 taken: written free or grown
+        bool grown;            // over its neighbour, whose header is marked free
+        bool taken;            // that block is then taken, else the block after the last
+    };
+    const Case cases[] = {
+        {"a used block marked free", 10, false, true},
+        {"a used block grown over its neighbour's free header", 5, true, false},
+    };
+    for (const Case& c : cases) {
+        init();
+        std::vector<std::uint32_t> bodies;
+        for (int i = 0; i < 40; ++i) bodies.push_back(alloc(64));
+        const std::uint32_t last = alloc(64);
+        ASSERT_NE(last, 0u);
+        const std::uint32_t header = bodies[c.block] - 16;
+        if (c.grown) {
+            write_u16(bodies[c.block + 1] - 16 + HeapBlock::flags, flag_free);
+            write_u32(header + HeapBlock::size, 64 + 16 + 64);
+        } else {
+            write_u16(header + HeapBlock::flags, flag_free);
+        }
+        EXPECT_EQ(alloc(64), c.taken ? bodies[c.block] : last + 64 + 16) << c.change;
+    }
+}
+
+TEST_F(GameHeapTest, AListBrokenAfterItsSearchesStillStopsWithTheBlock) {
+    init();
+    std::vector<std::uint32_t> bodies;
+    for (int i = 0; i < 40; ++i) bodies.push_back(alloc(64));
+    ASSERT_NE(alloc(64), 0u);
+    // Block 20's next header lies above the RDRAM window.
+    const std::uint32_t header = bodies[20] - 16;
+    write_u32(header + HeapBlock::size, 0x20000000u);
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "func_800020C0: game heap block at 0x%08X lies outside RDRAM",
+                  header + 16 + 0x20000000u);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            alloc(16);
+        },
+        ::testing::ExitedWithCode(1), expected);
+}
+
+// Each host thread remembers its own walks: a routine run on a new thread
+// walks every list from nothing, as a walk that reads every header does.
+TEST_F(GameHeapTest, RememberedSearchesAgreeWithSearchesFromNothingOnAFragmentedHeap) {
+    struct Step {
+        bool take;
+        std::uint32_t size, option;
+        std::size_t which;  // of the live blocks, for a free
+    };
+    std::mt19937 rng(23);
+    std::vector<Step> steps;
+    std::size_t live = 0;
+    for (int i = 0; i < 300; ++i) {
+        const bool take = live == 0 || rng() % 3 != 0;
+        steps.push_back({take, 1 + static_cast<std::uint32_t>(rng() % 500), rng() % 4 == 0 ? option_last_fit : 0u,
+                         live == 0 ? 0 : rng() % live});
+        live += take ? 1 : -1;
+    }
+    auto run = [&](const std::function<void(std::function<void()>)>& on) {
+        // A split leaves the old bytes in the new header's tag: both runs start from the same.
+        for (std::uint32_t a = arena_start; a < arena_end; a += 4) write_u32(a, 0);
+        init(arena_start, arena_end, {arena_start + 0x4010, 0x100});
+        std::vector<std::uint32_t> bodies;
+        std::vector<std::vector<std::uint32_t>> seen;
+        for (const Step& s : steps) {
+            std::uint32_t got = 0;
+            if (s.take) {
+                on([&] { got = alloc(s.size, s.option); });
+                bodies.push_back(got);
+            } else {
+                const std::uint32_t body = bodies[s.which];
+                on([&] { release(body); });
+                bodies.erase(bodies.begin() + static_cast<std::ptrdiff_t>(s.which));
+            }
+            std::vector<std::uint32_t> words{got};
+            for (const Block& b : walk(arena_start)) words.insert(words.end(), {b.header, b.flags, b.tag, b.size});
+            on([&] { call(func_80002A48); });
+            words.push_back(v0());
+            seen.push_back(words);
+        }
+        return seen;
+    };
+    const auto remembered = run([](const std::function<void()>& f) { f(); });
+    const auto from_nothing = run([](const std::function<void()>& f) {
+        std::thread fresh([&] {
+            heap_test::use_game_side_queues();
+            f();
+        });
+        fresh.join();
+    });
+    ASSERT_EQ(remembered.size(), from_nothing.size());
+    for (std::size_t i = 0; i < remembered.size(); ++i) ASSERT_EQ(remembered[i], from_nothing[i]) << "step " << i;
 }
 
 TEST_F(GameHeapTest, RandomAllocationAndFreeKeepTheListWhole) {

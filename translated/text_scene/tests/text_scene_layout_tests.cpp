@@ -336,6 +336,44 @@ TEST_F(TextSceneTest, AppendingLinksAtTheTailOfEitherList) {
     }
 }
 
+// The walks to the tail remember the lines they met; a list changed since
+// is walked as RDRAM holds it, and one that leaves RDRAM still stops.
+class TextSceneLinesTest : public TextSceneTest {
+protected:
+    static constexpr std::uint32_t owner = 0x80370000u, records = 0x80370100u, lines = 40;
+    void append_lines() {
+        for (std::uint32_t b = 0; b < ModelNode::size; b += 4) write_u32(owner + b, 0);
+        for (std::uint32_t i = 0; i < lines; ++i) append(record(i));
+        append(record(lines));
+    }
+    void append(std::uint32_t line) {
+        set_args({owner, line});
+        call(ovl1_func_800AAD30);
+    }
+    static std::uint32_t record(std::uint32_t i) { return records + 0x10 * i; }
+};
+
+TEST_F(TextSceneLinesTest, AListCutShortSinceItsLastWalkTakesTheNextAtTheCut) {
+    append_lines();
+    write_u32(record(20) + ModelMesh::next, 0);
+    append(record(lines + 1));
+    EXPECT_EQ(read_u32(record(20) + ModelMesh::next), record(lines + 1));
+    EXPECT_EQ(read_u32(record(lines + 1) + ModelMesh::previous), record(20));
+    EXPECT_EQ(read_u32(record(lines) + ModelMesh::next), 0u);
+}
+
+TEST_F(TextSceneLinesTest, AListLeavingRdramSinceItsLastWalkStillStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    append_lines();
+    write_u32(record(20) + ModelMesh::next, 0x80800000u);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            append(record(lines + 1));
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800AAD30: record outside RDRAM at 0x80800000");
+}
+
 TEST_F(TextSceneTest, ALevelOutsideTheTablesStopsNamingTheLayout) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
