@@ -2,6 +2,7 @@
 // The front end's picture decoder: its parameter block, its state with the
 // per-component and Huffman table records inside it, and the tables of the
 // front-end overlay's data block that it reads.
+// address-check: overlay 1
 #include <cstdint>
 
 namespace translated::records {
