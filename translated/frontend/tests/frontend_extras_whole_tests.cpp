@@ -14,7 +14,6 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
-#include "aesk_testing/translated/jpeg_reference.h"
 #include "entry_screen/tests/entry_screen_texts.h"
 #include "frontend/frontend_extras.h"
 #include "frontend/tests/effect_scene_names.h"
@@ -44,7 +43,7 @@ protected:
         files.push_back({"xfont", texture_files_test::game_file("env.tex")});
         files.push_back({"pics/panel", frontend_test::picture_file(1)});
         for (const char* name : {"pics/bkx.jpg", "pics/bkr.jpg"})
-            files.push_back({name, picture_test::cjpeg(picture_test::pattern(64, 32, 3, name[7]), "-sample 2x2 -quality 90")});
+            files.push_back(frontend_test::backdrop_file(name, 32, name[7]));
         return files;
     }
 
@@ -164,11 +163,7 @@ protected:
 
 // The sounds the screen's frames play: id by frame.
 std::vector<std::pair<int, std::uint32_t>> sounds(const ScreenCalls& s) {
-    std::vector<std::pair<int, std::uint32_t>> out;
-    for (std::size_t f = 0; f < s.frames.size(); ++f)
-        for (const RecordedCall& c : s.frames[f])
-            if (c.name == "func_8008DB88") out.push_back({static_cast<int>(f), c.a[0]});
-    return out;
+    return s.per_frame("func_8008DB88", [](const RecordedCall& c) { return c.a[0]; });
 }
 
 // B on page 11 leaves: the take sound, the music faded out over 1000, the
@@ -279,19 +274,11 @@ TEST_F(ExtrasWhole, TheFullModesAutomaticPieceIsEntryZero) {
 
 // The pages each frame built: page number by frame.
 std::vector<std::pair<int, std::uint32_t>> pages_built(const ScreenCalls& s) {
-    std::vector<std::pair<int, std::uint32_t>> out;
-    for (std::size_t f = 0; f < s.frames.size(); ++f)
-        for (const RecordedCall& c : s.frames[f])
-            if (c.name == "ovl1_func_800B0D04") out.push_back({static_cast<int>(f), c.a[0]});
-    return out;
+    return s.per_frame("ovl1_func_800B0D04", [](const RecordedCall& c) { return c.a[0]; });
 }
 // The entries each frame wrote into the value item: entry by frame.
 std::vector<std::pair<int, std::uint32_t>> values_shown(const ScreenCalls& s) {
-    std::vector<std::pair<int, std::uint32_t>> out;
-    for (std::size_t f = 0; f < s.frames.size(); ++f)
-        for (const RecordedCall& c : s.frames[f])
-            if (c.name == "func_80007D2C") out.push_back({static_cast<int>(f), (c.a[1] - music_names) / 8});
-    return out;
+    return s.per_frame("func_80007D2C", [](const RecordedCall& c) { return (c.a[1] - music_names) / 8; });
 }
 
 constexpr std::uint32_t a_button = 0x8000, forward = 0x100, back = 0x200;

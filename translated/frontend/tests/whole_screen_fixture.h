@@ -26,6 +26,7 @@
 #include "aesk_testing/translated/speech_player_fixture.h"
 #include "assets/tests/assets_fixture.h"
 #include "display_list/tests/display_list_support.h"
+#include "frontend/tests/engine_constants.h"
 #include "frontend/tests/frontend_frame_fixture.h"
 #include "frontend/tests/screen_calls.h"
 #include "mission_motion/tests/curve_constants.h"
@@ -103,20 +104,7 @@ protected:
 
     // On the game thread: the engine's constants every screen's drawing and
     // easing read: the matrices' ones, the rotations' and the ease's.
-    void plant_engine_data() {
-        using namespace translated::records;
-        using translated::testing::float_datum;
-        translated::testing::plant(rdram, {float_datum(identity43_one, 1.0f, "the identity's one"),
-                                           float_datum(translation43_one, 1.0f, "the translation's one"),
-                                           float_datum(inverse_numerator, 1.0f, "the inverse's one"),
-                                           float_datum(PathData::ease_clamp, 1.0f, "the ease's parameter range"),
-                                           float_datum(PathData::ease_knee, 0.5f, "an ease in and out"),
-                                           float_datum(PathData::ease_end, 1.0f, "the ease's end")});
-        for (const auto& r : apply_rotation_constants) {
-            write_float(r.degrees_to_radians, static_cast<float>(M_PI / 180));
-            write_float(r.diagonal_one, 1.0f);
-        }
-    }
+    void plant_engine_data() { plant_engine_constants(rdram); }
 
     // On the game thread: the engine's constants, the view's three values
     // at `view_values` and the speech's data at its saved level.
