@@ -487,4 +487,39 @@ TEST_F(ExtrasWhole, TheGalleryOverManyReplacementsStepsOneOrTwoAndNeverRepeatsAM
     EXPECT_GT(twos, 0u);
 }
 
+// Z while a model is shown ends its showing: the shrink starts on the next
+// frame; Z while it grows or shrinks changes nothing. A model left alone is
+// shown for good here, so every shrink after the first follows a Z.
+TEST_F(ExtrasWhole, ZEndsAShownModelAndIsIgnoredWhileItGrowsOrShrinks) {
+    grown_ = 0.1f, show_time_ = 1000.0f;
+    auto_time_ = 100.0f;
+    std::uint32_t record = 0;
+    std::vector<std::uint32_t> states;  // as each frame's gallery call begins
+    meanwhile_ = [&](std::string_view name) {
+        if (name != "ovl1_func_800BAF08") return;
+        record = mips::lo32(ctx.r[mips::a1]);
+        states.push_back(read_u8(record + GalleryRecord::state));
+    };
+    constexpr std::uint32_t z = GalleryData::skip_button;
+    std::vector<std::uint32_t> pads = pads_with({{390, X::b_button}});
+    for (std::size_t f = 40; f < 380; f += 3) pads[f] = z;
+    script_pads(pads);
+    run_screen();
+    ASSERT_GT(states.size(), 380u);
+    std::size_t ended = 0, ignored_growing = 0, ignored_shrinking = 0;
+    for (std::size_t f = 1; f + 1 < states.size(); ++f) {
+        const bool pressed = pads[f] == z;
+        if (states[f] == GalleryRecord::shown) {
+            EXPECT_EQ(states[f + 1], pressed ? GalleryRecord::shrinking : GalleryRecord::shown) << f;
+            ended += pressed;
+        } else if (pressed) {
+            EXPECT_NE(states[f + 1], states[f] == GalleryRecord::growing ? GalleryRecord::shrinking : GalleryRecord::shown) << f;
+            (states[f] == GalleryRecord::growing ? ignored_growing : ignored_shrinking) += 1;
+        }
+    }
+    EXPECT_GE(ended, 3u);
+    EXPECT_GT(ignored_growing, 0u);
+    EXPECT_GT(ignored_shrinking, 0u);
+}
+
 }  // namespace
