@@ -102,16 +102,12 @@ protected:
         script_pads({0});
     }
 
-    // On the game thread: the engine's constants every screen's drawing and
-    // easing read: the matrices' ones, the rotations' and the ease's.
-    void plant_engine_data() { plant_engine_constants(rdram); }
-
     // On the game thread: the engine's constants, the view's three values
     // at `view_values` and the speech's data at its saved level.
     void plant_common_data(std::uint32_t view_values) {
         using namespace translated::records;
         using translated::testing::float_datum;
-        plant_engine_data();
+        plant_engine_constants(rdram);
         translated::testing::plant(
             rdram, {float_datum(view_values, 0.875f, "the view's field"),
                     float_datum(view_values + 4, 3.25f, "the view's near limit"),
@@ -125,11 +121,11 @@ protected:
 
     // On the game thread: what the text screen and the notice read besides
     // their own data: group 9's font, the front end's fade, the engine's
-    // constants; and the texts' area emptied.
+    // constants; and plant_text starting at the texts' area again.
     void plant_text_screen_data() {
         plant_font(translated::records::TextPageData::group, group_font());
         plant_fade(fade_picture, fade_sprite);
-        plant_engine_data();
+        plant_engine_constants(rdram);
         next_text_ = texts_at;
     }
 
@@ -142,7 +138,8 @@ protected:
     }
 
     // On the game thread after the file system's start: the frame cycle's
-    // records, the display, texture memory and the loaders' fonts (whose
+    // records, the display (yielding before each retrace, as the console's
+    // wait for it does, so that the picture job gets its turns), texture memory and the loaders' fonts (whose
     // graphics set-up threads a pool of its own, too small for a screen's
     // frames: the frame cycle's pool again), the screen's data, no save
     // writer running; then the screen with every call recorded, and
