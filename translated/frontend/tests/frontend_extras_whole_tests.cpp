@@ -14,11 +14,11 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
-#include "aesk_testing/translated/jpeg_reference.h"
 #include "entry_screen/tests/entry_screen_texts.h"
 #include "frontend/frontend_extras.h"
 #include "frontend/tests/effect_scene_names.h"
 #include "frontend/tests/whole_screen_fixture.h"
+#include "records/addresses.h"
 #include "records/extras.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
@@ -44,7 +44,7 @@ protected:
         files.push_back({"xfont", texture_files_test::game_file("env.tex")});
         files.push_back({"pics/panel", frontend_test::picture_file(1)});
         for (const char* name : {"pics/bkx.jpg", "pics/bkr.jpg"})
-            files.push_back({name, picture_test::cjpeg(picture_test::pattern(64, 32, 3, name[7]), "-sample 2x2 -quality 90")});
+            files.push_back(frontend_test::backdrop_file(name, 32, name[7]));
         return files;
     }
 
@@ -90,8 +90,8 @@ protected:
             write_float(e + GalleryModel::height, 0.0f);
         }
         using G = GalleryData;
-        translated::testing::plant(rdram, {float_datum(G::grown, 0.5f, "distinct"), float_datum(G::show_time, 0.75f, "distinct"),
-                                           float_datum(G::visible, 0.25f, "distinct"), float_datum(G::turn_rate, 2.0f, "distinct"),
+        translated::testing::plant(rdram, {float_datum(G::grown, grown_, "distinct"), float_datum(G::show_time, show_time_, "distinct"),
+                                           float_datum(G::visible, visible_, "distinct"), float_datum(G::turn_rate, 2.0f, "distinct"),
                                            float_datum(G::scale, 1.0f, "plain"), float_datum(G::roll_rate, 1.0f, "plain")});
         plant_name(rdram, G::flapped_model, "not in the table");
         gallery_test::plant_effect_scene_names(rdram, 0x805B0000u);
@@ -132,6 +132,7 @@ protected:
     std::uint32_t music_entries_ = 5, unlocked_ = 0;
     bool no_pairs_ = false;
     float auto_time_ = 0.05f;
+    float grown_ = 0.5f, show_time_ = 0.75f, visible_ = 0.25f;
     std::uint32_t result_flags_ = 0, loader_after_ = 0, back_list_ = 0, front_list_ = 0, backdrop_ = 0;
     std::uint32_t backdrop_sprite_ = 0, curtain_ = 0, music_ = 0, picture_job_ = 0;
     std::vector<translated::testing::HeapBlockInUse> in_use_;
@@ -164,11 +165,7 @@ protected:
 
 // The sounds the screen's frames play: id by frame.
 std::vector<std::pair<int, std::uint32_t>> sounds(const ScreenCalls& s) {
-    std::vector<std::pair<int, std::uint32_t>> out;
-    for (std::size_t f = 0; f < s.frames.size(); ++f)
-        for (const RecordedCall& c : s.frames[f])
-            if (c.name == "func_8008DB88") out.push_back({static_cast<int>(f), c.a[0]});
-    return out;
+    return s.per_frame("func_8008DB88", [](const RecordedCall& c) { return c.a[0]; });
 }
 
 // B on page 11 leaves: the take sound, the music faded out over 1000, the
@@ -279,19 +276,11 @@ TEST_F(ExtrasWhole, TheFullModesAutomaticPieceIsEntryZero) {
 
 // The pages each frame built: page number by frame.
 std::vector<std::pair<int, std::uint32_t>> pages_built(const ScreenCalls& s) {
-    std::vector<std::pair<int, std::uint32_t>> out;
-    for (std::size_t f = 0; f < s.frames.size(); ++f)
-        for (const RecordedCall& c : s.frames[f])
-            if (c.name == "ovl1_func_800B0D04") out.push_back({static_cast<int>(f), c.a[0]});
-    return out;
+    return s.per_frame("ovl1_func_800B0D04", [](const RecordedCall& c) { return c.a[0]; });
 }
 // The entries each frame wrote into the value item: entry by frame.
 std::vector<std::pair<int, std::uint32_t>> values_shown(const ScreenCalls& s) {
-    std::vector<std::pair<int, std::uint32_t>> out;
-    for (std::size_t f = 0; f < s.frames.size(); ++f)
-        for (const RecordedCall& c : s.frames[f])
-            if (c.name == "func_80007D2C") out.push_back({static_cast<int>(f), (c.a[1] - music_names) / 8});
-    return out;
+    return s.per_frame("func_80007D2C", [](const RecordedCall& c) { return (c.a[1] - music_names) / 8; });
 }
 
 constexpr std::uint32_t a_button = 0x8000, forward = 0x100, back = 0x200;
@@ -389,6 +378,21 @@ TEST_F(ExtrasWhole, ThePlayersStepsWrapAtTheListsEnds) {
     EXPECT_EQ(values_shown(screen_), (std::vector<std::pair<int, std::uint32_t>>{{50, music_entries_ - 1}, {62, 0}}));
 }
 
+// A page-11 frame's own calls: with the backdrop still brightening, or
+// once it is done on the frame that leaves (the take sound, the music's
+// fade).
+std::vector<std::string> page_frame(bool leaving) {
+    std::vector<std::string> calls = {"ovl1_func_800BD404", "func_80003724", "func_8006E830", "ovl1_func_800A4E38", "func_8006EAA0"};
+    if (leaving) {
+        calls.erase(calls.begin() + 3);
+        calls.insert(calls.end(), {"func_8008DB88", "func_8007DF44"});
+    }
+    calls.insert(calls.end(), {"ovl1_func_800B2078", "func_800590CC", "func_8007DED4", "ovl1_func_800BAF08", "func_8001277C",
+                               "func_800097C4", "func_80058EA8", "func_80011394", "func_800127AC", "func_80058EA8",
+                               "func_80011394", "func_80009E3C", "func_8000A3A8"});
+    return calls;
+}
+
 // One frame of page 11 while the backdrop still brightens and the
 // automatic piece still waits, and the frame taking B: the screen's own
 // calls in their order.
@@ -397,22 +401,9 @@ TEST_F(ExtrasWhole, AFramesCallsComeInTheirOrder) {
     script_pads(pads_with({{20, X::b_button}}));
     run_screen();
     ASSERT_GT(screen_.frames.size(), 20u);
-    const std::vector<std::string> head = {"ovl1_func_800BD404", "func_80003724", "func_8006E830", "ovl1_func_800A4E38",
-                                           "func_8006EAA0"};
-    const std::vector<std::string> tail = {"ovl1_func_800B2078", "func_800590CC", "func_8007DED4", "ovl1_func_800BAF08",
-                                           "func_8001277C",      "func_800097C4",  "func_80058EA8",  "func_80011394",
-                                           "func_800127AC",      "func_80058EA8",  "func_80011394",  "func_80009E3C",
-                                           "func_8000A3A8"};
-    std::vector<std::string> quiet = head;
-    quiet.insert(quiet.end(), tail.begin(), tail.end());
-    EXPECT_EQ(ScreenCalls::names(screen_.frames[10]), quiet);
+    EXPECT_EQ(ScreenCalls::names(screen_.frames[10]), page_frame(false));
     // By frame 20 the backdrop is done: no more colouring.
-    std::vector<std::string> leaving = head;
-    leaving.erase(leaving.begin() + 3);
-    leaving.push_back("func_8008DB88");
-    leaving.push_back("func_8007DF44");
-    leaving.insert(leaving.end(), tail.begin(), tail.end());
-    EXPECT_EQ(ScreenCalls::names(screen_.frames[20]), leaving);
+    EXPECT_EQ(ScreenCalls::names(screen_.frames[20]), page_frame(true));
     // The gallery at the level less the curtain, the back list drawn first.
     const RecordedCall* gallery = ScreenCalls::find(screen_.frames[10], "ovl1_func_800BAF08");
     EXPECT_EQ(gallery->a[0], FrontendScene::view);
@@ -432,6 +423,103 @@ TEST_F(ExtrasWhole, ALockedSecondExtraRefuses) {
     EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::move_sound}, {30, X::refuse_sound}, {40, X::take_sound}}));
     EXPECT_EQ(result_flags_ & progress_leave_after_extras, 0u);
     EXPECT_TRUE(pages_built(screen_).empty());
+}
+
+// The back item (reached by stepping back from the first item, round the
+// page's end) taken with A leaves as B does: the take sound and the
+// music's fade on that frame with nothing else, the curtain, the tear-down;
+// no page built, no progress bit.
+TEST_F(ExtrasWhole, AOnTheBackItemLeavesAsBDoes) {
+    auto_time_ = 100.0f;
+    script_pads(pads_with({{20, back}, {30, a_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 31u) << "the curtain takes its frames";
+    EXPECT_EQ(sounds(screen_), (std::vector<std::pair<int, std::uint32_t>>{{20, X::move_sound}, {30, X::take_sound}}));
+    EXPECT_EQ(ScreenCalls::names(screen_.frames[30]), page_frame(true));
+    const RecordedCall* fade = ScreenCalls::find(screen_.frames[30], "func_8007DF44");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ((std::vector<std::uint32_t>{fade->a[0], fade->a[1], fade->a[2], fade->a[3]}),
+              (std::vector<std::uint32_t>{0, X::back_fade, music_, 1}));
+    EXPECT_TRUE(pages_built(screen_).empty());
+    EXPECT_EQ(result_flags_ & progress_leave_after_extras, 0u);
+    EXPECT_EQ(ScreenCalls::names(screen_.tear_down).back(), "ovl1_func_800BC58C");
+}
+
+// The gallery over many replacements, quick enough for dozens in a run:
+// the first model comes without one given back; each later one gives the
+// last back first; each index is one or two on from the last (both steps
+// taken), within the table, never the same twice running. The set-up seeds
+// the generator with the a0 it was entered with, the controller: 0 here,
+// which the generator never leaves, every draw 0 and every step 1. The
+// seed a game would have had is put in its place once the set-up's
+// seeding is done.
+TEST_F(ExtrasWhole, TheGalleryOverManyReplacementsStepsOneOrTwoAndNeverRepeatsAModel) {
+    grown_ = 0.02f, show_time_ = 0.02f, visible_ = 0.01f;
+    auto_time_ = 100.0f;
+    std::uint32_t record = 0;
+    std::vector<std::uint32_t> indices;
+    std::string order;  // L a model asked for, R one given back
+    meanwhile_ = [&, seeded = false](std::string_view name) mutable {
+        if (name == "ovl1_func_800BAD64" && !seeded) write_u32(random_seed, 0x1234567u), seeded = true;
+        if (name == "ovl1_func_800BAF08") record = mips::lo32(ctx.r[mips::a1]);
+        if (record == 0) return;
+        // The index is stored before the next model is asked for.
+        if (name == "func_8004E714") indices.push_back(read_u8(record + GalleryRecord::index)), order += 'L';
+        if (name == "func_8004F000") order += 'R';
+    };
+    script_pads(pads_with({{390, X::b_button}}));
+    run_screen();
+    ASSERT_GT(screen_.frames.size(), 390u);
+    ASSERT_GE(indices.size(), 30u) << "many replacements";
+    std::string expected = "L";
+    for (std::size_t i = 1; i < indices.size(); ++i) expected += "RL";
+    EXPECT_EQ(order, expected) << "the first model without one given back, each later one after the last is";
+    std::size_t ones = 0, twos = 0;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        EXPECT_LT(indices[i], GalleryModel::count) << i;
+        if (i == 0) continue;
+        EXPECT_NE(indices[i], indices[i - 1]) << i;
+        const std::uint32_t step = (indices[i] + GalleryModel::count - indices[i - 1]) % GalleryModel::count;
+        EXPECT_TRUE(step == 1 || step == 2) << i << ": " << step;
+        ones += step == 1, twos += step == 2;
+    }
+    EXPECT_GT(ones, 0u);
+    EXPECT_GT(twos, 0u);
+}
+
+// Z while a model is shown ends its showing: the shrink starts on the next
+// frame; Z while it grows or shrinks changes nothing. A model left alone is
+// shown for good here, so every shrink after the first follows a Z.
+TEST_F(ExtrasWhole, ZEndsAShownModelAndIsIgnoredWhileItGrowsOrShrinks) {
+    grown_ = 0.1f, show_time_ = 1000.0f;
+    auto_time_ = 100.0f;
+    std::uint32_t record = 0;
+    std::vector<std::uint32_t> states;  // as each frame's gallery call begins
+    meanwhile_ = [&](std::string_view name) {
+        if (name != "ovl1_func_800BAF08") return;
+        record = mips::lo32(ctx.r[mips::a1]);
+        states.push_back(read_u8(record + GalleryRecord::state));
+    };
+    constexpr std::uint32_t z = GalleryData::skip_button;
+    std::vector<std::uint32_t> pads = pads_with({{390, X::b_button}});
+    for (std::size_t f = 40; f < 380; f += 3) pads[f] = z;
+    script_pads(pads);
+    run_screen();
+    ASSERT_GT(states.size(), 380u);
+    std::size_t ended = 0, ignored_growing = 0, ignored_shrinking = 0;
+    for (std::size_t f = 1; f + 1 < states.size(); ++f) {
+        const bool pressed = pads[f] == z;
+        if (states[f] == GalleryRecord::shown) {
+            EXPECT_EQ(states[f + 1], pressed ? GalleryRecord::shrinking : GalleryRecord::shown) << f;
+            ended += pressed;
+        } else if (pressed) {
+            EXPECT_NE(states[f + 1], states[f] == GalleryRecord::growing ? GalleryRecord::shrinking : GalleryRecord::shown) << f;
+            (states[f] == GalleryRecord::growing ? ignored_growing : ignored_shrinking) += 1;
+        }
+    }
+    EXPECT_GE(ended, 3u);
+    EXPECT_GT(ignored_growing, 0u);
+    EXPECT_GT(ignored_shrinking, 0u);
 }
 
 }  // namespace

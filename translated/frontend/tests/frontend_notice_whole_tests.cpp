@@ -14,7 +14,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/frontend_text_screen.h"
-#include "frontend/tests/text_screen_whole_fixture.h"
+#include "frontend/tests/whole_screen_fixture.h"
 #include "records/addresses.h"
 #include "records/assets.h"
 #include "records/game_progress.h"
@@ -25,7 +25,6 @@ namespace {
 
 using namespace translated::records;
 using translated::testing::RecordedCall;
-using whole_screen_test::WholeScreen;
 using N = TimedNotice;
 
 constexpr float display_time = 0.25f, expanded_display_time = 0.375f;
@@ -36,8 +35,15 @@ struct NoticeCase {
 };
 void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
 
-class NoticeWhole : public WholeScreen, public ::testing::WithParamInterface<NoticeCase> {
+class NoticeWhole : public frontend_test::WholeScreenTest, public ::testing::WithParamInterface<NoticeCase> {
 protected:
+    // Group 9's font; the model is the writer's "abc".
+    std::vector<system_test::FixtureFile> pictures() override {
+        std::vector<system_test::FixtureFile> files = screen_files({});
+        files.push_back(group_font_file());
+        return files;
+    }
+
     // Line i of a table: its own text of the font's letters.
     static std::string line_text(bool pal, std::uint32_t i) {
         std::string t(1 + i % 3, static_cast<char>('A' + i % 3));
@@ -81,10 +87,10 @@ protected:
 TEST_P(NoticeWhole, LastsItsFadesAndDisplayTimeWhateverThePadsAndDrawsTheModelOnlyWithTheExpandedMemory) {
     const NoticeCase& c = GetParam();
     float screen_time = 0.0f;
-    after_ = [&] { screen_time = read_float(FrontendScene::screen_time); };
     // A, B, Start and the C buttons pressed and released all along.
     script_pads({0x8000, 0, 0x4000, 0, 0x1000, 0, 0x000F, 0});
-    run_screen(ovl1_func_800B966C, [&] { plant_screen(c.expanded, c.pal); });
+    run_whole([&] { plant_text_screen_data(), plant_screen(c.expanded, c.pal); }, [&] { call_v0(ovl1_func_800B966C, {0}); },
+              [&] { screen_time = read_float(FrontendScene::screen_time); }, "ovl1_func_800B9B6C", "func_8000A2A4");
 
     // The set-up in its order, before the first frame.
     const std::size_t first = first_frame();

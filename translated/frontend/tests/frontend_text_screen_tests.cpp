@@ -13,6 +13,7 @@
 
 #include "aesk_testing/translated/math_game_data.h"
 #include "collision/collision.h"
+#include "frontend/tests/engine_constants.h"
 #include "frontend/tests/text_pages_fixture.h"
 #include "pictures/pictures.h"
 #include "records/addresses.h"
@@ -51,13 +52,7 @@ protected:
     void SetUp() override {
         TextPages::SetUp();
         translated::testing::plant_trig_game_data(rdram);
-        for (const auto& k : apply_rotation_constants) {
-            write_float(k.degrees_to_radians, static_cast<float>(M_PI / 180));
-            write_float(k.diagonal_one, 1.0f);
-        }
-        write_float(PathData::ease_clamp, 1.0f);
-        write_float(PathData::ease_knee, 0.5f);
-        write_float(PathData::ease_end, 1.0f);
+        frontend_test::plant_engine_constants(rdram);
         write_u32(BootConfig::address + BootConfig::flags, BootConfig::flag_single_framebuffer);
         write_u32(back_list + SortedElementList::entries, back_entries);
         write_u16(back_list + SortedElementList::count, 0);

@@ -7,34 +7,53 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "frontend/frontend.h"
 #include "frontend/frontend_text_screen.h"
-#include "frontend/tests/text_screen_whole_fixture.h"
+#include "frontend/tests/whole_screen_fixture.h"
 #include "records/main_menu.h"
+#include "records/menu_support.h"
 #include "records/menu_text.h"
+#include "records/pictures.h"
 #include "records/text_screen.h"
 
 namespace {
 
 using namespace translated::records;
 using translated::testing::RecordedCall;
-using whole_screen_test::WholeScreen;
 using T = TextScreen;
 using D = TextPageData;
 
 constexpr float level_start = 0.5f, music_delay = 0.05f;
 
-class TextScreenWhole : public WholeScreen {
+class TextScreenWhole : public frontend_test::WholeScreenTest {
 protected:
+    // Group 9's font, the backdrop and the curtain.
+    std::vector<system_test::FixtureFile> pictures() override {
+        std::vector<system_test::FixtureFile> files = screen_files({});
+        files.push_back(group_font_file());
+        files.push_back(frontend_test::backdrop_file("pics/bd.jpg", 60, 5));
+        files.push_back({"pics/curtain", frontend_test::picture_file(1)});
+        return files;
+    }
+
+    // The screen from its set-up to its return, `after` while the game
+    // thread still runs.
+    void run_screen(const std::function<void()>& plant) {
+        run_whole([&] { plant_text_screen_data(), plant(); }, [&] { call_v0(ovl1_func_800B8098, {0}); }, after_,
+                  "ovl1_func_800B8530", "func_8000A2A4");
+    }
+    std::function<void()> after_ = [] {};
+
     // The screen's data: the two pictures' names, the text, the page and
     // screen constants, quick enough that the run takes about a second of
     // frame steps.
     void plant_screen(const std::string& text = "#s0AB##x#s0BC#q##x") {
         write_cstring(T::backdrop_name, "bd.jpg");
-        write_cstring(T::curtain_name, "black.bin");
+        write_cstring(T::curtain_name, "curtain");
         write_u32(D::text, plant_text(text));
         for (std::uint32_t c = 0; c < 3; ++c) write_u8(D::colour + c, static_cast<std::uint8_t>(200 + c));
         write_float(MenuScaling::anchor, 0.5f);
@@ -69,7 +88,7 @@ TEST_F(TextScreenWhole, RunsFromItsSetUpThroughBothPagesAndTheFadeToItsTearDown)
     };
     // Buttons do not end the screen.
     script_pads({0x8000, 0x4000, 0x1000, 0});
-    run_screen(ovl1_func_800B8098, [&] { plant_screen(); });
+    run_screen([&] { plant_screen(); });
 
     // The set-up in its order, before the first frame.
     const std::size_t first = first_frame();
@@ -140,7 +159,7 @@ TEST_F(TextScreenWhole, AScrollPartTakesItsBuffersAndGivesThemBackBeforeTheLastP
         ASSERT_EQ(made.size(), 1u);
         for (std::uint32_t i = 0; i < TextPageRecord::buffer_count; ++i) buffers.push_back(read_u32(made[0].a[0] + TextPageRecord::buffer(i)));
     };
-    run_screen(ovl1_func_800B8098, [&] { plant_screen("#m1\nAB\tCD\n#EF\nBA\tDC\nAA\n\n\n\n~#s0BC#q##x"); });
+    run_screen([&] { plant_screen("#m1\nAB\tCD\n#EF\nBA\tDC\nAA\n\n\n\n~#s0BC#q##x"); });
     ASSERT_EQ(buffers.size(), TextPageRecord::buffer_count);
     EXPECT_EQ(read_u8(T::text_done), 1u);
     // Every buffer given back by the scroll's end (the blocks may serve

@@ -14,6 +14,7 @@
 #include "aesk_testing/translated/math_game_data.h"
 #include "assets/tests/assets_fixture.h"
 #include "frontend/frontend_extras.h"
+#include "frontend/tests/engine_constants.h"
 #include "heap/heap.h"
 #include "records/collision.h"
 #include "records/extras.h"
@@ -42,11 +43,7 @@ protected:
         AssetTest::SetUp();
         using translated::testing::float_datum;
         translated::testing::plant_trig_game_data(rdram);
-        write_float(translation43_one, 1.0f);
-        for (const auto& r : apply_rotation_constants) {
-            write_float(r.degrees_to_radians, static_cast<float>(M_PI / 180));
-            write_float(r.diagonal_one, 1.0f);
-        }
+        frontend_test::plant_engine_constants(rdram);
         translated::testing::plant(
             rdram, {float_datum(D::grown, grown, "distinct"), float_datum(D::show_time, show_time, "distinct"),
                     float_datum(D::visible, visible, "distinct"), float_datum(D::turn_rate, 2.0f, "distinct"),

@@ -20,6 +20,7 @@
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "frontend/mission_outcome.h"
+#include "frontend/tests/engine_constants.h"
 #include "frontend/tests/frontend_fixture.h"
 #include "records/assets.h"
 #include "records/collision.h"
@@ -354,14 +355,7 @@ protected:
                                 k.k74, k.k78, k.k7C, k.k80, k.k84, k.k88, k.k8C, k.k90};
         for (std::uint32_t i = 0; i < 17; ++i) write_float(A::k50 + 4 * i, values[i]);
         translated::testing::plant_trig_game_data(rdram);
-        write_float(PathData::ease_clamp, 1.0f);
-        write_float(PathData::ease_knee, 0.5f);
-        write_float(PathData::ease_end, 1.0f);
-        write_float(identity43_one, 1.0f);
-        for (const auto& r : apply_rotation_constants) {
-            write_float(r.degrees_to_radians, static_cast<float>(M_PI / 180));
-            write_float(r.diagonal_one, 1.0f);
-        }
+        frontend_test::plant_engine_constants(rdram);
         sdk_test::plant_format_image(rdram);
         translated::testing::plant_name(rdram, A::part_name_format, "%d");
         // The instance: three parts, each with a mesh entry whose shared mesh

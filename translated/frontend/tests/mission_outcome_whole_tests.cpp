@@ -19,7 +19,6 @@
 #include "aesk_testing/translated/engine_test_data.h"
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
-#include "aesk_testing/translated/jpeg_reference.h"
 #include "entry_screen/tests/entry_screen_texts.h"
 #include "frontend/mission_outcome.h"
 #include "frontend/tests/outcome_test_data.h"
@@ -57,8 +56,7 @@ protected:
     std::vector<system_test::FixtureFile> pictures() override {
         std::vector<system_test::FixtureFile> files = screen_files({5, 8, 11});
         for (std::uint32_t n = 1; n <= C::backdrops; ++n)
-            files.push_back({"pics/bk" + std::to_string(n) + ".jpg",
-                             picture_test::cjpeg(picture_test::pattern(64, 32, 3, n), "-sample 2x2 -quality 90")});
+            files.push_back(frontend_test::backdrop_file("pics/bk" + std::to_string(n) + ".jpg", 32, n));
         for (std::uint32_t k = 0; k < 4; ++k)
             for (const char* variant : {"", "_e", "_f"})
                 files.push_back({std::string("pics/") + title_names[k] + variant, picture_file(1)});

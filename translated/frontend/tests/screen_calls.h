@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
@@ -74,6 +75,16 @@ public:
         for (std::size_t f = 0; f < frames.size(); ++f)
             if (has(frames[f], name)) return static_cast<int>(f);
         return -1;
+    }
+
+    // Over the frames: a value of each call of that name, with its frame.
+    std::vector<std::pair<int, std::uint32_t>> per_frame(
+        std::string_view name, const std::function<std::uint32_t(const translated::testing::RecordedCall&)>& value) const {
+        std::vector<std::pair<int, std::uint32_t>> out;
+        for (std::size_t f = 0; f < frames.size(); ++f)
+            for (const auto& c : frames[f])
+                if (c.name == name) out.push_back({static_cast<int>(f), value(c)});
+        return out;
     }
 
     std::vector<translated::testing::RecordedCall> set_up, tear_down;

@@ -5,12 +5,14 @@
 // set-up reads, and the run itself with every call recorded and the
 // screen's own calls split out. The data the overlay's registration lays
 // down and the file system's start clears is planted on the game thread,
-// after both, by the screen's `plant` hook.
+// after both, by the screen's `plant` hook. Each drawing pass is noted too:
+// the view's two object chains and its 3D chain as the pass begins.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +21,12 @@
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/jpeg_reference.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "aesk_testing/translated/speech_player_fixture.h"
 #include "assets/tests/assets_fixture.h"
 #include "display_list/tests/display_list_support.h"
+#include "frontend/tests/engine_constants.h"
 #include "frontend/tests/frontend_frame_fixture.h"
 #include "frontend/tests/screen_calls.h"
 #include "mission_motion/tests/curve_constants.h"
@@ -30,10 +34,12 @@
 #include "records/collision.h"
 #include "records/frame_cycle.h"
 #include "records/game_progress.h"
+#include "records/main_menu.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
 #include "records/save_data.h"
 #include "records/speech.h"
+#include "records/text_screen.h"
 
 namespace frontend_test {
 
@@ -46,12 +52,33 @@ inline std::vector<std::uint8_t> picture_file(std::uint32_t n) {
     return file;
 }
 
+// A backdrop: a JPEG of 64 x `height` pixels whose pattern `seed` tells
+// files apart.
+inline system_test::FixtureFile backdrop_file(std::string path, std::uint16_t height, std::uint32_t seed) {
+    return {std::move(path), picture_test::cjpeg(picture_test::pattern(64, height, 3, seed), "-sample 2x2 -quality 90")};
+}
+
 using WholeCartridge = translated::testing::FontArchiveOn<pictures_test::OpeningTest>;
 using WholeFrames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<WholeCartridge>>;
 
 class WholeScreenTest : public WholeFrames {
 protected:
+    using RecordedCall = translated::testing::RecordedCall;
     static constexpr std::uint32_t speech_name = 0x805A9000u;
+    static constexpr std::uint32_t fade_picture = 0x805B0000u, fade_sprite = 0x805B0100u;
+    static constexpr std::uint32_t texts_at = 0x805C0000u;  // what plant_text plants
+
+    // Element group 9, which the text screen and the notice load: the
+    // fixture's proportional font under a name the game's buffer holds (the
+    // archive's font 9 has one too long for it).
+    static translated::testing::FixtureFont group_font() {
+        translated::testing::FixtureFont f = translated::testing::font_of(0);
+        f.base = "tex/f9";
+        return f;
+    }
+    static system_test::FixtureFile group_font_file() {
+        return {group_font().base + ".fnt", translated::testing::glyph_file(group_font(), 0, 5)};
+    }
 
     // The files every whole screen reads: the fonts of these groups, the
     // menu pictures, the silent speech file and the writer's models.
@@ -72,36 +99,47 @@ protected:
         write_float(translated::records::FrameStepLimits::rounding_fraction, step_fraction);
         write_float(translated::records::FrameStepLimits::lower, step_lower);
         write_float(translated::records::FrameStepLimits::upper, step_upper);
+        script_pads({0});
     }
 
-    // On the game thread: the matrices' ones, the view's three values at
-    // `view_values`, the ease and the speech's data at its saved level.
+    // On the game thread: the engine's constants, the view's three values
+    // at `view_values` and the speech's data at its saved level.
     void plant_common_data(std::uint32_t view_values) {
         using namespace translated::records;
         using translated::testing::float_datum;
+        plant_engine_constants(rdram);
         translated::testing::plant(
-            rdram, {float_datum(identity43_one, 1.0f, "the identity's one"),
-                    float_datum(translation43_one, 1.0f, "the translation's one"),
-                    float_datum(inverse_numerator, 1.0f, "the inverse's one"),
-                    float_datum(view_values, 0.875f, "the view's field"),
+            rdram, {float_datum(view_values, 0.875f, "the view's field"),
                     float_datum(view_values + 4, 3.25f, "the view's near limit"),
                     float_datum(view_values + 8, 2000.0f, "the view's far limit"),
-                    float_datum(PathData::ease_clamp, 1.0f, "the ease's parameter range"),
-                    float_datum(PathData::ease_knee, 0.5f, "an ease in and out"),
-                    float_datum(PathData::ease_end, 1.0f, "the ease's end"),
                     float_datum(SpeechData::open_level_divisor, 128.0f, "the speech level's divisor"),
                     float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level")});
-        for (const auto& r : apply_rotation_constants) {
-            write_float(r.degrees_to_radians, static_cast<float>(M_PI / 180));
-            write_float(r.diagonal_one, 1.0f);
-        }
         speech_test::plant_speech_game_data(rdram);
         speech_test::plant_speech_file_name(rdram, speech_name);
         write_u8(GameProgress::address + GameProgress::volumes + 2, 96);
     }
 
+    // On the game thread: what the text screen and the notice read besides
+    // their own data: group 9's font, the front end's fade, the engine's
+    // constants; and plant_text starting at the texts' area again.
+    void plant_text_screen_data() {
+        plant_font(translated::records::TextPageData::group, group_font());
+        plant_fade(fade_picture, fade_sprite);
+        plant_engine_constants(rdram);
+        next_text_ = texts_at;
+    }
+
+    // A text planted at the next free place of the texts' area; its address.
+    std::uint32_t plant_text(const std::string& t) {
+        const std::uint32_t at = next_text_;
+        write_cstring(at, t);
+        next_text_ += (static_cast<std::uint32_t>(t.size()) + 4) & ~3u;
+        return at;
+    }
+
     // On the game thread after the file system's start: the frame cycle's
-    // records, the display, texture memory and the loaders' fonts (whose
+    // records, the display (yielding before each retrace, as the console's
+    // wait for it does, so that the picture job gets its turns), texture memory and the loaders' fonts (whose
     // graphics set-up threads a pool of its own, too small for a screen's
     // frames: the frame cycle's pool again), the screen's data, no save
     // writer running; then the screen with every call recorded, and
@@ -111,14 +149,21 @@ protected:
                    std::string_view first, std::string_view last) {
         run_with_files([&] {
             plant_frame_cycle();
-            start_display();
+            start_display(true);
             set_up_textures();
             plant_font_loading();
             thread_pool(800);
             plant();
             write_u32(translated::records::save_writer_handle, 0xFFFFFFFFu);
             translated::testing::CallRecorder recorder(rdram, ctx);
-            screen_.watch(recorder, ctx, meanwhile_);
+            screen_.watch(recorder, ctx, [&](std::string_view name) {
+                namespace view_record = translated::records::view_record;
+                constexpr std::uint32_t view = translated::records::FrontendScene::view;
+                if (name == "func_80011394")
+                    passes_.push_back({read_u32(view + view_record::selector1_objects), read_u32(view + view_record::selector0_objects),
+                                       read_u32(view + view_record::root)});
+                if (meanwhile_) meanwhile_(name);
+            });
             recorder.trace(true);
             screen();
             recorder.trace(false);
@@ -136,10 +181,45 @@ protected:
         return pads;
     }
 
+    // Over every call the run recorded, the screen's callees' too: those of
+    // these names in their order, those of one name, how many.
+    std::vector<std::string> names(std::initializer_list<std::string_view> wanted) const {
+        std::vector<std::string> out;
+        for (const RecordedCall& c : calls_)
+            for (std::string_view n : wanted)
+                if (c.name == n) out.push_back(c.name);
+        return out;
+    }
+    std::vector<RecordedCall> named(std::string_view wanted) const {
+        std::vector<RecordedCall> out;
+        for (const RecordedCall& c : calls_)
+            if (c.name == wanted) out.push_back(c);
+        return out;
+    }
+    std::size_t count(std::string_view wanted) const { return named(wanted).size(); }
+    // Where the first frame step's call stands: the set-up's calls lie before it.
+    std::size_t first_frame() const {
+        for (std::size_t k = 0; k < calls_.size(); ++k)
+            if (calls_[k].name == "ovl1_func_800BD404") return k;
+        return calls_.size();
+    }
+
+    // The chain an object list holds, head first.
+    std::vector<std::uint32_t> chain(std::uint32_t head) const {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t e = head; e != 0 && out.size() < 64; e = read_u32(e)) out.push_back(e);
+        return out;
+    }
+
     ScreenCalls screen_;
-    std::vector<translated::testing::RecordedCall> calls_;
+    std::vector<RecordedCall> calls_;
     // Told of each call the run records, by name.
     std::function<void(std::string_view)> meanwhile_;
+    struct Pass {
+        std::uint32_t front, back, root;  // the view's chains as a drawing pass begins
+    };
+    std::vector<Pass> passes_;
+    std::uint32_t next_text_ = texts_at;
 };
 
 }  // namespace frontend_test
