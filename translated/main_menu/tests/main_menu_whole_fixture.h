@@ -419,6 +419,7 @@ protected:
             // small for the menu's frames: the frame cycle's pool again.
             plant_font_loading();
             thread_pool(800);
+            frames_planted();
             plant_menu_data();
             plant_fade(fade_picture, fade_sprite);
             call_v0(func_8004D080, {M::string_table_name});
@@ -442,6 +443,8 @@ protected:
     // display thread, yielding before its retrace since the picture job
     // shares its priority.
     virtual void start_frames() { start_display(true); }
+    // After the loaders' graphics set-up and the frame pool: nothing more by default.
+    virtual void frames_planted() {}
 
     std::vector<std::string> names() const {
         std::vector<std::string> out;
