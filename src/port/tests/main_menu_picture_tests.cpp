@@ -23,6 +23,7 @@
 #include "aesk_testing/translated/fixture_memory.h"
 #include "frame_cycle_fixture.h"
 #include "main_menu/tests/main_menu_whole_fixture.h"
+#include "retrace/retrace.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ using namespace translated::records;
 namespace memory = translated::testing::fixture_memory;
 
 constexpr std::uint8_t plain[3] = {200, 40, 60};
+
 
 class MenuPicture : public main_menu_test::WholeMenu {
 protected:
@@ -57,6 +59,7 @@ protected:
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         game_picture::registerMicrocode();
         frame_cycle_fixture::write_vi_mode(rdram, 16);
+        vantor::bind_function_address(retrace_thread_entry, thread_80014260_pri75);
         vantor::bind_function_address(scheduler_thread_entry, sp_scheduler_thread);
         vantor::bind_function_address(dp_thread_entry, thread_80016ad4_pri7a);
         veskor::store_renderer_callbacks({.create_render_context = frame_cycle_fixture::create_context});
@@ -82,24 +85,22 @@ protected:
         if (sdl_) SDL_Quit();
     }
 
-    // The game's start-up queues, then the scheduler and DP threads as the
-    // game starts them; a retrace thread above the game's frees the
-    // framebuffer not on screen and tells the frame cycle at each retrace.
+    // The game's start-up: the ring lock, then the retrace, scheduler and
+    // DP threads as the game starts them (each makes its own queues), and an
+    // idle thread that delivers what the Gfx and VI threads send while every
+    // game thread waits.
     void start_frames() override {
-        for (const auto& [queue, buffer] : {std::pair{ring_lock_queue, ring_lock_buffer}, {retrace_notify_queue, retrace_notify_buffer}}) {
-            set_args({queue, buffer, 1});
-            call(osCreateMesgQueue_vantor);
-        }
+        set_args({ring_lock_queue, ring_lock_buffer, 1});
+        call(osCreateMesgQueue_vantor);
         set_args({ring_lock_queue, 0, 0});
         call(osSendMesg_vantor);
-        veskor::make_thread(rdram, static_cast<std::int32_t>(scheduler_thread), 0, scheduler_thread_entry, 0,
-                            scheduler_thread_stack, 0x7A);
-        veskor::launch_thread(rdram, static_cast<std::int32_t>(scheduler_thread));
-        veskor::make_thread(rdram, static_cast<std::int32_t>(dp_thread), 0, dp_thread_entry, 0, dp_thread_stack, 0x7A);
-        veskor::launch_thread(rdram, static_cast<std::int32_t>(dp_thread));
-        start(make(3, 11, [this] { serve_retraces(); }));
-        // The idle thread: while every game thread waits, it delivers what
-        // the Gfx and VI threads send.
+        const std::uint32_t threads[][4] = {{retrace_thread, retrace_thread_entry, retrace_thread_stack, 0x75},
+                                            {scheduler_thread, scheduler_thread_entry, scheduler_thread_stack, 0x7A},
+                                            {dp_thread, dp_thread_entry, dp_thread_stack, 0x7A}};
+        for (const auto& t : threads) {
+            veskor::make_thread(rdram, static_cast<std::int32_t>(t[0]), 0, t[1], 0, t[2], static_cast<std::int32_t>(t[3]));
+            veskor::launch_thread(rdram, static_cast<std::int32_t>(t[0]));
+        }
         start(make(4, 1, [this] { veskor::park_forever(rdram); }));
     }
 
@@ -114,27 +115,9 @@ protected:
         write_u32(gfx_task + TaskRecord::type, TaskRecord::kind_graphics);
         write_u32(gfx_ucode_text, 0x80000000u | game_picture::TextAddress);
         write_u32(gfx_ucode_data, 0x80000000u | game_picture::DataAddress);
-    }
-
-    [[noreturn]] void serve_retraces() {
-        const std::uint32_t vi_queue = static_cast<std::uint32_t>(queue_at(10));
-        set_args({vi_queue, vi_queue + 0x20, 4});
-        call(osCreateMesgQueue_vantor);
-        set_args({vi_queue, 0, 1});
-        call(osViSetEvent_vantor);
-        for (;;) {
-            set_args({vi_queue, 0, 1});
-            call(osRecvMesg_vantor);
-            // The frame last submitted is on screen, the other framebuffer free again.
-            const std::uint32_t drawn = frame_cycle_fixture::drawn_framebuffer(rdram);
-            if (drawn != 0) last_drawn_ = drawn;
-            for (std::uint32_t i = 0; i < 2; ++i)
-                write_u8(FramebufferRing::at(FramebufferRing::states) + i,
-                         memory::framebuffers[i] == drawn ? slot_on_screen : slot_free);
-            ++retraces_;
-            set_args({retrace_notify_queue, 0, 0});
-            call(osSendMesg_vantor);
-        }
+        // The game image's set-up list each frame calls: a sync, then its end.
+        write_u32(frame_setup_list + 8, 0xE7000000u);
+        write_u32(frame_setup_list + 16, 0xB8000000u);
     }
 
     // The 16-bit colour image at `image`, pixel (x, y).
@@ -145,18 +128,23 @@ protected:
     aesk_testing::TempFolder folder_;
     SDL_Window* window_ = nullptr;
     bool sdl_ = false, services_ = false;
-    std::uint32_t retraces_ = 0, last_drawn_ = 0;
+
 };
 
-// Off for now: the menu runs to its end with its frames submitted and drawn
-// into the shared framebuffers, but the renderer ends every frame's walk
-// early ("too many display-list blocks, the chain may loop"), so nothing
-// reaches the picture; which list loops is not found yet.
+// Off for now: the menu runs to its end, its frames submitted through the
+// game's retrace, scheduler and DP threads to the Gfx Thread without a
+// complaint from the renderer, but neither framebuffer nor the depth image
+// holds anything afterwards; why the pictures do not reach RDRAM is not
+// found yet.
 TEST_F(MenuPicture, DISABLED_TenFramesDrawTheBackgroundsColourWhereTheBackgroundLies) {
     script_pads({0});
     run_menu(0, {"ovl1_func_800BD404", "func_8000A3A8"});
     EXPECT_GE(of("func_8000A3A8").size(), 10u) << "frames submitted";
-    const std::uint32_t drawn = last_drawn_;
+    // The frame on screen at the end: the one the retrace thread flipped to last.
+    std::uint32_t drawn = 0;
+    for (std::uint32_t i = 0; i < 2; ++i)
+        if (read_u8(FramebufferRing::at(FramebufferRing::states) + i) == slot_on_screen)
+            drawn = read_u32(FramebufferRing::at(FramebufferRing::framebuffers) + 4 * i);
     ASSERT_TRUE(drawn == memory::framebuffers[0] || drawn == memory::framebuffers[1]) << std::hex << drawn;
     // ImageMagick reads the RDRAM image and gives the pixel in the middle,
     // where the background lies under the panel's items.
