@@ -20,6 +20,7 @@
 #include <string>
 
 #include "aesk_testing/translated/block_pool.h"
+#include "aesk_testing/translated/fixture_memory.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "display_list/display_list.h"
 #include "aesk_testing/tarq/game_picture_support.h"
@@ -52,11 +53,15 @@ using namespace translated::records;
 using mips::addr;
 
 inline constexpr std::uint32_t width = 320, height = 240;
-inline constexpr std::uint32_t pool_first = 0x80200000u, pool_blocks = 512;
-inline constexpr std::uint32_t framebuffers[2] = {0x80380000u, 0x803D0000u};
-inline constexpr std::uint32_t depth_buffer = 0x80420000u;
-inline constexpr std::uint32_t matrix_areas[2] = {0x80450000u, 0x80451000u};
-inline constexpr std::uint32_t view = 0x80460000u;
+// The areas are the shared fixtures' (one map for all of them), so that
+// this cycle can run beside a cartridge fixture's heap.
+namespace memory = translated::testing::fixture_memory;
+inline constexpr std::uint32_t pool_first = memory::block_pool_first, pool_blocks = 512;
+inline constexpr const std::uint32_t (&framebuffers)[2] = memory::picture_framebuffers;
+inline constexpr std::uint32_t depth_buffer = memory::picture_depth_buffer;
+inline constexpr const std::uint32_t (&matrix_areas)[2] = memory::picture_matrix_areas;
+inline constexpr std::uint32_t view = memory::picture_view;
+static_assert(pool_first + pool_blocks * DisplayListBlock::size <= memory::block_pool_end);
 inline constexpr std::uint32_t mode_address = 0x3000;
 inline constexpr std::uint32_t frame_entry = 0x80100000u, idle_entry = 0x80100010u;
 inline constexpr std::uint32_t frame_record = 0x80180000u, idle_record = 0x80180200u;
