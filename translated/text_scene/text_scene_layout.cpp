@@ -61,8 +61,10 @@ void append(std::uint8_t* rdram, const char* routine, support::LinkMemory<1>& li
         return;
     }
     auto walk = links.walk(rdram, first);
-    gpr last = first;
-    for (bool known = false;;) {
+    // Links whose next word is not 0 are passed over: the last is wanted.
+    const std::size_t passed = walk.pass_over(rdram, [](gpr, std::uint64_t next) { return next != 0; });
+    gpr last = passed != 0 ? walk.link(passed) : first;
+    for (bool known = passed != 0;;) {
         if (!known) support::checked(routine, last, 4);
         known = walk.known(rdram, last);
         const gpr next = known ? walk.next() : mips::lw(rdram, last + PrimitiveGroup::next);
