@@ -65,10 +65,9 @@ bool is_end(std::uint8_t* rdram, gpr b) { return (flags_of(rdram, b) & flag_end)
 // hundreds of blocks in use: the walks remember each list's blocks with the
 // two words at each, its flags, tag and size (each host thread its own, as
 // each game thread runs on one).
-thread_local support::LinkMemory<2> block_links;
-static_assert(HeapBlock::flags < 8 && HeapBlock::tag < 8 && HeapBlock::size == 4);
-
 using BlockLinks = support::LinkMemory<2>;
+thread_local BlockLinks block_links;
+static_assert(HeapBlock::flags < 8 && HeapBlock::tag < 8 && HeapBlock::size == 4);
 
 // A remembered header's half at offset at (0 or 2 in its word) and its word at offset at.
 std::uint32_t half_in(std::uint64_t words, std::uint32_t at) {
