@@ -31,6 +31,13 @@ class LinkMemory {
     };
 
 public:
+    // Word i (0 or 1) of a link's remembered words, as the game reads it.
+    static std::uint32_t word(std::uint64_t words, std::size_t i) {
+        std::uint32_t w[2];
+        std::memcpy(w, &words, sizeof w);
+        return w[i];
+    }
+
     class Walk {
     public:
         // At the walk's next link `at`, reached by the links before it and
@@ -38,8 +45,7 @@ public:
         // to be taken from next() in place of the caller's own step.
         [[gnu::always_inline]] bool known(std::uint8_t* rdram, mips::gpr at) {
             const std::size_t i = index_++;
-            std::uint64_t words = 0;
-            std::memcpy(&words, mips::host_address(rdram, at), 4 * Words);
+            const std::uint64_t words = words_at(rdram, at);
             // The words further on are asked for now; they arrive while this
             // link is compared and visited.
             if (i + ahead < count_) __builtin_prefetch(mips::host_address(rdram, links_[i + ahead].at));
@@ -53,10 +59,48 @@ public:
         // The link after the one known() last answered true for.
         [[gnu::always_inline]] mips::gpr next() const { return links_[index_].at; }
 
+        // Goes on over the remembered links from the walk's next one while
+        // RDRAM still holds their words, the link after each is known and
+        // pass(at, words) holds: links at which the caller's visit would do
+        // nothing but step. The links are compared a group at a time, in far
+        // fewer host steps a link than known() and the caller's visit take.
+        // Gives how many were passed;
+        // the walk then stands at the first link not passed, for known() as
+        // usual, and link() names the links passed over. pass must only look.
+        template <class Pass>
+        [[gnu::always_inline]] std::size_t pass_over(std::uint8_t* rdram, Pass pass) {
+            const std::size_t from = index_;
+            // The last remembered link has no known link after it.
+            const std::size_t last = count_ == 0 ? 0 : count_ - 1;
+            std::size_t i = from;
+            while (i + group <= last) {
+                if (i + ahead < count_) __builtin_prefetch(mips::host_address(rdram, links_[i + ahead].at));
+                bool all = true;
+                for (std::size_t j = i; j < i + group; ++j) {
+                    const std::uint64_t words = words_at(rdram, links_[j].at);
+                    all &= (words == links_[j].words) & pass(links_[j].at, words);
+                }
+                if (!all) break;
+                i += group;
+            }
+            while (i < last && words_at(rdram, links_[i].at) == links_[i].words && pass(links_[i].at, links_[i].words))
+                ++i;
+            index_ = i;
+            return i - from;
+        }
+        // The walk's link i, one of those it has passed or is at.
+        [[gnu::always_inline]] mips::gpr link(std::size_t i) const { return links_[i].at; }
+
     private:
         friend class LinkMemory;
         explicit Walk(std::vector<Link>* list) : list_(list), links_(list->data()), count_(list->size()) {}
         static constexpr std::size_t ahead = 16;
+        static constexpr std::size_t group = 8;
+        [[gnu::always_inline]] static std::uint64_t words_at(std::uint8_t* rdram, mips::gpr at) {
+            std::uint64_t words = 0;
+            std::memcpy(&words, mips::host_address(rdram, at), 4 * Words);
+            return words;
+        }
         std::vector<Link>* list_;
         // The list's links as the walk last changed them, held apart so that
         // the compiler keeps them in registers.

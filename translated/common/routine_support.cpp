@@ -20,13 +20,6 @@ void set_args(RegisterContext* ctx, std::initializer_list<mips::gpr> args) {
 }  // namespace
 
 mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
-               std::initializer_list<mips::gpr> args) {
-    set_args(ctx, args);
-    fn(rdram, ctx);
-    return ctx->r[mips::v0];
-}
-
-mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
                std::initializer_list<mips::gpr> args, std::initializer_list<mips::gpr> stack_words) {
     mips::gpr slot = ctx->r[mips::sp] + 16;
     for (mips::gpr word : stack_words) {
@@ -72,11 +65,6 @@ void stop(const char* routine, const char* what, std::uint32_t value) {
     std::printf("[aesk] %s: %s 0x%08X\n", routine, what, value);
     std::fflush(stdout);
     vantor::fatal_end(1);
-}
-
-mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size) {
-    if (!vantor::in_console_rdram(address, size)) stop(routine, "record outside RDRAM at", mips::lo32(address));
-    return address;
 }
 
 bool allocated(const char* routine, mips::gpr block, std::uint32_t size) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "halden/console_rdram.h"
 #include "halden/context.h"
 #include "halden/translated.h"
 
@@ -76,9 +77,16 @@ inline mips::gpr stack_arg(std::uint8_t* rdram, RegisterContext* ctx, int index)
     return mips::lw(rdram, ctx->r[mips::sp] + 16 + 4 * index);
 }
 
-// Calls fn with the given a0, a1, ... and returns v0.
-mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
-               std::initializer_list<mips::gpr> args);
+// Calls fn with the given a0, a1, ... and returns v0. In the header, as the
+// game's many short calls in long loops (a glyph's lookups) would otherwise
+// pay a host call of their own each.
+inline mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
+                      std::initializer_list<mips::gpr> args) {
+    int reg = mips::a0;
+    for (mips::gpr value : args) ctx->r[reg++] = value;
+    fn(rdram, ctx);
+    return ctx->r[mips::v0];
+}
 
 // The same with more words at sp+16 up, in the frame the caller has opened.
 mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
@@ -149,7 +157,11 @@ mips::gpr os_time_low(std::uint8_t* rdram, RegisterContext* ctx);
 // Stops unless the size bytes at address lie in the console's RDRAM (the
 // 8 MiB the runtime gives the game): a bad record stops there, never reading
 // the host memory that the window holds above it.
-mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size);
+inline mips::gpr checked(const char* routine, mips::gpr address, std::uint32_t size) {
+    if (!vantor::in_console_rdram(address, size)) [[unlikely]]
+        stop(routine, "record outside RDRAM at", mips::lo32(address));
+    return address;
+}
 
 // A game allocation's result: true when the heap served it. A block of 0
 // prints one line naming the routine and the size, once per routine; the

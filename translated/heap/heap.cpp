@@ -65,16 +65,36 @@ bool is_end(std::uint8_t* rdram, gpr b) { return (flags_of(rdram, b) & flag_end)
 // hundreds of blocks in use: the walks remember each list's blocks with the
 // two words at each, its flags, tag and size (each host thread its own, as
 // each game thread runs on one).
-thread_local support::LinkMemory<2> block_links;
+using BlockLinks = support::LinkMemory<2>;
+thread_local BlockLinks block_links;
 static_assert(HeapBlock::flags < 8 && HeapBlock::tag < 8 && HeapBlock::size == 4);
 
+// A remembered header's half at offset at (0 or 2 in its word) and its word at offset at.
+std::uint32_t half_in(std::uint64_t words, std::uint32_t at) {
+    return (BlockLinks::word(words, at / 4) >> (16 - 8 * (at % 4))) & 0xFFFF;
+}
+std::uint32_t word_in(std::uint64_t words, std::uint32_t at) { return BlockLinks::word(words, at / 4); }
+
+// Passes no block: for the walks whose every visit may act.
+constexpr auto visit_all = [](gpr, std::uint64_t) { return false; };
+
 // Visits the blocks of the list at head before its end marker in order, with
-// the block before each (0 for the first), until visit returns true.
-template <class Visit>
-void walk_blocks(std::uint8_t* rdram, const char* routine, gpr head, Visit visit) {
+// the block before each (0 for the first), until visit returns true. Blocks
+// first in the list that are not the end, whose header words pass(b, words)
+// says the visit would pass without acting, may go unvisited.
+template <class Pass, class Visit>
+void walk_blocks(std::uint8_t* rdram, const char* routine, gpr head, Pass pass, Visit visit) {
     auto walk = block_links.walk(rdram, head);
     gpr prev = 0;
-    for (gpr b = checked(routine, head);;) {
+    gpr b = checked(routine, head);
+    if (const std::size_t passed = walk.pass_over(rdram, [&](gpr at, std::uint64_t words) {
+            return (half_in(words, HeapBlock::flags) & flag_end) == 0 && pass(at, words);
+        });
+        passed != 0) {
+        prev = walk.link(passed - 1);
+        b = walk.link(passed);
+    }
+    for (;;) {
         const bool known = walk.known(rdram, b);
         if (is_end(rdram, b) || visit(b, prev)) return;
         prev = b;
@@ -229,7 +249,10 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     gpr taken = 0;
     for (gpr head : lists) {
         if (head == 0) continue;
-        walk_blocks(rdram, "func_800020C0", head, [&](gpr b, gpr) {
+        const auto misfits = [&](gpr, std::uint64_t words) {
+            return (half_in(words, HeapBlock::flags) & flag_free) == 0 || word_in(words, HeapBlock::size) < request;
+        };
+        walk_blocks(rdram, "func_800020C0", head, misfits, [&](gpr b, gpr) {
             if ((flags_of(rdram, b) & flag_free) == 0 || size_of(rdram, b) < request) return false;
             taken = b;
             return !last_fit;
@@ -265,7 +288,7 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     bool done = false;
     for (gpr head : heads) {
         if (head == 0 || done) continue;
-        walk_blocks(rdram, "func_8000227C", head, [&](gpr b, gpr prev) {
+        walk_blocks(rdram, "func_8000227C", head, [&](gpr b, std::uint64_t) { return b != h; }, [&](gpr b, gpr prev) {
             if (b != h || (flags_of(rdram, b) & flag_used) == 0) return false;
             if ((flags_of(rdram, b) & flag_fixed) == 0) {
                 release_block(rdram, "func_8000227C", h, prev);
@@ -290,7 +313,7 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     const gpr head = mips::lw(rdram, addr(heap_main_head));
     for (bool released = head != 0; released;) {
         released = false;
-        walk_blocks(rdram, "func_80002708", head, [&](gpr b, gpr prev) {
+        walk_blocks(rdram, "func_80002708", head, visit_all, [&](gpr b, gpr prev) {
             if ((flags_of(rdram, b) & (flag_used | flag_fixed)) == 0 || (tag_of(rdram, b) & option_keep_on_reset) != 0)
                 return false;
             release_block(rdram, "func_80002708", b, prev);
@@ -381,7 +404,7 @@ void build_arena(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t head_w
     if (main != 0) {
         for (gpr head : {main, mips::lw(rdram, addr(heap_second_head))}) {
             if (head == 0) continue;
-            walk_blocks(rdram, "func_80002A48", head, [&](gpr b, gpr) {
+            walk_blocks(rdram, "func_80002A48", head, visit_all, [&](gpr b, gpr) {
                 if ((flags_of(rdram, b) & flag_free) != 0 && size_of(rdram, b) > largest) largest = size_of(rdram, b);
                 return false;
             });

@@ -1,6 +1,8 @@
 // The scene's text as geometry: lines of glyph quads no wider than the
 // limit, justified or centred, each with its own vertex block, and the
 // routines that append to the lists, hand the lines over and free them.
+#include <cstring>
+
 #include "common/link_memory.h"
 #include "common/routine_support.h"
 #include "display_list/display_list.h"
@@ -61,8 +63,10 @@ void append(std::uint8_t* rdram, const char* routine, support::LinkMemory<1>& li
         return;
     }
     auto walk = links.walk(rdram, first);
-    gpr last = first;
-    for (bool known = false;;) {
+    // Links whose next word is not 0 are passed over: the last is wanted.
+    const std::size_t passed = walk.pass_over(rdram, [](gpr, std::uint64_t next) { return next != 0; });
+    gpr last = passed != 0 ? walk.link(passed) : first;
+    for (bool known = passed != 0;;) {
         if (!known) support::checked(routine, last, 4);
         known = walk.known(rdram, last);
         const gpr next = known ? walk.next() : mips::lw(rdram, last + PrimitiveGroup::next);
@@ -85,6 +89,18 @@ void shift_x(std::uint8_t* rdram, gpr vertices, std::uint32_t from, std::uint32_
         const gpr x = vertices + L::vertex_size * v;
         store_float(rdram, x, load_float(rdram, x) + by);
     }
+}
+
+// Copies bytes (whole words) from `from` to `to`, a word after another from
+// the first. Apart, as a block and the frame always are, that is one host
+// copy, since RDRAM keeps each word as the host keeps it.
+void copy_words(std::uint8_t* rdram, gpr to, gpr from, std::uint32_t bytes) {
+    const std::uint64_t t = lo32(to), f = lo32(from);
+    if (t + bytes <= f || f + bytes <= t) {
+        std::memcpy(mips::host_address(rdram, to), mips::host_address(rdram, from), bytes);
+        return;
+    }
+    for (std::uint32_t b = 0; b < bytes; b += 4) mips::sw(rdram, to + b, mips::lw(rdram, from + b));
 }
 
 // One glyph quad of the text, textured and coloured, on vertex v of its line.
@@ -240,7 +256,7 @@ enum class LineEnd { newline, end, wrap };
                 out_of_heap = true;
                 break;
             }
-            for (std::uint32_t b = 0; b < bytes; b += 4) mips::sw(rdram, vertices + b, mips::lw(rdram, buffer + b));
+            copy_words(rdram, vertices, buffer, bytes);
             mips::sw(rdram, line + ModelMesh::vertices, vertices);
             mips::sw(rdram, line + L::kept_vertices, vertices);
             mips::sw(rdram, line + ModelMesh::vertex_count, vertex_count);

@@ -28,13 +28,20 @@ protected:
         return links;
     }
 
-    // The same walk through memory, as the layout's lists step.
-    std::vector<std::uint32_t> remembered_list() {
+    // The same walk through memory, as the layout's lists step; with passing,
+    // passing first over the links before the one at stop.
+    std::vector<std::uint32_t> remembered_list(bool passing = false, std::uint32_t stop = 0) {
         std::vector<std::uint32_t> links;
         const gpr first = mips::lw(rdram, mips::addr(head));
         if (first == 0) return links;
         auto walk = memory.walk(rdram, first);
-        for (gpr l = first;;) {
+        gpr l = first;
+        if (passing) {
+            const std::size_t passed = walk.pass_over(rdram, [&](gpr at, std::uint64_t) { return mips::lo32(at) != stop; });
+            for (std::size_t i = 0; i < passed; ++i) links.push_back(mips::lo32(walk.link(i)));
+            if (passed != 0) l = walk.link(passed);
+        }
+        for (;;) {
             links.push_back(mips::lo32(l));
             const gpr next = walk.known(rdram, l) ? walk.next() : mips::lw(rdram, l);
             if (next == 0 || links.size() > count) return links;
@@ -47,16 +54,21 @@ protected:
         for (std::size_t i = 0; i < order.size(); ++i) write_u32(order[i], i + 1 < order.size() ? order[i + 1] : 0);
     }
 
-    LinkMemory<1> memory;
-};
+    // Random appends, removals, swaps and cuts, each list walked after its
+    // change; with passing, passed over up to a random link (or none).
+    void change_and_walk(bool passing) {
+        std::vector<std::uint32_t> order;
+        for (std::uint32_t i = 0; i < 40; ++i) order.push_back(records + record_size * i);
+        link(order);
+        std::mt19937 rng(11);
+        for (int round = 0; round < 400; ++round) {
+            const std::uint32_t stop = rng() % 4 == 0 ? 0 : records + record_size * (rng() % count);
+            ASSERT_EQ(remembered_list(passing, stop), read_list()) << "round " << round;
+            change(rng);
+        }
+    }
 
-TEST_F(LinkMemoryTest, AWalkMeetsTheLinksRdramGivesAfterEveryChange) {
-    std::vector<std::uint32_t> order;
-    for (std::uint32_t i = 0; i < 40; ++i) order.push_back(records + record_size * i);
-    link(order);
-    std::mt19937 rng(11);
-    for (int round = 0; round < 400; ++round) {
-        ASSERT_EQ(remembered_list(), read_list()) << "round " << round;
+    void change(std::mt19937& rng) {
         std::vector<std::uint32_t> now = read_list();
         switch (rng() % 5) {
             case 0:  // a record appended
@@ -85,7 +97,13 @@ TEST_F(LinkMemoryTest, AWalkMeetsTheLinksRdramGivesAfterEveryChange) {
         }
         if (read_list().empty()) link({records});
     }
-}
+
+    LinkMemory<1> memory;
+};
+
+TEST_F(LinkMemoryTest, AWalkMeetsTheLinksRdramGivesAfterEveryChange) { change_and_walk(false); }
+
+TEST_F(LinkMemoryTest, AWalkPassingOverLinksMeetsTheLinksRdramGivesAfterEveryChange) { change_and_walk(true); }
 
 TEST_F(LinkMemoryTest, ListsOfTheSameFirstLinkInAnotherRdramAreWalkedAfresh) {
     link({records, records + record_size, records + 2 * record_size});
