@@ -5,6 +5,7 @@
 // screens over the widget screens (mission list and carousel scene).
 #include "common/routine_support.h"
 #include "frontend/frontend.h"
+#include "frontend/frontend_text_screen.h"
 #include "display_list/display_list.h"
 #include "main_loop/main_loop.h"
 #include "memory_plan/memory_plan.h"
@@ -154,14 +155,14 @@ std::uint32_t run_screen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_
             text_list(5, frontend_list_title_5, GameProgress::address + GameProgress::second_pad_layout);
             return frontend_leave_chosen;
         case 8: {
-            call_address(rdram, ctx, ending_text_entry, {0});
+            call(rdram, ctx, ovl1_func_800B8098, {0});
             const std::uint32_t codes = word_at(rdram, code_word);
             if ((codes & code_after_ending_text) == 0) return frontend_leave;
             set_word(rdram, code_word, codes & ~code_after_ending_text);
             return 2;
         }
         case 9:
-            call_address(rdram, ctx, timed_notice_entry, {0});
+            call(rdram, ctx, ovl1_func_800B966C, {0});
             return frontend_leave;
         default: {  // 10
             call_address(rdram, ctx, extras_entry, {0});

@@ -562,11 +562,10 @@ inline constexpr std::uint32_t mission_restore_entry = 0x800B0A4C;      // ovl0_
 inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_func_800EBE10
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
-// Front-end screens and widget screens of overlay 1 not written yet.
+// Front-end screens of overlay 1 reached by address, so that the loop's
+// tests stand in for them while they are finished apart.
 inline constexpr std::uint32_t main_menu_entry = 0x800AB350;              // ovl1_func_800AB350(a0 0, a1 mode)
 inline constexpr std::uint32_t mission_outcome_entry = 0x800B6588;        // ovl1_func_800B6588(a0 0, a1 statistics, a2 mission, a3 mode)
-inline constexpr std::uint32_t ending_text_entry = 0x800B8098;            // ovl1_func_800B8098(a0 0)
-inline constexpr std::uint32_t timed_notice_entry = 0x800B966C;           // ovl1_func_800B966C(a0 0)
 inline constexpr std::uint32_t extras_entry = 0x800B9EA0;                 // ovl1_func_800B9EA0(a0 0)
 // The carousel scene has landed whole; reached by address so that the
 // loop's tests stand in for it, as it runs on its scene layout, models,

@@ -30,6 +30,7 @@
 #include "display_list/tests/display_list_support.h"
 #include "frontend/frontend.h"
 #include "frontend/tests/frontend_fixture.h"
+#include "frontend/tests/whole_screen_fixture.h"
 #include "halden/games.h"
 #include "halden/translated.h"
 #include "memory_plan/memory_plan.h"
@@ -253,6 +254,32 @@ protected:
         });
     }
 
+    // Pictures through the decoder, as the overlay holds its tables,
+    // names and formats.
+    void plant_pictures() {
+        using namespace translated::testing;
+        picture_test::plant_decoder_tables(*this);
+        sdk_test::plant_format_image(rdram);
+        plant(rdram, {float_datum(PictureImageData::opened_scale, 1.0f, "a picture at its size"),
+                      float_datum(PictureImageData::built_scale, 1.0f, "a picture at its size")});
+        plant_name(rdram, PictureImageData::name_format, "pics/%s");
+        plant_name(rdram, PictureImageData::tile_format, "%d");
+        plant_name(rdram, PictureImageData::mask_suffix, ".mask");
+        write_bytes(PictureImageData::second_name, std::vector<std::uint8_t>{'t', '?', 0, 0, 0, 0, 0});
+    }
+
+    // The fade out of a screen, a quarter of the way at least each frame
+    // at the frame step's shortest step.
+    void plant_fade_pace() {
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(PictureImageData::fade_x_scale, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_y_scale, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_offset, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_depth, 0.5f, "half the screen"),
+                      float_datum(PictureImageData::fade_rate, 480.0f, "a quarter at 1/120 s"),
+                      float_datum(PictureImageData::fade_full, 255.0f, "opaque")});
+    }
+
     // Runs the front end from `state` in `mode`.
     void run_front_end(std::uint32_t state, std::uint32_t mode) {
         on_game_thread([&] {
@@ -367,8 +394,6 @@ private:
         };
         screen("menu", main_menu_entry, main_menu_stood_in);
         screen("outcome", mission_outcome_entry, outcome_stood_in);
-        screen("ending text", ending_text_entry, text_screen_stood_in);
-        screen("notice", timed_notice_entry, text_screen_stood_in);
         screen("extras", extras_entry, extras_stood_in);
         const auto widget = [&](const char* name, std::uint32_t vram, std::vector<std::uint32_t>* frames,
                                 std::string landed_reason = {}) {
@@ -422,17 +447,52 @@ protected:
     }
 };
 
-TEST_F(FrontendCycleTest, TheNoticeRunsOnceAndLeaves) {
+// The text screen and the timed notice run for real, over their files in
+// the front end's archive and their data planted as the overlay holds it.
+class FrontendTextScreens : public FrontendCycleTest {
+protected:
+    static constexpr std::uint32_t texts_at = 0x805C0000u;
+
+    std::vector<system_test::FixtureFile> screen_files() override { return whole_screen_test::screen_files(); }
+
+    void plant_screens() override {
+        if (!overlay_from_image()) plant_text_screens();
+    }
+
+    // On the game thread, once overlay 1's data is in place.
+    void plant_text_screens() {
+        plant_font_loading();
+        plant_font(TextPageData::group, whole_screen_test::group_font());
+        translated::testing::plant(rdram, display_list_test::frame_game_data());
+        text_scene_test::plant_whole_engine_data(rdram);
+        whole_screen_test::plant_engine_data(rdram);
+        plant_pictures();
+        plant_fade_pace();
+        whole_screen_test::TextArea texts(rdram, texts_at);
+        whole_screen_test::plant_notice(rdram, texts, false, false);
+        whole_screen_test::plant_text_screen(rdram, texts);
+    }
+};
+
+// A screen's frames: its frame steps after it is entered.
+std::size_t frames_of(const Screens& screen) { return static_cast<std::size_t>(std::count(screen.begin(), screen.end(), "ovl1_func_800BD404")); }
+
+TEST_F(FrontendTextScreens, TheNoticeRunsOnceAndLeaves) {
+    watched = {"ovl1_func_800B966C", "ovl1_func_800BD404"};
     run_front_end(9, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{9}));
     ASSERT_EQ(cycles.size(), 1u);
-    EXPECT_EQ(cycles[0].screen, (Screens{"notice"}));
+    ASSERT_FALSE(cycles[0].screen.empty());
+    EXPECT_EQ(cycles[0].screen.front(), "ovl1_func_800B966C");
+    // Its fades and display time at the frame step's longest step.
+    EXPECT_GE(frames_of(cycles[0].screen), static_cast<std::size_t>((1.0f + whole_screen_test::notice_display_time) / step_upper))
+        << "the notice's whole run";
     expect_left_as_entered();
 }
 
 // The sound start-up sets a volume-off bit per level at 0 and clears the
 // rest, and leaves the other settings as they were.
-TEST_F(FrontendCycleTest, TheSoundStartUpRewritesTheVolumeOffBitsFromTheLevels) {
+TEST_F(FrontendTextScreens, TheSoundStartUpRewritesTheVolumeOffBitsFromTheLevels) {
     write_u8(GameProgress::address + GameProgress::volumes, 0);
     write_u8(GameProgress::address + GameProgress::volumes + 2, 0);
     write_u32(result_word, progress_hires | 0x4);
@@ -485,12 +545,18 @@ TEST_F(FrontendCycleTest, TheExtrasReturnToTheMenuUntilTheCutscenesAreAsked) {
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, TheEndingTextReturnsToTheMenuOnceItsBitIsSet) {
+TEST_F(FrontendTextScreens, TheEndingTextReturnsToTheMenuOnceItsBitIsSet) {
     write_u32(code_word, code_after_ending_text);
+    watched = {"ovl1_func_800B8098", "ovl1_func_800BD404"};
     // The menu the text returns to leaves the front end.
     scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
     run_front_end(8, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{8, 2}));
+    ASSERT_EQ(cycles.size(), 2u);
+    ASSERT_FALSE(cycles[0].screen.empty());
+    EXPECT_EQ(cycles[0].screen.front(), "ovl1_func_800B8098");
+    EXPECT_GT(frames_of(cycles[0].screen), 2u) << "both pages and the fade";
+    EXPECT_EQ(read_u8(TextScreen::text_done), 1u) << "the text read to its end";
     EXPECT_EQ(read_u32(code_word), progress_special_mission) << "the ending text's bit was cleared";
     expect_left_as_entered();
 }
@@ -528,16 +594,8 @@ protected:
         text_scene_test::plant_whole_engine_data(rdram);
         text_scene_test::plant_whole_scene_data(rdram, level, quick);
         text_scene_test::plant_seen_before(rdram, level, seen_before);
-        // The scene's picture through the decoder, as the overlay holds its
-        // tables, names and formats.
-        picture_test::plant_decoder_tables(*this);
-        sdk_test::plant_format_image(rdram);
-        plant(rdram, {float_datum(PictureImageData::opened_scale, 1.0f, "a picture at its size"),
-                      float_datum(PictureImageData::built_scale, 1.0f, "a picture at its size")});
-        plant_name(rdram, PictureImageData::name_format, "pics/%s");
-        plant_name(rdram, PictureImageData::tile_format, "%d");
-        plant_name(rdram, PictureImageData::mask_suffix, ".mask");
-        write_bytes(PictureImageData::second_name, std::vector<std::uint8_t>{'t', '?', 0, 0, 0, 0, 0});
+        // The scene's picture through the decoder.
+        plant_pictures();
         // No sound sets beside the front end's own: the scene's data slot
         // stays empty.
         plant(rdram, {{DataSlotKeys::table, 0xFFFFFFFFu, 4, "the key table's end"}});
@@ -545,14 +603,7 @@ protected:
         // already among the level's.
         plant_name(rdram, TextSceneData::choices[2].model, "gap");
         plant_name(rdram, TextSceneData::choices[2].asset, "ships/small");
-        // The fade out of the scene, a quarter of the way at least each
-        // frame at the frame step's shortest step.
-        plant(rdram, {float_datum(PictureImageData::fade_x_scale, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_y_scale, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_offset, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_depth, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_rate, 480.0f, "a quarter at 1/120 s"),
-                      float_datum(PictureImageData::fade_full, 255.0f, "opaque")});
+        plant_fade_pace();
     }
 };
 
@@ -735,7 +786,7 @@ TEST_F(FrontendCycleTest, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOn
 
 // The overlay as the game brings it: the image's overlay-1 range loaded by
 // load_overlay while another overlay was resident.
-class FrontendFromTheImage : public FrontendCycle {
+class FrontendFromTheImage : public FrontendTextScreens {
 protected:
     bool overlay_from_image() const override { return true; }
 };
@@ -745,6 +796,8 @@ TEST_F(FrontendFromTheImage, TheNoticeRunsInTheOverlayLoadedFromTheImageWithItsN
         EXPECT_EQ(read_u32(frontend_archive_name), 0u) << "nothing of overlay 1 before the load";
         set_args({1});
         call(load_overlay);
+        plant_text_screens();
+        watched = {"ovl1_func_800B966C"};
         set_args({GameProgress::address, 9, 0});
         call(ovl1_frontend_main_guess);
     });
@@ -752,7 +805,7 @@ TEST_F(FrontendFromTheImage, TheNoticeRunsInTheOverlayLoadedFromTheImageWithItsN
     EXPECT_EQ(read_cstring(frontend_string_table_name), string_table);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{9})) << "the display table is the image's";
     ASSERT_EQ(cycles.size(), 1u);
-    EXPECT_EQ(cycles[0].screen, (Screens{"notice"}));
+    EXPECT_EQ(cycles[0].screen, (Screens{"ovl1_func_800B966C"}));
     expect_services_in_order(cycles);
 }
 

@@ -34,10 +34,6 @@ inline constexpr const char* entry_screen_stood_in =
 // pictures, texts and sound all running.
 inline constexpr const char* carousel_stood_in =
     "the carousel runs on its scene layout, models, pictures, texts and sound; these tests follow the loop around it";
-// The text screen and the timed notice have landed whole; the loop's tests
-// stand in for them, as they run on their pictures, fonts, model and sound.
-inline constexpr const char* text_screen_stood_in =
-    "the text screen and the notice run on their pictures, fonts, model and sound; these tests follow the loop around them";
 inline constexpr const char* main_menu_stood_in =
     "the main menu runs on its scene, fonts, pictures, models and sound; these tests follow the loop around it";
 // The outcome screen has landed whole; the loop's tests stand in for it, as
