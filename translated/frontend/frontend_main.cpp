@@ -4,6 +4,7 @@
 // it: the option code, the opening scene of a mission, and the two thin
 // screens over the widget screens (mission list and carousel scene).
 #include "common/routine_support.h"
+#include "carousel/carousel.h"
 #include "frontend/frontend.h"
 #include "frontend/frontend_text_screen.h"
 #include "display_list/display_list.h"
@@ -277,12 +278,12 @@ void ovl1_func_800BD60C(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t mission = mips::lo32(ctx->r[mips::a2]) & 0xFF;
     translated::support::Frame frame(rdram, ctx, 0x20, 0x1C);
     const gpr options = call(rdram, ctx, ovl1_func_800BCFB8, {mission});
-    call_address(rdram, ctx, carousel_setup_entry, {controller, group_of(rdram, "ovl1_func_800BD60C", mission), options, mission});
+    call(rdram, ctx, ovl1_func_8009A3F4, {controller, group_of(rdram, "ovl1_func_800BD60C", mission), options, mission});
     std::uint32_t result;
     do {
-        result = mips::lo32(call_address(rdram, ctx, carousel_frame_entry, {mission}));
+        result = mips::lo32(call(rdram, ctx, ovl1_func_8009BDF0, {mission}));
     } while (result == widget_running);
-    call_address(rdram, ctx, carousel_teardown_entry, {});
+    call(rdram, ctx, ovl1_func_8009F7D4, {});
     if (result == widget_cancelled) {
         ctx->r[mips::v0] = 0;
         return;

@@ -16,13 +16,10 @@ namespace {
 using namespace frontend_test;
 using translated::section_overlay1;
 
-// Widget screens that end at once with the given result.
+// The entry screen, ending at once with the given result.
 void add_widgets(translated::testing::StandIns& s, std::uint32_t result) {
-    s.add_in_place_of_landed({"widget", carousel_setup_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
-    s.add_in_place_of_landed({"widget", carousel_teardown_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
     for (std::uint32_t vram : {mission_list_build_entry, mission_list_teardown_entry})
         s.add_in_place_of_landed({"widget", vram, section_overlay1, 0, {}, {}, {}, {}}, entry_screen_stood_in);
-    s.add_in_place_of_landed({"carousel frame", carousel_frame_entry, section_overlay1, 0, {}, {result}, {}, {}}, carousel_stood_in);
     s.add_in_place_of_landed({"list frame", mission_list_frame_entry, section_overlay1, 0, {}, {result}, {}, {}}, entry_screen_stood_in);
 }
 
@@ -60,11 +57,6 @@ TEST_F(BadInput, MissionBytesAboveTheTableRunCleanThroughTheWidgetScreens) {
     plant_all_groups();
     add_widgets(stand_ins, 0x1FF);
     bind();
-    for (std::uint32_t mission : {19u, 128u, 255u}) {
-        write_u8(selection, static_cast<std::uint8_t>(mission));
-        EXPECT_EQ(run(ovl1_func_800BD60C, {GameProgress::address, 0, mission}), 1u) << "mission " << mission;
-        EXPECT_EQ(read_u8(chosen_option), 0xFFu);
-    }
     for (std::uint32_t count : {0u, 19u, 255u}) {
         write_u8(reached, static_cast<std::uint8_t>(count));
         write_u8(selection, 0xFF);
@@ -108,17 +100,7 @@ void list_fields_outside(BadInputStops& t) {
     t.bind();
     t.run(ovl1_func_800BCB20, {0, 0});
 }
-void carousel_fields_outside(BadInputStops& t) {
-    add_widgets(t.stand_ins, 3);
-    t.bind();
-    t.run(ovl1_func_800BD60C, {0xFFFFFFFFu, 0, 2});
-}
-// Overlay 2 in the shared area: the widget screens are not in the lookup.
-void carousel_not_resident(BadInputStops& t) {
-    add_widgets(t.stand_ins, 3);
-    t.bind(2);
-    t.run(ovl1_func_800BD60C, {GameProgress::address, 0, 2});
-}
+// Overlay 2 in the shared area: the entry screen is not in the lookup.
 void list_not_resident(BadInputStops& t) {
     add_widgets(t.stand_ins, 3);
     t.bind(2);
@@ -130,8 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StopCase{"option_flags_past_rdram", option_flags_far_away, "ovl1_func_800BD4CC"},
                       StopCase{"grades_outside_rdram", grades_outside, "ovl1_func_800BD26C"},
                       StopCase{"list_fields_outside_rdram", list_fields_outside, "ovl1_func_800BCB20"},
-                      StopCase{"carousel_fields_outside_rdram", carousel_fields_outside, "ovl1_func_800BD60C"},
-                      StopCase{"carousel_screen_not_resident", carousel_not_resident, "Failed to find function at 0x8009A3F4"},
                       StopCase{"list_screen_not_resident", list_not_resident, "Failed to find function at 0x8009FCE0"}),
     [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 

@@ -1,11 +1,12 @@
 // The front end's main loop as a whole routine on a game thread over a
 // fixture cartridge: each screen cycle runs the real sound stop, display
 // set-up, arena, archive, sound data and string table around the screen,
-// the screens and the services not written yet stand in by address, and
-// each path of the state machine leaves the progress record and the
-// caller's display record as the game expects them. The text lists run for
-// real over the frame cycle the display set-up made, those of kinds 1 to 3
-// over the front end's string table as a cycle loads it.
+// the screens still reached by address stand in there, and each path of
+// the state machine leaves the progress record and the caller's display
+// record as the game expects them. The text lists, the carousel, the
+// opening scene, the text screen and the notice run for real over the frame
+// cycle the display set-up made, the texts over the front end's string
+// table as a cycle loads it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "aesk_testing/translated/system_cart_support.h"
 #include "display_list/tests/display_list_support.h"
 #include "frontend/frontend.h"
+#include "carousel/tests/carousel_cartridge.h"
 #include "frontend/tests/frontend_fixture.h"
 #include "frontend/tests/whole_screen_fixture.h"
 #include "halden/games.h"
@@ -39,7 +41,8 @@
 #include "records/save_data.h"
 #include "records/speech_queue.h"
 #include "records/boot_config.h"
-#include "records/boot_config.h"
+#include "records/carousel.h"
+#include "records/controller.h"
 #include "records/framebuffer_ring.h"
 #include "records/menu_support.h"
 #include "records/pictures.h"
@@ -167,7 +170,12 @@ protected:
     // What each screen does when it runs, per call in turn (the last
     // repeats); a screen without a script just returns.
     std::map<std::string, std::vector<std::function<void()>>> scripts;
-    std::vector<std::uint32_t> list_frames{widget_cancelled}, carousel_frames{widget_cancelled};
+    std::vector<std::uint32_t> list_frames{widget_cancelled};
+    // The pad script of a screen that runs for real, from the frame its
+    // routine is entered.
+    std::vector<std::pair<std::string_view, std::vector<std::uint32_t>>> screen_pads;
+    // A button pressed once in the carousel, on its first frame at rest.
+    std::uint32_t carousel_press = 0;
     std::vector<std::uint8_t> caller_record;
 
     void set_group(std::uint32_t mission, std::uint8_t group) {
@@ -185,7 +193,10 @@ protected:
     void build(romfixture::ImageBuilder& image) override {
         std::vector<system_test::FixtureFile> files = {{string_table, game_file("menu.str")}};
         for (const auto& f : sound.files()) files.push_back(f);
-        for (auto& f : screen_files()) files.push_back(std::move(f));
+        // A file that two screens share is in the archive once.
+        for (auto& f : screen_files())
+            if (std::none_of(files.begin(), files.end(), [&](const system_test::FixtureFile& g) { return g.path == f.path; }))
+                files.push_back(std::move(f));
         system_test::ArchiveWriter(image).write({{archive, files}});
         if (!overlay_from_image()) return;
         const OverlayImage& front_end = overlay_images[1];
@@ -312,6 +323,16 @@ private:
     }
 
     void seen(std::string_view name) {
+        for (const auto& [screen, pads] : screen_pads) {
+            if (screen != name) continue;
+            std::vector<std::uint32_t> script(frames(), 0);
+            script.insert(script.end(), pads.begin(), pads.end());
+            script_pads(std::move(script));
+        }
+        if (carousel_press != 0 && name == "ovl1_func_8009BDF0" && read_u8(CarouselScene::state) == carousel_state::rest) {
+            write_u16(controller_state_block + PadCopy::buttons, carousel_press);
+            carousel_press = 0;
+        }
         if (!cycles.empty() && std::find(watched.begin(), watched.end(), name) != watched.end()) {
             if (cycles.back().screen.empty()) cycles.back().in_use_at_screen = heap_blocks_in_use(rdram);
             cycles.back().screen.emplace_back(name);
@@ -408,9 +429,6 @@ private:
         screen("list", mission_list_build_entry, entry_screen_stood_in);
         widget("list frame", mission_list_frame_entry, &list_frames, entry_screen_stood_in);
         screen("list down", mission_list_teardown_entry, entry_screen_stood_in);
-        screen("carousel", carousel_setup_entry, carousel_stood_in);
-        widget("carousel frame", carousel_frame_entry, &carousel_frames, carousel_stood_in);
-        screen("carousel down", carousel_teardown_entry, carousel_stood_in);
     }
 
     std::map<std::string, std::size_t> calls_;
@@ -577,32 +595,79 @@ TEST_F(FrontendCycleTest, MissionSixteenSkipsTheCarouselWithOptionSeven) {
     expect_left_as_entered();
 }
 
-// The opening scene runs for real, over its files in the front end's
-// archive and its data planted as the overlay holds it.
-class FrontendOpening : public FrontendCycleTest {
+// The carousel runs for real, over its files in the front end's archive
+// and its data planted as the overlay holds it, every mission's variant
+// string the same; its pads are scripted from its set-up on: a confirm or
+// a cancel once its intro is over.
+class FrontendCarousel : public FrontendCycleTest {
 protected:
-    static constexpr std::uint32_t level = 1;  // mission 5's opening
-    bool seen_before = true, quick = false;
+    static constexpr std::uint32_t confirm = 0x8000, cancel = 0x4000;
+    // The kind of the layout's first slot (code 6's), which the carousel
+    // preselects for a mission of that group.
+    static constexpr std::uint8_t first_kind = 5;
 
-    std::vector<system_test::FixtureFile> screen_files() override { return text_scene_test::whole_scene_files(); }
+    std::vector<system_test::FixtureFile> screen_files() override { return carousel_test::whole_scene_files(true); }
 
     void plant_screens() override {
         using namespace translated::testing;
         plant_font_loading();
         // The frame cycle's game data: the counter's rate and the render modes.
         plant(rdram, display_list_test::frame_game_data());
+        // The engine's constants: curves, rotations, the identity, the easing.
+        text_scene_test::plant_whole_engine_data(rdram);
+        whole_screen_test::plant_engine_data(rdram);
+        carousel_test::plant_whole_scene_data(rdram, 0);
+        for (std::uint32_t m = 1; m < 19; ++m) write_u32(CarouselTables::variant_string(m), carousel_test::variant_name_at);
+        carousel_test::plant_whole_scene_constants(rdram);
+        // No sound sets beside the front end's own: the screens' data slots
+        // stay empty.
+        plant(rdram, {{DataSlotKeys::table, 0xFFFFFFFFu, 4, "the key table's end"}});
+        write_u32(unlock_word, read_u32(unlock_word) | unlock_all_options);
+        // The captions are the front end's own table's, as each cycle loads it.
+        write_u32(string_block, 0);
+        write_u16(string_count, 0);
+    }
+
+    // The carousel's pads: nothing until its first frame that begins at
+    // rest, `word` for that frame's poll.
+    void press_in_carousel(std::uint32_t word) {
+        screen_pads.push_back({"ovl1_func_8009A3F4", {0}});
+        carousel_press = word;
+    }
+};
+
+// The carousel's calls a cycle records: its set-up, the fade it ends with
+// and its tear-down.
+const std::vector<std::string> carousel_calls = {"ovl1_func_8009A3F4", "ovl1_func_800A519C", "ovl1_func_8009F7D4"};
+
+// The opening scene runs for real after the carousel, over its files in
+// the front end's archive and its data planted as the overlay holds it.
+class FrontendOpening : public FrontendCarousel {
+protected:
+    static constexpr std::uint32_t level = 1;  // mission 5's opening
+    bool seen_before = true, quick = false;
+
+    // The kind confirmed: mission 5's group.
+    static constexpr std::uint32_t option = first_kind;
+
+    std::vector<system_test::FixtureFile> screen_files() override {
+        std::vector<system_test::FixtureFile> files = FrontendCarousel::screen_files();
+        for (auto& f : text_scene_test::whole_scene_files()) files.push_back(std::move(f));
+        return files;
+    }
+
+    void plant_screens() override {
+        using namespace translated::testing;
+        FrontendCarousel::plant_screens();
         text_scene_test::plant_whole_engine_data(rdram);
         text_scene_test::plant_whole_scene_data(rdram, level, quick);
         text_scene_test::plant_seen_before(rdram, level, seen_before);
         // The scene's picture through the decoder.
         plant_pictures();
-        // No sound sets beside the front end's own: the scene's data slot
-        // stays empty.
-        plant(rdram, {{DataSlotKeys::table, 0xFFFFFFFFu, 4, "the key table's end"}});
-        // The carousel's option 2 chooses the level's model, its asset
+        // The carousel's option chooses the level's model, its asset
         // already among the level's.
-        plant_name(rdram, TextSceneData::choices[2].model, "gap");
-        plant_name(rdram, TextSceneData::choices[2].asset, "ships/small");
+        plant_name(rdram, TextSceneData::choices[option].model, "gap");
+        plant_name(rdram, TextSceneData::choices[option].asset, "ships/small");
         plant_fade_pace();
     }
 };
@@ -610,23 +675,24 @@ protected:
 TEST_F(FrontendOpening, AnOpeningMissionRunsListCarouselAndTheOpeningScene) {
     write_u8(reached, 6);
     list_frames = {5};
-    carousel_frames = {widget_running, 2};
-    watched = {"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"};
-    // Skip pressed in the scene's third frame, after the list's and the
-    // carousel's frames.
-    script_pads({0, 0, 0, 0, 0, 0x8000});
+    watched = {"ovl1_func_8009A3F4", "ovl1_func_8009F7D4", "ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"};
+    press_in_carousel(confirm);
+    // Skip pressed in the scene's sixth frame.
+    screen_pads.push_back({"ovl1_func_800A8B80", {0, 0, 0, 0, 0, 0x8000}});
     run_front_end(1, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
     ASSERT_EQ(cycles.size(), 3u);
     EXPECT_EQ(cycles[0].screen, (Screens{"list", "list frame", "list down"}));
-    EXPECT_EQ(cycles[1].screen, (Screens{"carousel", "carousel frame", "carousel frame", "carousel down"}));
+    EXPECT_EQ(cycles[1].screen, carousel_calls) << "the carousel confirmed on its first slot";
     EXPECT_EQ(cycles[2].screen, (Screens{"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"}))
         << "the scene, faded out on the skip, its seen bit kept";
-    ASSERT_FALSE(entered.empty());
-    EXPECT_EQ(entered.front().a1, level) << "mission 5 opens group 1";
+    const auto scene = std::find_if(entered.begin(), entered.end(), [](const Entered& e) { return e.name == "ovl1_func_800A8B80"; });
+    ASSERT_NE(scene, entered.end());
+    EXPECT_EQ(scene->a1, level) << "mission 5 opens group 1";
+    EXPECT_EQ(entered.front().a1, 5u) << "the carousel preselects the mission's group";
     EXPECT_EQ(read_u8(selection), 5u);
-    EXPECT_EQ(read_u8(chosen_option), 2u);
-    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 2u);
+    EXPECT_EQ(read_u8(chosen_option), option) << "the kind of the slot confirmed";
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 8u) << "option 5's code";
     expect_left_as_entered();
 }
 
@@ -637,9 +703,9 @@ TEST_F(FrontendOpening, AnOpeningMissionRunsListCarouselAndTheOpeningScene) {
 TEST_F(FrontendOpening, TheScenesAssetLoadsGoWithTheNextDisplaySetUp) {
     write_u8(reached, 6);
     list_frames = {5};
-    carousel_frames = {widget_running, 2};
     watched = {"ovl1_func_800A8B80"};
-    script_pads({0, 0, 0, 0, 0, 0x8000});
+    press_in_carousel(confirm);
+    screen_pads.push_back({"ovl1_func_800A8B80", {0, 0, 0, 0, 0, 0x8000}});
     std::vector<HeapBlockInUse> after_front_end, after_set_up;
     on_game_thread([&] {
         set_args({GameProgress::address, 1, 0});
@@ -716,10 +782,10 @@ protected:
 TEST_F(FrontendFirstShowing, TheSceneEndsWithItsFlightAndSavesTheSeenBitToBothCopies) {
     write_u8(reached, 6);
     list_frames = {5};
-    carousel_frames = {widget_running, 2};
     watched = {"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC", "func_80006EC8"};
+    press_in_carousel(confirm);
     // The skip held through the scene: a first showing takes none.
-    script_pads({0, 0, 0, 0, 0x8000});
+    screen_pads.push_back({"ovl1_func_800A8B80", {0, 0, 0, 0, 0x8000}});
     run_front_end(1, 0);
     ASSERT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
     EXPECT_EQ(cycles[2].screen, (Screens{"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC", "func_80006EC8",
@@ -740,10 +806,11 @@ TEST_F(FrontendFirstShowing, TheSceneEndsWithItsFlightAndSavesTheSeenBitToBothCo
     EXPECT_EQ(read_u8(GameProgress::address + GameProgress::save_state), 0u) << "no failed write";
 }
 
-TEST_F(FrontendCycleTest, CancellingTheCarouselAndTheListGoesBackToTheMenu) {
+TEST_F(FrontendCarousel, CancellingTheCarouselAndTheListGoesBackToTheMenu) {
     write_u8(reached, 6);
     list_frames = {3, widget_cancelled};
-    carousel_frames = {widget_cancelled};
+    watched = {"ovl1_func_8009A3F4", "ovl1_func_8009F7D4", "ovl1_func_800A519C"};
+    press_in_carousel(cancel);
     // The menu after the list leaves the front end.
     scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
     run_front_end(1, 0);
@@ -753,6 +820,8 @@ TEST_F(FrontendCycleTest, CancellingTheCarouselAndTheListGoesBackToTheMenu) {
         if (c.name == "list") cursors.push_back(c.a[3]);
     }
     EXPECT_EQ(cursors, (std::vector<std::uint32_t>{0, 3})) << "the list opens again on the mission chosen";
+    ASSERT_EQ(cycles.size(), 4u);
+    EXPECT_EQ(cycles[1].screen, carousel_calls) << "the carousel cancelled";
     EXPECT_EQ(read_u8(selection), 3u);
     expect_left_as_entered();
 }
@@ -770,12 +839,16 @@ TEST_F(FrontendCycleTest, TheOutcomeScreenIsHandedTheStatisticsTheMissionAndTheM
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOnToTheCarousel) {
+TEST_F(FrontendCarousel, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOnToTheCarousel) {
     constexpr std::uint32_t down = 0x0400, button_b = 0x4000;
     for (std::uint32_t i = 0; i < FrontendTextList::kind4_table_words; ++i) write_u32(FrontendTextList::kind4_strings + 4 * i, 0x80300000u);
     // A press counts once: a release comes between two downs, and the B that
     // ends the first list is still held when the second starts.
     script_pads({down, 0, down, button_b, down, button_b});
+    // Mission 0's carousel opens on the layout's first slot: the fixture's
+    // element of code 1 has no part by the name the scene asks for.
+    set_group(0, first_kind);
+    press_in_carousel(cancel);
     scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
     run_front_end(4, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{4, 5, 0, 1, 2}));

@@ -29,11 +29,6 @@ inline constexpr std::uint32_t grade_news = GamePlayState::address + GamePlaySta
 // speech and pictures all running.
 inline constexpr const char* entry_screen_stood_in =
     "the entry screen runs on its scene, texts and pictures; these tests follow the loop around it";
-// The carousel has landed whole; the loop's tests still stand in for its
-// set-up, frame and tear-down, as it needs its scene layout, models,
-// pictures, texts and sound all running.
-inline constexpr const char* carousel_stood_in =
-    "the carousel runs on its scene layout, models, pictures, texts and sound; these tests follow the loop around it";
 inline constexpr const char* main_menu_stood_in =
     "the main menu runs on its scene, fonts, pictures, models and sound; these tests follow the loop around it";
 // The outcome screen has landed whole; the loop's tests stand in for it, as

@@ -1,5 +1,4 @@
-// The carousel scene and the mission list over stand-ins for the widget
-// screens, the saved-event test, the display record fill against the image
+// The mission list over stand-ins for the entry screen, the saved-event test, the display record fill against the image
 // Python's struct packs, and the entry's refusal of a state with no screen.
 #include <gtest/gtest.h>
 
@@ -21,12 +20,6 @@ using translated::testing::StandInRegisters;
 
 class WidgetScreens : public FrontendTest {
 protected:
-    void add_carousel(std::vector<std::uint32_t> frames) {
-        stand_ins.add_in_place_of_landed({"build", carousel_setup_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
-        add_frame({"frame", carousel_frame_entry, section_overlay1, 0, {}, std::move(frames), {}, {}}, carousel_stood_in);
-        stand_ins.add_in_place_of_landed({"down", carousel_teardown_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
-        bind();
-    }
     void add_list(std::vector<std::uint32_t> frames) {
         stand_ins.add_in_place_of_landed({"build", mission_list_build_entry, section_overlay1, 0, {}, {}, {}, {}}, entry_screen_stood_in);
         add_frame({"frame", mission_list_frame_entry, section_overlay1, 0, {}, std::move(frames), {}, {}}, entry_screen_stood_in);
@@ -35,29 +28,6 @@ protected:
     }
     const translated::testing::StandInCall& first() const { return stand_ins.log().front(); }
 };
-
-TEST_F(WidgetScreens, TheCarouselRunsItsFramesAndKeepsTheChosenKind) {
-    add_carousel({widget_running, widget_running, 0x102});
-    set_group(5, 0);
-    write_u8(reached, 6);
-    write_u8(chosen_option, 0x77);
-    EXPECT_EQ(run(ovl1_func_800BD60C, {GameProgress::address, 0x103, 0x205}), 1u);
-    EXPECT_EQ(names(), (std::vector<std::string>{"build", "frame", "frame", "frame", "down"}));
-    const auto& build = first();
-    EXPECT_EQ(build.a[0], 3u) << "the controller's low byte";
-    EXPECT_EQ(build.a[1], 0u) << "the mission's group: the kind to preselect";
-    EXPECT_EQ(build.a[2], 0x101u | 0x4) << "the availability flags with the progress count";
-    EXPECT_EQ(build.a[3], 5u) << "the mission's low byte: the variant";
-    EXPECT_EQ(stand_ins.log()[1].a[0], 5u) << "each frame is told the variant";
-    EXPECT_EQ(read_u8(chosen_option), 0x02u) << "the result's low byte";
-}
-
-TEST_F(WidgetScreens, ACancelledCarouselLeavesTheOptionAlone) {
-    add_carousel({widget_cancelled});
-    write_u8(chosen_option, 0x77);
-    EXPECT_EQ(run(ovl1_func_800BD60C, {GameProgress::address, 0, 3}), 0u);
-    EXPECT_EQ(read_u8(chosen_option), 0x77u);
-}
 
 TEST_F(WidgetScreens, TheMissionListOffersMissionsUpToTheLastReachedOrExtended) {
     struct Case {
@@ -128,13 +98,6 @@ using WidgetScreensDeathTest = WidgetScreens;
 TEST_F(WidgetScreensDeathTest, AScreenThatNeverEndsStopsAtTheFrameCap) {
     EXPECT_EXIT(
         {
-            frame_cap = 5;
-            add_carousel({widget_running});
-            run(ovl1_func_800BD60C, {GameProgress::address, 0, 5});
-        },
-        ::testing::ExitedWithCode(1), "frame cap.*0x0*5");
-    EXPECT_EXIT(
-        {
             frame_cap = 3;
             add_list({widget_running});
             run(ovl1_func_800BCB20, {GameProgress::address, 0});
@@ -144,8 +107,8 @@ TEST_F(WidgetScreensDeathTest, AScreenThatNeverEndsStopsAtTheFrameCap) {
 
 TEST_F(WidgetScreens, TheFramesUpToTheCapAreAllowed) {
     frame_cap = 3;
-    add_carousel({widget_running, widget_running, 0x101});
-    EXPECT_EQ(run(ovl1_func_800BD60C, {GameProgress::address, 0, 5}), 1u);
+    add_list({widget_running, widget_running, 0x101});
+    EXPECT_EQ(run(ovl1_func_800BCB20, {GameProgress::address, 0}), 1u);
     EXPECT_EQ(frames(), 3u);
 }
 
