@@ -8,6 +8,7 @@
 #include "frontend/frontend.h"
 #include "frontend/frontend_text_screen.h"
 #include "display_list/display_list.h"
+#include "entry_screen/entry_screen.h"
 #include "main_loop/main_loop.h"
 #include "memory_plan/memory_plan.h"
 #include "menu_support/menu_support.h"
@@ -308,12 +309,12 @@ void ovl1_func_800BCB20(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t selected = byte_at(rdram, selection);
     const std::uint32_t cursor = selected < last ? selected : last;
     const gpr selectable = mips::addu(mips::sllv(1, last + 1), -1);
-    call_address(rdram, ctx, mission_list_build_entry, {first_arg, mips::sllv(1, cursor), selectable, cursor});
+    call(rdram, ctx, ovl1_func_8009FCE0, {first_arg, mips::sllv(1, cursor), selectable, cursor});
     std::uint32_t result;
     do {
-        result = mips::lo32(call_address(rdram, ctx, mission_list_frame_entry, {}));
+        result = mips::lo32(call(rdram, ctx, ovl1_func_800A0440, {}));
     } while (result == widget_running);
-    call_address(rdram, ctx, mission_list_teardown_entry, {});
+    call(rdram, ctx, ovl1_func_800A35F4, {});
     if (result == widget_cancelled) {
         ctx->r[mips::v0] = 0;
         return;

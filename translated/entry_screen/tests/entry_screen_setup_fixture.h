@@ -50,6 +50,13 @@ const std::vector<text_scene_test::SceneObject> scene_entries = {
 // scene's is "scene".
 constexpr const char* scene_file_name = "entries";
 
+// Entry e's picture and its mask.
+inline std::vector<system_test::FixtureFile> entry_picture_files(std::uint32_t e) {
+    const std::string name = "pics/e" + std::to_string(e) + ".jpg";
+    return {{name, picture_test::cjpeg(picture_test::pattern(64, 48, 3, 5), "-sample 2x2 -quality 90")},
+            {name + ".mask", picture_test::cjpeg(picture_test::pattern(32, 24, 1, 3), "-grayscale -quality 95")}};
+}
+
 // The screen's files: its fonts, the menu pictures, the models, the scene
 // file of `entries`, the first entry's picture with its mask and the
 // speech file.
@@ -59,8 +66,7 @@ inline std::vector<system_test::FixtureFile> screen_files(const std::vector<text
     files.push_back({"ships/abc.txf", assets_test::fixture_file("abc.txf")});
     files.push_back({"ships/abc.mdf", assets_test::fixture_file("abc.mdf")});
     files.push_back({std::string(scene_file_name) + ".lvl", text_scene_test::scene_file(entries)});
-    files.push_back({"pics/e1.jpg", picture_test::cjpeg(picture_test::pattern(64, 48, 3, 5), "-sample 2x2 -quality 90")});
-    files.push_back({"pics/e1.jpg.mask", picture_test::cjpeg(picture_test::pattern(32, 24, 1, 3), "-grayscale -quality 95")});
+    for (auto& f : entry_picture_files(1)) files.push_back(std::move(f));
     files.push_back(speech_test::silent_speech_file());
     return files;
 }

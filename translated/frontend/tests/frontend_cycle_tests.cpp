@@ -31,6 +31,8 @@
 #include "display_list/tests/display_list_support.h"
 #include "frontend/frontend.h"
 #include "carousel/tests/carousel_cartridge.h"
+#include "entry_screen/tests/entry_screen_frame_data.h"
+#include "entry_screen/tests/entry_screen_setup_fixture.h"
 #include "frontend/tests/frontend_fixture.h"
 #include "frontend/tests/whole_screen_fixture.h"
 #include "halden/games.h"
@@ -43,6 +45,8 @@
 #include "records/boot_config.h"
 #include "records/carousel.h"
 #include "records/controller.h"
+#include "records/entry_screen.h"
+#include "records/menu_text.h"
 #include "records/framebuffer_ring.h"
 #include "records/menu_support.h"
 #include "records/pictures.h"
@@ -170,7 +174,6 @@ protected:
     // What each screen does when it runs, per call in turn (the last
     // repeats); a screen without a script just returns.
     std::map<std::string, std::vector<std::function<void()>>> scripts;
-    std::vector<std::uint32_t> list_frames{widget_cancelled};
     // The pad script of a screen that runs for real, from the frame its
     // routine is entered.
     std::vector<std::pair<std::string_view, std::vector<std::uint32_t>>> screen_pads;
@@ -244,7 +247,7 @@ protected:
             ASSERT_EQ(start_file_system(), 1u);
             write_u32(main_job_id, create_job(8, 512, 10, 0x80100F00u));
             write_u32(save_writer_handle, 0xFFFFFFFFu);  // the game image's: no save writer
-            start_display();
+            start_display(true);  // the picture jobs have their turns
             // The caller's display record: a 24-bit mode the front end's
             // 16-bit screens replace, and bytes the fill never writes.
             for (std::uint32_t i = 0; i < 0x10; ++i) write_u8(BootConfig::address + i, static_cast<std::uint8_t>(0xC0 + i));
@@ -323,10 +326,17 @@ private:
     }
 
     void seen(std::string_view name) {
-        for (const auto& [screen, pads] : screen_pads) {
+        // The n-th entry of a screen takes its n-th script (the last repeats).
+        const std::vector<std::uint32_t>* pads = nullptr;
+        std::size_t k = 0;
+        for (const auto& [screen, script] : screen_pads) {
             if (screen != name) continue;
+            if (k++ <= pad_uses_[screen] || pads == nullptr) pads = &script;
+        }
+        if (pads != nullptr) {
+            ++pad_uses_[name];
             std::vector<std::uint32_t> script(frames(), 0);
-            script.insert(script.end(), pads.begin(), pads.end());
+            script.insert(script.end(), pads->begin(), pads->end());
             script_pads(std::move(script));
         }
         if (carousel_press != 0 && name == "ovl1_func_8009BDF0" && read_u8(CarouselScene::state) == carousel_state::rest) {
@@ -387,6 +397,7 @@ private:
 
     HeapUse before_release_;
     bool stopping_ = false;
+    std::map<std::string_view, std::size_t> pad_uses_;
 
     void next_script(const std::string& name) {
         auto it = scripts.find(name);
@@ -416,19 +427,6 @@ private:
         screen("menu", main_menu_entry, main_menu_stood_in);
         screen("outcome", mission_outcome_entry, outcome_stood_in);
         screen("extras", extras_entry, extras_stood_in);
-        const auto widget = [&](const char* name, std::uint32_t vram, std::vector<std::uint32_t>* frames,
-                                std::string landed_reason = {}) {
-            add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name, frames](std::uint8_t*, StandInRegisters& r) {
-                           screen_call(name);
-                           std::size_t& n = calls_[name];
-                           r.set_v0((*frames)[n < frames->size() ? n : frames->size() - 1]);
-                           ++n;
-                       }},
-                      std::move(landed_reason));
-        };
-        screen("list", mission_list_build_entry, entry_screen_stood_in);
-        widget("list frame", mission_list_frame_entry, &list_frames, entry_screen_stood_in);
-        screen("list down", mission_list_teardown_entry, entry_screen_stood_in);
     }
 
     std::map<std::string, std::size_t> calls_;
@@ -579,34 +577,26 @@ TEST_F(FrontendTextScreens, TheEndingTextReturnsToTheMenuOnceItsBitIsSet) {
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, MissionSixteenSkipsTheCarouselWithOptionSeven) {
-    write_u8(reached, 3);
-    write_u32(code_word, 0x4000000);  // mission 16 in the list
-    // The upgrade of code 7 belongs to option index 3: option 7 has no code.
-    write_u32(unlock_word, 0x4000u);
-    list_frames = {widget_running, 16};
-    run_front_end(1, 0);
-    EXPECT_EQ(path(), (std::vector<std::uint32_t>{1}));
-    ASSERT_EQ(cycles.size(), 1u);
-    EXPECT_EQ(cycles[0].screen, (Screens{"list", "list frame", "list frame", "list down"}));
-    EXPECT_EQ(read_u8(selection), 16u);
-    EXPECT_EQ(read_u8(chosen_option), 7u);
-    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 255u);
-    expect_left_as_entered();
-}
-
-// The carousel runs for real, over its files in the front end's archive
-// and its data planted as the overlay holds it, every mission's variant
-// string the same; its pads are scripted from its set-up on: a confirm or
-// a cancel once its intro is over.
-class FrontendCarousel : public FrontendCycleTest {
+// The selection screen and the carousel run for real, over their files in
+// the front end's archive and their data planted as the overlay holds it,
+// every mission's variant string the same; their pads are scripted from
+// their set-ups on: in the list a choice (the details, then the entry) or
+// a cancel, in the carousel a confirm or a cancel once its intro is over.
+class FrontendWidgetScreens : public FrontendCycleTest {
 protected:
     static constexpr std::uint32_t confirm = 0x8000, cancel = 0x4000;
     // The kind of the layout's first slot (code 6's), which the carousel
     // preselects for a mission of that group.
     static constexpr std::uint8_t first_kind = 5;
 
-    std::vector<system_test::FixtureFile> screen_files() override { return carousel_test::whole_scene_files(true); }
+    std::vector<system_test::FixtureFile> screen_files() override {
+        std::vector<system_test::FixtureFile> files = carousel_test::whole_scene_files(true);
+        for (auto& f : entry_screen_test::screen_files(entry_screen_test::scene_entries)) files.push_back(std::move(f));
+        // The pictures of the entries the tests choose.
+        for (std::uint32_t e : {0u, 3u, 5u, 15u, 16u})
+            for (auto& f : entry_screen_test::entry_picture_files(e)) files.push_back(std::move(f));
+        return files;
+    }
 
     void plant_screens() override {
         using namespace translated::testing;
@@ -619,6 +609,11 @@ protected:
         carousel_test::plant_whole_scene_data(rdram, 0);
         for (std::uint32_t m = 1; m < 19; ++m) write_u32(CarouselTables::variant_string(m), carousel_test::variant_name_at);
         carousel_test::plant_whole_scene_constants(rdram);
+        entry_screen_test::plant_screen_data(
+            rdram, {entry_screen_test::model_names, entry_screen_test::model_names + EntryScreen::model_count});
+        entry_screen_test::plant_quick_constants(rdram);
+        // The entries' pictures through the decoder.
+        plant_pictures();
         // No sound sets beside the front end's own: the screens' data slots
         // stay empty.
         plant(rdram, {{DataSlotKeys::table, 0xFFFFFFFFu, 4, "the key table's end"}});
@@ -626,6 +621,19 @@ protected:
         // The captions are the front end's own table's, as each cycle loads it.
         write_u32(string_block, 0);
         write_u16(string_count, 0);
+    }
+
+    // The list's pads: A on its 20th frame (the details), A on its 50th
+    // (the entry shown); or B on its 20th.
+    void choose_in_list() { screen_pads.push_back({"ovl1_func_8009FCE0", press_at({{20, confirm}, {50, confirm}})}); }
+    void cancel_in_list() { screen_pads.push_back({"ovl1_func_8009FCE0", press_at({{20, cancel}})}); }
+    static std::vector<std::uint32_t> press_at(std::initializer_list<std::pair<std::size_t, std::uint32_t>> presses) {
+        std::vector<std::uint32_t> pads;
+        for (const auto& [frame, buttons] : presses) {
+            if (pads.size() <= frame + 1) pads.resize(frame + 2, 0);
+            pads[frame] = buttons;
+        }
+        return pads;
     }
 
     // The carousel's pads: nothing until its first frame that begins at
@@ -639,10 +647,33 @@ protected:
 // The carousel's calls a cycle records: its set-up, the fade it ends with
 // and its tear-down.
 const std::vector<std::string> carousel_calls = {"ovl1_func_8009A3F4", "ovl1_func_800A519C", "ovl1_func_8009F7D4"};
+// The list's: its set-up, its fade and its tear-down.
+const std::vector<std::string> list_calls = {"ovl1_func_8009FCE0", "ovl1_func_800A519C", "ovl1_func_800A35F4"};
+
+TEST_F(FrontendWidgetScreens, MissionSixteenSkipsTheCarouselWithOptionSeven) {
+    write_u8(reached, 3);
+    write_u32(code_word, 0x4000000);  // mission 16 in the list
+    // The upgrade of code 7 belongs to option index 3: option 7 has no code.
+    write_u32(unlock_word, 0x4000u);
+    write_u8(selection, 16);
+    choose_in_list();
+    watched = list_calls;
+    run_front_end(1, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{1}));
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0].screen, list_calls);
+    ASSERT_FALSE(entered.empty());
+    EXPECT_EQ(entered.front().a1, 1u << 16) << "the list opens on the selection";
+    EXPECT_EQ(read_u8(selection), 16u);
+    EXPECT_EQ(read_u8(chosen_option), 7u);
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 255u);
+    expect_left_as_entered();
+}
+
 
 // The opening scene runs for real after the carousel, over its files in
 // the front end's archive and its data planted as the overlay holds it.
-class FrontendOpening : public FrontendCarousel {
+class FrontendOpening : public FrontendWidgetScreens {
 protected:
     static constexpr std::uint32_t level = 1;  // mission 5's opening
     bool seen_before = true, quick = false;
@@ -651,19 +682,17 @@ protected:
     static constexpr std::uint32_t option = first_kind;
 
     std::vector<system_test::FixtureFile> screen_files() override {
-        std::vector<system_test::FixtureFile> files = FrontendCarousel::screen_files();
+        std::vector<system_test::FixtureFile> files = FrontendWidgetScreens::screen_files();
         for (auto& f : text_scene_test::whole_scene_files()) files.push_back(std::move(f));
         return files;
     }
 
     void plant_screens() override {
         using namespace translated::testing;
-        FrontendCarousel::plant_screens();
+        FrontendWidgetScreens::plant_screens();
         text_scene_test::plant_whole_engine_data(rdram);
         text_scene_test::plant_whole_scene_data(rdram, level, quick);
         text_scene_test::plant_seen_before(rdram, level, seen_before);
-        // The scene's picture through the decoder.
-        plant_pictures();
         // The carousel's option chooses the level's model, its asset
         // already among the level's.
         plant_name(rdram, TextSceneData::choices[option].model, "gap");
@@ -674,22 +703,26 @@ protected:
 
 TEST_F(FrontendOpening, AnOpeningMissionRunsListCarouselAndTheOpeningScene) {
     write_u8(reached, 6);
-    list_frames = {5};
-    watched = {"ovl1_func_8009A3F4", "ovl1_func_8009F7D4", "ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"};
+    write_u8(selection, 5);
+    choose_in_list();
+    watched = {"ovl1_func_8009FCE0", "ovl1_func_800A35F4", "ovl1_func_8009A3F4", "ovl1_func_8009F7D4",
+               "ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"};
     press_in_carousel(confirm);
     // Skip pressed in the scene's sixth frame.
     screen_pads.push_back({"ovl1_func_800A8B80", {0, 0, 0, 0, 0, 0x8000}});
     run_front_end(1, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
     ASSERT_EQ(cycles.size(), 3u);
-    EXPECT_EQ(cycles[0].screen, (Screens{"list", "list frame", "list down"}));
+    EXPECT_EQ(cycles[0].screen, list_calls) << "mission 5 chosen in the list";
     EXPECT_EQ(cycles[1].screen, carousel_calls) << "the carousel confirmed on its first slot";
     EXPECT_EQ(cycles[2].screen, (Screens{"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"}))
         << "the scene, faded out on the skip, its seen bit kept";
     const auto scene = std::find_if(entered.begin(), entered.end(), [](const Entered& e) { return e.name == "ovl1_func_800A8B80"; });
     ASSERT_NE(scene, entered.end());
     EXPECT_EQ(scene->a1, level) << "mission 5 opens group 1";
-    EXPECT_EQ(entered.front().a1, 5u) << "the carousel preselects the mission's group";
+    const auto carousel = std::find_if(entered.begin(), entered.end(), [](const Entered& e) { return e.name == "ovl1_func_8009A3F4"; });
+    ASSERT_NE(carousel, entered.end());
+    EXPECT_EQ(carousel->a1, 5u) << "the carousel preselects the mission's group";
     EXPECT_EQ(read_u8(selection), 5u);
     EXPECT_EQ(read_u8(chosen_option), option) << "the kind of the slot confirmed";
     EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 8u) << "option 5's code";
@@ -702,7 +735,8 @@ TEST_F(FrontendOpening, AnOpeningMissionRunsListCarouselAndTheOpeningScene) {
 // does, is what frees them.
 TEST_F(FrontendOpening, TheScenesAssetLoadsGoWithTheNextDisplaySetUp) {
     write_u8(reached, 6);
-    list_frames = {5};
+    write_u8(selection, 5);
+    choose_in_list();
     watched = {"ovl1_func_800A8B80"};
     press_in_carousel(confirm);
     screen_pads.push_back({"ovl1_func_800A8B80", {0, 0, 0, 0, 0, 0x8000}});
@@ -781,7 +815,8 @@ protected:
 
 TEST_F(FrontendFirstShowing, TheSceneEndsWithItsFlightAndSavesTheSeenBitToBothCopies) {
     write_u8(reached, 6);
-    list_frames = {5};
+    write_u8(selection, 5);
+    choose_in_list();
     watched = {"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC", "func_80006EC8"};
     press_in_carousel(confirm);
     // The skip held through the scene: a first showing takes none.
@@ -806,20 +841,21 @@ TEST_F(FrontendFirstShowing, TheSceneEndsWithItsFlightAndSavesTheSeenBitToBothCo
     EXPECT_EQ(read_u8(GameProgress::address + GameProgress::save_state), 0u) << "no failed write";
 }
 
-TEST_F(FrontendCarousel, CancellingTheCarouselAndTheListGoesBackToTheMenu) {
+TEST_F(FrontendWidgetScreens, CancellingTheCarouselAndTheListGoesBackToTheMenu) {
     write_u8(reached, 6);
-    list_frames = {3, widget_cancelled};
-    watched = {"ovl1_func_8009A3F4", "ovl1_func_8009F7D4", "ovl1_func_800A519C"};
+    write_u8(selection, 3);
+    choose_in_list();
+    cancel_in_list();
+    watched = {"ovl1_func_8009FCE0", "ovl1_func_8009A3F4", "ovl1_func_8009F7D4", "ovl1_func_800A519C"};
     press_in_carousel(cancel);
     // The menu after the list leaves the front end.
     scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
     run_front_end(1, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 1, 2}));
     std::vector<std::uint32_t> cursors;
-    for (const auto& c : stand_ins.log()) {
-        if (c.name == "list") cursors.push_back(c.a[3]);
-    }
-    EXPECT_EQ(cursors, (std::vector<std::uint32_t>{0, 3})) << "the list opens again on the mission chosen";
+    for (const auto& e : entered)
+        if (e.name == "ovl1_func_8009FCE0") cursors.push_back(e.a1);
+    EXPECT_EQ(cursors, (std::vector<std::uint32_t>{1u << 3, 1u << 3})) << "the list opens again on the mission chosen";
     ASSERT_EQ(cycles.size(), 4u);
     EXPECT_EQ(cycles[1].screen, carousel_calls) << "the carousel cancelled";
     EXPECT_EQ(read_u8(selection), 3u);
@@ -839,12 +875,13 @@ TEST_F(FrontendCycleTest, TheOutcomeScreenIsHandedTheStatisticsTheMissionAndTheM
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCarousel, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOnToTheCarousel) {
+TEST_F(FrontendWidgetScreens, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOnToTheCarousel) {
     constexpr std::uint32_t down = 0x0400, button_b = 0x4000;
     for (std::uint32_t i = 0; i < FrontendTextList::kind4_table_words; ++i) write_u32(FrontendTextList::kind4_strings + 4 * i, 0x80300000u);
     // A press counts once: a release comes between two downs, and the B that
     // ends the first list is still held when the second starts.
     script_pads({down, 0, down, button_b, down, button_b});
+    cancel_in_list();
     // Mission 0's carousel opens on the layout's first slot: the fixture's
     // element of code 1 has no part by the name the scene asks for.
     set_group(0, first_kind);
