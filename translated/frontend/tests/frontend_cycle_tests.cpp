@@ -287,11 +287,11 @@ protected:
     void plant_fade_pace() {
         using translated::testing::float_datum;
         translated::testing::plant(rdram, {float_datum(PictureImageData::fade_x_scale, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_y_scale, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_offset, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_depth, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_rate, 480.0f, "a quarter at 1/120 s"),
-                      float_datum(PictureImageData::fade_full, 255.0f, "opaque")});
+                                           float_datum(PictureImageData::fade_y_scale, 0.5f, "half the screen"),
+                                           float_datum(PictureImageData::fade_offset, 0.5f, "half the screen"),
+                                           float_datum(PictureImageData::fade_depth, 0.5f, "half the screen"),
+                                           float_datum(PictureImageData::fade_rate, 480.0f, "a quarter at 1/120 s"),
+                                           float_datum(PictureImageData::fade_full, 255.0f, "opaque")});
     }
 
     // Runs the front end from `state` in `mode`.
@@ -327,16 +327,15 @@ private:
 
     void seen(std::string_view name) {
         // The n-th entry of a screen takes its n-th script (the last repeats).
-        const std::vector<std::uint32_t>* pads = nullptr;
-        std::size_t k = 0;
-        for (const auto& [screen, script] : screen_pads) {
-            if (screen != name) continue;
-            if (k++ <= pad_uses_[screen] || pads == nullptr) pads = &script;
-        }
-        if (pads != nullptr) {
-            ++pad_uses_[name];
+        std::vector<const std::vector<std::uint32_t>*> scripts_of;
+        for (const auto& [screen, script] : screen_pads)
+            if (screen == name) scripts_of.push_back(&script);
+        if (!scripts_of.empty()) {
+            std::size_t& n = pad_uses_[name];
+            const std::vector<std::uint32_t>& pads = *scripts_of[std::min(n, scripts_of.size() - 1)];
+            ++n;
             std::vector<std::uint32_t> script(frames(), 0);
-            script.insert(script.end(), pads->begin(), pads->end());
+            script.insert(script.end(), pads.begin(), pads.end());
             script_pads(std::move(script));
         }
         if (carousel_press != 0 && name == "ovl1_func_8009BDF0" && read_u8(CarouselScene::state) == carousel_state::rest) {
