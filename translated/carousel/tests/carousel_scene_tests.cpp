@@ -64,66 +64,6 @@ protected:
         frame_cap = 400;
     }
 
-    // The overlay's scene constants, at rates that take each state in a
-    // few frames at any step the front end gives (1/120 to 4/120).
-    void plant_scene_constants() {
-        const std::pair<std::uint32_t, float> constants[] = {
-            // The intro over in at most six frames.
-            {K::intro_length, 0.05f}, {K::intro_end, 1.0f},
-            // Travel at 150 a second, arriving within 6 of the rest.
-            {K::eye_arrive_below, 6.0f}, {K::eye_arrive_above, 6.0f},
-            {K::target_arrive_below, 6.0f}, {K::target_arrive_above, 6.0f},
-            {K::loop_length, 80.0f}, {K::eye_wrap_add, 80.0f}, {K::hold_limit, 5.0f},
-            // The close-up: an animation of 4 at 100 a second, then the
-            // presentation and the final approach.
-            {K::fade_decay, 0.5f}, {K::fade_decay_length, 0.05f}, {K::close_up_length, 0.05f},
-            {K::close_up_end, 1.0f}, {K::lowered_height, 2.0f}, {K::sound_parameter_rate, 100.0f},
-            {K::sound_parameter_base, 256.0f}, {K::animate_below, 1e6f}, {K::animation_rate, 100.0f},
-            {K::ease_limit, 1.0f}, {K::animation_done, 1.0f}, {K::turn_low, -1.0f}, {K::turn_up, 6.0f},
-            {K::turn_high, 1.0f}, {K::turn_down, 6.0f}, {K::presentation_end, 1.0f}, {K::approach_length, 0.05f},
-            {K::approach_end, 1.0f}, {K::approach_leave, 0.5f}, {K::amplitude_limit, 2.0f},
-            {K::approach_emitter, 7.0f}, {K::approach_motion_scale, 1.0f}, {K::transition_done, 1.0f},
-            {K::eye_progress_end, 1.0f}, {K::target_progress_end, 1.0f},
-            {K::eye_progress_length, 0.05f}, {K::target_progress_length, 0.05f},
-            // The camera's turn in radians; no sway.
-            {K::yaw_scale_a, 1.0f}, {K::yaw_scale_b, 1.0f}, {K::yaw_scale_c, 1.0f}, {K::yaw_scale_d, 1.0f},
-            {K::pitch_scale_a, 1.0f}, {K::pitch_scale_b, 1.0f}, {K::pitch_scale_c, 1.0f}, {K::pitch_scale_d, 1.0f},
-            {K::full_turn, 6.2831853f}, {K::turn_wrap_above, 3.1415927f}, {K::turn_wrap_down, 6.2831853f},
-            {K::turn_wrap_below, -3.1415927f}, {K::turn_wrap_up, 6.2831853f}, {K::roll_gain, 1.0f},
-            {K::roll_scale, 1.0f}, {K::roll_divisor, 2.0f}, {K::sway_x_period, 1.0f}, {K::sway_z_period, 1.0f},
-            {K::listener_range, 100.0f}, {K::listener_far, 1000.0f},
-            // The elements' motion.
-            {K::path_wrap, 1.0f}, {K::wobble_z_period, 1.0f}, {K::wobble_x_period, 1.0f}, {K::scroll_divisor, 1.0f},
-            // The speech prompt never speaks.
-            {K::speech_window_open, 1e9f}, {K::speech_window_close, 2e9f},
-        };
-        for (const auto& [at, v] : constants) write_float(at, v);
-        write_float(PathData::ease_clamp, 1.0f);
-        write_float(PathData::ease_knee, 0.5f);
-        write_float(PathData::ease_end, 1.0f);
-        write_float(PathData::blend_unit, 1.0f);
-        for (const auto* c : {&K::eye_steering, &K::target_steering}) {
-            write_float(c->other_way, 40.0f);
-            write_float(c->loop, 80.0f);
-            write_float(c->base_speed, 150.0f);
-            write_float(c->top_speed, 150.0f);
-            write_float(c->coarse_difference, 1e9f);
-            write_float(c->fine_rate, 1.0f);
-            write_float(c->stop_below, 6.0f);
-            write_float(c->stop_above, 6.0f);
-        }
-        for (std::uint32_t s = 0; s < S::slot_count; ++s) {
-            write_u8(T::slot_id(s), s);
-            // Each slot's quad on its code's element, of side 1.
-            write_u8(T::slot_quad_element(s), 8 - s);
-            write_float(T::slot_quad_x(s), 1.0f);
-            write_float(T::slot_quad_z(s), 1.0f);
-            if (s < S::side_slot) write_float(T::eye_rest_at(s), 10.0f * static_cast<float>(s));
-            write_float(T::target_rest_at(s), 10.0f * static_cast<float>(s) + 5.0f);
-        }
-        for (std::uint32_t code = S::first_code; code <= S::last_code; ++code) write_float(T::presentation_speeds + 4 * code, 30.0f);
-    }
-
     // The progress the calling routine reads: mission 1 of group 5, every
     // option open, the mission completed.
     void plant_progress() {
@@ -147,7 +87,7 @@ protected:
             plant_font_loading();
             thread_pool(800);
             carousel_test::plant_whole_scene_data(rdram, mission);
-            plant_scene_constants();
+            carousel_test::plant_whole_scene_constants(rdram);
             plant_progress();
             plant_fade(fade_picture, fade_sprite);
             if (fill_heap_) {
@@ -171,6 +111,7 @@ protected:
                 }
             };
             recorder.trace(true);
+            options_ = call_v0(ovl1_func_800BCFB8, {mission});
             answer_ = set_up_only ? call_v0(ovl1_func_8009A3F4, {0, preselected_kind, 0x1FF, mission})
                                   : call_v0(ovl1_func_800BD60C, {fields_at, 0, mission});
             main_job_ = read_u32(main_job_id);
@@ -205,6 +146,7 @@ protected:
     std::uint32_t cancel_in_ = no_cancel;
     bool cancelled_ = false;
     std::vector<std::uint32_t> states_;
+    std::uint32_t options_ = 0;  // what the mission's options are, asked as the calling routine asks
     std::uint32_t speech_ready_ = 1, element_at_ = 0, main_job_ = 0, answer_ = 0xDEAD, result_ = 0, chosen_ = 0, fade_active_ = 1;
     std::string said_;
 };
@@ -347,7 +289,17 @@ struct Choice {
 class Choosing : public WholeScene, public ::testing::WithParamInterface<Choice> {};
 
 TEST_P(Choosing, TravelConfirmCloseUpAndLeaveGiveTheEntrysKind) {
-    const std::vector<std::string> n = names_of(run_scene(GetParam().pads, watched));
+    const std::vector<RecordedCall> calls = run_scene(GetParam().pads, watched);
+    const std::vector<std::string> n = names_of(calls);
+    // The calling routine hands the set-up its controller, the mission's
+    // group as the kind to preselect, the mission's options and the
+    // mission as the variant.
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().name, "ovl1_func_8009A3F4");
+    EXPECT_EQ(calls.front().a[0], 0u);
+    EXPECT_EQ(calls.front().a[1], preselected_kind);
+    EXPECT_EQ(calls.front().a[2], options_);
+    EXPECT_EQ(calls.front().a[3], mission);
     const std::uint32_t code = 8 - (first_slot + 1);
     EXPECT_EQ(answer_, 1u);
     EXPECT_EQ(result_, carousel_test::whole_scene_kinds[code]);

@@ -54,7 +54,7 @@ const char* const title_names[4] = {"won", "lost", "crash", "late"};
 class OutcomeWhole : public frontend_test::WholeScreenTest {
 protected:
     std::vector<system_test::FixtureFile> pictures() override {
-        std::vector<system_test::FixtureFile> files = screen_files({5, 8, 11});
+        std::vector<system_test::FixtureFile> files = frontend_test::screen_files({5, 8, 11});
         for (std::uint32_t n = 1; n <= C::backdrops; ++n)
             files.push_back(frontend_test::backdrop_file("pics/bk" + std::to_string(n) + ".jpg", 32, n));
         for (std::uint32_t k = 0; k < 4; ++k)
