@@ -17,6 +17,7 @@
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "carousel/carousel.h"
 #include "heap/heap.h"
 #include "carousel/tests/carousel_cartridge.h"
@@ -45,7 +46,7 @@ namespace St = carousel_state;
 
 // The mission is the carousel's variant; its group byte, 5, the kind that
 // code 6 alone has, in slot 2: the scene opens on slot 2.
-constexpr std::uint32_t mission = 1, preselected_kind = 5, first_slot = 2;
+constexpr std::uint32_t preselected_kind = 5, first_slot = 2;
 constexpr std::uint32_t fields_at = 0x805B0000u, fade_picture = 0x805B1000u, fade_sprite = 0x805B1100u;
 constexpr std::uint32_t next_button = 0x0200, confirm_button = 0x8000;
 
@@ -69,7 +70,7 @@ protected:
     void plant_progress() {
         write_u8(cutscene_sequence_table + cutscene_sequence_entry * mission + cutscene_sequence_variant, preselected_kind);
         write_u32(ProgressRecord::address + ProgressRecord::unlock_flag_word, unlock_all_options);
-        write_u8(GamePlayState::address + GamePlayState::missions_reached, mission + 1);
+        write_u8(GamePlayState::address + GamePlayState::missions_reached, static_cast<std::uint8_t>(mission + 1));
         write_u8(fields_at + 1, 0xEE);
     }
 
@@ -79,7 +80,7 @@ protected:
                                         bool set_up_only = false) {
         script_pads(std::move(pads));
         std::vector<RecordedCall> calls;
-        testing::internal::CaptureStdout();
+        if (capture_) testing::internal::CaptureStdout();
         run_with_files([&] {
             plant_frame_cycle();
             start_display();
@@ -113,7 +114,7 @@ protected:
             recorder.trace(true);
             options_ = call_v0(ovl1_func_800BCFB8, {mission});
             answer_ = set_up_only ? call_v0(ovl1_func_8009A3F4, {0, preselected_kind, 0x1FF, mission})
-                                  : call_v0(ovl1_func_800BD60C, {fields_at, 0, mission});
+                                  : call_v0(ovl1_func_800BD60C, {fields, 0, mission});
             main_job_ = read_u32(main_job_id);
             element_at_ = read_u32(S::elements);
             recorder.trace(false);
@@ -123,7 +124,7 @@ protected:
             fade_active_ = read_u32(FadeOverlay::active);
             speech_ready_ = read_u8(SpeechPlayer::ready);
         });
-        said_ = testing::internal::GetCapturedStdout();
+        if (capture_) said_ = testing::internal::GetCapturedStdout();
         return calls;
     }
 
@@ -141,6 +142,9 @@ protected:
     }
 
     static constexpr std::uint32_t table_size = S::table_room * CarouselElement::size;
+    // The mission the calling routine is given, and where its fields are.
+    std::uint32_t mission = 1, fields = fields_at;
+    bool capture_ = true;  // what the run says is kept in said_
     bool fill_heap_ = false;
     static constexpr std::uint32_t no_cancel = 0xFF;
     std::uint32_t cancel_in_ = no_cancel;
@@ -339,6 +343,40 @@ TEST_F(WholeScene, ACancelWhileTheFadeRunsIsIgnored) {
     EXPECT_TRUE(cancelled_);
     EXPECT_EQ(answer_, 1u);
     EXPECT_EQ(result_, carousel_test::whole_scene_kinds[8 - (first_slot + 1)]);
+}
+
+// Mission bytes past the table of 19 a damaged save may hold: the group
+// and the variant string are read where the byte points, as the game
+// does, and a confirm still gives the entry's kind.
+class MissionBytes : public WholeScene, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(MissionBytes, AboveTheTableRunCleanThroughTheCarousel) {
+    mission = GetParam();
+    const std::vector<RecordedCall> calls = run_scene(after_intro({next_button, confirm_button}), watched);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().a[3], mission) << "the variant";
+    EXPECT_EQ(answer_, 1u);
+    EXPECT_EQ(chosen_, carousel_test::whole_scene_kinds[8 - (first_slot + 1)]);
+    expect_frames_and_tear_down(names_of(calls));
+    EXPECT_EQ(said_, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, MissionBytes, ::testing::Values(19u, 128u, 255u));
+
+// A confirm whose fields lie outside memory stops after the scene, naming
+// the calling routine.
+using WholeSceneDeathTest = WholeScene;
+
+TEST_F(WholeSceneDeathTest, AConfirmWithTheFieldsOutsideMemoryStopsNamingTheCallingRoutine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fields = 0xFFFFFFFFu;
+    capture_ = false;
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run_scene(after_intro({next_button, confirm_button}), watched);
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800BD60C: record outside RDRAM at 0x00000000");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/display_thread.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "display_list/tests/display_list_support.h"
 #include "entry_screen/tests/entry_screen_frame_data.h"
 #include "entry_screen/tests/entry_screen_setup_fixture.h"
@@ -71,7 +72,7 @@ protected:
     // screen's pace quick enough at a frame step of 1/120 to 4/120 s that a
     // few hundred frames take it through the intro, the details and the
     // picture's fade; the arguments its screen's set-up was given.
-    std::uint32_t run_list(std::vector<std::uint32_t> pads) {
+    std::uint32_t run_list(std::vector<std::uint32_t> pads, std::uint32_t fields = GameProgress::address) {
         script_pads(std::move(pads));
         std::uint32_t answer = 0xDEAD;
         run_with_files([&] {
@@ -84,7 +85,7 @@ protected:
             entry_screen_test::plant_quick_constants(rdram);
             translated::testing::CallRecorder recorder(rdram, ctx);
             recorder.trace(true);
-            answer = call_v0(ovl1_func_800BCB20, {GameProgress::address, 0});
+            answer = call_v0(ovl1_func_800BCB20, {fields, 0});
             recorder.trace(false);
             const auto set_up = recorder.named({"ovl1_func_8009FCE0"});
             ASSERT_EQ(set_up.size(), 1u);
@@ -163,5 +164,21 @@ TEST_P(MissionBytes, AboveTheTableRunCleanThroughTheList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, MissionBytes, ::testing::Values(0u, 19u, 255u));
+
+// A choice whose fields lie outside memory stops after the screen, naming
+// the list routine.
+using ListWholeDeathTest = ListWhole;
+
+TEST_F(ListWholeDeathTest, AChoiceWithTheFieldsOutsideMemoryStopsNamingTheRoutine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    write_u8(reached, 6);
+    write_u8(selection, 3);
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run_list(choice(), 0);
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800BCB20: record outside RDRAM at 0x00000000");
+}
 
 }  // namespace
