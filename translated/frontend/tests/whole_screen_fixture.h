@@ -94,6 +94,21 @@ inline std::vector<system_test::FixtureFile> text_screen_files() {
     return {group_font_file(), backdrop_file("pics/bd.jpg", 60, 5), {"pics/curtain", picture_file(1)}};
 }
 
+// The engine's constants, the view's three values at `view_values` and
+// the speech's data, its file's name at `speech_name`.
+inline void plant_common_data(std::uint8_t* rdram, std::uint32_t view_values, std::uint32_t speech_name) {
+    using namespace translated::records;
+    using translated::testing::float_datum;
+    plant_engine_constants(rdram);
+    translated::testing::plant(rdram, {float_datum(view_values, 0.875f, "the view's field"),
+                                       float_datum(view_values + 4, 3.25f, "the view's near limit"),
+                                       float_datum(view_values + 8, 2000.0f, "the view's far limit"),
+                                       float_datum(SpeechData::open_level_divisor, 128.0f, "the speech level's divisor"),
+                                       float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level")});
+    speech_test::plant_speech_game_data(rdram);
+    speech_test::plant_speech_file_name(rdram, speech_name);
+}
+
 // Texts planted one after another from a free area; each one's address.
 class TextArea {
 public:
@@ -219,21 +234,10 @@ protected:
         script_pads({0});
     }
 
-    // On the game thread: the engine's constants, the view's three values
-    // at `view_values` and the speech's data at its saved level.
+    // On the game thread: the common data, the speech at its saved level.
     void plant_common_data(std::uint32_t view_values) {
-        using namespace translated::records;
-        using translated::testing::float_datum;
-        plant_engine_constants(rdram);
-        translated::testing::plant(
-            rdram, {float_datum(view_values, 0.875f, "the view's field"),
-                    float_datum(view_values + 4, 3.25f, "the view's near limit"),
-                    float_datum(view_values + 8, 2000.0f, "the view's far limit"),
-                    float_datum(SpeechData::open_level_divisor, 128.0f, "the speech level's divisor"),
-                    float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level")});
-        speech_test::plant_speech_game_data(rdram);
-        speech_test::plant_speech_file_name(rdram, speech_name);
-        write_u8(GameProgress::address + GameProgress::volumes + 2, 96);
+        frontend_test::plant_common_data(rdram, view_values, speech_name);
+        write_u8(translated::records::GameProgress::address + translated::records::GameProgress::volumes + 2, 96);
     }
 
     // On the game thread: what the text screen and the notice read besides
