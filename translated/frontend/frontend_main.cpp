@@ -4,8 +4,11 @@
 // it: the option code, the opening scene of a mission, and the two thin
 // screens over the widget screens (mission list and carousel scene).
 #include "common/routine_support.h"
+#include "carousel/carousel.h"
 #include "frontend/frontend.h"
+#include "frontend/frontend_text_screen.h"
 #include "display_list/display_list.h"
+#include "entry_screen/entry_screen.h"
 #include "main_loop/main_loop.h"
 #include "memory_plan/memory_plan.h"
 #include "menu_support/menu_support.h"
@@ -154,14 +157,14 @@ std::uint32_t run_screen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_
             text_list(5, frontend_list_title_5, GameProgress::address + GameProgress::second_pad_layout);
             return frontend_leave_chosen;
         case 8: {
-            call_address(rdram, ctx, ending_text_entry, {0});
+            call(rdram, ctx, ovl1_func_800B8098, {0});
             const std::uint32_t codes = word_at(rdram, code_word);
             if ((codes & code_after_ending_text) == 0) return frontend_leave;
             set_word(rdram, code_word, codes & ~code_after_ending_text);
             return 2;
         }
         case 9:
-            call_address(rdram, ctx, timed_notice_entry, {0});
+            call(rdram, ctx, ovl1_func_800B966C, {0});
             return frontend_leave;
         default: {  // 10
             call_address(rdram, ctx, extras_entry, {0});
@@ -276,12 +279,12 @@ void ovl1_func_800BD60C(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t mission = mips::lo32(ctx->r[mips::a2]) & 0xFF;
     translated::support::Frame frame(rdram, ctx, 0x20, 0x1C);
     const gpr options = call(rdram, ctx, ovl1_func_800BCFB8, {mission});
-    call_address(rdram, ctx, carousel_setup_entry, {controller, group_of(rdram, "ovl1_func_800BD60C", mission), options, mission});
+    call(rdram, ctx, ovl1_func_8009A3F4, {controller, group_of(rdram, "ovl1_func_800BD60C", mission), options, mission});
     std::uint32_t result;
     do {
-        result = mips::lo32(call_address(rdram, ctx, carousel_frame_entry, {mission}));
+        result = mips::lo32(call(rdram, ctx, ovl1_func_8009BDF0, {mission}));
     } while (result == widget_running);
-    call_address(rdram, ctx, carousel_teardown_entry, {});
+    call(rdram, ctx, ovl1_func_8009F7D4, {});
     if (result == widget_cancelled) {
         ctx->r[mips::v0] = 0;
         return;
@@ -306,12 +309,12 @@ void ovl1_func_800BCB20(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t selected = byte_at(rdram, selection);
     const std::uint32_t cursor = selected < last ? selected : last;
     const gpr selectable = mips::addu(mips::sllv(1, last + 1), -1);
-    call_address(rdram, ctx, mission_list_build_entry, {first_arg, mips::sllv(1, cursor), selectable, cursor});
+    call(rdram, ctx, ovl1_func_8009FCE0, {first_arg, mips::sllv(1, cursor), selectable, cursor});
     std::uint32_t result;
     do {
-        result = mips::lo32(call_address(rdram, ctx, mission_list_frame_entry, {}));
+        result = mips::lo32(call(rdram, ctx, ovl1_func_800A0440, {}));
     } while (result == widget_running);
-    call_address(rdram, ctx, mission_list_teardown_entry, {});
+    call(rdram, ctx, ovl1_func_800A35F4, {});
     if (result == widget_cancelled) {
         ctx->r[mips::v0] = 0;
         return;

@@ -562,21 +562,11 @@ inline constexpr std::uint32_t mission_restore_entry = 0x800B0A4C;      // ovl0_
 inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_func_800EBE10
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
-// Front-end screens and widget screens of overlay 1 not written yet.
+// Front-end screens of overlay 1 reached by address, so that the loop's
+// tests stand in for them while they are finished apart.
 inline constexpr std::uint32_t main_menu_entry = 0x800AB350;              // ovl1_func_800AB350(a0 0, a1 mode)
 inline constexpr std::uint32_t mission_outcome_entry = 0x800B6588;        // ovl1_func_800B6588(a0 0, a1 statistics, a2 mission, a3 mode)
-inline constexpr std::uint32_t ending_text_entry = 0x800B8098;            // ovl1_func_800B8098(a0 0)
-inline constexpr std::uint32_t timed_notice_entry = 0x800B966C;           // ovl1_func_800B966C(a0 0)
 inline constexpr std::uint32_t extras_entry = 0x800B9EA0;                 // ovl1_func_800B9EA0(a0 0)
-// The carousel scene has landed whole; reached by address so that the
-// loop's tests stand in for it, as it runs on its scene layout, models,
-// pictures, texts and sound (the entry screen's way).
-inline constexpr std::uint32_t carousel_setup_entry = 0x8009A3F4;  // ovl1_func_8009A3F4(a0 controller, a1 kind, a2 mask, a3 variant)
-inline constexpr std::uint32_t carousel_frame_entry = 0x8009BDF0;  // ovl1_func_8009BDF0(a0 variant): v0 0xFFFFFF running
-inline constexpr std::uint32_t carousel_teardown_entry = 0x8009F7D4;  // ovl1_func_8009F7D4
-inline constexpr std::uint32_t mission_list_build_entry = 0x8009FCE0;  // ovl1_func_8009FCE0(a0 0, a1 cursor bit, a2 selectable, a3 cursor)
-inline constexpr std::uint32_t mission_list_frame_entry = 0x800A0440;  // ovl1_func_800A0440: v0 0xFFFFFF running
-inline constexpr std::uint32_t mission_list_teardown_entry = 0x800A35F4;  // ovl1_func_800A35F4
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)

@@ -19,6 +19,7 @@
 #include "carousel/tests/carousel_picture_file.h"
 #include "entry_screen/tests/entry_screen_texts.h"
 #include "records/carousel.h"
+#include "records/collision.h"
 #include "records/frontend_shared.h"
 #include "records/game_progress.h"
 #include "records/level.h"
@@ -135,7 +136,7 @@ inline std::vector<system_test::FixtureFile> whole_scene_files(bool animated = f
 // is "xcab".
 inline std::string whole_scene_element_name(std::uint32_t i) { return i == 10 ? "xcab*1" : i == 11 ? "xcab*2" : "xcab"; }
 
-inline constexpr std::uint32_t whole_scene_strings = 0x805A0000u, whole_scene_speech_name = 0x805A8000u;
+inline constexpr std::uint32_t whole_scene_strings = 0x805A0000u, whole_scene_speech_name = 0x805A9000u;
 // Kind by code: code 6 alone of kind 5, in slot 2; code 7's kind has no sound.
 inline constexpr std::uint32_t whole_scene_kinds[9] = {2, 0, 1, 2, 3, 4, 5, 7, 8};
 
@@ -170,6 +171,74 @@ inline void plant_whole_scene_data(std::uint8_t* rdram, std::uint32_t variant) {
     std::vector<std::string> texts(120);
     for (std::uint32_t i = 0; i < texts.size(); ++i) texts[i] = "t" + std::to_string(i);
     entry_screen_test::plant_string_table(rdram, whole_scene_strings, texts);
+}
+
+// The overlay's scene constants, at rates that take each state in a
+// few frames at any step the front end gives (1/120 to 4/120).
+inline void plant_whole_scene_constants(std::uint8_t* rdram) {
+    using namespace translated::records;
+    using S = CarouselScene;
+    using T = CarouselTables;
+    using K = CarouselData;
+    std::vector<translated::testing::GameDatum> d;
+    const auto f = [&](std::uint32_t at, float v) { d.push_back(translated::testing::float_datum(at, v, "the scene's pace")); };
+    const auto b = [&](std::uint32_t at, std::uint32_t v) { d.push_back({at, v, 1, "the slot's byte"}); };
+    const std::pair<std::uint32_t, float> constants[] = {
+        // The intro over in at most six frames.
+        {K::intro_length, 0.05f}, {K::intro_end, 1.0f},
+        // Travel at 150 a second, arriving within 6 of the rest.
+        {K::eye_arrive_below, 6.0f}, {K::eye_arrive_above, 6.0f},
+        {K::target_arrive_below, 6.0f}, {K::target_arrive_above, 6.0f},
+        {K::loop_length, 80.0f}, {K::eye_wrap_add, 80.0f}, {K::hold_limit, 5.0f},
+        // The close-up: an animation of 4 at 100 a second, then the
+        // presentation and the final approach.
+        {K::fade_decay, 0.5f}, {K::fade_decay_length, 0.05f}, {K::close_up_length, 0.05f},
+        {K::close_up_end, 1.0f}, {K::lowered_height, 2.0f}, {K::sound_parameter_rate, 100.0f},
+        {K::sound_parameter_base, 256.0f}, {K::animate_below, 1e6f}, {K::animation_rate, 100.0f},
+        {K::ease_limit, 1.0f}, {K::animation_done, 1.0f}, {K::turn_low, -1.0f}, {K::turn_up, 6.0f},
+        {K::turn_high, 1.0f}, {K::turn_down, 6.0f}, {K::presentation_end, 1.0f}, {K::approach_length, 0.05f},
+        {K::approach_end, 1.0f}, {K::approach_leave, 0.5f}, {K::amplitude_limit, 2.0f},
+        {K::approach_emitter, 7.0f}, {K::approach_motion_scale, 1.0f}, {K::transition_done, 1.0f},
+        {K::eye_progress_end, 1.0f}, {K::target_progress_end, 1.0f},
+        {K::eye_progress_length, 0.05f}, {K::target_progress_length, 0.05f},
+        // The camera's turn in radians; no sway.
+        {K::yaw_scale_a, 1.0f}, {K::yaw_scale_b, 1.0f}, {K::yaw_scale_c, 1.0f}, {K::yaw_scale_d, 1.0f},
+        {K::pitch_scale_a, 1.0f}, {K::pitch_scale_b, 1.0f}, {K::pitch_scale_c, 1.0f}, {K::pitch_scale_d, 1.0f},
+        {K::full_turn, 6.2831853f}, {K::turn_wrap_above, 3.1415927f}, {K::turn_wrap_down, 6.2831853f},
+        {K::turn_wrap_below, -3.1415927f}, {K::turn_wrap_up, 6.2831853f}, {K::roll_gain, 1.0f},
+        {K::roll_scale, 1.0f}, {K::roll_divisor, 2.0f}, {K::sway_x_period, 1.0f}, {K::sway_z_period, 1.0f},
+        {K::listener_range, 100.0f}, {K::listener_far, 1000.0f},
+        // The elements' motion.
+        {K::path_wrap, 1.0f}, {K::wobble_z_period, 1.0f}, {K::wobble_x_period, 1.0f}, {K::scroll_divisor, 1.0f},
+        // The speech prompt never speaks.
+        {K::speech_window_open, 1e9f}, {K::speech_window_close, 2e9f},
+    };
+    for (const auto& [at, v] : constants) f(at, v);
+    f(PathData::ease_clamp, 1.0f);
+    f(PathData::ease_knee, 0.5f);
+    f(PathData::ease_end, 1.0f);
+    f(PathData::blend_unit, 1.0f);
+    for (const auto* c : {&K::eye_steering, &K::target_steering}) {
+        f(c->other_way, 40.0f);
+        f(c->loop, 80.0f);
+        f(c->base_speed, 150.0f);
+        f(c->top_speed, 150.0f);
+        f(c->coarse_difference, 1e9f);
+        f(c->fine_rate, 1.0f);
+        f(c->stop_below, 6.0f);
+        f(c->stop_above, 6.0f);
+    }
+    for (std::uint32_t s = 0; s < S::slot_count; ++s) {
+        b(T::slot_id(s), s);
+        // Each slot's quad on its code's element, of side 1.
+        b(T::slot_quad_element(s), 8 - s);
+        f(T::slot_quad_x(s), 1.0f);
+        f(T::slot_quad_z(s), 1.0f);
+        if (s < S::side_slot) f(T::eye_rest_at(s), 10.0f * static_cast<float>(s));
+        f(T::target_rest_at(s), 10.0f * static_cast<float>(s) + 5.0f);
+    }
+    for (std::uint32_t code = S::first_code; code <= S::last_code; ++code) f(T::presentation_speeds + 4 * code, 30.0f);
+    translated::testing::plant(rdram, d);
 }
 
 // The recorded calls of `name` whose first argument is a0.

@@ -17,6 +17,7 @@
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "carousel/carousel.h"
 #include "heap/heap.h"
 #include "carousel/tests/carousel_cartridge.h"
@@ -45,7 +46,7 @@ namespace St = carousel_state;
 
 // The mission is the carousel's variant; its group byte, 5, the kind that
 // code 6 alone has, in slot 2: the scene opens on slot 2.
-constexpr std::uint32_t mission = 1, preselected_kind = 5, first_slot = 2;
+constexpr std::uint32_t preselected_kind = 5, first_slot = 2;
 constexpr std::uint32_t fields_at = 0x805B0000u, fade_picture = 0x805B1000u, fade_sprite = 0x805B1100u;
 constexpr std::uint32_t next_button = 0x0200, confirm_button = 0x8000;
 
@@ -64,72 +65,12 @@ protected:
         frame_cap = 400;
     }
 
-    // The overlay's scene constants, at rates that take each state in a
-    // few frames at any step the front end gives (1/120 to 4/120).
-    void plant_scene_constants() {
-        const std::pair<std::uint32_t, float> constants[] = {
-            // The intro over in at most six frames.
-            {K::intro_length, 0.05f}, {K::intro_end, 1.0f},
-            // Travel at 150 a second, arriving within 6 of the rest.
-            {K::eye_arrive_below, 6.0f}, {K::eye_arrive_above, 6.0f},
-            {K::target_arrive_below, 6.0f}, {K::target_arrive_above, 6.0f},
-            {K::loop_length, 80.0f}, {K::eye_wrap_add, 80.0f}, {K::hold_limit, 5.0f},
-            // The close-up: an animation of 4 at 100 a second, then the
-            // presentation and the final approach.
-            {K::fade_decay, 0.5f}, {K::fade_decay_length, 0.05f}, {K::close_up_length, 0.05f},
-            {K::close_up_end, 1.0f}, {K::lowered_height, 2.0f}, {K::sound_parameter_rate, 100.0f},
-            {K::sound_parameter_base, 256.0f}, {K::animate_below, 1e6f}, {K::animation_rate, 100.0f},
-            {K::ease_limit, 1.0f}, {K::animation_done, 1.0f}, {K::turn_low, -1.0f}, {K::turn_up, 6.0f},
-            {K::turn_high, 1.0f}, {K::turn_down, 6.0f}, {K::presentation_end, 1.0f}, {K::approach_length, 0.05f},
-            {K::approach_end, 1.0f}, {K::approach_leave, 0.5f}, {K::amplitude_limit, 2.0f},
-            {K::approach_emitter, 7.0f}, {K::approach_motion_scale, 1.0f}, {K::transition_done, 1.0f},
-            {K::eye_progress_end, 1.0f}, {K::target_progress_end, 1.0f},
-            {K::eye_progress_length, 0.05f}, {K::target_progress_length, 0.05f},
-            // The camera's turn in radians; no sway.
-            {K::yaw_scale_a, 1.0f}, {K::yaw_scale_b, 1.0f}, {K::yaw_scale_c, 1.0f}, {K::yaw_scale_d, 1.0f},
-            {K::pitch_scale_a, 1.0f}, {K::pitch_scale_b, 1.0f}, {K::pitch_scale_c, 1.0f}, {K::pitch_scale_d, 1.0f},
-            {K::full_turn, 6.2831853f}, {K::turn_wrap_above, 3.1415927f}, {K::turn_wrap_down, 6.2831853f},
-            {K::turn_wrap_below, -3.1415927f}, {K::turn_wrap_up, 6.2831853f}, {K::roll_gain, 1.0f},
-            {K::roll_scale, 1.0f}, {K::roll_divisor, 2.0f}, {K::sway_x_period, 1.0f}, {K::sway_z_period, 1.0f},
-            {K::listener_range, 100.0f}, {K::listener_far, 1000.0f},
-            // The elements' motion.
-            {K::path_wrap, 1.0f}, {K::wobble_z_period, 1.0f}, {K::wobble_x_period, 1.0f}, {K::scroll_divisor, 1.0f},
-            // The speech prompt never speaks.
-            {K::speech_window_open, 1e9f}, {K::speech_window_close, 2e9f},
-        };
-        for (const auto& [at, v] : constants) write_float(at, v);
-        write_float(PathData::ease_clamp, 1.0f);
-        write_float(PathData::ease_knee, 0.5f);
-        write_float(PathData::ease_end, 1.0f);
-        write_float(PathData::blend_unit, 1.0f);
-        for (const auto* c : {&K::eye_steering, &K::target_steering}) {
-            write_float(c->other_way, 40.0f);
-            write_float(c->loop, 80.0f);
-            write_float(c->base_speed, 150.0f);
-            write_float(c->top_speed, 150.0f);
-            write_float(c->coarse_difference, 1e9f);
-            write_float(c->fine_rate, 1.0f);
-            write_float(c->stop_below, 6.0f);
-            write_float(c->stop_above, 6.0f);
-        }
-        for (std::uint32_t s = 0; s < S::slot_count; ++s) {
-            write_u8(T::slot_id(s), s);
-            // Each slot's quad on its code's element, of side 1.
-            write_u8(T::slot_quad_element(s), 8 - s);
-            write_float(T::slot_quad_x(s), 1.0f);
-            write_float(T::slot_quad_z(s), 1.0f);
-            if (s < S::side_slot) write_float(T::eye_rest_at(s), 10.0f * static_cast<float>(s));
-            write_float(T::target_rest_at(s), 10.0f * static_cast<float>(s) + 5.0f);
-        }
-        for (std::uint32_t code = S::first_code; code <= S::last_code; ++code) write_float(T::presentation_speeds + 4 * code, 30.0f);
-    }
-
     // The progress the calling routine reads: mission 1 of group 5, every
     // option open, the mission completed.
     void plant_progress() {
         write_u8(cutscene_sequence_table + cutscene_sequence_entry * mission + cutscene_sequence_variant, preselected_kind);
         write_u32(ProgressRecord::address + ProgressRecord::unlock_flag_word, unlock_all_options);
-        write_u8(GamePlayState::address + GamePlayState::missions_reached, mission + 1);
+        write_u8(GamePlayState::address + GamePlayState::missions_reached, static_cast<std::uint8_t>(mission + 1));
         write_u8(fields_at + 1, 0xEE);
     }
 
@@ -139,7 +80,7 @@ protected:
                                         bool set_up_only = false) {
         script_pads(std::move(pads));
         std::vector<RecordedCall> calls;
-        testing::internal::CaptureStdout();
+        if (capture_) testing::internal::CaptureStdout();
         run_with_files([&] {
             plant_frame_cycle();
             start_display();
@@ -147,7 +88,7 @@ protected:
             plant_font_loading();
             thread_pool(800);
             carousel_test::plant_whole_scene_data(rdram, mission);
-            plant_scene_constants();
+            carousel_test::plant_whole_scene_constants(rdram);
             plant_progress();
             plant_fade(fade_picture, fade_sprite);
             if (fill_heap_) {
@@ -171,8 +112,9 @@ protected:
                 }
             };
             recorder.trace(true);
+            options_ = call_v0(ovl1_func_800BCFB8, {mission});
             answer_ = set_up_only ? call_v0(ovl1_func_8009A3F4, {0, preselected_kind, 0x1FF, mission})
-                                  : call_v0(ovl1_func_800BD60C, {fields_at, 0, mission});
+                                  : call_v0(ovl1_func_800BD60C, {fields, 0, mission});
             main_job_ = read_u32(main_job_id);
             element_at_ = read_u32(S::elements);
             recorder.trace(false);
@@ -182,7 +124,7 @@ protected:
             fade_active_ = read_u32(FadeOverlay::active);
             speech_ready_ = read_u8(SpeechPlayer::ready);
         });
-        said_ = testing::internal::GetCapturedStdout();
+        if (capture_) said_ = testing::internal::GetCapturedStdout();
         return calls;
     }
 
@@ -200,11 +142,15 @@ protected:
     }
 
     static constexpr std::uint32_t table_size = S::table_room * CarouselElement::size;
+    // The mission the calling routine is given, and where its fields are.
+    std::uint32_t mission = 1, fields = fields_at;
+    bool capture_ = true;  // what the run says is kept in said_
     bool fill_heap_ = false;
     static constexpr std::uint32_t no_cancel = 0xFF;
     std::uint32_t cancel_in_ = no_cancel;
     bool cancelled_ = false;
     std::vector<std::uint32_t> states_;
+    std::uint32_t options_ = 0;  // what the mission's options are, asked as the calling routine asks
     std::uint32_t speech_ready_ = 1, element_at_ = 0, main_job_ = 0, answer_ = 0xDEAD, result_ = 0, chosen_ = 0, fade_active_ = 1;
     std::string said_;
 };
@@ -347,7 +293,17 @@ struct Choice {
 class Choosing : public WholeScene, public ::testing::WithParamInterface<Choice> {};
 
 TEST_P(Choosing, TravelConfirmCloseUpAndLeaveGiveTheEntrysKind) {
-    const std::vector<std::string> n = names_of(run_scene(GetParam().pads, watched));
+    const std::vector<RecordedCall> calls = run_scene(GetParam().pads, watched);
+    const std::vector<std::string> n = names_of(calls);
+    // The calling routine hands the set-up its controller, the mission's
+    // group as the kind to preselect, the mission's options and the
+    // mission as the variant.
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().name, "ovl1_func_8009A3F4");
+    EXPECT_EQ(calls.front().a[0], 0u);
+    EXPECT_EQ(calls.front().a[1], preselected_kind);
+    EXPECT_EQ(calls.front().a[2], options_);
+    EXPECT_EQ(calls.front().a[3], mission);
     const std::uint32_t code = 8 - (first_slot + 1);
     EXPECT_EQ(answer_, 1u);
     EXPECT_EQ(result_, carousel_test::whole_scene_kinds[code]);
@@ -387,6 +343,40 @@ TEST_F(WholeScene, ACancelWhileTheFadeRunsIsIgnored) {
     EXPECT_TRUE(cancelled_);
     EXPECT_EQ(answer_, 1u);
     EXPECT_EQ(result_, carousel_test::whole_scene_kinds[8 - (first_slot + 1)]);
+}
+
+// Mission bytes past the table of 19 a damaged save may hold: the group
+// and the variant string are read where the byte points, as the game
+// does, and a confirm still gives the entry's kind.
+class MissionBytes : public WholeScene, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(MissionBytes, AboveTheTableRunCleanThroughTheCarousel) {
+    mission = GetParam();
+    const std::vector<RecordedCall> calls = run_scene(after_intro({next_button, confirm_button}), watched);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().a[3], mission) << "the variant";
+    EXPECT_EQ(answer_, 1u);
+    EXPECT_EQ(chosen_, carousel_test::whole_scene_kinds[8 - (first_slot + 1)]);
+    expect_frames_and_tear_down(names_of(calls));
+    EXPECT_EQ(said_, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, MissionBytes, ::testing::Values(19u, 128u, 255u));
+
+// A confirm whose fields lie outside memory stops after the scene, naming
+// the calling routine.
+using WholeSceneDeathTest = WholeScene;
+
+TEST_F(WholeSceneDeathTest, AConfirmWithTheFieldsOutsideMemoryStopsNamingTheCallingRoutine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fields = 0xFFFFFFFFu;
+    capture_ = false;
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            run_scene(after_intro({next_button, confirm_button}), watched);
+        },
+        ::testing::ExitedWithCode(1), "ovl1_func_800BD60C: record outside RDRAM at 0x00000000");
 }
 
 }  // namespace

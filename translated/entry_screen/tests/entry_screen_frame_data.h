@@ -11,6 +11,7 @@
 #include "records/collision.h"
 #include "records/entry_screen.h"
 #include "records/math_constants.h"
+#include "records/menu_text.h"
 
 namespace entry_screen_test {
 
@@ -44,6 +45,24 @@ inline void plant_frame_constants(std::uint8_t* rdram) {
         {F::speech_delay_opened, 55.0f},
     };
     for (const auto& [at, v] : constants) put(at, v);
+}
+
+// The constants above with a quick pace, for a screen run whole: at a
+// frame step of 1/120 to 4/120 s a run of a few hundred frames gets
+// through the intro, the picture changes and the prompt's cross-fade: the
+// intro waits 0.05 s, a picture fades out and in over 1 / picture_rate s,
+// a cross-fade moves 240 x 16 (its speed) levels a second.
+inline void plant_quick_constants(std::uint8_t* rdram, float picture_rate = 40.0f) {
+    using namespace translated::records;
+    using F = EntryScreenFrameData;
+    using M = MenuFadeData;
+    plant_frame_constants(rdram);
+    const std::pair<std::uint32_t, float> quick[] = {
+        {F::intro_wait, 0.05f}, {F::fade_out_rate, picture_rate}, {F::fade_in_rate, picture_rate},
+        {M::rate, 240.0f},      {M::stop, 252.0f},                {M::clamp, 250.0f},
+        {M::full, 255.0f},      {M::complete, 249.0f},            {M::falls_at, 248.0f},
+    };
+    for (const auto& [at, v] : quick) mips::sw(rdram, mips::addr(at), mips::sx32(std::bit_cast<std::uint32_t>(v)));
 }
 
 }  // namespace entry_screen_test

@@ -61,23 +61,7 @@ protected:
         script_pads({0});
     }
 
-    // The image's constants of the selection logic and of the text
-    // cross-fades, quick enough at a frame step of 1/120 to 4/120 s that a
-    // run of a few hundred frames gets through the intro, the picture
-    // changes and the prompt's cross-fade: the intro waits 0.05 s, a
-    // picture fades out and in over 1 / picture_rate s, a cross-fade moves
-    // 240 × 16 (its speed) levels a second.
-    void plant_quick_constants() {
-        using F = EntryScreenFrameData;
-        using M = MenuFadeData;
-        entry_screen_test::plant_frame_constants(rdram);
-        const std::pair<std::uint32_t, float> quick[] = {
-            {F::intro_wait, 0.05f}, {F::fade_out_rate, picture_rate}, {F::fade_in_rate, picture_rate},
-            {M::rate, 240.0f},      {M::stop, 252.0f},                {M::clamp, 250.0f},
-            {M::full, 255.0f},      {M::complete, 249.0f},            {M::falls_at, 248.0f},
-        };
-        for (const auto& [at, v] : quick) write_float(at, v);
-    }
+    void plant_quick_constants() { entry_screen_test::plant_quick_constants(rdram, picture_rate); }
 
     // On the game thread after the file system's start: the frame cycle's
     // records, the display, the set-up (whose loaders thread a pool of their

@@ -1,6 +1,6 @@
 // What mods and a damaged save may hand the front end's routines: every
 // byte value as mission, option and group, argument words with high bits
-// set, record addresses outside RDRAM and screens missing from the lookup.
+// set and record addresses outside RDRAM.
 // Each call either runs clean (also under the address and undefined
 // behaviour sanitizers) or stops with a message naming the routine.
 #include <gtest/gtest.h>
@@ -14,17 +14,6 @@
 namespace {
 
 using namespace frontend_test;
-using translated::section_overlay1;
-
-// Widget screens that end at once with the given result.
-void add_widgets(translated::testing::StandIns& s, std::uint32_t result) {
-    s.add_in_place_of_landed({"widget", carousel_setup_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
-    s.add_in_place_of_landed({"widget", carousel_teardown_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
-    for (std::uint32_t vram : {mission_list_build_entry, mission_list_teardown_entry})
-        s.add_in_place_of_landed({"widget", vram, section_overlay1, 0, {}, {}, {}, {}}, entry_screen_stood_in);
-    s.add_in_place_of_landed({"carousel frame", carousel_frame_entry, section_overlay1, 0, {}, {result}, {}, {}}, carousel_stood_in);
-    s.add_in_place_of_landed({"list frame", mission_list_frame_entry, section_overlay1, 0, {}, {result}, {}, {}}, entry_screen_stood_in);
-}
 
 class BadInput : public FrontendTest {
 protected:
@@ -56,23 +45,6 @@ TEST_F(BadInput, EveryByteValueRunsCleanThroughTheSmallRoutines) {
     EXPECT_EQ(read_u32(unlock_word), 0xFFFFFFFFu);
 }
 
-TEST_F(BadInput, MissionBytesAboveTheTableRunCleanThroughTheWidgetScreens) {
-    plant_all_groups();
-    add_widgets(stand_ins, 0x1FF);
-    bind();
-    for (std::uint32_t mission : {19u, 128u, 255u}) {
-        write_u8(selection, static_cast<std::uint8_t>(mission));
-        EXPECT_EQ(run(ovl1_func_800BD60C, {GameProgress::address, 0, mission}), 1u) << "mission " << mission;
-        EXPECT_EQ(read_u8(chosen_option), 0xFFu);
-    }
-    for (std::uint32_t count : {0u, 19u, 255u}) {
-        write_u8(reached, static_cast<std::uint8_t>(count));
-        write_u8(selection, 0xFF);
-        EXPECT_EQ(run(ovl1_func_800BCB20, {GameProgress::address, 0}), 1u) << "count " << count;
-        EXPECT_EQ(read_u8(selection), 0xFFu) << "the list's answer, whatever it is, is stored as a byte";
-    }
-}
-
 class BadInputStops;
 
 struct StopCase {
@@ -85,8 +57,6 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class BadInputStops : public FrontendTest, public ::testing::WithParamInterface<StopCase> {
 public:
-    using FrontendTest::bind;
-    using FrontendTest::stand_ins;
     using FrontendTest::run;
 };
 using BadInputStopsDeathTest = BadInputStops;
@@ -103,36 +73,11 @@ TEST_P(BadInputStopsDeathTest, StopsWithAMessageNamingTheRoutine) {
 
 void option_flags_far_away(BadInputStops& t) { t.run(ovl1_func_800BD4CC, {0, 0, 0x20000000u}); }
 void grades_outside(BadInputStops& t) { t.run(ovl1_func_800BD26C, {0x7FFFFFF0u}); }
-void list_fields_outside(BadInputStops& t) {
-    add_widgets(t.stand_ins, 3);
-    t.bind();
-    t.run(ovl1_func_800BCB20, {0, 0});
-}
-void carousel_fields_outside(BadInputStops& t) {
-    add_widgets(t.stand_ins, 3);
-    t.bind();
-    t.run(ovl1_func_800BD60C, {0xFFFFFFFFu, 0, 2});
-}
-// Overlay 2 in the shared area: the widget screens are not in the lookup.
-void carousel_not_resident(BadInputStops& t) {
-    add_widgets(t.stand_ins, 3);
-    t.bind(2);
-    t.run(ovl1_func_800BD60C, {GameProgress::address, 0, 2});
-}
-void list_not_resident(BadInputStops& t) {
-    add_widgets(t.stand_ins, 3);
-    t.bind(2);
-    t.run(ovl1_func_800BCB20, {GameProgress::address, 0});
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Frontend, BadInputStopsDeathTest,
     ::testing::Values(StopCase{"option_flags_past_rdram", option_flags_far_away, "ovl1_func_800BD4CC"},
-                      StopCase{"grades_outside_rdram", grades_outside, "ovl1_func_800BD26C"},
-                      StopCase{"list_fields_outside_rdram", list_fields_outside, "ovl1_func_800BCB20"},
-                      StopCase{"carousel_fields_outside_rdram", carousel_fields_outside, "ovl1_func_800BD60C"},
-                      StopCase{"carousel_screen_not_resident", carousel_not_resident, "Failed to find function at 0x8009A3F4"},
-                      StopCase{"list_screen_not_resident", list_not_resident, "Failed to find function at 0x8009FCE0"}),
+                      StopCase{"grades_outside_rdram", grades_outside, "ovl1_func_800BD26C"}),
     [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The front end's main loop as a whole routine on a game thread over a
 // fixture cartridge: each screen cycle runs the real sound stop, display
 // set-up, arena, archive, sound data and string table around the screen,
-// the screens and the services not written yet stand in by address, and
-// each path of the state machine leaves the progress record and the
-// caller's display record as the game expects them. The text lists run for
-// real over the frame cycle the display set-up made, those of kinds 1 to 3
-// over the front end's string table as a cycle loads it.
+// the screens still reached by address stand in there, and each path of
+// the state machine leaves the progress record and the caller's display
+// record as the game expects them. The text lists, the carousel, the
+// opening scene, the text screen and the notice run for real over the frame
+// cycle the display set-up made, the texts over the front end's string
+// table as a cycle loads it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +30,11 @@
 #include "aesk_testing/translated/system_cart_support.h"
 #include "display_list/tests/display_list_support.h"
 #include "frontend/frontend.h"
+#include "carousel/tests/carousel_cartridge.h"
+#include "entry_screen/tests/entry_screen_frame_data.h"
+#include "entry_screen/tests/entry_screen_setup_fixture.h"
 #include "frontend/tests/frontend_fixture.h"
+#include "frontend/tests/whole_screen_fixture.h"
 #include "halden/games.h"
 #include "halden/translated.h"
 #include "memory_plan/memory_plan.h"
@@ -38,7 +43,10 @@
 #include "records/save_data.h"
 #include "records/speech_queue.h"
 #include "records/boot_config.h"
-#include "records/boot_config.h"
+#include "records/carousel.h"
+#include "records/controller.h"
+#include "records/entry_screen.h"
+#include "records/menu_text.h"
 #include "records/framebuffer_ring.h"
 #include "records/menu_support.h"
 #include "records/pictures.h"
@@ -166,7 +174,11 @@ protected:
     // What each screen does when it runs, per call in turn (the last
     // repeats); a screen without a script just returns.
     std::map<std::string, std::vector<std::function<void()>>> scripts;
-    std::vector<std::uint32_t> list_frames{widget_cancelled}, carousel_frames{widget_cancelled};
+    // The pad script of a screen that runs for real, from the frame its
+    // routine is entered.
+    std::vector<std::pair<std::string_view, std::vector<std::uint32_t>>> screen_pads;
+    // A button pressed once in the carousel, on its first frame at rest.
+    std::uint32_t carousel_press = 0;
     std::vector<std::uint8_t> caller_record;
 
     void set_group(std::uint32_t mission, std::uint8_t group) {
@@ -184,7 +196,10 @@ protected:
     void build(romfixture::ImageBuilder& image) override {
         std::vector<system_test::FixtureFile> files = {{string_table, game_file("menu.str")}};
         for (const auto& f : sound.files()) files.push_back(f);
-        for (auto& f : screen_files()) files.push_back(std::move(f));
+        // A file that two screens share is in the archive once.
+        for (auto& f : screen_files())
+            if (std::none_of(files.begin(), files.end(), [&](const system_test::FixtureFile& g) { return g.path == f.path; }))
+                files.push_back(std::move(f));
         system_test::ArchiveWriter(image).write({{archive, files}});
         if (!overlay_from_image()) return;
         const OverlayImage& front_end = overlay_images[1];
@@ -232,7 +247,7 @@ protected:
             ASSERT_EQ(start_file_system(), 1u);
             write_u32(main_job_id, create_job(8, 512, 10, 0x80100F00u));
             write_u32(save_writer_handle, 0xFFFFFFFFu);  // the game image's: no save writer
-            start_display();
+            start_display(true);  // the picture jobs have their turns
             // The caller's display record: a 24-bit mode the front end's
             // 16-bit screens replace, and bytes the fill never writes.
             for (std::uint32_t i = 0; i < 0x10; ++i) write_u8(BootConfig::address + i, static_cast<std::uint8_t>(0xC0 + i));
@@ -251,6 +266,32 @@ protected:
             plant_screens();
             body();
         });
+    }
+
+    // Pictures through the decoder, as the overlay holds its tables,
+    // names and formats.
+    void plant_pictures() {
+        using namespace translated::testing;
+        picture_test::plant_decoder_tables(*this);
+        sdk_test::plant_format_image(rdram);
+        plant(rdram, {float_datum(PictureImageData::opened_scale, 1.0f, "a picture at its size"),
+                      float_datum(PictureImageData::built_scale, 1.0f, "a picture at its size")});
+        plant_name(rdram, PictureImageData::name_format, "pics/%s");
+        plant_name(rdram, PictureImageData::tile_format, "%d");
+        plant_name(rdram, PictureImageData::mask_suffix, ".mask");
+        write_bytes(PictureImageData::second_name, std::vector<std::uint8_t>{'t', '?', 0, 0, 0, 0, 0});
+    }
+
+    // The fade out of a screen, a quarter of the way at least each frame
+    // at the frame step's shortest step.
+    void plant_fade_pace() {
+        using translated::testing::float_datum;
+        translated::testing::plant(rdram, {float_datum(PictureImageData::fade_x_scale, 0.5f, "half the screen"),
+                                           float_datum(PictureImageData::fade_y_scale, 0.5f, "half the screen"),
+                                           float_datum(PictureImageData::fade_offset, 0.5f, "half the screen"),
+                                           float_datum(PictureImageData::fade_depth, 0.5f, "half the screen"),
+                                           float_datum(PictureImageData::fade_rate, 480.0f, "a quarter at 1/120 s"),
+                                           float_datum(PictureImageData::fade_full, 255.0f, "opaque")});
     }
 
     // Runs the front end from `state` in `mode`.
@@ -285,6 +326,22 @@ private:
     }
 
     void seen(std::string_view name) {
+        // The n-th entry of a screen takes its n-th script (the last repeats).
+        std::vector<const std::vector<std::uint32_t>*> scripts_of;
+        for (const auto& [screen, script] : screen_pads)
+            if (screen == name) scripts_of.push_back(&script);
+        if (!scripts_of.empty()) {
+            std::size_t& n = pad_uses_[name];
+            const std::vector<std::uint32_t>& pads = *scripts_of[std::min(n, scripts_of.size() - 1)];
+            ++n;
+            std::vector<std::uint32_t> script(frames(), 0);
+            script.insert(script.end(), pads.begin(), pads.end());
+            script_pads(std::move(script));
+        }
+        if (carousel_press != 0 && name == "ovl1_func_8009BDF0" && read_u8(CarouselScene::state) == carousel_state::rest) {
+            write_u16(controller_state_block + PadCopy::buttons, carousel_press);
+            carousel_press = 0;
+        }
         if (!cycles.empty() && std::find(watched.begin(), watched.end(), name) != watched.end()) {
             if (cycles.back().screen.empty()) cycles.back().in_use_at_screen = heap_blocks_in_use(rdram);
             cycles.back().screen.emplace_back(name);
@@ -339,6 +396,7 @@ private:
 
     HeapUse before_release_;
     bool stopping_ = false;
+    std::map<std::string_view, std::size_t> pad_uses_;
 
     void next_script(const std::string& name) {
         auto it = scripts.find(name);
@@ -367,25 +425,7 @@ private:
         };
         screen("menu", main_menu_entry, main_menu_stood_in);
         screen("outcome", mission_outcome_entry, outcome_stood_in);
-        screen("ending text", ending_text_entry, text_screen_stood_in);
-        screen("notice", timed_notice_entry, text_screen_stood_in);
         screen("extras", extras_entry, extras_stood_in);
-        const auto widget = [&](const char* name, std::uint32_t vram, std::vector<std::uint32_t>* frames,
-                                std::string landed_reason = {}) {
-            add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name, frames](std::uint8_t*, StandInRegisters& r) {
-                           screen_call(name);
-                           std::size_t& n = calls_[name];
-                           r.set_v0((*frames)[n < frames->size() ? n : frames->size() - 1]);
-                           ++n;
-                       }},
-                      std::move(landed_reason));
-        };
-        screen("list", mission_list_build_entry, entry_screen_stood_in);
-        widget("list frame", mission_list_frame_entry, &list_frames, entry_screen_stood_in);
-        screen("list down", mission_list_teardown_entry, entry_screen_stood_in);
-        screen("carousel", carousel_setup_entry, carousel_stood_in);
-        widget("carousel frame", carousel_frame_entry, &carousel_frames, carousel_stood_in);
-        screen("carousel down", carousel_teardown_entry, carousel_stood_in);
     }
 
     std::map<std::string, std::size_t> calls_;
@@ -422,17 +462,56 @@ protected:
     }
 };
 
-TEST_F(FrontendCycleTest, TheNoticeRunsOnceAndLeaves) {
+// The text screen and the timed notice run for real, over their files in
+// the front end's archive and their data planted as the overlay holds it.
+class FrontendTextScreens : public FrontendCycleTest {
+protected:
+    static constexpr std::uint32_t texts_at = 0x805C0000u;
+
+    std::vector<system_test::FixtureFile> screen_files() override {
+        std::vector<system_test::FixtureFile> files = frontend_test::screen_files({});
+        for (auto& f : frontend_test::text_screen_files()) files.push_back(std::move(f));
+        return files;
+    }
+
+    void plant_screens() override {
+        if (!overlay_from_image()) plant_text_screens();
+    }
+
+    // On the game thread, once overlay 1's data is in place.
+    void plant_text_screens() {
+        plant_font_loading();
+        plant_font(TextPageData::group, frontend_test::group_font());
+        translated::testing::plant(rdram, display_list_test::frame_game_data());
+        text_scene_test::plant_whole_engine_data(rdram);
+        frontend_test::plant_engine_constants(rdram);
+        plant_pictures();
+        plant_fade_pace();
+        frontend_test::TextArea texts(rdram, texts_at);
+        frontend_test::plant_notice(rdram, texts, false, false);
+        frontend_test::plant_text_screen(rdram, texts);
+    }
+};
+
+// A screen's frames: its frame steps after it is entered.
+std::size_t frames_of(const Screens& screen) { return static_cast<std::size_t>(std::count(screen.begin(), screen.end(), "ovl1_func_800BD404")); }
+
+TEST_F(FrontendTextScreens, TheNoticeRunsOnceAndLeaves) {
+    watched = {"ovl1_func_800B966C", "ovl1_func_800BD404"};
     run_front_end(9, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{9}));
     ASSERT_EQ(cycles.size(), 1u);
-    EXPECT_EQ(cycles[0].screen, (Screens{"notice"}));
+    ASSERT_FALSE(cycles[0].screen.empty());
+    EXPECT_EQ(cycles[0].screen.front(), "ovl1_func_800B966C");
+    // Its fades and display time at the frame step's longest step.
+    EXPECT_GE(frames_of(cycles[0].screen), static_cast<std::size_t>((1.0f + frontend_test::notice_display_time) / step_upper))
+        << "the notice's whole run";
     expect_left_as_entered();
 }
 
 // The sound start-up sets a volume-off bit per level at 0 and clears the
 // rest, and leaves the other settings as they were.
-TEST_F(FrontendCycleTest, TheSoundStartUpRewritesTheVolumeOffBitsFromTheLevels) {
+TEST_F(FrontendTextScreens, TheSoundStartUpRewritesTheVolumeOffBitsFromTheLevels) {
     write_u8(GameProgress::address + GameProgress::volumes, 0);
     write_u8(GameProgress::address + GameProgress::volumes + 2, 0);
     write_u32(result_word, progress_hires | 0x4);
@@ -485,97 +564,171 @@ TEST_F(FrontendCycleTest, TheExtrasReturnToTheMenuUntilTheCutscenesAreAsked) {
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, TheEndingTextReturnsToTheMenuOnceItsBitIsSet) {
+TEST_F(FrontendTextScreens, TheEndingTextReturnsToTheMenuOnceItsBitIsSet) {
     write_u32(code_word, code_after_ending_text);
+    watched = {"ovl1_func_800B8098", "ovl1_func_800BD404"};
     // The menu the text returns to leaves the front end.
     scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
     run_front_end(8, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{8, 2}));
+    ASSERT_EQ(cycles.size(), 2u);
+    ASSERT_FALSE(cycles[0].screen.empty());
+    EXPECT_EQ(cycles[0].screen.front(), "ovl1_func_800B8098");
+    EXPECT_GT(frames_of(cycles[0].screen), 2u) << "both pages and the fade";
+    EXPECT_EQ(read_u8(TextScreen::text_done), 1u) << "the text read to its end";
     EXPECT_EQ(read_u32(code_word), progress_special_mission) << "the ending text's bit was cleared";
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, MissionSixteenSkipsTheCarouselWithOptionSeven) {
-    write_u8(reached, 3);
-    write_u32(code_word, 0x4000000);  // mission 16 in the list
-    // The upgrade of code 7 belongs to option index 3: option 7 has no code.
-    write_u32(unlock_word, 0x4000u);
-    list_frames = {widget_running, 16};
-    run_front_end(1, 0);
-    EXPECT_EQ(path(), (std::vector<std::uint32_t>{1}));
-    ASSERT_EQ(cycles.size(), 1u);
-    EXPECT_EQ(cycles[0].screen, (Screens{"list", "list frame", "list frame", "list down"}));
-    EXPECT_EQ(read_u8(selection), 16u);
-    EXPECT_EQ(read_u8(chosen_option), 7u);
-    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 255u);
-    expect_left_as_entered();
-}
-
-// The opening scene runs for real, over its files in the front end's
-// archive and its data planted as the overlay holds it.
-class FrontendOpening : public FrontendCycleTest {
+// The selection screen and the carousel run for real, over their files in
+// the front end's archive and their data planted as the overlay holds it,
+// every mission's variant string the same; their pads are scripted from
+// their set-ups on: in the list a choice (the details, then the entry) or
+// a cancel, in the carousel a confirm or a cancel once its intro is over.
+class FrontendWidgetScreens : public FrontendCycleTest {
 protected:
-    static constexpr std::uint32_t level = 1;  // mission 5's opening
-    bool seen_before = true, quick = false;
+    static constexpr std::uint32_t confirm = 0x8000, cancel = 0x4000;
+    // The kind of the layout's first slot (code 6's), which the carousel
+    // preselects for a mission of that group.
+    static constexpr std::uint8_t first_kind = 5;
 
-    std::vector<system_test::FixtureFile> screen_files() override { return text_scene_test::whole_scene_files(); }
+    std::vector<system_test::FixtureFile> screen_files() override {
+        std::vector<system_test::FixtureFile> files = carousel_test::whole_scene_files(true);
+        for (auto& f : entry_screen_test::screen_files(entry_screen_test::scene_entries)) files.push_back(std::move(f));
+        // The pictures of the entries the tests choose.
+        for (std::uint32_t e : {0u, 3u, 5u, 15u, 16u})
+            for (auto& f : entry_screen_test::entry_picture_files(e)) files.push_back(std::move(f));
+        return files;
+    }
 
     void plant_screens() override {
         using namespace translated::testing;
         plant_font_loading();
         // The frame cycle's game data: the counter's rate and the render modes.
         plant(rdram, display_list_test::frame_game_data());
+        // The engine's constants: curves, rotations, the identity, the easing.
+        text_scene_test::plant_whole_engine_data(rdram);
+        frontend_test::plant_engine_constants(rdram);
+        carousel_test::plant_whole_scene_data(rdram, 0);
+        for (std::uint32_t m = 1; m < 19; ++m) write_u32(CarouselTables::variant_string(m), carousel_test::variant_name_at);
+        carousel_test::plant_whole_scene_constants(rdram);
+        entry_screen_test::plant_screen_data(
+            rdram, {entry_screen_test::model_names, entry_screen_test::model_names + EntryScreen::model_count});
+        entry_screen_test::plant_quick_constants(rdram);
+        // The entries' pictures through the decoder.
+        plant_pictures();
+        // No sound sets beside the front end's own: the screens' data slots
+        // stay empty.
+        plant(rdram, {{DataSlotKeys::table, 0xFFFFFFFFu, 4, "the key table's end"}});
+        write_u32(unlock_word, read_u32(unlock_word) | unlock_all_options);
+        // The captions are the front end's own table's, as each cycle loads it.
+        write_u32(string_block, 0);
+        write_u16(string_count, 0);
+    }
+
+    // The list's pads: A on its 20th frame (the details), A on its 50th
+    // (the entry shown); or B on its 20th.
+    void choose_in_list() { screen_pads.push_back({"ovl1_func_8009FCE0", press_at({{20, confirm}, {50, confirm}})}); }
+    void cancel_in_list() { screen_pads.push_back({"ovl1_func_8009FCE0", press_at({{20, cancel}})}); }
+    static std::vector<std::uint32_t> press_at(std::initializer_list<std::pair<std::size_t, std::uint32_t>> presses) {
+        std::vector<std::uint32_t> pads;
+        for (const auto& [frame, buttons] : presses) {
+            if (pads.size() <= frame + 1) pads.resize(frame + 2, 0);
+            pads[frame] = buttons;
+        }
+        return pads;
+    }
+
+    // The carousel's pads: nothing until its first frame that begins at
+    // rest, `word` for that frame's poll.
+    void press_in_carousel(std::uint32_t word) {
+        screen_pads.push_back({"ovl1_func_8009A3F4", {0}});
+        carousel_press = word;
+    }
+};
+
+// The carousel's calls a cycle records: its set-up, the fade it ends with
+// and its tear-down.
+const std::vector<std::string> carousel_calls = {"ovl1_func_8009A3F4", "ovl1_func_800A519C", "ovl1_func_8009F7D4"};
+// The list's: its set-up, its fade and its tear-down.
+const std::vector<std::string> list_calls = {"ovl1_func_8009FCE0", "ovl1_func_800A519C", "ovl1_func_800A35F4"};
+
+TEST_F(FrontendWidgetScreens, MissionSixteenSkipsTheCarouselWithOptionSeven) {
+    write_u8(reached, 3);
+    write_u32(code_word, 0x4000000);  // mission 16 in the list
+    // The upgrade of code 7 belongs to option index 3: option 7 has no code.
+    write_u32(unlock_word, 0x4000u);
+    write_u8(selection, 16);
+    choose_in_list();
+    watched = list_calls;
+    run_front_end(1, 0);
+    EXPECT_EQ(path(), (std::vector<std::uint32_t>{1}));
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0].screen, list_calls);
+    ASSERT_FALSE(entered.empty());
+    EXPECT_EQ(entered.front().a1, 1u << 16) << "the list opens on the selection";
+    EXPECT_EQ(read_u8(selection), 16u);
+    EXPECT_EQ(read_u8(chosen_option), 7u);
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 255u);
+    expect_left_as_entered();
+}
+
+
+// The opening scene runs for real after the carousel, over its files in
+// the front end's archive and its data planted as the overlay holds it.
+class FrontendOpening : public FrontendWidgetScreens {
+protected:
+    static constexpr std::uint32_t level = 1;  // mission 5's opening
+    bool seen_before = true, quick = false;
+
+    // The kind confirmed: mission 5's group.
+    static constexpr std::uint32_t option = first_kind;
+
+    std::vector<system_test::FixtureFile> screen_files() override {
+        std::vector<system_test::FixtureFile> files = FrontendWidgetScreens::screen_files();
+        for (auto& f : text_scene_test::whole_scene_files()) files.push_back(std::move(f));
+        return files;
+    }
+
+    void plant_screens() override {
+        using namespace translated::testing;
+        FrontendWidgetScreens::plant_screens();
         text_scene_test::plant_whole_engine_data(rdram);
         text_scene_test::plant_whole_scene_data(rdram, level, quick);
         text_scene_test::plant_seen_before(rdram, level, seen_before);
-        // The scene's picture through the decoder, as the overlay holds its
-        // tables, names and formats.
-        picture_test::plant_decoder_tables(*this);
-        sdk_test::plant_format_image(rdram);
-        plant(rdram, {float_datum(PictureImageData::opened_scale, 1.0f, "a picture at its size"),
-                      float_datum(PictureImageData::built_scale, 1.0f, "a picture at its size")});
-        plant_name(rdram, PictureImageData::name_format, "pics/%s");
-        plant_name(rdram, PictureImageData::tile_format, "%d");
-        plant_name(rdram, PictureImageData::mask_suffix, ".mask");
-        write_bytes(PictureImageData::second_name, std::vector<std::uint8_t>{'t', '?', 0, 0, 0, 0, 0});
-        // No sound sets beside the front end's own: the scene's data slot
-        // stays empty.
-        plant(rdram, {{DataSlotKeys::table, 0xFFFFFFFFu, 4, "the key table's end"}});
-        // The carousel's option 2 chooses the level's model, its asset
+        // The carousel's option chooses the level's model, its asset
         // already among the level's.
-        plant_name(rdram, TextSceneData::choices[2].model, "gap");
-        plant_name(rdram, TextSceneData::choices[2].asset, "ships/small");
-        // The fade out of the scene, a quarter of the way at least each
-        // frame at the frame step's shortest step.
-        plant(rdram, {float_datum(PictureImageData::fade_x_scale, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_y_scale, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_offset, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_depth, 0.5f, "half the screen"),
-                      float_datum(PictureImageData::fade_rate, 480.0f, "a quarter at 1/120 s"),
-                      float_datum(PictureImageData::fade_full, 255.0f, "opaque")});
+        plant_name(rdram, TextSceneData::choices[option].model, "gap");
+        plant_name(rdram, TextSceneData::choices[option].asset, "ships/small");
+        plant_fade_pace();
     }
 };
 
 TEST_F(FrontendOpening, AnOpeningMissionRunsListCarouselAndTheOpeningScene) {
     write_u8(reached, 6);
-    list_frames = {5};
-    carousel_frames = {widget_running, 2};
-    watched = {"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"};
-    // Skip pressed in the scene's third frame, after the list's and the
-    // carousel's frames.
-    script_pads({0, 0, 0, 0, 0, 0x8000});
+    write_u8(selection, 5);
+    choose_in_list();
+    watched = {"ovl1_func_8009FCE0", "ovl1_func_800A35F4", "ovl1_func_8009A3F4", "ovl1_func_8009F7D4",
+               "ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"};
+    press_in_carousel(confirm);
+    // Skip pressed in the scene's sixth frame.
+    screen_pads.push_back({"ovl1_func_800A8B80", {0, 0, 0, 0, 0, 0x8000}});
     run_front_end(1, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
     ASSERT_EQ(cycles.size(), 3u);
-    EXPECT_EQ(cycles[0].screen, (Screens{"list", "list frame", "list down"}));
-    EXPECT_EQ(cycles[1].screen, (Screens{"carousel", "carousel frame", "carousel frame", "carousel down"}));
+    EXPECT_EQ(cycles[0].screen, list_calls) << "mission 5 chosen in the list";
+    EXPECT_EQ(cycles[1].screen, carousel_calls) << "the carousel confirmed on its first slot";
     EXPECT_EQ(cycles[2].screen, (Screens{"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC"}))
         << "the scene, faded out on the skip, its seen bit kept";
-    ASSERT_FALSE(entered.empty());
-    EXPECT_EQ(entered.front().a1, level) << "mission 5 opens group 1";
+    const auto scene = std::find_if(entered.begin(), entered.end(), [](const Entered& e) { return e.name == "ovl1_func_800A8B80"; });
+    ASSERT_NE(scene, entered.end());
+    EXPECT_EQ(scene->a1, level) << "mission 5 opens group 1";
+    const auto carousel = std::find_if(entered.begin(), entered.end(), [](const Entered& e) { return e.name == "ovl1_func_8009A3F4"; });
+    ASSERT_NE(carousel, entered.end());
+    EXPECT_EQ(carousel->a1, 5u) << "the carousel preselects the mission's group";
     EXPECT_EQ(read_u8(selection), 5u);
-    EXPECT_EQ(read_u8(chosen_option), 2u);
-    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 2u);
+    EXPECT_EQ(read_u8(chosen_option), option) << "the kind of the slot confirmed";
+    EXPECT_EQ(read_u8(GameProgress::address + GameProgress::option_code), 8u) << "option 5's code";
     expect_left_as_entered();
 }
 
@@ -585,10 +738,11 @@ TEST_F(FrontendOpening, AnOpeningMissionRunsListCarouselAndTheOpeningScene) {
 // does, is what frees them.
 TEST_F(FrontendOpening, TheScenesAssetLoadsGoWithTheNextDisplaySetUp) {
     write_u8(reached, 6);
-    list_frames = {5};
-    carousel_frames = {widget_running, 2};
+    write_u8(selection, 5);
+    choose_in_list();
     watched = {"ovl1_func_800A8B80"};
-    script_pads({0, 0, 0, 0, 0, 0x8000});
+    press_in_carousel(confirm);
+    screen_pads.push_back({"ovl1_func_800A8B80", {0, 0, 0, 0, 0, 0x8000}});
     std::vector<HeapBlockInUse> after_front_end, after_set_up;
     on_game_thread([&] {
         set_args({GameProgress::address, 1, 0});
@@ -664,11 +818,12 @@ protected:
 
 TEST_F(FrontendFirstShowing, TheSceneEndsWithItsFlightAndSavesTheSeenBitToBothCopies) {
     write_u8(reached, 6);
-    list_frames = {5};
-    carousel_frames = {widget_running, 2};
+    write_u8(selection, 5);
+    choose_in_list();
     watched = {"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC", "func_80006EC8"};
+    press_in_carousel(confirm);
     // The skip held through the scene: a first showing takes none.
-    script_pads({0, 0, 0, 0, 0x8000});
+    screen_pads.push_back({"ovl1_func_800A8B80", {0, 0, 0, 0, 0x8000}});
     run_front_end(1, 0);
     ASSERT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 6}));
     EXPECT_EQ(cycles[2].screen, (Screens{"ovl1_func_800A8B80", "ovl1_func_800A519C", "func_80062DEC", "func_80006EC8",
@@ -689,19 +844,23 @@ TEST_F(FrontendFirstShowing, TheSceneEndsWithItsFlightAndSavesTheSeenBitToBothCo
     EXPECT_EQ(read_u8(GameProgress::address + GameProgress::save_state), 0u) << "no failed write";
 }
 
-TEST_F(FrontendCycleTest, CancellingTheCarouselAndTheListGoesBackToTheMenu) {
+TEST_F(FrontendWidgetScreens, CancellingTheCarouselAndTheListGoesBackToTheMenu) {
     write_u8(reached, 6);
-    list_frames = {3, widget_cancelled};
-    carousel_frames = {widget_cancelled};
+    write_u8(selection, 3);
+    choose_in_list();
+    cancel_in_list();
+    watched = {"ovl1_func_8009FCE0", "ovl1_func_8009A3F4", "ovl1_func_8009F7D4", "ovl1_func_800A519C"};
+    press_in_carousel(cancel);
     // The menu after the list leaves the front end.
     scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
     run_front_end(1, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 1, 2}));
     std::vector<std::uint32_t> cursors;
-    for (const auto& c : stand_ins.log()) {
-        if (c.name == "list") cursors.push_back(c.a[3]);
-    }
-    EXPECT_EQ(cursors, (std::vector<std::uint32_t>{0, 3})) << "the list opens again on the mission chosen";
+    for (const auto& e : entered)
+        if (e.name == "ovl1_func_8009FCE0") cursors.push_back(e.a1);
+    EXPECT_EQ(cursors, (std::vector<std::uint32_t>{1u << 3, 1u << 3})) << "the list opens again on the mission chosen";
+    ASSERT_EQ(cycles.size(), 4u);
+    EXPECT_EQ(cycles[1].screen, carousel_calls) << "the carousel cancelled";
     EXPECT_EQ(read_u8(selection), 3u);
     expect_left_as_entered();
 }
@@ -719,12 +878,17 @@ TEST_F(FrontendCycleTest, TheOutcomeScreenIsHandedTheStatisticsTheMissionAndTheM
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOnToTheCarousel) {
+TEST_F(FrontendWidgetScreens, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOnToTheCarousel) {
     constexpr std::uint32_t down = 0x0400, button_b = 0x4000;
     for (std::uint32_t i = 0; i < FrontendTextList::kind4_table_words; ++i) write_u32(FrontendTextList::kind4_strings + 4 * i, 0x80300000u);
     // A press counts once: a release comes between two downs, and the B that
     // ends the first list is still held when the second starts.
     script_pads({down, 0, down, button_b, down, button_b});
+    cancel_in_list();
+    // Mission 0's carousel opens on the layout's first slot: the fixture's
+    // element of code 1 has no part by the name the scene asks for.
+    set_group(0, first_kind);
+    press_in_carousel(cancel);
     scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
     run_front_end(4, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{4, 5, 0, 1, 2}));
@@ -735,7 +899,7 @@ TEST_F(FrontendCycleTest, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAndGoOn
 
 // The overlay as the game brings it: the image's overlay-1 range loaded by
 // load_overlay while another overlay was resident.
-class FrontendFromTheImage : public FrontendCycle {
+class FrontendFromTheImage : public FrontendTextScreens {
 protected:
     bool overlay_from_image() const override { return true; }
 };
@@ -745,6 +909,8 @@ TEST_F(FrontendFromTheImage, TheNoticeRunsInTheOverlayLoadedFromTheImageWithItsN
         EXPECT_EQ(read_u32(frontend_archive_name), 0u) << "nothing of overlay 1 before the load";
         set_args({1});
         call(load_overlay);
+        plant_text_screens();
+        watched = {"ovl1_func_800B966C"};
         set_args({GameProgress::address, 9, 0});
         call(ovl1_frontend_main_guess);
     });
@@ -752,7 +918,7 @@ TEST_F(FrontendFromTheImage, TheNoticeRunsInTheOverlayLoadedFromTheImageWithItsN
     EXPECT_EQ(read_cstring(frontend_string_table_name), string_table);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{9})) << "the display table is the image's";
     ASSERT_EQ(cycles.size(), 1u);
-    EXPECT_EQ(cycles[0].screen, (Screens{"notice"}));
+    EXPECT_EQ(cycles[0].screen, (Screens{"ovl1_func_800B966C"}));
     expect_services_in_order(cycles);
 }
 

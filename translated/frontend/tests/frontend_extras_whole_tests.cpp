@@ -39,7 +39,7 @@ constexpr std::uint32_t strings_at = 0x805A0000u, music_names = 0x805A8000u;
 class ExtrasWhole : public frontend_test::WholeScreenTest {
 protected:
     std::vector<system_test::FixtureFile> pictures() override {
-        std::vector<system_test::FixtureFile> files = screen_files({MenuPanel::group});
+        std::vector<system_test::FixtureFile> files = frontend_test::screen_files({MenuPanel::group});
         files.push_back({"tx/ring", texture_files_test::game_file("frames.tex")});
         files.push_back({"xfont", texture_files_test::game_file("env.tex")});
         files.push_back({"pics/panel", frontend_test::picture_file(1)});

@@ -24,20 +24,6 @@ inline constexpr std::uint32_t unlock_word = ProgressRecord::address + ProgressR
 inline constexpr std::uint32_t reached = GamePlayState::address + GamePlayState::missions_reached;
 inline constexpr std::uint32_t grades = GamePlayState::address + GamePlayState::grades;
 inline constexpr std::uint32_t grade_news = GamePlayState::address + GamePlayState::ending_pending;
-// The entry screen has landed whole; the loop's tests still stand in for
-// its set-up, frame step and tear-down, as it needs its scene, texts,
-// speech and pictures all running.
-inline constexpr const char* entry_screen_stood_in =
-    "the entry screen runs on its scene, texts and pictures; these tests follow the loop around it";
-// The carousel has landed whole; the loop's tests still stand in for its
-// set-up, frame and tear-down, as it needs its scene layout, models,
-// pictures, texts and sound all running.
-inline constexpr const char* carousel_stood_in =
-    "the carousel runs on its scene layout, models, pictures, texts and sound; these tests follow the loop around it";
-// The text screen and the timed notice have landed whole; the loop's tests
-// stand in for them, as they run on their pictures, fonts, model and sound.
-inline constexpr const char* text_screen_stood_in =
-    "the text screen and the notice run on their pictures, fonts, model and sound; these tests follow the loop around them";
 inline constexpr const char* main_menu_stood_in =
     "the main menu runs on its scene, fonts, pictures, models and sound; these tests follow the loop around it";
 // The outcome screen has landed whole; the loop's tests stand in for it, as

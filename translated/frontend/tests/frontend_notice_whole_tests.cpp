@@ -27,7 +27,7 @@ using namespace translated::records;
 using translated::testing::RecordedCall;
 using N = TimedNotice;
 
-constexpr float display_time = 0.25f, expanded_display_time = 0.375f;
+constexpr float display_time = frontend_test::notice_display_time, expanded_display_time = frontend_test::notice_expanded_display_time;
 
 struct NoticeCase {
     const char* name;
@@ -39,49 +39,12 @@ class NoticeWhole : public frontend_test::WholeScreenTest, public ::testing::Wit
 protected:
     // Group 9's font; the model is the writer's "abc".
     std::vector<system_test::FixtureFile> pictures() override {
-        std::vector<system_test::FixtureFile> files = screen_files({});
-        files.push_back(group_font_file());
+        std::vector<system_test::FixtureFile> files = frontend_test::screen_files({});
+        files.push_back(frontend_test::group_font_file());
         return files;
     }
 
-    // Line i of a table: its own text of the font's letters.
-    static std::string line_text(bool pal, std::uint32_t i) {
-        std::string t(1 + i % 3, static_cast<char>('A' + i % 3));
-        return t + (pal ? "C" : "B");
-    }
-
-    // The screen's data: both line tables, their sizes, places and colours,
-    // the model's names, and the swing and fade constants: the lines take
-    // half a second to fade in, as long to fade out; the model, without a
-    // swing, shows at twice its size against a threshold of 1, so in the
-    // fade-out only while the level is above a half.
-    void plant_screen(bool expanded, bool pal) {
-        write_u8(expanded_memory_flag, expanded ? 1 : 0);
-        write_u8(tv_index, pal ? 1 : 0);
-        for (std::uint32_t i = 0; i < N::line_count; ++i) {
-            write_u32(N::lines + 4 * i, plant_text(line_text(false, i)));
-            write_u32(N::pal_lines + 4 * i, plant_text(line_text(true, i)));
-            write_float(N::sizes + 4 * i, 1.0f);
-        }
-        for (std::uint32_t i = 0; i < N::line_count + 1; ++i) write_u16(N::base_y + 2 * i, static_cast<std::uint16_t>(300 - 20 * i));
-        for (std::uint32_t c = 0; c < 3; ++c) {
-            write_u8(N::colour + c, static_cast<std::uint8_t>(100 + c));
-            write_u8(N::other_colour + c, static_cast<std::uint8_t>(150 + c));
-        }
-        write_cstring(N::model_asset, "ships/abc");
-        write_cstring(N::model_name, "abc");
-        const std::pair<std::uint32_t, float> constants[] = {
-            {N::amplitude, 1.0f},         {N::display_time, display_time}, {N::expanded_display_time, expanded_display_time},
-            {N::level_top, 1.0f},         {N::alpha_in, 255.0f},           {N::level_held, 1.0f},
-            {N::alpha_out, 255.0f},       {N::swing_rate, 1.0f},           {N::swing_scale, 0.0f},
-            {N::swing_base, 1.0f},        {N::grow_from, 50.0f},           {N::grow_to, 60.0f},
-            {N::grow_scale, 0.5f},        {N::grow_base, 0.25f},           {N::model_scale, 2.0f},
-            {N::model_shown, 1.0f},       {N::turn_rate, 1.0f},            {N::turn_scale, 0.0f},
-            {N::turn_base, 0.0f},         {N::view_values, 0.75f},         {N::view_values + 4, 4.0f},
-            {N::view_values + 8, 3000.0f},
-        };
-        for (const auto& [at, v] : constants) write_float(at, v);
-    }
+    void plant_screen(bool expanded, bool pal) { frontend_test::plant_notice(rdram, texts_, expanded, pal); }
 };
 
 TEST_P(NoticeWhole, LastsItsFadesAndDisplayTimeWhateverThePadsAndDrawsTheModelOnlyWithTheExpandedMemory) {
@@ -108,7 +71,7 @@ TEST_P(NoticeWhole, LastsItsFadesAndDisplayTimeWhateverThePadsAndDrawsTheModelOn
     }
     EXPECT_EQ(set_up, std::vector<std::string>(steps.begin(), steps.end()));
     std::vector<std::string> expected_lines;
-    for (std::uint32_t i = 0; i < (c.expanded ? N::line_count : N::standard_lines); ++i) expected_lines.push_back(line_text(c.pal, i));
+    for (std::uint32_t i = 0; i < (c.expanded ? N::line_count : N::standard_lines); ++i) expected_lines.push_back(frontend_test::notice_line(c.pal, i));
     EXPECT_EQ(lines, expected_lines);
     ASSERT_NE(instance, 0u) << "the model made";
 

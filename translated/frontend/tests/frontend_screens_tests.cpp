@@ -1,5 +1,4 @@
-// The carousel scene and the mission list over stand-ins for the widget
-// screens, the saved-event test, the display record fill against the image
+// The saved-event test, the display record fill against the image
 // Python's struct packs, and the entry's refusal of a state with no screen.
 #include <gtest/gtest.h>
 
@@ -15,103 +14,6 @@
 namespace {
 
 using namespace frontend_test;
-using translated::section_main;
-using translated::section_overlay1;
-using translated::testing::StandInRegisters;
-
-class WidgetScreens : public FrontendTest {
-protected:
-    void add_carousel(std::vector<std::uint32_t> frames) {
-        stand_ins.add_in_place_of_landed({"build", carousel_setup_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
-        add_frame({"frame", carousel_frame_entry, section_overlay1, 0, {}, std::move(frames), {}, {}}, carousel_stood_in);
-        stand_ins.add_in_place_of_landed({"down", carousel_teardown_entry, section_overlay1, 0, {}, {}, {}, {}}, carousel_stood_in);
-        bind();
-    }
-    void add_list(std::vector<std::uint32_t> frames) {
-        stand_ins.add_in_place_of_landed({"build", mission_list_build_entry, section_overlay1, 0, {}, {}, {}, {}}, entry_screen_stood_in);
-        add_frame({"frame", mission_list_frame_entry, section_overlay1, 0, {}, std::move(frames), {}, {}}, entry_screen_stood_in);
-        stand_ins.add_in_place_of_landed({"down", mission_list_teardown_entry, section_overlay1, 0, {}, {}, {}, {}}, entry_screen_stood_in);
-        bind();
-    }
-    const translated::testing::StandInCall& first() const { return stand_ins.log().front(); }
-};
-
-TEST_F(WidgetScreens, TheCarouselRunsItsFramesAndKeepsTheChosenKind) {
-    add_carousel({widget_running, widget_running, 0x102});
-    set_group(5, 0);
-    write_u8(reached, 6);
-    write_u8(chosen_option, 0x77);
-    EXPECT_EQ(run(ovl1_func_800BD60C, {GameProgress::address, 0x103, 0x205}), 1u);
-    EXPECT_EQ(names(), (std::vector<std::string>{"build", "frame", "frame", "frame", "down"}));
-    const auto& build = first();
-    EXPECT_EQ(build.a[0], 3u) << "the controller's low byte";
-    EXPECT_EQ(build.a[1], 0u) << "the mission's group: the kind to preselect";
-    EXPECT_EQ(build.a[2], 0x101u | 0x4) << "the availability flags with the progress count";
-    EXPECT_EQ(build.a[3], 5u) << "the mission's low byte: the variant";
-    EXPECT_EQ(stand_ins.log()[1].a[0], 5u) << "each frame is told the variant";
-    EXPECT_EQ(read_u8(chosen_option), 0x02u) << "the result's low byte";
-}
-
-TEST_F(WidgetScreens, ACancelledCarouselLeavesTheOptionAlone) {
-    add_carousel({widget_cancelled});
-    write_u8(chosen_option, 0x77);
-    EXPECT_EQ(run(ovl1_func_800BD60C, {GameProgress::address, 0, 3}), 0u);
-    EXPECT_EQ(read_u8(chosen_option), 0x77u);
-}
-
-TEST_F(WidgetScreens, TheMissionListOffersMissionsUpToTheLastReachedOrExtended) {
-    struct Case {
-        std::uint32_t count, unlocks, codes, selection, last;
-    };
-    const Case cases[] = {
-        {3, 0, 0, 1, 3},
-        {3, 0, 0, 9, 3},  // the cursor is the smaller of the two
-        {20, 0, 0, 17, 15},
-        {16, 0, 0, 0, 15},
-        {2, 0, code_full_list, 0, 15},
-        {2, unlock_list_16, 0, 0, 16},
-        {2, 0, code_list_16, 0, 16},
-        {2, unlock_list_17, 0, 0, 17},
-        {2, 0, code_list_17, 0, 17},
-        {2, unlock_list_16 | unlock_list_18, 0, 18, 18},
-        {2, 0, code_list_18 | code_list_16, 0, 18},
-        {2, unlock_list_16, code_list_17, 0, 17},  // later rules win
-    };
-    add_list({7});
-    for (const Case& c : cases) {
-        stand_ins.clear();
-        write_u8(reached, static_cast<std::uint8_t>(c.count));
-        write_u32(unlock_word, c.unlocks);
-        write_u32(code_word, c.codes);
-        write_u8(selection, static_cast<std::uint8_t>(c.selection));
-        run(ovl1_func_800BCB20, {GameProgress::address, 0});
-        ASSERT_FALSE(stand_ins.log().empty());
-        const auto& build = first();
-        const std::uint32_t cursor = c.selection < c.last ? c.selection : c.last;
-        EXPECT_EQ(build.a[1], 1u << cursor) << "count " << c.count;
-        EXPECT_EQ(build.a[2], (1u << (c.last + 1)) - 1) << "count " << c.count << std::hex << " " << c.unlocks << " " << c.codes;
-        EXPECT_EQ(build.a[3], cursor);
-    }
-}
-
-TEST_F(WidgetScreens, AChosenMissionIsTheSelectionAndClearsTheListResult) {
-    add_list({widget_running, 0x10C});
-    write_u8(reached, 19);
-    write_u8(list_result, 3);
-    EXPECT_EQ(run(ovl1_func_800BCB20, {GameProgress::address, 0}), 1u);
-    EXPECT_EQ(names(), (std::vector<std::string>{"build", "frame", "frame", "down"}));
-    EXPECT_EQ(read_u8(selection), 0x0Cu);
-    EXPECT_EQ(read_u8(list_result), 0u);
-}
-
-TEST_F(WidgetScreens, ACancelledListKeepsTheSelection) {
-    add_list({widget_cancelled});
-    write_u8(selection, 3);
-    write_u8(list_result, 3);
-    EXPECT_EQ(run(ovl1_func_800BCB20, {GameProgress::address, 0}), 0u);
-    EXPECT_EQ(read_u8(selection), 3u);
-    EXPECT_EQ(read_u8(list_result), 3u);
-}
 
 TEST_F(FrontendTest, TheExtrasEventChoosesFiveOrFour) {
     // One-time flag 38 of the save image: bit 6 of its fifth flag byte.
@@ -120,33 +22,6 @@ TEST_F(FrontendTest, TheExtrasEventChoosesFiveOrFour) {
     EXPECT_EQ(run(ovl1_func_800BD5DC, {}), 5u);
     write_u8(flag_byte, 0xBF);
     EXPECT_EQ(run(ovl1_func_800BD5DC, {}), 4u);
-}
-
-using WidgetScreensDeathTest = WidgetScreens;
-
-// A widget screen that keeps running stops at the cap, not in a hang.
-TEST_F(WidgetScreensDeathTest, AScreenThatNeverEndsStopsAtTheFrameCap) {
-    EXPECT_EXIT(
-        {
-            frame_cap = 5;
-            add_carousel({widget_running});
-            run(ovl1_func_800BD60C, {GameProgress::address, 0, 5});
-        },
-        ::testing::ExitedWithCode(1), "frame cap.*0x0*5");
-    EXPECT_EXIT(
-        {
-            frame_cap = 3;
-            add_list({widget_running});
-            run(ovl1_func_800BCB20, {GameProgress::address, 0});
-        },
-        ::testing::ExitedWithCode(1), "frame cap.*0x0*3");
-}
-
-TEST_F(WidgetScreens, TheFramesUpToTheCapAreAllowed) {
-    frame_cap = 3;
-    add_carousel({widget_running, widget_running, 0x101});
-    EXPECT_EQ(run(ovl1_func_800BD60C, {GameProgress::address, 0, 5}), 1u);
-    EXPECT_EQ(frames(), 3u);
 }
 
 class DisplayFill : public FrontendTest {};

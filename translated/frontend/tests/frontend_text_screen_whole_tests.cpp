@@ -27,16 +27,14 @@ using translated::testing::RecordedCall;
 using T = TextScreen;
 using D = TextPageData;
 
-constexpr float level_start = 0.5f, music_delay = 0.05f;
+constexpr float level_start = frontend_test::text_level_start, music_delay = frontend_test::text_music_delay;
 
 class TextScreenWhole : public frontend_test::WholeScreenTest {
 protected:
     // Group 9's font, the backdrop and the curtain.
     std::vector<system_test::FixtureFile> pictures() override {
-        std::vector<system_test::FixtureFile> files = screen_files({});
-        files.push_back(group_font_file());
-        files.push_back(frontend_test::backdrop_file("pics/bd.jpg", 60, 5));
-        files.push_back({"pics/curtain", frontend_test::picture_file(1)});
+        std::vector<system_test::FixtureFile> files = frontend_test::screen_files({});
+        for (auto& f : frontend_test::text_screen_files()) files.push_back(std::move(f));
         return files;
     }
 
@@ -48,33 +46,7 @@ protected:
     }
     std::function<void()> after_ = [] {};
 
-    // The screen's data: the two pictures' names, the text, the page and
-    // screen constants, quick enough that the run takes about a second of
-    // frame steps.
-    void plant_screen(const std::string& text = "#s0AB##x#s0BC#q##x") {
-        write_cstring(T::backdrop_name, "bd.jpg");
-        write_cstring(T::curtain_name, "curtain");
-        write_u32(D::text, plant_text(text));
-        for (std::uint32_t c = 0; c < 3; ++c) write_u8(D::colour + c, static_cast<std::uint8_t>(200 + c));
-        write_float(MenuScaling::anchor, 0.5f);
-        write_float(MenuScaling::unit, 1.0f);
-        const std::pair<std::uint32_t, float> constants[] = {
-            {D::fade_in_rate, 20.0f},      {D::level_top, 1.0f},          {D::hold_time, 0.05f},
-            {D::fade_out_rate, 20.0f},     {D::alpha, 255.0f},            {D::line_x, 10.0f},
-            {D::line_gap, 3.0f},           {D::centring_top, 1000.0f},    {D::centring_share, 0.0f},
-            {T::level_start, level_start}, {T::curtain_scale, 2.0f},      {T::angle_rate, 1.5f},
-            {T::music_delay, music_delay}, {T::curtain_rate, 4.0f},       {T::curtain_still, 0.1f},
-            {T::curtain_offset, -0.5f},    {T::curtain_shown, 0.3f},      {T::view_values, 0.75f},
-            {T::view_values + 4, 4.0f},    {T::view_values + 8, 3000.0f},
-            // The scroll: a band of 50 from the top, moving 120 a second.
-            {D::scroll_offset, 0.0f},      {D::row_scale, 1.0f},          {D::band_top, 0.0f},
-            {D::band_bottom, 50.0f},       {D::skip_limit, 1000.0f},      {D::column_scale, 0.9f},
-            {D::scroll_rate, 2.0f},        {D::scroll_speed, 60.0f},      {D::scroll_fade_period, 0.1f},
-            {D::scroll_level_top, 1.0f},
-        };
-        for (const auto& [at, v] : constants) write_float(at, v);
-        for (std::uint32_t s = 0; s < D::styles; ++s) write_float(D::style_sizes + 4 * s, 1.0f);
-    }
+    void plant_screen(const std::string& text = "#s0AB##x#s0BC#q##x") { frontend_test::plant_text_screen(rdram, texts_, text); }
 };
 
 TEST_F(TextScreenWhole, RunsFromItsSetUpThroughBothPagesAndTheFadeToItsTearDown) {

@@ -22,6 +22,7 @@
 #include "entry_screen/tests/entry_screen_texts.h"
 #include "frontend/mission_outcome.h"
 #include "frontend/tests/outcome_test_data.h"
+#include "frontend/tests/outcome_whole_data.h"
 #include "frontend/tests/whole_screen_fixture.h"
 #include "records/frontend_shared.h"
 #include "frontend_shared/frontend_shared.h"
@@ -43,137 +44,17 @@ using C = OutcomeScreen;
 using O = OutcomeTexts;
 
 constexpr std::uint32_t mission = outcome_test::graded_mission, controller = 0;
-constexpr std::uint32_t strings_at = 0x805A0000u, titles_at = 0x805A8000u;
-constexpr std::uint32_t cursor_key = 0x805A9100u, gradient_names = 0x805A9200u;
 constexpr std::uint32_t confirm = 0x8000;  // A
-// The full level, small enough that each fade takes a few frames.
-constexpr float full = 0.0625f;
-constexpr float panel_height = 2.0f, panel_width = 3.0f, emblem_x = 1.5f, emblem_y = 0.5f;
-const char* const title_names[4] = {"won", "lost", "crash", "late"};
+constexpr float full = frontend_test::outcome_full;
+constexpr float panel_height = frontend_test::outcome_panel_height, panel_width = frontend_test::outcome_panel_width,
+                emblem_x = frontend_test::outcome_emblem_x, emblem_y = frontend_test::outcome_emblem_y;
 
 class OutcomeWhole : public frontend_test::WholeScreenTest {
 protected:
     std::vector<system_test::FixtureFile> pictures() override {
-        std::vector<system_test::FixtureFile> files = screen_files({5, 8, 11});
-        for (std::uint32_t n = 1; n <= C::backdrops; ++n)
-            files.push_back(frontend_test::backdrop_file("pics/bk" + std::to_string(n) + ".jpg", 32, n));
-        for (std::uint32_t k = 0; k < 4; ++k)
-            for (const char* variant : {"", "_e", "_f"})
-                files.push_back({std::string("pics/") + title_names[k] + variant, picture_file(1)});
-        files.push_back({"pics/panel", picture_file(1)});
-        files.push_back({"pics/emblem", picture_file(1)});
-        files.push_back({"grades.bin", outcome_test::grade_file()});
-        files.push_back({"shade", texture_files_test::game_file("env.tex")});
+        std::vector<system_test::FixtureFile> files = frontend_test::screen_files(frontend_test::outcome_groups);
+        for (auto& f : frontend_test::outcome_files()) files.push_back(std::move(f));
         return files;
-    }
-
-    // The front end's scene data, as the overlay's data block holds it.
-    void plant_scene_data() {
-        using translated::testing::float_datum;
-        using translated::testing::plant_name;
-        using S = FrontendScene;
-        plant_common_data(S::view_values);
-        translated::testing::plant(rdram, {float_datum(S::field_trail, 1.5f, "the text field's trail scale"),
-                                           float_datum(S::shading_level, 150.0f, "the gradients' top"),
-                                           float_datum(PictureImageData::gradient_step, 1.0f / 63, "64 steps over the ease"),
-                                           float_datum(PictureImageData::gradient_scale, 200.0f, "levels up to 200")});
-        plant_name(rdram, S::shading_name, "shade");
-        using T = MenuTypewriterData;
-        translated::testing::plant_cursor_template(rdram, cursor_key);
-        write_cstring(T::initial_text, "AB");
-        write_float(T::initial_scale, 1.0f);
-        write_float(T::cursor_scale, 1.0f);
-        plant_gradient(PictureImageData::bottom_header, PictureImageData::bottom_image, "blow", 64, 8);
-        plant_gradient(PictureImageData::right_header, PictureImageData::right_image, "right", 8, 64);
-    }
-
-    // A gradient's texture template: two 8-bit planes of the size given.
-    void plant_gradient(std::uint32_t header, std::uint32_t image, const std::string& name, std::uint16_t w, std::uint16_t h) {
-        for (std::uint32_t i = 0; i < TextureDescriptor::size; ++i) write_u8(header + i, 0);
-        for (std::uint32_t i = 0; i < TextureSourceHeader::size; ++i) write_u8(image + i, 0);
-        write_cstring(header + TextureDescriptor::name, name);
-        const std::uint32_t second = gradient_names + 0x10 * w;
-        write_cstring(second, name + "2");
-        write_u32(image + TextureSourceHeader::name_address, second);
-        write_u32(image + TextureSourceHeader::palette_source, TextureImageRecord::no_palette);
-        write_u16(image + TextureSourceHeader::width, w);
-        write_u16(image + TextureSourceHeader::height, h);
-        write_u8(image + TextureSourceHeader::level_count, 1);
-        write_u16(image + TextureSourceHeader::flags, TexelFormat::intensity_8 | TextureSourceFlags::second_intensity_8);
-    }
-
-    // The screen's own data: names, tables and constants.
-    void plant_screen_data() {
-        using translated::testing::plant_name;
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            write_cstring(titles_at + 16 * k, title_names[k]);
-            write_u32(C::title_names + 4 * k, titles_at + 16 * k);
-            write_float(C::title_scales + 4 * k, 1.0f);
-            write_u8(C::title_rgba + k, 200);
-            write_u32(C::music_numbers + 4 * k, 53 + k % 3);
-        }
-        plant_name(rdram, C::first_language_format, "%s_e");
-        plant_name(rdram, C::second_language_format, "%s_f");
-        plant_name(rdram, C::panel_name, "panel");
-        plant_name(rdram, C::emblem_panel_name, "emblem");
-        plant_name(rdram, C::backdrop_format, "bk%d.jpg");
-        for (std::uint32_t a : {C::title_x_scale, C::title_x_divisor, C::title_x, C::title_y}) write_float(a, 1.0f);
-        write_float(C::full, full);
-        write_float(C::pause, pause_);
-        write_float(C::turning_speed, 2.0f);
-        write_float(C::title_in_alpha, 255.0f / full);
-        write_float(C::title_out_alpha, 255.0f / full);
-        write_float(C::closing_speed, 4.0f);
-        for (std::uint32_t a : {C::curtain_size, C::curtain_width, C::curtain_width_divisor, C::curtain_place}) write_float(a, 1.0f);
-        write_float(C::in_direction, 1.0f);
-        write_float(C::in_speed, 8.0f);
-        write_float(C::text_alpha, 255.0f / full);
-        const std::pair<std::uint32_t, float> panel[] = {
-            {C::panel_shown, 0.0f},        {C::panel_height, panel_height},   {C::panel_width, panel_width},
-            {C::panel_width_divisor, 4.0f}, {C::emblem_x_scale, emblem_x},     {C::emblem_y_scale, emblem_y},
-            {C::panel_place_scale, 1.0f},  {C::panel_x, 0.0f},                {C::panel_y, 0.0f},
-            {C::panel_enabled, 0.001f},
-        };
-        for (const auto& [at, v] : panel) write_float(at, v);
-        // The award model and the emblem.
-        plant_name(rdram, AwardModel::asset, "ships/award");
-        plant_name(rdram, AwardModel::model, "award");
-        plant_name(rdram, AwardModel::part_name_format, "%d");
-        plant_name(rdram, EmblemModel::asset, "ships/abc");
-        plant_name(rdram, EmblemModel::model, "abc");
-        plant_name(rdram, EmblemModel::part_name, "hull");
-        for (std::uint32_t a = AwardModel::k50; a <= AwardModel::k90; a += 4) write_float(a, 1.0f);
-        write_float(AwardModel::k50, 0.0f);
-        for (std::uint32_t a = ModelPieceData::outcome_visible; a <= ModelPieceData::k68C; a += 4) write_float(a, 1.0f);
-        write_float(ModelPieceData::outcome_visible, 0.0f);
-        write_float(AwardReflection::position_scale, 1.0f / 64);
-        write_float(AwardReflection::centre, 64.0f);
-        write_float(AwardReflection::coordinate_scale, 32.0f);
-        write_float(AwardReflection::threshold, 2147483648.0f);
-        // The texts and the grades.
-        std::vector<std::string> texts(260);
-        for (std::uint32_t n = 0; n < texts.size(); ++n) texts[n] = "t" + std::to_string(n);
-        entry_screen_test::plant_string_table(rdram, strings_at, texts);
-        plant_name(rdram, O::pair_format, "%s & %s");
-        plant_name(rdram, O::met_format, "met %s");
-        plant_name(rdram, O::next_format, "then %s");
-        plant_name(rdram, O::line_end, "\n");
-        plant_name(rdram, GradeData::file_name, "grades.bin");
-        write_float(GradeData::grade_multiplier, 1.0f);
-        write_float(GradeData::threshold_multiplier, 1.0f);
-        outcome_test::plant_outcome_tables(rdram);
-        for (std::uint32_t a : {O::title_size, O::rank_size, O::name_size, O::field_value}) write_float(a, 1.0f);
-        // The statistics and the progress.
-        using M = MissionStatistics;
-        write_u32(mission_statistics_record + M::elapsed_whole, 250);
-        write_u32(mission_statistics_record + M::shot_count, 10);
-        write_u32(mission_statistics_record + M::hit_count, 6);
-        write_u16(mission_statistics_record + M::side1_destroyed_count, 12);
-        write_u8(mission_statistics_record + M::script_value, 3);
-        write_u8(mission_statistics_record + M::items_collected, 4);
-        write_u8(GamePlayState::address + GamePlayState::grades + mission, static_cast<std::uint8_t>(best_));
-        write_u8(GameProgress::address + GameProgress::profile_slot, 1);
-        write_u8(text_language, static_cast<std::uint8_t>(language_));
     }
 
     // The screen from its set-up to its return; what it leaves, read on the
@@ -181,8 +62,9 @@ protected:
     void run_screen(std::uint32_t outcome, std::uint32_t seed = 0x1234567u) {
         run_whole(
             [&] {
-                plant_scene_data();
-                plant_screen_data();
+                plant_common_data(FrontendScene::view_values);
+                frontend_test::plant_outcome_scene_data(rdram);
+                frontend_test::plant_outcome_screen_data(rdram, {mission, best_, language_, pause_});
                 write_u32(random_seed, seed);
                 if (voice_) plant_voice();
             },

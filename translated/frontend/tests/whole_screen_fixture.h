@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
@@ -31,12 +32,15 @@
 #include "frontend/tests/screen_calls.h"
 #include "mission_motion/tests/curve_constants.h"
 #include "pictures/tests/pictures_opening_fixture.h"
+#include "records/addresses.h"
 #include "records/collision.h"
 #include "records/frame_cycle.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
+#include "records/menu_support.h"
+#include "records/menu_text.h"
 #include "records/save_data.h"
 #include "records/speech.h"
 #include "records/text_screen.h"
@@ -61,35 +65,163 @@ inline system_test::FixtureFile backdrop_file(std::string path, std::uint16_t he
 using WholeCartridge = translated::testing::FontArchiveOn<pictures_test::OpeningTest>;
 using WholeFrames = translated::testing::DisplayThreadOn<display_list_test::DisplayListTestOn<WholeCartridge>>;
 
+// Element group 9, which the text screen and the notice load: the
+// fixture's proportional font under a name the game's buffer holds (the
+// archive's font 9 has one too long for it).
+inline translated::testing::FixtureFont group_font() {
+    translated::testing::FixtureFont f = translated::testing::font_of(0);
+    f.base = "tex/f9";
+    return f;
+}
+inline system_test::FixtureFile group_font_file() {
+    return {group_font().base + ".fnt", translated::testing::glyph_file(group_font(), 0, 5)};
+}
+
+// The files every whole screen reads: the fonts of these groups, the
+// menu pictures, the silent speech file and the writer's models.
+inline std::vector<system_test::FixtureFile> screen_files(const std::vector<std::uint32_t>& groups) {
+    std::vector<system_test::FixtureFile> files = translated::testing::font_files(groups);
+    for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
+    files.push_back(speech_test::silent_speech_file());
+    for (const char* f : {"abc.txf", "abc.mdf", "award.txf", "award.mdf"})
+        files.push_back({std::string("ships/") + f, assets_test::fixture_file(f)});
+    return files;
+}
+
+// What the text screen and the notice read besides: group 9's font, the
+// text screen's backdrop and its curtain.
+inline std::vector<system_test::FixtureFile> text_screen_files() {
+    return {group_font_file(), backdrop_file("pics/bd.jpg", 60, 5), {"pics/curtain", picture_file(1)}};
+}
+
+// The engine's constants, the view's three values at `view_values` and
+// the speech's data, its file's name at `speech_name`.
+inline void plant_common_data(std::uint8_t* rdram, std::uint32_t view_values, std::uint32_t speech_name) {
+    using namespace translated::records;
+    using translated::testing::float_datum;
+    plant_engine_constants(rdram);
+    translated::testing::plant(rdram, {float_datum(view_values, 0.875f, "the view's field"),
+                                       float_datum(view_values + 4, 3.25f, "the view's near limit"),
+                                       float_datum(view_values + 8, 2000.0f, "the view's far limit"),
+                                       float_datum(SpeechData::open_level_divisor, 128.0f, "the speech level's divisor"),
+                                       float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level")});
+    speech_test::plant_speech_game_data(rdram);
+    speech_test::plant_speech_file_name(rdram, speech_name);
+}
+
+// Texts planted one after another from a free area; each one's address.
+class TextArea {
+public:
+    TextArea(std::uint8_t* rdram, std::uint32_t at) : rdram_(rdram), next_(at) {}
+    std::uint32_t operator()(const std::string& t) {
+        const std::uint32_t at = next_;
+        translated::testing::plant_name(rdram_, at, t);
+        next_ += (static_cast<std::uint32_t>(t.size()) + 4) & ~3u;
+        return at;
+    }
+
+private:
+    std::uint8_t* rdram_;
+    std::uint32_t next_;
+};
+
+inline void plant_floats(std::uint8_t* rdram, std::initializer_list<std::pair<std::uint32_t, float>> values, const char* why) {
+    std::vector<translated::testing::GameDatum> d;
+    for (const auto& [at, v] : values) d.push_back(translated::testing::float_datum(at, v, why));
+    translated::testing::plant(rdram, d);
+}
+
+// The notice's display times, standard and with the expanded memory.
+inline constexpr float notice_display_time = 0.25f, notice_expanded_display_time = 0.375f;
+
+// Line i of one of the notice's tables: its own text of the font's letters.
+inline std::string notice_line(bool pal, std::uint32_t i) {
+    std::string t(1 + i % 3, static_cast<char>('A' + i % 3));
+    return t + (pal ? "C" : "B");
+}
+
+// The notice's data: both line tables, their sizes, places and colours,
+// the model's names, and the swing and fade constants: the lines take
+// half a second to fade in, as long to fade out; the model, without a
+// swing, shows at twice its size against a threshold of 1, so in the
+// fade-out only while the level is above a half.
+inline void plant_notice(std::uint8_t* rdram, TextArea& texts, bool expanded, bool pal) {
+    using namespace translated::records;
+    using N = TimedNotice;
+    using translated::testing::GameDatum;
+    std::vector<GameDatum> d = {{expanded_memory_flag, expanded ? 1u : 0u, 1, "the memory the console has"},
+                                {tv_index, pal ? 1u : 0u, 1, "the television standard"}};
+    for (std::uint32_t i = 0; i < N::line_count; ++i) {
+        d.push_back({N::lines + 4 * i, texts(notice_line(false, i)), 4, "a line of the standard table"});
+        d.push_back({N::pal_lines + 4 * i, texts(notice_line(true, i)), 4, "a line of the other table"});
+        d.push_back(translated::testing::float_datum(N::sizes + 4 * i, 1.0f, "the line's size"));
+    }
+    for (std::uint32_t i = 0; i < N::line_count + 1; ++i) d.push_back({N::base_y + 2 * i, 300 - 20 * i, 2, "the line's place"});
+    for (std::uint32_t c = 0; c < 3; ++c) {
+        d.push_back({N::colour + c, 100 + c, 1, "the lines' colour"});
+        d.push_back({N::other_colour + c, 150 + c, 1, "the other colour"});
+    }
+    translated::testing::plant(rdram, d);
+    translated::testing::plant_name(rdram, N::model_asset, "ships/abc");
+    translated::testing::plant_name(rdram, N::model_name, "abc");
+    plant_floats(rdram,
+                 {
+                     {N::amplitude, 1.0f},    {N::display_time, notice_display_time},
+                     {N::expanded_display_time, notice_expanded_display_time},
+                     {N::level_top, 1.0f},    {N::alpha_in, 255.0f},
+                     {N::level_held, 1.0f},   {N::alpha_out, 255.0f},
+                     {N::swing_rate, 1.0f},   {N::swing_scale, 0.0f},
+                     {N::swing_base, 1.0f},   {N::grow_from, 50.0f},
+                     {N::grow_to, 60.0f},     {N::grow_scale, 0.5f},
+                     {N::grow_base, 0.25f},   {N::model_scale, 2.0f},
+                     {N::model_shown, 1.0f},  {N::turn_rate, 1.0f},
+                     {N::turn_scale, 0.0f},   {N::turn_base, 0.0f},
+                     {N::view_values, 0.75f}, {N::view_values + 4, 4.0f},
+                     {N::view_values + 8, 3000.0f},
+                 },
+                 "the notice's pace");
+}
+
+// The text screen's data: the two pictures' names (text_screen_files'),
+// the text, the page and screen constants, quick enough that the run
+// takes about a second of frame steps.
+inline constexpr float text_level_start = 0.5f, text_music_delay = 0.05f;
+inline void plant_text_screen(std::uint8_t* rdram, TextArea& texts, const std::string& text = "#s0AB##x#s0BC#q##x") {
+    using namespace translated::records;
+    using T = TextScreen;
+    using D = TextPageData;
+    using translated::testing::GameDatum;
+    translated::testing::plant_name(rdram, T::backdrop_name, "bd.jpg");
+    translated::testing::plant_name(rdram, T::curtain_name, "curtain");
+    std::vector<GameDatum> d = {{D::text, texts(text), 4, "the screen's text"}};
+    for (std::uint32_t c = 0; c < 3; ++c) d.push_back({D::colour + c, 200 + c, 1, "the text's colour"});
+    for (std::uint32_t s = 0; s < D::styles; ++s) d.push_back(translated::testing::float_datum(D::style_sizes + 4 * s, 1.0f, "a style's size"));
+    translated::testing::plant(rdram, d);
+    plant_floats(rdram,
+                 {
+                     {MenuScaling::anchor, 0.5f},        {MenuScaling::unit, 1.0f},
+                     {D::fade_in_rate, 20.0f},           {D::level_top, 1.0f},         {D::hold_time, 0.05f},
+                     {D::fade_out_rate, 20.0f},          {D::alpha, 255.0f},           {D::line_x, 10.0f},
+                     {D::line_gap, 3.0f},                {D::centring_top, 1000.0f},   {D::centring_share, 0.0f},
+                     {T::level_start, text_level_start}, {T::curtain_scale, 2.0f},     {T::angle_rate, 1.5f},
+                     {T::music_delay, text_music_delay}, {T::curtain_rate, 4.0f},      {T::curtain_still, 0.1f},
+                     {T::curtain_offset, -0.5f},         {T::curtain_shown, 0.3f},     {T::view_values, 0.75f},
+                     {T::view_values + 4, 4.0f},         {T::view_values + 8, 3000.0f},
+                     // The scroll: a band of 50 from the top, moving 120 a second.
+                     {D::scroll_offset, 0.0f},           {D::row_scale, 1.0f},         {D::band_top, 0.0f},
+                     {D::band_bottom, 50.0f},            {D::skip_limit, 1000.0f},     {D::column_scale, 0.9f},
+                     {D::scroll_rate, 2.0f},             {D::scroll_speed, 60.0f},     {D::scroll_fade_period, 0.1f},
+                     {D::scroll_level_top, 1.0f},
+                 },
+                 "the text screen's pace");
+}
+
 class WholeScreenTest : public WholeFrames {
 protected:
     using RecordedCall = translated::testing::RecordedCall;
     static constexpr std::uint32_t speech_name = 0x805A9000u;
     static constexpr std::uint32_t fade_picture = 0x805B0000u, fade_sprite = 0x805B0100u;
     static constexpr std::uint32_t texts_at = 0x805C0000u;  // what plant_text plants
-
-    // Element group 9, which the text screen and the notice load: the
-    // fixture's proportional font under a name the game's buffer holds (the
-    // archive's font 9 has one too long for it).
-    static translated::testing::FixtureFont group_font() {
-        translated::testing::FixtureFont f = translated::testing::font_of(0);
-        f.base = "tex/f9";
-        return f;
-    }
-    static system_test::FixtureFile group_font_file() {
-        return {group_font().base + ".fnt", translated::testing::glyph_file(group_font(), 0, 5)};
-    }
-
-    // The files every whole screen reads: the fonts of these groups, the
-    // menu pictures, the silent speech file and the writer's models.
-    static std::vector<system_test::FixtureFile> screen_files(const std::vector<std::uint32_t>& groups) {
-        std::vector<system_test::FixtureFile> files = translated::testing::font_files(groups);
-        for (auto& f : translated::testing::menu_picture_files(false)) files.push_back(std::move(f));
-        files.push_back(speech_test::silent_speech_file());
-        for (const char* f : {"abc.txf", "abc.mdf", "award.txf", "award.mdf"})
-            files.push_back({std::string("ships/") + f, assets_test::fixture_file(f)});
-        return files;
-    }
 
     void SetUp() override {
         OpeningTest::SetUp();
@@ -102,21 +234,10 @@ protected:
         script_pads({0});
     }
 
-    // On the game thread: the engine's constants, the view's three values
-    // at `view_values` and the speech's data at its saved level.
+    // On the game thread: the common data, the speech at its saved level.
     void plant_common_data(std::uint32_t view_values) {
-        using namespace translated::records;
-        using translated::testing::float_datum;
-        plant_engine_constants(rdram);
-        translated::testing::plant(
-            rdram, {float_datum(view_values, 0.875f, "the view's field"),
-                    float_datum(view_values + 4, 3.25f, "the view's near limit"),
-                    float_datum(view_values + 8, 2000.0f, "the view's far limit"),
-                    float_datum(SpeechData::open_level_divisor, 128.0f, "the speech level's divisor"),
-                    float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level")});
-        speech_test::plant_speech_game_data(rdram);
-        speech_test::plant_speech_file_name(rdram, speech_name);
-        write_u8(GameProgress::address + GameProgress::volumes + 2, 96);
+        frontend_test::plant_common_data(rdram, view_values, speech_name);
+        write_u8(translated::records::GameProgress::address + translated::records::GameProgress::volumes + 2, 96);
     }
 
     // On the game thread: what the text screen and the notice read besides
@@ -126,16 +247,11 @@ protected:
         plant_font(translated::records::TextPageData::group, group_font());
         plant_fade(fade_picture, fade_sprite);
         plant_engine_constants(rdram);
-        next_text_ = texts_at;
+        texts_ = TextArea(rdram, texts_at);
     }
 
     // A text planted at the next free place of the texts' area; its address.
-    std::uint32_t plant_text(const std::string& t) {
-        const std::uint32_t at = next_text_;
-        write_cstring(at, t);
-        next_text_ += (static_cast<std::uint32_t>(t.size()) + 4) & ~3u;
-        return at;
-    }
+    std::uint32_t plant_text(const std::string& t) { return texts_(t); }
 
     // On the game thread after the file system's start: the frame cycle's
     // records, the display (yielding before each retrace, as the console's
@@ -219,7 +335,7 @@ protected:
         std::uint32_t front, back, root;  // the view's chains as a drawing pass begins
     };
     std::vector<Pass> passes_;
-    std::uint32_t next_text_ = texts_at;
+    TextArea texts_{nullptr, texts_at};
 };
 
 }  // namespace frontend_test
