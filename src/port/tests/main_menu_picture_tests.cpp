@@ -134,10 +134,7 @@ protected:
         // that a plain picture stays plain in 16 bits.
         translated::testing::plant_view_game_data(rdram);
         models_test::plant_sprite_game_data(rdram);
-        for (std::uint32_t i = 0; i < TextureModeTables::command_count; ++i) {
-            write_u32(TextureModeTables::commands + 8 * i, frame_cycle_models::texel_combine[0]);
-            write_u32(TextureModeTables::commands + 8 * i + 4, frame_cycle_models::texel_combine[1]);
-        }
+        frame_cycle_models::plant_texel_combine(rdram);
         write_u32(RenderStateData::blend_words_a, frame_cycle_models::no_colour_dither);
         write_u32(RenderStateData::blend_words_b, frame_cycle_models::no_alpha_dither);
     }
