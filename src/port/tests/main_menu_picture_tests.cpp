@@ -204,20 +204,19 @@ TEST_F(MenuPicture, TenFramesDrawTheBackgroundsColourWhereTheBackgroundLies) {
         std::size_t{4} * w * h);
     // Within a 16-bit step (a 5-bit channel steps by 255 / 31) and the
     // picture's own rounding.
+    const auto like_plain = [](const std::uint8_t* c) {
+        for (std::uint32_t ch = 0; ch < 3; ++ch)
+            if (std::abs(int(c[ch]) - int(plain[ch])) > tolerance) return false;
+        return true;
+    };
     std::uint32_t unlike = 0, first = w * h;
-    for (std::uint32_t i = 0; i < w * h; ++i) {
-        bool like = true;
-        for (std::uint32_t ch = 0; ch < 3; ++ch) like = like && std::abs(int(area[4 * i + ch]) - int(plain[ch])) <= tolerance;
-        if (!like && unlike++ == 0) first = i;
-    }
+    for (std::uint32_t i = 0; i < w * h; ++i)
+        if (!like_plain(&area[4 * i]) && unlike++ == 0) first = i;
     EXPECT_EQ(unlike, 0u) << "pixels unlike the plain colour in " << crop << ", the first at (" << x0 + first % w
                           << ", " << y0 + first / w << ")";
     // Past its far corner's edges the background is not drawn.
     const auto is_plain = [&](std::int32_t x, std::int32_t y) {
-        const tarq_test::Pixel c = pixel(drawn, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-        for (std::uint32_t ch = 0; ch < 3; ++ch)
-            if (std::abs(int(c[ch]) - int(plain[ch])) > tolerance) return false;
-        return true;
+        return like_plain(pixel(drawn, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)).data());
     };
     if (x1 < 320) {
         EXPECT_FALSE(is_plain(x1, y0)) << "right of the background";
