@@ -209,6 +209,14 @@ inline std::uint32_t write_grid(std::uint8_t* r, RegisterContext* ctx, const Byt
     return writer.write_object(o);
 }
 
+// Every texture mode's combine command: the texel's colour and alpha.
+inline void plant_texel_combine(std::uint8_t* r) {
+    for (std::uint32_t i = 0; i < TextureModeTables::command_count; ++i) {
+        word(r, TextureModeTables::commands + 8 * i, texel_combine[0]);
+        word(r, TextureModeTables::commands + 8 * i + 4, texel_combine[1]);
+    }
+}
+
 // The game image's tables that the real pictures depend on, over the
 // plausible ones of the set-up.
 inline void plant_drawing_tables(std::uint8_t* r) {
@@ -219,10 +227,7 @@ inline void plant_drawing_tables(std::uint8_t* r) {
                  translucent_mode[half_word]);
         }
     }
-    for (std::uint32_t i = 0; i < TextureModeTables::command_count; ++i) {
-        word(r, TextureModeTables::commands + 8 * i, texel_combine[0]);
-        word(r, TextureModeTables::commands + 8 * i + 4, texel_combine[1]);
-    }
+    plant_texel_combine(r);
     for (std::uint32_t i = 0; i < TextureModeTables::mode_byte_count; ++i) byte(r, TextureModeTables::mode_bytes + i, 1);
     // The frame's set-up list (a block: its first command 8 bytes in):
     // shading on.

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,8 +22,11 @@
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/tarq/tarq_rgba5551_reference.h"
 #include "aesk_testing/translated/fixture_memory.h"
+#include "aesk_testing/translated/view_game_data.h"
 #include "frame_cycle_fixture.h"
+#include "frame_cycle_models.h"
 #include "main_menu/tests/main_menu_whole_fixture.h"
+#include "models/tests/models_writer.h"
 #include "retrace/retrace.h"
 
 namespace {
@@ -31,6 +35,7 @@ using namespace translated::records;
 namespace memory = translated::testing::fixture_memory;
 
 constexpr std::uint8_t plain[3] = {200, 40, 60};
+constexpr int tolerance = 8;
 
 
 class MenuPicture : public main_menu_test::WholeMenu {
@@ -110,14 +115,28 @@ protected:
         for (std::uint32_t i = 0; i < 2; ++i)
             write_u32(FramebufferRing::at(FramebufferRing::framebuffers) + 4 * i, memory::framebuffers[i]);
         write_u32(RenderState::at(RenderState::depth_image), memory::picture_depth_buffer);
-        // The microcode the renderer knows, past what the file system's start cleared.
+        // The microcode the renderer knows, past what the file system's start
+        // cleared, and the data-memory image its tasks start from.
         game_picture::writeMicrocode(rdram);
+        frame_cycle_models::plant_microcode_data(rdram);
         write_u32(gfx_task + TaskRecord::type, TaskRecord::kind_graphics);
         write_u32(gfx_ucode_text, 0x80000000u | game_picture::TextAddress);
         write_u32(gfx_ucode_data, 0x80000000u | game_picture::DataAddress);
         // The game image's set-up list each frame calls: a sync, then its end.
         write_u32(frame_setup_list + 8, 0xE7000000u);
         write_u32(frame_setup_list + 16, 0xB8000000u);
+        // The game image's constants the frame's lists are made from; the
+        // display-thread fixture never reads the lists, so it leaves them
+        // zero, and zero scales make every scissor and sprite rectangle
+        // empty: the view's (the scissor), the screen sprites' (positions,
+        // steps, cell sizes), and the texture modes' combine (the texel's
+        // colour; zero words would combine to black). Colour dither off, so
+        // that a plain picture stays plain in 16 bits.
+        translated::testing::plant_view_game_data(rdram);
+        models_test::plant_sprite_game_data(rdram);
+        frame_cycle_models::plant_texel_combine(rdram);
+        write_u32(RenderStateData::blend_words_a, frame_cycle_models::no_colour_dither);
+        write_u32(RenderStateData::blend_words_b, frame_cycle_models::no_alpha_dither);
     }
 
     // The 16-bit colour image at `image`, pixel (x, y).
@@ -131,14 +150,18 @@ protected:
 
 };
 
-// Off for now: the menu runs to its end, its frames submitted through the
-// game's retrace, scheduler and DP threads to the Gfx Thread without a
-// complaint from the renderer, but neither framebuffer nor the depth image
-// holds anything afterwards; why the pictures do not reach RDRAM is not
-// found yet.
-TEST_F(MenuPicture, DISABLED_TenFramesDrawTheBackgroundsColourWhereTheBackgroundLies) {
+// The whole frame: at least ten frames through the renderer, and the one
+// on screen at the end holds the plain colour over the whole place the
+// background sprite names (its position about the menu view's centre, its
+// tiles at its scale), and not beyond it, where nothing draws.
+TEST_F(MenuPicture, TenFramesDrawTheBackgroundsColourWhereTheBackgroundLies) {
     script_pads({0});
+    // The renderer's reader says on standard error when a list it walks is
+    // cut short or its microcode is unknown: the menu's lists give it nothing to say.
+    testing::internal::CaptureStderr();
     run_menu(0, {"ovl1_func_800BD404", "func_8000A3A8"});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(frame_cycle_fixture::renderer_complaint(said), "") << said;
     EXPECT_GE(of("func_8000A3A8").size(), 10u) << "frames submitted";
     // The frame on screen at the end: the one the retrace thread flipped to last.
     std::uint32_t drawn = 0;
@@ -146,8 +169,24 @@ TEST_F(MenuPicture, DISABLED_TenFramesDrawTheBackgroundsColourWhereTheBackground
         if (read_u8(FramebufferRing::at(FramebufferRing::states) + i) == slot_on_screen)
             drawn = read_u32(FramebufferRing::at(FramebufferRing::framebuffers) + 4 * i);
     ASSERT_TRUE(drawn == memory::framebuffers[0] || drawn == memory::framebuffers[1]) << std::hex << drawn;
-    // ImageMagick reads the RDRAM image and gives the pixel in the middle,
-    // where the background lies under the panel's items.
+    // The background's place on the 320 x 240 screen, from its records.
+    const std::uint32_t picture = read_u32(MainMenuScreen::background);
+    const std::uint32_t sprite = read_u32(picture + PictureDescriptor::sprite);
+    const auto edge = [&](std::uint32_t position, std::uint32_t centre, std::uint32_t tiles, std::uint32_t tile,
+                          std::uint32_t scale, std::int32_t limit, std::int32_t& from, std::int32_t& to) {
+        from = static_cast<std::int32_t>(read_float(sprite + position)) +
+               static_cast<std::int32_t>(read_u32(FrontendScene::view + centre));
+        to = from + static_cast<std::int32_t>(read_u16(sprite + tiles) * read_u16(picture + tile) * read_float(sprite + scale));
+        from = std::clamp(from, 0, limit);
+        to = std::clamp(to, 0, limit);
+    };
+    std::int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    edge(PictureSprite::x, view_record::centre_x, PictureSprite::tiles_across, PictureDescriptor::tile_width,
+         PictureSprite::x_scale, 320, x0, x1);
+    edge(PictureSprite::y, view_record::centre_y, PictureSprite::tiles_down, PictureDescriptor::tile_height,
+         PictureSprite::y_scale, 240, y0, y1);
+    ASSERT_GT(x1 - x0, 16) << "the background lies off the screen";
+    ASSERT_GT(y1 - y0, 16) << "the background lies off the screen";
     const std::filesystem::path image = folder_.path() / "menu.rgba";
     {
         std::ofstream out(image, std::ios::binary);
@@ -157,9 +196,34 @@ TEST_F(MenuPicture, DISABLED_TenFramesDrawTheBackgroundsColourWhereTheBackground
                 out.write(reinterpret_cast<const char*>(c.data()), 4);
             }
     }
-    const std::vector<std::uint8_t> c = aesk_testing::checked_shell_bytes(
-        "convert -size 320x240 -depth 8 rgba:" + image.string() + " -crop 1x1+160+120 -depth 8 rgba:-", 4);
-    for (std::uint32_t ch = 0; ch < 3; ++ch) EXPECT_NEAR(c[ch], plain[ch], 8) << "channel " << ch;
+    // ImageMagick reads the RDRAM image and cuts out the background's place.
+    const std::uint32_t w = static_cast<std::uint32_t>(x1 - x0), h = static_cast<std::uint32_t>(y1 - y0);
+    const std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x0) + "+" + std::to_string(y0);
+    const std::vector<std::uint8_t> area = aesk_testing::checked_shell_bytes(
+        "convert -size 320x240 -depth 8 rgba:" + image.string() + " -crop " + crop + " +repage -depth 8 rgba:-",
+        std::size_t{4} * w * h);
+    // Within a 16-bit step (a 5-bit channel steps by 255 / 31) and the
+    // picture's own rounding.
+    const auto like_plain = [](const std::uint8_t* c) {
+        for (std::uint32_t ch = 0; ch < 3; ++ch)
+            if (std::abs(int(c[ch]) - int(plain[ch])) > tolerance) return false;
+        return true;
+    };
+    std::uint32_t unlike = 0, first = w * h;
+    for (std::uint32_t i = 0; i < w * h; ++i)
+        if (!like_plain(&area[4 * i]) && unlike++ == 0) first = i;
+    EXPECT_EQ(unlike, 0u) << "pixels unlike the plain colour in " << crop << ", the first at (" << x0 + first % w
+                          << ", " << y0 + first / w << ")";
+    // Past its far corner's edges the background is not drawn.
+    const auto is_plain = [&](std::int32_t x, std::int32_t y) {
+        return like_plain(pixel(drawn, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)).data());
+    };
+    if (x1 < 320) {
+        EXPECT_FALSE(is_plain(x1, y0)) << "right of the background";
+    }
+    if (y1 < 240) {
+        EXPECT_FALSE(is_plain(x0, y1)) << "below the background";
+    }
 }
 
 }  // namespace
