@@ -67,11 +67,13 @@ TEST_F(FrontendExtras, TheExtrasReturnToTheMenuUntilTheCutscenesAreAsked) {
     scripts["menu"] = {[this] { write_u32(result_word, read_u32(result_word) | progress_extras); }};
     screen_pads.push_back({"ovl1_func_800B9EA0", press_at({{20, X::b_button}})});
     screen_pads.push_back({"ovl1_func_800B9EA0", press_at({{20, 0x100}, {30, 0x8000}})});
-    watched = {"ovl1_func_800B9EA0"};
+    // The screen's entry and its tear-down's last step.
+    watched = {"ovl1_func_800B9EA0", "ovl1_func_800BC58C"};
     run_front_end(2, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{2, 10, 2, 10}));
     ASSERT_EQ(cycles.size(), 4u);
-    for (std::size_t c : {1u, 3u}) EXPECT_EQ(cycles[c].screen, (std::vector<std::string>{"ovl1_func_800B9EA0"})) << "cycle " << c;
+    for (std::size_t c : {1u, 3u}) EXPECT_EQ(cycles[c].screen, (std::vector<std::string>{"ovl1_func_800B9EA0", "ovl1_func_800BC58C"}))
+            << "cycle " << c << " runs the screen to the end of its tear-down";
     EXPECT_EQ(read_u32(result_word), progress_leave_after_extras) << "the extras bit cleared after each menu";
     EXPECT_EQ(read_u32(code_word) & progress_second_pass_bit, 0u);
     expect_left_as_entered();
