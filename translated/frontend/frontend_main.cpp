@@ -6,6 +6,7 @@
 #include "common/routine_support.h"
 #include "carousel/carousel.h"
 #include "frontend/frontend.h"
+#include "frontend/frontend_extras.h"
 #include "frontend/frontend_text_screen.h"
 #include "display_list/display_list.h"
 #include "entry_screen/entry_screen.h"
@@ -167,7 +168,7 @@ std::uint32_t run_screen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_
             call(rdram, ctx, ovl1_func_800B966C, {0});
             return frontend_leave;
         default: {  // 10
-            call_address(rdram, ctx, extras_entry, {0});
+            call(rdram, ctx, ovl1_func_800B9EA0, {0});
             set_word(rdram, code_word, word_at(rdram, code_word) & ~progress_second_pass_bit);
             return (word_at(rdram, result_word) & progress_leave_after_extras) ? frontend_leave : 2;
         }

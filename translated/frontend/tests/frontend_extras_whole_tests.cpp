@@ -14,16 +14,14 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
-#include "entry_screen/tests/entry_screen_texts.h"
 #include "frontend/frontend_extras.h"
-#include "frontend/tests/effect_scene_names.h"
+#include "frontend/tests/extras_whole_data.h"
 #include "frontend/tests/whole_screen_fixture.h"
 #include "records/addresses.h"
 #include "records/extras.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
 #include "records/pictures.h"
-#include "texture_files/tests/texture_files_fixture.h"
 
 namespace {
 
@@ -34,81 +32,18 @@ using D = MenuPageData;
 using frontend_test::ScreenCalls;
 
 constexpr std::uint32_t controller = 0;
-constexpr std::uint32_t strings_at = 0x805A0000u, music_names = 0x805A8000u;
 
 class ExtrasWhole : public frontend_test::WholeScreenTest {
 protected:
     std::vector<system_test::FixtureFile> pictures() override {
         std::vector<system_test::FixtureFile> files = frontend_test::screen_files({MenuPanel::group});
-        files.push_back({"tx/ring", texture_files_test::game_file("frames.tex")});
-        files.push_back({"xfont", texture_files_test::game_file("env.tex")});
-        files.push_back({"pics/panel", frontend_test::picture_file(1)});
-        for (const char* name : {"pics/bkx.jpg", "pics/bkr.jpg"})
-            files.push_back(frontend_test::backdrop_file(name, 32, name[7]));
+        for (auto& f : frontend_test::extras_files()) files.push_back(std::move(f));
         return files;
     }
 
     void plant_screen_data() {
-        using translated::testing::float_datum;
-        using translated::testing::plant_name;
         plant_common_data(X::view_values);
-        plant_name(rdram, X::font_name, "xfont");
-        // The pictures.
-        plant_name(rdram, X::backdrop_name, "bkx.jpg");
-        plant_name(rdram, X::reduced_backdrop_name, "bkr.jpg");
-        plant_name(rdram, X::curtain_name, "panel");
-        // The pages' texts and marks.
-        std::vector<std::string> texts(260);
-        for (std::uint32_t n = 0; n < texts.size(); ++n) texts[n] = std::string(1, static_cast<char>('A' + n % 3));
-        entry_screen_test::plant_string_table(rdram, strings_at, texts);
-        translated::testing::plant(rdram, {float_datum(D::item_scale, 1.0f, "plain"), float_datum(D::shadow_x, 4.0f, "distinct"),
-                                           float_datum(D::choice_scale, 1.0f, "plain"), float_datum(D::value_scale, 1.0f, "plain")});
-        plant_name(rdram, D::blank, "");
-        plant_name(rdram, D::previous_mark, "A");
-        plant_name(rdram, D::next_mark, "B");
-        plant_name(rdram, D::pair_format, "%s%s");
-        // The music list: entries A.. on files 40.., then an empty name.
-        for (std::uint32_t i = 0; i < MusicEntry::count; ++i) {
-            const std::uint32_t name = music_names + 8 * i;
-            write_u8(name, i < music_entries_ ? static_cast<std::uint8_t>('A' + i % 3) : 0);
-            write_u8(name + 1, 0);
-            write_u32(MusicEntry::at(i) + MusicEntry::name, name);
-            write_u32(MusicEntry::at(i) + MusicEntry::file, 40 + i);
-        }
-        for (std::uint32_t k = 0; k < MusicBankPair::count; ++k) {
-            write_u16(MusicBankPair::at(k) + MusicBankPair::file, static_cast<std::uint16_t>((no_pairs_ ? 1000 : 40) + k));
-            write_u16(MusicBankPair::at(k) + MusicBankPair::bank, static_cast<std::uint16_t>(7 + k));
-        }
-        // The gallery over the award model, the effect scene over "abc".
-        plant_name(rdram, music_names + 0x400, "ships/award");
-        plant_name(rdram, music_names + 0x420, "award");
-        for (std::uint32_t i = 0; i < GalleryModel::count; ++i) {
-            const std::uint32_t e = GalleryModel::at(i);
-            write_u32(e + GalleryModel::file_name, music_names + 0x400);
-            write_u32(e + GalleryModel::model_name, music_names + 0x420);
-            write_float(e + GalleryModel::scale, 1.0f);
-            write_float(e + GalleryModel::height, 0.0f);
-        }
-        using G = GalleryData;
-        translated::testing::plant(rdram, {float_datum(G::grown, grown_, "distinct"), float_datum(G::show_time, show_time_, "distinct"),
-                                           float_datum(G::visible, visible_, "distinct"), float_datum(G::turn_rate, 2.0f, "distinct"),
-                                           float_datum(G::scale, 1.0f, "plain"), float_datum(G::roll_rate, 1.0f, "plain")});
-        plant_name(rdram, G::flapped_model, "not in the table");
-        gallery_test::plant_effect_scene_names(rdram, 0x805B0000u);
-        // The screen's levels: the curtain opens in a frame or two, the
-        // panel comes in as fast; the curtain closes over a few frames.
-        const std::pair<std::uint32_t, float> levels[] = {
-            {X::level_start, auto_time_}, {X::backdrop_rate, 8.0f},   {X::backdrop_top, 1.0f},
-            {X::backdrop_red, 255.0f},    {X::backdrop_green, 255.0f}, {X::backdrop_blue, 255.0f},
-            {X::backdrop_done, 1.0f},     {X::open_rate, 1.0e6f},     {X::panel_top, 0.02f},
-            {X::cursor_phase, 0.0f},      {X::close_rate, 4.0f},       {X::close_end, 0.0625f},
-            {X::pulse_rate, 1.0f},        {X::pulse_swing, 8.0f},      {X::pulse_blue_swing, 4.0f},
-            {X::curtain_still, 0.0f},     {X::curtain_scale, 4.0f},    {X::curtain_offset, -32.0f},
-            {X::gallery_level, 1.0f},
-        };
-        for (const auto& [at, v] : levels) write_float(at, v);
-        write_u32(GameProgress::address + GameProgress::second_flags, unlocked_);
-        write_u32(GameProgress::address + GameProgress::flags, 0);
+        frontend_test::plant_extras_screen_data(rdram, {music_entries_, unlocked_, no_pairs_, auto_time_, grown_, show_time_, visible_});
     }
 
     // The screen from its set-up to its return, and what it leaves.
@@ -280,7 +215,7 @@ std::vector<std::pair<int, std::uint32_t>> pages_built(const ScreenCalls& s) {
 }
 // The entries each frame wrote into the value item: entry by frame.
 std::vector<std::pair<int, std::uint32_t>> values_shown(const ScreenCalls& s) {
-    return s.per_frame("func_80007D2C", [](const RecordedCall& c) { return (c.a[1] - music_names) / 8; });
+    return s.per_frame("func_80007D2C", [](const RecordedCall& c) { return (c.a[1] - frontend_test::extras_music_names) / 8; });
 }
 
 constexpr std::uint32_t a_button = 0x8000, forward = 0x100, back = 0x200;

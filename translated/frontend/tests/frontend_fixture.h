@@ -30,8 +30,6 @@ inline constexpr const char* main_menu_stood_in =
 // it needs its pictures, models, texts, saves and music all running.
 inline constexpr const char* outcome_stood_in =
     "the outcome screen runs on its pictures, models, texts, saves and music; these tests follow the loop around it";
-inline constexpr const char* extras_stood_in =
-    "the extras screen runs on its pictures, panel, models, music and loader job; these tests follow the loop around it";
 
 class FrontendTest : public translated::testing::FrontendHarness {
 protected:
