@@ -80,9 +80,10 @@ def main():
         put("%s.str" % kind, string_file.write([english, german], key, kind))
         manifest["%s.str" % kind]["plain"] = plain_bytes([english, german])
     # The front end's list texts: entries 0-18, 20-23 and 24-32 of the lists;
-    # the carousel's captions and titles reach entry 120.
-    menu_english = ["Entry %d" % i for i in range(121)]
-    menu_german = ["Eintrag %d" % i for i in range(121)]
+    # the carousel's captions and titles reach entry 120, the outcome's
+    # results entry 259.
+    menu_english = ["Entry %d" % i for i in range(260)]
+    menu_german = ["Eintrag %d" % i for i in range(260)]
     put("menu.str", string_file.write([menu_english, menu_german], key, "resident"))
     manifest["menu.str"]["plain"] = plain_bytes([menu_english, menu_german])
     # The message box's strings: a long word, four lines, hints at 0x222 and 0x223.
