@@ -81,7 +81,7 @@ def main():
         manifest["%s.str" % kind]["plain"] = plain_bytes([english, german])
     # The front end's list texts: entries 0-18, 20-23 and 24-32 of the lists;
     # the carousel's captions and titles reach entry 120, the extras' pages
-    # entry 243.
+    # entry 243, the outcome's results entry 259.
     menu_english = ["Entry %d" % i for i in range(260)]
     menu_german = ["Eintrag %d" % i for i in range(260)]
     put("menu.str", string_file.write([menu_english, menu_german], key, "resident"))

@@ -8,6 +8,7 @@
 #include "frontend/frontend.h"
 #include "frontend/frontend_extras.h"
 #include "frontend/frontend_text_screen.h"
+#include "frontend/mission_outcome.h"
 #include "display_list/display_list.h"
 #include "entry_screen/entry_screen.h"
 #include "main_loop/main_loop.h"
@@ -142,8 +143,7 @@ std::uint32_t run_screen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_
             set_byte(rdram, GameProgress::address + GameProgress::menu_visited, 0);
             return after_main_menu(rdram, mode);
         case 3:
-            call_address(rdram, ctx, mission_outcome_entry,
-                         {0, addr(mission_statistics_record), byte_at(rdram, selection), mode});
+            call(rdram, ctx, ovl1_func_800B6588, {0, addr(mission_statistics_record), byte_at(rdram, selection), mode});
             return frontend_leave;
         case 4:
             text_list(3, frontend_list_title_3, GameProgress::address + GameProgress::mission_setting);

@@ -1,9 +1,8 @@
 #pragma once
-// The front end's main loop run whole on a game thread over a fixture
-// cartridge: each screen cycle's services seen as they start and stop,
-// the screens still reached by address standing in, and the pads of the
-// screens that run for real scripted per entry.
-
+// The front end's main loop as a whole routine on a game thread over a
+// fixture cartridge, for the cycle tests: each screen cycle runs the real
+// services around the screen, and the screens still reached by address
+// stand in there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +58,7 @@
 #include "veskor/threads.h"
 
 namespace frontend_cycle_test {
+
 using namespace frontend_test;
 using translated::Section;
 using translated::section_main;
@@ -71,8 +71,8 @@ using translated::testing::StandInRegisters;
 using translated::testing::heap_use;
 
 // The image's names, as short as their slots in the overlay's data.
-inline constexpr const char* archive = "front";
-inline constexpr const char* string_table = "fe/text.str";
+constexpr const char* archive = "front";
+constexpr const char* string_table = "fe/text.str";
 
 inline std::vector<std::uint8_t> game_file(const std::string& name) {
     std::ifstream in(std::string(AESK_GAME_FILES) + "/" + name, std::ios::binary);
@@ -80,12 +80,12 @@ inline std::vector<std::uint8_t> game_file(const std::string& name) {
 }
 
 // The archive handle word before any archive is open.
-inline constexpr std::uint32_t no_file = 0xFFFFFFFFu;
+constexpr std::uint32_t no_file = 0xFFFFFFFFu;
 
 // A marker per state in a display entry's field that only the audio set-up
 // reads (and the audio never starts here): the record shows whose entry
 // filled it.
-inline constexpr std::uint32_t marker(std::uint32_t state) { return 0x0100u + state; }
+constexpr std::uint32_t marker(std::uint32_t state) { return 0x0100u + state; }
 
 // What each cycle's services saw when they were called.
 struct Cycle {
@@ -243,7 +243,7 @@ protected:
             ASSERT_EQ(start_file_system(), 1u);
             write_u32(main_job_id, create_job(8, 512, 10, 0x80100F00u));
             write_u32(save_writer_handle, 0xFFFFFFFFu);  // the game image's: no save writer
-            start_display(true);  // the picture jobs have their turns
+            start_display(true, turns_from);  // the picture jobs have their turns
             // The caller's display record: a 24-bit mode the front end's
             // 16-bit screens replace, and bytes the fill never writes.
             for (std::uint32_t i = 0; i < 0x10; ++i) write_u8(BootConfig::address + i, static_cast<std::uint8_t>(0xC0 + i));
@@ -305,12 +305,16 @@ protected:
         return out;
     }
 
+    // The lowest priority of the jobs that have their turn before each
+    // retrace; a screen whose jobs run below the display's lowers it.
+    std::uint32_t turns_from = display_priority;
+
     std::vector<Cycle> cycles;
     // Real routines seen in the screen cycles as they start, by name, with
     // the save writer's handle and the a1 they were given then.
     struct Entered {
         std::string name;
-        std::uint32_t writer, a1;
+        std::uint32_t writer, a1, a2, a3;
     };
     std::vector<std::string> watched;
     std::vector<Entered> entered;
@@ -341,7 +345,8 @@ private:
         if (!cycles.empty() && std::find(watched.begin(), watched.end(), name) != watched.end()) {
             if (cycles.back().screen.empty()) cycles.back().in_use_at_screen = heap_blocks_in_use(rdram);
             cycles.back().screen.emplace_back(name);
-            entered.push_back({std::string(name), read_u32(save_writer_handle), static_cast<std::uint32_t>(ctx.r[mips::a1])});
+            entered.push_back({std::string(name), read_u32(save_writer_handle), static_cast<std::uint32_t>(ctx.r[mips::a1]),
+                               static_cast<std::uint32_t>(ctx.r[mips::a2]), static_cast<std::uint32_t>(ctx.r[mips::a3])});
         }
         if (name == "func_8005AE00") {
             sound_starting();
@@ -420,13 +425,15 @@ private:
                       std::move(landed_reason));
         };
         screen("menu", main_menu_entry, main_menu_stood_in);
-        screen("outcome", mission_outcome_entry, outcome_stood_in);
     }
 
     std::map<std::string, std::size_t> calls_;
 };
 
 using Screens = std::vector<std::string>;
+
+// A screen's frames: its frame steps after it is entered.
+inline std::size_t frames_of(const Screens& screen) { return static_cast<std::size_t>(std::count(screen.begin(), screen.end(), "ovl1_func_800BD404")); }
 
 // Every cycle set its services up and tore them down in the game's order,
 // around one screen.
@@ -447,6 +454,40 @@ inline void expect_services_in_order(const std::vector<Cycle>& cycles) {
 
 class FrontendCycleTest : public FrontendCycle {
 protected:
+    static constexpr std::uint32_t layout_at = 0x805B0000u, scratch_at = 0x805B0400u;
+
+    // The save device as the boot leaves it: the real controller thread
+    // (no controller plugged in), a 512-byte EEPROM with the game's layout
+    // for two copies of the save record, and the runtime's save file
+    // behind it. The writer begins before the test and ends after it.
+    void begin_saves() {
+        vantor::set_running_save_type(1);
+        vantor::begin_save_writer(rdram);
+    }
+    void end_saves() {
+        vantor::request_exit();
+        vantor::end_save_writer();
+    }
+    // On the game thread: the controller thread, as the game's start makes
+    // it; its stack ends where the port records begin.
+    void start_controller_thread() {
+        const auto thread = static_cast<std::int32_t>(controller_thread);
+        veskor::make_thread(rdram, thread, 0, controller_thread_entry, 0, PortRecord::table, 118);
+        veskor::launch_thread(rdram, thread);
+    }
+    void plant_save_device() {
+        write_bytes(layout_at, saves_test::layout_file());
+        ASSERT_EQ(call_v0(func_80006A68, {layout_at, 0x80063B84u}) & 0xFF, 1u) << "the save device set up";
+    }
+
+    // Copy n of the save record as the EEPROM holds it.
+    std::vector<std::uint8_t> eeprom_copy(std::uint32_t copy) {
+        EXPECT_TRUE(vantor::save_memory_load(rdram, scratch_at,
+                                             static_cast<std::uint32_t>(saves_test::copy_offset(copy) + SaveSlot::data),
+                                             SaveRecord::size));
+        return read_bytes(scratch_at, SaveRecord::size);
+    }
+
     void expect_left_as_entered() {
         expect_services_in_order(cycles);
         ASSERT_FALSE(cycles.empty());
@@ -456,7 +497,5 @@ protected:
         EXPECT_EQ(read_u32(save_writer_handle), 0xFFFFFFFFu) << "the save writer is stopped on leaving";
     }
 };
-
-// The text screen and the timed notice run for real, over their files in
 
 }  // namespace frontend_cycle_test

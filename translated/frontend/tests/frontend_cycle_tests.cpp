@@ -9,63 +9,13 @@
 // table as a cycle loads it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <map>
-#include <string>
-#include <vector>
-
-#include "aesk_testing/program_folder.h"
-#include "aesk_testing/translated/display_thread.h"
-#include "aesk_testing/translated/font_archive.h"
-#include "aesk_testing/translated/picture_decoder_tables.h"
-#include "aesk_testing/translated/sdk_format_image.h"
-#include "aesk_testing/translated/frontend_harness.h"
-#include "aesk_testing/translated/heap_probe.h"
-#include "aesk_testing/translated/sound_data_files.h"
-#include "aesk_testing/translated/system_archive_writer.h"
-#include "aesk_testing/translated/system_cart_support.h"
-#include "display_list/tests/display_list_support.h"
-#include "frontend/frontend.h"
-#include "carousel/tests/carousel_cartridge.h"
-#include "entry_screen/tests/entry_screen_frame_data.h"
-#include "entry_screen/tests/entry_screen_setup_fixture.h"
-#include "frontend/tests/frontend_fixture.h"
-#include "frontend/tests/whole_screen_fixture.h"
-#include "halden/games.h"
-#include "halden/translated.h"
-#include "memory_plan/memory_plan.h"
-#include "records/game_job.h"
-#include "saves/tests/saves_fixture.h"
-#include "records/save_data.h"
-#include "records/speech_queue.h"
-#include "records/boot_config.h"
-#include "records/carousel.h"
-#include "records/controller.h"
-#include "records/entry_screen.h"
-#include "records/menu_text.h"
-#include "records/framebuffer_ring.h"
-#include "records/menu_support.h"
-#include "records/pictures.h"
-#include "records/text_scene.h"
-#include "records/textures.h"
-#include "records/code_segments.h"
-#include "records/text.h"
-#include "system/system_overlays.h"
-#include "text/text.h"
-#include "text_scene/tests/text_scene_whole_data.h"
-#include "vantor/os_routines.h"
-#include "vantor/saves.h"
-#include "veskor/threads.h"
 #include "frontend/tests/frontend_cycle_fixture.h"
 
 namespace {
 
 using namespace frontend_cycle_test;
 
+// The text screen and the timed notice run for real, over their files in
 // the front end's archive and their data planted as the overlay holds it.
 class FrontendTextScreens : public FrontendCycleTest {
 protected:
@@ -95,9 +45,6 @@ protected:
         frontend_test::plant_text_screen(rdram, texts);
     }
 };
-
-// A screen's frames: its frame steps after it is entered.
-std::size_t frames_of(const Screens& screen) { return static_cast<std::size_t>(std::count(screen.begin(), screen.end(), "ovl1_func_800BD404")); }
 
 TEST_F(FrontendTextScreens, TheNoticeRunsOnceAndLeaves) {
     watched = {"ovl1_func_800B966C", "ovl1_func_800BD404"};
@@ -368,43 +315,24 @@ TEST_F(FrontendOpening, TheScenesAssetLoadsGoWithTheNextDisplaySetUp) {
     EXPECT_LT(in_arena, left.size()) << "some of the loads outlive the front end";
 }
 
-// A first showing over the save device as the boot leaves it: the real
-// controller thread (no controller plugged in), a 512-byte EEPROM with the game's layout for
-// two copies of the save record, and the runtime's save file behind it.
+// A first showing over the save device as the boot leaves it.
 class FrontendFirstShowing : public FrontendOpening {
 protected:
-    static constexpr std::uint32_t layout_at = 0x805B0000u, scratch_at = 0x805B0400u;
-
     void SetUp() override {
         seen_before = false;
         quick = true;
         FrontendOpening::SetUp();
-        vantor::set_running_save_type(1);
-        vantor::begin_save_writer(rdram);
+        begin_saves();
     }
     void TearDown() override {
-        vantor::request_exit();
-        vantor::end_save_writer();
+        end_saves();
         FrontendOpening::TearDown();
     }
 
     void plant_screens() override {
-        // The controller thread, as the game's start makes it; its stack
-        // ends where the port records begin.
-        const auto thread = static_cast<std::int32_t>(controller_thread);
-        veskor::make_thread(rdram, thread, 0, controller_thread_entry, 0, PortRecord::table, 118);
-        veskor::launch_thread(rdram, thread);
+        start_controller_thread();
         FrontendOpening::plant_screens();
-        write_bytes(layout_at, saves_test::layout_file());
-        ASSERT_EQ(call_v0(func_80006A68, {layout_at, 0x80063B84u}) & 0xFF, 1u) << "the save device set up";
-    }
-
-    // Copy n of the save record as the EEPROM holds it.
-    std::vector<std::uint8_t> eeprom_copy(std::uint32_t copy) {
-        EXPECT_TRUE(vantor::save_memory_load(rdram, scratch_at,
-                                             static_cast<std::uint32_t>(saves_test::copy_offset(copy) + SaveSlot::data),
-                                             SaveRecord::size));
-        return read_bytes(scratch_at, SaveRecord::size);
+        plant_save_device();
     }
 };
 
@@ -454,19 +382,6 @@ TEST_F(FrontendWidgetScreens, CancellingTheCarouselAndTheListGoesBackToTheMenu) 
     ASSERT_EQ(cycles.size(), 4u);
     EXPECT_EQ(cycles[1].screen, carousel_calls) << "the carousel cancelled";
     EXPECT_EQ(read_u8(selection), 3u);
-    expect_left_as_entered();
-}
-
-TEST_F(FrontendCycleTest, TheOutcomeScreenIsHandedTheStatisticsTheMissionAndTheMode) {
-    write_u8(selection, 7);
-    run_front_end(3, 2);
-    EXPECT_EQ(path(), (std::vector<std::uint32_t>{3}));
-    for (const auto& c : stand_ins.log()) {
-        if (c.name != "outcome") continue;
-        EXPECT_EQ(c.a[1], mission_statistics_record);
-        EXPECT_EQ(c.a[2], 7u);
-        EXPECT_EQ(c.a[3], 2u);
-    }
     expect_left_as_entered();
 }
 

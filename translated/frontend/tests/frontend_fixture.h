@@ -26,10 +26,6 @@ inline constexpr std::uint32_t grades = GamePlayState::address + GamePlayState::
 inline constexpr std::uint32_t grade_news = GamePlayState::address + GamePlayState::ending_pending;
 inline constexpr const char* main_menu_stood_in =
     "the main menu runs on its scene, fonts, pictures, models and sound; these tests follow the loop around it";
-// The outcome screen has landed whole; the loop's tests stand in for it, as
-// it needs its pictures, models, texts, saves and music all running.
-inline constexpr const char* outcome_stood_in =
-    "the outcome screen runs on its pictures, models, texts, saves and music; these tests follow the loop around it";
 
 class FrontendTest : public translated::testing::FrontendHarness {
 protected:
