@@ -10,15 +10,6 @@
 
 namespace translated::support {
 
-namespace {
-
-void set_args(RegisterContext* ctx, std::initializer_list<mips::gpr> args) {
-    int reg = mips::a0;
-    for (mips::gpr value : args) ctx->r[reg++] = value;
-}
-
-}  // namespace
-
 mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
                std::initializer_list<mips::gpr> args, std::initializer_list<mips::gpr> stack_words) {
     mips::gpr slot = ctx->r[mips::sp] + 16;

@@ -77,13 +77,18 @@ inline mips::gpr stack_arg(std::uint8_t* rdram, RegisterContext* ctx, int index)
     return mips::lw(rdram, ctx->r[mips::sp] + 16 + 4 * index);
 }
 
+// Puts the given values in a0, a1, ... for a call.
+inline void set_args(RegisterContext* ctx, std::initializer_list<mips::gpr> args) {
+    int reg = mips::a0;
+    for (mips::gpr value : args) ctx->r[reg++] = value;
+}
+
 // Calls fn with the given a0, a1, ... and returns v0. In the header, as the
 // game's many short calls in long loops (a glyph's lookups) would otherwise
 // pay a host call of their own each.
 inline mips::gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn,
                       std::initializer_list<mips::gpr> args) {
-    int reg = mips::a0;
-    for (mips::gpr value : args) ctx->r[reg++] = value;
+    set_args(ctx, args);
     fn(rdram, ctx);
     return ctx->r[mips::v0];
 }
