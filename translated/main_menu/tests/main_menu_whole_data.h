@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "aesk_testing/translated/code_digest.h"
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/jpeg_reference.h"
@@ -23,7 +22,6 @@
 #include "assets/tests/assets_fixture.h"
 #include "frontend/tests/frontend_frame_fixture.h"
 #include "main_menu/tests/plain_picture_file.h"
-#include "records/code_check.h"
 #include "records/collision.h"
 #include "records/frame_cycle.h"
 #include "records/frontend.h"
