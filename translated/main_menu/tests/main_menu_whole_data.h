@@ -6,7 +6,6 @@
 // file system have laid theirs down. Also the pad scripts that reach its
 // items, at the pace that data sets.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -20,14 +19,13 @@
 #include "aesk_testing/translated/speech_player_fixture.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "assets/tests/assets_fixture.h"
+#include "frontend/tests/engine_constants.h"
 #include "frontend/tests/frontend_frame_fixture.h"
 #include "main_menu/tests/plain_picture_file.h"
-#include "records/collision.h"
 #include "records/frame_cycle.h"
 #include "records/frontend.h"
 #include "records/game_progress.h"
 #include "records/main_menu.h"
-#include "records/math_constants.h"
 #include "records/math_records.h"
 #include "records/menu_support.h"
 #include "records/menu_text.h"
@@ -332,7 +330,6 @@ inline void plant_menu_data(std::uint8_t* rdram, const MenuData& run) {
     using translated::testing::float_datum;
     using translated::testing::plant_name;
     std::vector<GameDatum> d = {
-        float_datum(identity43_one, 1.0f, "the identity's one"),
         float_datum(SpeechData::open_level_divisor, 127.0f, "the level byte over 127"),
         float_datum(SpeechData::open_master_level, 1.0f, "the speech at its full level"),
         float_datum(M::one, 1.0f, "one"), float_datum(M::idle_time, run.idle_time, "the idle time"),
@@ -346,9 +343,6 @@ inline void plant_menu_data(std::uint8_t* rdram, const MenuData& run) {
         float_datum(M::insignia_alpha, 255.0f, "full"), float_datum(M::marker_half, 0.5f, "half"),
         float_datum(M::marker_shown_above, 0.01f, "shown once fading in"),
         float_datum(MenuPageData::item_scale, 1.0f, "plain"),
-        float_datum(PathData::ease_clamp, 1.0f, "the ease's range"),
-        float_datum(PathData::ease_knee, 0.5f, "the ease's knee"),
-        float_datum(PathData::ease_end, 1.0f, "the ease's end"),
         float_datum(PictureWipe::speed, 60.0f, "a column a frame"),
         float_datum(WipeEdgeMesh::right_scale, 1.0f, "plain"),
         float_datum(WipeEdgeMesh::right_offset, 0.0f, "plain"),
@@ -364,11 +358,9 @@ inline void plant_menu_data(std::uint8_t* rdram, const MenuData& run) {
         float_datum(PictureImageData::gradient_scale, 200.0f, "levels up to 200"),
         float_datum(MenuTypewriterData::initial_scale, 1.0f, "plain"),
         float_datum(MenuTypewriterData::cursor_scale, 1.0f, "plain")};
-    for (const auto& r : apply_rotation_constants) {
-        d.push_back(float_datum(r.degrees_to_radians, static_cast<float>(M_PI / 180), "rotations take degrees"));
-        d.push_back(float_datum(r.diagonal_one, 1.0f, "the rotation's one on its axis"));
-    }
     translated::testing::plant(rdram, d);
+    // The matrices' ones, the rotations and the ease.
+    frontend_test::plant_engine_constants(rdram);
     plant_name(rdram, C::shading_name, "shade");
     plant_name(rdram, MenuTypewriterData::initial_text, "AB");
     constexpr std::uint16_t two_planes = TexelFormat::intensity_8 | TextureSourceFlags::second_intensity_8;
