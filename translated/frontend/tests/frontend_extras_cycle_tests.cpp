@@ -69,8 +69,7 @@ protected:
 TEST_F(FrontendExtras, TheExtrasReturnToTheMenuUntilTheCutscenesAreAsked) {
     namespace pads = main_menu_test;
     menu.idle_time = 10.0f;
-    screen_pads.push_back(
-        {"ovl1_func_800AB350", pads::to_page_two().at(pads::page_two_in, {pads::pad_down, 0, pads::pad_down, 0, pads::button_a}).done()});
+    screen_pads.push_back({"ovl1_func_800AB350", pads::to_page_two_third_item().done()});
     frame_cap = 2500;
     screen_pads.push_back({"ovl1_func_800B9EA0", press_at({{20, X::b_button}})});
     screen_pads.push_back({"ovl1_func_800B9EA0", press_at({{20, 0x100}, {30, 0x8000}})});

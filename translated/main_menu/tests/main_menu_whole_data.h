@@ -420,7 +420,7 @@ inline constexpr std::uint32_t button_a = 0x8000, button_b = 0x4000, pad_down = 
 // 1/120; a transition from page 0 fades it out again, waits for its picture
 // and wipes: page 2 is in some 280 frames after its item is chosen.
 inline constexpr std::size_t panel_in = 125, page_two_in = panel_in + 4 + 150 + 125;
-// Page 2 to the code page (down twice), that page in some 290 frames after.
+// Page 2's third item, the code page, in some 290 frames after page 2.
 inline constexpr std::size_t code_page_in = page_two_in + 8 + 290;
 
 // A pad script: nothing held but the words placed from their frames on,
@@ -447,8 +447,8 @@ struct PadScript {
 inline PadScript from(std::size_t frame, std::initializer_list<std::uint32_t> w) { return PadScript{}.at(frame, w); }
 // Page 0's second item, page 2, chosen once the panel is in.
 inline PadScript to_page_two() { return from(panel_in, {pad_down, 0, 0, button_a}); }
-// Page 2's third item, the code page while the extras are locked, once
-// page 2 is in.
-inline PadScript to_code_page() { return to_page_two().at(page_two_in, {pad_down, 0, pad_down, 0, button_a}); }
+// Page 2's third item once page 2 is in: the code page while the extras
+// are locked, the extras while they are not.
+inline PadScript to_page_two_third_item() { return to_page_two().at(page_two_in, {pad_down, 0, pad_down, 0, button_a}); }
 
 }  // namespace main_menu_test

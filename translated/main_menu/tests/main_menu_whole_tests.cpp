@@ -164,9 +164,7 @@ TEST_F(WholeMenu, TheExtrasItemSetsItsResultBitAndLeavesAfterTheTransition) {
     idle_time_ = 10.0f;
     code_flags_ = 0x180000;
     // Page 0: down, A; page 2 once it is in: down twice, A on the extras item.
-    PadScript pads = to_page_two();
-    pads.at(page_two_in, {pad_down, 0, pad_down, 0, button_a});
-    script_pads(pads.done());
+    script_pads(to_page_two_third_item().done());
     frame_cap = 1200;
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800A5078", "ovl1_func_800B0D04", "func_8008DB88", "ovl1_func_800BB4A0",
                  "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
@@ -422,7 +420,7 @@ TEST_F(WholeMenu, TheCodePageRunsTheWheelAndItsBackItemFadesItOutFirst) {
     idle_time_ = 1.5f;
     // Page 0: down, A; page 2: down twice to the code page's item and A;
     // there A for a letter, down twice to the back item and A; on page 2 B.
-    PadScript pads = to_code_page();
+    PadScript pads = to_page_two_third_item();
     pads.at(code_page_in, {button_a, 0, 0, 0, pad_down, 0, pad_down, 0, button_a});
     pads.at(code_page_in + 450, {button_b});
     script_pads(pads.done());
