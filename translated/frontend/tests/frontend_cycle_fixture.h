@@ -298,7 +298,9 @@ protected:
         namespace pads = main_menu_test;
         menu.idle_time = 10.0f;
         menu_code_flag = flag;
-        screen_pads.push_back({"ovl1_func_800AB350", pads::to_page_two_third_item().at(pads::code_page_in, {pads::pad_down, 0, pads::button_a}).done()});
+        pads::PadScript script = pads::to_page_two_third_item();
+        script.at(pads::code_page_in, {pads::pad_down, 0, pads::button_a});
+        screen_pads.push_back({"ovl1_func_800AB350", script.done()});
         frame_cap = 1500;
     }
 

@@ -114,9 +114,10 @@ inline void plant_menu_engine_data(std::uint8_t* rdram) {
     assets_test::plant_asset_game_data(rdram);
     translated::testing::plant_trig_game_data(rdram);
     speech_test::plant_speech_game_data(rdram);
-    translated::testing::plant(rdram, {float_datum(FrameStepLimits::rounding_fraction, frontend_test::step_fraction, "the frame step's rounding"),
-                                       float_datum(FrameStepLimits::lower, frontend_test::step_lower, "the shortest step"),
-                                       float_datum(FrameStepLimits::upper, frontend_test::step_upper, "the longest step")});
+    translated::testing::plant(
+        rdram, {float_datum(FrameStepLimits::rounding_fraction, frontend_test::step_fraction, "the frame step's rounding"),
+                float_datum(FrameStepLimits::lower, frontend_test::step_lower, "the shortest step"),
+                float_datum(FrameStepLimits::upper, frontend_test::step_upper, "the longest step")});
 }
 
 namespace menu_data {
@@ -172,7 +173,8 @@ inline void plant_gallery(std::uint8_t* rdram) {
     using translated::testing::float_datum;
     using translated::testing::plant_name;
     plant_name(rdram, gallery_name, "gal");
-    std::vector<GameDatum> d = {float_datum(M::gallery_in_alpha, 255.0f, "full"), float_datum(M::gallery_out_alpha, 255.0f, "full")};
+    std::vector<GameDatum> d = {float_datum(M::gallery_in_alpha, 255.0f, "full"),
+                                float_datum(M::gallery_out_alpha, 255.0f, "full")};
     for (std::uint32_t i = 0; i < 2; ++i) {
         const std::uint32_t e = G::at(static_cast<std::int32_t>(i));
         d.push_back(half(e + G::title, 190, "the entry's title"));
@@ -220,7 +222,8 @@ inline void plant_marker_map(std::uint8_t* rdram) {
         d.push_back(half(K::item_texts + 2 * e, 190, "an item's text"));
     }
     d.push_back(half(K::items + 4, 0xFFFF, "the items' end"));
-    for (std::uint32_t a = 0; a < K::assignment_count; ++a) d.push_back(word(K::assignments + 4 * a, marker_keys, "the items' keys"));
+    for (std::uint32_t a = 0; a < K::assignment_count; ++a)
+        d.push_back(word(K::assignments + 4 * a, marker_keys, "the items' keys"));
     translated::testing::plant(rdram, d);
     translated::testing::plant_name(rdram, MainMenuLabel::format, "%s%s");
 }
