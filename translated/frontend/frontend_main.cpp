@@ -12,6 +12,7 @@
 #include "display_list/display_list.h"
 #include "entry_screen/entry_screen.h"
 #include "main_loop/main_loop.h"
+#include "main_menu/main_menu.h"
 #include "memory_plan/memory_plan.h"
 #include "menu_support/menu_support.h"
 #include "records/addresses.h"
@@ -29,7 +30,6 @@
 using mips::addr;
 using mips::gpr;
 using translated::support::call;
-using translated::support::call_address;
 using namespace translated::records;
 
 namespace {
@@ -139,7 +139,7 @@ std::uint32_t run_screen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_
             return opening_of(rdram, ctx, skips_carousel) != 255 ? 6 : frontend_leave_chosen;
         }
         case 2:
-            call_address(rdram, ctx, main_menu_entry, {0, mode});
+            call(rdram, ctx, ovl1_func_800AB350, {0, mode});
             set_byte(rdram, GameProgress::address + GameProgress::menu_visited, 0);
             return after_main_menu(rdram, mode);
         case 3:

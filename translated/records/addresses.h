@@ -562,9 +562,6 @@ inline constexpr std::uint32_t mission_restore_entry = 0x800B0A4C;      // ovl0_
 inline constexpr std::uint32_t mission_setup_entry = 0x800EBE10;        // ovl0_func_800EBE10
 inline constexpr std::uint32_t mission_frame_loop_entry = 0x800EC264;   // ovl0_func_800EC264
 inline constexpr std::uint32_t mission_teardown_entry = 0x800ED590;     // ovl0_func_800ED590
-// The main menu of overlay 1, reached by address so that the loop's tests
-// stand in for it: every cycle passes through it.
-inline constexpr std::uint32_t main_menu_entry = 0x800AB350;              // ovl1_func_800AB350(a0 0, a1 mode)
 // The missions overlay's vector and angle routines that the cameras call.
 inline constexpr std::uint32_t matrix_to_angles_entry = 0x8009AE20;    // ovl0_func_8009AE20(a0 matrix, a1 position, a2 angles)
 inline constexpr std::uint32_t matrix_from_angles_entry = 0x8009B110;  // ovl0_func_8009B110(a0 matrix, a1 position, a2 angles)

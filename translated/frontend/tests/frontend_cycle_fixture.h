@@ -1,11 +1,12 @@
 #pragma once
 // The front end's main loop as a whole routine on a game thread over a
 // fixture cartridge, for the cycle tests: each screen cycle runs the real
-// services around the screen, and the screens still reached by address
-// stand in there.
+// services around the real screen, the main menu among them over its own
+// files and data when a test's loop reaches it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "aesk_testing/program_folder.h"
+#include "aesk_testing/translated/code_digest.h"
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/font_archive.h"
 #include "aesk_testing/translated/picture_decoder_tables.h"
@@ -31,6 +33,7 @@
 #include "entry_screen/tests/entry_screen_setup_fixture.h"
 #include "frontend/tests/frontend_fixture.h"
 #include "frontend/tests/whole_screen_fixture.h"
+#include "main_menu/tests/main_menu_whole_data.h"
 #include "halden/games.h"
 #include "halden/translated.h"
 #include "memory_plan/memory_plan.h"
@@ -48,6 +51,7 @@
 #include "records/pictures.h"
 #include "records/text_scene.h"
 #include "records/textures.h"
+#include "records/code_check.h"
 #include "records/code_segments.h"
 #include "records/text.h"
 #include "system/system_overlays.h"
@@ -60,14 +64,10 @@
 namespace frontend_cycle_test {
 
 using namespace frontend_test;
-using translated::Section;
-using translated::section_main;
-using translated::section_overlay1;
 using translated::testing::HeapBlockInUse;
 using translated::testing::HeapUse;
 using translated::testing::heap_blocks_in_use;
 using translated::testing::SoundDataFiles;
-using translated::testing::StandInRegisters;
 using translated::testing::heap_use;
 
 // The image's names, as short as their slots in the overlay's data.
@@ -167,9 +167,6 @@ protected:
     // none is 0, so the word's volume-off bits come out clear.
     static constexpr std::uint8_t volumes[GameProgress::volume_count] = {100, 90, 80};
 
-    // What each screen does when it runs, per call in turn (the last
-    // repeats); a screen without a script just returns.
-    std::map<std::string, std::vector<std::function<void()>>> scripts;
     // The pad script of a screen that runs for real, from the frame its
     // routine is entered.
     std::vector<std::pair<std::string_view, std::vector<std::uint32_t>>> screen_pads;
@@ -188,12 +185,24 @@ protected:
     virtual std::vector<system_test::FixtureFile> screen_files() { return {}; }
     // On the game thread before the front end starts: the screens' own data.
     virtual void plant_screens() {}
+    // Whether the loop reaches the main menu: its files join the archive,
+    // and its data is planted before the other screens' own.
+    virtual bool runs_menu() const { return false; }
+    // The menu's pace, set before the run.
+    main_menu_test::MenuData menu;
+    // The code flag that the menu's code page takes for its code line as
+    // the page shows it before a letter is entered, if any: entering it
+    // sets the flag and leaves the menu.
+    std::uint32_t menu_code_flag = 0;
 
     void build(romfixture::ImageBuilder& image) override {
         std::vector<system_test::FixtureFile> files = {{string_table, game_file("menu.str")}};
         for (const auto& f : sound.files()) files.push_back(f);
         // A file that two screens share is in the archive once.
-        for (auto& f : screen_files())
+        std::vector<system_test::FixtureFile> screens = screen_files();
+        if (runs_menu())
+            for (auto& f : main_menu_test::menu_files()) screens.push_back(std::move(f));
+        for (auto& f : screens)
             if (std::none_of(files.begin(), files.end(), [&](const system_test::FixtureFile& g) { return g.path == f.path; }))
                 files.push_back(std::move(f));
         system_test::ArchiveWriter(image).write({{archive, files}});
@@ -203,12 +212,9 @@ protected:
     }
 
     void SetUp() override {
-        add_stand_ins();
         const std::uint32_t resident = overlay_from_image() ? 0 : 1;
         install_binder(resident);
         FrontendHarnessOn::SetUp();
-        // The set-up binds the game's main segment over the stand-ins.
-        bind_main_again();
         write_u32(current_overlay, resident);
         if (!overlay_from_image()) {
             for (const auto& [address, bytes] : overlay_data()) write_bytes(address, bytes);
@@ -259,9 +265,43 @@ protected:
                 write_u32(PadButtonWords::held + PadButtonWords::size * pad, 0x8000);
                 write_u32(PadButtonWords::pressed + PadButtonWords::size * pad, 0x8000);
             }
+            if (runs_menu() && !overlay_from_image()) plant_menu();
             plant_screens();
             body();
         });
+    }
+
+    // The main menu's data and the engine's it reads; its code check over
+    // the digest routine's words, the code line's digest the expected one
+    // of the code whose flag is asked for.
+    void plant_menu() {
+        namespace digest = translated::testing::code_digest;
+        main_menu_test::plant_menu_engine_data(rdram);
+        main_menu_test::plant_menu_data(rdram, menu);
+        // No sound sets beside the front end's own: the menu's data slots
+        // stay empty.
+        translated::testing::plant(rdram, {{DataSlotKeys::table, 0xFFFFFFFFu, 4, "the key table's end"}});
+        // The settings the menu saves keep no code.
+        write_u8(kept_code_list, CodeCheck::list_end);
+        if (menu_code_flag == 0) return;
+        digest::plant_routine(rdram, digest::digest_routine(digest::start_value));
+        const std::string line = read_cstring(MenuPageData::code_template);
+        write_u32(CodeCheck::expected_digests + 4 * static_cast<std::uint32_t>(std::countr_zero(menu_code_flag)),
+                  digest::reference_digest(digest::start_value, digest::Bytes(line.begin(), line.end())));
+    }
+
+    // The main menu left through its code page, as a player enters the
+    // code of `flag`: page 2, the code page, and at once down to the code
+    // item and A, the code line as the page shows it; the title page's idle
+    // time too long to end the menu meanwhile.
+    void leave_menu_by_code(std::uint32_t flag) {
+        namespace pads = main_menu_test;
+        menu.idle_time = 10.0f;
+        menu_code_flag = flag;
+        pads::PadScript script = pads::to_page_two_third_item();
+        script.at(pads::code_page_in, {pads::pad_down, 0, pads::button_a});
+        screen_pads.push_back({"ovl1_func_800AB350", script.done()});
+        frame_cap = 1500;
     }
 
     // Pictures through the decoder, as the overlay holds its tables,
@@ -398,36 +438,6 @@ private:
     HeapUse before_release_;
     bool stopping_ = false;
     std::map<std::string_view, std::size_t> pad_uses_;
-
-    void next_script(const std::string& name) {
-        auto it = scripts.find(name);
-        if (it == scripts.end() || it->second.empty()) return;
-        std::size_t& n = calls_[name];
-        const std::size_t i = n < it->second.size() ? n : it->second.size() - 1;
-        ++n;
-        if (it->second[i]) it->second[i]();
-    }
-
-    void screen_call(const std::string& name) {
-        if (cycles.empty()) {
-            ADD_FAILURE() << name << " outside a screen cycle";
-            return;
-        }
-        cycles.back().screen.push_back(name);
-    }
-
-    void add_stand_ins() {
-        const auto screen = [&](const char* name, std::uint32_t vram, std::string landed_reason = {}) {
-            add_frame({name, vram, section_overlay1, 0, {}, {}, {}, [this, name](std::uint8_t*, StandInRegisters&) {
-                           screen_call(name);
-                           next_script(name);
-                       }},
-                      std::move(landed_reason));
-        };
-        screen("menu", main_menu_entry, main_menu_stood_in);
-    }
-
-    std::map<std::string, std::size_t> calls_;
 };
 
 using Screens = std::vector<std::string>;

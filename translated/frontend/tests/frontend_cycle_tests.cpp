@@ -1,12 +1,13 @@
 // The front end's main loop as a whole routine on a game thread over a
 // fixture cartridge: each screen cycle runs the real sound stop, display
 // set-up, arena, archive, sound data and string table around the screen,
-// the screens still reached by address stand in there, and each path of
-// the state machine leaves the progress record and the caller's display
-// record as the game expects them. The text lists, the carousel, the
-// opening scene, the text screen and the notice run for real over the frame
-// cycle the display set-up made, the texts over the front end's string
-// table as a cycle loads it.
+// and each path of the state machine leaves the progress record and the
+// caller's display record as the game expects them. The main menu, the text
+// lists, the carousel, the opening scene, the text screen and the notice run
+// for real over the frame cycle the display set-up made, the texts over the
+// front end's string table as a cycle loads it; the menu is left the ways a
+// player leaves it: its idle time on the title page, its timed stay, or a
+// code entered on its code page.
 #include <gtest/gtest.h>
 
 #include "frontend/tests/frontend_cycle_fixture.h"
@@ -16,7 +17,8 @@ namespace {
 using namespace frontend_cycle_test;
 
 // The text screen and the timed notice run for real, over their files in
-// the front end's archive and their data planted as the overlay holds it.
+// the front end's archive and their data planted as the overlay holds it;
+// the main menu after the text too.
 class FrontendTextScreens : public FrontendCycleTest {
 protected:
     static constexpr std::uint32_t texts_at = 0x805C0000u;
@@ -30,6 +32,7 @@ protected:
     void plant_screens() override {
         if (!overlay_from_image()) plant_text_screens();
     }
+    bool runs_menu() const override { return !overlay_from_image(); }
 
     // On the game thread, once overlay 1's data is in place.
     void plant_text_screens() {
@@ -71,31 +74,55 @@ TEST_F(FrontendTextScreens, TheSoundStartUpRewritesTheVolumeOffBitsFromTheLevels
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, TheMenuInModeElevenRunsOnceAndLeavesTheResultsAlone) {
+// The main menu alone runs for real, over its files in the front end's
+// archive and its data planted as the overlay holds it.
+class FrontendMenu : public FrontendCycleTest {
+protected:
+    bool runs_menu() const override { return true; }
+    void plant_screens() override {
+        plant_font_loading();
+        translated::testing::plant(rdram, display_list_test::frame_game_data());
+        plant_pictures();
+    }
+};
+
+// Mode 11: the text sets' page, whose timed stay sets the first text set
+// and leaves the menu after one transition.
+TEST_F(FrontendMenu, TheMenuInModeElevenRunsOnceAndLeavesTheResultsAlone) {
     write_u32(result_word, 0x20 | 0x200);
     write_u32(code_word, 0x200000);
     write_u8(GamePlayState::address + GamePlayState::boot_screens, 1);
+    write_u8(text_language, 1);
+    watched = {"ovl1_func_800AB350", "ovl1_func_800B0D04", "ovl1_func_800A5078"};
     run_front_end(2, 11);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{2}));
     EXPECT_EQ(read_u32(result_word), 0x20u | 0x200u);
     EXPECT_EQ(read_u32(code_word), 0x200000u);
     EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::boot_screens), 1u);
-    ASSERT_FALSE(stand_ins.log().empty());
-    for (const auto& c : stand_ins.log()) {
-        if (c.name == "menu") EXPECT_EQ(c.a[1], 11u) << "the menu is handed the mode";
-    }
+    ASSERT_FALSE(entered.empty());
+    EXPECT_EQ(entered.front().name, "ovl1_func_800AB350");
+    EXPECT_EQ(entered.front().a1, 11u) << "the menu is handed the mode";
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0].screen, (Screens{"ovl1_func_800AB350", "ovl1_func_800B0D04", "ovl1_func_800B0D04", "ovl1_func_800A5078"}))
+        << "page 0, then the text sets' page; the stay's transition leaves";
+    EXPECT_EQ(read_u8(text_language), 0u) << "the stay ran out";
     expect_left_as_entered();
 }
 
-TEST_F(FrontendCycleTest, AMissionStartedFromTheMenuTakesItsGroupAsTheOptionAndLeavesWithoutTheList) {
+// The title page's idle time runs out: the menu starts the mission of its
+// table.
+TEST_F(FrontendMenu, AMissionStartedFromTheMenuTakesItsGroupAsTheOptionAndLeavesWithoutTheList) {
     constexpr std::uint32_t index = 2, mission = 13;
     write_u8(frontend_mission_table + index, mission);
     write_u8(GameProgress::address + GameProgress::menu_mission, index);
     write_u8(list_result, 0x55);
     write_u8(GamePlayState::address + GamePlayState::boot_screens, 1);
-    scripts["menu"] = {[this] { write_u32(result_word, progress_menu_mission); }};
+    watched = {"ovl1_func_800AB350"};
     run_front_end(2, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{2}));
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0].screen, (Screens{"ovl1_func_800AB350"}));
+    EXPECT_NE(read_u32(result_word) & progress_menu_mission, 0u) << "the idle time ran out";
     EXPECT_EQ(read_u8(selection), mission);
     EXPECT_EQ(read_u8(chosen_option), mission % 8) << "the mission's group byte";
     EXPECT_EQ(read_u8(list_result), 0u);
@@ -105,17 +132,21 @@ TEST_F(FrontendCycleTest, AMissionStartedFromTheMenuTakesItsGroupAsTheOptionAndL
 
 TEST_F(FrontendTextScreens, TheEndingTextReturnsToTheMenuOnceItsBitIsSet) {
     write_u32(code_word, code_after_ending_text);
-    watched = {"ovl1_func_800B8098", "ovl1_func_800BD404"};
-    // The menu the text returns to leaves the front end.
-    scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
+    watched = {"ovl1_func_800B8098", "ovl1_func_800BD404", "ovl1_func_800AB350", "func_80076E00"};
+    // The menu the text returns to leaves the front end: the special
+    // mission's code entered.
+    leave_menu_by_code(progress_special_mission);
     run_front_end(8, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{8, 2}));
     ASSERT_EQ(cycles.size(), 2u);
     ASSERT_FALSE(cycles[0].screen.empty());
     EXPECT_EQ(cycles[0].screen.front(), "ovl1_func_800B8098");
     EXPECT_GT(frames_of(cycles[0].screen), 2u) << "both pages and the fade";
+    ASSERT_FALSE(cycles[1].screen.empty());
+    EXPECT_EQ(cycles[1].screen.front(), "ovl1_func_800AB350");
+    EXPECT_EQ(std::count(cycles[1].screen.begin(), cycles[1].screen.end(), "func_80076E00"), 1) << "the code checked once";
     EXPECT_EQ(read_u8(TextScreen::text_done), 1u) << "the text read to its end";
-    EXPECT_EQ(read_u32(code_word), progress_special_mission) << "the ending text's bit was cleared";
+    EXPECT_EQ(read_u32(code_word), progress_special_mission) << "the ending text's bit was cleared, the code's set";
     expect_left_as_entered();
 }
 
@@ -139,6 +170,8 @@ protected:
             for (auto& f : entry_screen_test::entry_picture_files(e)) files.push_back(std::move(f));
         return files;
     }
+
+    bool runs_menu() const override { return true; }
 
     void plant_screens() override {
         using namespace translated::testing;
@@ -369,10 +402,11 @@ TEST_F(FrontendWidgetScreens, CancellingTheCarouselAndTheListGoesBackToTheMenu) 
     write_u8(selection, 3);
     choose_in_list();
     cancel_in_list();
-    watched = {"ovl1_func_8009FCE0", "ovl1_func_8009A3F4", "ovl1_func_8009F7D4", "ovl1_func_800A519C"};
+    watched = {"ovl1_func_8009FCE0", "ovl1_func_8009A3F4", "ovl1_func_8009F7D4", "ovl1_func_800A519C", "ovl1_func_800AB350"};
     press_in_carousel(cancel);
-    // The menu after the list leaves the front end.
-    scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
+    // The menu after the list leaves the front end: the special mission's
+    // code entered.
+    leave_menu_by_code(progress_special_mission);
     run_front_end(1, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{1, 0, 1, 2}));
     std::vector<std::uint32_t> cursors;
@@ -381,7 +415,9 @@ TEST_F(FrontendWidgetScreens, CancellingTheCarouselAndTheListGoesBackToTheMenu) 
     EXPECT_EQ(cursors, (std::vector<std::uint32_t>{1u << 3, 1u << 3})) << "the list opens again on the mission chosen";
     ASSERT_EQ(cycles.size(), 4u);
     EXPECT_EQ(cycles[1].screen, carousel_calls) << "the carousel cancelled";
+    EXPECT_EQ(cycles[3].screen, (Screens{"ovl1_func_800AB350"}));
     EXPECT_EQ(read_u8(selection), 3u);
+    EXPECT_EQ(read_u32(code_word), progress_special_mission);
     expect_left_as_entered();
 }
 
@@ -396,7 +432,7 @@ TEST_F(FrontendWidgetScreens, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAnd
     // element of code 1 has no part by the name the scene asks for.
     set_group(0, first_kind);
     press_in_carousel(cancel);
-    scripts["menu"] = {[this] { write_u32(code_word, progress_special_mission); }};
+    leave_menu_by_code(progress_special_mission);
     run_front_end(4, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{4, 5, 0, 1, 2}));
     EXPECT_EQ(read_u8(list_result), 2u);

@@ -30,6 +30,8 @@ class FrontendExtras : public FrontendCycleTest {
 protected:
     static constexpr std::uint32_t speech_name = 0x805A9000u;
 
+    bool runs_menu() const override { return true; }
+
     std::vector<system_test::FixtureFile> screen_files() override {
         std::vector<system_test::FixtureFile> files = frontend_test::screen_files({MenuPanel::group});
         for (auto& f : frontend_test::extras_files()) files.push_back(std::move(f));
@@ -60,20 +62,25 @@ protected:
     }
 };
 
-// The menu asks for the extras each time; the first time B leaves the
-// screen and the loop goes back to the menu, the second time the cursor
-// moves onto the second extra and A takes it, which leaves the front end.
+// The menu asks for the extras each time (its page 2's extras item); the
+// first time B leaves the screen and the loop goes back to the menu, the
+// second time the cursor moves onto the second extra and A takes it, which
+// leaves the front end.
 TEST_F(FrontendExtras, TheExtrasReturnToTheMenuUntilTheCutscenesAreAsked) {
-    scripts["menu"] = {[this] { write_u32(result_word, read_u32(result_word) | progress_extras); }};
+    namespace pads = main_menu_test;
+    menu.idle_time = 10.0f;
+    screen_pads.push_back({"ovl1_func_800AB350", pads::to_page_two_third_item().done()});
+    frame_cap = 2500;
     screen_pads.push_back({"ovl1_func_800B9EA0", press_at({{20, X::b_button}})});
     screen_pads.push_back({"ovl1_func_800B9EA0", press_at({{20, 0x100}, {30, 0x8000}})});
     // The screen's entry and its tear-down's last step.
-    watched = {"ovl1_func_800B9EA0", "ovl1_func_800BC58C"};
+    watched = {"ovl1_func_800B9EA0", "ovl1_func_800BC58C", "ovl1_func_800AB350"};
     run_front_end(2, 0);
     EXPECT_EQ(path(), (std::vector<std::uint32_t>{2, 10, 2, 10}));
     ASSERT_EQ(cycles.size(), 4u);
     for (std::size_t c : {1u, 3u}) EXPECT_EQ(cycles[c].screen, (std::vector<std::string>{"ovl1_func_800B9EA0", "ovl1_func_800BC58C"}))
             << "cycle " << c << " runs the screen to the end of its tear-down";
+    for (std::size_t c : {0u, 2u}) EXPECT_EQ(cycles[c].screen, (std::vector<std::string>{"ovl1_func_800AB350"})) << "cycle " << c;
     EXPECT_EQ(read_u32(result_word), progress_leave_after_extras) << "the extras bit cleared after each menu";
     EXPECT_EQ(read_u32(code_word) & progress_second_pass_bit, 0u);
     expect_left_as_entered();

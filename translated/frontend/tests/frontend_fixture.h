@@ -24,8 +24,6 @@ inline constexpr std::uint32_t unlock_word = ProgressRecord::address + ProgressR
 inline constexpr std::uint32_t reached = GamePlayState::address + GamePlayState::missions_reached;
 inline constexpr std::uint32_t grades = GamePlayState::address + GamePlayState::grades;
 inline constexpr std::uint32_t grade_news = GamePlayState::address + GamePlayState::ending_pending;
-inline constexpr const char* main_menu_stood_in =
-    "the main menu runs on its scene, fonts, pictures, models and sound; these tests follow the loop around it";
 
 class FrontendTest : public translated::testing::FrontendHarness {
 protected:

@@ -28,37 +28,6 @@ const std::initializer_list<std::string_view> frame_names = {
     "ovl1_func_800B63DC", "ovl1_func_800B2740", "ovl1_func_800A5624", "ovl1_func_800AECC8", "func_80058EA8",
     "func_80009E3C",      "func_8000A3A8"};
 
-constexpr std::uint32_t button_a = 0x8000, button_b = 0x4000, pad_down = 0x0400;
-// The panel fades in over a second: 120 frames at the fixture's step of
-// 1/120; a transition from page 0 fades it out again, waits for its picture
-// and wipes: page 2 is in some 280 frames after its item is chosen.
-constexpr std::size_t panel_in = 125, page_two_in = panel_in + 4 + 150 + 125;
-
-// A pad script: nothing held but the words placed from their frames on,
-// and nothing held after the last.
-struct PadScript {
-    std::vector<std::uint32_t> words;
-    PadScript& at(std::size_t frame, std::initializer_list<std::uint32_t> w) {
-        words.resize(std::max(words.size(), frame), 0);
-        words.insert(words.end(), w);
-        return *this;
-    }
-    // `word` held from `frame` for `count` frames.
-    PadScript& hold(std::size_t frame, std::size_t count, std::uint32_t word) {
-        words.resize(std::max(words.size(), frame), 0);
-        words.insert(words.end(), count, word);
-        return *this;
-    }
-    std::vector<std::uint32_t> done() const {
-        std::vector<std::uint32_t> out = words;
-        out.push_back(0);
-        return out;
-    }
-};
-PadScript from(std::size_t frame, std::initializer_list<std::uint32_t> w) { return PadScript{}.at(frame, w); }
-// Page 0's second item, page 2, chosen once the panel is in.
-PadScript to_page_two() { return from(panel_in, {pad_down, 0, 0, button_a}); }
-
 TEST_F(WholeMenu, OnPageZeroTheIdleTimeRunsOutAndTheMenuLeavesAfterTheWipe) {
     script_pads({0});
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800A5078", "ovl1_func_800A512C", "ovl1_func_800BBB74", "ovl1_func_800B3150",
@@ -195,9 +164,7 @@ TEST_F(WholeMenu, TheExtrasItemSetsItsResultBitAndLeavesAfterTheTransition) {
     idle_time_ = 10.0f;
     code_flags_ = 0x180000;
     // Page 0: down, A; page 2 once it is in: down twice, A on the extras item.
-    PadScript pads = to_page_two();
-    pads.at(page_two_in, {pad_down, 0, pad_down, 0, button_a});
-    script_pads(pads.done());
+    script_pads(to_page_two_third_item().done());
     frame_cap = 1200;
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800A5078", "ovl1_func_800B0D04", "func_8008DB88", "ovl1_func_800BB4A0",
                  "func_8000A2A4", "ovl1_func_800A53C8", "func_8008DA98", "func_8008DAE0", "func_8008DFAC"});
@@ -453,11 +420,9 @@ TEST_F(WholeMenu, TheCodePageRunsTheWheelAndItsBackItemFadesItOutFirst) {
     idle_time_ = 1.5f;
     // Page 0: down, A; page 2: down twice to the code page's item and A;
     // there A for a letter, down twice to the back item and A; on page 2 B.
-    constexpr std::size_t code_in = page_two_in + 8 + 290;
-    PadScript pads = to_page_two();
-    pads.at(page_two_in, {pad_down, 0, pad_down, 0, button_a});
-    pads.at(code_in, {button_a, 0, 0, 0, pad_down, 0, pad_down, 0, button_a});
-    pads.at(code_in + 450, {button_b});
+    PadScript pads = to_page_two_third_item();
+    pads.at(code_page_in, {button_a, 0, 0, 0, pad_down, 0, pad_down, 0, button_a});
+    pads.at(code_page_in + 450, {button_b});
     script_pads(pads.done());
     frame_cap = 2500;
     run_menu(0, {"ovl1_func_800BD404", "ovl1_func_800B0D04", "ovl1_func_800B49E0", "func_8008DB88", "ovl1_func_800BB4A0",
