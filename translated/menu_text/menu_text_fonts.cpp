@@ -45,20 +45,24 @@ std::uint32_t glyph_of_code(std::uint8_t* rdram, const char* routine, gpr record
     // the console's RDRAM, so those boundaries do too. Each byte's host place
     // is its address XOR 3, so a block's host mask turns into address order
     // by reversing the four bits of each word.
-    const std::uint32_t start = mips::lo32(codes), end = start + n;
+    const std::uint32_t skip = mips::lo32(codes) & 15u, span = skip + n;
+    const std::uint8_t* blocks = mips::host_address(rdram, codes - skip);
     const __m128i want = _mm_set1_epi8(static_cast<char>(code));
-    for (std::uint32_t at = start & ~15u; at < end; at += 64) {
-        std::uint64_t host = 0;
-        for (std::uint32_t b = 0; b < 4 && at + 16 * b < end; ++b) {
-            const __m128i bytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(mips::host_address(rdram, mips::addr(at + 16 * b))));
-            host |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want)))} << (16 * b);
-        }
+    const auto matches = [&](std::uint32_t at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + at));
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want)))};
+    };
+    for (std::uint32_t at = 0; at < span; at += 64) {
+        const std::uint32_t rest = span - at;
+        std::uint64_t host = matches(at);
+        if (rest > 16) host |= matches(at + 16) << 16;
+        if (rest > 32) host |= matches(at + 32) << 32;
+        if (rest > 48) host |= matches(at + 48) << 48;
         std::uint64_t found = (host & 0x1111111111111111u) << 3 | (host & 0x2222222222222222u) << 1 |
                               (host & 0x4444444444444444u) >> 1 | (host & 0x8888888888888888u) >> 3;
-        if (at < start) found &= ~std::uint64_t{0} << (start - at);
-        if (end - at < 64) found &= (std::uint64_t{1} << (end - at)) - 1;
-        if (found != 0) return at + static_cast<std::uint32_t>(std::countr_zero(found)) - start;
+        if (at == 0) found &= ~std::uint64_t{0} << skip;
+        if (rest < 64) found &= (std::uint64_t{1} << rest) - 1;
+        if (found != 0) return at + static_cast<std::uint32_t>(std::countr_zero(found)) - skip;
     }
     return n;
 #else
