@@ -13,7 +13,6 @@
 namespace translated::menu_text {
 
 using mips::gpr;
-using records::MenuElementTable;
 using records::MenuFontRecord;
 using records::MenuTextElement;
 
