@@ -75,12 +75,14 @@ public:
             std::size_t i = from;
             while (i + group <= last) {
                 if (i + ahead < count_) __builtin_prefetch(mips::host_address(rdram, links_[i + ahead].at));
-                bool all = true;
+                // Counted as integers, not as a chain of bools, which the
+                // compiler may keep in memory.
+                unsigned misses = 0;
                 for (std::size_t j = i; j < i + group; ++j) {
                     const std::uint64_t words = words_at(rdram, links_[j].at);
-                    all &= (words == links_[j].words) & pass(links_[j].at, words);
+                    misses += static_cast<unsigned>(words != links_[j].words) + static_cast<unsigned>(!pass(links_[j].at, words));
                 }
-                if (!all) break;
+                if (misses != 0) break;
                 i += group;
             }
             while (i < last && words_at(rdram, links_[i].at) == links_[i].words && pass(links_[i].at, links_[i].words))

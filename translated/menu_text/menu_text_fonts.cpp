@@ -1,5 +1,10 @@
 #include "menu_text/menu_text_fonts.h"
 
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/routine_support.h"
 #include "menu_support/menu_support.h"
 #include "menu_text/menu_text.h"
@@ -8,14 +13,8 @@
 namespace translated::menu_text {
 
 using mips::gpr;
-using records::MenuElementTable;
 using records::MenuFontRecord;
 using records::MenuTextElement;
-
-gpr font_record(std::uint8_t* rdram, const char* routine, std::uint32_t id) {
-    if (id >= MenuElementTable::fonts) support::stop(routine, "font id beyond the 12 fonts:", id);
-    return support::checked(routine, mips::lw(rdram, mips::addr(MenuElementTable::at(id))), MenuFontRecord::size);
-}
 
 std::uint32_t element_index(const char* routine, std::uint32_t index) {
     if (index >= MenuFontRecord::element_slots) support::stop(routine, "element index beyond the 20 slots:", index);
@@ -34,19 +33,43 @@ gpr element_of(std::uint8_t* rdram, gpr record, std::uint32_t index) {
     return mips::lw(rdram, record + MenuFontRecord::elements + 4 * index);
 }
 
-gpr glyph_array(std::uint8_t* rdram, const char* routine, gpr record, std::uint32_t field, std::uint32_t entry_size) {
-    const std::uint32_t n = mips::lo32(mips::lhu(rdram, record + MenuFontRecord::glyph_count));
-    const gpr array = mips::lw(rdram, record + field);
-    return n == 0 ? array : support::checked(routine, array, n * entry_size);
-}
-
 std::uint32_t glyph_of_code(std::uint8_t* rdram, const char* routine, gpr record, std::uint32_t code) {
     const std::uint32_t n = mips::lo32(mips::lhu(rdram, record + MenuFontRecord::glyph_count));
     const gpr codes = glyph_array(rdram, routine, record, MenuFontRecord::codes, 1);
+    if (n == 0 || code > 0xFF) return n;
+#if defined(__SSE2__)
+    // Every glyph of a text asks here two or three times, and a byte-by-byte
+    // scan ends at a place no branch foresees: the table is compared 16 bytes
+    // at a time, from the 16-byte boundary at or below it. The table lies in
+    // the console's RDRAM, so those boundaries do too. Each byte's host place
+    // is its address XOR 3, so a block's host mask turns into address order
+    // by reversing the four bits of each word.
+    const std::uint32_t skip = mips::lo32(codes) & 15u, span = skip + n;
+    const std::uint8_t* blocks = mips::host_address(rdram, codes - skip);
+    const __m128i want = _mm_set1_epi8(static_cast<char>(code));
+    const auto matches = [&](std::uint32_t at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + at));
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want)))};
+    };
+    for (std::uint32_t at = 0; at < span; at += 64) {
+        const std::uint32_t rest = span - at;
+        std::uint64_t host = matches(at);
+        if (rest > 16) host |= matches(at + 16) << 16;
+        if (rest > 32) host |= matches(at + 32) << 32;
+        if (rest > 48) host |= matches(at + 48) << 48;
+        std::uint64_t found = (host & 0x1111111111111111u) << 3 | (host & 0x2222222222222222u) << 1 |
+                              (host & 0x4444444444444444u) >> 1 | (host & 0x8888888888888888u) >> 3;
+        if (at == 0) found &= ~std::uint64_t{0} << skip;
+        if (rest < 64) found &= (std::uint64_t{1} << rest) - 1;
+        if (found != 0) return at + static_cast<std::uint32_t>(std::countr_zero(found)) - skip;
+    }
+    return n;
+#else
     for (std::uint32_t g = 0; g < n; ++g) {
         if (mips::lbu(rdram, codes + g) == code) return g;
     }
     return n;
+#endif
 }
 
 gpr lay_out_element(std::uint8_t* rdram, RegisterContext* ctx, const support::Frame& frame, const char* routine,

@@ -6,6 +6,7 @@
 
 #include "common/routine_support.h"
 #include "halden/translated.h"
+#include "records/menu_text.h"
 
 namespace translated::menu_text {
 
@@ -18,7 +19,11 @@ inline constexpr float unsigned_split = 2147483648.0f;
 inline mips::gpr sx16(std::uint32_t value) { return static_cast<std::int16_t>(value & 0xFFFF); }
 
 // The font record of id (0..11); stops on a larger id or a record outside RDRAM.
-mips::gpr font_record(std::uint8_t* rdram, const char* routine, std::uint32_t id);
+inline mips::gpr font_record(std::uint8_t* rdram, const char* routine, std::uint32_t id) {
+    using records::MenuElementTable;
+    if (id >= MenuElementTable::fonts) support::stop(routine, "font id beyond the 12 fonts:", id);
+    return support::checked(routine, mips::lw(rdram, mips::addr(MenuElementTable::at(id))), records::MenuFontRecord::size);
+}
 
 // Stops unless index names one of a font's element slots (0..19).
 std::uint32_t element_index(const char* routine, std::uint32_t index);
@@ -35,8 +40,12 @@ std::uint32_t glyph_of_code(std::uint8_t* rdram, const char* routine, mips::gpr 
 
 // A glyph array of record R (codes, advances: bytes; handles: u16), checked
 // for its N entries.
-mips::gpr glyph_array(std::uint8_t* rdram, const char* routine, mips::gpr record, std::uint32_t field,
-                      std::uint32_t entry_size);
+inline mips::gpr glyph_array(std::uint8_t* rdram, const char* routine, mips::gpr record, std::uint32_t field,
+                             std::uint32_t entry_size) {
+    const std::uint32_t n = mips::lo32(mips::lhu(rdram, record + records::MenuFontRecord::glyph_count));
+    const mips::gpr array = mips::lw(rdram, record + field);
+    return n == 0 ? array : support::checked(routine, array, n * entry_size);
+}
 
 // Lays the string out into element slot index of font id at (x, y, each
 // sign-extended from 16 bits) as every routine that fills an element does:

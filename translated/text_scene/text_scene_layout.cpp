@@ -113,12 +113,30 @@ void fill_quad(std::uint8_t* rdram, gpr quad, std::uint32_t texture, std::uint32
     mips::sw(rdram, quad + Q::primitive + MeshPrimitive::layout, Q::layout_word);
     mips::sw(rdram, quad + Q::primitive + MeshPrimitive::material, static_cast<gpr>(texture << 16));
     const std::uint32_t corners[4] = {v, v + 1, v + 3, v + 2};
-    for (std::uint32_t c = 0; c < 4; ++c) mips::sh(rdram, quad + Q::indices + 2 * c, corners[c]);
     constexpr std::uint32_t s[4] = {0, Q::coordinate_full, Q::coordinate_full, 0};
     constexpr std::uint32_t t[4] = {0, 0, Q::coordinate_full, Q::coordinate_full};
-    for (std::uint32_t c = 0; c < 4; ++c) {
-        mips::sh(rdram, quad + Q::coordinates + 4 * c, s[c]);
-        mips::sh(rdram, quad + Q::coordinates + 4 * c + 2, t[c]);
+    const std::uint32_t colour = lo32(quad) + Q::colour;
+    // Every glyph of the text fills one: on a word-aligned quad, two
+    // halves or four bytes that fill a word are stored as that word, the
+    // first at its top as the game's memory keeps it. The tint's bytes are
+    // read as one word unless they overlap the bytes they go to.
+    if ((lo32(quad) & 3) == 0) {
+        static_assert(Q::indices % 4 == 0 && Q::coordinates % 4 == 0 && Q::colour % 4 == 0 &&
+                      SceneLevelTables::tint_colour % 4 == 0);
+        const auto halves = [](std::uint32_t high, std::uint32_t low) { return gpr{(high & 0xFFFF) << 16 | (low & 0xFFFF)}; };
+        mips::sw(rdram, quad + Q::indices, halves(corners[0], corners[1]));
+        mips::sw(rdram, quad + Q::indices + 4, halves(corners[2], corners[3]));
+        for (std::uint32_t c = 0; c < 4; ++c) mips::sw(rdram, quad + Q::coordinates + 4 * c, halves(s[c], t[c]));
+        if (colour + 4 <= SceneLevelTables::tint_colour || SceneLevelTables::tint_colour + 4 <= colour) {
+            mips::sw(rdram, quad + Q::colour, mips::lw(rdram, addr(SceneLevelTables::tint_colour)));
+            return;
+        }
+    } else {
+        for (std::uint32_t c = 0; c < 4; ++c) mips::sh(rdram, quad + Q::indices + 2 * c, corners[c]);
+        for (std::uint32_t c = 0; c < 4; ++c) {
+            mips::sh(rdram, quad + Q::coordinates + 4 * c, s[c]);
+            mips::sh(rdram, quad + Q::coordinates + 4 * c + 2, t[c]);
+        }
     }
     for (std::uint32_t b = 0; b < 4; ++b)
         mips::sb(rdram, quad + Q::colour + b, mips::lbu(rdram, addr(SceneLevelTables::tint_colour + b)));

@@ -2,11 +2,14 @@
 // the layout itself and a recording indent routine of the front end's kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <random>
 #include <vector>
 
 #include "aesk_testing/translated/stand_in_contracts.h"
 #include "aesk_testing/translated/stand_ins.h"
+#include "menu_text/menu_text_fonts.h"
 #include "menu_text/tests/menu_text_fixture.h"
 #include "records/addresses.h"
 
@@ -245,6 +248,39 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"EmptySolid", func_80079D28, MenuTextTest::empty, 'A', 0xFFFF},
                       LookupCase{"EmptyBlended", func_80079D9C, MenuTextTest::empty, 'A', 0xFFFF},
                       LookupCase{"EmptyAdvance", func_80079E58, MenuTextTest::empty, 'A', 0}));
+
+// The first glyph of a code at every place a code table may start within a
+// 16-byte block and every size around the blocks' edges, N when none: the
+// bytes just before and after the table hold the code asked for and must not
+// count. A table may end at RDRAM's last byte or just before it.
+TEST_F(Accessors, TheFirstGlyphOfACodeIsFoundWhereverTheTableLiesAndHoweverLong) {
+    const std::uint32_t r = font_at(0);
+    std::mt19937 gen(164);
+    std::uniform_int_distribution<int> few(0, 7);
+    for (std::uint32_t n : {1u, 2u, 3u, 4u, 5u, 12u, 15u, 16u, 17u, 26u, 31u, 33u, 48u, 63u, 64u, 65u, 100u, 129u, 255u}) {
+        for (std::uint32_t place = 0; place < 36; ++place) {
+            const std::uint32_t codes = place < 20 ? 0x80670040u + place : 0x80800000u - n - (place - 20);
+            // Few distinct codes, so that most appear more than once.
+            std::vector<std::uint8_t> table(n);
+            for (std::uint8_t& c : table) c = static_cast<std::uint8_t>('a' + few(gen));
+            write_u16(r + MenuFontRecord::glyph_count, static_cast<std::uint16_t>(n));
+            write_u32(r + MenuFontRecord::codes, codes);
+            for (std::uint32_t g = 0; g < n; ++g) write_u8(codes + g, table[g]);
+            for (std::uint32_t code = 'a'; code <= 'a' + 8; ++code) {
+                // The byte right after the table is another, so that a code
+                // found past the end would give more than N.
+                for (std::uint32_t b = 1; b <= 16; ++b) {
+                    write_u8(codes - b, static_cast<std::uint8_t>(code));
+                    if (codes + n + b < 0x80800000u) write_u8(codes + n + b, static_cast<std::uint8_t>(code));
+                }
+                if (codes + n < 0x80800000u) write_u8(codes + n, 'z');
+                const auto first = std::find(table.begin(), table.end(), code);
+                ASSERT_EQ(translated::menu_text::glyph_of_code(rdram, "test", mips::addr(r), code), first - table.begin())
+                    << "n " << n << " at 0x" << std::hex << codes << " code " << code;
+            }
+        }
+    }
+}
 
 TEST_F(Accessors, GlyphHeightAndLineAdvanceAreSignExtended) {
     write_u16(font_at(7) + MenuFontRecord::glyph_height, 0x8001);
