@@ -398,7 +398,7 @@ body { font-family: Lato; font-size: 20dp; }
         SCOPED_TRACE(test.name);
         auto make = [&](Context& context) {
             EXPECT_TRUE(context.load_font_face(assets + "/LatoLatin-Regular.ttf"));
-            if (!test.late_fallback) EXPECT_TRUE(context.load_font_face(assets + "/DejaVuSans.ttf", true));
+            if (!test.late_fallback) { EXPECT_TRUE(context.load_font_face(assets + "/DejaVuSans.ttf", true)); }
             return context.load_document_from_memory(rml, "change.rml");
         };
         LogCapture quiet;

@@ -353,7 +353,7 @@ div { font-family: Lato; font-size: 20px; }
         auto make = [&](Context& context, Recorder& recorder) {
             recorder.loadable = {"tex:a", "tex:b"};
             EXPECT_TRUE(context.load_font_face(assets + "/LatoLatin-Regular.ttf"));
-            if (!test.late_fallback) EXPECT_TRUE(context.load_font_face(assets + "/DejaVuSans.ttf", true));
+            if (!test.late_fallback) { EXPECT_TRUE(context.load_font_face(assets + "/DejaVuSans.ttf", true)); }
             ElementDocument* d = context.load_document_from_memory(rml, "change.rml");
             EXPECT_NE(d, nullptr);
             return d;
@@ -378,7 +378,7 @@ div { font-family: Lato; font-size: 20px; }
         reference.render(reference_recorder);
 
         EXPECT_EQ(after, shown(reference_recorder));
-        if (test.visible) EXPECT_NE(after, before);
+        if (test.visible) { EXPECT_NE(after, before); }
         for (const Shown& s : after) EXPECT_NE(s.texture, "released");
     }
 }

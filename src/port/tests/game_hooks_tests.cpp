@@ -154,7 +154,7 @@ TEST_F(GameHooks, TheFrontEndSlotsLineShowsTheReplyAndTheThreeSlots) {
     testing::internal::CaptureStderr();
     hooks.frontend_slots(rdram, &ctx);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a second absence within 500 ms";
-    if (!first.empty()) EXPECT_EQ(first.rfind("[aesk] fe slots: msg no | 0: state 0", 0), 0u) << first;
+    if (!first.empty()) { EXPECT_EQ(first.rfind("[aesk] fe slots: msg no | 0: state 0", 0), 0u) << first; }
     translated::support::game_hooks() = game_alone;
 }
 

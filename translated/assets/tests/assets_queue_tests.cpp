@@ -192,7 +192,7 @@ TEST_F(Queue, TheLevelFollowsTheDepthWhereTheModelAndTheInstanceAllowIt) {
             for (std::uint32_t i = 0; i < N; ++i) {
                 const std::vector<std::uint32_t> want = c.level == 0 ? before[i] : group(R, c.level, i);
                 EXPECT_EQ(shown(B, i), want) << c.model << " part " << i << ": " << c.why;
-                if (want.empty()) EXPECT_EQ(read_u32(B + ModelInstance::part(i) + ModelNode::meshes), 0u);
+                if (want.empty()) { EXPECT_EQ(read_u32(B + ModelInstance::part(i) + ModelNode::meshes), 0u); }
             }
             for (std::uint32_t j = 0; j < P; ++j) {
                 EXPECT_EQ(read_u32(entries + ModelMesh::size * j + ModelMesh::flags), 0x1230 + j) << c.model;

@@ -294,7 +294,7 @@ TEST_F(Blend, AFractionAtTheEndHandsTheViewOverAndFreesBothListsOnce) {
     stand_ins.clear();
     frame(0.02f);
     for (const auto& call : stand_ins.log()) {
-        if (call.name == "to_angles") EXPECT_NE(call.a[0], c + CameraRecord::matrix) << "the blend camera left the updates";
+        if (call.name == "to_angles") { EXPECT_NE(call.a[0], c + CameraRecord::matrix) << "the blend camera left the updates"; }
     }
 }
 

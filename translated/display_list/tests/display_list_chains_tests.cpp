@@ -66,7 +66,7 @@ TEST_F(ChainsTest, SideAllocationsPushOnTheFrontOfTheirChainOnly) {
             EXPECT_EQ(read_u32(dl_block_end), 0x80300100u);
             for (std::uint32_t heads : chain_heads()) {
                 for (std::uint32_t p = 0; p < 2; ++p) {
-                    if (heads != c.heads || p != parity) EXPECT_EQ(read_u32(heads + 4 * p), 0u) << hex(heads + 4 * p);
+                    if (heads != c.heads || p != parity) { EXPECT_EQ(read_u32(heads + 4 * p), 0u) << hex(heads + 4 * p); }
                 }
             }
             expect_every_block_accounted();

@@ -144,7 +144,7 @@ TEST_P(FontRefused, TheFontStaysUnloadedAndTheArchiveCloses) {
         load_font();
     });
     const std::string out = testing::internal::GetCapturedStdout();
-    if (c.said != nullptr) EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    if (c.said != nullptr) { EXPECT_NE(out.find(c.said), std::string::npos) << out; }
     EXPECT_EQ(read_u8(DebugOverlay::font_loaded), 0u);
     EXPECT_EQ(read_u16(DebugOverlay::font_slot), slot_before);
     EXPECT_FALSE(any_archive_mounted()) << "the archive closed";

@@ -163,7 +163,7 @@ TEST_F(AimPoints, TheFacePointLiesOnTheFaceTheViewerSees) {
             EXPECT_NEAR(std::fabs(p[axis] - c[axis]), half[axis], 1e-3) << what;
             EXPECT_GT((p[axis] - c[axis]) * side, 0.0) << what << ": on the viewer's side";
             for (int k = 0; k < 3; ++k) {
-                if (k != axis) EXPECT_LE(std::fabs(p[k] - c[k]), half[k] + 1e-3) << what << " axis " << k;
+                if (k != axis) { EXPECT_LE(std::fabs(p[k] - c[k]), half[k] + 1e-3) << what << " axis " << k; }
             }
             expect_near(get(out_a), object_frame() * p, 1e-3, what + " world");
         }

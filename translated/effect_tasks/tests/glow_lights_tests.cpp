@@ -152,7 +152,7 @@ TEST_F(Glow, FeatureTableCases) {
             EXPECT_EQ(read_u16(child(i) + G::phase), phase) << "one draw for every light";
             EXPECT_EQ(read_u32(child(i) + G::colour), colour_of(c.children[i] & 31));
         }
-        if (c.groups[0].parts >= 2) EXPECT_EQ(read_u8(child(1) + G::part), 1u);
+        if (c.groups[0].parts >= 2) { EXPECT_EQ(read_u8(child(1) + G::part), 1u); }
         release();
         EXPECT_EQ(read_u8(node + G::type), 255u);
         EXPECT_EQ(translated::testing::heap_use(rdram), before) << "the children array went back";

@@ -236,7 +236,7 @@ TEST_F(Sprays, EachSizeComesFromItsDrawAndIsNeverZeroOrBelow) {
             EXPECT_GT(got, 0.0f);
         }
         EXPECT_EQ(translated::testing::RandomDraws::draws_between(seed, read_u32(random_seed)), static_cast<int>(sprites.size()));
-        if (d > 0.0f) EXPECT_GT(least, 0u) << "the seed gives some sizes at or below 0";
+        if (d > 0.0f) { EXPECT_GT(least, 0u) << "the seed gives some sizes at or below 0"; }
     }
 }
 

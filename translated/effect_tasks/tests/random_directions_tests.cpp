@@ -190,7 +190,7 @@ TEST_F(RandomDirections, TheMultiplierIsTheHostsFloatsInTheRoutinesOrder) {
             EXPECT_EQ(read_float(scaled), 1.5f * want);
             EXPECT_EQ(read_float(scaled + 4), -2.0f * want);
             EXPECT_EQ(read_float(scaled + 8), 1e-3f * want);
-            if (c.lower == c.upper) EXPECT_EQ(m, c.lower);
+            if (c.lower == c.upper) { EXPECT_EQ(m, c.lower); }
             if (c.lower > c.upper) {
                 EXPECT_LE(m, c.lower);
                 EXPECT_GT(m, c.upper) << "4095 of 4096 steps down at most";

@@ -121,7 +121,7 @@ TEST_P(SpriteSets, EachMemoryModeAndFeatureAsksForItsPictureSets) {
     } else {
         EXPECT_EQ(expanded, std::vector<std::uint32_t>(8, 0xEEEE)) << "no second table";
     }
-    if (c.grouped) EXPECT_EQ(missing, 0xFFFFu) << "the group's others are not loaded";
+    if (c.grouped) { EXPECT_EQ(missing, 0xFFFFu) << "the group's others are not loaded"; }
     EXPECT_EQ(puff, want_puff);
     EXPECT_EQ(std::vector<std::uint32_t>(coloured.begin() + 1, coloured.end()),
               std::vector<std::uint32_t>(want_coloured.begin() + 1, want_coloured.end()));

@@ -126,7 +126,7 @@ TEST_F(GalleryFlaps, AModelOfAnotherNameKeepsItsParts) {
         ASSERT_NE(read_u32(record + G::instance), 0u);
         for (const RecordedCall& c : calls) {
             EXPECT_NE(c.name, "ovl1_func_8009F89C");
-            if (c.name == "func_80050C98") EXPECT_NE(c.a[1], D::first_part);
+            if (c.name == "func_80050C98") { EXPECT_NE(c.a[1], D::first_part); }
         }
     });
 }

@@ -319,7 +319,7 @@ TEST_F(OutcomeEvaluation, TheRankIsStoredBeforeTheSaveAndTheSaveHoldsIt) {
     });
     EXPECT_EQ(read_u8(rank_byte), 10u);
     for (const auto& [name, rank] : saves) {
-        if (name != "func_800627D0") EXPECT_EQ(rank, 10u) << name;
+        if (name != "func_800627D0") { EXPECT_EQ(rank, 10u) << name; }
     }
     EXPECT_NE(writer_after, 0xFFFFFFFFu) << "the save writer runs again after the evaluation";
     const Bytes disk = on_disk(save_file(), 0);

@@ -257,8 +257,8 @@ TEST_F(GroundHeight, TheSmoothedNormalReadsTheNeighboursSecondColumnOrRow) {
         EXPECT_FALSE(n.x == flat.x && n.z == flat.z) << k.what;
         // The corner on the border takes the raised vertex as its missing
         // neighbour: its normal, most of the blend here, leans away from it.
-        if (k.tilts == 1) EXPECT_GT(n.x, 0.5f) << k.what;
-        if (k.tilts == 2) EXPECT_GT(n.z, 0.5f) << k.what;
+        if (k.tilts == 1) { EXPECT_GT(n.x, 0.5f) << k.what; }
+        if (k.tilts == 2) { EXPECT_GT(n.z, 0.5f) << k.what; }
         // The height itself never reads past its quad's corners.
         EXPECT_EQ(height(func_8005CBD0, k.x, k.z), 0.0f) << k.what;
     }

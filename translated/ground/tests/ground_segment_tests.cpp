@@ -111,7 +111,7 @@ TEST_F(GroundSegment, APieceAtOrBelowTheFloorIsNotTested) {
         plant(g);
         const double p[3] = {4.2, -10.0, 2.5}, v[3] = {1.5, 20.0, 0.5};
         EXPECT_EQ(segment(p, v, hit_at), floor < 10) << floor;
-        if (floor < 10) EXPECT_FLOAT_EQ(read_float(hit_at + GroundHit::parameter), 0.5f);
+        if (floor < 10) { EXPECT_FLOAT_EQ(read_float(hit_at + GroundHit::parameter), 0.5f); }
     }
 }
 

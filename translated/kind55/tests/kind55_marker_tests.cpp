@@ -244,7 +244,7 @@ TEST_P(Kind55MarkerHits, AHitIsEffectAndSoundOnly) {
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].a[3], bits(20.0f));
     EXPECT_EQ(sounds[0].stack[0], bits(0.1f));
-    if (c.ends) EXPECT_FALSE(live(shot));
+    if (c.ends) { EXPECT_FALSE(live(shot)); }
     EXPECT_TRUE(live(h));
     EXPECT_EQ(read_float(D(h) + M::vertical), v);
     EXPECT_EQ(read_u8(D(h) + M::fading), 0u);

@@ -163,7 +163,7 @@ TEST(KindHandlerTable, EachAddressFindsItsRoutineOrItsContract) {
         SCOPED_TRACE(h.name);
         if (translated::testing::routine_has_landed(h.vram, h.section)) {
             EXPECT_TRUE(vantor::function_bound(h.vram));
-            if (h.vram == KindHandlers::plain) EXPECT_EQ(vantor::get_function(h.vram), &func_8003EB30);
+            if (h.vram == KindHandlers::plain) { EXPECT_EQ(vantor::get_function(h.vram), &func_8003EB30); }
         } else {
             const translated::testing::StandInContract* c = translated::testing::stand_in_contract(h.vram, h.section);
             ASSERT_NE(c, nullptr);

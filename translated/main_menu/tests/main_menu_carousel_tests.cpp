@@ -262,7 +262,7 @@ TEST_F(Carousel, ATurnSwitchesTheTextsOnceAtTheMidpointInEitherDirection) {
             recorder.trace(false);
             progress.push_back(read_float(C::progress));
             const bool past = speed > 0 ? progress.back() > midpoint : (progress.back() < midpoint && progress.back() != 0.0f);
-            if (!past && read_float(C::speed) != 0.0f) EXPECT_EQ(read_u8(C::switched), 0u) << progress.back();
+            if (!past && read_float(C::speed) != 0.0f) { EXPECT_EQ(read_u8(C::switched), 0u) << progress.back(); }
         }
         EXPECT_EQ(read_float(C::speed), 0.0f) << "the turn ended";
         const auto switches = recorder.named({"ovl1_func_800AFA1C"});
@@ -288,7 +288,7 @@ TEST_F(Carousel, TheFrontSlotsTextsGoIntoTheFirstFourItems) {
         EXPECT_EQ(run(ovl1_func_800AFA1C, {panel}), front);
         recorder.trace(false);
         EXPECT_EQ(read_u32(panel + MenuPanel::text(0)), F::at(front) + F::name);
-        EXPECT_EQ(read_u32(panel + MenuPanel::text(1)), run(func_8004D09C, {166 + read_u8(F::at(front) + F::title)}));
+        EXPECT_EQ(read_u32(panel + MenuPanel::text(1)), run(func_8004D09C, {166u + read_u8(F::at(front) + F::title)}));
         EXPECT_EQ(read_u32(panel + MenuPanel::text(2)), F::at((front + 1) % 3) + F::name);
         EXPECT_EQ(read_u32(panel + MenuPanel::text(3)), F::at((front + 2) % 3) + F::name);
         EXPECT_EQ(counts_text(recorder), front == 2 ? "4 0 0" : "0 0 0") << "the front profile's grades, or none";

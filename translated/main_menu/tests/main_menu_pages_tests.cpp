@@ -242,7 +242,7 @@ TEST_F(ProfilePage, PageOneTakesTheCurrentProfilesTextsIntoItsFirstFourItems) {
     const std::uint32_t kinds[5] = {3, 0, 0, 0, 9};
     for (std::uint32_t i = 0; i < 5; ++i) {
         SCOPED_TRACE("item " + std::to_string(i));
-        if (i < 4) EXPECT_EQ(read_u32(panel + P::text(i)), texts[i]);
+        if (i < 4) { EXPECT_EQ(read_u32(panel + P::text(i)), texts[i]); }
         EXPECT_EQ(kind(i), kinds[i]);
         EXPECT_EQ(static_cast<std::int16_t>(read_u16(panel + P::x(i))), place[i][0]);
         EXPECT_EQ(y_of(i), place[i][1]);

@@ -186,7 +186,7 @@ TEST_F(WheelTest, EachCharacterHasAFrontAndABackQuadWithItsGlyph) {
                            {C::quads_b, {0, 1, 3, 2}, {{0, 0}, {4096, 0}, {4096, 4096}, {0, 4096}}, {back, back, back, back}}};
     for (std::uint32_t i = 0; i < C::characters; ++i) {
         const std::uint32_t glyph = run(func_80079D9C, {C::font_group, code(i)}) & 0xFFFF;
-        if (i == 7) EXPECT_EQ(glyph, 0xFFFFu);
+        if (i == 7) { EXPECT_EQ(glyph, 0xFFFFu); }
         for (const Side& side : sides) {
             SCOPED_TRACE(testing::Message() << "character " << i << (side.quads == C::quads_a ? " front" : " back"));
             const std::uint32_t q = w + side.quads + i * C::quad_size;
@@ -223,7 +223,7 @@ TEST_F(WheelTest, APlacementAtAnotherScaleMovesOnlyThatCharacter) {
     expect_placed(w, 12, 1.75, static_cast<double>(run(func_80079E58, {C::font_group, code(12)})));
     EXPECT_EQ(read_u32(w + C::mesh_a + ModelMesh::flags), C::placed);
     for (std::uint32_t k = 0; k < before.size(); ++k)
-        if (k / 12 != 12) ASSERT_EQ(read_u32(w + C::vertices + 4 * k), before[k]) << k;
+        if (k / 12 != 12) { ASSERT_EQ(read_u32(w + C::vertices + 4 * k), before[k]) << k; }
 }
 
 TEST_F(WheelTest, ACodeTheFontLacksStillPlacesAQuadOfNoWidth) {

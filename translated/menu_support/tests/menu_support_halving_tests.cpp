@@ -87,7 +87,7 @@ TEST_F(Halving, WhichRecordsAreHalvedAndTheirNewSides) {
             EXPECT_EQ(width(), c.nw);
             EXPECT_EQ(height(), c.nh);
             EXPECT_EQ(translated::testing::heap_use(rdram), use) << "the copy given back";
-            if (c.result == 0) EXPECT_EQ(before.changed_outside(rdram, {stack}), std::vector<std::uint32_t>{});
+            if (c.result == 0) { EXPECT_EQ(before.changed_outside(rdram, {stack}), std::vector<std::uint32_t>{}); }
             call_v0(func_8000227C, {data});
         }
     });

@@ -315,7 +315,7 @@ TEST_P(LineIndent, AsksTheRoutineOnlyWithTheFlagAndARoutine) {
     call_game(func_80079FBC);
     EXPECT_EQ(static_cast<std::int64_t>(ctx.r[mips::v0]), c.x);
     ASSERT_EQ(stand_ins.log().size(), c.called ? 1u : 0u);
-    if (c.called) EXPECT_EQ(stand_ins.log()[0].a[0], 0xFFFFFFF6u) << "the y's low 16 bits, sign-extended";
+    if (c.called) { EXPECT_EQ(stand_ins.log()[0].a[0], 0xFFFFFFF6u) << "the y's low 16 bits, sign-extended"; }
 }
 
 INSTANTIATE_TEST_SUITE_P(

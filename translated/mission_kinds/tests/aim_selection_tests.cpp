@@ -87,7 +87,7 @@ TEST_F(Aim, TheDistanceBandIsStrict) {
         const std::uint32_t h = candidate(1, c.p);
         EXPECT_EQ(aim(), c.taken ? h : none);
         EXPECT_EQ(untouched(), !c.taken);
-        if (c.taken) EXPECT_TRUE(same(get(out), c.p));
+        if (c.taken) { EXPECT_TRUE(same(get(out), c.p)); }
     }
 }
 

@@ -584,7 +584,7 @@ TEST_F(Kind2Shot, ASideGunDeflectsOnlyStrictlyInsideItsRange) {
         const glm::vec3 f0(0, 0, 1), up(0, 1, 0);
         const glm::vec3 want = c.deflects ? glm::angleAxis(0.5f * -c.angle, up) * f0 : f0;
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(s.forward[k], want[k], 1e-5f) << "side " << c.side << " angle " << c.angle;
-        if (!c.deflects) EXPECT_EQ(s.forward, f0) << "side " << c.side << " angle " << c.angle;
+        if (!c.deflects) { EXPECT_EQ(s.forward, f0) << "side " << c.side << " angle " << c.angle; }
         EXPECT_EQ(s.up, up);
     }
 }

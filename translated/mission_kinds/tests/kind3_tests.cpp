@@ -597,7 +597,7 @@ TEST_F(Kind3Update, ARunningBoostSetsTheSpeedAndCannotRestart) {
         EXPECT_TRUE(named("func_800864BC").empty()) << "no new start";
         const std::vector<RecordedCall> clips = named("ovl0_func_800A5640");
         ASSERT_EQ(clips.size(), (c.buttons & boost) != 0 ? 1u : 0u);
-        if (!clips.empty()) EXPECT_EQ(clips[0].a[0], 304u) << "held in every frame of a boost";
+        if (!clips.empty()) { EXPECT_EQ(clips[0].a[0], 304u) << "held in every frame of a boost"; }
     }
 }
 

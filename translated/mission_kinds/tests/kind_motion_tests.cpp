@@ -206,7 +206,7 @@ TEST_F(EngineSound, IdleWithAccelerateStartsItAndReleasedAtZeroEasesIt) {
     for (const Frame& f : frames) {
         frame(f.current, f.parameter, f.accelerating);
         EXPECT_EQ(requests(), f.want) << "mode " << f.current << " parameter " << f.parameter << " held " << f.accelerating;
-        if (!f.want.empty()) EXPECT_EQ(read_u8(entry + CraftEffectSet::requested_mode), 1u);
+        if (!f.want.empty()) { EXPECT_EQ(read_u8(entry + CraftEffectSet::requested_mode), 1u); }
     }
 }
 

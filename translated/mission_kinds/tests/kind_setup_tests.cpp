@@ -61,7 +61,7 @@ TEST_F(KindSetUp, AFirstSetUpStartsTheObjectsCommonState) {
     ASSERT_EQ(calls.size(), expected.size());
     for (std::size_t k = 0; k < calls.size(); ++k) {
         EXPECT_EQ(calls[k].name, expected[k].name);
-        if (k != 1) EXPECT_EQ(calls[k].a[0], expected[k].a[0]) << calls[k];
+        if (k != 1) { EXPECT_EQ(calls[k].a[0], expected[k].a[0]) << calls[k]; }
     }
     EXPECT_EQ(calls[0].a[1], 2u);
     EXPECT_EQ(calls[0].a[2], S + R::in_state(R::position));

@@ -186,7 +186,7 @@ TEST_F(Contact, ARunningHigherLevelBlocksALowerOne) {
         EXPECT_EQ(handle(), c.starts ? 40 : 7);
         EXPECT_EQ(level(), c.starts ? c.asked : c.running_level);
         EXPECT_EQ(read_u32(next_pattern_id), c.starts ? 41u : 40u);
-        if (c.starts) EXPECT_EQ(pattern_of_channel(), VibrationPatternTable::at(c.asked));
+        if (c.starts) { EXPECT_EQ(pattern_of_channel(), VibrationPatternTable::at(c.asked)); }
         if (c.starts && c.playing) {
             EXPECT_EQ(read_u8(PortRecord::table + PortRecord::requests) & PortRecord::request_start, PortRecord::request_start);
         }
@@ -297,7 +297,7 @@ TEST_F(Contact, EachResultCostsSoundsShakesOrEndsAsItShould) {
             ASSERT_EQ(ends.size(), 1u);
             EXPECT_EQ(ends[0].name, c.end);
             EXPECT_EQ(ends[0].a[0], S);
-            if (ends[0].name == "ovl0_func_800A1638") EXPECT_EQ(ends[0].a[1], c.code);
+            if (ends[0].name == "ovl0_func_800A1638") { EXPECT_EQ(ends[0].a[1], c.code); }
             ASSERT_EQ(count("effects_end"), 1u);
             EXPECT_EQ(last("effects_end")->a[0], 0u);
             EXPECT_NE(queued_clip(), no_clip) << "the loss's voice line";

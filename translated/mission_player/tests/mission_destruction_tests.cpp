@@ -437,7 +437,7 @@ TEST_F(Ending, TheCameraIsHandedOverByItsThreeConditions) {
         recorder.trace(false);
         const std::vector<RecordedCall> hand_overs = recorder.named({"func_80048958"});
         ASSERT_EQ(hand_overs.size(), c.hands_over ? 1u : 0u);
-        if (c.hands_over) EXPECT_EQ(hand_overs[0].a[0], S);
+        if (c.hands_over) { EXPECT_EQ(hand_overs[0].a[0], S); }
         // The orbit camera's watch list is the camera system's; the next
         // case puts a camera in place without the switch that drops it.
         end_spawned();

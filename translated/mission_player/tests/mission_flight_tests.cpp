@@ -427,7 +427,7 @@ TEST_F(Flight, FlagsHandTheFrameOverOrEndTheRespawnWait) {
             EXPECT_EQ(calls[0].a[1], std::bit_cast<std::uint32_t>(0.25f));
             EXPECT_EQ(stand_ins.log().size(), falls ? 1u : 0u);
         }
-        if (c.flags & R::control_respawn_wait) EXPECT_EQ(field(R::state_timer), c.timer - 0.25f);
+        if (c.flags & R::control_respawn_wait) { EXPECT_EQ(field(R::state_timer), c.timer - 0.25f); }
     }
     // The free camera's controls, while the camera's mode allows it.
     reset();
@@ -586,11 +586,11 @@ TEST_F(Flight, SteepFlightStopsLevellingYawAndPitch) {
         put(record + R::attitude, {0, 7, 0});
         stick(c.x, c.y);
         fly(0.5f);
-        if (c.roll != 0) EXPECT_EQ(field(R::attitude_step + 8) != 0.0f, c.levels);
-        if (c.x != 0) EXPECT_EQ(field(R::attitude_step) != 0.0f, c.yaws);
+        if (c.roll != 0) { EXPECT_EQ(field(R::attitude_step + 8) != 0.0f, c.levels); }
+        if (c.x != 0) { EXPECT_EQ(field(R::attitude_step) != 0.0f, c.yaws); }
         if (c.y != 0) {
             EXPECT_EQ(field(R::attitude_step + 4) == 0.0f, c.pitch_frozen);
-            if (c.pitch_frozen) EXPECT_EQ(field(R::attitude + 4), 7.0f);
+            if (c.pitch_frozen) { EXPECT_EQ(field(R::attitude + 4), 7.0f); }
         }
     }
 }

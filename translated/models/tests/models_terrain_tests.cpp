@@ -278,7 +278,7 @@ TEST_F(CachedTerrain, OneChangedPatchRewritesOnlyItsCommand) {
             }
             EXPECT_EQ(now[i].words[8], 0x11115A5Au);
             EXPECT_EQ(now[i].words[0] & 0x100, 0x100u);
-            if (i != 1) EXPECT_EQ(now[i].words[1] >> 20, 0x040u) << "the new height (0,0)";
+            if (i != 1) { EXPECT_EQ(now[i].words[1] >> 20, 0x040u) << "the new height (0,0)"; }
         }
         EXPECT_EQ(read_u16(at[changed] + TerrainPatch::bits), TerrainPatch::command_bit);
         EXPECT_EQ(read_u32(mesh + ModelMesh::flags) & ModelMesh::refresh_patches, 0u);

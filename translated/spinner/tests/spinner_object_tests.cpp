@@ -327,7 +327,9 @@ TEST_F(SpinnerHandler, MessageSevenGoesToTheOverlayOutsideCutscenesOnly) {
         calls.trace(false);
         const auto got = calls.named({"ovl0_func_800E1840"});
         ASSERT_EQ(got.size(), in_cutscene ? 0u : 1u);
-        if (!in_cutscene) EXPECT_EQ((std::vector<std::uint32_t>{got[0].a[0], got[0].a[1]}), (std::vector<std::uint32_t>{record_of(self), report_at}));
+        if (!in_cutscene) {
+            EXPECT_EQ((std::vector<std::uint32_t>{got[0].a[0], got[0].a[1]}), (std::vector<std::uint32_t>{record_of(self), report_at}));
+        }
     }
 }
 

@@ -192,7 +192,7 @@ TEST_F(PassTest, NanAndRandomCamerasRunThroughTheFootprintsClamps) {
             write_u32(PassPlan::camera + CameraRecord::matrix + 4 * k, w);
         }
         const std::uint32_t first = pass(std::uniform_real_distribution<float>(1.0f, 80.0f)(rng));
-        if (first != 0) EXPECT_EQ(read_u32(first + TerrainDrawEntry::previous), 0u);
+        if (first != 0) { EXPECT_EQ(read_u32(first + TerrainDrawEntry::previous), 0u); }
         for (int k = 0; k < 3; ++k) age();
     }
 }

@@ -391,7 +391,7 @@ TEST_F(ValueWidgets, ArrowKeysStepWithinTheRange) {
         frame(key_press(c.key));
         EXPECT_DOUBLE_EQ(slider->get_value(), c.expected);
         EXPECT_EQ(calls.size(), c.calls ? 1u : 0u);
-        if (c.calls && !calls.empty()) EXPECT_DOUBLE_EQ(calls[0], c.expected);
+        if (c.calls && !calls.empty()) { EXPECT_DOUBLE_EQ(calls[0], c.expected); }
         context.destroy_resource(slider);
     }
 }

@@ -243,7 +243,7 @@ TEST_F(Widgets, LabelStylesSetTheirTextPropertiesAndUnknownOnesOnlyTheFontStyle)
         ASSERT_NE(own(*label, P::FontStyle), nullptr);
         EXPECT_EQ(own(*label, P::FontStyle)->as_keyword(), uiengine::keyword::FontNormal);
         EXPECT_EQ(own(*label, P::Color) != nullptr, c.colour);
-        if (c.colour) EXPECT_TRUE(same(colour_of(*label, P::Color), {185, 125, 242, 255}));
+        if (c.colour) { EXPECT_TRUE(same(colour_of(*label, P::Color), {185, 125, 242, 255})); }
         if (c.style > 3) {
             for (P id : {P::FontSize, P::LetterSpacing, P::LineHeight, P::FontWeight}) EXPECT_EQ(own(*label, id), nullptr);
             continue;
