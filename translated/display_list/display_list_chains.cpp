@@ -30,7 +30,7 @@ void side_allocation(std::uint8_t* rdram, RegisterContext* ctx, const char* rout
 
 }  // namespace
 
-[[gnu::noinline]] void func_80008020(std::uint8_t* rdram, RegisterContext* ctx) {
+[[gnu::noinline]] void func_80008020(std::uint8_t* rdram, RegisterContext*) {
     mips::prologue("func_80008020");
     const gpr offset = 4 * parity(rdram);
     mips::sw(rdram, addr(dl_head_slot), addr(dl_main_heads) + offset);

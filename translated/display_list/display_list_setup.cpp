@@ -46,8 +46,7 @@ void zero_bytes(std::uint8_t* rdram, const char* routine, gpr at, std::uint32_t 
 
 // The callee's words of the list, copied from the caller's: the set-up
 // entries hand the whole list on.
-void pass_list_on(std::uint8_t* rdram, RegisterContext* ctx, const translated::support::Frame& frame,
-                  std::int32_t frame_size) {
+void pass_list_on(std::uint8_t* rdram, const translated::support::Frame& frame, std::int32_t frame_size) {
     for (int i = 0; i < GraphicsSetupArgs::stack_words; ++i) {
         mips::sw(rdram, frame.slot(16 + 4 * i), mips::lw(rdram, frame.slot(frame_size + 16 + 4 * i)));
     }
@@ -252,7 +251,7 @@ void set_up_video(std::uint8_t* rdram, RegisterContext* ctx, const translated::s
     func_800168B8(rdram, ctx);
     for (int i = 0; i < 4; ++i) ctx->r[mips::a0 + i] = a[i];
     set_up_video(rdram, ctx, frame, frame_size, 0);
-    pass_list_on(rdram, ctx, frame, frame_size);
+    pass_list_on(rdram, frame, frame_size);
     if ((translated::support::call(rdram, ctx, func_80011DB8, {a[0], a[1], a[2], a[3]}) & 0xFF) == 0) {
         ctx->r[mips::v0] = 0;
         return;
@@ -279,7 +278,7 @@ void set_up_video(std::uint8_t* rdram, RegisterContext* ctx, const translated::s
     func_800168B8(rdram, ctx);
     for (int i = 0; i < 4; ++i) ctx->r[mips::a0 + i] = a[i];
     set_up_video(rdram, ctx, frame, frame_size, 1);
-    pass_list_on(rdram, ctx, frame, frame_size);
+    pass_list_on(rdram, frame, frame_size);
     if ((translated::support::call(rdram, ctx, func_80011DB8, {a[0], a[1], a[2], a[3]}) & 0xFF) == 0) {
         ctx->r[mips::v0] = 0;
         return;

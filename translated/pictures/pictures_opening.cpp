@@ -237,7 +237,8 @@ void ovl1_func_800A3760(std::uint8_t* rdram, RegisterContext* ctx) {
             set32(rdram, r, R::mask_state, mips::lo32(mask));
         } else {
             // The picture goes on without its mask.
-            report(rdram, mask_name == 0 ? buffer : mask_name, "has no mask", mask_name == 0 ? jpeg_no_file : u8(rdram, status, 0));
+            const std::uint32_t why = mask_name == 0 ? std::uint32_t{jpeg_no_file} : u8(rdram, status, 0);
+            report(rdram, mask_name == 0 ? buffer : mask_name, "has no mask", why);
         }
     }
     set16(rdram, r, R::texture_flags, flags);

@@ -341,7 +341,7 @@ TEST_F(Menus, EveryTabIsDrawnAsTheCpuRasteriserDrawsTheSameState) {
 // shows template markup, and nothing of a page shows under the footer (the
 // page clips and scrolls what does not fit above it).
 TEST_F(Menus, EveryPageShowsItsControlsWithoutOverlapTemplatesOrTheFooter) {
-    for (const auto [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
+    for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1920u, 1080u}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         makeTarget(width, height);
         frame();

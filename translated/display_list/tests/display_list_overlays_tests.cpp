@@ -96,7 +96,7 @@ TEST_F(Overlays, TheBarMeasuresTwoVideoFramesIn320Pixels) {
 
 TEST_F(Overlays, ABarFillsTwoBandsThenItsColour) {
     const std::vector<Command> b = bar(0, 40, 0x12, 0x9C, 0xFF);
-    const std::uint32_t c = 0x1000 | 0x9C << 3 & 0x7C0 | 0x3E;
+    const std::uint32_t c = 0x1000 | ((0x9C << 3) & 0x7C0) | 0x3E;
     EXPECT_EQ(first_words(b), (std::vector<W>{cmd::pipe_sync(), cmd::render_mode(cmd::fill_render_mode),
                                              cmd::cycle_type(cmd::fill_cycle), cmd::fill_colour(0x42114211),
                                              cmd::fill_pixels(0, 40, 160, 43), cmd::pipe_sync(),

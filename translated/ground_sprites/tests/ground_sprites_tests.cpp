@@ -293,7 +293,7 @@ TEST_F(Sprites, TheCarriersSpriteIsShiftedAlongTheLightAndLaysItsFootprint) {
         }
         // The corners l d -/+ S and -l d -/+ S with S = (u x d) w, halfway
         // points between; each point's y the ground under it less y.
-        const double px = read_float(s + G::position), py = read_float(s + G::position + 4), pz = read_float(s + G::position + 8);
+        const double px = read_float(s + G::position), py = read_float(s + G::position + 4);
         double cx[9], cz[9];
         cx[0] = 2 * d[0] - sx, cz[0] = 2 * d[2] - sz;
         cx[2] = 2 * d[0] + sx, cz[2] = 2 * d[2] + sz;

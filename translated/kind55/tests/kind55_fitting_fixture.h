@@ -213,8 +213,8 @@ inline void stand_in_host(translated::testing::StandIns& stand_ins, std::vector<
             [&heard](std::uint8_t* rdram, translated::testing::StandInRegisters& regs) {
                 if ((static_cast<std::uint32_t>(regs.a(1)) & 0xFFFF) != V::message) return;
                 const mips::gpr task = regs.a(0), r = regs.record(2, V::size);
-                heard.push_back({mips::lhu(rdram, task + GameTaskRecord::own), mips::lhu(rdram, r + V::sender),
-                                 mips::lhu(rdram, r + V::code), mips::lbu(rdram, r + V::kind)});
+                heard.push_back({mips::lo32(mips::lhu(rdram, task + GameTaskRecord::own)), mips::lo32(mips::lhu(rdram, r + V::sender)),
+                                 mips::lo32(mips::lhu(rdram, r + V::code)), mips::lo32(mips::lbu(rdram, r + V::kind))});
             }},
         std::move(reason));
     stand_ins.bind();

@@ -47,7 +47,7 @@ protected:
     }
 
     void light(std::uint32_t at, std::uint32_t next, std::uint8_t kind, float r, float g, float b) {
-        for (int w = 0; w < (SceneLight::range + 4) / 4; ++w) write_u32(at + 4 * w, 0);
+        for (std::uint32_t w = 0; w < (SceneLight::range + 4) / 4; ++w) write_u32(at + 4 * w, 0);
         write_u32(at + SceneLight::next, next);
         write_u8(at + SceneLight::kind, kind);
         write_floats(at + SceneLight::colour, {r, g, b});

@@ -105,7 +105,7 @@ struct MissionMachine : translated::testing::TaskMachine {
             const std::uint32_t g = i % 2 == 0 ? M::updated_groups[i / 2 % std::size(M::updated_groups)]
                                                : M::drawn_groups[i / 2 % std::size(M::drawn_groups)];
             const std::uint32_t task = call(func_800373BC, {handler_vram, 0, 0, 3});
-            call(func_80035A54, {mips::lhu(rdram, mips::addr(ObjectListHeads::at(g))), call(func_8003750C, {task})});
+            call(func_80035A54, {mips::lo32(mips::lhu(rdram, mips::addr(ObjectListHeads::at(g)))), call(func_8003750C, {task})});
         }
     }
     void frame() {

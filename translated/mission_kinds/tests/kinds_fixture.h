@@ -278,8 +278,8 @@ public:
                      const mips::gpr f = mips::lw(rdram, a + SpawnArgs::frame);
                      const auto fl = [&](mips::gpr at) { return translated::support::load_float(rdram, at); };
                      shots.push_back({own, mips::lo32(mips::lw(rdram, a + SpawnArgs::type_code)),
-                                      mips::lhu(rdram, a + SpawnArgs::owner), mips::lhu(rdram, a + SpawnArgs::light),
-                                      mips::lhu(rdram, a + SpawnArgs::power), fl(a + SpawnArgs::speed),
+                                      mips::lo32(mips::lhu(rdram, a + SpawnArgs::owner)), mips::lo32(mips::lhu(rdram, a + SpawnArgs::light)),
+                                      mips::lo32(mips::lhu(rdram, a + SpawnArgs::power)), fl(a + SpawnArgs::speed),
                                       {fl(f), fl(f + 4), fl(f + 8)}, {}});
                      return;
                  }

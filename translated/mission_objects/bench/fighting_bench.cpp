@@ -67,14 +67,14 @@ struct Machine : Overlay, translated::testing::TaskMachine {
         for (std::uint32_t g : {1u, 7u, 6u})
             for (std::uint32_t i = 0; i < 30; ++i) {
                 const std::uint32_t t = task_at(static_cast<float>(i % 6) * 4 - 10, 20.0f + static_cast<float>(i), 100 - i);
-                call(func_80035A54, {mips::lhu(rdram, mips::addr(ObjectListHeads::at(g))), call(func_8003750C, {t})});
+                call(func_80035A54, {mips::lo32(mips::lhu(rdram, mips::addr(ObjectListHeads::at(g)))), call(func_8003750C, {t})});
             }
         for (std::uint32_t i = 0; i < 20; ++i) {
             const std::uint32_t t = task_at(static_cast<float>(i) * 3 - 30, 60.0f, 50);
             const std::uint32_t inst = instances + 0x200 * i;
             world.spheres.push_back({inst, static_cast<float>(i) * 3 - 30, 0, 60.0f, 1.0f});
             word(call(func_8003750C, {t}) + GameTaskRecord::instance, inst);
-            call(func_80035A54, {mips::lhu(rdram, mips::addr(ObjectListHeads::at(14))), call(func_8003750C, {t})});
+            call(func_80035A54, {mips::lo32(mips::lhu(rdram, mips::addr(ObjectListHeads::at(14)))), call(func_8003750C, {t})});
         }
         world.plant_instances(rdram);
         mips::sh(rdram, mips::addr(ObjectStateRecord::at(0) + ObjectStateRecord::own_task), 0xFFFE);

@@ -236,7 +236,6 @@ struct ContactCase {
     const char* end;          // "ovl0_func_800A1638" (the end), "ovl0_func_800A1CB4" (the fall) or ""
     std::uint32_t vibration;  // 0 none
     std::vector<Sound> sounds;
-    std::vector<std::vector<std::uint32_t>> crash_effects;  // a0..a3 of each
 };
 
 const Sound ground_contact{20.0f, F::ground_contact_roll_off, 0x3D, 0x7A, 0x28};

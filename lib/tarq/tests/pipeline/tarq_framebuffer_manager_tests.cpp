@@ -49,7 +49,7 @@ struct RectCase {
     std::uint32_t width, height;
     std::uint32_t first, end, widthOverride, heightOverride;
     bool ok;
-    std::uint32_t left, top, right, bottom, lineWidth;
+    std::uint32_t left = 0, top = 0, right = 0, bottom = 0, lineWidth = 0;
 };
 
 TEST(FramebufferManager, RectanglesOfAddressRanges) {

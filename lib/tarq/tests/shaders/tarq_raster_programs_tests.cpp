@@ -669,8 +669,6 @@ uint32_t caseRowTests() { return uint32_t((caseRows().size() + RowsPerTest - 1) 
 
 class TarqRasterProgramRows : public TarqRasterPrograms, public ::testing::WithParamInterface<uint32_t> {};
 
-} // namespace
-
 TEST_P(TarqRasterProgramRows, MatchTheModelWithBothPipelines) {
     const std::vector<Row> rows = caseRows();
     const size_t first = size_t(GetParam()) * RowsPerTest;
@@ -797,3 +795,5 @@ TEST_F(TarqRasterPrograms, CallsOverSeveralTexturePagesMatchTheModel) {
     }
     EXPECT_EQ(validationCount(), before);
 }
+
+} // namespace

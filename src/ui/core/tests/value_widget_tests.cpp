@@ -290,7 +290,7 @@ TEST_F(ValueWidgets, SliderTextsAreTheCLibrarysAndTheKnobFollowsTheRange) {
         {"huge value", 0, 0, 100, 0, 1e300, "%.1f", 1e300, 100},
         {"huge Integer clamps", 2, 0, 100, 0, 1e12, "%d", 2147483647.0, 100},
         {"huge negative Percent", 1, 0, 100, 0, -1e12, "%d%%", -2147483648.0, 0},
-        {"quotient past 64 bits", 0, 0, 1e300, 1e-300, 1e200, "%.1f", 1e200, 1e-98f},
+        {"quotient past 64 bits", 0, 0, 1e300, 1e-300, 1e200, "%.1f", 1e200, 0},  // 1e-98 %
         {"widest range", 0, -1.7e308, 1.7e308, 0, 0, "%.1f", 0, 50},
         {"NaN ignored", 0, 0, 100, 0, nan, "%.1f", 50, 50},
         {"infinity ignored", 0, 0, 100, 0, inf, "%.1f", 50, 50},

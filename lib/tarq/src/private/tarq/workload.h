@@ -128,7 +128,7 @@ struct FramebufferOperation {
     uint32_t address = 0;
     uint64_t poolEntryId = 0;
     uint64_t tileCopyId = 0;
-    FramebufferTile tile;
+    FramebufferTile tile = {};
     uint64_t sourceId = 0;
     uint8_t srcSiz = 0, srcFmt = 0;
     uint64_t destinationId = 0;
