@@ -11,6 +11,7 @@
 
 #include "aesk_testing/translated/game_data.h"
 #include "effect_tasks/effect_tasks.h"
+#include "effect_tasks/tests/effect_scene_names.h"
 #include "effect_tasks/tests/effect_tasks_fixture.h"
 #include "records/assets.h"
 #include "records/effect_tasks.h"
@@ -40,12 +41,7 @@ protected:
     }
     void SetUp() override {
         TextureFilesTest::SetUp();
-        using translated::testing::plant_name;
-        plant_name(rdram, S::asset_name, "ships/abc");
-        plant_name(rdram, S::resource_asset, "ships/abc");
-        plant_name(rdram, S::ring_model, "cab");
-        plant_name(rdram, S::ring_texture, "wing_img");
-        plant_name(rdram, S::ring_frames, "tx/ring");
+        effect_tasks_test::plant_effect_scene_names(rdram);
         using translated::testing::float_datum;
         translated::testing::plant(rdram, {
             float_datum(S::force_y_1, 1.5f, "the first force pulls along y"),
