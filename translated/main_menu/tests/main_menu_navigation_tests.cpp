@@ -38,6 +38,7 @@
 #include "records/menu_text.h"
 #include "records/pictures.h"
 #include "records/save_data.h"
+#include "system/system_jobs.h"
 
 namespace {
 
@@ -124,6 +125,19 @@ protected:
         s.visibility = 1.0f;  // fully in: this frame's input counts
         s.picture_name = mips::addr(name_at);
         s.reply = mips::addr(reply_at);
+    }
+
+    // Takes every block the game heap can give, largest first, and keeps
+    // the heap's use as it is then, so that a later request gets none.
+    void exhaust_heap() {
+        for (std::uint32_t size : {0x100000u, 0x10000u, 0x1000u, 0x100u, 0x10u}) {
+            for (int n = 0; n < 4096; ++n) {
+                set_args({size, 0});
+                call_game(func_800020C0);
+                if (v0() == 0) break;
+            }
+        }
+        keep_heap_use();
     }
 
     void plant_option(std::uint32_t k, std::uint32_t in_results, std::uint32_t bit) {
@@ -676,14 +690,7 @@ TEST_F(PanelTest, TheTimedStayRunsOutToTheFirstTextSetAndBack) {
 // With the heap refusing the request, the queueing routine posts nothing
 // and says so once: what the transition hands it is seen all the same.
 TEST_F(PanelTest, ANewBackgroundIsNumberedOnFromTheRandomNumberAndQueued) {
-    for (std::uint32_t size : {0x100000u, 0x10000u, 0x1000u, 0x100u, 0x10u}) {
-        for (int n = 0; n < 4096; ++n) {
-            set_args({size, 0});
-            call_game(func_800020C0);
-            if (v0() == 0) break;
-        }
-    }
-    keep_heap_use();
+    exhaust_heap();
     write_u8(M::keep_background, 0);
     write_u32(M::incoming, 0x806C0000u);
     for (std::uint32_t seed : {3u, 0x5555u, 0x89ABCDEFu}) {
@@ -869,6 +876,29 @@ TEST_F(TransitionTest, WithANewPictureThePageWaitsForTheWipesEnd) {
     EXPECT_EQ(seen, std::vector<std::uint32_t>(seen.size(), 2u));
     EXPECT_EQ(s.sub_state, 0u);
     EXPECT_EQ(read_u8(panel + P::page), 3u);
+}
+
+// A picture that could not be queued gets no reply: the transition goes on
+// with the incoming picture as it is instead of waiting for ever.
+TEST_F(TransitionTest, APictureTheHeapCouldNotQueueIsNotWaitedFor) {
+    write_u8(M::keep_background, 0);
+    // The requester's own queue, where a reply would come: never started, it only holds messages.
+    set_args({8, 0x800, 10, 0x80000400u});
+    call_game(func_80007358);
+    write_u32(main_job_id, v0());
+    exhaust_heap();
+    s.target = 3;
+    translated::main_menu::start_transition(rdram, &ctx, s);
+    ASSERT_EQ(s.sub_state, 1u);
+    CallRecorder rec(rdram, ctx);
+    rec.trace(true);
+    const auto seen = run_transition(40);
+    rec.trace(false);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(s.sub_state, 0u) << "still in sub-state " << s.sub_state << " after " << seen.size() << " frames";
+    EXPECT_EQ(read_u8(panel + P::page), 3u);
+    EXPECT_TRUE(rec.named({"ovl1_func_800A512C"}).empty()) << "no reply polled for";
+    EXPECT_EQ(rec.named({"ovl1_func_800BBB74"}).size(), 1u) << "the wipe runs as with a picture";
 }
 
 TEST_F(TransitionTest, WhileLeavingTheWipeEndsTheScreenWithTheMusicFaded) {
