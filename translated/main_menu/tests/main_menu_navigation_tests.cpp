@@ -1278,6 +1278,27 @@ TEST_F(GalleryTest, WithoutAKeyBIsTheOnlyButtonTakenAway) {
     EXPECT_EQ(s.gallery_step, 3u);
 }
 
+// As with the transition's picture: one the heap could not queue is not
+// waited for, and the entry's words and fade go on.
+TEST_F(GalleryTest, APictureTheHeapCouldNotQueueIsNotWaitedFor) {
+    set_args({8, 0x800, 10, 0x80000400u});
+    call_game(func_80007358);
+    write_u32(main_job_id, v0());
+    // The incoming picture, of no tiles: there is nothing to copy from it.
+    constexpr std::uint32_t incoming = 0x806E8000u;
+    for (std::uint32_t b = 0; b < PictureDescriptor::size; b += 4) write_u32(incoming + b, 0);
+    write_u32(M::incoming, incoming);
+    exhaust_heap();
+    s.gallery_step = 0;
+    CallRecorder rec(rdram, ctx);
+    rec.trace(true);
+    for (int f = 0; f < 10 && s.gallery_step < 2; ++f) translated::main_menu::run_gallery(rdram, &ctx, s);
+    rec.trace(false);
+    EXPECT_EQ(s.gallery_step, 2u) << "the entry's fade begins";
+    EXPECT_TRUE(rec.named({"ovl1_func_800A512C"}).empty()) << "no reply polled for";
+    EXPECT_EQ(rec.named({"func_80078C4C"}).size(), 1u) << "the entry's words are set";
+}
+
 TEST_F(GalleryTest, AnEntryOutsideTheTableStops) {
     s.gallery_step = 0;
     write_u8(GalleryEntry::shown, GalleryEntry::count);
