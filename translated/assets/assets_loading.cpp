@@ -46,12 +46,30 @@ gpr allocate(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t size, std:
 
 void release(std::uint8_t* rdram, RegisterContext* ctx, gpr block) { call(rdram, ctx, func_8000227C, {block}); }
 
+std::string name_at(std::uint8_t* rdram, const char* routine, gpr name) {
+    std::string out;
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        checked(routine, name + i, 1);
+        const char c = static_cast<char>(mips::lbu(rdram, name + i));
+        if (c == 0) break;
+        out += c;
+    }
+    return out;
+}
+
 // The file named in buffer read whole into a new heap block; its size in
-// `size`. 0 when the heap has no such block.
+// `size`. 0 when the image has no such file (the size query answers 0 for
+// it, as for an empty file, which holds no header either) or the heap no
+// such block; each says so in its own line.
 gpr read_file(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr buffer, std::uint32_t first,
               std::uint32_t second, std::uint32_t& size) {
     const gpr file = word(rdram, game_mission_file);
     size = mips::lo32(call(rdram, ctx, func_8000548C, {file, buffer}));
+    if (size == 0) {
+        std::printf("[aesk] %s: no file \"%s\"\n", routine, name_at(rdram, routine, buffer).c_str());
+        std::fflush(stdout);
+        return 0;
+    }
     const gpr block = allocate(rdram, ctx, size, first, second);
     if (!translated::support::allocated(routine, block, size)) return 0;
     const gpr job = word(rdram, main_job_id);
@@ -233,17 +251,6 @@ void load_record(std::uint8_t* rdram, RegisterContext* ctx, const char* routine,
         mips::sh(rdram, R + ModelRecord::flags, mips::lhu(rdram, R + ModelRecord::flags) | ModelRecord::resident);
     }
     register_model(rdram, routine, R, file_block);
-}
-
-std::string name_at(std::uint8_t* rdram, const char* routine, gpr name) {
-    std::string out;
-    for (std::uint32_t i = 0; i < 64; ++i) {
-        checked(routine, name + i, 1);
-        const char c = static_cast<char>(mips::lbu(rdram, name + i));
-        if (c == 0) break;
-        out += c;
-    }
-    return out;
 }
 
 }  // namespace

@@ -321,7 +321,11 @@ void start_transition(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) 
     if (s.target == 0) fixed(M::title_background);
     if ((s.mode & M::leaving) != 0) fixed(M::leaving_background);
     s.sub_state = 1;
-    if (!keep) call(rdram, ctx, ovl1_func_800A5078, {mips::lw(rdram, addr(M::incoming)), s.picture_name});
+    s.picture_queued = true;
+    if (!keep) {
+        const gpr ticket = call(rdram, ctx, ovl1_func_800A5078, {mips::lw(rdram, addr(M::incoming)), s.picture_name});
+        s.picture_queued = static_cast<std::int32_t>(mips::lo32(ticket)) >= 0;
+    }
 }
 
 namespace {
@@ -400,7 +404,9 @@ void run_transition_out(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s
         call(rdram, ctx, ovl1_func_800B2078, {s.panel, float_gpr(s.step), float_gpr(s.visibility), 1}, {1});
     }
     if (s.visibility > 0.0f) return;
-    if (mips::lbu(rdram, addr(M::keep_background)) == 0 && call(rdram, ctx, ovl1_func_800A512C, {s.reply}) == 0) return;
+    if (mips::lbu(rdram, addr(M::keep_background)) == 0 && s.picture_queued &&
+        call(rdram, ctx, ovl1_func_800A512C, {s.reply}) == 0)
+        return;
     const std::uint32_t r = mips::lo32(call(rdram, ctx, func_80003B60, {})) & 3;
     call(rdram, ctx, ovl1_func_800BBB74, {s.wipe, r, mips::lw(rdram, addr(M::background)), mips::lw(rdram, addr(M::incoming))});
     if ((s.mode & M::leaving) != 0) call(rdram, ctx, func_8007DF44, {0, M::wipe_fade, mips::lw(rdram, addr(M::music)), 1});

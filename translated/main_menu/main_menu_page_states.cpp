@@ -239,7 +239,8 @@ void run_gallery(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         mips::sh(rdram, desc + PictureDescriptor::shadow + DropShadowRecord::width, w);
         mips::sh(rdram, desc + PictureDescriptor::shadow + DropShadowRecord::height, h);
         call(rdram, ctx, ovl1_func_800A54E0, {widget, mips::lw(rdram, addr(M::incoming)), 0});
-        call(rdram, ctx, ovl1_func_800A5078, {widget, mips::lw(rdram, e + G::picture_name)});
+        const gpr ticket = call(rdram, ctx, ovl1_func_800A5078, {widget, mips::lw(rdram, e + G::picture_name)});
+        s.picture_queued = static_cast<std::int32_t>(mips::lo32(ticket)) >= 0;
         const std::int32_t x = static_cast<std::int16_t>(mips::lhu(rdram, e + G::x)) + M::background_x;
         const std::int32_t y = static_cast<std::int16_t>(mips::lhu(rdram, e + G::y)) + M::background_y;
         call(rdram, ctx, ovl1_func_800A4E04, {widget, sx(x), sx(y)});
@@ -248,7 +249,8 @@ void run_gallery(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {
         break;
     }
     case 1: {
-        if (call(rdram, ctx, ovl1_func_800A512C, {s.reply}) == 0) break;
+        // A picture the heap could not queue gets no reply to wait for.
+        if (s.picture_queued && call(rdram, ctx, ovl1_func_800A512C, {s.reply}) == 0) break;
         const gpr e = gallery_entry(rdram);
         mips::sw(rdram, addr(C::cleared_word),
                  call(rdram, ctx, ovl1_func_800AAED0, {e + G::clips, float_gpr(M::preview_pause), M::gallery_clip_volume}));

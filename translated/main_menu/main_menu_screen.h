@@ -25,6 +25,10 @@ struct MenuScreen {
     std::uint32_t background = 0;  // 0..6, the numbered background shown
     mips::gpr picture_name = 0;    // a buffer of name_room bytes in the routine's frame
     mips::gpr reply = 0;           // the picture reply byte, in the routine's frame
+    // False when the transition's or the gallery's picture could not even be
+    // queued (the heap had no block for the request): no reply will come, so
+    // none is awaited.
+    bool picture_queued = true;
     float background_fade = 0.0f;
     float idle_timer = 0.0f, stay_timer = 0.0f;
     bool profile_chosen = false, gallery_back = false, slot_info_shown = false;

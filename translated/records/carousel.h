@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "records/frontend_shared.h"
+#include "records/level.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
 #include "records/sound.h"
@@ -111,6 +112,7 @@ struct CarouselPlacement {
     static constexpr std::uint32_t path_length = 0x40;  // float of a path entry
     static constexpr std::uint32_t path_float = 0x44;   // float of a path entry
 };
+static_assert(CarouselPlacement::path_float + 4 <= LevelPathRecord::size);
 
 // The elements the set-up adds, in index order: the name (its first
 // character a prefix) and the set-up's 16-bit flags, the upper half of

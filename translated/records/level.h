@@ -240,6 +240,9 @@ struct LevelPathRecord : LevelRecord {
     static constexpr std::uint32_t second_count = 0x28;  // u32
     static constexpr std::uint32_t second = 0x2C;        // u32 offset, then address, when second_count is nonzero
     static constexpr std::uint32_t point_size = 12;
+    // Room for the two floats a carousel path carries at +0x40 and +0x44
+    // (CarouselPlacement), which the loader does not read.
+    static constexpr std::uint32_t size = 0x48;
 };
 
 // Section 6: a zone.

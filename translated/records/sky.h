@@ -4,6 +4,8 @@
 // scrolling layers, and the game image's constants and names they read.
 #include <cstdint>
 
+#include "records/level.h"
+
 namespace translated::records {
 
 struct SkyTaskData {
@@ -171,8 +173,9 @@ struct SkyData {
 };
 
 // The level's first light record (its address is the first of the terrain
-// map's four light words) and the level's background colour.
-inline constexpr std::uint32_t terrain_first_light = 0x801279D8;  // u32
+// map's four light words, which the terrain map's loader fills; 0 when the
+// terrain file has no usable light) and the level's background colour.
+inline constexpr std::uint32_t terrain_first_light = TerrainMap::at(TerrainMap::file_lights);  // u32
 inline constexpr std::uint32_t light_direction = 0x10;             // 3 floats of the light record
 inline constexpr std::uint32_t level_colour = 0x801279E8;          // 4 bytes
 

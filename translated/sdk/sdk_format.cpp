@@ -92,7 +92,9 @@ private:
 
 [[gnu::noinline]] void sprintf_vantor(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("sprintf_vantor");
-    gpr dst = ctx->r[mips::a0];
+    // The console would fault on a destination outside its memory; so does
+    // the port, with the place instead of a host crash.
+    gpr dst = translated::support::checked("sprintf_vantor", ctx->r[mips::a0], 1);
     gpr caller_sp = ctx->r[mips::sp];
     // With a1..a3 in their home words every argument after the format lies
     // in one run from the caller's sp+8.
@@ -107,7 +109,7 @@ private:
     _Printf(rdram, ctx);
     gpr result = ctx->r[mips::v0];
     if (result >= 0) {
-        mips::sb(rdram, mips::addu(dst, result), 0);
+        mips::sb(rdram, translated::support::checked("sprintf_vantor", mips::addu(dst, result), 1), 0);
     }
     ctx->r[mips::v0] = result;
 }
@@ -116,6 +118,8 @@ private:
     mips::prologue("proutSprintf");
     gpr dst = ctx->r[mips::a0];
     gpr count = ctx->r[mips::a2];
+    // A text that would run past the end of memory stops before any byte goes.
+    translated::support::checked("proutSprintf", dst, mips::lo32(count));
     {
         const Frame frame(ctx, prout_frame);
         memcpy_vantor(rdram, ctx);

@@ -72,9 +72,13 @@ void release(std::uint8_t* rdram, gpr D) {
 }
 
 // Colour entry n of the table; an animation run below its start reads in
-// front of the table, as the game does.
+// front of the table, as the game does. A light handed no table (the
+// scene's colour table could not be had, which its set-up reported) keeps
+// the colour it has and goes on running.
 void colour_from_table(std::uint8_t* rdram, gpr D, std::int32_t n) {
-    const gpr entry = checked(handler_name, mips::addu(mips::lw(rdram, D + D_::table), lo32(n * 4)), 3);
+    const gpr table = mips::lw(rdram, D + D_::table);
+    if (table == 0) return;
+    const gpr entry = checked(handler_name, mips::addu(table, lo32(n * 4)), 3);
     for (std::uint32_t i = 0; i < 3; ++i) store_float(rdram, D + D_::colour + 4 * i, mips::cvt_s_w(lo32(mips::lbu(rdram, entry + i))));
 }
 

@@ -239,6 +239,39 @@ TEST_F(Loading, AnEmptyTextureFileEndsTheLoadAndIsFreed) {
     EXPECT_EQ(after, before);
 }
 
+// A file the image lacks is named as missing, and nothing is taken from the
+// heap for it: the heap's own line stays for a heap that cannot serve.
+class MissingFiles : public AssetTest {
+protected:
+    std::vector<system_test::FixtureFile> files() override {
+        std::vector<system_test::FixtureFile> f = AssetTest::files();
+        f.push_back({"ships/half.txf", fixture_file("small.txf")});  // no model file
+        return f;
+    }
+};
+
+TEST_F(MissingFiles, AMissingFileIsNamedAndTakesNoBlock) {
+    translated::testing::HeapUse before, after_none, after_half;
+    bool registered = true;
+    testing::internal::CaptureStdout();
+    run([&] {
+        start();
+        before = translated::testing::heap_use(rdram);
+        load("ships/none");
+        after_none = translated::testing::heap_use(rdram);
+        load("ships/half");
+        after_half = translated::testing::heap_use(rdram);
+        registered = name_call(func_8004E608, "one") != 0;
+    });
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(after_none, before);
+    EXPECT_FALSE(registered);
+    EXPECT_NE(out.find("[aesk] func_8004DCEC: no file \"ships/none.txf\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[aesk] func_8004DCEC: no file \"ships/half.mdf\"\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("heap"), std::string::npos) << out;
+    (void)after_half;
+}
+
 // The high resolution setting reads the variant files when the texture
 // variant is a file of the archive.
 struct VariantCase {

@@ -103,13 +103,17 @@ inline void plant_cartridge_names(std::uint8_t* rdram, std::uint32_t variant, co
     mips::sw(rdram, mips::addr(CarouselTables::variant_string(variant)), mips::sx32(variant_name_at));
 }
 
+// Camera path i's two floats, distinct from every position and point.
+inline float whole_scene_path_length(int i) { return 10.0f + static_cast<float>(i); }
+inline float whole_scene_path_other(int i) { return 0.25f * static_cast<float>(i + 1); }
+
 // The whole scene's cartridge: the layout's three element places and the
 // variant's, 8 intro and 9 close-up points, 6 camera paths with knots
-// (path i's points run along x from its anchor (i, 0, 0)), the fonts of the
+// (path i's points run along x from its anchor (i, 0, 0)) and their two
+// floats, the fonts of the
 // text pages, the menu pictures and the speech file. Animated, the elements
-// named "xcab" have the path "cab_p" too: it stands before "cam4", whose
-// position's x (4) is where a path entry's length lies, past the writer's
-// shorter record; its points lie at height 0.
+// named "xcab" have the path "cab_p" too, of length 4 and the other float
+// 0; its points lie at height 0.
 inline std::vector<system_test::FixtureFile> whole_scene_files(bool animated = false) {
     using namespace text_scene_test;
     std::vector<SceneObject> objects = {{"cab", {1.0f, 2.0f, 3.0f}},
@@ -121,8 +125,9 @@ inline std::vector<system_test::FixtureFile> whole_scene_files(bool animated = f
     std::vector<ScenePath> paths;
     for (int i = 0; i < 6; ++i) {
         const float f = static_cast<float>(i);
-        if (animated && i == 4) paths.push_back({"cab_p", {0.0f, 0.0f, 0.0f}, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}}, {0, 1, 2, 3, 4}});
-        paths.push_back({"cam" + std::to_string(i), {f, 0.0f, 0.0f}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, {0, 1, 2, 3, 4}});
+        if (animated && i == 4) paths.push_back({"cab_p", {0.0f, 0.0f, 0.0f}, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}}, {0, 1, 2, 3, 4}, 4.0f});
+        paths.push_back({"cam" + std::to_string(i), {f, 0.0f, 0.0f}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, {0, 1, 2, 3, 4},
+                         whole_scene_path_length(i), whole_scene_path_other(i)});
     }
     std::vector<system_test::FixtureFile> files = cartridge_files(objects, paths);
     for (auto& f : translated::testing::font_files({0, 2, translated::records::carousel_rule::text_page_font}))

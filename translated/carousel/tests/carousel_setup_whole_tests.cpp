@@ -155,6 +155,9 @@ TEST_F(WholeSetUp, ReadsTheCameraPathsAndPointsFromTheCartridgesLayout) {
         // steers), from its entry's position.
         EXPECT_FLOAT_EQ(read_float(record + CameraPathRecord::start), static_cast<float>(i) + 1.0f);
         EXPECT_EQ(read_float(read_u32(record + CameraPathRecord::anchor)), static_cast<float>(i));
+        // The path entry's own two floats, not the bytes of the record after it.
+        EXPECT_EQ(read_float(record + CameraPathRecord::entry_a), carousel_test::whole_scene_path_length(static_cast<int>(i)));
+        EXPECT_EQ(read_float(record + CameraPathRecord::entry_b), carousel_test::whole_scene_path_other(static_cast<int>(i)));
     }
     for (std::uint32_t code = 1; code <= 8; ++code) {
         EXPECT_EQ(read_float(S::intro_start(code)), static_cast<float>(code - 1)) << code;

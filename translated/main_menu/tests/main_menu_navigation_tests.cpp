@@ -38,6 +38,7 @@
 #include "records/menu_text.h"
 #include "records/pictures.h"
 #include "records/save_data.h"
+#include "system/system_jobs.h"
 
 namespace {
 
@@ -124,6 +125,19 @@ protected:
         s.visibility = 1.0f;  // fully in: this frame's input counts
         s.picture_name = mips::addr(name_at);
         s.reply = mips::addr(reply_at);
+    }
+
+    // Takes every block the game heap can give, largest first, and keeps
+    // the heap's use as it is then, so that a later request gets none.
+    void exhaust_heap() {
+        for (std::uint32_t size : {0x100000u, 0x10000u, 0x1000u, 0x100u, 0x10u}) {
+            for (int n = 0; n < 4096; ++n) {
+                set_args({size, 0});
+                call_game(func_800020C0);
+                if (v0() == 0) break;
+            }
+        }
+        keep_heap_use();
     }
 
     void plant_option(std::uint32_t k, std::uint32_t in_results, std::uint32_t bit) {
@@ -676,14 +690,7 @@ TEST_F(PanelTest, TheTimedStayRunsOutToTheFirstTextSetAndBack) {
 // With the heap refusing the request, the queueing routine posts nothing
 // and says so once: what the transition hands it is seen all the same.
 TEST_F(PanelTest, ANewBackgroundIsNumberedOnFromTheRandomNumberAndQueued) {
-    for (std::uint32_t size : {0x100000u, 0x10000u, 0x1000u, 0x100u, 0x10u}) {
-        for (int n = 0; n < 4096; ++n) {
-            set_args({size, 0});
-            call_game(func_800020C0);
-            if (v0() == 0) break;
-        }
-    }
-    keep_heap_use();
+    exhaust_heap();
     write_u8(M::keep_background, 0);
     write_u32(M::incoming, 0x806C0000u);
     for (std::uint32_t seed : {3u, 0x5555u, 0x89ABCDEFu}) {
@@ -869,6 +876,29 @@ TEST_F(TransitionTest, WithANewPictureThePageWaitsForTheWipesEnd) {
     EXPECT_EQ(seen, std::vector<std::uint32_t>(seen.size(), 2u));
     EXPECT_EQ(s.sub_state, 0u);
     EXPECT_EQ(read_u8(panel + P::page), 3u);
+}
+
+// A picture that could not be queued gets no reply: the transition goes on
+// with the incoming picture as it is instead of waiting for ever.
+TEST_F(TransitionTest, APictureTheHeapCouldNotQueueIsNotWaitedFor) {
+    write_u8(M::keep_background, 0);
+    // The requester's own queue, where a reply would come: never started, it only holds messages.
+    set_args({8, 0x800, 10, 0x80000400u});
+    call_game(func_80007358);
+    write_u32(main_job_id, v0());
+    exhaust_heap();
+    s.target = 3;
+    translated::main_menu::start_transition(rdram, &ctx, s);
+    ASSERT_EQ(s.sub_state, 1u);
+    CallRecorder rec(rdram, ctx);
+    rec.trace(true);
+    const auto seen = run_transition(40);
+    rec.trace(false);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(s.sub_state, 0u) << "still in sub-state " << s.sub_state << " after " << seen.size() << " frames";
+    EXPECT_EQ(read_u8(panel + P::page), 3u);
+    EXPECT_TRUE(rec.named({"ovl1_func_800A512C"}).empty()) << "no reply polled for";
+    EXPECT_EQ(rec.named({"ovl1_func_800BBB74"}).size(), 1u) << "the wipe runs as with a picture";
 }
 
 TEST_F(TransitionTest, WhileLeavingTheWipeEndsTheScreenWithTheMusicFaded) {
@@ -1246,6 +1276,27 @@ TEST_F(GalleryTest, WithoutAKeyBIsTheOnlyButtonTakenAway) {
     EXPECT_EQ(calls[0].a[1], M::b_button);
     EXPECT_EQ(s.gallery_key, M::back_key) << "A on the back item";
     EXPECT_EQ(s.gallery_step, 3u);
+}
+
+// As with the transition's picture: one the heap could not queue is not
+// waited for, and the entry's words and fade go on.
+TEST_F(GalleryTest, APictureTheHeapCouldNotQueueIsNotWaitedFor) {
+    set_args({8, 0x800, 10, 0x80000400u});
+    call_game(func_80007358);
+    write_u32(main_job_id, v0());
+    // The incoming picture, of no tiles: there is nothing to copy from it.
+    constexpr std::uint32_t incoming = 0x806E8000u;
+    for (std::uint32_t b = 0; b < PictureDescriptor::size; b += 4) write_u32(incoming + b, 0);
+    write_u32(M::incoming, incoming);
+    exhaust_heap();
+    s.gallery_step = 0;
+    CallRecorder rec(rdram, ctx);
+    rec.trace(true);
+    for (int f = 0; f < 10 && s.gallery_step < 2; ++f) translated::main_menu::run_gallery(rdram, &ctx, s);
+    rec.trace(false);
+    EXPECT_EQ(s.gallery_step, 2u) << "the entry's fade begins";
+    EXPECT_TRUE(rec.named({"ovl1_func_800A512C"}).empty()) << "no reply polled for";
+    EXPECT_EQ(rec.named({"func_80078C4C"}).size(), 1u) << "the entry's words are set";
 }
 
 TEST_F(GalleryTest, AnEntryOutsideTheTableStops) {

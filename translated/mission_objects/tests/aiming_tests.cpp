@@ -449,6 +449,23 @@ TEST_F(Rays, TheMuzzleTestStartsAheadOfTheFrame) {
     EXPECT_EQ(run(ovl0_func_800E49FC, {block_, frame_at, fbits(0.0f), 0}), 0u);
 }
 
+// A muzzle inside an object's sphere meets that object at once: its entry
+// lies behind the start (a negative parameter), so it is the nearest hit and
+// decides before anything farther along the ray.
+TEST_F(Rays, ASphereAroundTheMuzzleIsTheNearestHitAndDecides) {
+    set_own_side(3);
+    write_u16(block_ + B::weapon(0) + W::fire_range, 1000);  // 100 units
+    frame({0, 0, 0}, {0, 0, 1});
+    const std::uint32_t around = solid(14, {0, 0, 25}, 30, 0);  // holds the muzzle 20 ahead
+    const std::uint32_t ahead = solid(14, {0, 0, 80}, 2, 1);   // a target beyond
+    set_stack_arg(0, 0);
+    EXPECT_EQ(run(ovl0_func_800E49FC, {block_, frame_at, fbits(20.0f), 0}), 0u) << "blocked by the sphere around it";
+    EXPECT_EQ(query(100, 14), 2u);
+    EXPECT_EQ(hits(), (std::vector<std::uint32_t>{around, ahead}));
+    // (25 - sqrt(25^2 + 30^2 - 25^2)) / 100: the entry 5 units behind the start.
+    EXPECT_FLOAT_EQ(read_float(query_at + Q::hit_distances), -0.05f);
+}
+
 // ---- sensor ranking ----
 
 class Sensor : public Aiming {

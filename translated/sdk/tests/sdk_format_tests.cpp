@@ -185,6 +185,40 @@ TEST_F(SdkFormatTest, SprintfKeepsItsArgumentsInTheCallersHomeWords) {
     EXPECT_EQ(read_u32(default_stack_top + 12), 34u);
 }
 
+// A destination the console could not write stops with the place, before
+// a byte goes: at 0 (nothing at all would be written, not even the zero), and
+// a text that would run past the end of memory.
+TEST_F(SdkFormatTest, ADestinationOutsideMemoryStopsWithThePlace) {
+    struct Case {
+        std::uint32_t destination;
+        const char* format;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, "abc", "sprintf_vantor: record outside RDRAM at 0x00000000"},
+        {0, "", "sprintf_vantor: record outside RDRAM at 0x00000000"},
+        {0x807FFFFEu, "abcd", "proutSprintf: record outside RDRAM at 0x807FFFFE"},
+        {0x807FFFFDu, "abc", "sprintf_vantor: record outside RDRAM at 0x80800000"},
+    };
+    for (const Case& c : cases) {
+        write_cstring(format_text, c.format);
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                set_args({c.destination, format_text});
+                call(sprintf_vantor);
+            },
+            ::testing::ExitedWithCode(1), c.message)
+            << std::hex << c.destination << " " << c.format;
+    }
+    // The last byte of memory still takes the terminator.
+    write_cstring(format_text, "ab");
+    set_args({0x807FFFFDu, format_text});
+    call(sprintf_vantor);
+    EXPECT_EQ(static_cast<std::int32_t>(v0()), 2);
+    EXPECT_EQ(read_cstring(0x807FFFFDu), "ab");
+}
+
 // An output routine at an address of its own: records each piece and stops
 // the output when the pieces reach a limit.
 std::vector<std::string> pieces;

@@ -15,6 +15,7 @@
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/system_cart_support.h"
 #include "halden/translated.h"
+#include "records/file_system.h"
 #include "records/game_progress.h"
 #include "records/speech_queue.h"
 #include "speech_queue/speech_queue.h"
@@ -274,6 +275,28 @@ TEST_F(SoundFiles, ShutDownFreesTheThreeFilesUnlessTheModeByteKeepsThem) {
     EXPECT_EQ(freed, before);
     EXPECT_EQ(order, (std::vector<std::string>{"func_8008DA98", "func_8008DAE0", "func_8000227C", "func_8000227C",
                                                "func_8000227C"}));
+}
+
+// The shut-down leaves the sample file open, as the game does; the screens
+// and missions unmount their archive after it, which gives its handle back.
+// Many more cycles than there are handles run on, each with the file table
+// empty at its end.
+TEST_F(SoundFiles, TheSampleFilesHandleGoesWithItsArchive) {
+    using ::translated::records::FsHandle;
+    std::vector<std::uint32_t> open_after;
+    run([&] {
+        start();
+        for (std::uint32_t cycle = 0; cycle < 3 * FsHandle::count; ++cycle) {
+            write_u32(game_mission_file, call_v0(func_80004F24, {text}));
+            call(func_8005AE00);
+            call(func_8005B300);
+            call_v0(func_800050C4, {read_u32(game_mission_file)});
+            std::uint32_t open = 0;
+            for (std::uint32_t h = 0; h < FsHandle::count; ++h) open += read_u8(FsHandle::base + FsHandle::record_size * h + FsHandle::in_use) != 0;
+            open_after.push_back(open);
+        }
+    });
+    EXPECT_EQ(open_after, std::vector<std::uint32_t>(3 * FsHandle::count, 0u));
 }
 
 TEST_F(SoundFiles, AKeyTableNameOutsideRdramStopsNamingTheRoutine) {

@@ -354,6 +354,25 @@ TEST_F(LightAnimation, ANegativeSpeedReadsInFrontOfTheTable) {
     EXPECT_EQ(colour(D), (std::vector<float>{10.0f, 11.0f, 12.0f}));
 }
 
+// The shots hand their lights the scene's colour table, which is 0 when the
+// heap could not give it: such a light keeps its colour, runs its animation
+// and ends, and the program goes on.
+TEST_F(LightAnimation, ALightWithoutATableKeepsItsColourAndRuns) {
+    free_nodes(node_count);
+    const std::uint32_t h = animated(1, 4, 1.0f, true);
+    const std::uint32_t D = data(h);
+    write_u32(params + LightParameters::colour, 0);
+    send(h, LightTaskData::parameters_message, params);
+    EXPECT_EQ(read_u32(D + LightTaskData::table), 0u);
+    EXPECT_EQ(colour(D), entry(1)) << "the colour taken before stays";
+    step(h, 2.0f);  // 3
+    EXPECT_EQ(read_float(D + LightTaskData::position), 3.0f);
+    EXPECT_EQ(colour(D), entry(1));
+    const std::int32_t records_free = free_record_top();
+    step(h, 1.0f);  // 4: the end
+    EXPECT_EQ(free_record_top(), records_free + 1) << "the one-shot still ends";
+}
+
 // Centres and radii other code hands in: the conversions and the grid's
 // clamps keep the loops inside the grid.
 struct BadLight {

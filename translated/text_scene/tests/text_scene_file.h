@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "records/carousel.h"
 #include "records/level.h"
 
 namespace text_scene_test {
@@ -23,17 +24,19 @@ struct SceneObject {
 };
 
 // A path's knots, when given, follow its points, where the spline reads them.
+// Its record has room for the two floats a carousel path carries.
 struct ScenePath {
     std::string name;
     Triple position{};
     std::vector<Triple> points;
     std::vector<float> knots{};
+    float length = 0.0f, other = 0.0f;
 };
 
 inline std::vector<std::uint8_t> scene_file(const std::vector<SceneObject>& objects, const std::vector<ScenePath>& paths = {}) {
     using namespace translated::records;
     using N = NamedEntryTable;
-    constexpr std::uint32_t path_size = LevelPathRecord::second + 4, name_room = 32;
+    constexpr std::uint32_t path_size = LevelPathRecord::size, name_room = 32;
     const std::uint32_t n = static_cast<std::uint32_t>(objects.size()), m = static_cast<std::uint32_t>(paths.size());
     const std::uint32_t table = LevelFile::header_size, pairs = table + N::size;
     const std::uint32_t object_table = pairs + 2 * N::pair_size * (n + m), path_table = object_table + 4 * n;
@@ -87,6 +90,8 @@ inline std::vector<std::uint8_t> scene_file(const std::vector<SceneObject>& obje
         put_floats(r + LevelRecord::position, p.position);
         put(r + LevelPathRecord::point_count, static_cast<std::uint32_t>(p.points.size()));
         put(r + LevelPathRecord::points, at - r);
+        put(r + CarouselPlacement::path_length, std::bit_cast<std::uint32_t>(p.length));
+        put(r + CarouselPlacement::path_float, std::bit_cast<std::uint32_t>(p.other));
         for (const Triple& t : p.points) put_floats(at, t), at += LevelPathRecord::point_size;
         for (float k : p.knots) put(at, std::bit_cast<std::uint32_t>(k)), at += 4;
     }

@@ -209,7 +209,9 @@ TEST_F(TranslatedHelpers, OddRegistersMoveToTheirOwnSlotsInSixtyFourBitMode) {
 }
 
 TEST_F(TranslatedHelpers, ConversionsMatchTheReference) {
-    const std::uint32_t inputs[] = {0x40200000, 0x40600000, 0xC0200000, 0x3F000000, 0xC02CCCCD, 0x4B800001};
+    // The last two are the ends of the signed range, where both still agree.
+    const std::uint32_t inputs[] = {0x40200000, 0x40600000, 0xC0200000, 0x3F000000,
+                                    0xC02CCCCD, 0x4B800001, 0x4EFFFFFF, 0xCF000000};
     for (std::size_t i = 0; i < std::size(inputs); ++i) {
         float f = from_bits(inputs[i]);
         expect_ref("cvt_w_s" + std::to_string(i), sx32(cvt_w_s(f)));
@@ -329,8 +331,10 @@ TEST(CheckedDivisionDeathTest, EachCheckBreaksAtItsOwnAddress) {
 }
 
 TEST(TranslatedConversions, TruncationOutOfRangeGivesTheMinimumInteger) {
-    // The console raises an exception here and its handler leaves 0x7FFFFFFF;
-    // translated code has no such handler and takes 0x80000000 for all of them.
+    // The console's processor has no result here: it raises an unimplemented
+    // operation exception. A MIPS that finishes the instruction (qemu-mips)
+    // writes 0x7FFFFFFF for every one of these, the negative ones too.
+    // Translated code, live and ahead of time alike, takes 0x80000000 for all.
     const float cases[] = {NAN, -NAN, INFINITY, -INFINITY, 2147483648.0f, -2147483904.0f, 1e10f};
     for (float f : cases) {
         EXPECT_EQ(trunc_w_s(f), 0x80000000u) << f;

@@ -112,7 +112,8 @@ static void floating(void) {
     put("f13_alias_lo", out[1]);
 
     static const u32 round_inputs[] = {0x40200000 /* 2.5 */, 0x40600000 /* 3.5 */, 0xC0200000 /* -2.5 */,
-                                       0x3F000000 /* 0.5 */, 0xC02CCCCD /* -2.7 */, 0x4B800001 /* 16777218 */};
+                                       0x3F000000 /* 0.5 */, 0xC02CCCCD /* -2.7 */, 0x4B800001 /* 16777218 */,
+                                       0x4EFFFFFF /* 2147483520, the largest below 2^31 */, 0xCF000000 /* -2^31 */};
     for (u32 i = 0; i < sizeof(round_inputs) / sizeof(round_inputs[0]); i++) {
         u32 r;
         __asm__ volatile("mtc1 %1, $f4\n\tcvt.w.s $f6, $f4\n\tmfc1 %0, $f6" : "=r"(r) : "r"(round_inputs[i]) : "$f4", "$f6");
