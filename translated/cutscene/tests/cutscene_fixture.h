@@ -77,7 +77,7 @@ inline Bytes cutscene_file(const FileSpec& spec) {
 // parts, and the names the loading and patching copy or compare.
 inline constexpr char file_name_format[] = "cs%02d%s";
 inline const char* const mode_parts[3] = {"a", "b", "c"};
-inline constexpr char opening_name[] = "opening_hero_7";  // 15 bytes with its zero, padded to 16
+inline constexpr char opening_name[] = "opening_hero_07";  // 16 bytes with its zero
 inline constexpr char digits_kept_name[] = "ranger_unit12";  // 14 bytes with its zero
 inline constexpr float animation_speed = 1.25f;
 
@@ -102,6 +102,54 @@ inline std::string file_name(std::uint32_t id, std::uint32_t mode) {
 inline std::uint32_t default_sequence(std::uint32_t i) { return 300 + i; }
 inline std::uint32_t default_bank(std::uint32_t i) { return 10 + i / 2; }
 
+// The overlay's data block as the tests' files need it: the file name
+// format and its mode parts (placed at `parts`), the names the loading and
+// patching copy or compare, the animation speed, the sequence table, and
+// the identity's one.
+inline void plant_overlay_data(std::uint8_t* rdram, std::uint32_t parts) {
+    using translated::testing::plant_name;
+    plant_name(rdram, CutsceneAddresses::file_name_format, file_name_format);
+    for (std::uint32_t m = 0; m < 3; ++m) {
+        plant_name(rdram, parts + 8 * m, mode_parts[m]);
+        mips::store_u32(rdram, mips::addr(CutsceneAddresses::mode_name_parts + 4 * m), parts + 8 * m);
+    }
+    for (std::uint32_t v = 0; v < std::size(cutscene_variant_names); ++v) {
+        const CutsceneVariantName& n = cutscene_variant_names[v];
+        for (std::uint32_t k = 0; k < n.size; ++k) mips::sb(rdram, mips::addr(n.source + k), 0);
+        plant_name(rdram, n.source, variant_name(v));
+    }
+    translated::testing::plant(rdram, {translated::testing::float_datum(CutsceneAddresses::animation_speed, animation_speed,
+                                                                        "the actors' animation speed at load"),
+                                       translated::testing::float_datum(identity43_one, 1.0f, "the identity's one")});
+    for (std::uint32_t i = 0; i < CutsceneSequenceEntry::count; ++i) {
+        mips::sh(rdram, mips::addr(CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::sequence), default_sequence(i));
+        mips::sh(rdram, mips::addr(CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::bank), default_bank(i));
+    }
+}
+
+// Overlay 2 resident over a plain RDRAM, for the routines that need no
+// file system or heap: a file's bytes planted where the loading would have
+// put them.
+class CutsceneRdramTest : public translated::testing::FrontendHarness {
+protected:
+    static constexpr std::uint32_t data = 0x80400000u;
+    static constexpr std::uint32_t mode_part_text = 0x80533800u;
+
+    void SetUp() override {
+        translated::testing::FrontendHarness::SetUp();
+        bind(cutscene_overlay);
+        plant_overlay_data(rdram, mode_part_text);
+    }
+    void plant_file(const FileSpec& spec) { write_bytes(data, cutscene_file(spec)); }
+    std::uint32_t event_field(std::uint32_t i, std::uint32_t field) const { return read_u32(data + CutsceneData::event_at(i) + field); }
+    std::string actor_name(std::uint32_t k) const { return read_cstring(data + CutsceneData::actor_at(k) + CutsceneActor::name); }
+    std::uint32_t run(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args) {
+        set_args(args);
+        call(fn);
+        return v0();
+    }
+};
+
 class CutsceneTest : public translated::testing::FrontendHarnessOn<texture_files_test::TextureFilesTest> {
 protected:
     static constexpr std::uint32_t mode_part_text = 0x80533800u;
@@ -119,7 +167,10 @@ protected:
     }
 
     void SetUp() override {
-        translated::testing::StandInSpec models{"ovl2_func_80098C1C", cutscene_actor_models_entry, translated::section_overlay2};
+        translated::testing::StandInSpec models;
+        models.name = "ovl2_func_80098C1C";
+        models.vram = cutscene_actor_models_entry;
+        models.section = translated::section_overlay2;
         models.act = [this](std::uint8_t*, translated::testing::StandInRegisters& regs) {
             if (on_stand_in) on_stand_in("models", static_cast<std::uint32_t>(regs.a(2)) & 0xFF);
         };
@@ -137,22 +188,7 @@ protected:
                                                                             "the ring texture's drawing parameter")});
         write_u32(ParticleGlobals::effect_texture_indexes, effect_texture_table);
         write_u32(EffectSceneData::feature_patches, 0);
-        write_cstring(CutsceneAddresses::file_name_format, file_name_format);
-        for (std::uint32_t m = 0; m < 3; ++m) {
-            write_cstring(mode_part_text + 8 * m, mode_parts[m]);
-            write_u32(CutsceneAddresses::mode_name_parts + 4 * m, mode_part_text + 8 * m);
-        }
-        for (std::uint32_t v = 0; v < std::size(cutscene_variant_names); ++v) {
-            const CutsceneVariantName& n = cutscene_variant_names[v];
-            for (std::uint32_t k = 0; k < n.size; ++k) write_u8(n.source + k, 0);
-            write_cstring(n.source, variant_name(v));
-        }
-        write_float(CutsceneAddresses::animation_speed, animation_speed);
-        write_float(identity43_one, 1.0f);
-        for (std::uint32_t i = 0; i < CutsceneSequenceEntry::count; ++i) {
-            write_u16(CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::sequence, default_sequence(i));
-            write_u16(CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::bank, default_bank(i));
-        }
+        plant_overlay_data(rdram, mode_part_text);
     }
 
     // Runs body on the game thread with the file system started, the

@@ -209,7 +209,9 @@ TEST_P(Opening, ReplacesTheTwoNamesOnlyWithTheProgressBit) {
         }
         EXPECT_EQ(read_bytes(data + at, CutsceneActor::size), expected) << "actor " << i;
     }
-    if (set) EXPECT_EQ(actor_name(data, 35), opening_name);
+    if (set) {
+        EXPECT_EQ(actor_name(data, 35), opening_name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgressBit, Opening, ::testing::Bool(),
