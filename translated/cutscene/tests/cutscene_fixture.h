@@ -13,11 +13,13 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/frontend_harness.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/game_data.h"
@@ -172,7 +174,9 @@ protected:
         models.vram = cutscene_actor_models_entry;
         models.section = translated::section_overlay2;
         models.act = [this](std::uint8_t*, translated::testing::StandInRegisters& regs) {
-            if (on_stand_in) on_stand_in("models", static_cast<std::uint32_t>(regs.a(2)) & 0xFF);
+            if (recording_ != nullptr) {
+                recording_->push_back({"models", {static_cast<std::uint32_t>(regs.a(2)) & 0xFF}, {}});
+            }
         };
         stand_ins.add(std::move(models));
         install_binder(cutscene_overlay);
@@ -201,8 +205,32 @@ protected:
         });
     }
 
-    // The model passes as the stand-in of the model loading sees them.
-    std::function<void(const std::string& name, std::uint32_t pass)> on_stand_in;
+    // The calls the routine makes from its own frame of `frame` bytes while
+    // body runs, in order, with the model loading's passes among them as
+    // "models" (a0 the pass). The string compare measures its two strings
+    // without a frame of its own: those calls are its, not the routine's.
+    std::vector<translated::testing::RecordedCall> own_calls(const std::string& routine, std::uint32_t frame,
+                                                             const std::function<void()>& body) {
+        std::vector<translated::testing::RecordedCall> out;
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        std::uint32_t own_sp = 0;
+        bool in_compare = false;
+        recorder.entered = [&](std::string_view name) {
+            const auto sp = static_cast<std::uint32_t>(ctx.r[mips::sp]);
+            if (name == routine) {
+                own_sp = sp - frame;
+            } else if (sp == own_sp && !(in_compare && name == "strlen_vantor")) {
+                in_compare = name == "func_80007E08";
+                out.push_back(recorder.calls.back());
+            }
+        };
+        recording_ = &out;
+        recorder.trace(true);
+        body();
+        recorder.trace(false);
+        recording_ = nullptr;
+        return out;
+    }
 
     // The body, on the game thread with the files, stops with the message.
     void expect_stop(const std::function<void()>& body, const std::string& message) {
@@ -216,6 +244,8 @@ protected:
     }
 
     std::uint32_t load(std::uint32_t id, std::uint32_t mode) { return call_v0(ovl2_func_800975F0, {id, mode}); }
+
+    std::vector<translated::testing::RecordedCall>* recording_ = nullptr;
 
     std::uint32_t event_field(std::uint32_t data, std::uint32_t i, std::uint32_t field) const {
         return read_u32(data + CutsceneData::event_at(i) + field);

@@ -100,31 +100,11 @@ TEST_F(Loading, LeavesTheArrayZeroedButForTheFieldsItSets) {
 // The loading's own calls: those made from its frame, and the model passes.
 class LoadingOrder : public Loading {
 protected:
-    std::vector<translated::testing::RecordedCall> own_calls(std::uint32_t id, std::uint32_t mode, std::uint32_t* data_out) {
+    std::vector<translated::testing::RecordedCall> load_calls(std::uint32_t id, std::uint32_t mode, std::uint32_t* data_out) {
         std::vector<translated::testing::RecordedCall> out;
         run_with_files([&] {
             write_u8(GameProgress::address + GameProgress::scene_variant, 9);
-            translated::testing::CallRecorder recorder(rdram, ctx);
-            std::uint32_t own_sp = 0;
-            // The string compare measures its two strings without a frame of
-            // its own: those calls are its, not the loading's.
-            bool in_compare = false;
-            recorder.entered = [&](std::string_view name) {
-                const std::uint32_t sp = static_cast<std::uint32_t>(ctx.r[mips::sp]);
-                if (name == "ovl2_func_800975F0") {
-                    own_sp = sp - 96;
-                } else if (sp == own_sp && !(in_compare && name == "strlen_vantor")) {
-                    in_compare = name == "func_80007E08";
-                    out.push_back(recorder.calls.back());
-                }
-            };
-            on_stand_in = [&](const std::string& name, std::uint32_t pass) {
-                translated::testing::RecordedCall c{name, {pass}, {}};
-                out.push_back(c);
-            };
-            recorder.trace(true);
-            *data_out = load(id, mode);
-            recorder.trace(false);
+            out = own_calls("ovl2_func_800975F0", 96, [&] { *data_out = load(id, mode); });
         });
         return out;
     }
@@ -132,7 +112,7 @@ protected:
 
 TEST_F(LoadingOrder, CallsTheServicesInTheirOrder) {
     std::uint32_t data = 0;
-    const auto calls = own_calls(5, 0, &data);
+    const auto calls = load_calls(5, 0, &data);
     std::vector<std::string> names;
     for (const auto& c : calls) names.push_back(c.name);
     std::vector<std::string> expected = {"sprintf_vantor", "func_80059200", "ovl2_func_8009DE6C", "func_800020C0", "memset_guess"};
@@ -173,7 +153,7 @@ TEST_F(LoadingOrder, CallsTheServicesInTheirOrder) {
 
 TEST_F(LoadingOrder, CutsceneTenKeepsTheEngineTable) {
     std::uint32_t data = 0;
-    const auto calls = own_calls(10, 2, &data);
+    const auto calls = load_calls(10, 2, &data);
     ASSERT_NE(data, 0u);
     EXPECT_EQ(calls[1].text_a0, "cs10c");
     for (const auto& c : calls) EXPECT_NE(c.name, "func_8003F4D4");
