@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -56,7 +57,8 @@ struct FileSpec {
     std::int64_t event_count = -1, actor_count = -1, size = -1;
 };
 
-// The file's bytes from the Python writer.
+// The file's bytes from the Python writer, each description written once
+// per program.
 inline Bytes cutscene_file(const FileSpec& spec) {
     Json d;
     d["events"] = Json::array();
@@ -68,11 +70,14 @@ inline Bytes cutscene_file(const FileSpec& spec) {
     if (spec.event_count >= 0) d["event_count"] = spec.event_count;
     if (spec.actor_count >= 0) d["actor_count"] = spec.actor_count;
     if (spec.size >= 0) d["size"] = spec.size;
+    static std::map<std::string, Bytes> written;
+    const std::string description = d.dump();
+    if (const auto found = written.find(description); found != written.end()) return found->second;
     aesk_testing::TempFolder folder{"cutscene_file"};
     const std::string path = folder.path().string() + "/description.json";
-    std::ofstream(path) << d.dump();
+    std::ofstream(path) << description;
     const std::string out = aesk_testing::checked_shell_output("python3 " + CUTSCENE_FILE_WRITER + " " + path);
-    return Bytes(out.begin(), out.end());
+    return written[description] = Bytes(out.begin(), out.end());
 }
 
 // The names the test's data block gives: the file name format, its mode
