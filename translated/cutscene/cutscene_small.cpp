@@ -139,9 +139,10 @@ gpr float_word(std::uint8_t* rdram, std::uint32_t address) { return mips::lw(rdr
     const std::uint32_t count = mips::lo32(ctx->r[mips::a2]);
     // The compare counts with a 16-bit index: a longer count would wrap it.
     if (count > 0xFFFF) support::stop(routine, "compare count beyond a 16-bit index", count);
+    ctx->r[mips::v0] = 0;
+    if (count == 0) return;
     const gpr a = support::checked(routine, ctx->r[mips::a0], count);
     const gpr b = support::checked(routine, ctx->r[mips::a1], count);
-    ctx->r[mips::v0] = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (mips::lbu(rdram, a + i) != mips::lbu(rdram, b + i)) {
             ctx->r[mips::v0] = 1;

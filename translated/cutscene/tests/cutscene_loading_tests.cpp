@@ -12,6 +12,7 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "cutscene/tests/cutscene_fixture.h"
 #include "records/heap_block.h"
+#include "records/math_records.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(Loading, LeavesTheArrayZeroedButForTheFieldsItSets) {
         };
         expected[S::name_end] = name_cases[i].end;
         word(S::animation_speed, std::bit_cast<std::uint32_t>(animation_speed));
-        for (std::uint32_t d = 0; d < 3; ++d) word(S::world_matrix + 16 * d, std::bit_cast<std::uint32_t>(1.0f));
+        for (int d = 0; d < 3; ++d) word(S::world_matrix + mtx43::element(4 * d), std::bit_cast<std::uint32_t>(1.0f));
         expected[S::effect_task] = expected[S::effect_task + 1] = 0xFF;
         EXPECT_EQ(read_bytes(state, S::size), expected) << "actor " << i;
     }

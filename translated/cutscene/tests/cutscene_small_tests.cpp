@@ -56,13 +56,16 @@ TEST_F(SmallRoutines, TheCompareTellsAnyDifferenceInTheCountAndNothingPastIt) {
     write_cstring(a, "abcdefgh");
     write_cstring(b, "abcdefgX");
     EXPECT_EQ(run(ovl2_func_800A026C, {a, b, 0}), 0u) << "a count of 0";
+    EXPECT_EQ(run(ovl2_func_800A026C, {0, 0x7FFFFFFFu, 0}), 0u) << "a count of 0 reads nothing";
     EXPECT_EQ(run(ovl2_func_800A026C, {a, b, 7}), 0u);
     EXPECT_EQ(run(ovl2_func_800A026C, {a, b, 8}), 1u);
     EXPECT_EQ(run(ovl2_func_800A026C, {a + 1, b, 2}), 1u);
-    EXPECT_EQ(run(ovl2_func_800A026C, {a, a, 0xFFFF}), 0u) << "the largest count";
-    write_u8(a + 0xFFFE, 1);
-    write_u8(b + 0xFFFE, 2);
-    EXPECT_EQ(run(ovl2_func_800A026C, {a, b - 0x100 + 0x100, 0xFFFF}), 1u);
+    // Two zeroed runs of the largest count, then one differing in its last byte.
+    const std::uint32_t c = 0x80540000u, d = 0x80560000u;
+    EXPECT_EQ(run(ovl2_func_800A026C, {c, d, 0xFFFF}), 0u) << "the largest count";
+    write_u8(d + 0xFFFE, 1);
+    EXPECT_EQ(run(ovl2_func_800A026C, {c, d, 0xFFFF}), 1u) << "the last byte of the largest count";
+    EXPECT_EQ(run(ovl2_func_800A026C, {c, d, 0xFFFE}), 0u) << "and not one before it";
 }
 
 // A model instance whose data holds a list of named point groups.
@@ -161,12 +164,12 @@ TEST_F(ExtraModelPlacement, HangsTheModelBeforeTheViewerWithinTwoFloatStepsOfGlm
         SCOPED_TRACE(t);
         write_u32(G::extra_model, instance);
         write_float(G::elapsed_time, t);
-        for (std::uint32_t k = 0; k < 12; ++k) write_float(instance + extra_model_matrix + 4 * k, 99.0f);
+        for (int k = 0; k < 12; ++k) write_float(instance + extra_model_matrix + mtx43::element(k), 99.0f);
         for (int k = 0; k < 3; ++k) write_float(position + 4 * k, p[k]);
-        write_float(rotation + 0, q.w);
-        write_float(rotation + 4, q.x);
-        write_float(rotation + 8, q.y);
-        write_float(rotation + 12, q.z);
+        write_float(rotation + quat::w, q.w);
+        write_float(rotation + quat::x, q.x);
+        write_float(rotation + quat::y, q.y);
+        write_float(rotation + quat::z, q.z);
         run(ovl2_func_800A0144, {position, rotation});
 
         // Each step multiplies on the left, so the orientation turns the
@@ -185,11 +188,11 @@ TEST_F(ExtraModelPlacement, HangsTheModelBeforeTheViewerWithinTwoFloatStepsOfGlm
                                        glm::dvec3(p);
         const double step = std::nextafter(scale, 1.0f) - scale;
         for (int k = 0; k < 9; ++k) {
-            const double got = read_float(instance + extra_model_matrix + 4 * k), want = m[k % 3][k / 3];
+            const double got = read_float(instance + extra_model_matrix + mtx43::element(k)), want = m[k % 3][k / 3];
             EXPECT_LE(std::fabs(got - want), 2.0 * step) << "element " << k << ": " << got << " against " << want;
         }
         for (int k = 0; k < 3; ++k) {
-            const float got = read_float(instance + extra_model_matrix + 36 + 4 * k);
+            const float got = read_float(instance + extra_model_matrix + mtx43::translation(k));
             EXPECT_LE(main_menu_test::ulps(got, static_cast<float>(translation[k])), 2.0f)
                 << "translation " << k << ": " << got << " against " << translation[k];
         }
@@ -197,7 +200,7 @@ TEST_F(ExtraModelPlacement, HangsTheModelBeforeTheViewerWithinTwoFloatStepsOfGlm
 }
 
 TEST_F(ExtraModelPlacement, WithoutTheModelNothingIsTouched) {
-    for (std::uint32_t k = 0; k < 12; ++k) write_float(instance + extra_model_matrix + 4 * k, 99.0f);
+    for (int k = 0; k < 12; ++k) write_float(instance + extra_model_matrix + mtx43::element(k), 99.0f);
     write_u32(G::extra_model, 0);
     const Bytes before = read_bytes(0x80000000u, 0x7F0000);
     run(ovl2_func_800A0144, {position, rotation});
