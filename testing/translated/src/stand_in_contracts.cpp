@@ -5,6 +5,7 @@
 #include "aesk_testing/translated/code_binder.h"
 #include "level_objects/level_objects.h"
 #include "records/addresses.h"
+#include "records/cutscene.h"
 #include "records/effect_tasks.h"
 #include "records/mission_core.h"
 
@@ -22,6 +23,8 @@ constexpr std::span<const RegisterUse> nothing{};
 constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0xFFFFFE cancelled, else the choice"}};
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
+constexpr RegisterUse actor_models_reads[] = {
+    {reg_a0, "the cutscene data"}, {reg_a1, "the cutscene id (byte)"}, {reg_a2, "the pass (byte): 0 loads the assets, 1 makes the instances"}};
 
 // The missions overlay's queries and the routines the special cameras call.
 constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
@@ -111,6 +114,7 @@ constexpr StandInContract contracts[] = {
     // The front end and the cutscenes.
     {play_cutscene_entry, "ovl2_play_cutscene_guess", section_overlay2, cutscene_reads, 0, nothing},
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
+    {cutscene_actor_models_entry, "ovl2_func_80098C1C", section_overlay2, actor_models_reads, 0, nothing},
     // The missions overlay.
     {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},
     {cockpit_query_entry, "ovl0_func_800F0AC0", section_overlay0, nothing, 0, cockpit_query_sets},

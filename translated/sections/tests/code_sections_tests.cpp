@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -49,7 +50,8 @@ void fixture_b(std::uint8_t*, RegisterContext*) {}
 void fixture_c(std::uint8_t*, RegisterContext*) {}
 
 // A fixture overlay's routines, listed out of order and with sizes that the
-// table must not use.
+// table must not use, among the overlay's own: each spans to the next
+// routine of the overlay, the last to its end.
 TEST(CodeSections, OverlayRoutinesSpanToTheNextRoutineOfTheirOverlay) {
     using namespace translated;
     const FunctionEntry extra[] = {
@@ -61,12 +63,19 @@ TEST(CodeSections, OverlayRoutinesSpanToTheNextRoutineOfTheirOverlay) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
     for (const auto& f : table.functions(section_overlay2)) spans.emplace_back(f.offset, f.size);
     const std::uint32_t size = section_infos[section_overlay2].size;
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
-        {0x80096D50u - records::overlay_area, 0x8009F858u - 0x80096D50u},
-        {0x8009F858u - records::overlay_area, 0x800A0000u - 0x8009F858u},
-        {0x800A0000u - records::overlay_area, size - (0x800A0000u - records::overlay_area)},
-    };
+    std::vector<std::uint32_t> starts;
+    for (const FunctionEntry& f : extra) starts.push_back(f.vram - records::overlay_area);
+    const SectionTable own;
+    for (const auto& f : own.functions(section_overlay2)) starts.push_back(f.offset);
+    std::sort(starts.begin(), starts.end());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        expected.emplace_back(starts[i], (i + 1 < starts.size() ? starts[i + 1] : size) - starts[i]);
     EXPECT_EQ(spans, expected);
+    for (const std::uint32_t a : {0x80096D50u, 0x8009F858u, 0x800A0000u}) {
+        EXPECT_NE(std::find_if(spans.begin(), spans.end(), [&](const auto& p) { return p.first == a - records::overlay_area; }),
+                  spans.end());
+    }
     EXPECT_EQ(first_bad_span(table.functions(section_overlay2)), -1);
     EXPECT_TRUE(table.functions(section_overlay1).empty() || first_bad_span(table.functions(section_overlay1)) == -1);
 }

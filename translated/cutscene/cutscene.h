@@ -1,0 +1,45 @@
+#pragma once
+// The cutscene overlay's data side: finding, loading, checking, patching
+// and ordering a cutscene file, preloading its music, and the overlay's
+// small clean-up and look-up routines.
+#include <cstdint>
+#include <span>
+
+#include "halden/context.h"
+#include "sections/code_sections.h"
+
+// a0 cutscene id, a1 mode: v0 the loaded data, the actor state array built.
+[[gnu::noinline]] void ovl2_func_800975F0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 cutscene data: loads each music start's bank and sequence once.
+[[gnu::noinline]] void ovl2_func_8009A56C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 cutscene data, a1 variant: the model-name switch, the lowest grade's
+// ending and the names by variant.
+[[gnu::noinline]] void ovl2_func_8009DE6C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 cutscene, a1 mode: v0 1 when the pair may be played.
+[[gnu::noinline]] void ovl2_func_8009F908(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 cutscene data: the events sorted by frame.
+[[gnu::noinline]] void ovl2_func_8009FA08(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 cutscene data: nothing to release.
+[[gnu::noinline]] void ovl2_func_8009FB10(std::uint8_t* rdram, RegisterContext* ctx);
+// The string table, the archive and the caller's screen display record.
+[[gnu::noinline]] void ovl2_func_8009FB18(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 sequence id: v0 its bank, 0xFFFF when none.
+[[gnu::noinline]] void ovl2_func_800A001C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 list index: ends every child of the list's task.
+[[gnu::noinline]] void ovl2_func_800A006C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 cutscene, a1 mode: the extra model of (4, 1) and (7, 0).
+[[gnu::noinline]] void ovl2_func_800A00CC(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 position, a1 quaternion: the extra model placed before the camera.
+[[gnu::noinline]] void ovl2_func_800A0144(std::uint8_t* rdram, RegisterContext* ctx);
+// The sound data, the engine's resources and the scene data released.
+[[gnu::noinline]] void ovl2_func_800A0240(std::uint8_t* rdram, RegisterContext* ctx);
+// a0, a1 addresses, a2 count: v0 1 when any byte differs.
+[[gnu::noinline]] void ovl2_func_800A026C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 model instance, a1 group name, a2 index: v0 1 when the group has it.
+[[gnu::noinline]] void ovl2_func_800A02B0(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> cutscene_functions();
+
+}  // namespace translated

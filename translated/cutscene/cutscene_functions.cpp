@@ -1,0 +1,31 @@
+#include "cutscene/cutscene.h"
+
+namespace translated {
+
+namespace {
+
+// MIPS sizes up to the next routine; an overlay's spans are derived anew.
+constexpr FunctionEntry functions[] = {
+    {ovl2_func_800975F0, section_overlay2, 0x800975F0, 0x2E4},
+    {ovl2_func_8009A56C, section_overlay2, 0x8009A56C, 0x310},
+    {ovl2_func_8009DE6C, section_overlay2, 0x8009DE6C, 0x398},
+    {ovl2_func_8009F908, section_overlay2, 0x8009F908, 0x64},
+    {ovl2_func_8009FA08, section_overlay2, 0x8009FA08, 0x108},
+    {ovl2_func_8009FB10, section_overlay2, 0x8009FB10, 0x8},
+    {ovl2_func_8009FB18, section_overlay2, 0x8009FB18, 0x44},
+    {ovl2_func_800A001C, section_overlay2, 0x800A001C, 0x50},
+    {ovl2_func_800A006C, section_overlay2, 0x800A006C, 0x60},
+    {ovl2_func_800A00CC, section_overlay2, 0x800A00CC, 0x78},
+    {ovl2_func_800A0144, section_overlay2, 0x800A0144, 0xFC},
+    {ovl2_func_800A0240, section_overlay2, 0x800A0240, 0x2C},
+    {ovl2_func_800A026C, section_overlay2, 0x800A026C, 0x44},
+    {ovl2_func_800A02B0, section_overlay2, 0x800A02B0, 0x98},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> cutscene_functions() {
+    return functions;
+}
+
+}  // namespace translated

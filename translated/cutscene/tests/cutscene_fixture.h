@@ -1,0 +1,263 @@
+#pragma once
+// The cutscene tests' bench: cutscene files written by the Python writer
+// beside these tests, packed with the asset writer's models and the game
+// files' pictures (the effect scene the loading sets up between its model
+// passes) into a fixture cartridge's archive and read through the real file
+// system on a game thread; overlay 2 resident with the later overlay
+// routines stood in from their contracts, and the overlay's data block
+// planted with the test's names, tables and floats.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "aesk_testing/program_folder.h"
+#include "aesk_testing/shell_output.h"
+#include "aesk_testing/temp_folder.h"
+#include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/frontend_harness.h"
+#include "aesk_testing/translated/system_archive_writer.h"
+#include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/system_cart_support.h"
+#include "cutscene/cutscene.h"
+#include "effect_tasks/tests/effect_scene_names.h"
+#include "records/cutscene.h"
+#include "records/effect_tasks.h"
+#include "records/effects.h"
+#include "records/game_progress.h"
+#include "records/math_constants.h"
+#include "system/system_files.h"
+#include "texture_files/tests/texture_files_fixture.h"
+
+namespace cutscene_test {
+
+using namespace translated::records;
+using Bytes = std::vector<std::uint8_t>;
+using Json = nlohmann::json;
+
+struct Event {
+    std::uint32_t type, frame, a = 0, b = 0, c = 0, d = 0;
+};
+struct Actor {
+    std::string name;
+    std::uint8_t flags = CutsceneActor::no_parent;
+};
+
+// What the writer is asked for; a count or size of -1 is the lists' own.
+struct FileSpec {
+    std::vector<Event> events;
+    std::vector<Actor> actors;
+    std::uint32_t keys = 2;
+    std::int64_t event_count = -1, actor_count = -1, size = -1;
+};
+
+// The file's bytes from the Python writer, each description written once
+// per program.
+inline Bytes cutscene_file(const FileSpec& spec) {
+    Json d;
+    d["events"] = Json::array();
+    for (const Event& e : spec.events) d["events"].push_back({e.type, e.frame, e.a, e.b, e.c, e.d});
+    d["actors"] = Json::array();
+    for (const Actor& a : spec.actors) d["actors"].push_back({a.name, a.flags});
+    d["keys"] = Json::array();
+    for (std::uint32_t k = 0; k < spec.keys; ++k) d["keys"].push_back({1.0 + k, 0.5, 2.0 * k});
+    if (spec.event_count >= 0) d["event_count"] = spec.event_count;
+    if (spec.actor_count >= 0) d["actor_count"] = spec.actor_count;
+    if (spec.size >= 0) d["size"] = spec.size;
+    static std::map<std::string, Bytes> written;
+    const std::string description = d.dump();
+    if (const auto found = written.find(description); found != written.end()) return found->second;
+    aesk_testing::TempFolder folder{"cutscene_file"};
+    const std::string path = folder.path().string() + "/description.json";
+    std::ofstream(path) << description;
+    const std::string out = aesk_testing::checked_shell_output("python3 " + CUTSCENE_FILE_WRITER + " " + path);
+    return written[description] = Bytes(out.begin(), out.end());
+}
+
+// The names the test's data block gives: the file name format, its mode
+// parts, and the names the loading and patching copy or compare.
+inline constexpr char file_name_format[] = "cs%02d%s";
+inline const char* const mode_parts[3] = {"a", "b", "c"};
+inline constexpr char opening_name[] = "opening_hero_07";  // 16 bytes with its zero
+inline constexpr char digits_kept_name[] = "ranger_unit12";  // 14 bytes with its zero
+inline constexpr float animation_speed = 1.25f;
+
+// A replacement name of the variant, as long as its table entry.
+inline std::string variant_name(std::uint32_t variant) {
+    if (variant == 3) return opening_name;
+    if (variant == 7) return digits_kept_name;
+    std::string s = "var" + std::to_string(variant) + "_";
+    while (s.size() + 1 < cutscene_variant_names[variant].size) s += static_cast<char>('a' + s.size() % 26);
+    return s;
+}
+
+// The file name of a cutscene and mode.
+inline std::string file_name(std::uint32_t id, std::uint32_t mode) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, file_name_format, id, mode_parts[mode]);
+    return buffer;
+}
+
+// Entry i of the sequence table: sequence 300 + i, entries 2k and 2k + 1
+// sharing bank 10 + k.
+inline std::uint32_t default_sequence(std::uint32_t i) { return 300 + i; }
+inline std::uint32_t default_bank(std::uint32_t i) { return 10 + i / 2; }
+
+// The overlay's data block as the tests' files need it: the file name
+// format and its mode parts (placed at `parts`), the names the loading and
+// patching copy or compare, the animation speed, the sequence table, and
+// the identity's one.
+inline void plant_overlay_data(std::uint8_t* rdram, std::uint32_t parts) {
+    using translated::testing::plant_name;
+    plant_name(rdram, CutsceneAddresses::file_name_format, file_name_format);
+    for (std::uint32_t m = 0; m < 3; ++m) {
+        plant_name(rdram, parts + 8 * m, mode_parts[m]);
+        mips::store_u32(rdram, mips::addr(CutsceneAddresses::mode_name_parts + 4 * m), parts + 8 * m);
+    }
+    for (std::uint32_t v = 0; v < std::size(cutscene_variant_names); ++v) {
+        const CutsceneVariantName& n = cutscene_variant_names[v];
+        for (std::uint32_t k = 0; k < n.size; ++k) mips::sb(rdram, mips::addr(n.source + k), 0);
+        plant_name(rdram, n.source, variant_name(v));
+    }
+    translated::testing::plant(rdram, {translated::testing::float_datum(CutsceneAddresses::animation_speed, animation_speed,
+                                                                        "the actors' animation speed at load"),
+                                       translated::testing::float_datum(identity43_one, 1.0f, "the identity's one")});
+    for (std::uint32_t i = 0; i < CutsceneSequenceEntry::count; ++i) {
+        mips::sh(rdram, mips::addr(CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::sequence), default_sequence(i));
+        mips::sh(rdram, mips::addr(CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::bank), default_bank(i));
+    }
+}
+
+// Overlay 2 resident over a plain RDRAM, for the routines that need no
+// file system or heap: a file's bytes planted where the loading would have
+// put them.
+class CutsceneRdramTest : public translated::testing::FrontendHarness {
+protected:
+    static constexpr std::uint32_t data = 0x80400000u;
+    static constexpr std::uint32_t mode_part_text = 0x80533800u;
+
+    void SetUp() override {
+        translated::testing::FrontendHarness::SetUp();
+        bind(cutscene_overlay);
+        plant_overlay_data(rdram, mode_part_text);
+    }
+    void plant_file(const FileSpec& spec) { write_bytes(data, cutscene_file(spec)); }
+    std::uint32_t event_field(std::uint32_t i, std::uint32_t field) const { return read_u32(data + CutsceneData::event_at(i) + field); }
+    std::string actor_name(std::uint32_t k) const { return read_cstring(data + CutsceneData::actor_at(k) + CutsceneActor::name); }
+    std::uint32_t run(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args) {
+        set_args(args);
+        call(fn);
+        return v0();
+    }
+};
+
+class CutsceneTest : public translated::testing::FrontendHarnessOn<texture_files_test::TextureFilesTest> {
+protected:
+    static constexpr std::uint32_t mode_part_text = 0x80533800u;
+    static constexpr std::uint32_t effect_texture_table = 0x80533900u;
+
+    // The cutscene files, by path.
+    virtual std::vector<system_test::FixtureFile> cutscene_files() { return {}; }
+
+    std::vector<system_test::FixtureFile> extra_files() override {
+        std::vector<system_test::FixtureFile> files = cutscene_files();
+        files.push_back({"ships/abc.txf", assets_test::fixture_file("abc.txf")});
+        files.push_back({"ships/abc.mdf", assets_test::fixture_file("abc.mdf")});
+        files.push_back({"tx/ring", texture_files_test::game_file("frames.tex")});
+        return files;
+    }
+
+    void SetUp() override {
+        translated::testing::StandInSpec models;
+        models.name = "ovl2_func_80098C1C";
+        models.vram = cutscene_actor_models_entry;
+        models.section = translated::section_overlay2;
+        models.act = [this](std::uint8_t*, translated::testing::StandInRegisters& regs) {
+            if (recording_ != nullptr) {
+                recording_->push_back({"models", {static_cast<std::uint32_t>(regs.a(2)) & 0xFF}, {}});
+            }
+        };
+        stand_ins.add(std::move(models));
+        install_binder(cutscene_overlay);
+        FrontendHarnessOn::SetUp();
+        write_u32(current_overlay, cutscene_overlay);
+        plant_data_block();
+    }
+
+    void plant_data_block() {
+        // The effect scene that the loading sets up between its passes.
+        effect_tasks_test::plant_effect_scene_names(rdram);
+        translated::testing::plant(rdram, {translated::testing::float_datum(EffectSceneData::ring_parameter, 0.75f,
+                                                                            "the ring texture's drawing parameter")});
+        write_u32(ParticleGlobals::effect_texture_indexes, effect_texture_table);
+        write_u32(EffectSceneData::feature_patches, 0);
+        plant_overlay_data(rdram, mode_part_text);
+    }
+
+    // Runs body on the game thread with the file system started, the
+    // archive open as the mission's file and the asset registry and texture
+    // slots set up.
+    void run_with_files(const std::function<void()>& body) {
+        run([&] {
+            start();
+            body();
+        });
+    }
+
+    // The calls the routine makes from its own frame of `frame` bytes while
+    // body runs, in order, with the model loading's passes among them as
+    // "models" (a0 the pass). The string compare measures its two strings
+    // without a frame of its own: those calls are its, not the routine's.
+    std::vector<translated::testing::RecordedCall> own_calls(const std::string& routine, std::uint32_t frame,
+                                                             const std::function<void()>& body) {
+        std::vector<translated::testing::RecordedCall> out;
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        std::uint32_t own_sp = 0;
+        bool in_compare = false;
+        recorder.entered = [&](std::string_view name) {
+            const auto sp = static_cast<std::uint32_t>(ctx.r[mips::sp]);
+            if (name == routine) {
+                own_sp = sp - frame;
+            } else if (sp == own_sp && !(in_compare && name == "strlen_vantor")) {
+                in_compare = name == "func_80007E08";
+                out.push_back(recorder.calls.back());
+            }
+        };
+        recording_ = &out;
+        recorder.trace(true);
+        body();
+        recorder.trace(false);
+        recording_ = nullptr;
+        return out;
+    }
+
+    // The body, on the game thread with the files, stops with the message.
+    void expect_stop(const std::function<void()>& body, const std::string& message) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                vantor::testing::send_stdout_to_stderr();
+                run_with_files(body);
+            },
+            ::testing::ExitedWithCode(1), message);
+    }
+
+    std::uint32_t load(std::uint32_t id, std::uint32_t mode) { return call_v0(ovl2_func_800975F0, {id, mode}); }
+
+    std::vector<translated::testing::RecordedCall>* recording_ = nullptr;
+
+    std::uint32_t event_field(std::uint32_t data, std::uint32_t i, std::uint32_t field) const {
+        return read_u32(data + CutsceneData::event_at(i) + field);
+    }
+    std::string actor_name(std::uint32_t data, std::uint32_t k) const {
+        return read_cstring(data + CutsceneData::actor_at(k) + CutsceneActor::name);
+    }
+};
+
+}  // namespace cutscene_test
