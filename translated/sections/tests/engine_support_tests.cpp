@@ -189,11 +189,13 @@ TEST(StandInContracts, NoRoutineTheRecordsListAsUnwrittenHasLanded) {
             << std::hex << r.vram << " names overlay " << std::dec << r.overlay;
         const auto section =
             r.overlay == in_main_segment ? translated::section_main : static_cast<translated::Section>(translated::section_overlay0 + r.overlay);
-        EXPECT_FALSE(translated::testing::routine_has_landed(r.vram, section))
-            << "0x" << std::hex << std::uppercase << r.vram
-            << " has a translated function: it leaves the records' list of unwritten routines, and its stand-ins go";
-        EXPECT_NE(translated::testing::stand_in_contract(r.vram, section), nullptr)
-            << "0x" << std::hex << std::uppercase << r.vram << " is not written yet, but its callers' tests have no contract to stand in for it from";
+        if (translated::testing::routine_has_landed(r.vram, section)) {
+            ADD_FAILURE() << "0x" << std::hex << std::uppercase << r.vram
+                          << " has a translated function: it leaves the records' list of unwritten routines, and its stand-ins go";
+        } else {
+            EXPECT_NE(translated::testing::stand_in_contract(r.vram, section), nullptr)
+                << "0x" << std::hex << std::uppercase << r.vram << " is not written yet, but its callers' tests have no contract to stand in for it from";
+        }
     }
 }
 
