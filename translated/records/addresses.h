@@ -286,6 +286,11 @@ inline constexpr std::uint32_t adler32_routine = 0x80020B80;
 inline constexpr std::uint32_t default_alloc_routine = 0x80023EA0;
 inline constexpr std::uint32_t default_release_routine = 0x80023EC4;
 inline constexpr std::uint32_t pool_alloc_routine = 0x80023CB8;
+// The shots' and projectiles' callees: the scene's effect banks, and the
+// task handlers of the third spawn codes and of the hit spark.
+inline constexpr std::uint32_t effect_banks_routine = 0x80058988;     // func_80058988: the scene's effect banks and table
+inline constexpr std::uint32_t third_spawn_handler = 0x80057208;      // func_80057208: task handler of codes 10, 11, 13, 14
+inline constexpr std::uint32_t hit_spark_handler = 0x80057F80;        // func_80057F80: task handler of the hit spark
 // The console's controller-pak routines.
 inline constexpr std::uint32_t pak_allocate_file = 0x80027500;
 inline constexpr std::uint32_t pak_delete_file = 0x800285E0;
@@ -581,15 +586,15 @@ inline constexpr std::uint32_t group_end_entry = 0x800F2154;         // ovl0_fun
 inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_func_800F0AC0: v0
 inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0_func_800B8AF4: f0 the countdown
 inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
-// The missions overlay's query that the terrain task's view-turn test ends with.
-// The shots' and projectiles' callees not written yet: engine part B's
-// ground kind, scene effect loads, third spawn handler and
-// hit spark; engine part C's effect spawners; a missions overlay routine
-// the spawner calls.
-inline constexpr std::uint32_t effect_banks_routine = 0x80058988;     // func_80058988: the scene's effect banks and table
-inline constexpr std::uint32_t third_spawn_handler = 0x80057208;      // func_80057208: task handler of codes 10, 11, 13, 14
-inline constexpr std::uint32_t hit_spark_handler = 0x80057F80;        // func_80057F80: task handler of the hit spark
+// The missions overlay's routine the shots' spawner calls.
 inline constexpr std::uint32_t spawn_notice_entry = 0x800E182C;       // ovl0_func_800E182C(a0 ignored)
+// The routines the kind-55 object reaches by address: the missions
+// overlay's movement of its body, and the push the suction gives the player.
+inline constexpr std::uint32_t body_movement_entry = 0x800EB004;    // ovl0_func_800EB004(a0 body, a1 named entry, a2, a3, sp+16..sp+24)
+inline constexpr std::uint32_t body_movement_speed_entry = 0x800EB37C;  // ovl0_func_800EB37C(a0 body, a1 float bits)
+inline constexpr std::uint32_t body_movement_step_entry = 0x800EB59C;   // ovl0_func_800EB59C(a0 body, a1 dt bits)
+inline constexpr std::uint32_t body_movement_flags_entry = 0x800EB67C;  // ovl0_func_800EB67C(a0 body, a1 set, a2 clear)
+inline constexpr std::uint32_t player_push_entry = 0x800A577C;          // ovl0_func_800A577C(a0 state record index, a1 three floats)
 // The cutscene overlay's routines that the level routines call.
 inline constexpr std::uint32_t cutscene_model_name_entry = 0x8009B818;  // ovl2_func_8009B818(a0 name, a1 buffer, a2 position, a3 0): v0
 inline constexpr std::uint32_t cutscene_kind_model_entry = 0x8009F96C;  // ovl2_func_8009F96C(a0 kind): v0 a model name
@@ -621,12 +626,12 @@ inline constexpr std::uint32_t cutscene_spare_start = 0x800A2ED0;
 inline constexpr std::uint32_t cutscene_spare_size = 0x5BF20;
 
 // The missions overlay's routines the flight of the player's object hands
-// parts of its frame to, not written yet.
+// parts of its frame to.
 inline constexpr std::uint32_t contact_test_entry = 0x800F0AD0;     // ovl0_func_800F0AD0(a0 state, a1 dt bits, a2, a3, sp+16, sp+20): v0
 inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_func_800F2268(a0 entry of craft_effect_set)
-// The nearest target search of the player's attachment, not written yet.
+// The nearest target search of the player's attachment.
 inline constexpr std::uint32_t nearest_target_entry = 0x800BD6C0;  // ovl0_func_800BD6C0(f12 limit, a1 distance out, a2 four frames out, a3 index out): v0 handle
-// The kind handlers' callees not written yet: the view model's hit response,
+// The kind handlers' callees: the view model's hit response,
 // the looping sound's task handler, the craft effect set's entry, and each
 // kind's set-up (a0 block, a1 object index, a2 control flags), update and
 // step (a0 block, a1 the frame's dt bits), by the class code the set-up
@@ -636,26 +641,59 @@ inline constexpr std::uint32_t looping_sound_handler = 0x800B0B40;  // ovl0_func
 inline constexpr std::uint32_t craft_effects_set_up_entry = 0x800F2380;  // ovl0_func_800F2380(a0 state, a1 entry, a2 descriptor)
 inline constexpr std::uint32_t craft_effects_release_entry = 0x800F2B00;  // ovl0_func_800F2B00(a0 entry)
 inline constexpr std::uint32_t craft_effects_reset_entry = 0x800F2B68;    // ovl0_func_800F2B68(a0 entry)
-// Entry n of the craft effect set (its mode request), not written yet: the
-// frame's advance (a1 dt bits), a request of a mode with its parameter, and
-// the two readers.
+// Entry n of the craft effect set (its mode request): the frame's advance
+// (a1 dt bits), a request of a mode with its parameter, and the two readers.
 inline constexpr std::uint32_t mode_request_advance_entry = 0x800F2510;  // ovl0_func_800F2510(a0 entry, a1 dt bits)
 inline constexpr std::uint32_t mode_request_entry = 0x800F2BD8;          // ovl0_func_800F2BD8(a0 entry, a1 mode, a2 parameter bits)
 inline constexpr std::uint32_t mode_current_entry = 0x800F2C00;          // ovl0_func_800F2C00(a0 entry): v0 current mode byte
 inline constexpr std::uint32_t mode_parameter_entry = 0x800F2C28;        // ovl0_func_800F2C28(a0 entry): f0 parameter
 
-// The routines the kind-55 object reaches by address, not written yet: the
-// missions overlay's movement of its body, and the push the suction gives
-// the player.
-inline constexpr std::uint32_t body_movement_entry = 0x800EB004;    // ovl0_func_800EB004(a0 body, a1 named entry, a2, a3, sp+16..sp+24)
-inline constexpr std::uint32_t body_movement_speed_entry = 0x800EB37C;  // ovl0_func_800EB37C(a0 body, a1 float bits)
-inline constexpr std::uint32_t body_movement_step_entry = 0x800EB59C;   // ovl0_func_800EB59C(a0 body, a1 dt bits)
-inline constexpr std::uint32_t body_movement_flags_entry = 0x800EB67C;  // ovl0_func_800EB67C(a0 body, a1 set, a2 clear)
-inline constexpr std::uint32_t player_push_entry = 0x800A577C;          // ovl0_func_800A577C(a0 state record index, a1 three floats)
-
-// The missions overlay's motion modes the dispatcher runs, not written yet.
+// The missions overlay's motion modes the dispatcher runs.
 inline constexpr std::uint32_t wander_centre_entry = 0x800E69C4;   // ovl0_func_800E69C4(a0 block, a1 dt bits)
 inline constexpr std::uint32_t wander_box_entry = 0x800E6EF4;      // ovl0_func_800E6EF4(a0 block, a1 dt bits)
 inline constexpr std::uint32_t pursuit_flight_entry = 0x800E9F18;  // ovl0_func_800E9F18(a0 block, a1 dt bits)
+
+// ---- the routines above that no translated function serves yet ------------------------------
+
+// Their callers' tests stand in for them from their contracts. A test holds
+// this list to the code-section table, so a routine that lands leaves it in
+// the same change; the rest of this file names routines whatever their state.
+struct UnwrittenRoutine {
+    std::uint32_t vram;
+    std::int32_t overlay;  // the overlay it belongs to, or in_main_segment
+};
+inline constexpr std::int32_t in_main_segment = -1;
+inline constexpr UnwrittenRoutine unwritten_routines[] = {
+    {play_cutscene_entry, cutscene_overlay},
+    {ending_entry, cutscene_overlay},
+    {cutscene_model_name_entry, cutscene_overlay},
+    {cutscene_kind_model_entry, cutscene_overlay},
+    {cutscene_camera_position_entry, cutscene_overlay},
+    {overlay_view_limits_entry, missions_overlay},
+    {cockpit_query_entry, missions_overlay},
+    {view_model_countdown_entry, missions_overlay},
+    {cockpit_second_query_entry, missions_overlay},
+    {listed_reset_entry, missions_overlay},
+    {listed_append_entry, missions_overlay},
+    {mission_word_reset_entry, missions_overlay},
+    {hud_create_entry, missions_overlay},
+    {hud_restart_entry, missions_overlay},
+    {screen_wipe_entry, missions_overlay},
+    {contact_test_entry, missions_overlay},
+    {craft_effects_end_entry, missions_overlay},
+    {nearest_target_entry, missions_overlay},
+    {view_hit_entry, missions_overlay},
+    {looping_sound_handler, missions_overlay},
+    {craft_effects_set_up_entry, missions_overlay},
+    {craft_effects_release_entry, missions_overlay},
+    {craft_effects_reset_entry, missions_overlay},
+    {mode_request_advance_entry, missions_overlay},
+    {mode_request_entry, missions_overlay},
+    {mode_current_entry, missions_overlay},
+    {mode_parameter_entry, missions_overlay},
+    {wander_centre_entry, missions_overlay},
+    {wander_box_entry, missions_overlay},
+    {pursuit_flight_entry, missions_overlay},
+};
 
 }  // namespace translated::records

@@ -17,8 +17,6 @@ using namespace translated::records;
 
 constexpr std::span<const RegisterUse> nothing{};
 
-// The shots' and projectiles' callees.
-
 // The front end's and the cutscenes' entries.
 constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0xFFFFFE cancelled, else the choice"}};
 constexpr RegisterUse cutscene_reads[] = {{reg_a0, "the cutscene number"}, {reg_a1, "the part"}, {reg_a2, "0"}};
@@ -79,18 +77,14 @@ constexpr RegisterUse mode_request_reads[] = {{reg_a0, "the entry number"}, {reg
 constexpr RegisterUse mode_current_sets[] = {{reg_v0, "the entry's current mode byte"}};
 constexpr RegisterUse mode_parameter_sets[] = {{reg_f0, "the entry's parameter float"}};
 
-// The kind-55 object's suction's push.
-// The carousel's caption text of an entry.
-
 constexpr StandInContract contracts[] = {
-    // The main segment.
+    // The level routines' callees.
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
-    // The effect tasks' handlers.
     {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::ground_unit, "ovl0_func_800BA850", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind14, "ovl0_func_800BC4D8", section_overlay0, handler_reads, 0, handler_sets},

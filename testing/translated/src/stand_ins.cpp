@@ -1,5 +1,7 @@
 #include "aesk_testing/translated/stand_ins.h"
 
+#include "aesk_testing/translated/code_binder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -206,7 +208,7 @@ std::vector<FunctionEntry> StandIns::entries() const {
 
 void StandIns::bind() const {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].spec.section == section_main) vantor::bind_function_address(entries_[i].spec.vram, trampolines[i]);
+        if (entries_[i].spec.section == section_main) bind_test_routine(entries_[i].spec.vram, trampolines[i]);
     }
 }
 
@@ -344,7 +346,7 @@ void bind_in_place_of_landed(std::uint32_t vram, GeneratedFunction* function, co
     }
     std::printf("[stand-in] %s stands in for the landed routine: %s\n", hex(vram).c_str(), reason.c_str());
     std::fflush(stdout);
-    vantor::bind_function_address(vram, function);
+    bind_test_routine(vram, function);
 }
 
 }  // namespace translated::testing

@@ -69,10 +69,9 @@ protected:
             bind();
         } else {
             // Game threads: the table is made before their set-up binds
-            // routines by address, and the stand-ins answer again after it.
+            // routines by address, which leaves the stand-ins in place.
             this->install_binder(1);
             Harness::SetUp();
-            this->bind_main_again();
             write_u32(current_overlay, 1);
         }
         heap_test::use_game_side_queues();

@@ -269,7 +269,7 @@ TEST_F(Nodes, EachCreatorGivesTheFirstStepItsOwnTimeFromTheImage) {
     struct Restore {
         ~Restore() {
             sent_log = nullptr;
-            translated::testing::bind_main_segment();
+            translated::testing::restore_main_segment();
         }
     } restore;
     translated::testing::bind_in_place_of_landed(AttachedNodeData::handler, watch_handler,

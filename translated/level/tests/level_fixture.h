@@ -153,10 +153,6 @@ protected:
         binder_->install();
         binder_->bind_overlay(missions_overlay);
         AssetTest::SetUp();
-        // The game thread's set-up binds the game's own main segment; the
-        // stand-ins for landed handlers of that segment take their places
-        // again.
-        translated::testing::bind_section(binder_->table(), translated::section_main, MainSegment::vram);
         translated::testing::plant(rdram, level_game_data());
         translated::testing::plant(rdram, assets_test::frame_game_data());
         // The preloading of the level's kinds asks for one file the

@@ -186,11 +186,6 @@ protected:
             binder_->install();
         }
         Base::SetUp();
-        // The fixture binds the game's main segment again; the stand-ins must
-        // answer where the game's lists hold a routine at the same address.
-        if (binder_) {
-            translated::testing::bind_section(binder_->table(), translated::section_main, translated::records::MainSegment::vram);
-        }
         saved_hook_ = translated::support::game_hooks().overlay_load;
         translated::support::game_hooks().overlay_load = [](std::uint8_t* rdram, RegisterContext* ctx) {
             active->calls_->note("load_overlay", rdram, ctx);

@@ -60,8 +60,6 @@ protected:
         binder_->install();
         binder_->bind_overlay(missions_overlay);
         AssetTest::SetUp();
-        // The game thread's set-up binds the game's own main segment again.
-        translated::testing::bind_section(binder_->table(), translated::section_main, MainSegment::vram);
         translated::testing::plant_mission_angle_game_data(rdram);
         translated::testing::plant(rdram, translated::testing::placement_game_data());
     }

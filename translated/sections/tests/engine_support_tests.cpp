@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "heap/heap.h"
 #include "records/addresses.h"
 #include "records/boot_config.h"
+#include "records/code_segments.h"
 #include "veskor/threads.h"
 #include "halden/sections.h"
 
@@ -174,6 +176,26 @@ TEST(StandInContracts, NoStandInTableEntryNamesALandedRoutine) {
     for (const StandInContract& c : translated::testing::stand_in_contracts()) {
         EXPECT_FALSE(translated::testing::routine_has_landed(c.vram, c.section))
             << c.routine << " has landed: its stand-in entry goes, and its callers' tests run on it";
+    }
+}
+
+// Which routines have landed is the code-section table's to say: one the
+// records still list as unwritten, once it has a translated function, fails
+// here until it leaves the list with its stand-ins.
+TEST(StandInContracts, NoRoutineTheRecordsListAsUnwrittenHasLanded) {
+    EXPECT_GE(std::size(unwritten_routines), 1u);
+    for (const UnwrittenRoutine& r : unwritten_routines) {
+        ASSERT_TRUE(r.overlay == in_main_segment || (r.overlay >= 0 && r.overlay < static_cast<std::int32_t>(overlay_count)))
+            << std::hex << r.vram << " names overlay " << std::dec << r.overlay;
+        const auto section =
+            r.overlay == in_main_segment ? translated::section_main : static_cast<translated::Section>(translated::section_overlay0 + r.overlay);
+        if (translated::testing::routine_has_landed(r.vram, section)) {
+            ADD_FAILURE() << "0x" << std::hex << std::uppercase << r.vram
+                          << " has a translated function: it leaves the records' list of unwritten routines, and its stand-ins go";
+        } else {
+            EXPECT_NE(translated::testing::stand_in_contract(r.vram, section), nullptr)
+                << "0x" << std::hex << std::uppercase << r.vram << " is not written yet, but its callers' tests have no contract to stand in for it from";
+        }
     }
 }
 

@@ -18,6 +18,22 @@ SectionTable& game_section_table();
 // Binds every routine of one section of the table at load + its offset.
 void bind_section(const SectionTable& table, Section section, std::uint32_t load);
 
+// One rule for every fixture: a routine a test binds at an address of the
+// main segment stays there for the rest of that test, however late its
+// fixture's set-up binds the game's main segment, and is forgotten when the
+// test ends. A test's own routine at the address of a routine that has
+// landed comes with its reason (bind_in_place_of_landed, StandIns).
+void bind_test_routine(std::uint32_t vram, GeneratedFunction* function);
+
+// Every routine of the game's main segment at its link address, the way the
+// game's calls by address find them once the runtime has loaded it, except
+// where the running test bound a routine of its own.
+void bind_main_segment();
+
+// The game's own routines back wherever the running test bound its own, for
+// a test that isolates a routine for only part of its run.
+void restore_main_segment();
+
 // A test's code-section table: the game's routines and the test's own
 // (stand-ins at the addresses of routines not written yet, overlay routines
 // among them), registered with the runtime as a game start registers it.
@@ -31,9 +47,9 @@ public:
     CodeBinder& operator=(const CodeBinder&) = delete;
 
     // Registers the table, with the main segment placed and no overlay
-    // resident; load_overlay then swaps overlays in through its hook. Call
-    // before anything else is bound by address: the runtime's tables start
-    // over.
+    // resident; load_overlay then swaps overlays in through its hook. The
+    // runtime's tables start over: of what was bound by address before, only
+    // the test's own routines (bind_test_routine) come back.
     void install();
 
     // Makes an overlay resident as load_overlay's hook does.

@@ -58,10 +58,6 @@ protected:
         binder_->bind_overlay(overlay);
     }
 
-    // For a base whose set-up binds the game's main segment over the
-    // stand-ins: the stand-ins answer at their addresses again.
-    void bind_main_again() { bind_section(binder_->table(), section_main, records::MainSegment::vram); }
-
     // A stand-in whose every call is one frame of the screen under test:
     // after frame_cap of them the test stops. Given a reason, it stands in
     // for a routine that has landed.

@@ -31,6 +31,8 @@ public:
 protected:
     void SetUp() override {
         GameThreadTest::SetUp();
+        // The game's routines, with what the test bound in their places
+        // before this set-up ran left where it is.
         translated::testing::bind_main_segment();
         write_u32(records::boot_config_pointer, records::BootConfig::address);
         // No heap arena inside a framebuffer: no framebuffers here.

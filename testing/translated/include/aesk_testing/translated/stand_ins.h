@@ -109,8 +109,8 @@ public:
     // code around it: the reason is logged, and its registers go unchecked.
     FunctionEntry add_in_place_of_landed(StandInSpec spec, std::string reason);
     std::vector<FunctionEntry> entries() const;
-    // Binds every main-segment stand-in by address, for tests without a
-    // CodeBinder.
+    // Binds every main-segment stand-in by address for the rest of the test
+    // (bind_test_routine), for tests without a CodeBinder.
     void bind() const;
 
     // A call that the test observes some other way (through a hook) joins
