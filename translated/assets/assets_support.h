@@ -66,6 +66,11 @@ std::uint32_t find_model(std::uint8_t* rdram, const char* routine, mips::gpr nam
 // Whether mesh is the first word of an entry of the mesh-name list.
 bool named_mesh(std::uint8_t* rdram, const char* routine, mips::gpr list, mips::gpr mesh);
 
+// Every cached display list of the model record R's meshes handed to the
+// deferred release, up to its first missing level; each mesh is marked to
+// build its lists again at its next drawing.
+void release_sweep(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr R);
+
 // The most records a chain walk visits before it is taken for a loop: the
 // block's size in 4-byte words during a load, RDRAM's outside one.
 std::uint32_t walk_limit();
