@@ -310,18 +310,9 @@ void translated::assets::release_sweep(std::uint8_t* rdram, RegisterContext* ctx
         release_sweep(rdram, ctx, routine, R);
         return;
     }
-    for (std::uint32_t h = 0; h < ModelRegistry::bucket_count; ++h) {
-        std::uint32_t e = half(rdram, addr(ModelRegistry::bucket(h)));
-        for (std::uint32_t steps = 0; e != ModelRegistry::none; ++steps) {
-            if (e >= ModelRegistry::entry_count || steps >= ModelRegistry::entry_count) {
-                translated::support::stop(routine, "a model registry chain that leaves the registry at entry", e);
-            }
-            const gpr R = record_of(rdram, e);
-            checked(routine, R, ModelRecord::size);
-            if ((half(rdram, R + ModelRecord::flags) & ModelRecord::resident) == 0) release_sweep(rdram, ctx, routine, R);
-            e = half(rdram, addr(ModelRegistry::entry(e) + ModelRegistry::next));
-        }
-    }
+    for_each_model(rdram, routine, [&](gpr R) {
+        if ((half(rdram, R + ModelRecord::flags) & ModelRecord::resident) == 0) release_sweep(rdram, ctx, routine, R);
+    });
 }
 
 [[gnu::noinline]] void func_80050E78(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -471,17 +471,7 @@ void load_model_records(std::uint8_t* rdram, RegisterContext* ctx, const char* r
     // model's were never handed back, and no model is drawn again to hand
     // them back later. All are queued before any file block goes, since a
     // file's block may hold the records of later entries.
-    for (std::uint32_t h = 0; h < ModelRegistry::bucket_count; ++h) {
-        std::uint32_t e = mips::load_u16(rdram, addr(ModelRegistry::bucket(h)));
-        for (std::uint32_t steps = 0; e != ModelRegistry::none; ++steps) {
-            if (e >= ModelRegistry::entry_count || steps >= ModelRegistry::entry_count) {
-                translated::support::stop(routine, "a model registry chain that leaves the registry at entry", e);
-            }
-            const gpr record = mips::lw(rdram, addr(ModelRegistry::entry(e) + ModelRegistry::record));
-            if (record != 0) release_sweep(rdram, ctx, routine, checked(routine, record, ModelRecord::size));
-            e = mips::load_u16(rdram, addr(ModelRegistry::entry(e) + ModelRegistry::next));
-        }
-    }
+    for_each_model(rdram, routine, [&](gpr record) { release_sweep(rdram, ctx, routine, record); });
     for (std::uint32_t h = 0; h < ModelRegistry::bucket_count; ++h) {
         for (std::uint32_t steps = 0;; ++steps) {
             const std::uint32_t e = mips::load_u16(rdram, addr(ModelRegistry::bucket(h)));
