@@ -33,31 +33,6 @@ gpr part_link(gpr B, std::uint32_t field) {
     return field == 0 ? 0 : B + ModelInstance::part(field - 1);
 }
 
-// Every cached list of the model's meshes handed back, up to the first
-// missing level: the next drawing builds them again.
-void release_sweep(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr R) {
-    for (std::uint32_t l = 0; l < ModelRecord::level_count; ++l) {
-        const gpr block = mips::lw(rdram, R + ModelRecord::level(l));
-        if (block == 0) break;
-        checked(routine, block, LodBlock::groups);
-        const std::uint32_t groups = half(rdram, block + LodBlock::group_count);
-        gpr at = block + LodBlock::groups;
-        WalkCount words(routine);
-        for (std::uint32_t g = 0; g < groups; ++g, at += 4) {
-            for (;; at += 4) {
-                words.step();
-                checked(routine, at, 4);
-                const gpr m = mips::lw(rdram, at);
-                if (m == 0) break;
-                checked(routine, m, ModelMesh::size);
-                if ((mips::load_u32(rdram, m + ModelMesh::flags) & ModelMesh::kept_lists) == 0) continue;
-                call(rdram, ctx, func_80012854, {m});
-                mips::sw(rdram, m + ModelMesh::flags, mips::lw(rdram, m + ModelMesh::flags) | ModelMesh::keep_lists);
-            }
-        }
-    }
-}
-
 // The first mesh of group 0 of the model's level 0, or 0.
 gpr first_level_mesh(std::uint8_t* rdram, const char* routine, gpr R) {
     const gpr level0 = mips::lw(rdram, R + ModelRecord::level(0));
@@ -83,6 +58,29 @@ void one_part_head(std::uint8_t* rdram, gpr B, gpr R, std::uint32_t flags, gpr m
 }
 
 }  // namespace
+
+void translated::assets::release_sweep(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr R) {
+    for (std::uint32_t l = 0; l < ModelRecord::level_count; ++l) {
+        const gpr block = mips::lw(rdram, R + ModelRecord::level(l));
+        if (block == 0) break;
+        checked(routine, block, LodBlock::groups);
+        const std::uint32_t groups = half(rdram, block + LodBlock::group_count);
+        gpr at = block + LodBlock::groups;
+        WalkCount words(routine);
+        for (std::uint32_t g = 0; g < groups; ++g, at += 4) {
+            for (;; at += 4) {
+                words.step();
+                checked(routine, at, 4);
+                const gpr m = mips::lw(rdram, at);
+                if (m == 0) break;
+                checked(routine, m, ModelMesh::size);
+                if ((mips::load_u32(rdram, m + ModelMesh::flags) & ModelMesh::kept_lists) == 0) continue;
+                call(rdram, ctx, func_80012854, {m});
+                mips::sw(rdram, m + ModelMesh::flags, mips::lw(rdram, m + ModelMesh::flags) | ModelMesh::keep_lists);
+            }
+        }
+    }
+}
 
 [[gnu::noinline]] void func_8004E714(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8004E714");
@@ -312,18 +310,9 @@ void one_part_head(std::uint8_t* rdram, gpr B, gpr R, std::uint32_t flags, gpr m
         release_sweep(rdram, ctx, routine, R);
         return;
     }
-    for (std::uint32_t h = 0; h < ModelRegistry::bucket_count; ++h) {
-        std::uint32_t e = half(rdram, addr(ModelRegistry::bucket(h)));
-        for (std::uint32_t steps = 0; e != ModelRegistry::none; ++steps) {
-            if (e >= ModelRegistry::entry_count || steps >= ModelRegistry::entry_count) {
-                translated::support::stop(routine, "a model registry chain that leaves the registry at entry", e);
-            }
-            const gpr R = record_of(rdram, e);
-            checked(routine, R, ModelRecord::size);
-            if ((half(rdram, R + ModelRecord::flags) & ModelRecord::resident) == 0) release_sweep(rdram, ctx, routine, R);
-            e = half(rdram, addr(ModelRegistry::entry(e) + ModelRegistry::next));
-        }
-    }
+    for_each_model(rdram, routine, [&](gpr R) {
+        if ((half(rdram, R + ModelRecord::flags) & ModelRecord::resident) == 0) release_sweep(rdram, ctx, routine, R);
+    });
 }
 
 [[gnu::noinline]] void func_80050E78(std::uint8_t* rdram, RegisterContext* ctx) {

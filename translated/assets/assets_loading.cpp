@@ -474,6 +474,11 @@ void load_model_records(std::uint8_t* rdram, RegisterContext* ctx, const char* r
     mips::prologue("func_80050A38");
     const char* routine = "func_80050A38";
     Frame frame(rdram, ctx, 0x20, 0x1C);
+    // The models' cached display lists go with their records: a resident
+    // model's were never handed back, and no model is drawn again to hand
+    // them back later. All are queued before any file block goes, since a
+    // file's block may hold the records of later entries.
+    for_each_model(rdram, routine, [&](gpr record) { release_sweep(rdram, ctx, routine, record); });
     for (std::uint32_t h = 0; h < ModelRegistry::bucket_count; ++h) {
         for (std::uint32_t steps = 0;; ++steps) {
             const std::uint32_t e = mips::load_u16(rdram, addr(ModelRegistry::bucket(h)));
@@ -486,4 +491,12 @@ void load_model_records(std::uint8_t* rdram, RegisterContext* ctx, const char* r
             mips::sh(rdram, addr(ModelRegistry::bucket(h)), mips::lhu(rdram, addr(ModelRegistry::entry(e) + ModelRegistry::next)));
         }
     }
+    // The instance pool was set up with the registry and goes with it; the
+    // registry's next set-up takes a new one. Until then an instance comes
+    // from the heap, and a pooled one released late stops, never writing
+    // into a block the heap may have given away.
+    release(rdram, ctx, mips::lw(rdram, addr(InstancePool::block)));
+    mips::sw(rdram, addr(InstancePool::block), 0);
+    mips::sb(rdram, addr(InstancePool::free_count), 0);
+    mips::sw(rdram, addr(InstancePool::used_count), 0);
 }

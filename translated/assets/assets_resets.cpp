@@ -30,7 +30,9 @@ using namespace translated::records;
     mips::sh(rdram, addr(ModelRegistry::free_head), 0);
     mips::sh(rdram, addr(DrawGroupCounts::odd), 0);
     mips::sh(rdram, addr(DrawGroupCounts::even), 0);
-    // The previous scene's pool is kept: its instances may still hold blocks.
+    // A pool the registry's emptying did not give back is kept: a screen
+    // that never empties its registry may still draw instances from it, and
+    // the next display set-up's heap reset takes it.
     const gpr pool = call(rdram, ctx, func_800020C0, {InstancePool::size, 0});
     mips::sw(rdram, addr(InstancePool::block), pool);
     for (std::uint32_t k = InstancePool::block_count; k-- > 0;) mips::sb(rdram, addr(InstancePool::free_stack + k), k);

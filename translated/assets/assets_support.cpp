@@ -123,19 +123,32 @@ bool same_name(std::uint8_t* rdram, gpr name, gpr record) {
 
 }  // namespace
 
-std::uint32_t find_model(std::uint8_t* rdram, const char* routine, gpr name) {
-    const std::uint32_t h = lookup_hash(rdram, routine, name);
-    std::uint32_t e = mips::load_u16(rdram, mips::addr(ModelRegistry::bucket(h)));
+std::uint32_t walk_chain(std::uint8_t* rdram, const char* routine, std::uint32_t e,
+                         const std::function<bool(std::uint32_t, gpr)>& visit) {
     for (std::uint32_t steps = 0; e != ModelRegistry::none; ++steps) {
         if (e >= ModelRegistry::entry_count || steps >= ModelRegistry::entry_count) {
             support::stop(routine, "a model registry chain that leaves the registry at entry", e);
         }
         const gpr record = mips::lw(rdram, mips::addr(ModelRegistry::entry(e) + ModelRegistry::record));
-        support::checked(routine, record, ModelRecord::size);
-        if (same_name(rdram, name, record)) return e;
+        if (visit(e, support::checked(routine, record, ModelRecord::size))) return e;
         e = mips::load_u16(rdram, mips::addr(ModelRegistry::entry(e) + ModelRegistry::next));
     }
     return ModelRegistry::none;
+}
+
+void for_each_model(std::uint8_t* rdram, const char* routine, const std::function<void(gpr)>& visit) {
+    for (std::uint32_t h = 0; h < ModelRegistry::bucket_count; ++h) {
+        walk_chain(rdram, routine, mips::load_u16(rdram, mips::addr(ModelRegistry::bucket(h))), [&](std::uint32_t, gpr record) {
+            visit(record);
+            return false;
+        });
+    }
+}
+
+std::uint32_t find_model(std::uint8_t* rdram, const char* routine, gpr name) {
+    const std::uint32_t h = lookup_hash(rdram, routine, name);
+    return walk_chain(rdram, routine, mips::load_u16(rdram, mips::addr(ModelRegistry::bucket(h))),
+                      [&](std::uint32_t, gpr record) { return same_name(rdram, name, record); });
 }
 
 bool named_mesh(std::uint8_t* rdram, const char* routine, gpr list, gpr mesh) {

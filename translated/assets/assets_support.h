@@ -5,6 +5,7 @@
 // and lookup, and the bounds of chain and tree walks over data that asset
 // files and mods bring.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "halden/context.h"
@@ -63,8 +64,20 @@ std::uint32_t registered_hash(std::uint8_t* rdram, mips::gpr name);
 std::uint32_t lookup_hash(std::uint8_t* rdram, const char* routine, mips::gpr name);
 // The registry entry whose model matches name, or ModelRegistry::none.
 std::uint32_t find_model(std::uint8_t* rdram, const char* routine, mips::gpr name);
+// Walks the registry chain from entry e: visit(entry, its record, checked)
+// for each until visit answers true; the entry it stopped at, or
+// ModelRegistry::none. A chain that leaves the registry or loops stops.
+std::uint32_t walk_chain(std::uint8_t* rdram, const char* routine, std::uint32_t e,
+                         const std::function<bool(std::uint32_t, mips::gpr)>& visit);
+// Every registered model's record, bucket by bucket along each chain.
+void for_each_model(std::uint8_t* rdram, const char* routine, const std::function<void(mips::gpr)>& visit);
 // Whether mesh is the first word of an entry of the mesh-name list.
 bool named_mesh(std::uint8_t* rdram, const char* routine, mips::gpr list, mips::gpr mesh);
+
+// Every cached display list of the model record R's meshes handed to the
+// deferred release, up to its first missing level; each mesh is marked to
+// build its lists again at its next drawing.
+void release_sweep(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr R);
 
 // The most records a chain walk visits before it is taken for a loop: the
 // block's size in 4-byte words during a load, RDRAM's outside one.

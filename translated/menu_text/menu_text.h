@@ -113,4 +113,15 @@ namespace translated {
 
 std::span<const FunctionEntry> menu_text_functions();
 
+namespace menu_text {
+
+// Gives back the heap blocks the font loader took for font id: its
+// character map, both handle arrays, its elements and their shared position
+// and handle areas. The loader takes new blocks on every call and leaves a
+// reload policy to its caller; a caller that loads a font once per scene
+// hands them back at the scene's end with this. Each word is cleared, so a
+// second release frees nothing twice.
+void release_font_blocks(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t id);
+
+}  // namespace menu_text
 }  // namespace translated

@@ -332,3 +332,14 @@ std::uint32_t register_texture(std::uint8_t* rdram, RegisterContext* ctx, gpr de
         support::call(rdram, ctx, func_8000227C, {block});
     }
 }
+
+void translated::menu_text::release_font_blocks(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t id) {
+    const gpr r = text::font_record(rdram, routine, id);
+    const auto give_back = [&](std::uint32_t field) {
+        support::call(rdram, ctx, func_8000227C, {mips::lw(rdram, r + field)});
+        mips::sw(rdram, r + field, 0);
+    };
+    const std::uint32_t elements = lo32(mips::lhu(rdram, r + R::element_count));
+    for (std::uint32_t i = 0; i < elements && i < R::element_slots; ++i) give_back(R::elements + 4 * i);
+    for (std::uint32_t field : {R::char_map, R::handles_s, R::handles_a, R::positions, R::handles}) give_back(field);
+}

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "assets/assets.h"
+#include "display_list/display_list.h"
 #include "heap/heap.h"
 #include "level_objects/level_objects.h"
 #include "math/math.h"
@@ -179,8 +180,15 @@ void end(std::uint8_t* rdram, RegisterContext* ctx, gpr data) {
     }
     const gpr dome = mips::lw(rdram, data + SkyTaskData::dome);
     if (dome != 0) support::call(rdram, ctx, func_8004F000, {dome});
+    // The sky's own meshes keep the display lists their drawing built, and
+    // no model's release reaches them: they are handed back before their
+    // blocks go, or every mission would lose them from the pool. The
+    // queue takes only meshes that hold lists.
+    for (std::uint32_t k = 0; k < SkyTaskData::mesh_count; ++k) support::call(rdram, ctx, func_80012854, {data + SkyTaskData::mesh(k)});
     const gpr clouds = mips::lw(rdram, data + SkyTaskData::clouds);
     if (clouds != 0) {
+        for (std::uint32_t k = 0; k < SkyCloudBlock::shape_count; ++k) support::call(rdram, ctx, func_80012854, {clouds + SkyCloudBlock::shape(k)});
+        for (std::uint32_t i = 0; i < SkyCloudBlock::tile_limit; ++i) support::call(rdram, ctx, func_80012854, {clouds + SkyCloudBlock::tile_mesh(i)});
         support::call(rdram, ctx, func_8000227C, {mips::lw(rdram, clouds + SkyCloudBlock::texture_indexes)});
         support::call(rdram, ctx, func_8000227C, {clouds});
     }

@@ -180,6 +180,10 @@ void func_8004DBC4(std::uint8_t* rdram, RegisterContext* ctx) {
 void func_8004DB40(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("func_8004DB40");
     Frame frame(rdram, ctx, 0x18, 0x14);
+    // The box's set-up loaded its font; the font goes with the box, or each
+    // mission would leave its blocks behind. A box that was never made
+    // loaded no font.
+    if (box(rdram) != 0) translated::menu_text::release_font_blocks(rdram, ctx, "func_8004DB40", element(rdram));
     call(rdram, ctx, func_80079960, {element(rdram)});
     call(rdram, ctx, func_8000227C, {box(rdram)});
 }

@@ -12,6 +12,7 @@
 #include "assets/tests/assets_fixture.h"
 #include "aesk_testing/translated/block_pool.h"
 #include "models/tests/models_writer.h"
+#include "records/display_list.h"
 #include "records/model_mesh.h"
 
 using namespace assets_test;
@@ -409,7 +410,10 @@ TEST_F(Registry, EmptyingFreesTheFileBlocksAndTheFreeListGoesOn) {
         next_entry = entry_of("one");
     });
     EXPECT_EQ(loaded.blocks, before.blocks + 1) << "the model file's block stays";
-    EXPECT_EQ(emptied, before);
+    // The file's block goes, and with the registry the instance pool its
+    // set-up took.
+    EXPECT_EQ(emptied.blocks, before.blocks - 1);
+    EXPECT_EQ(emptied.bytes, before.bytes - InstancePool::size);
     EXPECT_EQ(next_entry, 3u) << "entries 0-2 went to abc's models";
 }
 
@@ -443,6 +447,37 @@ TEST_F(Registry, AFullRegistryLeavesTheModelOutWithOneLine) {
 // mesh-name list does not name, at every depth of the tree, and of every
 // mesh of levels 1-3, named or not; a named mesh of a tree is left to be
 // built when it is drawn.
+// Emptying the registry hands a resident model's lists, which no release
+// of its instances ever hands back, to the deferred release, and the next
+// frame's submission puts every block back on the free list; the instance
+// pool goes with the registry, so no instance is taken from it until the
+// registry is set up again.
+TEST_P(ResidentRoundTrip, EmptyingTheRegistryHandsBackTheResidentListsAndThePool) {
+    constexpr std::uint32_t pool_blocks = 400;
+    std::uint32_t free_loaded = 0, queued = 0, free_after = 0, pool = 0, pool_free = 0, pool_after_set_up = 0;
+    run([&] {
+        start();
+        set_up_mesh_builds();
+        load("ships/abc", 0x1);
+        free_loaded = translated::testing::free_block_count(rdram, pool_blocks);
+        write_u16(DeferredRelease::count, 0);
+        call_v0(func_80050A38, {});
+        queued = read_u16(DeferredRelease::count);
+        pool = read_u32(InstancePool::block);
+        pool_free = read_u8(InstancePool::free_count);
+        call_v0(func_800086E8, {});
+        free_after = translated::testing::free_block_count(rdram, pool_blocks);
+        call_v0(func_8004DBE0, {});
+        pool_after_set_up = read_u8(InstancePool::free_count);
+    });
+    EXPECT_LT(free_loaded, pool_blocks) << "the resident load built lists";
+    EXPECT_EQ(queued, 8u) << "one record for each mesh whose lists the load built";
+    EXPECT_EQ(free_after, pool_blocks);
+    EXPECT_EQ(pool, 0u);
+    EXPECT_EQ(pool_free, 0u);
+    EXPECT_EQ(pool_after_set_up, InstancePool::block_count) << "the next set-up takes a new pool";
+}
+
 TEST_P(ResidentRoundTrip, TheResidentBuildSkipsOnlyTheNamedMeshesOfTheTree) {
     struct Expected {
         const char* asset;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "aesk_testing/program_folder.h"
+#include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/code_digest.h"
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/font_archive.h"
@@ -153,6 +154,14 @@ inline std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> overlay_
     out.push_back({PictureImageData::first_name, text("t?tile")});
     return out;
 }
+
+// What a long sitting must find again after each run of the front end: the
+// heap's free total and blocks in use, and the display-list blocks on the
+// free list.
+struct AfterRun {
+    translated::testing::HeapTotals heap;
+    std::uint32_t free_display_list_blocks = 0;
+};
 
 class FrontendCycle : public translated::testing::FrontendHarnessOn<
                           translated::testing::DisplayThreadOn<translated::testing::FontArchiveOn<system_test::CartTest>>> {
@@ -338,6 +347,29 @@ protected:
         });
     }
 
+    // Runs the front end `runs` times from `state` in `mode` on one game
+    // thread, as a player comes back to it again and again without a
+    // mission between: `each_run` sets up a run's progress and pads first,
+    // and each run has the frame cap the test set for one.
+    std::vector<AfterRun> run_front_end_again(std::uint32_t runs, std::uint32_t state, std::uint32_t mode,
+                                              const std::function<void()>& each_run) {
+        std::vector<AfterRun> after;
+        const std::uint32_t cap = frame_cap;
+        on_game_thread([&] {
+            for (std::uint32_t r = 0; r < runs; ++r) {
+                frame_cap = frames() + cap;
+                each_run();
+                set_args({GameProgress::address, state, mode});
+                call(ovl1_frontend_main_guess);
+                after.push_back({translated::testing::heap_totals(rdram),
+                                 translated::testing::free_block_count(rdram, display_list_blocks_most)});
+            }
+        });
+        return after;
+    }
+    // More blocks than any display set-up's pool holds.
+    static constexpr std::uint32_t display_list_blocks_most = 0x10000;
+
     // The states whose screens ran, in order.
     std::vector<std::uint32_t> path() const {
         std::vector<std::uint32_t> out;
@@ -459,6 +491,15 @@ inline void expect_services_in_order(const std::vector<Cycle>& cycles) {
         EXPECT_TRUE(cycles[i].writer_at_release) << "the save writer stops after the sounds go";
         EXPECT_TRUE(cycles[i].descriptions_loaded) << "the sound files read from the cycle's archive";
         EXPECT_EQ(cycles[i].blocks_released, 3u) << "the shut-down frees the three sound files";
+    }
+}
+
+// Each run of a long sitting leaves what the first left.
+inline void expect_as_after_the_first(const std::vector<AfterRun>& after, std::size_t runs) {
+    ASSERT_EQ(after.size(), runs);
+    for (std::size_t r = 1; r < runs; ++r) {
+        ASSERT_EQ(after[r].heap, after[0].heap) << "run " << r;
+        ASSERT_EQ(after[r].free_display_list_blocks, after[0].free_display_list_blocks) << "run " << r;
     }
 }
 

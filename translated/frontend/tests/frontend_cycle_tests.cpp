@@ -109,6 +109,20 @@ TEST_F(FrontendMenu, TheMenuInModeElevenRunsOnceAndLeavesTheResultsAlone) {
     expect_left_as_entered();
 }
 
+// Fifty runs of the menu, each left by the text sets' page's timed stay:
+// each run leaves what the first left.
+TEST_F(FrontendMenu, FiftyRunsOfTheMenuLeaveWhatTheFirstLeft) {
+    constexpr std::size_t runs = 50;
+    watched = {"ovl1_func_800AB350"};
+    const std::vector<AfterRun> after = run_front_end_again(runs, 2, 11, [&] {
+        write_u8(GamePlayState::address + GamePlayState::boot_screens, 1);
+        write_u8(text_language, 1);
+    });
+    EXPECT_EQ(path(), std::vector<std::uint32_t>(runs, 2));
+    for (std::size_t c = 0; c < cycles.size(); ++c) EXPECT_EQ(cycles[c].screen, (Screens{"ovl1_func_800AB350"})) << "run " << c;
+    expect_as_after_the_first(after, runs);
+}
+
 // The title page's idle time runs out: the menu starts the mission of its
 // table.
 TEST_F(FrontendMenu, AMissionStartedFromTheMenuTakesItsGroupAsTheOptionAndLeavesWithoutTheList) {
@@ -128,6 +142,24 @@ TEST_F(FrontendMenu, AMissionStartedFromTheMenuTakesItsGroupAsTheOptionAndLeaves
     EXPECT_EQ(read_u8(list_result), 0u);
     EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::boot_screens), 0u);
     expect_left_as_entered();
+}
+
+// Fifty runs of the notice, and fifty of the ending text: each run leaves
+// what the first left.
+TEST_F(FrontendTextScreens, FiftyRunsOfTheNoticeLeaveWhatTheFirstLeft) {
+    constexpr std::size_t runs = 50;
+    const std::vector<AfterRun> after = run_front_end_again(runs, 9, 0, [] {});
+    EXPECT_EQ(path(), std::vector<std::uint32_t>(runs, 9));
+    expect_as_after_the_first(after, runs);
+}
+
+TEST_F(FrontendTextScreens, FiftyRunsOfTheEndingTextLeaveWhatTheFirstLeft) {
+    constexpr std::size_t runs = 50;
+    watched = {"ovl1_func_800B8098"};
+    const std::vector<AfterRun> after = run_front_end_again(runs, 8, 0, [&] { write_u32(code_word, 0); });
+    EXPECT_EQ(path(), std::vector<std::uint32_t>(runs, 8)) << "without its bit the text leaves the front end";
+    for (std::size_t c = 0; c < cycles.size(); ++c) EXPECT_FALSE(cycles[c].screen.empty()) << "run " << c;
+    expect_as_after_the_first(after, runs);
 }
 
 TEST_F(FrontendTextScreens, TheEndingTextReturnsToTheMenuOnceItsBitIsSet) {
@@ -348,6 +380,23 @@ TEST_F(FrontendOpening, TheScenesAssetLoadsGoWithTheNextDisplaySetUp) {
     EXPECT_LT(in_arena, left.size()) << "some of the loads outlive the front end";
 }
 
+// Fifty runs of the list, the carousel and the opening scene one after
+// another: the scene's asset loads, which outlive it, go with the next
+// display set-up's heap reset, and nothing builds up from run to run.
+TEST_F(FrontendOpening, FiftyRunsThroughTheListCarouselAndSceneLeaveWhatTheFirstLeft) {
+    constexpr std::size_t runs = 50;
+    screen_pads.push_back({"ovl1_func_8009FCE0", press_at({{20, confirm}, {50, confirm}})});
+    screen_pads.push_back({"ovl1_func_8009A3F4", {0}});
+    screen_pads.push_back({"ovl1_func_800A8B80", {0, 0, 0, 0, 0, 0x8000}});
+    const std::vector<AfterRun> after = run_front_end_again(runs, 1, 0, [&] {
+        write_u8(reached, 6);
+        write_u8(selection, 5);
+        carousel_press = confirm;
+    });
+    EXPECT_EQ(cycles.size(), 3 * runs) << "the list, the carousel and the scene each time";
+    expect_as_after_the_first(after, runs);
+}
+
 // A first showing over the save device as the boot leaves it.
 class FrontendFirstShowing : public FrontendOpening {
 protected:
@@ -438,6 +487,42 @@ TEST_F(FrontendWidgetScreens, TheTextListsOfStatesFourAndFiveKeepTheirEntriesAnd
     EXPECT_EQ(read_u8(list_result), 2u);
     EXPECT_EQ(read_u8(GameProgress::address + GameProgress::pad_layout), 1u);
     expect_left_as_entered();
+}
+
+// Fifty runs through both text lists and the carousel, confirmed on a
+// mission without an opening scene: each run leaves what the first left.
+TEST_F(FrontendWidgetScreens, FiftyRunsThroughTheTextListsAndTheCarouselLeaveWhatTheFirstLeft) {
+    constexpr std::size_t runs = 50;
+    constexpr std::uint32_t down = 0x0400, button_b = 0x4000;
+    for (std::uint32_t i = 0; i < FrontendTextList::kind4_table_words; ++i) write_u32(FrontendTextList::kind4_strings + 4 * i, 0x80300000u);
+    screen_pads.push_back({"ovl1_func_8009A3F4", {0}});
+    const std::vector<AfterRun> after = run_front_end_again(runs, 4, 0, [&] {
+        // The text lists' presses from this run's first frame on.
+        std::vector<std::uint32_t> pads(frames(), 0);
+        pads.insert(pads.end(), {down, 0, down, button_b, down, button_b});
+        script_pads(pads);
+        write_u8(selection, 3);
+        carousel_press = confirm;
+    });
+    std::vector<std::uint32_t> states;
+    for (std::size_t r = 0; r < runs; ++r) states.insert(states.end(), {4, 5, 0});
+    EXPECT_EQ(path(), states);
+    expect_as_after_the_first(after, runs);
+}
+
+// Fifty runs of the third text list, which leaves the front end with the
+// choice made: each run leaves what the first left.
+TEST_F(FrontendWidgetScreens, FiftyRunsOfTheThirdTextListLeaveWhatTheFirstLeft) {
+    constexpr std::size_t runs = 50;
+    constexpr std::uint32_t button_b = 0x4000;
+    for (std::uint32_t i = 0; i < 3; ++i) write_u32(FrontendTextList::kind5_strings + 4 * i, 0x80300000u);
+    const std::vector<AfterRun> after = run_front_end_again(runs, 7, 0, [&] {
+        std::vector<std::uint32_t> pads(frames(), 0);
+        pads.insert(pads.end(), {0, button_b});
+        script_pads(pads);
+    });
+    EXPECT_EQ(path(), std::vector<std::uint32_t>(runs, 7));
+    expect_as_after_the_first(after, runs);
 }
 
 // The overlay as the game brings it: the image's overlay-1 range loaded by

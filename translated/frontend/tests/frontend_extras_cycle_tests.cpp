@@ -86,4 +86,20 @@ TEST_F(FrontendExtras, TheExtrasReturnToTheMenuUntilTheCutscenesAreAsked) {
     expect_left_as_entered();
 }
 
+// Fifty runs of the extras, each left with B and then the front end, as
+// after the extras a run asked for: each run leaves what the first left.
+TEST_F(FrontendExtras, FiftyRunsOfTheExtrasLeaveWhatTheFirstLeft) {
+    constexpr std::size_t runs = 50;
+    screen_pads.push_back({"ovl1_func_800B9EA0", press_at({{20, X::b_button}})});
+    watched = {"ovl1_func_800B9EA0", "ovl1_func_800BC58C"};
+    const std::vector<AfterRun> after = run_front_end_again(runs, 10, 0, [&] {
+        write_u32(result_word, progress_leave_after_extras);
+        write_u32(code_word, read_u32(code_word) | progress_second_pass_bit);
+    });
+    EXPECT_EQ(path(), std::vector<std::uint32_t>(runs, 10));
+    for (std::size_t c = 0; c < cycles.size(); ++c)
+        EXPECT_EQ(cycles[c].screen, (std::vector<std::string>{"ovl1_func_800B9EA0", "ovl1_func_800BC58C"})) << "run " << c;
+    expect_as_after_the_first(after, runs);
+}
+
 }  // namespace

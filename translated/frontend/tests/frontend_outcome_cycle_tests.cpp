@@ -76,4 +76,15 @@ TEST_F(FrontendOutcome, TheOutcomeScreenIsHandedTheStatisticsTheMissionAndTheMod
     expect_left_as_entered();
 }
 
+// Fifty outcome screens one after another, each saving its grade: each run
+// leaves what the first left.
+TEST_F(FrontendOutcome, FiftyOutcomeScreensLeaveWhatTheFirstLeft) {
+    constexpr std::size_t runs = 50;
+    watched = {"ovl1_func_800B6588", "ovl1_func_800BD404"};
+    const std::vector<AfterRun> after = run_front_end_again(runs, 3, 2, [&] { write_u8(selection, mission); });
+    EXPECT_EQ(path(), std::vector<std::uint32_t>(runs, 3));
+    for (std::size_t c = 0; c < cycles.size(); ++c) EXPECT_GT(frames_of(cycles[c].screen), 30u) << "run " << c << " ran to the presses";
+    expect_as_after_the_first(after, runs);
+}
+
 }  // namespace

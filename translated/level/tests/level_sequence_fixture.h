@@ -110,7 +110,7 @@ protected:
     // placed objects' list; the terrain map loader makes the link table.
     void start_world() {
         start();
-        translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, 256);
+        translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, display_list_blocks);
         call(func_80035930);
         call(func_80037124);
         write_u16(ObjectListHeads::at(placed_object_list_index), call_v0(func_800359C8, {0}));
@@ -131,19 +131,14 @@ protected:
     }
 
     // The release as the missions overlay does it, the model registry
-    // emptied and set up again and the display-list blocks all free.
-    void release(bool give_pool_back = true) {
+    // emptied and set up again; then the next frame's submission, which
+    // hands back the display lists the emptying queued.
+    void release() {
         call_v0(func_8003CA98, {});
         call_v0(func_8003EE88, {});
         call_v0(func_80050A38, {});
-        // The registry's set-up keeps the previous instance pool (the
-        // assets group's known loss, measured below); the rounds give it
-        // back so that they measure the levels alone.
-        if (give_pool_back) call_v0(func_8000227C, {read_u32(InstancePool::block)});
+        call_v0(func_800086E8, {});
         call_v0(func_8004DBE0, {});
-        // The models' display lists go with the scene; their blocks are
-        // RDRAM's, not the heap's.
-        translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, 256);
     }
 
     // The map's raised point still as loaded.
@@ -164,6 +159,8 @@ protected:
         return n;
     }
 
+    // The display-list pool the world threads.
+    static constexpr std::uint32_t display_list_blocks = 256;
     static constexpr std::uint8_t colour_byte(std::uint32_t mission, std::uint32_t b) { return static_cast<std::uint8_t>(10 * mission + 41 + b); }
     static constexpr std::uint32_t unloaded_texture = 0x7777;
     std::uint32_t map_side = 2;

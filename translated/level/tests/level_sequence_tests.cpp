@@ -5,12 +5,15 @@
 // every block back, round after round.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "level/tests/level_sequence_fixture.h"
+#include "records/display_list.h"
 
 using namespace level_sequence_test;
 
@@ -276,17 +279,55 @@ TEST_F(LevelSequence, HeapUseComesBackRoundAfterRound) {
     for (std::uint32_t r = 0; r < rounds; ++r) ASSERT_EQ(use[r], baseline) << "round " << r;
 }
 
-TEST_F(LevelSequence, TheRegistrysSetUpKeepsOneInstancePoolALevel) {
-    translated::testing::HeapUse before, after;
+// The registry's emptying takes the instance pool its set-up made and
+// queues every model's cached display lists, the resident models' among
+// them; the next frame's submission hands the lists back to the pool.
+TEST_F(LevelSequence, TheRegistrysEmptyingTakesItsPoolAndQueuesItsDisplayLists) {
+    std::uint32_t pool = 0, pool_after = 0, pool_free = 0, queued = 0, free_loaded = 0, free_after = 0;
+    std::vector<translated::testing::HeapBlockInUse> in_use;
     run([&] {
         start_world();
-        before = translated::testing::heap_use(rdram);
         load(5);
-        release(false);
-        after = translated::testing::heap_use(rdram);
+        pool = read_u32(InstancePool::block);
+        free_loaded = translated::testing::free_block_count(rdram, display_list_blocks);
+        call_v0(func_8003CA98, {});
+        call_v0(func_8003EE88, {});
+        call_v0(func_80050A38, {});
+        pool_after = read_u32(InstancePool::block);
+        pool_free = read_u8(InstancePool::free_count);
+        queued = read_u16(DeferredRelease::count);
+        in_use = translated::testing::heap_blocks_in_use(rdram);
+        call_v0(func_800086E8, {});
+        free_after = translated::testing::free_block_count(rdram, display_list_blocks);
     });
-    EXPECT_EQ(after.blocks, before.blocks + 1);
-    EXPECT_EQ(after.bytes, before.bytes + InstancePool::size);
+    ASSERT_NE(pool, 0u);
+    EXPECT_EQ(std::count_if(in_use.begin(), in_use.end(), [&](const auto& b) { return b.body == pool; }), 0) << "the pool is free";
+    EXPECT_EQ(pool_after, 0u);
+    EXPECT_EQ(pool_free, 0u) << "no instance is taken from a pool that is gone";
+    EXPECT_LT(free_loaded, display_list_blocks) << "the level's models hold display lists";
+    EXPECT_GT(queued, 0u);
+    EXPECT_EQ(free_after, display_list_blocks) << "every block back on the free list";
+}
+
+// Fifty levels one after another, each loaded and released: after each the
+// heap's free total and blocks in use are as after the first, and the
+// display-list pool is whole again once a frame has passed.
+TEST_F(LevelSequence, FiftyLevelsLeaveTheHeapAndTheDisplayListsAsTheFirstDid) {
+    constexpr std::uint32_t levels = 50;
+    std::vector<translated::testing::HeapTotals> totals;
+    std::vector<std::uint32_t> free_blocks_after;
+    run([&] {
+        start_world();
+        for (std::uint32_t r = 0; r < levels; ++r) {
+            load(r % 18, r % 7 == 6);
+            release();
+            totals.push_back(translated::testing::heap_totals(rdram));
+            free_blocks_after.push_back(translated::testing::free_block_count(rdram, display_list_blocks));
+        }
+    });
+    ASSERT_EQ(totals.size(), levels);
+    for (std::uint32_t r = 1; r < levels; ++r) ASSERT_EQ(totals[r], totals[0]) << "level " << r;
+    for (std::uint32_t r = 0; r < levels; ++r) ASSERT_EQ(free_blocks_after[r], display_list_blocks) << "level " << r;
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ protected:
     void start_mission_world() {
         start_sound();
         start();
-        translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, 256);
+        translated::testing::thread_block_pool(rdram, &ctx, display_list_pool, display_list_blocks);
     }
     // The level's first light, straight down: the level load clears the
     // terrain's lights and nothing landed lists them yet, so a test's
@@ -166,17 +166,16 @@ protected:
         for (std::uint32_t k = 0; k < 3; ++k) write_float(light_at + light_direction + 4 * k, k == 1 ? -1.0f : 0.0f);
     }
 
-    // The blocks a mission keeps past its tear-down, by their holders: the
-    // model registry's instance pool, which lives until the registry is set
-    // up again; and the message box's font, whose release only marks it
-    // unloaded (its character map and glyph handles, its text element and
-    // the element's position and handle areas stay), the font loader
-    // leaving a reload policy to its callers. Named on the set-up's leaving.
-    struct KeptBlock {
+    // The blocks of a mission's set-up whose holders are known by name, so
+    // that a block left past the tear-down is named: the model registry's
+    // instance pool, and the message box's font (its character map and
+    // glyph handles, its text element and the element's position and handle
+    // areas). Named on the set-up's leaving.
+    struct HeldBlock {
         std::uint32_t body;
         const char* holder;
     };
-    std::vector<KeptBlock> kept_by_design() const {
+    std::vector<HeldBlock> held_by_name() const {
         const std::uint32_t font = read_u32(MenuElementTable::at(read_u16(message_box_element)));
         return {{read_u32(InstancePool::block), "the instance pool"},
                 {read_u32(font + MenuFontRecord::char_map), "the font's character map"},
@@ -197,15 +196,13 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    static std::vector<std::uint32_t> bodies(const std::vector<KeptBlock>& kept) {
-        std::vector<std::uint32_t> out;
-        for (const KeptBlock& k : kept) out.push_back(k.body);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    static std::string holders(const std::vector<KeptBlock>& kept) {
+    // The blocks of `left` with their holders' names where known.
+    static std::string holders(const std::vector<std::uint32_t>& left, const std::vector<HeldBlock>& held) {
         std::ostringstream out;
-        for (const KeptBlock& k : kept) out << k.holder << " " << k.body << "; ";
+        for (std::uint32_t body : left) {
+            const auto h = std::find_if(held.begin(), held.end(), [&](const HeldBlock& k) { return k.body == body; });
+            out << (h == held.end() ? "a block" : h->holder) << " at 0x" << std::hex << body << std::dec << "; ";
+        }
         return out.str();
     }
 

@@ -135,7 +135,7 @@ protected:
         }
         if (name == "ovl0_func_800EC264") {
             arm_frame_cap();
-            if (at_set_up.size() == 1) kept = kept_by_design();
+            if (at_set_up.size() == 1) held = held_by_name();
             counting_ = at_set_up.size() == 1;
         }
         if (name == "ovl0_func_800ED590") counting_ = false;
@@ -160,7 +160,7 @@ protected:
     std::vector<std::string> loop_calls;  // the main loop's own calls, in order
     std::vector<std::vector<HeapBlockInUse>> at_set_up;  // the heap as each set-up starts
     std::vector<HeapBlockInUse> at_tear_down;            // as the first tear-down has returned
-    std::vector<KeptBlock> kept;
+    std::vector<HeldBlock> held;
     float clock_at_tear_down = 0.0f;
     std::uint32_t frames_at_tear_down = 0;
 
@@ -214,10 +214,10 @@ TEST_F(MissionInTheMainLoop, RunsItsSetUpThreeHundredFramesAndTearDownAndGivesIt
     }
     EXPECT_GT(clock_at_tear_down, 0.0f) << "the mission's clock ran";
     EXPECT_EQ(read_u32(MissionFrame::mission_elapsed_whole), 0u) << "the second try's one frame, in whole seconds";
-    // Every block the set-up took goes back by the tear-down but those the
-    // game keeps on purpose.
+    // Every block the set-up took goes back by the tear-down.
     ASSERT_EQ(at_set_up.size(), 2u);
-    EXPECT_EQ(MissionCartWorld::gained(at_set_up[0], at_tear_down), bodies(kept)) << holders(kept);
+    const std::vector<std::uint32_t> left = MissionCartWorld::gained(at_set_up[0], at_tear_down);
+    EXPECT_TRUE(left.empty()) << holders(left, held);
     // And the next mission's display-mode switch makes the heap anew:
     // nothing of the first mission is left as the second one's set-up starts.
     EXPECT_EQ(at_set_up[1], at_set_up[0]);

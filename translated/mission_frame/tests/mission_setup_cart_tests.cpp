@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/heap_probe.h"
@@ -128,13 +129,13 @@ TEST_F(SetUpOverFiles, ItsStepsRunInOrderAndLeaveTheMissionReady) {
 TEST_F(SetUpOverFiles, TheTearDownReleasesInOrderWithTheFileJobRunning) {
     std::vector<std::string> steps;
     std::vector<translated::testing::HeapBlockInUse> before, after;
-    std::vector<KeptBlock> kept;
+    std::vector<HeldBlock> held;
     run([&] {
         start_mission_world();
         before = translated::testing::heap_blocks_in_use(rdram);
         own_calls(ovl0_func_800EBE10, "ovl0_func_800EBE10", 0x28);
         write_float(MissionFrame::mission_elapsed, 6000.7f);
-        kept = kept_by_design();
+        held = held_by_name();
         steps = own_calls(ovl0_func_800ED590, "ovl0_func_800ED590", 0x18);
         after = translated::testing::heap_blocks_in_use(rdram);
     });
@@ -145,20 +146,20 @@ TEST_F(SetUpOverFiles, TheTearDownReleasesInOrderWithTheFileJobRunning) {
                          "func_8003CA98", "ovl0_func_800E1600", "ovl0_func_800EBB2C", "ovl0_func_800B8BF0",
                          "ovl0_func_800DDFD4"}));
     EXPECT_EQ(read_u32(MissionFrame::mission_elapsed_whole), MissionFrame::elapsed_most);
-    // Every block the set-up took goes back but those the game keeps on
-    // purpose; the main loop's next display-mode switch makes the heap anew.
-    EXPECT_EQ(gained(before, after), bodies(kept)) << holders(kept);
+    // Every block the set-up took goes back.
+    const std::vector<std::uint32_t> left = gained(before, after);
+    EXPECT_TRUE(left.empty()) << holders(left, held);
 }
 
 TEST_F(SetUpOverFiles, AMissionOfThreeHundredFramesGivesItsBlocksBack) {
     std::vector<translated::testing::HeapBlockInUse> before, after;
-    std::vector<KeptBlock> kept;
+    std::vector<HeldBlock> held;
     float clock = 0.0f;
     run([&] {
         start_mission_world();
         before = translated::testing::heap_blocks_in_use(rdram);
         own_calls(ovl0_func_800EBE10, "ovl0_func_800EBE10", 0x28);
-        kept = kept_by_design();
+        held = held_by_name();
         run_frames(300);
         clock = read_float(MissionFrame::mission_clock);
         call(ovl0_func_800ED590);
@@ -166,8 +167,52 @@ TEST_F(SetUpOverFiles, AMissionOfThreeHundredFramesGivesItsBlocksBack) {
     });
     EXPECT_EQ(frames_seen, 300u);
     EXPECT_GT(clock, 0.0f) << "the mission's clock ran";
-    // The frames keep nothing more than the set-up did.
-    EXPECT_EQ(gained(before, after), bodies(kept)) << holders(kept);
+    // The frames keep nothing past the tear-down.
+    const std::vector<std::uint32_t> left = gained(before, after);
+    EXPECT_TRUE(left.empty()) << holders(left, held);
+}
+
+// Fifty missions one after another as a player plays them, each with its
+// file opened before the set-up and closed after the tear-down as the main
+// loop does, set-up, 300 frames and tear-down, but with no display-mode
+// switch between them to make the heap anew: after each the heap's free
+// total and blocks in use, and the display-list blocks on the free list,
+// are as after the first.
+TEST_F(SetUpOverFiles, FiftyMissionsLeaveTheHeapAndTheDisplayListsAsTheFirstDid) {
+    constexpr std::uint32_t missions = 50, frames = 300;
+    std::vector<translated::testing::HeapTotals> totals;
+    std::vector<std::uint32_t> free_blocks_after, frames_run;
+    run([&] {
+        start_mission_world();
+        start_display();
+        CallRecorder recorder(rdram, ctx);
+        recorder.entered = [this](std::string_view name) {
+            plant_first_light(name);
+            stand_for_retrace(rdram, name);
+        };
+        recorder.trace(true);
+        for (std::uint32_t m = 0; m < missions; ++m) {
+            if (m != 0) write_u32(game_mission_file, call_v0(func_80004F24, {text}));
+            call(ovl0_func_800EBE10);
+            const std::uint32_t first = frames_seen;
+            frame_cap = first + frames;
+            arm_frame_cap();
+            call(ovl0_func_800EC264);
+            frames_run.push_back(frames_seen - first);
+            call(ovl0_func_800ED590);
+            call_v0(func_800050C4, {read_u32(game_mission_file)});
+            totals.push_back(translated::testing::heap_totals(rdram));
+            free_blocks_after.push_back(translated::testing::free_block_count(rdram, display_list_blocks));
+        }
+        recorder.trace(false);
+    });
+    ASSERT_EQ(totals.size(), missions);
+    for (std::uint32_t m = 0; m < missions; ++m) {
+        SCOPED_TRACE("mission " + std::to_string(m));
+        ASSERT_EQ(frames_run[m], frames);
+        ASSERT_EQ(totals[m], totals[0]);
+        ASSERT_EQ(free_blocks_after[m], free_blocks_after[0]);
+    }
 }
 
 // The player's set-up after the mission's, for each kind of player: the

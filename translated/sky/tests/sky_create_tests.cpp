@@ -17,7 +17,9 @@
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
+#include "records/display_list.h"
 #include "records/level_objects.h"
+#include "records/model_mesh.h"
 #include "records/math_constants.h"
 #include "records/sky.h"
 #include "sky/sky.h"
@@ -307,6 +309,41 @@ TEST_F(SkyCreate, EndReleasesTheInstancesAndKeepsTheAssets) {
     EXPECT_EQ(made, before + 2);
     EXPECT_EQ(left, before);
     EXPECT_EQ(registered, 1u);
+}
+
+// The sky's own meshes keep the lists their drawing built; the end hands
+// each that holds lists to the deferred release, the cloud shapes of
+// mission 10 with them, before the task system frees the blocks they lie
+// in. A mesh without lists is not queued.
+TEST_F(SkyCreate, EndHandsTheListsOfTheSkysOwnMeshesToTheDeferredRelease) {
+    translated::testing::plant_name(rdram, SkyData::cloud_bank_name, "tex/bank7.tex");
+    write_u32(mission_number, 10);
+    struct Kept {
+        std::uint32_t mesh, head;
+    };
+    std::vector<Kept> kept;
+    std::uint32_t queued = 0;
+    std::vector<std::uint32_t> heads, flags;
+    run([&] {
+        start();
+        call_v0(func_80053510, {task, 1, 0});
+        const std::uint32_t d = data(), clouds = read_u32(d + SkyTaskData::clouds);
+        ASSERT_NE(clouds, 0u);
+        kept = {{d + SkyTaskData::mesh(0), 0x80710000u}, {d + SkyTaskData::rim_mesh(7), 0x80710108u},
+                {clouds + SkyCloudBlock::shape(13), 0x80710210u}};
+        for (const Kept& k : kept) {
+            write_u32(k.mesh + ModelMesh::flags, read_u32(k.mesh + ModelMesh::flags) | ModelMesh::kept_lists);
+            write_u32(k.mesh + ModelMesh::command_head, k.head);
+        }
+        write_u16(DeferredRelease::count, 0);
+        EXPECT_EQ(call_v0(func_80053510, {task, 2, 0}), 1u);
+        queued = read_u16(DeferredRelease::count);
+        for (std::uint32_t r = 0; r < queued && r < DeferredRelease::capacity; ++r) heads.push_back(read_u32(DeferredRelease::at(r)));
+        for (const Kept& k : kept) flags.push_back(read_u32(k.mesh + ModelMesh::flags) & ModelMesh::kept_lists);
+    });
+    EXPECT_EQ(queued, kept.size());
+    EXPECT_EQ(heads, (std::vector<std::uint32_t>{0x80710000u, 0x80710108u, 0x80710210u})) << "in the meshes' order";
+    EXPECT_EQ(flags, std::vector<std::uint32_t>(kept.size(), 0u)) << "no mesh still claims its lists";
 }
 
 // The writer's dome: every polygon once, each sector's run holding the

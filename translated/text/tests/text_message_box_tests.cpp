@@ -360,22 +360,31 @@ TEST_F(MessageBoxTest, ALineHeightOfZeroCountsAsOneLine) {
     EXPECT_FLOAT_EQ(page, 8.0f);
 }
 
-TEST_F(MessageBoxTest, ReleaseGivesTheBoxBackAndTheElementsText) {
-    translated::testing::HeapUse before, after;
+// The release gives back the box and the blocks its set-up's font load
+// took (the map, the two handle arrays, the element and the two glyph
+// areas), which the loader leaves to its caller: a mission after a mission
+// would otherwise lose them. The neighbouring font is left as it is.
+TEST_F(MessageBoxTest, ReleaseGivesTheBoxAndItsFontsBlocksBack) {
+    translated::testing::HeapUse before, loaded, after;
+    std::vector<std::uint32_t> words;
+    const std::uint32_t font = fonts + MenuFontRecord::size * 10;
     run([&] {
         start();
         before = translated::testing::heap_use(rdram);
         call_v0(func_8004D230, {});
         call_v0(func_8004D0D4, {});
+        loaded = translated::testing::heap_use(rdram);
         call_v0(func_8004DB40, {});
         after = translated::testing::heap_use(rdram);
+        for (std::uint32_t field : {MenuFontRecord::char_map, MenuFontRecord::handles_a, MenuFontRecord::handles_s,
+                                    MenuFontRecord::elements, MenuFontRecord::positions, MenuFontRecord::handles})
+            words.push_back(read_u32(font + field));
     });
-    // The loader's blocks stay, as the game keeps them: the map, the two
-    // handle arrays, the element and the two glyph areas.
-    EXPECT_EQ(after.blocks, before.blocks + 6);
+    EXPECT_EQ(loaded.blocks, before.blocks + 7) << "the box and the font's six blocks";
     // Bodies in whole 16-byte units: the 600 bytes of handles take 608.
-    EXPECT_EQ(after.bytes - before.bytes, 256 + 2 * 2 * 256 + MenuTextElement::size + 300 * 4 + 608);
-    EXPECT_EQ(read_u32(fonts + MenuFontRecord::size * 10 + MenuFontRecord::char_map), 0u) << "the font released";
+    EXPECT_EQ(loaded.bytes - before.bytes, MessageBox::size + 256 + 2 * 2 * 256 + MenuTextElement::size + 300 * 4 + 608);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(words, std::vector<std::uint32_t>(6, 0u)) << "no word names a block given back";
     EXPECT_EQ(read_u32(fonts + MenuFontRecord::size * 9 + MenuFontRecord::char_map), glyph_map);
 }
 

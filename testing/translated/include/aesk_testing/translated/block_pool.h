@@ -28,4 +28,15 @@ inline void thread_block_pool(std::uint8_t* rdram, RegisterContext* ctx, std::ui
     func_80008020(rdram, ctx);
 }
 
+// The blocks on the pool's free list, walked from its head; a list longer
+// than `most` (a loop, or a list that leaves the pool) answers most + 1.
+inline std::uint32_t free_block_count(std::uint8_t* rdram, std::uint32_t most) {
+    std::uint32_t n = 0;
+    for (std::uint32_t b = mips::load_u32(rdram, mips::addr(records::free_blocks)); b != 0 && n <= most; ++n) {
+        if (!mips::in_rdram(mips::addr(b), records::DisplayListBlock::size)) return most + 1;
+        b = mips::load_u32(rdram, mips::addr(b + records::DisplayListBlock::next));
+    }
+    return n;
+}
+
 }  // namespace translated::testing
