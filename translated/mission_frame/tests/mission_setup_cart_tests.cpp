@@ -205,7 +205,7 @@ TEST_F(SetUpOverFiles, FiftyMissionsLeaveTheHeapAndTheDisplayListsAsTheFirstDid)
             free_blocks_after.push_back(translated::testing::free_block_count(rdram, display_list_blocks));
         }
         recorder.trace(false);
-    });
+    }, 10, std::chrono::seconds(50));
     ASSERT_EQ(totals.size(), missions);
     for (std::uint32_t m = 0; m < missions; ++m) {
         SCOPED_TRACE("mission " + std::to_string(m));

@@ -4,6 +4,7 @@
 // and the job list are set up, while the jobs it makes run as game threads of
 // their own. Every group whose routines need the heap, jobs or other game
 // threads runs its tests on it.
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -42,8 +43,10 @@ protected:
     }
 
     // Runs body on a game thread of priority 10 after the heap and the job
-    // list are set up, and waits for it to end.
-    void run(std::function<void()> body, std::int32_t priority = 10) {
+    // list are set up, and waits for it to end. The limit only guards
+    // against a hang: a long scenario on a loaded machine gives a larger one.
+    void run(std::function<void()> body, std::int32_t priority = 10,
+             std::chrono::seconds limit = std::chrono::seconds(10)) {
         start(make(1, priority, [this, body = std::move(body)] {
             set_args({0, 0, arena_start, arena_end});
             call(func_80002550);
@@ -51,7 +54,7 @@ protected:
             body();
             finish();
         }));
-        ASSERT_TRUE(wait_finished());
+        ASSERT_TRUE(wait_finished(limit));
     }
 
     // A job entry routine; it receives the job record in a0.
