@@ -171,6 +171,11 @@ protected:
         during_run = nullptr;
         setenv("XDG_DATA_HOME", data_home_.path().c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The runtime's start is recorded, not run, and opens no window: the
+        // display check is the no-display test's own. An X server asked again
+        // at once after a connection closed (Xvfb, test after test) hangs up
+        // on the new one now and then.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
 
     int run(std::vector<std::string> arguments, std::string_view version = project_version_text) {
@@ -424,8 +429,9 @@ TEST_P(StartFlag, StartsTheStoredGameAfterTwoSecondsOnlyWhenGiven) {
             runtime_run_time = std::chrono::milliseconds(3000);
         }
         testing::internal::CaptureStdout();
-        ASSERT_EQ(run(GetParam().arguments), 0);
+        const int status = run(GetParam().arguments);
         const std::string output = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(status, 0);
         EXPECT_EQ(vantor::game_state() == vantor::game_state_start_requested, GetParam().starts);
         EXPECT_EQ(output.find("[aesk] --start: starting the stored ROM\n") != std::string::npos, GetParam().starts)
             << output;
@@ -491,8 +497,9 @@ TEST_F(Startup, HelpPrintsTheUsageAndEndsWithoutStarting) {
 // once; one with it registers that hash and says nothing.
 TEST_F(Startup, TheImageHashIsTheBuildSetting) {
     testing::internal::CaptureStdout();
-    ASSERT_EQ(run({}), 0);
+    const int status = run({});
     const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0);
     const std::string line =
         "[aesk] This build accepts no game image: it was configured without AESK_IMAGE_HASH, the XXH3-64 of the "
         "supported image (see README.md).\n";
