@@ -31,6 +31,18 @@ std::vector<uint32_t> readSpirv(const std::string &name) {
     return words;
 }
 
+// vulkaninfo's report ("--summary" or the whole). The device's report needs
+// no window system, and without a display named vulkaninfo leaves out its
+// surface section: with one, it connects to the X server several times for
+// that section, and a connection the server refuses (a busy server with many
+// test clients) ends the whole report with no device in it.
+std::string vulkaninfoReport(const std::string &arguments = "") {
+    const aesk_testing::ShellResult report =
+        aesk_testing::shell_run("env -u DISPLAY -u WAYLAND_DISPLAY vulkaninfo " + arguments + " 2>/dev/null");
+    EXPECT_EQ(report.exit_code, 0) << report.output.substr(0, 2000);
+    return report.output;
+}
+
 struct ReportedGpu {
     std::string name, type, vendor;
 };
@@ -155,7 +167,7 @@ protected:
 
 TEST_F(StrovVulkan, DeviceMatchesVulkaninfo) {
     AESK_NEEDS_PROGRAM("vulkaninfo", "vulkan-tools");
-    const std::string summary = aesk_testing::shell_output("vulkaninfo --summary 2>/dev/null");
+    const std::string summary = vulkaninfoReport("--summary");
     ASSERT_NE(summary.find("deviceName"), std::string::npos) << "vulkaninfo reported no device";
     const RenderDeviceDescription &description = device->getDescription();
     const std::vector<ReportedGpu> gpus = parseVulkaninfoSummary(summary);
@@ -226,9 +238,9 @@ uint32_t vulkaninfoLimit(const std::string &report, const std::string &name) {
 
 TEST_F(StrovVulkan, CapabilitiesMatchVulkaninfo) {
     AESK_NEEDS_PROGRAM("vulkaninfo", "vulkan-tools");
-    const std::string report = aesk_testing::shell_output("vulkaninfo 2>/dev/null");
+    const std::string report = vulkaninfoReport();
     ASSERT_NE(report.find("deviceName"), std::string::npos) << "vulkaninfo reported no device";
-    if (parseVulkaninfoSummary(aesk_testing::shell_output("vulkaninfo --summary 2>/dev/null")).size() != 1) {
+    if (parseVulkaninfoSummary(vulkaninfoReport("--summary")).size() != 1) {
         GTEST_SKIP() << "the report's first values belong to one GPU only when there is one";
     }
     const RenderDeviceCapabilities &caps = device->getCapabilities();

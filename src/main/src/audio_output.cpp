@@ -289,6 +289,15 @@ void open_audio_device(unsigned rate) {
     rebuild_converter();
 }
 
+void close_audio_device() {
+    std::lock_guard lock(converter_mutex);
+    if (const SDL_AudioDeviceID device = audio_device.exchange(0)) {
+        SDL_CloseAudioDevice(device);
+    }
+    silent = {};
+    opened_once = false;
+}
+
 void set_audio_driver(const std::string& name) {
     std::lock_guard lock(converter_mutex);
     if (name == configured_driver) {

@@ -270,6 +270,9 @@ int run_program(int argc, char** argv, std::string_view version_text, RuntimeSta
     start_runtime(version, &window, &rsp, &renderer, &audio, &input, &gfx, &events, &errors, &threads);
 
     hostos::unlock_executable_image(executable);
+    // The run's sound ends with it: SDL's device thread would otherwise play
+    // on, holding the device's lock, into whatever the process does next.
+    close_audio_device();
     // Settings changed while the game ran, in a menu or one that could not
     // be closed any more because the display went; each file is replaced
     // whole or not at all.

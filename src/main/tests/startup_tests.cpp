@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "aesk_testing/own_process.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/threads.h"
+#include "aesk_testing/wait.h"
 #include "aesk_testing/ui/quiet_ui_services.h"
 #include "hostos/process.h"
 #include "port/game_port.h"
@@ -169,6 +171,11 @@ protected:
         during_run = nullptr;
         setenv("XDG_DATA_HOME", data_home_.path().c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The runtime's start is recorded, not run, and opens no window: the
+        // display check is the no-display test's own. An X server asked again
+        // at once after a connection closed (Xvfb, test after test) hangs up
+        // on the new one now and then.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
 
     int run(std::vector<std::string> arguments, std::string_view version = project_version_text) {
@@ -285,6 +292,27 @@ TEST_F(Startup, HandsTheCallbackSetsAndTheGameToTheRuntime) {
     EXPECT_EQ(hostos_testing::locked_memory_kb(), locked_before);
 }
 
+// The run's sound device closes with it. SDL's device thread, left running,
+// holds the device's lock now and then; a child forked at such a moment (as
+// the tests below fork) inherits the lock held by a thread it does not have,
+// and its own start hangs closing that device.
+TEST_F(Startup, NoThreadOfTheSoundDeviceOutlivesTheRun) {
+    ASSERT_EQ(run({}), 0);
+    EXPECT_TRUE(recorded.audio_open);
+    EXPECT_EQ(audio_device_id(), 0u);
+    auto device_threads = [] {
+        std::vector<std::string> names;
+        for (const aesk_testing::ProcessThread& thread : aesk_testing::process_threads()) {
+            if (thread.name.rfind("SDLAudio", 0) == 0) names.push_back(thread.name);
+        }
+        return names;
+    };
+    // A joined thread may still be listed for a moment while the kernel
+    // takes it down.
+    EXPECT_TRUE(aesk_testing::wait_until([&] { return device_threads().empty(); }))
+        << testing::PrintToString(device_threads());
+}
+
 // A setting changed while the game ran is not lost at an ordinary quit.
 TEST_F(Startup, AnOrdinaryQuitWritesTheSettingsChangedWhileRunning) {
     during_run = [] { set_main_volume(37); };
@@ -309,33 +337,37 @@ TEST_F(Startup, ABrokenVersionEndsWithStatusOneBeforeAnythingElse) {
 // nothing, and the program would run unseen: it stops first, leaving no file
 // and no thread behind.
 TEST_F(Startup, NoDisplayIsOneLineAndItsOwnStatusBeforeAnythingStarts) {
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
-    struct Row {
-        const char* display;  // null: unset
-        std::string why;
-    };
-    for (const Row& row : {Row{nullptr, "DISPLAY is not set and no Wayland session is named (WAYLAND_DISPLAY)"},
-                           Row{":4711", "no X server answers at DISPLAY=:4711"}}) {
-        if (row.display != nullptr) {
-            setenv("DISPLAY", row.display, 1);
-        } else {
-            unsetenv("DISPLAY");
+    // The display variables it changes stay the child's: the program's
+    // other tests run with the display they were given, in any order.
+    aesk_testing::expect_passes_in_child([&] {
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        struct Row {
+            const char* display;  // null: unset
+            std::string why;
+        };
+        for (const Row& row : {Row{nullptr, "DISPLAY is not set and no Wayland session is named (WAYLAND_DISPLAY)"},
+                               Row{":4711", "no X server answers at DISPLAY=:4711"}}) {
+            if (row.display != nullptr) {
+                setenv("DISPLAY", row.display, 1);
+            } else {
+                unsetenv("DISPLAY");
+            }
+            const std::size_t threads_before = aesk_testing::process_threads().size();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(run({}), exit_status_no_display) << row.why;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "[aesk] No display found: " + row.why + ". The program needs a window and stops.\n");
+            EXPECT_EQ(aesk_testing::process_threads().size(), threads_before) << row.why;
         }
-        const std::size_t threads_before = aesk_testing::process_threads().size();
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(run({}), exit_status_no_display) << row.why;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "[aesk] No display found: " + row.why + ". The program needs a window and stops.\n");
-        EXPECT_EQ(aesk_testing::process_threads().size(), threads_before) << row.why;
-    }
-    EXPECT_EQ(recorded.calls, 0);
-    EXPECT_TRUE(std::filesystem::is_empty(data_home_.path())) << "nothing in the user folder";
+        EXPECT_EQ(recorded.calls, 0);
+        EXPECT_TRUE(std::filesystem::is_empty(data_home_.path())) << "nothing in the user folder";
 
-    // A driver chosen for a run without a window is the user's to choose.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    EXPECT_EQ(run({}), 0);
-    EXPECT_EQ(recorded.calls, 1);
+        // A driver chosen for a run without a window is the user's to choose.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        EXPECT_EQ(run({}), 0);
+        EXPECT_EQ(recorded.calls, 1);
+    });
 }
 
 // A user the password database does not know, with no HOME: the settings
@@ -386,10 +418,20 @@ class StartFlag : public Startup, public testing::WithParamInterface<StartFlagRo
 
 TEST_P(StartFlag, StartsTheStoredGameAfterTwoSecondsOnlyWhenGiven) {
     aesk_testing::expect_passes_in_child([&] {
-        runtime_run_time = std::chrono::milliseconds(3000);
+        if (GetParam().starts) {
+            // The runtime runs until the monitor has asked for the start.
+            during_run = [] {
+                EXPECT_TRUE(aesk_testing::wait_until(
+                    [] { return vantor::game_state() == vantor::game_state_start_requested; }));
+            };
+        } else {
+            // Long past the two seconds after which a start would come.
+            runtime_run_time = std::chrono::milliseconds(3000);
+        }
         testing::internal::CaptureStdout();
-        ASSERT_EQ(run(GetParam().arguments), 0);
+        const int status = run(GetParam().arguments);
         const std::string output = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(status, 0);
         EXPECT_EQ(vantor::game_state() == vantor::game_state_start_requested, GetParam().starts);
         EXPECT_EQ(output.find("[aesk] --start: starting the stored ROM\n") != std::string::npos, GetParam().starts)
             << output;
@@ -455,8 +497,9 @@ TEST_F(Startup, HelpPrintsTheUsageAndEndsWithoutStarting) {
 // once; one with it registers that hash and says nothing.
 TEST_F(Startup, TheImageHashIsTheBuildSetting) {
     testing::internal::CaptureStdout();
-    ASSERT_EQ(run({}), 0);
+    const int status = run({});
     const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0);
     const std::string line =
         "[aesk] This build accepts no game image: it was configured without AESK_IMAGE_HASH, the XXH3-64 of the "
         "supported image (see README.md).\n";
@@ -477,6 +520,9 @@ TEST_F(Startup, TheImageHashIsTheBuildSetting) {
 
 // The monitor's lines as they arrive on standard output, each with the time
 // since the program started.
+constexpr std::string_view report_line = "[aesk] monitor: gfx tasks 0, audio tasks 0\n";
+std::atomic<int> monitor_reports{0};
+
 TEST_F(Startup, TheMonitorReportsFiveSecondsAfterTheStartThenEveryThree) {
     // A started game and its monitor last for the process: a child of its own.
     aesk_testing::expect_passes_in_child([&] {
@@ -498,11 +544,13 @@ TEST_F(Startup, TheMonitorReportsFiveSecondsAfterTheStartThenEveryThree) {
                     const std::chrono::duration<double> at = std::chrono::steady_clock::now() - started;
                     std::lock_guard lock(lines_mutex);
                     lines.emplace_back(at.count(), line);
+                    if (line == report_line) ++monitor_reports;
                     line.clear();
                 }
             }
         });
-        runtime_run_time = std::chrono::milliseconds(9500);
+        // The runtime runs until the second report has come.
+        during_run = [] { EXPECT_TRUE(aesk_testing::wait_until([] { return monitor_reports.load() >= 2; })); };
         const int status = run({"--start"});
         dup2(saved_stdout, 1);  // the pipe's last writing end goes: the reader sees its end
         close(saved_stdout);
@@ -513,7 +561,7 @@ TEST_F(Startup, TheMonitorReportsFiveSecondsAfterTheStartThenEveryThree) {
             std::lock_guard lock(lines_mutex);
             for (const auto& [at, text] : lines) {
                 if (text == "[aesk] --start: starting the stored ROM\n") start_lines.push_back(at);
-                if (text == "[aesk] monitor: gfx tasks 0, audio tasks 0\n") reports.push_back(at);
+                if (text == report_line) reports.push_back(at);
             }
         }
         EXPECT_EQ(status, 0);

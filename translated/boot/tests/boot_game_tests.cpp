@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "aesk_testing/wait.h"
 #include "boot/boot.h"
 #include "frame/frame_controllers.h"
 #include "memory_plan/memory_plan.h"
@@ -37,6 +39,10 @@ constexpr std::uint32_t pad_area = 0x80500000u;
 constexpr std::uint32_t display_lists = 0x80510000u;
 constexpr int frame_count = 6;
 constexpr std::uint16_t pressed = 0x9000;  // A and start
+// The waits on the game's threads: the shared limit, which no loaded machine
+// reaches.
+constexpr std::int64_t wait_limit_us =
+    std::chrono::duration_cast<std::chrono::microseconds>(aesk_testing::default_wait_limit).count();
 
 namespace rt = translated::records;
 using RingStates = std::array<std::uint8_t, rt::FramebufferRing::slots>;
@@ -162,7 +168,7 @@ protected:
     // Runs work on the game's main thread between two of its retrace waits.
     bool on_game_side(const std::function<void()>& work) {
         game_side_work.store(&work);
-        if (game_side_done.wait(10'000'000)) return true;
+        if (game_side_done.wait(wait_limit_us)) return true;
         // Not taken in time: withdraw it, unless it is running already.
         if (game_side_work.exchange(nullptr) != nullptr) return false;
         game_side_done.wait();
@@ -191,7 +197,7 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
     RegisterContext start_ctx{};
     start_ctx.f_odd = reinterpret_cast<std::uint8_t*>(&start_ctx) + 260;
     vantor_entrypoint(rdram, &start_ctx);
-    ASSERT_TRUE(frames_done.wait(10'000'000)) << "the game's frames did not get through";
+    ASSERT_TRUE(frames_done.wait(wait_limit_us)) << "the game's frames did not get through";
 
     namespace plan = translated::memory_plan;
     const std::uint32_t fb[3] = {read_u32(MemoryPlanTable::framebuffer0), read_u32(MemoryPlanTable::framebuffer1),

@@ -17,6 +17,13 @@ namespace tollan64 {
 // is unchanged.
 void open_audio_device(unsigned rate);
 
+// Closes the device and ends its thread; what comes after is taken silently
+// until a device is opened again, which is then a first opening. The end of
+// a run closes it, so no thread of the run's sound plays on into whatever
+// the process does next (a test that forks, say, whose child would inherit
+// SDL's device without the thread that holds its lock).
+void close_audio_device();
+
 // The SDL audio driver the configuration asks for; "" leaves the choice to
 // SDL (SDL_AUDIODRIVER from the environment, else its first driver that
 // starts). A different name, once the device was first opened, opens it
