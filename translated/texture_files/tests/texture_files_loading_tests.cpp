@@ -101,6 +101,29 @@ TEST_F(Banks, ASixteenByteFileGivesOnlyTheEndMark) {
     EXPECT_EQ(slots_in_use(), 0u);
 }
 
+// Shorter than the end record: the bytes left before it would count below
+// zero, and no chunk is read.
+class ShortBanks : public TextureFilesTest {
+protected:
+    std::vector<system_test::FixtureFile> extra_files() override {
+        const Bytes whole = game_file("empty.tex");
+        return {{"tex/short8.tex", Bytes(whole.begin(), whole.begin() + 8)}, {"tex/short1.tex", Bytes(whole.begin(), whole.begin() + 1)}};
+    }
+};
+
+TEST_F(ShortBanks, AFileShorterThanTheEndRecordGivesOnlyTheEndMark) {
+    std::vector<std::uint32_t> out;
+    run([&] {
+        start();
+        for (const char* f : {"short8.tex", "short1.tex"}) out.push_back(call_v0(func_8004C6F0, {file(f), 0, 0, 0, 0}));
+    });
+    for (const std::uint32_t o : out) {
+        ASSERT_NE(o, 0u);
+        EXPECT_EQ(read_u16(o), 0xFFFFu);
+    }
+    EXPECT_EQ(slots_in_use(), 0u);
+}
+
 TEST_F(Banks, EveryChunkIsFoundPastItsPadding) {
     const Json& chunks = game_files()["bank3.tex"]["chunks"];
     ASSERT_EQ(chunks.size(), 3u);
