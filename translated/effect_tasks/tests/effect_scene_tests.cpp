@@ -12,6 +12,7 @@
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/mesh_materials.h"
 #include "effect_tasks/effect_tasks.h"
 #include "effect_tasks/tests/effect_scene_names.h"
 #include "effect_tasks/tests/effect_tasks_fixture.h"
@@ -69,18 +70,7 @@ protected:
         write_u32(S::feature_patches + 8 * i, 0);
         write_u32(S::feature_patches + 8 * i + 4, 0);
     }
-    // The texture slot each primitive of a mesh names, in order.
-    std::vector<std::uint32_t> materials(std::uint32_t mesh) const {
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t g = read_u32(mesh + ModelMesh::geometry); g != 0; g = read_u32(g + PrimitiveGroup::next)) {
-            std::uint32_t p = read_u32(g + PrimitiveGroup::first);
-            for (std::uint32_t i = 0; i < read_u32(g + PrimitiveGroup::count); ++i) {
-                out.push_back(read_u16(p + MeshPrimitive::material));
-                p += 4 * MeshPrimitive::words(read_u32(p + MeshPrimitive::layout));
-            }
-        }
-        return out;
-    }
+    std::vector<std::uint32_t> materials(std::uint32_t mesh) { return translated::testing::mesh_materials(rdram, mesh); }
     std::uint32_t ring_mesh() {
         const std::uint32_t ring = name_call(func_8004E714, "cab");
         return read_u32(read_u32(ring + ModelInstance::part(0) + ModelNode::meshes) + ModelMesh::shared);
