@@ -7,7 +7,6 @@
 #include "common/routine_support.h"
 #include "level_objects/level_objects.h"
 #include "math/math.h"
-#include "records/game_tasks.h"
 #include "records/player_task.h"
 #include "tasks/tasks.h"
 
@@ -33,27 +32,6 @@ static_assert(notice_slot + static_cast<std::int32_t>(N::size) <= notice_ra);
 // The object mode in which the player's lost object still owes its target
 // a notice.
 constexpr std::uint32_t attached_mode = 4;
-
-#ifndef NDEBUG
-// Whether a task still holds the block as its data: the data word outlives
-// the player's task, and a debug build names the read of a freed block.
-bool held_by_a_task(std::uint8_t* rdram, gpr d) {
-    using translated::records::GameTaskGlobals;
-    using translated::records::GameTaskRecord;
-    using translated::records::GameTaskSlot;
-    using translated::records::GameTaskSlotTable;
-    const std::uint32_t table = support::load(rdram, GameTaskGlobals::slot_table);
-    if (table == 0) return false;
-    const gpr slots = support::checked(lost_routine, mips::sx32(table), GameTaskSlotTable::size);
-    for (std::uint32_t k = 0; k < GameTaskSlotTable::slot_count; ++k) {
-        const gpr record = mips::lw(rdram, slots + GameTaskSlot::size * k + GameTaskSlot::record);
-        if (record == 0) continue;
-        if (mips::lo32(mips::lw(rdram, support::checked(lost_routine, record, GameTaskRecord::size) + GameTaskRecord::data)) == mips::lo32(d))
-            return true;
-    }
-    return false;
-}
-#endif
 
 std::uint32_t next(std::uint32_t c) { return c < 3 ? c + 1 : 0; }
 std::uint32_t prev(std::uint32_t c) { return c > 0 ? c - 1 : 3; }
@@ -137,9 +115,6 @@ void send_notice(std::uint8_t* rdram, RegisterContext* ctx, gpr d, gpr notice) {
     // The word keeps the block of a task already ended; it is read as the
     // game reads it.
     const gpr d = support::checked(lost_routine, mips::sx32(support::load(rdram, player_task_data_pointer)), D::size);
-#ifndef NDEBUG
-    if (!held_by_a_task(rdram, d)) support::stop(lost_routine, "the player's data block is read after its task ended, block", mips::lo32(d));
-#endif
     if (mips::lbu(rdram, d + D::attached) == 0 || mips::lbu(rdram, d + D::engaged) == 0) return;
     const gpr notice = frame.slot(notice_slot);
     mips::sb(rdram, notice + N::sub_code, N::detached);

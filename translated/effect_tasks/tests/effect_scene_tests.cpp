@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/mesh_materials.h"
 #include "effect_tasks/effect_tasks.h"
 #include "effect_tasks/tests/effect_scene_names.h"
 #include "effect_tasks/tests/effect_tasks_fixture.h"
@@ -66,6 +69,11 @@ protected:
         }
         write_u32(S::feature_patches + 8 * i, 0);
         write_u32(S::feature_patches + 8 * i + 4, 0);
+    }
+    std::vector<std::uint32_t> materials(std::uint32_t mesh) { return translated::testing::mesh_materials(rdram, mesh); }
+    std::uint32_t ring_mesh() {
+        const std::uint32_t ring = name_call(func_8004E714, "cab");
+        return read_u32(read_u32(ring + ModelInstance::part(0) + ModelNode::meshes) + ModelMesh::shared);
     }
     // A model's feature word: model data +0x10 -> +0x18.
     std::uint32_t features_of(const std::string& model) {
@@ -212,17 +220,6 @@ TEST_F(SceneSetUp, APoolTheHeapCannotGiveHasNoSlots) {
 TEST_F(SceneSetUp, TheResourcesResetTheForcesAndGiveTheRingItsTexture) {
     std::uint32_t wing_after = 0, old_wing = 0, mesh = 0;
     std::vector<std::uint32_t> materials_after;
-    const auto materials = [&](std::uint32_t m) {
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t g = read_u32(m + ModelMesh::geometry); g != 0; g = read_u32(g + PrimitiveGroup::next)) {
-            std::uint32_t p = read_u32(g + PrimitiveGroup::first);
-            for (std::uint32_t i = 0; i < read_u32(g + PrimitiveGroup::count); ++i) {
-                out.push_back(read_u16(p + MeshPrimitive::material));
-                p += 4 * MeshPrimitive::words(read_u32(p + MeshPrimitive::layout));
-            }
-        }
-        return out;
-    };
     run([&] {
         start();
         for (std::uint32_t a = R::force_1; a < R::force_1 + 3 * 48; a += 4) write_u32(a, 0xEEEEEEEEu);
@@ -230,8 +227,7 @@ TEST_F(SceneSetUp, TheResourcesResetTheForcesAndGiveTheRingItsTexture) {
         call_v0(func_800677F0, {});
         wing_after = name_call(func_8001CDA4, "f0");
         old_wing = name_call(func_8001CDA4, "wing_img");
-        const std::uint32_t ring = name_call(func_8004E714, "cab");
-        mesh = read_u32(read_u32(ring + ModelInstance::part(0) + ModelNode::meshes) + ModelMesh::shared);
+        mesh = ring_mesh();
         materials_after = materials(mesh);
     });
     const float ys[3] = {1.5f, -2.5f, 3.25f};
@@ -261,6 +257,41 @@ TEST_F(SceneSetUp, TheResourcesResetTheForcesAndGiveTheRingItsTexture) {
     ASSERT_FALSE(materials_after.empty());
     EXPECT_NE(std::find(materials_after.begin(), materials_after.end(), wing_after), materials_after.end())
         << "the ring's primitives carry the registered texture";
+}
+
+// The wing picture is unloaded and the frame's picture registered in the
+// first free slot: the wing's own, unless another picture went meanwhile
+// (here the one in slot 1, unloaded as the frame file is read). The
+// primitives that named the wing's slot then name the registered one, the
+// others keep theirs; read as the set-up releases its instance.
+TEST_F(SceneSetUp, TheWingsPrimitivesTakeTheRegisteredSlot) {
+    std::uint32_t wing = TextureSlot::none, registered = TextureSlot::none;
+    constexpr std::uint32_t released = 1;  // slot 0 never goes
+    std::vector<std::uint32_t> after;
+    run([&] {
+        start();
+        translated::testing::CallRecorder calls(rdram, ctx);
+        calls.entered = [&](std::string_view name) {
+            const auto& c = calls.calls;
+            if (name == "func_800592AC" && wing == TextureSlot::none) {
+                wing = calls.named({"func_8001CA04"}).back().a[0] & 0xFFFF;
+                RegisterContext other = ctx;
+                other.r[mips::a0] = released;
+                func_8001CA04(rdram, &other);
+            }
+            if (name == "func_8004F000" && c.size() >= 2 && c[c.size() - 2].name == "func_80050E04") after = materials(c[c.size() - 2].a[0]);
+        };
+        calls.trace(true);
+        call_v0(func_800677F0, {});
+        calls.trace(false);
+        registered = name_call(func_8001CDA4, "f0");
+    });
+    ASSERT_NE(wing, TextureSlot::none);
+    ASSERT_NE(wing, released) << "the wing is not in slot 1";
+    EXPECT_EQ(registered, released) << "the first free slot";
+    const auto has = [&](std::uint32_t slot) { return std::find(after.begin(), after.end(), slot) != after.end(); };
+    EXPECT_TRUE(has(registered)) << "the wing's primitives name the registered picture";
+    EXPECT_FALSE(has(wing)) << "none names the wing's old slot";
 }
 
 TEST_F(SceneSetUp, TheSceneStartRunsTheSetUpBeforeTheResources) {

@@ -12,11 +12,9 @@
 // asset writer's model, where they live and their blocks are read.
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -246,25 +244,16 @@ protected:
     static constexpr std::uint32_t player_task = 0x0042, other_task = 0x0043;
 };
 
-
-
 // On the crafted task world the registry is empty: the model effects the
-// bundles start find no model and end at once, each with its one line,
-// which the suite keeps out of the output; every other line goes through.
+// bundles start find no model and end at once, each with its one line.
+// Those lines stay in the output: holding the stream back until the test
+// ends would lose whatever a run that stops early (a sanitizer's report)
+// has written.
 class ImpactsTest : public ImpactsWorld<EffectTasksTest> {
 protected:
     void SetUp() override {
         ImpactsWorld::SetUp();
         for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
-        ::testing::internal::CaptureStderr();
-    }
-    void TearDown() override {
-        std::istringstream lines(::testing::internal::GetCapturedStderr());
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("[aesk] func_80064770: model ", 0) == 0 && line.find(" is not loaded; no effect") != std::string::npos) continue;
-            std::fprintf(stderr, "%s\n", line.c_str());
-        }
-        ImpactsWorld::TearDown();
     }
 };
 

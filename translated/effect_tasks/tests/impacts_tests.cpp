@@ -8,7 +8,7 @@
 // model effects as their real handler holds them.
 #include <cmath>
 
-#include "ground/ground.h"
+#include "records/ground.h"
 
 #include "effect_tasks/tests/impacts_fixture.h"
 
@@ -172,20 +172,25 @@ TEST_F(Impacts, AFlaggedTileRaisesARingBelowTheGroundWhileTheSwitchIsOn) {
     EXPECT_EQ(traced, (std::vector<std::string>{"func_8006933C", "func_800684A4", "func_8003908C", "func_80058C7C"}));
 }
 
-// Outside the grid the tile query answers as it does there, and the hit
-// follows that answer like any other.
-TEST_F(Impacts, APointOutsideTheGridFollowsTheTileQuerysAnswer) {
+// Off the grid the tile query folds the point back onto the grid (the
+// fixture's words: a tile's span of two units, the offset of one tile)
+// and the hit takes the tile it lands on: x = -50 folds to 2 + (-50 + 50),
+// cell (1, 1), the flagged one, which raises the ring; x = 500 folds to
+// 500 - 500, cell (0, 1), an ordinary tile. A point the fold leaves off the
+// grid (the far fold's word 0) is ordinary.
+TEST_F(Impacts, APointOffTheGridIsHitAsTheTileItFoldsOnto) {
     write_u8(EffectSceneData::effect_switch_byte, 1);
-    for (const float x : {-50.0f, 500.0f}) {
-        SCOPED_TRACE(x);
+    struct Case {
+        float x;
+        bool unfolded_beyond;
+        std::uint32_t answer;
+    } cases[] = {{-50.0f, false, 1}, {500.0f, false, 0}, {500.0f, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << (c.unfolded_beyond ? ", not folded" : ""));
         forget();
-        mips::set_fpr_s(&ctx, 12, x);
-        mips::set_fpr_s(&ctx, 14, 3.0f);
-        call(func_8005E338);
-        const std::uint32_t tile = v0();
-        forget();
-        EXPECT_EQ(hit(vec(0, x, 2.0f, 3.0f), other_task), tile);
-        EXPECT_EQ(made_by("ring").size(), tile == 1 ? 1u : 0u);
+        write_float(GroundData::flag_fold_x.beyond_scale, c.unfolded_beyond ? 0.0f : 0.5f);
+        EXPECT_EQ(hit(vec(0, c.x, 2.0f, 3.0f), other_task), c.answer);
+        EXPECT_EQ(made_by("ring").size(), c.answer == 1 ? 1u : 0u);
         EXPECT_EQ(traced_count("func_80058C7C"), 1u);
     }
 }

@@ -114,6 +114,18 @@ protected:
         return out;
     }
     std::uint32_t last_result() const { return results_.empty() ? 0u : results_.back() & 0xFFFFFFu; }
+    // The objects the last frame drew: the given models in front of the
+    // beams, last beam first, linked both ways.
+    void expect_drawn(std::initializer_list<std::uint32_t> models) const {
+        std::vector<std::uint32_t> list;
+        for (std::uint32_t node = view_root_; node != 0 && list.size() < 20; node = read_u32(node + ModelNode::next)) list.push_back(node);
+        std::vector<std::uint32_t> wanted;
+        for (std::uint32_t m : models) wanted.push_back(instances_[m] + SceneModelEntry::instance_node);
+        for (int k = X::beam_count - 1; k >= 0; --k) wanted.push_back(TriangleObject::at(static_cast<std::uint32_t>(k)));
+        EXPECT_EQ(list, wanted);
+        for (std::size_t k = 0; k < list.size(); ++k)
+            EXPECT_EQ(read_u32(list[k] + ModelNode::previous), k == 0 ? 0u : list[k - 1]) << k;
+    }
     // Every answer before the last one said "running".
     void expect_running_until_the_last() const {
         for (std::size_t f = 0; f + 1 < results_.size(); ++f) EXPECT_EQ(results_[f] & 0xFFFFFFu, X::result_running) << f;
@@ -212,18 +224,33 @@ TEST_F(ScreenFrames, AFrameRunsItsStepsInOrder) {
         EXPECT_EQ(c.a[1], std::bit_cast<std::uint32_t>(1.0f));
         EXPECT_EQ(c.a[2], std::bit_cast<std::uint32_t>(step_));
     }
-    // The objects drawn: the models made, 0, 2, 1, 3, in front of the
-    // beams, last beam first, linked both ways.
-    std::vector<std::uint32_t> list;
-    for (std::uint32_t node = view_root_; node != 0 && list.size() < 20; node = read_u32(node + ModelNode::next)) list.push_back(node);
-    std::vector<std::uint32_t> wanted;
-    for (std::uint32_t m : {0u, 2u, 1u, 3u})
-        if (instances_[m] != 0) wanted.push_back(instances_[m] + SceneModelEntry::instance_node);
-    ASSERT_FALSE(wanted.empty()) << "the set-up made models";
-    for (int k = X::beam_count - 1; k >= 0; --k) wanted.push_back(TriangleObject::at(static_cast<std::uint32_t>(k)));
-    EXPECT_EQ(list, wanted);
-    for (std::size_t k = 0; k < list.size(); ++k)
-        EXPECT_EQ(read_u32(list[k] + ModelNode::previous), k == 0 ? 0u : list[k - 1]) << k;
+    ASSERT_TRUE(std::all_of(std::begin(instances_), std::end(instances_), [](std::uint32_t i) { return i != 0; }))
+        << "the set-up made every model";
+    expect_drawn({0, 2, 1, 3});
+}
+
+// A model the set-up could not make (model 2, of the second pair) is left
+// out of every frame: the intro's and the leaving's node flags go to its
+// partner alone, and the others are drawn as before.
+class FramesWithoutAModel : public ScreenFrames {
+protected:
+    std::vector<std::string> models() const override { return {"xabc", "xcab", "xzz", "xabc"}; }
+};
+
+TEST_F(FramesWithoutAModel, RunFromTheIntroToTheChoiceWithTheOthers) {
+    script_pads(pad_at({{20, a_button}, {50, a_button}}));
+    run_screen(200);
+    EXPECT_EQ(last_result(), 1u);
+    EXPECT_EQ(phase_path(), (std::vector<std::uint32_t>{X::phase_intro, X::phase_browsing, X::phase_details, X::phase_leaving}));
+    EXPECT_EQ(instances_[2], 0u);
+    std::size_t flagged = 0;
+    for (const auto& c : calls_)
+        if (c.name == "func_80050DC0" && (c.a[0] == instances_[3] || c.a[0] == 0)) {
+            EXPECT_EQ(c.a[0], instances_[3]);
+            ++flagged;
+        }
+    EXPECT_GE(flagged, 2u) << "the intro's flag and the leaving's";
+    expect_drawn({0, 1, 3});
 }
 
 // Four entries whose pictures are flat colours, browsed by the pad: right

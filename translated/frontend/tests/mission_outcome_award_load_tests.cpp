@@ -11,6 +11,7 @@
 
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/mesh_materials.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "assets/assets_shine.h"
@@ -63,18 +64,7 @@ protected:
         EXPECT_NE(part, 0u) << name;
         return part == 0 ? 0 : read_u32(read_u32(part + ModelNode::meshes) + ModelMesh::shared);
     }
-    // The material of each polygon of the mesh, in order.
-    std::vector<std::uint32_t> materials(std::uint32_t mesh) {
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t b = read_u32(mesh + ModelMesh::geometry); b != 0; b = read_u32(b + PrimitiveGroup::next)) {
-            std::uint32_t p = read_u32(b + PrimitiveGroup::first);
-            for (std::uint32_t i = 0; i < read_u32(b + PrimitiveGroup::count); ++i) {
-                out.push_back(read_u16(p + MeshPrimitive::material));
-                p += 4 * MeshPrimitive::words(read_u32(p + MeshPrimitive::layout));
-            }
-        }
-        return out;
-    }
+    std::vector<std::uint32_t> materials(std::uint32_t mesh) { return translated::testing::mesh_materials(rdram, mesh); }
 };
 
 TEST_F(AwardLoad, KeepsEachNumberedPartsOwnMeshWithTheShadingTexture) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <utility>
 
 #include "aesk_testing/translated/write_set.h"
 #include "ground/tests/ground_fixture.h"
@@ -413,6 +414,48 @@ TEST_F(GroundFlags, APointOffTheGridIsNotFlagged) {
     // Cells (5, 2) and (0, 3), one past the array's last.
     EXPECT_FALSE(flagged(origin_x + 10.5f, origin_z + 5.0f));
     EXPECT_FALSE(flagged(origin_x + 1.0f, origin_z + 6.5f));
+}
+
+// A point off the grid is folded first, with the flag query's own words
+// (0.25 and 4 here, where the height queries keep 0.5 and 2), and is
+// answered by the tile it lands on; one the fold leaves off the grid is
+// not flagged. Cells (1, 1), (3, 1) and (3, 2) are flagged, and so is the
+// tile the cells past the array name.
+TEST_F(GroundFlags, APointOffTheGridIsFoldedOntoTheTileItLandsOn) {
+    GroundGrid g = GroundGrid::distinct(5, 3);
+    g.origin_x = origin_x;
+    g.origin_z = origin_z;
+    const std::pair<int, int> marked[] = {{1, 1}, {3, 1}, {3, 2}};
+    for (const auto& [cx, cz] : marked) g.tile_at(cx, cz).flags = 0x08;
+    g.tiles.resize(16);
+    g.tiles[15].flags = 0x08;
+    plant(g);
+    for (int i = 15; i < 64; ++i) mips::sh(rdram, mips::addr(g.cells_at) + 2 * i, 15);
+    for (const auto& fold : {GroundData::flag_fold_x, GroundData::flag_fold_z}) {
+        plant_datum(fold.below_scale, 0.25f);
+        plant_datum(fold.below_offset, 4.0f);
+        plant_datum(fold.beyond_scale, 0.25f);
+    }
+    // dx < 0: 4 + (dx - 2 trunc(dx / 4)); dx >= the limit word (origin +
+    // 2 W = 13, origin + 2 D = 11.5): dx - 2 trunc(dx / 4).
+    struct Case {
+        const char* name;
+        float dx, dz;
+        bool flagged;
+    } cases[] = {
+        {"inside, cell (1, 1)", 2.5f, 2.5f, true},
+        {"inside, cell (0, 1)", 0.5f, 2.5f, false},
+        {"left of the origin: 3.5, cell (1, 1); the height queries' words give cell (0, 1)", -0.5f, 2.5f, true},
+        {"left of the origin, a whole step: 4 + (-4 + 2), cell (1, 1)", -4.0f, 2.5f, true},
+        {"at the limit: 13.5 - 6, cell (3, 1); the height queries' words give cell (0, 1)", 13.5f, 2.5f, true},
+        {"x past the limit word, the distance not: cell (5, 2), off; a fold of x gives cell (3, 2)", 10.5f, 4.5f, false},
+        {"before the first row: 3.25, row 1; the height queries' words give row 0", 2.5f, -0.75f, true},
+        {"at the limit along z: 11.5 - 4, row 3, still off", 2.5f, 11.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(flagged(origin_x + c.dx, origin_z + c.dz), c.flagged);
+    }
 }
 
 }  // namespace

@@ -242,27 +242,16 @@ TEST_F(LostNotice, ADataWordOutsideRdramStops) {
         "ovl0_func_8009E608");
 }
 
-// The data word outlives the player's task: a debug build stops on the
-// read of the freed block, naming it; a release build reads it as the game
-// does and still tells the target.
-TEST_F(LostNotice, AReadAfterThePlayersTaskEndedIsNamedInADebugBuild) {
+// The data word outlives the player's task: the block is read as the game
+// reads it, in every build, and the target is still told.
+TEST_F(LostNotice, AfterThePlayersTaskEndedTheBlockIsStillReadAndTheTargetTold) {
     write_u32(R::at(0) + R::lookup_value, 4);
     write_u8(data_at + D::attached, 1);
     write_u8(data_at + D::engaged, 1);
     end_player();
-#ifndef NDEBUG
-    EXPECT_DEATH(
-        {
-            vantor::testing::send_stdout_to_stderr();
-            set_args({});
-            call_game(ovl0_func_8009E608);
-        },
-        "ovl0_func_8009E608: the player's data block is read after its task ended");
-#else
     set_args({});
     call_game(ovl0_func_8009E608);
     EXPECT_EQ(codes, std::vector<std::uint32_t>{N::detached});
-#endif
 }
 
 }  // namespace

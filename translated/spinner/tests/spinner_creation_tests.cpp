@@ -79,6 +79,35 @@ protected:
     std::uint32_t fresh = 0;
 };
 
+// The block and models made, the body pool refuses (no open page, and
+// when the pool asks the heap for a page it has none): the object ends
+// there, its lights never set up and no body left for its end.
+TEST_F(SpinnerCreate, AnEmptyBodyPoolEndsTheObjectBeforeItsLights) {
+    constexpr std::uint32_t full_heap = 0x80620000u;
+    write_u16(full_heap + HeapBlock::flags, translated::heap::flag_end);
+    write_u32(full_heap + HeapBlock::size, 0);
+    const std::uint32_t heads[] = {heap_main_head, heap_second_head, ObjectBlockPool::open_pages, ObjectBlockPool::full_pages};
+    std::uint32_t kept[4];
+    for (int i = 0; i < 4; ++i) kept[i] = read_u32(heads[i]);
+    std::uint32_t block = 0;
+    translated::testing::CallRecorder calls(rdram, ctx);
+    calls.entered = [&](std::string_view name) {
+        if (name != "ovl0_func_800DE048") return;
+        block = read_u32(record_of(fresh) + GameTaskRecord::data);
+        write_u32(heap_main_head, full_heap);
+        for (int i = 1; i < 4; ++i) write_u32(heads[i], 0);
+    };
+    calls.trace(true);
+    call_v0(func_8006C620, {record_of(fresh), task_msg_create, placement});
+    calls.trace(false);
+    for (int i = 0; i < 4; ++i) write_u32(heads[i], kept[i]);
+    ASSERT_EQ(calls.named({"ovl0_func_800DE048"}).size(), 1u);
+    EXPECT_TRUE(ended(fresh));
+    EXPECT_TRUE(calls.named({"func_80065E08"}).empty()) << "no lights for an object that has ended";
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ(read_u32(block + B::mission_object), 0u);
+}
+
 TEST_F(SpinnerCreate, BlockModelsPartsChildrenListsAndBody) {
     const std::uint32_t block = make();
     ASSERT_NE(block, 0u);

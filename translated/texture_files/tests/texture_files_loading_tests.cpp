@@ -101,6 +101,29 @@ TEST_F(Banks, ASixteenByteFileGivesOnlyTheEndMark) {
     EXPECT_EQ(slots_in_use(), 0u);
 }
 
+// Shorter than the end record: the bytes left before it would count below
+// zero, and no chunk is read.
+class ShortBanks : public TextureFilesTest {
+protected:
+    std::vector<system_test::FixtureFile> extra_files() override {
+        const Bytes whole = game_file("empty.tex");
+        return {{"tex/short8.tex", Bytes(whole.begin(), whole.begin() + 8)}, {"tex/short1.tex", Bytes(whole.begin(), whole.begin() + 1)}};
+    }
+};
+
+TEST_F(ShortBanks, AFileShorterThanTheEndRecordGivesOnlyTheEndMark) {
+    std::vector<std::uint32_t> out;
+    run([&] {
+        start();
+        for (const char* f : {"short8.tex", "short1.tex"}) out.push_back(call_v0(func_8004C6F0, {file(f), 0, 0, 0, 0}));
+    });
+    for (const std::uint32_t o : out) {
+        ASSERT_NE(o, 0u);
+        EXPECT_EQ(read_u16(o), 0xFFFFu);
+    }
+    EXPECT_EQ(slots_in_use(), 0u);
+}
+
 TEST_F(Banks, EveryChunkIsFoundPastItsPadding) {
     const Json& chunks = game_files()["bank3.tex"]["chunks"];
     ASSERT_EQ(chunks.size(), 3u);
@@ -170,12 +193,12 @@ TEST_F(Banks, AMissingFileGivesTheEndMarkAloneAndOneLine) {
 class Strips : public TextureFilesTest {
 protected:
     // Strip loads of the gradient; the array filled.
-    std::vector<std::uint32_t> strips(std::uint32_t height, std::uint32_t limit) {
+    std::vector<std::uint32_t> strips(std::uint32_t height, std::uint32_t limit, const char* picture = "strip.tex") {
         std::vector<std::uint32_t> out;
         run([&] {
             start();
             for (std::uint32_t i = 0; i < 12; ++i) write_u16(array + 2 * i, 0xBEEF);
-            set_args({file("strip.tex"), name(1, "st"), height, array, limit, 0x8000});
+            set_args({file(picture), name(1, "st"), height, array, limit, 0x8000});
             call(func_8004C9D8);
             for (std::uint32_t i = 0; i < 12; ++i) out.push_back(read_u16(array + 2 * i));
         });
@@ -211,6 +234,25 @@ TEST_F(Strips, AsManyAsFitOrTheLimitEachHoldingItsCropOfThePicture) {
 
 TEST_F(Strips, AStripHeightOfZeroMakesNoStrip) {
     const std::vector<std::uint32_t> got = strips(0, 10);
+    for (std::uint32_t v : got) EXPECT_EQ(v, 0xBEEFu);
+    EXPECT_EQ(slots_in_use(), 0u);
+}
+
+// The height is read as a signed halfword; divided by 0 a negative one
+// would give the console's quotient 1, one strip of no rows. None is made.
+class NegativeHeightStrips : public Strips {
+protected:
+    std::vector<system_test::FixtureFile> extra_files() override {
+        Bytes b = game_file("strip.tex");
+        const std::size_t at = SingleImageFile::header + TextureSourceHeader::height;
+        b.at(at) = 0xFF;
+        b.at(at + 1) = 0xF0;
+        return {{"tex/below.tex", b}};
+    }
+};
+
+TEST_F(NegativeHeightStrips, AStripHeightOfZeroMakesNoStripOfANegativeHeightEither) {
+    const std::vector<std::uint32_t> got = strips(0, 10, "below.tex");
     for (std::uint32_t v : got) EXPECT_EQ(v, 0xBEEFu);
     EXPECT_EQ(slots_in_use(), 0u);
 }
