@@ -9,7 +9,13 @@ install_missing_packages
 # configuration stops when a tool that a test is built with is missing: a
 # suite that lost any of them cannot pass.
 export AESK_REQUIRE_DISPLAY=1 AESK_REQUIRE_VULKAN=1 AESK_REQUIRE_TOOLS=1
-configure_and_build
+# The demand for every tool is kept in the tree: the tree is ./run.sh's too,
+# and one that ./run.sh configured first is configured again, once, with it.
+require=()
+if ! grep -qsx 'AESK_REQUIRE_TOOLS:BOOL=ON' "$build_dir/CMakeCache.txt"; then
+  require=(-DAESK_REQUIRE_TOOLS=ON)
+fi
+configure_and_build "${require[@]}"
 
 # Tests that open a window need an X server; start a private one when there is none.
 xvfb_pid=

@@ -60,21 +60,31 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/TestProgramBuild.cmake)
 
-# aesk_add_test(name [WHOLE|WHOLE_ONCE] [SERIAL] SOURCES ... LIBS ...): one GoogleTest program, each
+# aesk_add_test(name [WHOLE|WHOLE_ONCE] [REAL_TIME] SOURCES ... LIBS ...): one GoogleTest program, each
 # test discovered as its own CTest entry so process-wide state never leaks
 # between tests. Every test program has the shared test support (testing/).
 # WHOLE adds the entry <name>.whole: the program run once with all its tests,
 # shuffled, twice over, as a developer runs it, so that no test depends on
 # running alone or on the order. WHOLE_ONCE is WHOLE with one shuffled pass,
 # for programs whose two passes would take more than a test's minute on two
-# cores (their tests drive real windows or play sound in real time). SERIAL runs the program's tests with no other
-# test beside them: tests that time sound at a device that plays in real time
-# need the machine's cores, not a share of a loaded run.
+# cores (their tests drive real windows or play sound in real time).
+# REAL_TIME is for tests that time sound at a device that plays in real
+# time: they need cores of their own, not a share of a loaded run. CTest
+# counts each such entry as AESK_REAL_TIME_TEST_CORES of its jobs (-j), so it
+# starts only when that many are free and nothing fills them while it runs;
+# on a machine with as many cores as jobs it has them to itself, and where
+# there are more, several run at once instead of one after another. With
+# AESK_REAL_TIME_TEST_CORES=0 each runs alone, with no other test beside it.
+set(AESK_REAL_TIME_TEST_CORES 2 CACHE STRING
+  "Jobs of ctest -j that each real-time sound test takes; 0 runs each with no other test beside it")
 function(aesk_add_test name)
   if(NOT AESK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "WHOLE;WHOLE_ONCE;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WHOLE;WHOLE_ONCE;REAL_TIME" "" "SOURCES;LIBS" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "aesk_add_test(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} aesk_testing GTest::gtest GTest::gtest_main GTest::gmock)
   aesk_test_program_build(${name} TEST)
@@ -95,8 +105,13 @@ function(aesk_add_test name)
       "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/tsan_suppressions.txt:print_suppressions=0:second_deadlock_stack=1")
   endif()
   set(properties TIMEOUT 300)
-  if(T_SERIAL)
-    list(APPEND properties RUN_SERIAL TRUE)
+  if(T_REAL_TIME)
+    if(AESK_REAL_TIME_TEST_CORES GREATER 0)
+      set(real_time PROCESSORS ${AESK_REAL_TIME_TEST_CORES})
+    else()
+      set(real_time RUN_SERIAL TRUE)
+    endif()
+    list(APPEND properties ${real_time})
   endif()
   if(environment)
     list(APPEND properties ENVIRONMENT "${environment}")
@@ -115,8 +130,8 @@ function(aesk_add_test name)
     endif()
     add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle --gtest_repeat=${passes})
     set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout})
-    if(T_SERIAL)
-      set_tests_properties(${name}.whole PROPERTIES RUN_SERIAL TRUE)
+    if(T_REAL_TIME)
+      set_tests_properties(${name}.whole PROPERTIES ${real_time})
     endif()
     if(environment)
       set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "${environment}")

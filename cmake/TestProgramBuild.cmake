@@ -8,6 +8,11 @@
 # - gives the program reduced debug information (-g1: functions and lines,
 #   enough for a backtrace) in RelWithDebInfo; the program and its libraries
 #   keep full debug information, and a Debug tree keeps it everywhere;
+# - compiles a test program's own sources with -O1 in RelWithDebInfo and
+#   Release (AESK_TEST_PROGRAM_OPTIMIZATION): optimising the expanded
+#   assertions and inline fixtures of a test source was most of its compile
+#   time, and the code under test is in the libraries, built at the tree's
+#   own level. Benchmarks keep the tree's level: they time their own loops;
 # - makes the program use a precompiled header of the shared test headers.
 #
 # A precompiled header is only taken by a compilation with the same
@@ -52,8 +57,14 @@ set(AESK_STANDARD_SHARED_HEADERS
 set(AESK_TEST_SHARED_HEADERS <gtest/gtest.h> ${AESK_STANDARD_SHARED_HEADERS})
 set(AESK_BENCH_SHARED_HEADERS <benchmark/benchmark.h> ${AESK_STANDARD_SHARED_HEADERS})
 
+set(AESK_TEST_PROGRAM_OPTIMIZATION "-O1" CACHE STRING
+  "Optimisation of the test programs' own sources in RelWithDebInfo and Release; empty keeps the tree's level")
+
 function(aesk_test_program_build target kind)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  if(kind STREQUAL "TEST" AND AESK_TEST_PROGRAM_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${AESK_TEST_PROGRAM_OPTIMIZATION}>)
+  endif()
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
     return()
   endif()
