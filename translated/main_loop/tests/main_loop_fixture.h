@@ -319,11 +319,15 @@ private:
                  if (mips::lo32(r.a(1)) == 2 && mips::lo32(r.a(2)) != 11) t.write_u8(boot_screens, 0);
              }},
             "each scenario scripts what the front end leaves in the progress record");
-        calls_->add({"CS", play_cutscene_entry, section_overlay2, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters& r) {
-                            MainLoopOn& t = *active;
-                            t.variants_seen.push_back(t.read_u8(variant));
-                            if (t.on_cutscene) t.on_cutscene(t, mips::lo32(r.a(0)), mips::lo32(r.a(1)));
-                        }});
+        if (!real_cutscene_entry_) {
+            calls_->add_in_place_of_landed(
+                {"CS", play_cutscene_entry, section_overlay2, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters& r) {
+                     MainLoopOn& t = *active;
+                     t.variants_seen.push_back(t.read_u8(variant));
+                     if (t.on_cutscene) t.on_cutscene(t, mips::lo32(r.a(0)), mips::lo32(r.a(1)));
+                 }},
+                "each scenario scripts what a cutscene leaves in the progress record");
+        }
         calls_->add({"END", ending_entry, section_overlay2, 0, {{0, 16}}, {}, {}, {}});
         if (!real_mission_entries_) {
             calls_->add_in_place_of_landed({"RUN", run_mission_entry, section_overlay0, 0, {}, {}, {}, {}},
@@ -355,6 +359,9 @@ protected:
     // And its set-up, frame loop and tear-down (the mission's own world
     // planted by the fixture).
     bool real_mission_frame_ = false;
+    // The cutscene overlay's entry runs for real (the cutscenes' files on
+    // the fixture cartridge).
+    bool real_cutscene_entry_ = false;
 
 private:
     inline static MainLoopOn* active = nullptr;
