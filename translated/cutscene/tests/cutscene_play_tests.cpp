@@ -204,3 +204,198 @@ TEST_F(CutsceneWithoutCamera, StopsNamingTheEntryAndTheCutscene) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ending's cutscene as the ending's driver calls it: the loop's title
+// call made into (3, 2) as it enters, with the grade the driver writes.
+struct EndingLimit {
+    const char* name;
+    std::uint32_t grade;
+    std::uint32_t limit;  // the fade's first frame
+};
+
+class EndingLimits : public CutsceneInTheMainLoop, public ::testing::WithParamInterface<EndingLimit> {
+protected:
+    EndingLimits() { cutscene_files_ = {{cutscene_ending, cutscene_mode_special, 1400}}; }
+};
+
+TEST_P(EndingLimits, TheGradeSetsTheFrameTheEndingFadesFrom) {
+    const EndingLimit& c = GetParam();
+    during = [this, &c](CutsceneInTheMainLoop&, std::string_view name) {
+        if (name != "ovl2_play_cutscene_guess") return;
+        ctx.r[mips::a0] = cutscene_ending;
+        write_u8(CutsceneAddresses::ending_grade, static_cast<std::uint8_t>(c.grade));
+    };
+    front_end = {[](Loop& t) { t.open_game(); }, {}};
+    front_end_limit = 2;
+    run_loop();
+    ASSERT_EQ(played_.size(), 1u);
+    const Played& p = played_[0];
+    EXPECT_LT(p.frame_before_fade, c.limit);
+    EXPECT_GE(p.fade_frame, c.limit);
+    EXPECT_LE(p.fade_frame, c.limit + 1);
+    EXPECT_EQ(read_u8(game_cutscene_variant), 0u) << "the ending's flag cleared after it";
+    EXPECT_FALSE(seen(cutscene_ending + seen_before)) << "a special cutscene marks nothing seen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cutscene, EndingLimits,
+                         ::testing::Values(EndingLimit{"Grade0", 0, ending_limit_low}, EndingLimit{"Grade1", 1, ending_limit_low},
+                                           EndingLimit{"Grade2", 2, ending_limit_high},
+                                           EndingLimit{"Grade3", 3, 1400 - cutscene_end_margin}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A cutscene after its mission, as the loop calls it once the mission is
+// won: the loop's call before mission 1 made into (5, 1) as it enters.
+class AfterMission : public CutsceneInTheMainLoop {
+protected:
+    AfterMission() { cutscene_files_ = {{cutscene_opening, cutscene_mode_special}, {5, cutscene_mode_after}}; }
+};
+
+TEST_F(AfterMission, MarksItsOwnSeenFlag) {
+    std::uint32_t after_flag = 0xFF;
+    during = [this, &after_flag](CutsceneInTheMainLoop&, std::string_view name) {
+        if (name == "ovl2_play_cutscene_guess" && played_.size() == 2) {
+            ctx.r[mips::a0] = 5;
+            ctx.r[mips::a1] = cutscene_mode_after;
+        }
+        if (name == "func_8000A2A4") after_flag = read_u8(game_cutscene_after_mission);
+    };
+    front_end = {[](Loop& t) { t.open_game(); },
+                 [](Loop& t) {
+                     t.write_u8(game_mission_index, 1);
+                     t.write_u8(main_loop_test::tries, 3);
+                 },
+                 {}};
+    results = {0};
+    front_end_limit = 3;
+    run_loop();
+    ASSERT_EQ(played_.size(), 2u);
+    EXPECT_EQ(after_flag, 1u);
+    EXPECT_EQ(read_u8(game_cutscene_after_mission), 0u);
+    EXPECT_TRUE(seen(5 + seen_after));
+    EXPECT_FALSE(seen(5 + seen_before));
+    EXPECT_FALSE(seen(1 + seen_before));
+}
+
+}  // namespace
+
+namespace {
+
+// The set-up's display and state as the title call, made into the case's
+// pair as it enters, leaves them once the display is switched.
+struct SetUpCase {
+    const char* name;
+    std::uint32_t id, mode;
+    bool hires, expanded;
+    std::uint32_t width, height, border;
+};
+
+class SetUpDisplay : public CutsceneInTheMainLoop, public ::testing::WithParamInterface<SetUpCase> {
+protected:
+    SetUpDisplay() { cutscene_files_ = {{GetParam().id, GetParam().mode}}; }
+};
+
+TEST_P(SetUpDisplay, FillsTheLetterboxAndTheStatesView) {
+    const SetUpCase& c = GetParam();
+    constexpr std::uint32_t untouched = 0x5A5A5A5Au;
+    Bytes record;
+    std::uint32_t halves[4] = {};
+    std::uint32_t state_fields[4] = {};
+    std::uint32_t state = 0;
+    using G = CutsceneAddresses;
+    using B = BootConfig;
+    during = [&](CutsceneInTheMainLoop&, std::string_view name) {
+        if (name == "ovl2_play_cutscene_guess") {
+            ctx.r[mips::a0] = c.id;
+            ctx.r[mips::a1] = c.mode;
+            const std::uint32_t flags = read_u32(main_loop_test::progress_flags) & ~progress_hires;
+            write_u32(main_loop_test::progress_flags, flags | (c.hires ? progress_hires : 0));
+            write_u8(expanded_memory_flag, c.expanded ? 1 : 0);
+            write_u32(B::address + B::audio_arg5, untouched);
+            write_u16(B::address + B::graphics_half_a, 0x5A5A);
+        }
+        if (name == "ovl2_func_8009AA8C") state = static_cast<std::uint32_t>(ctx.r[mips::a0]);
+        if (name == "func_80004F24" && record.empty()) {
+            record = read_bytes(B::address, G::display_size);
+            const std::uint32_t at[4] = {G::picture_width, G::picture_height, G::border_height, G::frame_height};
+            for (int i = 0; i < 4; ++i) halves[i] = read_u16(at[i]);
+        }
+        if (name == "func_80012A50" && state != 0 && state_fields[0] == 0) {
+            const int at[4] = {view_record::aspect_numerator, view_record::aspect_denominator, view_record::centre_x,
+                               view_record::centre_y};
+            for (int i = 0; i < 4; ++i) state_fields[i] = read_u32(state + at[i]);
+        }
+    };
+    front_end = {[](Loop& t) { t.open_game(); }, {}};
+    front_end_limit = 2;
+    run_loop();
+    ASSERT_EQ(played_.size(), 1u);
+    ASSERT_EQ(record.size(), G::display_size);
+    const auto u16 = [&](std::uint32_t o) { return static_cast<std::uint32_t>(record[o] << 8 | record[o + 1]); };
+    const auto u32 = [&](std::uint32_t o) { return u16(o) << 16 | u16(o + 2); };
+    EXPECT_EQ(halves[0], c.width);
+    EXPECT_EQ(halves[1], c.height);
+    EXPECT_EQ(halves[2], c.border);
+    EXPECT_EQ(halves[3], 480u) << "picture and borders fill the frame";
+    EXPECT_EQ(u16(B::width), c.width);
+    EXPECT_EQ(u16(B::height), c.height);
+    EXPECT_EQ(u16(B::top_margin), c.border);
+    EXPECT_EQ(u16(B::bottom_margin), c.border);
+    EXPECT_EQ(u32(B::flags), 64u);
+    EXPECT_EQ(u32(B::audio_settings), cutscene_audio_rate);
+    // The memory table's entry, the extra memory's additions.
+    const std::uint32_t extra = c.expanded ? 0x20000u : 0;
+    EXPECT_EQ(u32(B::size_c), 0x40u * 1024 + extra);
+    EXPECT_EQ(u32(B::size_e), 0x20u * 1024 + extra);
+    EXPECT_EQ(u32(B::size_d), 0x40u * 1024 + (c.expanded ? 0x80000u : 0));
+    EXPECT_EQ(u32(B::audio_arg5), c.expanded ? untouched | 0x40000u : untouched);
+    EXPECT_EQ(u16(B::graphics_half_a), c.expanded ? 2048u : 0x5A5Au);
+    EXPECT_EQ(u16(B::graphics_half_b), c.expanded ? 2048u : 512u);
+    EXPECT_EQ(state_fields[0], c.width);
+    EXPECT_EQ(state_fields[1], c.height);
+    EXPECT_EQ(state_fields[2], c.width / 2);
+    EXPECT_EQ(state_fields[3], c.height / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cutscene, SetUpDisplay,
+                         ::testing::Values(SetUpCase{"Opening", 19, 2, false, false, 320, 448, 16},
+                                           SetUpCase{"Mission", 1, 0, false, false, 320, 340, 70},
+                                           SetUpCase{"HighResolution", 1, 1, true, false, 400, 340, 70},
+                                           SetUpCase{"ExpandedMemory", 4, 0, false, true, 320, 340, 70}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Cutscene 3 outside the ending: no picture, the view colour as the scene
+// set it.
+class OutsideTheEnding : public CutsceneInTheMainLoop {
+protected:
+    OutsideTheEnding() { cutscene_files_ = {{cutscene_ending, 0}}; }
+};
+
+TEST_F(OutsideTheEnding, MakesNoPictureAndKeepsTheScenesColour) {
+    Bytes after_scene, at_end_of_set_up;
+    during = [&](CutsceneInTheMainLoop&, std::string_view name) {
+        if (name == "ovl2_play_cutscene_guess") {
+            ctx.r[mips::a0] = cutscene_ending;
+            ctx.r[mips::a1] = 0;
+        }
+        if (name == "func_8003CB48" && after_scene.empty()) {
+            write_u8(level_colour, 11);
+            write_u8(level_colour + 1, 22);
+            write_u8(level_colour + 2, 33);
+            after_scene = read_bytes(level_colour, 3);
+        }
+        if (name == "func_8005604C" && at_end_of_set_up.empty()) at_end_of_set_up = read_bytes(level_colour, 3);
+    };
+    front_end = {[](Loop& t) { t.open_game(); }, {}};
+    front_end_limit = 2;
+    run_loop();
+    ASSERT_EQ(played_.size(), 1u);
+    EXPECT_EQ(at_end_of_set_up, after_scene);
+    for (const auto& call : loop_stand_ins().log()) {
+        EXPECT_NE(call.name, "picture");
+        EXPECT_NE(call.name, "colour tables");
+    }
+}
+
+}  // namespace
