@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/saves_test_support.h"
 #include "cutscene/tests/cutscene_player_world.h"
 #include "main_loop/tests/main_loop_fixture.h"
@@ -73,7 +75,11 @@ protected:
             write_bytes(overlay_area, overlay_data_);
             in_cutscene_ = true;
             played_.push_back({static_cast<std::uint32_t>(ctx.r[mips::a0]) & 0xFFFF, read_bytes(BootConfig::address, G::display_size)});
+            played_.back().progress_before = read_bytes(ProgressRecord::address, ProgressRecord::size);
         }
+        // The next overlay's load: the cutscene's heap as it left it.
+        if (name == "load_overlay" && !in_cutscene_ && !played_.empty() && !played_.back().heap_after)
+            played_.back().heap_after = translated::testing::heap_blocks_in_use(rdram);
         if (!in_cutscene_) return;
         if (name.starts_with("ovl0_")) ovl0_reached_.emplace_back(name);
         Played& p = played_.back();
@@ -96,6 +102,7 @@ protected:
         if (name == "func_800352E8") {
             p.volumes_after = read_bytes(GameProgress::address + GameProgress::volumes, GameProgress::volume_count);
             p.flags_after = read_u32(main_loop_test::progress_flags);
+            p.progress_after = read_bytes(ProgressRecord::address, ProgressRecord::size);
             p.active_at_end = read_u8(game_cutscene_active);
             p.display_after = read_bytes(BootConfig::address, G::display_size);
             in_cutscene_ = false;
@@ -116,6 +123,8 @@ protected:
         std::uint32_t frame_before_fade = 0;  // the frame number of the frame before
         Bytes volumes_after = {};             // as the clean-up's last step starts
         std::uint32_t flags_after = 0;
+        Bytes progress_before = {}, progress_after = {};  // the progress record, at the entry and then
+        std::optional<std::vector<translated::testing::HeapBlockInUse>> heap_after = {};
     };
     // The skip controller's pressed word while the frame number is in
     // [press_from, press_to], none elsewhere.
