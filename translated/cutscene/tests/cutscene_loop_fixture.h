@@ -136,6 +136,32 @@ protected:
 
     bool seen(std::uint32_t flag) { return call_v0(func_8006385C, {flag}) != 0; }
 
+    // The loop's run to the title cutscene: the boot screens' call opens
+    // the game (and then does `more`), the menu's call ends the run.
+    void run_to_title(std::function<void(Loop&)> more = {}) {
+        front_end = {[more](Loop& t) {
+                         t.open_game();
+                         if (more) more(t);
+                     },
+                     {}};
+        front_end_limit = 2;
+        run_loop();
+    }
+    // On to mission 1 with three tries and its cutscene before it: the
+    // menu's call picks it (and then does `more`), the next ends the run.
+    void run_to_mission(std::function<void(Loop&)> more = {}) {
+        front_end = {[](Loop& t) { t.open_game(); },
+                     [more](Loop& t) {
+                         t.write_u8(game_mission_index, 1);
+                         t.write_u8(main_loop_test::tries, 3);
+                         if (more) more(t);
+                     },
+                     {}};
+        results = {0};
+        front_end_limit = 3;
+        run_loop();
+    }
+
 private:
     std::vector<std::uint8_t> overlay_data_;
     std::unique_ptr<CallRecorder> recorder_;

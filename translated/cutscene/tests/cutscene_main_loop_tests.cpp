@@ -28,15 +28,7 @@ bool written_by_the_player(std::uint32_t address) {
 }
 
 TEST_F(CutsceneInTheMainLoop, TheTitleAndTheMissionsCutscenesPlayWholeAndTheLoopGoesOn) {
-    front_end = {[](Loop& t) { t.open_game(); },
-                 [](Loop& t) {
-                     t.write_u8(game_mission_index, 1);
-                     t.write_u8(main_loop_test::tries, 3);
-                 },
-                 {}};
-    results = {0};
-    front_end_limit = 3;
-    run_loop();
+    run_to_mission();
 
     ASSERT_EQ(played_.size(), 2u);
     EXPECT_EQ(played_[0].id, cutscene_opening);
@@ -80,15 +72,7 @@ TEST_F(TitleTwice, TheSecondLeavesTheHeapAsTheFirstDid) {
         ctx.r[mips::a0] = cutscene_opening;
         ctx.r[mips::a1] = cutscene_mode_special;
     };
-    front_end = {[](Loop& t) { t.open_game(); },
-                 [](Loop& t) {
-                     t.write_u8(game_mission_index, 1);
-                     t.write_u8(main_loop_test::tries, 3);
-                 },
-                 {}};
-    results = {0};
-    front_end_limit = 3;
-    run_loop();
+    run_to_mission();
     ASSERT_EQ(played_.size(), 2u);
     ASSERT_TRUE(played_[0].heap_after && played_[1].heap_after);
     EXPECT_EQ(*played_[1].heap_after, *played_[0].heap_after);

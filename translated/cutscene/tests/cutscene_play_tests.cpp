@@ -29,13 +29,9 @@ class TitleCutscene : public CutsceneInTheMainLoop {
 protected:
     TitleCutscene() { cutscene_files_ = {{cutscene_opening, cutscene_mode_special, 200}}; }
     void play_title(bool seen_before) {
-        front_end = {[seen_before](Loop& t) {
-                         t.open_game();
-                         if (seen_before) set_seen(t, seen_opening);
-                     },
-                     {}};
-        front_end_limit = 2;
-        run_loop();
+        run_to_title([seen_before](Loop& t) {
+            if (seen_before) set_seen(t, seen_opening);
+        });
     }
 };
 
@@ -84,21 +80,13 @@ protected:
     // flags: set on the progress flags by the menu; volumes and the
     // expanded memory byte likewise.
     void play_mission_cutscene(std::uint32_t flags, bool seen_before = false) {
-        front_end = {[](Loop& t) { t.open_game(); },
-                     [=](Loop& t) {
-                         t.write_u8(game_mission_index, 1);
-                         t.write_u8(main_loop_test::tries, 3);
-                         t.write_u32(main_loop_test::progress_flags,
-                                     (t.read_u32(main_loop_test::progress_flags) & ~progress_hires) | flags);
-                         for (std::uint32_t i = 0; i < GameProgress::volume_count; ++i)
-                             t.write_u8(GameProgress::address + GameProgress::volumes + i, static_cast<std::uint8_t>(10 + 10 * i));
-                         t.write_u8(expanded_memory_flag, 1);
-                         if (seen_before) set_seen(t, 1 + seen_before_offset);
-                     },
-                     {}};
-        results = {0};
-        front_end_limit = 3;
-        run_loop();
+        run_to_mission([=](Loop& t) {
+            t.write_u32(main_loop_test::progress_flags, (t.read_u32(main_loop_test::progress_flags) & ~progress_hires) | flags);
+            for (std::uint32_t i = 0; i < GameProgress::volume_count; ++i)
+                t.write_u8(GameProgress::address + GameProgress::volumes + i, static_cast<std::uint8_t>(10 + 10 * i));
+            t.write_u8(expanded_memory_flag, 1);
+            if (seen_before) set_seen(t, 1 + seen_before_offset);
+        });
     }
     static constexpr std::uint32_t seen_before_offset = seen_before;
     const Played& mission_played() const { return played_.at(1); }
@@ -227,9 +215,7 @@ TEST_P(EndingLimits, TheGradeSetsTheFrameTheEndingFadesFrom) {
         ctx.r[mips::a0] = cutscene_ending;
         write_u8(CutsceneAddresses::ending_grade, static_cast<std::uint8_t>(c.grade));
     };
-    front_end = {[](Loop& t) { t.open_game(); }, {}};
-    front_end_limit = 2;
-    run_loop();
+    run_to_title();
     ASSERT_EQ(played_.size(), 1u);
     const Played& p = played_[0];
     EXPECT_LT(p.frame_before_fade, c.limit);
@@ -261,15 +247,7 @@ TEST_F(AfterMission, MarksItsOwnSeenFlag) {
         }
         if (name == "func_8000A2A4") after_flag = read_u8(game_cutscene_after_mission);
     };
-    front_end = {[](Loop& t) { t.open_game(); },
-                 [](Loop& t) {
-                     t.write_u8(game_mission_index, 1);
-                     t.write_u8(main_loop_test::tries, 3);
-                 },
-                 {}};
-    results = {0};
-    front_end_limit = 3;
-    run_loop();
+    run_to_mission();
     ASSERT_EQ(played_.size(), 2u);
     EXPECT_EQ(after_flag, 1u);
     EXPECT_EQ(read_u8(game_cutscene_after_mission), 0u);
@@ -327,9 +305,7 @@ TEST_P(SetUpDisplay, FillsTheLetterboxAndTheStatesView) {
             for (int i = 0; i < 4; ++i) state_fields[i] = read_u32(state + at[i]);
         }
     };
-    front_end = {[](Loop& t) { t.open_game(); }, {}};
-    front_end_limit = 2;
-    run_loop();
+    run_to_title();
     ASSERT_EQ(played_.size(), 1u);
     ASSERT_EQ(record.size(), G::display_size);
     const auto u16 = [&](std::uint32_t o) { return static_cast<std::uint32_t>(record[o] << 8 | record[o + 1]); };
@@ -387,9 +363,7 @@ TEST_F(OutsideTheEnding, MakesNoPictureAndKeepsTheScenesColour) {
         }
         if (name == "func_8005604C" && at_end_of_set_up.empty()) at_end_of_set_up = read_bytes(level_colour, 3);
     };
-    front_end = {[](Loop& t) { t.open_game(); }, {}};
-    front_end_limit = 2;
-    run_loop();
+    run_to_title();
     ASSERT_EQ(played_.size(), 1u);
     EXPECT_EQ(at_end_of_set_up, after_scene);
     for (const auto& call : loop_stand_ins().log()) {
