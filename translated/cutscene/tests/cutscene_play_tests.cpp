@@ -373,3 +373,39 @@ TEST_F(OutsideTheEnding, MakesNoPictureAndKeepsTheScenesColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The controller the caller names: its low byte, and only the four there are.
+struct SkipController {
+    const char* name;
+    std::uint32_t controller;
+    bool skipped;
+};
+
+class SkipControllers : public MissionCutscene, public ::testing::WithParamInterface<SkipController> {};
+
+TEST_P(SkipControllers, OnlyTheLowByteNamesTheControllerAndOnlyFourAreRead) {
+    const SkipController& c = GetParam();
+    press_from = 5;
+    press_to = 10;
+    press_buttons = button_a;
+    during = [this, &c](CutsceneInTheMainLoop&, std::string_view name) {
+        if (name == "ovl2_play_cutscene_guess" && played_.size() == 2) ctx.r[mips::a2] = c.controller;
+    };
+    play_mission_cutscene(progress_stoppable);
+    ASSERT_EQ(played_.size(), 2u);
+    const Played& p = mission_played();
+    if (c.skipped) {
+        EXPECT_LE(p.fade_frame, 10u);
+    } else {
+        EXPECT_GE(p.fade_frame, 20u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cutscene, SkipControllers,
+                         ::testing::Values(SkipController{"First", 0, true}, SkipController{"FirstInTheLowByte", 0x300, true},
+                                           SkipController{"PastTheFour", 4, false}, SkipController{"LowBytePastTheFour", 0x1FF, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
