@@ -5,6 +5,7 @@
 
 #include "common/routine_support.h"
 #include "cutscene/cutscene.h"
+#include "cutscene/cutscene_support.h"
 #include "display_list/display_list.h"
 #include "frontend/frontend.h"
 #include "main_loop/main_loop.h"
@@ -28,8 +29,6 @@ namespace {
 using F = CutsceneFade;
 using Sprite = SpriteObject;
 
-// The compiler's unsigned conversion compares with 2^31.
-constexpr float unsigned_limit = 2147483648.0f;
 
 // The plate's sprite, 0 when no fade runs.
 gpr fade_sprite(std::uint8_t* rdram, const char* routine) {
@@ -119,7 +118,7 @@ bool vi_requests(std::uint8_t* rdram) {
         ctx->r[mips::v0] = frames > F::finished_after ? 1 : 0;
         return;
     }
-    mips::sb(rdram, sprite + Sprite::colour + 3, mips::trunc_u_s(c, unsigned_limit) & 0xFF);
+    mips::sb(rdram, sprite + Sprite::colour + 3, mips::trunc_u_s(c, translated::cutscene::unsigned_limit) & 0xFF);
 }
 
 [[gnu::noinline]] void ovl2_func_800A0650(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -6,6 +6,7 @@
 
 #include "common/routine_support.h"
 #include "cutscene/cutscene.h"
+#include "cutscene/cutscene_support.h"
 #include "display_list/display_list.h"
 #include "frame/frame_controllers.h"
 #include "level/level.h"
@@ -36,7 +37,6 @@ using L = CutsceneLater;
 using D = CutsceneData;
 
 constexpr const char* routine = "ovl2_play_cutscene_guess";
-constexpr float unsigned_limit = 2147483648.0f;
 
 // The frame: the state record above the outgoing words at sp+16.
 constexpr std::int32_t frame_size = 0xA8, ra_slot = 0xA4, state_slot = 0x18, outgoing_word = 0x10;
@@ -93,7 +93,7 @@ float advanced_progress(float progress, float step, float speed, float length, f
 }
 
 std::uint32_t frame_number(float rate, float progress, float length) {
-    return mips::trunc_u_s(rate * progress * length, unsigned_limit);
+    return mips::trunc_u_s(rate * progress * length, translated::cutscene::unsigned_limit);
 }
 
 }  // namespace translated::cutscene
