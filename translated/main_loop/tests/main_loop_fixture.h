@@ -1,7 +1,8 @@
 #pragma once
 // The main loop on a game thread over a fixture cartridge: the real boot
-// reads the save data on the cartridge's device, the front end and the
-// cutscenes are stand-ins that play a scenario's script, and each overlay
+// reads the save data on the cartridge's device, the front end and (unless
+// a world plays them whole) the cutscenes are stand-ins that play a
+// scenario's script, and each overlay
 // entry the loop calls is traced. Over any cartridge fixture with the save
 // device (system_test::SavesOn), so that a scenario with the files of its
 // own (a mission's, say) runs its overlay's entries for real.
