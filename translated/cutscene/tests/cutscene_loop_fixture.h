@@ -7,6 +7,7 @@
 // would not end is ended by its own ending's request after a cap of frames.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,6 +96,10 @@ protected:
         if (name == "func_8001277C" && p.fade_frame == no_frame) p.frame_before_fade = read_u32(G::frame_number);
         if (name == "ovl2_func_800A03F0" && p.fade_frame == no_frame) p.fade_frame = read_u32(G::frame_number);
         if (name == "func_8000A2A4") p.flags_at_end = read_u32(main_loop_test::progress_flags);
+        if (name == "func_8008D91C") {
+            p.sound_commands.push_back({});
+            for (int i = 0; i < 3; ++i) p.sound_commands.back()[i] = static_cast<std::uint32_t>(ctx.r[mips::a0 + i]);
+        }
         if (during) during(*this, name);
         // No frame function runs the voices down: the wait for the engine
         // to be idle finds it stopped.
@@ -125,6 +130,7 @@ protected:
         std::uint32_t flags_after = 0;
         Bytes progress_before = {}, progress_after = {};  // the progress record, at the entry and then
         std::optional<std::vector<translated::testing::HeapBlockInUse>> heap_after = {};
+        std::vector<std::array<std::uint32_t, 3>> sound_commands = {};  // func_8008D91C's a0..a2, in order
     };
     // The skip controller's pressed word while the frame number is in
     // [press_from, press_to], none elsewhere.

@@ -5,6 +5,7 @@
 // data without a camera refused.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,6 +123,11 @@ TEST_F(MissionCutscene, TheEndBeginsInTheFirstFrameTenBeforeTheCount) {
     EXPECT_GE(p.fade_frame, 20u);
     // The fade is opaque in its first frame and done in the seventh after.
     EXPECT_LE(p.frames, p.fade_frame + 10);
+    // The fade's two sound commands, last of all.
+    ASSERT_GE(p.sound_commands.size(), 2u);
+    using Command = std::array<std::uint32_t, 3>;
+    EXPECT_EQ(p.sound_commands[p.sound_commands.size() - 2], (Command{0, fade_sound_time, fade_sound_first}));
+    EXPECT_EQ(p.sound_commands.back(), (Command{0, fade_sound_time, fade_sound_second}));
 }
 
 struct FlagSkip {
@@ -222,6 +228,10 @@ TEST_P(EndingLimits, TheGradeSetsTheFrameTheEndingFadesFrom) {
     EXPECT_GE(p.fade_frame, c.limit);
     EXPECT_LE(p.fade_frame, c.limit + 1);
     EXPECT_EQ(read_u8(game_cutscene_variant), 0u) << "the ending's flag cleared after it";
+    ASSERT_GE(p.sound_commands.size(), 2u);
+    using Command = std::array<std::uint32_t, 3>;
+    EXPECT_EQ(p.sound_commands[p.sound_commands.size() - 2], (Command{0, ending_fade_sound_time, fade_sound_first}));
+    EXPECT_EQ(p.sound_commands.back(), (Command{0, fade_sound_time, fade_sound_second}));
     EXPECT_FALSE(seen(cutscene_ending + seen_before)) << "a special cutscene marks nothing seen";
 }
 
@@ -407,5 +417,28 @@ INSTANTIATE_TEST_SUITE_P(Cutscene, SkipControllers,
                          ::testing::Values(SkipController{"First", 0, true}, SkipController{"FirstInTheLowByte", 0x300, true},
                                            SkipController{"PastTheFour", 4, false}, SkipController{"LowBytePastTheFour", 0x1FF, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The opening's three pictures: made in order with their tiles and shown
+// in the pictures' list with their priorities.
+class OpeningPictures : public TitleCutscene {};
+
+TEST_F(OpeningPictures, AreMadeAndListedInOrder) {
+    std::vector<std::uint32_t> priorities;
+    during = [this, &priorities](CutsceneInTheMainLoop&, std::string_view name) {
+        if (name == "func_80058CC0" && static_cast<std::uint32_t>(ctx.r[mips::a0]) == read_u32(CutsceneAddresses::picture_list))
+            priorities.push_back(static_cast<std::uint32_t>(ctx.r[mips::a2]));
+    };
+    play_title(false);
+    std::vector<std::vector<std::uint32_t>> made;
+    for (const auto& c : loop_stand_ins().log())
+        if (c.name == "picture") made.push_back({c.a[0], c.a[1], c.a[2], c.a[3]});
+    const auto& names = CutsceneAddresses::opening_picture_names;
+    EXPECT_EQ(made, (std::vector<std::vector<std::uint32_t>>{{names[0], 64, 64, 0}, {names[1], 64, 32, 0}, {names[2], 128, 32, 1}}));
+    EXPECT_EQ(priorities, (std::vector<std::uint32_t>{20, 22, 20}));
+}
 
 }  // namespace
