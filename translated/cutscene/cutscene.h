@@ -1,13 +1,33 @@
 #pragma once
-// The cutscene overlay's data side: finding, loading, checking, patching
-// and ordering a cutscene file, preloading its music, and the overlay's
-// small clean-up and look-up routines.
+// The cutscene overlay: its player with its set-up, fade-out and frame
+// timing; finding, loading, checking, patching and ordering a cutscene
+// file, preloading its music; and the overlay's small clean-up and look-up
+// routines.
 #include <cstdint>
 #include <span>
 
 #include "halden/context.h"
 #include "sections/code_sections.h"
 
+// a0 cutscene id, a1 mode, a2 controller: plays the cutscene to its end.
+[[gnu::noinline]] void ovl2_play_cutscene_guess(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 cutscene id, a1 mode: the scene and what single cutscenes add.
+[[gnu::noinline]] void ovl2_func_80097CB4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 player state, a1 cutscene id, a2 mode: display, memory, archive, arena,
+// tasks, sound, strings and the state's view fields.
+[[gnu::noinline]] void ovl2_func_8009AA8C(std::uint8_t* rdram, RegisterContext* ctx);
+// f0 the frame's time step.
+[[gnu::noinline]] void ovl2_func_800A0348(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 draw list, a1 player state, a2 fade rate: the fade to black begun.
+[[gnu::noinline]] void ovl2_func_800A03F0(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 1 while a fade runs.
+[[gnu::noinline]] void ovl2_func_800A0528(std::uint8_t* rdram, RegisterContext* ctx);
+// a2 time step: v0 1 when the fade is done.
+[[gnu::noinline]] void ovl2_func_800A0538(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 draw list, a1 player state: the fade's plate removed.
+[[gnu::noinline]] void ovl2_func_800A05F4(std::uint8_t* rdram, RegisterContext* ctx);
+// f0 the picture's brightness under the fade.
+[[gnu::noinline]] void ovl2_func_800A0650(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 cutscene id, a1 mode: v0 the loaded data, the actor state array built.
 [[gnu::noinline]] void ovl2_func_800975F0(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 cutscene data: loads each music start's bank and sequence once.
@@ -41,5 +61,14 @@
 namespace translated {
 
 std::span<const FunctionEntry> cutscene_functions();
+
+namespace cutscene {
+
+// The player's progress after a step, at most the bound; and the frame
+// number it reaches, converted unsigned as the game's compiler does.
+float advanced_progress(float progress, float step, float speed, float length, float bound);
+std::uint32_t frame_number(float rate, float progress, float length);
+
+}  // namespace cutscene
 
 }  // namespace translated

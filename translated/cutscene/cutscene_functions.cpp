@@ -6,8 +6,11 @@ namespace {
 
 // MIPS sizes up to the next routine; an overlay's spans are derived anew.
 constexpr FunctionEntry functions[] = {
+    {ovl2_play_cutscene_guess, section_overlay2, 0x80096D50, 0x8A0},
     {ovl2_func_800975F0, section_overlay2, 0x800975F0, 0x2E4},
+    {ovl2_func_80097CB4, section_overlay2, 0x80097CB4, 0x2DC},
     {ovl2_func_8009A56C, section_overlay2, 0x8009A56C, 0x310},
+    {ovl2_func_8009AA8C, section_overlay2, 0x8009AA8C, 0x2C0},
     {ovl2_func_8009DE6C, section_overlay2, 0x8009DE6C, 0x398},
     {ovl2_func_8009F908, section_overlay2, 0x8009F908, 0x64},
     {ovl2_func_8009FA08, section_overlay2, 0x8009FA08, 0x108},
@@ -20,6 +23,12 @@ constexpr FunctionEntry functions[] = {
     {ovl2_func_800A0240, section_overlay2, 0x800A0240, 0x2C},
     {ovl2_func_800A026C, section_overlay2, 0x800A026C, 0x44},
     {ovl2_func_800A02B0, section_overlay2, 0x800A02B0, 0x98},
+    {ovl2_func_800A0348, section_overlay2, 0x800A0348, 0xA8},
+    {ovl2_func_800A03F0, section_overlay2, 0x800A03F0, 0x138},
+    {ovl2_func_800A0528, section_overlay2, 0x800A0528, 0x10},
+    {ovl2_func_800A0538, section_overlay2, 0x800A0538, 0xBC},
+    {ovl2_func_800A05F4, section_overlay2, 0x800A05F4, 0x50},
+    {ovl2_func_800A0650, section_overlay2, 0x800A0650, 0x40},
 };
 
 }  // namespace

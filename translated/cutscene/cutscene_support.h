@@ -9,6 +9,9 @@
 
 namespace translated::cutscene {
 
+// The compiler's conversions to unsigned compare with 2^31.
+inline constexpr float unsigned_limit = 2147483648.0f;
+
 inline std::uint32_t event_count(std::uint8_t* rdram, const char* routine, mips::gpr data) {
     return mips::load_u16(rdram, support::checked(routine, data, records::CutsceneData::events) + records::CutsceneData::event_count);
 }

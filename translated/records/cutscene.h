@@ -124,6 +124,27 @@ struct CutsceneAddresses {
     static constexpr std::uint32_t event_index = 0x800A1B00;     // u16
     static constexpr std::uint32_t model_name_switch = 0x800A1B04;  // u16
     static constexpr std::uint32_t elapsed_time = 0x800A1B0C;    // float t
+    static constexpr std::uint32_t frame_number = 0x800A1B08;    // u32 the frame the time line has reached
+    static constexpr std::uint32_t camera_result = 0x800A29E8;   // u32 the camera evaluation's record, for the engine
+    static constexpr std::uint32_t camera_matrix = 0x800A2918;   // 4x3 floats the camera routines fill
+    static constexpr std::uint32_t first_frames = 0x800A1990;    // byte: 3 at set-up
+    static constexpr std::uint32_t frame_lists = 0x800A19A0;     // 4 words the camera clears each frame
+    static constexpr std::uint32_t frame_list_count = 4;
+    static constexpr std::uint32_t end_request = 0x800A1AFC;     // byte: the ending's frame limit reached
+    static constexpr std::uint32_t end_request_pair = 0x800A1AFC;  // u16: end_request and the byte after it
+    static constexpr std::uint32_t event_flag = 0x800A1AFF;      // byte of the event interpreter
+    static constexpr std::uint32_t event_byte = 0x800A1AF4;      // byte of the event interpreter
+    static constexpr std::uint32_t event_half = 0x800A1B02;      // u16 of the event interpreter
+    static constexpr std::uint32_t fade_list = 0x800A1ADC;       // u32 draw list of 4: the fade
+    static constexpr std::uint32_t picture_list = 0x800A1AE0;    // u32 draw list of 4: the pictures
+    static constexpr std::uint32_t draw_list_room = 4;
+    static constexpr std::uint32_t opening_pictures = 0x800A1AE4;  // 3 words, cutscene 19's pictures
+    static constexpr std::uint32_t ending_picture = 0x800A1AF0;    // u32, cutscene 3's in the ending
+    // The picture's geometry, read by the camera, the drawing and the pictures.
+    static constexpr std::uint32_t picture_width = 0x800A1992;   // u16
+    static constexpr std::uint32_t picture_height = 0x800A1994;  // u16
+    static constexpr std::uint32_t frame_height = 0x800A1996;    // u16: picture and both borders
+    static constexpr std::uint32_t border_height = 0x800A1998;   // u16, above and below
     static constexpr std::uint32_t display_save = 0x800A1940;    // the caller's screen display record
     // The whole record from 0x8002E4D0, which goes on past the boot
     // configuration's named fields.
@@ -149,6 +170,107 @@ struct CutsceneAddresses {
     static constexpr std::uint32_t extra_sway_rate = 0x80096D18;   // float
     static constexpr std::uint32_t extra_sway_z = 0x80096D1C;      // float
     static constexpr std::uint32_t extra_sway_x = 0x80096D20;      // float
+
+    // The player's constants.
+    static constexpr std::uint32_t initial_speed = 0x80096108;      // float: the speed scale at the start
+    static constexpr std::uint32_t unfaded_brightness = 0x8009610C;  // float
+    static constexpr std::uint32_t progress_bound = 0x80096110;     // float
+    static constexpr std::uint32_t fade_rate = 0x80096114;          // float
+    static constexpr std::uint32_t ending_fade_rate = 0x80096118;   // float
+    // The set-up's names and constants.
+    static constexpr std::uint32_t archive_name = 0x800963B8;       // string
+    static constexpr std::uint32_t string_table_name = 0x800963C0;  // string
+    static constexpr std::uint32_t view_values = 0x800963CC;        // 3 floats into the state's view fields
+    static constexpr std::uint32_t near_fraction = 0x800961E4;      // float
+    static constexpr std::uint32_t level_setting = 0x800961E8;      // float
+    static constexpr std::uint32_t distance_upper = 0x800961EC;     // float
+    static constexpr std::uint32_t distance_lower = 0x800961F0;     // float
+    static constexpr std::uint32_t range_setting = 0x800961F4;      // float
+    static constexpr std::uint32_t near_fraction_2 = 0x80096240;    // float, cutscene 2's
+    static constexpr std::uint32_t opening_range = 0x80096244;      // float, cutscene 19's
+    static constexpr std::uint32_t opening_near_fraction = 0x80096248;  // float
+    static constexpr std::uint32_t opening_level_setting = 0x8009624C;  // float
+    static constexpr std::uint32_t ending_picture_name = 0x80096198;    // string
+    static constexpr std::uint32_t opening_picture_names[3] = {0x800961D4, 0x800961D8, 0x800961DC};
+    static constexpr std::uint32_t extra_assets_6[2] = {0x800961A0, 0x800961B0};  // strings, cutscene 6's
+    static constexpr std::uint32_t extra_asset_15 = 0x800961C0;    // string, cutscene 15's
+    static constexpr std::uint32_t memory_table = 0x800A170C;      // CutsceneMemory[3][20]
+    static constexpr std::uint32_t scene_table = 0x800A18EC;       // u16 per cutscene id
+};
+
+// One entry of the memory table, by mode and id: sizes in units of 1024 bytes.
+struct CutsceneMemory {
+    static constexpr std::uint32_t size = 8;
+    static constexpr std::uint32_t graphics_half = 0x0;  // u16
+    static constexpr std::uint32_t size_d = 0x2;         // u16
+    static constexpr std::uint32_t size_c = 0x4;         // u16
+    static constexpr std::uint32_t size_e = 0x6;         // u16
+    static constexpr std::uint32_t unit = 1024;
+    static constexpr std::uint32_t at(std::uint32_t mode, std::uint32_t id) {
+        return CutsceneAddresses::memory_table + 160 * mode + size * id;
+    }
+};
+
+// The player's state, in the player's own frame: a view record, then its own fields.
+struct CutscenePlayerState {
+    static constexpr std::uint32_t step = 0x60;          // float: the frame's time step, the task messages' argument
+    static constexpr std::uint32_t mode = 0x64;          // byte
+    static constexpr std::uint32_t controller = 0x65;    // byte
+    static constexpr std::uint32_t saved_hires = 0x6F;   // byte: the flags word's bit 0x1 before
+    static constexpr std::uint32_t saved_volumes = 0x70;  // 3 bytes
+    static constexpr std::uint32_t mode_word = 0x74;     // u32, what the frames test
+    static constexpr std::uint32_t after_seen = 0x78;    // u32: id + 22
+    static constexpr std::uint32_t size = 0x7C;
+};
+
+// The fade to black that ends every cutscene.
+struct CutsceneFade {
+    static constexpr std::uint32_t picture = 0x800A1914;        // u32 CutscenePicture, 0 none
+    static constexpr std::uint32_t opaque_frames = 0x800A1918;  // byte
+    static constexpr std::uint32_t speed = 0x800A2EC8;          // float: alpha per time unit
+    static constexpr std::uint32_t fraction = 0x80096D24;       // float: a remainder below it rounds down
+    static constexpr std::uint32_t shortest_step = 0x80096D28;  // float
+    static constexpr std::uint32_t speed_scale = 0x80096D2C;    // float
+    static constexpr std::uint32_t x_scale = 0x80096D30;        // float
+    static constexpr std::uint32_t y_scale = 0x80096D34;        // float
+    static constexpr std::uint32_t offset = 0x80096D38;         // float
+    static constexpr std::uint32_t depth = 0x80096D3C;          // float
+    static constexpr std::uint32_t opaque = 0x80096D40;         // float: past it the alpha is 255
+    static constexpr std::uint32_t brightness = 0x80096D48;     // float
+    static constexpr std::uint32_t alpha_scale = 0x80096D4C;    // float
+    static constexpr std::uint32_t plate_width = 64, plate_height = 16;
+    static constexpr std::uint32_t sprite_flags = 0x02400003;
+    static constexpr std::uint32_t finished_after = 6;          // frames at full opacity
+    static constexpr std::uint32_t vi_request = 8;
+};
+
+// A cutscene picture's handle.
+struct CutscenePicture {
+    static constexpr std::uint32_t sprite = 0x0C;  // u32 SpriteObject
+};
+
+// The overlay's routines of its later parts, reached through the lookup:
+// time line, camera, actors, sounds, effects, pictures and the scene drivers.
+struct CutsceneLater {
+    static constexpr std::uint32_t clear_motions = 0x8009FB5C;    // ovl2_func_8009FB5C()
+    static constexpr std::uint32_t clear_emitters = 0x8009FFA8;   // ovl2_func_8009FFA8()
+    static constexpr std::uint32_t camera = 0x800983B4;           // (state, data, slot, matrix, sp+16 progress): v0
+    static constexpr std::uint32_t start_sounds = 0x8009AD4C;     // (data, matrix)
+    static constexpr std::uint32_t events = 0x80099980;           // (data, frame, slot, progress, sp+16 quiet): v0 slot
+    static constexpr std::uint32_t camera_links = 0x80097F90;     // (state, matrix)
+    static constexpr std::uint32_t actors = 0x800993F0;           // (state, data, progress, step)
+    static constexpr std::uint32_t motions = 0x8009B620;          // (f12 progress)
+    static constexpr std::uint32_t emitters = 0x8009CCEC;         // (state, step)
+    static constexpr std::uint32_t follow = 0x8009FDF4;           // (data, step)
+    static constexpr std::uint32_t opening_driver = 0x8009E204;   // (frame): f0 speed
+    static constexpr std::uint32_t ending_driver = 0x8009E670;    // (frame, step)
+    static constexpr std::uint32_t view = 0x800980B4;             // (state, id)
+    static constexpr std::uint32_t sounds = 0x8009B184;           // (data, matrix, step)
+    static constexpr std::uint32_t draw = 0x80098188;             // (state, id)
+    static constexpr std::uint32_t plain_picture = 0x8009F4F8;    // (width, height): v0 picture
+    static constexpr std::uint32_t picture = 0x8009EF54;          // (name, tile w, tile h, flag): v0 picture
+    static constexpr std::uint32_t picture_sprite = 0x800A0644;   // (picture): v0 sprite
+    static constexpr std::uint32_t colour_tables = 0x8009D554;    // ()
 };
 
 // The overlay's later routines its data loading reaches through the lookup.
@@ -159,6 +281,23 @@ inline constexpr std::uint32_t cutscene_heap_option = 16;
 inline constexpr std::uint32_t cutscene_terrain_reserve = 24000;
 inline constexpr std::uint32_t cutscene_without_terrain_table = 10;  // the id that keeps the engine's table
 inline constexpr std::uint32_t cutscene_opening = 19;
+inline constexpr std::uint32_t cutscene_ending = 3;
+inline constexpr std::uint32_t cutscene_mode_before = 0, cutscene_mode_after = 1, cutscene_mode_special = 2;
+inline constexpr std::uint32_t cutscene_with_near_fraction = 2, cutscene_with_two_assets = 6, cutscene_with_one_asset = 15;
+// The seen flags: before a mission id + 6, after one id + 22, the opening's 0.
+inline constexpr std::uint32_t seen_before = 6, seen_after = 22, seen_opening = 0;
+inline constexpr std::uint32_t cutscene_full_volume = 127;
+inline constexpr std::uint32_t cutscene_skip_buttons = 0x9000;      // A and Start
+inline constexpr std::uint32_t opening_skip_frame = 95;
+inline constexpr std::uint32_t ending_limit_low = 546, ending_limit_high = 1151;  // grades 0 and 1, grade 2
+inline constexpr std::uint32_t cutscene_end_margin = 10;             // frames before the count
+inline constexpr std::uint32_t cutscene_heap_arena = 2;
+inline constexpr std::uint32_t cutscene_render_state = 1;
+inline constexpr std::uint32_t cutscene_audio_rate = 22050;
+inline constexpr std::uint32_t cutscene_first_frames = 3;
+inline constexpr std::uint32_t cutscene_texture_slots = 16;
+// The sound commands of the fade: the fade's length, normal and ending, then the second.
+inline constexpr std::uint32_t fade_sound_time = 300, ending_fade_sound_time = 1350, fade_sound_first = 253, fade_sound_second = 254;
 inline constexpr std::uint32_t cutscene_replaced_actors[2] = {32, 35};
 inline constexpr std::uint32_t progress_opening_names = 0x2;  // bit of GameProgress::second_flags
 inline constexpr std::uint32_t cutscene_ending_actor = 27;

@@ -298,6 +298,9 @@ protected:
     std::uint32_t replacement_name = 0;  // a name the cutscene swaps in, 0 = none
     translated::testing::StandIns stand_ins;
 
+    // Another overlay resident in the missions overlay's place.
+    void bind_overlay(std::uint32_t overlay) { binder_->bind_overlay(overlay); }
+
 private:
     void add_stand_ins() {
         using translated::testing::StandInSpec;

@@ -1,7 +1,8 @@
 #pragma once
 // The main loop on a game thread over a fixture cartridge: the real boot
-// reads the save data on the cartridge's device, the front end and the
-// cutscenes are stand-ins that play a scenario's script, and each overlay
+// reads the save data on the cartridge's device, the front end and (unless
+// a world plays them whole) the cutscenes are stand-ins that play a
+// scenario's script, and each overlay
 // entry the loop calls is traced. Over any cartridge fixture with the save
 // device (system_test::SavesOn), so that a scenario with the files of its
 // own (a mission's, say) runs its overlay's entries for real.
@@ -314,11 +315,15 @@ private:
                  if (mips::lo32(r.a(1)) == 2 && mips::lo32(r.a(2)) != 11) t.write_u8(boot_screens, 0);
              }},
             "each scenario scripts what the front end leaves in the progress record");
-        calls_->add({"CS", play_cutscene_entry, section_overlay2, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters& r) {
-                            MainLoopOn& t = *active;
-                            t.variants_seen.push_back(t.read_u8(variant));
-                            if (t.on_cutscene) t.on_cutscene(t, mips::lo32(r.a(0)), mips::lo32(r.a(1)));
-                        }});
+        if (!real_cutscene_entry_) {
+            calls_->add_in_place_of_landed(
+                {"CS", play_cutscene_entry, section_overlay2, 0, {}, {}, {}, [](std::uint8_t*, translated::testing::StandInRegisters& r) {
+                     MainLoopOn& t = *active;
+                     t.variants_seen.push_back(t.read_u8(variant));
+                     if (t.on_cutscene) t.on_cutscene(t, mips::lo32(r.a(0)), mips::lo32(r.a(1)));
+                 }},
+                "each scenario scripts what a cutscene leaves in the progress record");
+        }
         calls_->add({"END", ending_entry, section_overlay2, 0, {{0, 16}}, {}, {}, {}});
         if (!real_mission_entries_) {
             calls_->add_in_place_of_landed({"RUN", run_mission_entry, section_overlay0, 0, {}, {}, {}, {}},
@@ -350,6 +355,9 @@ protected:
     // And its set-up, frame loop and tear-down (the mission's own world
     // planted by the fixture).
     bool real_mission_frame_ = false;
+    // The cutscene overlay's entry runs for real (the cutscenes' files on
+    // the fixture cartridge).
+    bool real_cutscene_entry_ = false;
 
 private:
     inline static MainLoopOn* active = nullptr;

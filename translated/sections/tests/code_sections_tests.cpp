@@ -56,7 +56,7 @@ TEST(CodeSections, OverlayRoutinesSpanToTheNextRoutineOfTheirOverlay) {
     using namespace translated;
     const FunctionEntry extra[] = {
         {fixture_c, section_overlay2, 0x800A0000u, 4},
-        {fixture_a, section_overlay2, 0x80096D50u, 0x99999},
+        {fixture_a, section_overlay2, 0x80096C00u, 0x99999},
         {fixture_b, section_overlay2, 0x8009F858u, 0},
     };
     SectionTable table(extra);
@@ -72,7 +72,7 @@ TEST(CodeSections, OverlayRoutinesSpanToTheNextRoutineOfTheirOverlay) {
     for (std::size_t i = 0; i < starts.size(); ++i)
         expected.emplace_back(starts[i], (i + 1 < starts.size() ? starts[i + 1] : size) - starts[i]);
     EXPECT_EQ(spans, expected);
-    for (const std::uint32_t a : {0x80096D50u, 0x8009F858u, 0x800A0000u}) {
+    for (const std::uint32_t a : {0x80096C00u, 0x8009F858u, 0x800A0000u}) {
         EXPECT_NE(std::find_if(spans.begin(), spans.end(), [&](const auto& p) { return p.first == a - records::overlay_area; }),
                   spans.end());
     }

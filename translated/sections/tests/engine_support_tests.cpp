@@ -215,7 +215,8 @@ protected:
         EngineSupport::SetUp();
         stand_ins_.add_in_place_of_landed({"extras", front_end_vram, translated::section_overlay1, 0, {}, {}, {}, {}},
                                           "the binder must tell a test's own routine from the overlay's");
-        stand_ins_.add({"cutscene", cutscene_vram, translated::section_overlay2, 0, {}, {}, {}, {}});
+        stand_ins_.add_in_place_of_landed({"cutscene", cutscene_vram, translated::section_overlay2, 0, {}, {}, {}, {}},
+                                          "the binder must tell a test's own routine from the overlay's");
         binder_ = std::make_unique<translated::testing::CodeBinder>(stand_ins_.entries());
         binder_->install();
     }

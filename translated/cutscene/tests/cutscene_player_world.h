@@ -1,0 +1,165 @@
+#pragma once
+// Cutscenes to play whole: the mission world's cartridge (a level for every
+// mission, the string file, the sound start-up's files) with the test's
+// cutscene files from the Python writer beside
+// them, overlay 2 resident with its later routines stood in from their
+// contracts, and the overlay's data block planted: the file and archive
+// names, the memory and scene tables, the player's, the set-up's and the
+// fade's constants.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "aesk_testing/translated/call_recorder.h"
+#include "cutscene/cutscene.h"
+#include "cutscene/tests/cutscene_fixture.h"
+#include "mission_frame/tests/mission_cart_world.h"
+#include "mission_frame/tests/mission_world.h"
+#include "records/cutscene.h"
+#include "records/audio.h"
+#include "records/game_progress.h"
+#include "records/model_mesh.h"
+
+namespace cutscene_test {
+
+// What one played cutscene's file holds.
+struct PlayedFile {
+    std::uint32_t id, mode;
+    std::uint32_t frame_count = 30;
+    float length = 1.0f, rate = 1.0f;
+    bool camera = true;  // slot 2 in use
+};
+
+class CutsceneCartWorld : public mission_frame_test::MissionCartWorld {
+protected:
+    static constexpr std::uint32_t mode_part_text = 0x80533800u;
+    static constexpr std::uint32_t pictures = 0x80536000u;  // the stood-in pictures, 0x100 apart
+    static constexpr std::uint32_t picture_room = 8;
+    static constexpr std::uint32_t camera_record = 0x800A1920u;
+    static constexpr float time_unit = 1.0f / 60;
+    // With a length and a rate of 1 the frame number is the progress: the
+    // speed makes one frame number a time unit.
+    static constexpr float speed = 60.0f;
+
+    virtual std::vector<PlayedFile> played() { return {}; }
+
+    std::vector<system_test::FixtureFile> files() override {
+        std::vector<system_test::FixtureFile> f = MissionCartWorld::files();
+        // The opening's level, as mission 1's.
+        for (const char* ext : {".trn", ".trf", ".lvl", ".txf", ".mdf", ".env"}) {
+            for (std::size_t i = 0, n = f.size(); i < n; ++i)
+                if (f[i].path == std::string("lv/1") + ext) f.push_back({std::string("lv/j") + ext, f[i].bytes});
+        }
+        for (const PlayedFile& p : played()) f.push_back({file_name(p.id, p.mode), file_bytes(p)});
+        return f;
+    }
+
+    static Bytes file_bytes(const PlayedFile& p) {
+        Bytes b = cutscene_file(FileSpec{});
+        const auto put = [&](std::uint32_t at, std::uint32_t v) {
+            for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
+        };
+        put(CutsceneData::frame_count, p.frame_count);
+        put(CutsceneData::length, std::bit_cast<std::uint32_t>(p.length));
+        put(CutsceneData::rate, std::bit_cast<std::uint32_t>(p.rate));
+        for (std::uint32_t i = 0; i < CutsceneData::camera_slot_count; ++i) put(CutsceneData::camera_slot_at(i), 0);
+        if (p.camera) put(CutsceneData::camera_slot_at(2), 1);
+        return b;
+    }
+
+    void SetUp() override {
+        using translated::testing::StandInRegisters;
+        const auto later = [&](const char* name, std::uint32_t vram, translated::testing::StandInAct act = {}) {
+            translated::testing::StandInSpec s;
+            s.name = name;
+            s.vram = vram;
+            s.section = translated::section_overlay2;
+            s.act = std::move(act);
+            stand_ins.add(std::move(s));
+        };
+        using L = CutsceneLater;
+        later("models", cutscene_actor_models_entry);
+        later("clear motions", L::clear_motions);
+        later("clear emitters", L::clear_emitters);
+        later("camera", L::camera, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(camera_record); });
+        later("start sounds", L::start_sounds);
+        later("events", L::events, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(r.a(2)); });
+        later("camera links", L::camera_links);
+        later("actors", L::actors);
+        later("motions", L::motions);
+        later("emitters", L::emitters);
+        later("follow", L::follow);
+        later("opening driver", L::opening_driver, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(speed); });
+        later("ending driver", L::ending_driver);
+        later("view", L::view);
+        later("sounds", L::sounds);
+        later("draw", L::draw);
+        const auto picture = [this](std::uint8_t*, StandInRegisters& r) {
+            const std::uint32_t p = pictures + 0x100 * (pictures_made_++ % picture_room);
+            for (std::uint32_t k = 0; k < 0x100; ++k) write_u8(p + k, 0);
+            write_u32(p + CutscenePicture::sprite, p + 0x40);
+            r.set_v0(p);
+        };
+        later("plate", L::plain_picture, picture);
+        later("picture", L::picture, picture);
+        later("picture sprite", L::picture_sprite,
+              [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(read_u32(static_cast<std::uint32_t>(r.a(0)) + CutscenePicture::sprite)); });
+        later("colour tables", L::colour_tables);
+        MissionCartWorld::SetUp();
+        if (HasFatalFailure()) return;
+        plant_overlay_data(rdram, mode_part_text);
+        plant_player_data();
+    }
+
+    void plant_player_data() {
+        using G = CutsceneAddresses;
+        using F = CutsceneFade;
+        using translated::testing::float_datum;
+        write_cstring(G::archive_name, "assets");
+        write_cstring(G::string_table_name, text_file);
+        for (std::uint32_t mode = 0; mode < 3; ++mode) {
+            for (std::uint32_t id = 0; id < 20; ++id) {
+                const std::uint32_t m = CutsceneMemory::at(mode, id);
+                write_u16(m + CutsceneMemory::graphics_half, 512);
+                write_u16(m + CutsceneMemory::size_d, 0x40);
+                write_u16(m + CutsceneMemory::size_c, 0x40);
+                write_u16(m + CutsceneMemory::size_e, 0x20);
+            }
+        }
+        for (std::uint32_t id = 0; id < 20; ++id) write_u16(G::scene_table + 2 * id, 64);
+        translated::testing::plant(
+            rdram, {float_datum(G::initial_speed, speed, "the speed scale at the start"),
+                    float_datum(G::unfaded_brightness, 1.0f, "the unfaded brightness"),
+                    float_datum(G::progress_bound, 1.0e6f, "the progress's bound"),
+                    float_datum(G::fade_rate, 1.0f, "the fade rate"),
+                    float_datum(G::ending_fade_rate, 0.5f, "the ending's fade rate"),
+                    float_datum(G::view_values, 0.8f, "the field of view"),
+                    float_datum(G::view_values + 4, 10.0f, "the near limit"),
+                    float_datum(G::view_values + 8, 5000.0f, "the far limit"),
+                    float_datum(G::near_fraction, 0.1f, "the near fraction"),
+                    float_datum(G::level_setting, 0.2f, "the level setting"),
+                    float_datum(G::distance_upper, 4000.0f, "the upper distance"),
+                    float_datum(G::distance_lower, 100.0f, "the lower distance"),
+                    float_datum(G::range_setting, 3000.0f, "the range setting"),
+                    float_datum(G::opening_range, 3500.0f, "the opening's range"),
+                    float_datum(F::fraction, 0.25f, "the step's rounding fraction"),
+                    float_datum(F::shortest_step, time_unit, "the shortest step"),
+                    // 255 alpha units a time unit: opaque in the first fading frame.
+                    float_datum(F::speed_scale, 255.0f * 60, "the fade's speed per rate"),
+                    float_datum(F::x_scale, 0.0625f, "the plate's x scale"),
+                    float_datum(F::y_scale, 0.0625f, "the plate's y scale"),
+                    float_datum(F::offset, 0.5f, "the plate's offset"),
+                    float_datum(F::depth, 1.0f, "the plate's depth"),
+                    float_datum(F::opaque, 254.5f, "the opaque alpha"),
+                    float_datum(F::brightness, 1.0f, "the unfaded brightness"),
+                    float_datum(F::alpha_scale, 255.0f, "the alpha per brightness")});
+    }
+
+    std::uint32_t pictures_made_ = 0;
+};
+
+}  // namespace cutscene_test
