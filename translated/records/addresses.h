@@ -664,7 +664,6 @@ struct UnwrittenRoutine {
 };
 inline constexpr std::int32_t in_main_segment = -1;
 inline constexpr UnwrittenRoutine unwritten_routines[] = {
-    {play_cutscene_entry, cutscene_overlay},
     {ending_entry, cutscene_overlay},
     {cutscene_model_name_entry, cutscene_overlay},
     {cutscene_kind_model_entry, cutscene_overlay},
