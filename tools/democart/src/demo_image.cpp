@@ -1,0 +1,149 @@
+#include "demo_image.h"
+
+#include <cstdio>
+
+#include "aesk_testing/translated/boot_values.h"
+#include "aesk_testing/translated/debug_font.h"
+#include "aesk_testing/translated/menu_fonts.h"
+#include "aesk_testing/translated/inflate_game_tables.h"
+#include "aesk_testing/translated/save_layout.h"
+#include "records/code_segments.h"
+#include "records/debug_overlay.h"
+#include "romfixture/romfixture.h"
+
+namespace democart {
+
+namespace {
+
+using translated::records::MainSegment;
+using translated::records::overlay_area;
+using translated::records::overlay_images;
+using translated::testing::GameDatum;
+
+// Room for the code, the overlays and the archive table with its archives;
+// the image grows past it as the archives need.
+constexpr std::size_t base_image_size = 0x200000;
+constexpr std::uint32_t rdram_base = 0x80000000u;
+constexpr std::size_t rdram_size = 0x800000;
+
+// The demo's own data area: records that the game keeps somewhere in its
+// data at an address no description gives lie here, in the main segment's
+// code space, which nothing reads as data (the demo has no machine code).
+constexpr std::uint32_t demo_data_area = 0x80008000u;
+constexpr std::uint32_t demo_data_area_end = 0x80013000u;
+
+// Where one copy of the cartridge puts its bytes: image offset `rom` to
+// RDRAM `vram`, `size` bytes.
+struct Copy {
+    const char* name;
+    std::uint32_t rom;
+    std::uint32_t vram;
+    std::uint32_t size;
+};
+
+Copy copy_of(Segment segment) {
+    switch (segment) {
+    case Segment::main: return {"main segment", MainSegment::rom, MainSegment::vram, MainSegment::size};
+    case Segment::missions: return {"missions overlay", overlay_images[0].rom, overlay_area, overlay_images[0].size};
+    case Segment::front_end: return {"front-end overlay", overlay_images[1].rom, overlay_area, overlay_images[1].size};
+    }
+    return {"", 0, 0, 0};
+}
+
+// The planted bytes are those that come out the same over two RDRAMs that
+// start apart: a planter may write any way it likes.
+bool place_values(romfixture::ImageBuilder& image, const SegmentValues& part, std::string& problem) {
+    std::vector<std::uint8_t> low(rdram_size, 0x00), high(rdram_size, 0xFF);
+    part.plant(low.data());
+    part.plant(high.data());
+    const Copy copy = copy_of(part.segment);
+    for (std::size_t at = 0; at < rdram_size; ++at) {
+        // RDRAM holds host-order words: the byte of address a lies at a ^ 3.
+        const std::size_t host = at ^ 3;
+        if (low[host] != high[host]) continue;
+        const std::uint32_t address = rdram_base + static_cast<std::uint32_t>(at);
+        if (address < copy.vram || address - copy.vram >= copy.size) {
+            char text[160];
+            std::snprintf(text, sizeof(text), "%s: the value at 0x%08X lies outside the %s (0x%08X..0x%08X)", part.what,
+                          address, copy.name, copy.vram, copy.vram + copy.size);
+            problem = text;
+            return false;
+        }
+        image.place(copy.rom + (address - copy.vram), {low[host]});
+    }
+    return true;
+}
+
+// The debug font: a blank sheet of the overlay's glyph cells, since the
+// demo's play never shows the debug overlay.
+std::vector<std::uint8_t> debug_font() {
+    using translated::records::DebugOverlay;
+    constexpr std::uint32_t width = DebugOverlay::glyph_width * DebugOverlay::glyphs_per_row;
+    constexpr std::uint32_t height = 2 * DebugOverlay::glyph_height;
+    return translated::testing::debug_font_file(std::vector<std::uint8_t>(width * height / 2, 0), width, height);
+}
+
+// The menu fonts' records and data: the game keeps them in its main
+// segment's data at addresses of its own; the demo's lie in the demo's data
+// area, each record followed by its data.
+constexpr std::uint32_t menu_fonts_at = demo_data_area;
+constexpr std::uint32_t menu_font_span = 0x200;
+static_assert(menu_fonts_at + menu_font_span * translated::records::MenuElementTable::fonts <= demo_data_area_end);
+
+translated::testing::FixtureFont demo_font(std::uint32_t id) {
+    translated::testing::FixtureFont f;
+    f.base = "fnt/m" + std::to_string(id);
+    for (char c = ' '; c <= 'Z'; ++c) f.codes.push_back(static_cast<std::uint8_t>(c));
+    f.advances.assign(f.codes.size(), 10);
+    return f;
+}
+
+std::vector<GameDatum> menu_fonts() {
+    std::vector<GameDatum> data;
+    for (std::uint32_t id = 0; id < translated::records::MenuElementTable::fonts; ++id) {
+        const std::uint32_t record = menu_fonts_at + menu_font_span * id;
+        const std::vector<GameDatum> font =
+            translated::testing::menu_font_values(id, demo_font(id), record, record + translated::records::MenuFontRecord::size);
+        data.insert(data.end(), font.begin(), font.end());
+    }
+    return data;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> build_demo_image(const DemoContents& contents, std::string& problem) {
+    romfixture::ImageBuilder image(base_image_size, "aeskyra", 0);
+    // No filler behind the header: what no table gives is zero.
+    image.place(0x1000, std::vector<std::uint8_t>(base_image_size - 0x1000, 0));
+    for (const SegmentValues& part : contents.values) {
+        if (!place_values(image, part, problem)) return {};
+    }
+    system_test::ArchiveWriter(image).write(contents.archives);
+    std::vector<std::uint8_t> bytes = image.bytes();
+    bytes.resize((bytes.size() + 0xFFFF) & ~std::size_t{0xFFFF}, 0);
+    return bytes;
+}
+
+DemoContents demo_contents() {
+    namespace values = translated::testing;
+    // A table of values planted as the tests plant it.
+    const auto table = [](std::vector<GameDatum> data) {
+        return [data = std::move(data)](std::uint8_t* rdram) { values::plant_values(rdram, data); };
+    };
+    DemoContents demo;
+    demo.values = {
+        {Segment::main, "the boot configuration", table(values::boot_config_values())},
+        {Segment::main, "the file system's texts", table(values::file_system_values())},
+        {Segment::main, "the decoder's tables", table(values::inflate_game_tables())},
+        {Segment::main, "the boot's files", table(values::boot_file_values())},
+        {Segment::main, "the debug font's names", table(values::debug_font_values())},
+        {Segment::main, "the menu fonts", table(menu_fonts())},
+    };
+    demo.archives = {
+        {values::boot_archive_name, {{values::save_layout_name, system_test::game_save_config()}}},
+        {values::debug_font_archive, {{values::debug_font_member, debug_font()}}},
+    };
+    return demo;
+}
+
+}  // namespace democart
