@@ -2,6 +2,8 @@
 
 #include "records/addresses.h"
 #include "records/boot_config.h"
+#include "records/frame_cycle.h"
+#include "records/frame_lists.h"
 #include "records/save_data.h"
 
 namespace translated::testing {
@@ -30,9 +32,9 @@ std::vector<GameDatum> boot_config_values(std::uint32_t main_routine) {
         {a + BootConfig::audio_arg4 + 2, 0, 2, "padding"},
         {a + BootConfig::audio_arg5, 0, 4, "no audio"},
         {a + BootConfig::pair_units, 4, 4, "two buffers of 256 bytes"},
-        {a + BootConfig::size_c, 0x400, 4, "small buffers: the boot's screens need no more"},
-        {a + BootConfig::size_e, 0x400, 4, "small buffers"},
-        {a + BootConfig::size_d, 0x400, 4, "small buffers"},
+        {a + BootConfig::size_c, 0x10000, 4, "the display-list pool: room for the lists of the boot's frames"},
+        {a + BootConfig::size_e, 0x2000, 4, "the graphics output buffer"},
+        {a + BootConfig::size_d, 0x10000, 4, "texture memory for the boot's frames"},
         {a + BootConfig::graphics_half_a, 16, 2, "texture slots of the graphics set-up"},
         {a + BootConfig::graphics_half_b, 16, 2, "image records of the graphics set-up"},
         {a + BootConfig::top_margin, 0, 2, "no margin"},
@@ -48,11 +50,33 @@ std::vector<GameDatum> file_system_values() {
     return data;
 }
 
+std::vector<GameDatum> graphics_task_values(std::uint32_t microcode_text, std::uint32_t microcode_data) {
+    using records::TaskRecord;
+    std::vector<GameDatum> data;
+    data.push_back({records::gfx_task + TaskRecord::type, TaskRecord::kind_graphics, 4, "a graphics task"});
+    data.push_back({records::gfx_ucode_text, microcode_text, 4, "the graphics microcode's text"});
+    data.push_back({records::gfx_ucode_data, microcode_data, 4, "and its data"});
+    data.push_back({records::frame_setup_list + 8, 0xE7000000u, 4, "the frame's set-up list: a sync"});
+    data.push_back({records::frame_setup_list + 16, 0xB8000000u, 4, "then its end"});
+    return data;
+}
+
 std::vector<GameDatum> boot_file_values() {
     std::vector<GameDatum> data;
     add_text(data, records::boot_file_system_name, boot_archive_name, "the archive the boot mounts");
     add_text(data, records::save_layout_file_name, save_layout_name, "the save-layout file in it");
     data.push_back({records::save_writer_handle, 0xFFFFFFFFu, 4, "no save writer: saves are written at once"});
+    return data;
+}
+
+std::vector<GameDatum> ranking_name_values(std::uint32_t names_at, std::uint32_t spacing,
+                                           const std::vector<std::string>& names) {
+    std::vector<GameDatum> data;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::uint32_t at = names_at + spacing * static_cast<std::uint32_t>(i);
+        data.push_back({records::default_ranking_names + 4 * static_cast<std::uint32_t>(i), at, 4, "a default ranking name"});
+        add_text(data, at, names[i], "its text");
+    }
     return data;
 }
 

@@ -90,6 +90,18 @@ constexpr std::uint32_t menu_fonts_at = demo_data_area;
 constexpr std::uint32_t menu_font_span = 0x200;
 static_assert(menu_fonts_at + menu_font_span * translated::records::MenuElementTable::fonts <= demo_data_area_end);
 
+// The graphics microcode's text and data: the game's lie in its image; the
+// demo has none, and names a place in its data area after the fonts.
+constexpr std::uint32_t demo_microcode_text = 0x80010000u;
+constexpr std::uint32_t demo_microcode_data = 0x80011000u;
+static_assert(menu_fonts_at + menu_font_span * translated::records::MenuElementTable::fonts <= demo_microcode_text);
+static_assert(demo_microcode_data + 0x800 <= demo_data_area_end);
+
+// The default ranking's names: the game's lie in its data; the demo's, three
+// letters each, after the microcode's place.
+constexpr std::uint32_t demo_ranking_names = 0x80012000u;
+static_assert(demo_ranking_names + 4 * 10 <= demo_data_area_end);
+
 translated::testing::FixtureFont demo_font(std::uint32_t id) {
     translated::testing::FixtureFont f;
     f.base = "fnt/m" + std::to_string(id);
@@ -138,6 +150,11 @@ DemoContents demo_contents() {
         {Segment::main, "the boot's files", table(values::boot_file_values())},
         {Segment::main, "the debug font's names", table(values::debug_font_values())},
         {Segment::main, "the menu fonts", table(menu_fonts())},
+        {Segment::main, "the default ranking",
+         table(values::ranking_name_values(demo_ranking_names, 4,
+                                           {"AES", "KYR", "VAN", "TOR", "HAL", "DEN", "STR", "OVL", "TAR", "QUE"}))},
+        {Segment::main, "the graphics task",
+         table(values::graphics_task_values(demo_microcode_text, demo_microcode_data))},
     };
     demo.archives = {
         {values::boot_archive_name, {{values::save_layout_name, system_test::game_save_config()}}},

@@ -135,9 +135,7 @@ protected:
         plant_boot_record();
         // The graphics task of the game image: a graphics task with its microcode.
         write_bytes(gfx_task, std::vector<std::uint8_t>(TaskRecord::size, 0));
-        write_u32(gfx_task + TaskRecord::type, TaskRecord::kind_graphics);
-        write_u32(gfx_ucode_text, 0x80080000u);
-        write_u32(gfx_ucode_data, 0x80088000u);
+        translated::testing::plant(rdram, translated::testing::graphics_task_values(0x80080000u, 0x80088000u));
     }
 
     void TearDown() override {

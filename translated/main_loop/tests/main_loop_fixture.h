@@ -216,10 +216,9 @@ protected:
         call_v0(osSendMesg_vantor, {controller_lock, 0, 0});
         ASSERT_EQ(start_file_system(), 1u);
         translated::testing::plant(rdram, translated::testing::boot_file_values());
-        for (std::uint32_t i = 0; i < RankingEntry::count; ++i) {
-            write_cstring(ranking_names_at + 4 * i, std::string(1, static_cast<char>('A' + i)) + "Q");
-            write_u32(default_ranking_names + 4 * i, ranking_names_at + 4 * i);
-        }
+        std::vector<std::string> names;
+        for (std::uint32_t i = 0; i < RankingEntry::count; ++i) names.push_back(std::string(1, static_cast<char>('A' + i)) + "Q");
+        translated::testing::plant(rdram, translated::testing::ranking_name_values(ranking_names_at, 4, names));
         if (saved_game) {
             const Bytes eeprom = system_test::eeprom_with_copies(saved_game->image(), 2);
             write_bytes(eeprom_staging, eeprom);

@@ -60,11 +60,11 @@ protected:
         write_u32(main_job_id, create_job(8, 512, 10, 0x80100F00u));
         translated::testing::plant(rdram, translated::testing::boot_file_values());
         write_bytes(kept_code_list, kept);
+        std::vector<std::string> names;
         for (std::uint32_t i = 0; i < RankingEntry::count; ++i) {
-            const std::string name = std::string(1, static_cast<char>('A' + i)) + "X" + std::to_string(i);
-            write_cstring(names_at + 8 * i, name);
-            write_u32(default_ranking_names + 4 * i, names_at + 8 * i);
+            names.push_back(std::string(1, static_cast<char>('A' + i)) + "X" + std::to_string(i));
         }
+        translated::testing::plant(rdram, translated::testing::ranking_name_values(names_at, 8, names));
         write_u32(memory_size_word, memory);
         write_u8(controller_state_block + PadCopy::valid, 1);
     }
