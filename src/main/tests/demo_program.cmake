@@ -7,8 +7,8 @@ set(demo_image ${demo_folder}/aeskyra_demo.z64)
 set(demo_hash_header ${demo_folder}/demo_image_hash.h)
 add_custom_command(OUTPUT ${demo_image} ${demo_hash_header}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_folder}
-  COMMAND democart ${demo_image} --hash-header ${demo_hash_header}
-  DEPENDS democart
+  COMMAND democart ${PROJECT_BINARY_DIR}/translated/game_file_fixtures ${demo_image} --hash-header ${demo_hash_header}
+  DEPENDS democart ${PROJECT_BINARY_DIR}/translated/game_file_fixtures/game_files.json
   COMMENT "Writing the demo cartridge"
   VERBATIM)
 add_custom_target(demo_cartridge DEPENDS ${demo_image} ${demo_hash_header})

@@ -1,12 +1,16 @@
 #include "demo_image.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/debug_font.h"
+#include "aesk_testing/translated/frontend_values.h"
 #include "aesk_testing/translated/menu_fonts.h"
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "aesk_testing/translated/save_layout.h"
+#include "aesk_testing/translated/sound_data_files.h"
 #include "records/code_segments.h"
 #include "records/debug_overlay.h"
 #include "romfixture/romfixture.h"
@@ -74,6 +78,11 @@ bool place_values(romfixture::ImageBuilder& image, const SegmentValues& part, st
     return true;
 }
 
+std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // The debug font: a blank sheet of the overlay's glyph cells, since the
 // demo's play never shows the debug overlay.
 std::vector<std::uint8_t> debug_font() {
@@ -136,7 +145,7 @@ std::vector<std::uint8_t> build_demo_image(const DemoContents& contents, std::st
     return bytes;
 }
 
-DemoContents demo_contents() {
+DemoContents demo_contents(const std::string& game_files, std::string& problem) {
     namespace values = translated::testing;
     // A table of values planted as the tests plant it.
     const auto table = [](std::vector<GameDatum> data) {
@@ -153,6 +162,9 @@ DemoContents demo_contents() {
         {Segment::main, "the default ranking",
          table(values::ranking_name_values(demo_ranking_names, 4,
                                            {"AES", "KYR", "VAN", "TOR", "HAL", "DEN", "STR", "OVL", "TAR", "QUE"}))},
+        {Segment::main, "the sound files' names", values::SoundDataFiles::plant_names},
+        {Segment::front_end, "the front end's data",
+         table(values::byte_values(values::frontend_overlay_data(), "the front end's data"))},
         {Segment::main, "the graphics task",
          table(values::graphics_task_values(demo_microcode_text, demo_microcode_data))},
     };
@@ -160,6 +172,15 @@ DemoContents demo_contents() {
         {values::boot_archive_name, {{values::save_layout_name, system_test::game_save_config()}}},
         {values::debug_font_archive, {{values::debug_font_member, debug_font()}}},
     };
+    system_test::FixtureArchive front{values::frontend_archive, {}};
+    const std::vector<std::uint8_t> strings = read_file(game_files + "/menu.str");
+    if (strings.empty()) {
+        problem = "no string file at " + game_files + "/menu.str";
+        return {};
+    }
+    front.files.push_back({values::frontend_string_table, strings});
+    for (const system_test::FixtureFile& f : values::SoundDataFiles().files()) front.files.push_back(f);
+    demo.archives.push_back(std::move(front));
     return demo;
 }
 

@@ -33,7 +33,10 @@ struct DemoContents {
 std::vector<std::uint8_t> build_demo_image(const DemoContents& contents, std::string& problem);
 
 // This demo's contents: the values the tests plant, and the demo's own
-// where the game image alone holds one.
-DemoContents demo_contents();
+// where the game image alone holds one. `game_files` is the folder of the
+// game's own files the asset writer made (string files scrambled with the
+// build's string key, texture files); `problem` names a file that is not
+// there (the contents are then empty).
+DemoContents demo_contents(const std::string& game_files, std::string& problem);
 
 }  // namespace democart

@@ -1,7 +1,8 @@
-// democart OUT [--hash-header FILE]
-// Writes the demo cartridge to OUT and prints its XXH3-64; with
-// --hash-header also a header that defines AESK_IMAGE_HASH as that hash, for
-// the test build of the program that accepts the demo.
+// democart GAME_FILES OUT [--hash-header FILE]
+// Writes the demo cartridge to OUT from the game's own files in GAME_FILES
+// (the asset writer's output) and prints its XXH3-64; with --hash-header
+// also a header that defines AESK_IMAGE_HASH as that hash, for the test
+// build of the program that accepts the demo.
 #include <xxhash.h>
 
 #include <cinttypes>
@@ -23,29 +24,34 @@ bool write_file(const std::string& path, const void* data, std::size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--hash-header")) {
-        std::fprintf(stderr, "usage: democart OUT [--hash-header FILE]\n");
+    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--hash-header")) {
+        std::fprintf(stderr, "usage: democart GAME_FILES OUT [--hash-header FILE]\n");
         return 2;
     }
     std::string problem;
-    const std::vector<std::uint8_t> image = democart::build_demo_image(democart::demo_contents(), problem);
+    const democart::DemoContents contents = democart::demo_contents(argv[1], problem);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "democart: %s\n", problem.c_str());
+        return 1;
+    }
+    const std::vector<std::uint8_t> image = democart::build_demo_image(contents, problem);
     if (image.empty()) {
         std::fprintf(stderr, "democart: %s\n", problem.c_str());
         return 1;
     }
-    if (!write_file(argv[1], image.data(), image.size())) {
-        std::fprintf(stderr, "democart: cannot write %s\n", argv[1]);
+    if (!write_file(argv[2], image.data(), image.size())) {
+        std::fprintf(stderr, "democart: cannot write %s\n", argv[2]);
         return 1;
     }
     const unsigned long long hash = XXH3_64bits(image.data(), image.size());
     std::printf("%016llx\n", hash);
-    if (argc == 4) {
+    if (argc == 5) {
         char text[160];
         std::snprintf(text, sizeof(text), "// The demo cartridge's XXH3-64, written by democart.\n#define AESK_IMAGE_HASH 0x%016llxull\n",
                       hash);
         const std::string header = text;
-        if (!write_file(argv[3], header.data(), header.size())) {
-            std::fprintf(stderr, "democart: cannot write %s\n", argv[3]);
+        if (!write_file(argv[4], header.data(), header.size())) {
+            std::fprintf(stderr, "democart: cannot write %s\n", argv[4]);
             return 1;
         }
     }
