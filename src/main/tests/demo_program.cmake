@@ -33,3 +33,14 @@ add_custom_command(TARGET AeskyraVantored_demo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different
           ${PROJECT_SOURCE_DIR}/assets/vantorcontrollerdb.txt ${demo_folder}/vantorcontrollerdb.txt)
 aesk_ui_assets_beside(AeskyraVantored_demo)
+
+# The demo program's whole runs; their screenshots, logs and sound files stay
+# in demo_run/.
+aesk_add_test(shell_demo_run_tests WHOLE_ONCE SOURCES demo_run_tests.cpp LIBS aesk_testing)
+if(TARGET shell_demo_run_tests)
+  aesk_path_definitions(shell_demo_run_tests
+    AESK_DEMO_PROGRAM "$<TARGET_FILE:AeskyraVantored_demo>"
+    AESK_DEMO_IMAGE "${demo_image}"
+    AESK_DEMO_OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/demo_run")
+  add_dependencies(shell_demo_run_tests AeskyraVantored_demo)
+endif()
