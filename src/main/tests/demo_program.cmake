@@ -19,13 +19,17 @@ set(demo_sources ${shell_source_dir}/main.cpp)
 foreach(source IN LISTS shell_sources)
   list(APPEND demo_sources ${shell_source_dir}/${source})
 endforeach()
-add_executable(AeskyraVantored_demo ${demo_sources})
+# The renderer knows the game's microcode by its bytes, which the demo cannot
+# carry: the demo's cartridge holds the renderer tests' made-up microcode of
+# the game's family, and this program adds that microcode's row, as the
+# picture tests do.
+add_executable(AeskyraVantored_demo ${demo_sources} demo_microcode.cpp)
 set_target_properties(AeskyraVantored_demo PROPERTIES
   OUTPUT_NAME AeskyraVantored
   RUNTIME_OUTPUT_DIRECTORY ${demo_folder})
 target_include_directories(AeskyraVantored_demo PRIVATE ${shell_source_dir}/include)
 get_target_property(shell_links aesk_shell LINK_LIBRARIES)
-target_link_libraries(AeskyraVantored_demo PRIVATE port_glue ${shell_links})
+target_link_libraries(AeskyraVantored_demo PRIVATE port_glue ${shell_links} tarq_test_support dlasm)
 set_property(SOURCE ${shell_source_dir}/src/startup.cpp APPEND PROPERTY COMPILE_OPTIONS -include ${demo_hash_header})
 set_property(SOURCE ${shell_source_dir}/src/startup.cpp APPEND PROPERTY OBJECT_DEPENDS ${demo_hash_header})
 add_dependencies(AeskyraVantored_demo demo_cartridge)

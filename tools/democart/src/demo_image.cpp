@@ -1,6 +1,7 @@
 #include "demo_image.h"
 
 #include <cstdio>
+#include <string_view>
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +15,8 @@
 #include "records/code_segments.h"
 #include "records/debug_overlay.h"
 #include "romfixture/romfixture.h"
+#include "aesk_testing/tarq/game_picture_support.h"
+#include "halden/translated.h"
 
 namespace democart {
 
@@ -99,8 +102,10 @@ constexpr std::uint32_t menu_fonts_at = demo_data_area;
 constexpr std::uint32_t menu_font_span = 0x200;
 static_assert(menu_fonts_at + menu_font_span * translated::records::MenuElementTable::fonts <= demo_data_area_end);
 
-// The graphics microcode's text and data: the game's lie in its image; the
-// demo has none, and names a place in its data area after the fonts.
+// The graphics microcode's text and data: the game's lie in its image, and
+// the renderer knows the game's by their bytes. The demo has no such bytes:
+// it carries the renderer tests' made-up microcode of the game's family
+// instead, whose row the demo program adds to the renderer's database.
 constexpr std::uint32_t demo_microcode_text = 0x80010000u;
 constexpr std::uint32_t demo_microcode_data = 0x80011000u;
 static_assert(menu_fonts_at + menu_font_span * translated::records::MenuElementTable::fonts <= demo_microcode_text);
@@ -117,6 +122,13 @@ translated::testing::FixtureFont demo_font(std::uint32_t id) {
     for (char c = ' '; c <= 'Z'; ++c) f.codes.push_back(static_cast<std::uint8_t>(c));
     f.advances.assign(f.codes.size(), 10);
     return f;
+}
+
+void plant_microcode(std::uint8_t* rdram) {
+    const auto word = [&](std::uint32_t address, std::uint32_t value) { mips::store_u32(rdram, mips::addr(address), value); };
+    for (std::uint32_t a = 0; a < 0x100; a += 4) word(demo_microcode_text + a, game_picture::textWord(a));
+    word(demo_microcode_data, game_picture::Tag0);
+    word(demo_microcode_data + 4, game_picture::Tag1);
 }
 
 std::vector<GameDatum> menu_fonts() {
@@ -167,10 +179,12 @@ DemoContents demo_contents(const std::string& game_files, std::string& problem) 
          table(values::byte_values(values::frontend_overlay_data(), "the front end's data"))},
         {Segment::main, "the graphics task",
          table(values::graphics_task_values(demo_microcode_text, demo_microcode_data))},
+        {Segment::main, "the graphics microcode", plant_microcode},
     };
+    static_assert(std::string_view(values::debug_font_archive) == values::boot_archive_name);
     demo.archives = {
-        {values::boot_archive_name, {{values::save_layout_name, system_test::game_save_config()}}},
-        {values::debug_font_archive, {{values::debug_font_member, debug_font()}}},
+        {values::boot_archive_name,
+         {{values::save_layout_name, system_test::game_save_config()}, {values::debug_font_member, debug_font()}}},
     };
     system_test::FixtureArchive front{values::frontend_archive, {}};
     const std::vector<std::uint8_t> strings = read_file(game_files + "/menu.str");

@@ -92,8 +92,8 @@ TEST(DemoCartridge, HoldsTheFrontEndsDataWhereTheOverlayLoaderTakesIt) {
 // The archive table: an entry per archive, its name and its offset from the
 // table's base, and at that offset the archive's head.
 TEST(DemoCartridge, ListsItsArchivesAtTheArchiveTable) {
-    const std::vector<std::string> names = {translated::testing::boot_archive_name, "debug",
-                                            translated::testing::frontend_archive};
+    // The table has room for two.
+    const std::vector<std::string> names = {translated::testing::boot_archive_name, translated::testing::frontend_archive};
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::size_t entry = system_test::table_rom + 32 * i;
         const std::string name(reinterpret_cast<const char*>(&image()[entry]));

@@ -9,7 +9,9 @@
 
 namespace translated::testing {
 
-inline constexpr const char* debug_font_archive = "debug";
+// The archive table has room for two archives, the boot's and the front
+// end's: the font lies in the boot's.
+inline constexpr const char* debug_font_archive = "main";
 inline constexpr const char* debug_font_member = "font.bin";
 
 // The names, with `member` as the file in the archive.
