@@ -1,9 +1,9 @@
 #include "demo_image.h"
 
 #include <cstdio>
-#include <string_view>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/debug_font.h"
@@ -33,11 +33,49 @@ constexpr std::size_t base_image_size = 0x200000;
 constexpr std::uint32_t rdram_base = 0x80000000u;
 constexpr std::size_t rdram_size = 0x800000;
 
-// The demo's own data area: records that the game keeps somewhere in its
-// data at an address no description gives lie here, in the main segment's
-// code space, which nothing reads as data (the demo has no machine code).
+// ---- the demo's own values ---------------------------------------------------
+// Where only the game image holds a value and no test plants it at a place
+// of the game's, the demo has its own, each with its reason. Records the game
+// keeps in its data at addresses no description gives lie in the demo's data
+// area, in the main segment's code space, which nothing reads as data (the
+// demo has no machine code; the formatted output's tables and the code
+// check's window lie outside it).
 constexpr std::uint32_t demo_data_area = 0x80008000u;
 constexpr std::uint32_t demo_data_area_end = 0x80013000u;
+
+struct OwnPlace {
+    const char* what;
+    std::uint32_t address;
+    std::uint32_t size;
+    const char* why;
+};
+constexpr std::uint32_t menu_font_span = 0x200;
+constexpr OwnPlace own_places[] = {
+    {"menu fonts", 0x80008000u, menu_font_span * 12,
+     "the element table's twelve font records, each followed by its codes, advances and glyph file name"},
+    {"microcode text", 0x80010000u, 0x100,
+     "the renderer knows the game's microcode by its bytes, which the demo cannot hold: it carries the "
+     "renderer tests' made-up microcode of the game's family, whose row the demo program registers"},
+    {"microcode data", 0x80011000u, 8, "that microcode's data tags"},
+    {"ranking names", 0x80012000u, 4 * 10, "the default ranking's ten names of three letters"},
+};
+constexpr std::uint32_t menu_fonts_at = own_places[0].address;
+constexpr std::uint32_t demo_microcode_text = own_places[1].address;
+constexpr std::uint32_t demo_microcode_data = own_places[2].address;
+constexpr std::uint32_t demo_ranking_names = own_places[3].address;
+
+constexpr bool places_fit() {
+    for (std::size_t i = 0; i < std::size(own_places); ++i) {
+        const OwnPlace& p = own_places[i];
+        if (p.address < demo_data_area || p.address + p.size > demo_data_area_end) return false;
+        for (std::size_t j = i + 1; j < std::size(own_places); ++j) {
+            const OwnPlace& q = own_places[j];
+            if (p.address < q.address + q.size && q.address < p.address + p.size) return false;
+        }
+    }
+    return true;
+}
+static_assert(places_fit(), "the demo's own places lie apart inside its data area");
 
 // Where one copy of the cartridge puts its bytes: image offset `rom` to
 // RDRAM `vram`, `size` bytes.
@@ -95,27 +133,9 @@ std::vector<std::uint8_t> debug_font() {
     return translated::testing::debug_font_file(std::vector<std::uint8_t>(width * height / 2, 0), width, height);
 }
 
-// The menu fonts' records and data: the game keeps them in its main
-// segment's data at addresses of its own; the demo's lie in the demo's data
-// area, each record followed by its data.
-constexpr std::uint32_t menu_fonts_at = demo_data_area;
-constexpr std::uint32_t menu_font_span = 0x200;
-static_assert(menu_fonts_at + menu_font_span * translated::records::MenuElementTable::fonts <= demo_data_area_end);
+static_assert(translated::records::MenuElementTable::fonts == 12);
 
-// The graphics microcode's text and data: the game's lie in its image, and
-// the renderer knows the game's by their bytes. The demo has no such bytes:
-// it carries the renderer tests' made-up microcode of the game's family
-// instead, whose row the demo program adds to the renderer's database.
-constexpr std::uint32_t demo_microcode_text = 0x80010000u;
-constexpr std::uint32_t demo_microcode_data = 0x80011000u;
-static_assert(menu_fonts_at + menu_font_span * translated::records::MenuElementTable::fonts <= demo_microcode_text);
-static_assert(demo_microcode_data + 0x800 <= demo_data_area_end);
-
-// The default ranking's names: the game's lie in its data; the demo's, three
-// letters each, after the microcode's place.
-constexpr std::uint32_t demo_ranking_names = 0x80012000u;
-static_assert(demo_ranking_names + 4 * 10 <= demo_data_area_end);
-
+// The demo's fonts: every code from the space to "Z", ten pixels on each.
 translated::testing::FixtureFont demo_font(std::uint32_t id) {
     translated::testing::FixtureFont f;
     f.base = "fnt/m" + std::to_string(id);
