@@ -20,7 +20,9 @@
 #include <string>
 
 #include "aesk_testing/translated/block_pool.h"
+#include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/fixture_memory.h"
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "display_list/display_list.h"
 #include "aesk_testing/tarq/game_picture_support.h"
@@ -180,11 +182,9 @@ inline void plant_game(std::uint8_t* r, std::uint32_t bits) {
     }
     // The game image: its task record, microcode words and set-up list,
     // and the constants of the view and the SDK's matrices.
-    word(r, gfx_task + TaskRecord::type, TaskRecord::kind_graphics);
-    word(r, gfx_ucode_text, 0x80000000u | game_picture::TextAddress);
-    word(r, gfx_ucode_data, 0x80000000u | game_picture::DataAddress);
-    word(r, frame_setup_list + 8, 0xE7000000u);
-    word(r, frame_setup_list + 16, 0xB8000000u);
+    translated::testing::plant(
+        r, translated::testing::graphics_task_values(0x80000000u | game_picture::TextAddress,
+                                                     0x80000000u | game_picture::DataAddress));
     translated::testing::plant_view_game_data(r);
     word(r, FrameCycleData::ticks_per_second, 46875000u);
     word(r, view + view_record::aspect_numerator, width);

@@ -12,6 +12,9 @@
 
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/translated/bind_main_segment.h"
+#include "aesk_testing/translated/boot_values.h"
+#include "aesk_testing/translated/debug_font.h"
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "aesk_testing/vantor/stored_game.h"
 #include "common/routine_support.h"
@@ -88,7 +91,8 @@ inline bool load_font_cartridge(const std::string& folder) {
     translated::testing::bind_main_segment();
     vantor::set_user_config_folder(folder);
     romfixture::ImageBuilder image(0x200000, "aeskyra", 11);
-    system_test::ArchiveWriter(image).write({{"debug", {{"font.bin", font_file()}}}});
+    system_test::ArchiveWriter(image).write(
+        {{translated::testing::debug_font_archive, {{translated::testing::debug_font_member, font_file()}}}});
     vantor::GameRegistration game;
     game.game_id = "port.frame_cycle.font";
     return vantor::testing::store_fixture_game(image, game) && vantor::load_stored_rom(game.game_id);
@@ -141,15 +145,11 @@ inline void load_font(std::uint8_t* r, RegisterContext* ctx) {
     namespace support = translated::support;
     support::Frame frame(r, ctx, 0x80, 0x7C);
     support::call(r, ctx, func_80007330, {});
-    put_string(r, path_separator_text, "/");
-    put_string(r, game_version_text, "f1.0.4");
+    translated::testing::plant(r, translated::testing::file_system_values());
     translated::testing::plant_inflate_game_tables(r);
     if (mips::lo32(support::call(r, ctx, fs_init_guess, {0})) != 1) std::abort();
     const mips::gpr requester = support::call(r, ctx, func_80007358, {8, 512, 10, addr(answer_job_entry)});
-    put_string(r, FontNames::file, "debug");
-    put_string(r, FontNames::member, "font.bin");
-    put_string(r, FontNames::texture, "font");
-    put_string(r, FontNames::descriptor_name, "debug font");
+    translated::testing::plant(r, translated::testing::debug_font_values());
     support::call(r, ctx, func_8001E844, {requester});
     word(r, DebugOverlay::character_string, glyph_order);
     put_string(r, glyph_order, glyphs);

@@ -21,7 +21,9 @@
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/tarq/tarq_rgba5551_reference.h"
+#include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/fixture_memory.h"
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "frame_cycle_fixture.h"
 #include "frame_cycle_models.h"
@@ -119,12 +121,10 @@ protected:
         // cleared, and the data-memory image its tasks start from.
         game_picture::writeMicrocode(rdram);
         frame_cycle_models::plant_microcode_data(rdram);
-        write_u32(gfx_task + TaskRecord::type, TaskRecord::kind_graphics);
-        write_u32(gfx_ucode_text, 0x80000000u | game_picture::TextAddress);
-        write_u32(gfx_ucode_data, 0x80000000u | game_picture::DataAddress);
-        // The game image's set-up list each frame calls: a sync, then its end.
-        write_u32(frame_setup_list + 8, 0xE7000000u);
-        write_u32(frame_setup_list + 16, 0xB8000000u);
+        // The game image's task record and set-up list.
+        translated::testing::plant(
+            rdram, translated::testing::graphics_task_values(0x80000000u | game_picture::TextAddress,
+                                                             0x80000000u | game_picture::DataAddress));
         // The game image's constants the frame's lists are made from; the
         // display-thread fixture never reads the lists, so it leaves them
         // zero, and zero scales make every scissor and sprite rectangle

@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "aesk_testing/translated/boot_values.h"
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/wait.h"
 #include "boot/boot.h"
 #include "frame/frame_controllers.h"
@@ -33,7 +35,6 @@ namespace {
 using mips::addr;
 using mips::gpr;
 
-constexpr std::uint32_t rec = BootConfig::address;
 constexpr std::uint32_t game_main = 0x80100F00u;
 constexpr std::uint32_t pad_area = 0x80500000u;
 constexpr std::uint32_t display_lists = 0x80510000u;
@@ -134,9 +135,7 @@ protected:
         plant_boot_record();
         // The graphics task of the game image: a graphics task with its microcode.
         write_bytes(gfx_task, std::vector<std::uint8_t>(TaskRecord::size, 0));
-        write_u32(gfx_task + TaskRecord::type, TaskRecord::kind_graphics);
-        write_u32(gfx_ucode_text, 0x80080000u);
-        write_u32(gfx_ucode_data, 0x80088000u);
+        translated::testing::plant(rdram, translated::testing::graphics_task_values(0x80080000u, 0x80088000u));
     }
 
     void TearDown() override {
@@ -145,23 +144,8 @@ protected:
         veskor::store_input_callbacks({});
     }
 
-    void plant_boot_record() {
-        write_bytes(rec, std::vector<std::uint8_t>(0x48, 0));
-        write_u32(rec + 0x04, game_main);
-        write_u16(rec + 0x12, 320);
-        write_u16(rec + 0x14, 240);
-        write_u16(rec + 0x16, 16);
-        write_u8(rec + 0x18, 2);  // each frame stays two retraces
-        write_u8(rec + 0x19, 1);  // three framebuffers
-        write_u32(rec + 0x2C, 4);
-        write_u32(rec + 0x30, 0x400);
-        write_u32(rec + 0x34, 0x400);
-        write_u32(rec + 0x38, 0x400);
-        write_u16(rec + 0x3C, 16);  // texture slots
-        write_u16(rec + 0x3E, 16);  // image records
-        // Options: variant, dither filter and gamma on; divot off.
-        write_u32(rec + 0x44, 0x04 | 0x08 | 0x20);
-    }
+    // The image's record, with this test's main routine in it.
+    void plant_boot_record() { translated::testing::plant(rdram, translated::testing::boot_config_values(game_main)); }
 
     std::uint32_t physical(std::uint32_t address) const { return address & 0x1FFFFFFFu; }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/debug_font.h"
+#include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "display_list/tests/display_list_setup_support.h"
 #include "records/debug_overlay.h"
@@ -32,15 +34,7 @@ const Bytes& sheet() {
 }
 
 // The font file: its small header, 16 colours and the sheet's texels.
-Bytes font_file() {
-    Bytes file(FontFile::header_size, 0);
-    file[FontFile::source_flags] = TexelFormat::intensity_4;
-    file[FontFile::width + 1] = sheet_width;
-    file[FontFile::height + 1] = sheet_height;
-    for (std::uint32_t i = 0; i < 16 * 3; ++i) file[FontFile::palette + i] = static_cast<std::uint8_t>(17 * (i / 3));
-    file.insert(file.end(), sheet().begin(), sheet().end());
-    return file;
-}
+Bytes font_file() { return translated::testing::debug_font_file(sheet(), sheet_width, sheet_height); }
 
 class FontLoad : public display_list_test::CommonSetUpOn<system_test::CartTest> {
 protected:
@@ -49,7 +43,8 @@ protected:
     void build(romfixture::ImageBuilder& image) override {
         const Bytes whole = font_file();
         system_test::ArchiveWriter(image).write(
-            {{"debug", {{"font.bin", whole}, {"short.bin", Bytes(whole.begin(), whole.begin() + FontFile::header_size - 1)}}}});
+            {{translated::testing::debug_font_archive,
+              {{translated::testing::debug_font_member, whole}, {"short.bin", Bytes(whole.begin(), whole.begin() + FontFile::header_size - 1)}}}});
     }
 
     // On the game thread: the file system, the texture tables of a set-up,
@@ -58,10 +53,7 @@ protected:
         ASSERT_EQ(start_file_system(), 1u);
         requester = create_job(8, 512, 10, 0x80100F00u);
         ASSERT_EQ(set_up(2640), 1u);
-        write_cstring(FontNames::file, "debug");
-        write_cstring(FontNames::member, member);
-        write_cstring(FontNames::texture, "font");
-        write_cstring(FontNames::descriptor_name, "debug font");
+        translated::testing::plant(rdram, translated::testing::debug_font_values(member.c_str()));
         write_u8(DebugOverlay::font_loaded, 0xAA);
         write_u16(DebugOverlay::font_slot, slot_before);
         write_u16(DebugOverlay::count, 5);

@@ -20,6 +20,7 @@
 #include "aesk_testing/translated/code_digest.h"
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/font_archive.h"
+#include "aesk_testing/translated/frontend_values.h"
 #include "aesk_testing/translated/picture_decoder_tables.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/translated/frontend_harness.h"
@@ -72,8 +73,9 @@ using translated::testing::SoundDataFiles;
 using translated::testing::heap_use;
 
 // The image's names, as short as their slots in the overlay's data.
-constexpr const char* archive = "front";
-constexpr const char* string_table = "fe/text.str";
+constexpr const char* archive = translated::testing::frontend_archive;
+constexpr const char* string_table = translated::testing::frontend_string_table;
+inline auto overlay_data() { return translated::testing::frontend_overlay_data(); }
 
 inline std::vector<std::uint8_t> game_file(const std::string& name) {
     std::ifstream in(std::string(AESK_GAME_FILES) + "/" + name, std::ios::binary);
@@ -83,10 +85,7 @@ inline std::vector<std::uint8_t> game_file(const std::string& name) {
 // The archive handle word before any archive is open.
 constexpr std::uint32_t no_file = 0xFFFFFFFFu;
 
-// A marker per state in a display entry's field that only the audio set-up
-// reads (and the audio never starts here): the record shows whose entry
-// filled it.
-constexpr std::uint32_t marker(std::uint32_t state) { return 0x0100u + state; }
+constexpr std::uint32_t marker(std::uint32_t state) { return translated::testing::frontend_display_marker(state); }
 
 // What each cycle's services saw when they were called.
 struct Cycle {
@@ -106,54 +105,6 @@ struct Cycle {
     // at the sound shut-down after the screen.
     std::vector<HeapBlockInUse> in_use_at_screen, in_use_after_screen;
 };
-
-// The overlay's data the front end reads, as the image holds it: the two
-// names and the display table, every state's entry a 320x240 screen with
-// room for the display lists, matrices and the rest, and its marker.
-inline std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> overlay_data() {
-    const auto text = [](const char* t) {
-        std::vector<std::uint8_t> out(t, t + std::char_traits<char>::length(t));
-        out.push_back(0);
-        return out;
-    };
-    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> out = {
-        {frontend_archive_name, text(archive)}, {frontend_string_table_name, text(string_table)}};
-    std::vector<std::uint8_t> table(FrontendDisplayEntry::size * (frontend_leave + 1), 0);
-    for (std::uint32_t s = 0; s <= frontend_leave; ++s) {
-        std::uint8_t* e = table.data() + FrontendDisplayEntry::size * s;
-        const auto half = [&](std::uint32_t field, std::uint32_t value) {
-            e[field] = static_cast<std::uint8_t>(value >> 8);
-            e[field + 1] = static_cast<std::uint8_t>(value);
-        };
-        half(FrontendDisplayEntry::width, 320);
-        half(FrontendDisplayEntry::height, 240);
-        half(FrontendDisplayEntry::audio_arg4, marker(s));
-        half(FrontendDisplayEntry::size_c_kib, 0x40);
-        half(FrontendDisplayEntry::size_d_kib, 0x40);
-        half(FrontendDisplayEntry::size_e_kib, 0x20);
-        e[FrontendDisplayEntry::frame_interval] = 1;
-    }
-    out.push_back({FrontendDisplayEntry::table, table});
-    // The fade picture's texture template, which every cycle's set-up
-    // builds its picture from: a 64 x 16 tile of 4-bit intensity, its
-    // second name kept in the first picture name's room.
-    const auto word = [](std::vector<std::uint8_t>& v, std::uint32_t at, std::uint32_t value, std::uint32_t bytes) {
-        for (std::uint32_t b = 0; b < bytes; ++b) v[at + b] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - b)));
-    };
-    std::vector<std::uint8_t> header(TextureDescriptor::size, 0), image(TextureSourceHeader::size, 0);
-    const std::string name = "s?solid";
-    std::copy(name.begin(), name.end(), header.begin() + TextureDescriptor::name);
-    word(image, TextureSourceHeader::name_address, PictureImageData::first_name, 4);
-    word(image, TextureSourceHeader::palette_source, TextureImageRecord::no_palette, 4);
-    word(image, TextureSourceHeader::width, 64, 2);
-    word(image, TextureSourceHeader::height, 16, 2);
-    word(image, TextureSourceHeader::level_count, 1, 1);
-    word(image, TextureSourceHeader::flags, TexelFormat::intensity_4, 2);
-    out.push_back({PictureImageData::solid_header, header});
-    out.push_back({PictureImageData::solid_image, image});
-    out.push_back({PictureImageData::first_name, text("t?tile")});
-    return out;
-}
 
 // What a long sitting must find again after each run of the front end: the
 // heap's free total and blocks in use, and the display-list blocks on the

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/display_thread.h"
 #include "aesk_testing/translated/game_data.h"
@@ -67,8 +68,8 @@ inline constexpr std::uint32_t progress_default_settings = 0x10u;
 // The fixture cartridge's file system and its save-layout file, which the
 // boot mounts and reads; the boot's own names and the save data above the
 // memory the game is given.
-inline constexpr const char* boot_archive = "main";
-inline constexpr const char* layout_name = "save.cfg";
+inline constexpr const char* boot_archive = translated::testing::boot_archive_name;
+inline constexpr const char* layout_name = translated::testing::save_layout_name;
 inline constexpr std::uint32_t ranking_names_at = 0x80700000u;
 inline constexpr std::uint32_t eeprom_staging = 0x80701000u;
 // Where copy n of the save image lies in the save file on disk.
@@ -171,7 +172,7 @@ protected:
 
     // The archive the boot mounts: the save-layout file.
     static system_test::FixtureArchive boot_files() {
-        return {boot_archive, {{layout_name, system_test::save_config(512, SaveRecord::size, 2)}}};
+        return {boot_archive, {{layout_name, system_test::game_save_config()}}};
     }
     // The cartridge's archives; a world with files of its own puts them
     // beside the boot's.
@@ -215,13 +216,10 @@ protected:
         call_v0(osCreateMesgQueue_vantor, {controller_lock, controller_lock_buffer, 1});
         call_v0(osSendMesg_vantor, {controller_lock, 0, 0});
         ASSERT_EQ(start_file_system(), 1u);
-        write_cstring(boot_file_system_name, boot_archive);
-        write_cstring(save_layout_file_name, layout_name);
-        for (std::uint32_t i = 0; i < RankingEntry::count; ++i) {
-            write_cstring(ranking_names_at + 4 * i, std::string(1, static_cast<char>('A' + i)) + "Q");
-            write_u32(default_ranking_names + 4 * i, ranking_names_at + 4 * i);
-        }
-        write_u32(save_writer_handle, 0xFFFFFFFFu);  // the game image's: no save writer
+        translated::testing::plant(rdram, translated::testing::boot_file_values());
+        std::vector<std::string> names;
+        for (std::uint32_t i = 0; i < RankingEntry::count; ++i) names.push_back(std::string(1, static_cast<char>('A' + i)) + "Q");
+        translated::testing::plant(rdram, translated::testing::ranking_name_values(ranking_names_at, 4, names));
         if (saved_game) {
             const Bytes eeprom = system_test::eeprom_with_copies(saved_game->image(), 2);
             write_bytes(eeprom_staging, eeprom);

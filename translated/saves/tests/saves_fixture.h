@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/saves_test_support.h"
 #include "aesk_testing/translated/system_archive_writer.h"
@@ -47,7 +48,8 @@ public:
 
 protected:
     void build(romfixture::ImageBuilder& image) override {
-        system_test::ArchiveWriter(image).write({{"main", {{"save.cfg", layout_file()}}}});
+        system_test::ArchiveWriter(image).write(
+            {{translated::testing::boot_archive_name, {{translated::testing::save_layout_name, layout_file()}}}});
     }
 
     // On the game thread: the file system, the main job, the game-image
@@ -56,15 +58,13 @@ protected:
         set_up_slots();
         ASSERT_EQ(start_file_system(), 1u);
         write_u32(main_job_id, create_job(8, 512, 10, 0x80100F00u));
-        write_cstring(boot_file_system_name, "main");
-        write_cstring(save_layout_file_name, "save.cfg");
+        translated::testing::plant(rdram, translated::testing::boot_file_values());
         write_bytes(kept_code_list, kept);
+        std::vector<std::string> names;
         for (std::uint32_t i = 0; i < RankingEntry::count; ++i) {
-            const std::string name = std::string(1, static_cast<char>('A' + i)) + "X" + std::to_string(i);
-            write_cstring(names_at + 8 * i, name);
-            write_u32(default_ranking_names + 4 * i, names_at + 8 * i);
+            names.push_back(std::string(1, static_cast<char>('A' + i)) + "X" + std::to_string(i));
         }
-        write_u32(save_writer_handle, 0xFFFFFFFFu);
+        translated::testing::plant(rdram, translated::testing::ranking_name_values(names_at, 8, names));
         write_u32(memory_size_word, memory);
         write_u8(controller_state_block + PadCopy::valid, 1);
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/menu_fonts.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "display_list/display_list.h"
@@ -16,36 +18,6 @@
 #include "records/textures.h"
 
 namespace translated::testing {
-
-// A font's description as the game data holds it.
-struct FixtureFont {
-    std::string base;
-    std::vector<std::uint8_t> codes, advances;
-    std::uint32_t width = 12, stored_rows = 14, height = 12, files = 1;
-    bool fixed = false, has_a = true, has_s = true;
-};
-
-// The codes of every font (glyph 3 repeats glyph 0's) and their advances.
-inline const std::vector<std::uint8_t> font_codes = {'A', 'B', 'C', 'A', 2};
-inline const std::vector<std::uint8_t> font_advances = {5, 9, 12, 7, 4};
-
-// Each glyph's rows of 4-bit texels, a distinct byte for every glyph, row
-// and column.
-inline std::uint8_t texel_byte(std::uint32_t g, std::uint32_t level, std::uint32_t i) {
-    return static_cast<std::uint8_t>(0x11 * (g + 1) + 7 * i + 0x40 * level);
-}
-
-// The level-p glyph file of a font: the 12-byte header (format bytes
-// 0x21, 0x22, 0x23), then the glyphs of ((W >> p) + 1) / 2 x rows / 2^p bytes.
-inline std::vector<std::uint8_t> glyph_file(const FixtureFont& f, std::uint32_t level, std::uint32_t glyphs) {
-    std::vector<std::uint8_t> file(records::MenuTextLoading::file_header, 0);
-    file[8] = 0x21, file[9] = 0x22, file[10] = 0x23;
-    const std::uint32_t length = (((f.width >> level) + 1) >> 1) * f.stored_rows / (1u << level);
-    for (std::uint32_t g = 0; g < glyphs; ++g) {
-        for (std::uint32_t i = 0; i < length; ++i) file.push_back(texel_byte(g, level, i));
-    }
-    return file;
-}
 
 // Font ids: 0, 3, 5, 8 and 11 the proportional font; 7 too; 1 its two-level
 // fixed-width kind; 2 without "A"; 4 without "S"; 9 a name longer than the
@@ -145,25 +117,7 @@ protected:
     }
 
     void plant_font(std::uint32_t id, const FixtureFont& f) {
-        using namespace records;
-        const std::uint32_t r = fonts_at + 0x200 * id, data = fonts_at + 0x2000 + 0x100 * id;
-        this->write_u32(MenuElementTable::at(id), r);
-        for (std::uint32_t b = 0; b < MenuFontRecord::size; b += 4) this->write_u32(r + b, 0);
-        this->write_u16(r + MenuFontRecord::glyph_count, static_cast<std::uint16_t>(f.codes.size()));
-        this->write_u16(r + MenuFontRecord::cell_width, static_cast<std::uint16_t>(f.width));
-        this->write_u16(r + MenuFontRecord::stored_rows, static_cast<std::uint16_t>(f.stored_rows));
-        this->write_u16(r + MenuFontRecord::glyph_height, static_cast<std::uint16_t>(f.height));
-        this->write_u32(r + MenuFontRecord::codes, data);
-        this->write_bytes(data, f.codes);
-        this->write_u32(r + MenuFontRecord::advances, data + 0x10);
-        this->write_bytes(data + 0x10, f.advances);
-        this->write_u32(r + MenuFontRecord::base_name, data + 0x20);
-        this->write_cstring(data + 0x20, f.base);
-        this->write_u8(r + MenuFontRecord::fixed_width, f.fixed ? 1 : 0);
-        this->write_u8(r + MenuFontRecord::image_files, static_cast<std::uint8_t>(f.files));
-        this->write_u8(r + MenuFontRecord::has_a, f.has_a ? 1 : 0);
-        this->write_u8(r + MenuFontRecord::has_s, f.has_s ? 1 : 0);
-        this->write_u8(r + MenuFontRecord::key_letter, static_cast<std::uint8_t>('A' + id));
+        plant(this->rdram, menu_font_values(id, f, fonts_at + 0x200 * id, fonts_at + 0x2000 + 0x100 * id));
     }
 
     std::uint32_t font_record(std::uint32_t id) const { return this->read_u32(records::MenuElementTable::at(id)); }

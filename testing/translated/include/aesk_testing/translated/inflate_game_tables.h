@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/game_values.h"
 
 namespace translated::testing {
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/save_layout.h"
 #include "aesk_testing/translated/system_cart_support.h"
 #include "frame/frame_controllers.h"
 #include "system/system_saves.h"
@@ -27,8 +28,6 @@ inline constexpr std::uint32_t label_at = 0x80530100u;
 inline constexpr std::uint32_t data_at = 0x80530200u;
 inline constexpr std::uint32_t back_at = 0x80530400u;
 inline constexpr std::uint32_t list_at = 0x80531000u;
-inline constexpr std::uint32_t game_code = 0x4E415345u;
-inline constexpr std::uint32_t company = 0x3459u;
 
 // What the host says is plugged into each port: 1 a standard controller,
 // 2 something else, 0 nothing.
@@ -144,23 +143,6 @@ protected:
 };
 
 class SavesTest : public SavesOn<CartTest> {};
-
-// The game's save configuration, as the bytes of a layout file: `slots`
-// records of `record` bytes on an EEPROM of `eeprom` bytes, this game's
-// code, company and name.
-inline std::vector<std::uint8_t> save_config(std::uint32_t eeprom, std::uint32_t record, std::uint32_t slots) {
-    std::vector<std::uint8_t> b(SaveConfig::size, 0);
-    const auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-    };
-    put(SaveConfig::game_code, game_code);
-    put(SaveConfig::eeprom_size, eeprom);
-    put(SaveConfig::record_size, record);
-    put(SaveConfig::company, (company << 16) | slots);
-    const char name[] = "AESKYRA";
-    for (std::size_t i = 0; name[i] != 0; ++i) b[SaveConfig::game_name + i] = static_cast<std::uint8_t>(name[i]);
-    return b;
-}
 
 inline std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aesk_testing/temp_folder.h"
+#include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "romfixture/romfixture.h"
 #include "aesk_testing/vantor/stored_game.h"
@@ -63,8 +64,7 @@ protected:
     // On a game thread: the game-image texts and tables that the file system
     // and its decoder read, then the file system's start-up; its answer.
     std::uint32_t start_file_system() {
-        write_cstring(path_separator_text, "/");
-        write_cstring(game_version_text, "f1.0.4");
+        translated::testing::plant(rdram, translated::testing::file_system_values());
         translated::testing::plant_inflate_game_tables(rdram);
         return call_v0(fs_init_guess, {0});
     }

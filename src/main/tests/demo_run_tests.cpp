@@ -1,0 +1,132 @@
+// The demo program started as a player starts it ("--start"), on the demo
+// cartridge the build writes, on a desktop of its own with SDL's disk audio
+// driver, observed from outside the process: its log lines, the start
+// monitor's view of the game's threads, a screenshot, its exit. The
+// screenshot, the log and the sound file stay in the test's output folder,
+// so that a run can be looked at afterwards.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "aesk_testing/child_process.h"
+#include "aesk_testing/private_desktop.h"
+#include "aesk_testing/program_folder.h"
+#include "aesk_testing/wait.h"
+#include "test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the runtime looks for the player's image of the one registered game.
+constexpr const char* stored_image = "AeskyraVantored/aesk.n64.us.1.1.z64";
+
+struct DemoProcess {
+    fs::path folder;
+    pid_t pid = -1;
+
+    std::string log() const {
+        return shell_testing::read_file(folder / "stdout.txt") + shell_testing::read_file(folder / "stderr.txt");
+    }
+    bool logged(const std::string& line) const { return log().find(line) != std::string::npos; }
+
+    // The whole screen of the desktop, kept under `name`.
+    bool screenshot(const std::string& name) const {
+        return aesk_testing::program_output({"import", "-window", "root", (folder / name).string()},
+                                            std::chrono::seconds(20))
+            .has_value();
+    }
+
+    // SIGTERM, as a desktop's log-out sends it; the exit status, or -1 when
+    // the program did not end within `limit` (it is then killed).
+    int stop(std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        const bool ended = aesk_testing::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+// Starts the demo program on a fresh user folder holding the demo cartridge
+// as the stored image; its output and sound go to `folder`, emptied first.
+DemoProcess start_demo(const fs::path& folder) {
+    DemoProcess run{folder};
+    fs::remove_all(folder);
+    fs::create_directories(folder / "data" / "AeskyraVantored");
+    fs::copy_file(AESK_DEMO_IMAGE, folder / "data" / stored_image);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (folder / "sound.raw").c_str(), 1);
+    run.pid = aesk_testing::spawn_program(AESK_DEMO_PROGRAM, {"--start"}, folder / "stdout.txt", folder / "stderr.txt");
+    return run;
+}
+
+// The last line of a log in which a game routine names why it stops
+// ("[aesk] func_...: ..." or an overlay's "[aesk] ovl1_func_...: ..."), or the
+// runtime names a routine it cannot find; "" when there is none.
+std::string last_stop_line(const std::string& log) {
+    std::string last;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        if (line.rfind("[aesk] func_", 0) == 0 || line.rfind("[aesk] ovl", 0) == 0 ||
+            line.find("Failed to find function at 0x") != std::string::npos) {
+            last = line;
+        }
+        start = end + 1;
+    }
+    return last;
+}
+
+// The boot: the runtime starts the stored image, the game thread runs the
+// translated entry, boot and game job, the game's main loop loads the front
+// end's overlay and the front end's first screen starts. How far the front
+// end gets depends on what the demo cartridge holds: where the run meets
+// data or a routine that is not there yet, the program either ends with a
+// routine's own "[aesk] " line naming what is missing, or waits; it never
+// ends by a signal. A program still running is asked to quit and ends
+// normally.
+TEST(DemoRun, TheStartedProgramBootsTheTranslatedGameToItsFrontEnd) {
+    AESK_ON_PRIVATE_DESKTOP();
+    DemoProcess run = start_demo(AESK_DEMO_OUTPUT);
+    ASSERT_GT(run.pid, 0);
+    const auto seen = [&](const std::string& line) {
+        return aesk_testing::wait_until([&] { return run.logged(line); }, std::chrono::seconds(25));
+    };
+    EXPECT_TRUE(seen("[aesk] --start: starting the stored ROM")) << run.log();
+    EXPECT_TRUE(seen("[aesk] overlay 1 registered")) << "the front end's overlay was never loaded\n" << run.log();
+
+    // The desktop as the front end's start leaves it.
+    EXPECT_TRUE(run.screenshot("front_end.png"));
+    int status = 0;
+    const bool ended = aesk_testing::wait_until([&] { return waitpid(run.pid, &status, WNOHANG) == run.pid; },
+                                                std::chrono::seconds(8));
+    // The front end's first screen read its archive's string file.
+    EXPECT_FALSE(run.logged("no string file")) << run.log();
+    if (!ended) {
+        EXPECT_EQ(run.stop(), 0) << run.log();
+        return;
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.log();
+    EXPECT_EQ(WEXITSTATUS(status), 1) << run.log();
+    const std::string stop = last_stop_line(shell_testing::read_file(run.folder / "stdout.txt")) +
+                             last_stop_line(shell_testing::read_file(run.folder / "stderr.txt"));
+    EXPECT_NE(stop, "") << "the program ended without naming the routine it stopped in\n" << run.log();
+    RecordProperty("stop", stop);
+}
+
+}  // namespace

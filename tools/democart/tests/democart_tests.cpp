@@ -1,0 +1,139 @@
+// The demo cartridge as the writer lays it out: the same bytes on every
+// run, the header the runtime checks, each shared table's values where the
+// boot copy and the overlay loader take them from, the archives where the
+// file system reads them, and a clear refusal of a value no copy brings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/program_folder.h"
+#include "aesk_testing/translated/boot_values.h"
+#include "aesk_testing/translated/frontend_values.h"
+#include "demo_image.h"
+#include "records/boot_config.h"
+#include "records/code_segments.h"
+#include "romfixture/romfixture.h"
+
+namespace {
+
+using translated::testing::GameDatum;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes demo_image() {
+    std::string problem;
+    const democart::DemoContents contents = democart::demo_contents(AESK_GAME_FILES, problem);
+    EXPECT_EQ(problem, "");
+    Bytes image = democart::build_demo_image(contents, problem);
+    EXPECT_EQ(problem, "");
+    return image;
+}
+
+const Bytes& image() {
+    static const Bytes bytes = demo_image();
+    return bytes;
+}
+
+std::uint64_t read_be(const Bytes& b, std::size_t at, std::size_t width) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < width; ++i) v = (v << 8) | b.at(at + i);
+    return v;
+}
+
+// Where a copy of the cartridge takes an address from.
+std::size_t main_offset(std::uint32_t address) {
+    using translated::records::MainSegment;
+    return MainSegment::rom + (address - MainSegment::vram);
+}
+std::size_t front_end_offset(std::uint32_t address) {
+    return translated::records::overlay_images[1].rom + (address - translated::records::overlay_area);
+}
+
+TEST(DemoCartridge, IsTheSameByteForByteOnEveryBuild) {
+    ASSERT_FALSE(image().empty());
+    EXPECT_TRUE(demo_image() == image());
+    EXPECT_EQ(image().size() % 4, 0u) << "the runtime reads whole words";
+}
+
+TEST(DemoCartridge, BeginsWithTheHeaderInCartridgeByteOrder) {
+    ASSERT_GE(image().size(), romfixture::minimum_bootable_size);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(image()[i], romfixture::cartridge_magic[i]) << i;
+    const std::string name(image().begin() + romfixture::internal_name_offset,
+                           image().begin() + romfixture::internal_name_offset + 7);
+    EXPECT_EQ(name, "aeskyra");
+}
+
+// Every value of a shared table, read back big-endian at the place the boot
+// copy brings to its address.
+TEST(DemoCartridge, HoldsTheBootTablesWhereTheBootCopyTakesThem) {
+    const std::vector<std::vector<GameDatum>> tables = {translated::testing::boot_config_values(),
+                                                        translated::testing::file_system_values(),
+                                                        translated::testing::boot_file_values()};
+    for (const auto& table : tables) {
+        for (const GameDatum& d : table) {
+            EXPECT_EQ(read_be(image(), main_offset(d.address), d.width), d.value) << d.why;
+        }
+    }
+    // The record the boot reads names the game's main routine.
+    EXPECT_EQ(read_be(image(), main_offset(translated::records::BootConfig::address + translated::records::BootConfig::main_routine), 4),
+              translated::testing::game_main_routine);
+}
+
+TEST(DemoCartridge, HoldsTheFrontEndsDataWhereTheOverlayLoaderTakesIt) {
+    for (const auto& [address, bytes] : translated::testing::frontend_overlay_data()) {
+        const std::size_t at = front_end_offset(address);
+        ASSERT_LE(at + bytes.size(), image().size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image().begin() + static_cast<std::ptrdiff_t>(at)))
+            << std::hex << address;
+    }
+}
+
+// The archive table: an entry per archive, its name and its offset from the
+// table's base, and at that offset the archive's head.
+TEST(DemoCartridge, ListsItsArchivesAtTheArchiveTable) {
+    // The table has room for two.
+    const std::vector<std::string> names = {translated::testing::boot_archive_name, translated::testing::frontend_archive};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t entry = system_test::table_rom + 32 * i;
+        const std::string name(reinterpret_cast<const char*>(&image()[entry]));
+        EXPECT_EQ(name, names[i]);
+        EXPECT_EQ(read_be(image(), entry + 0x18, 4), 0u) << "mountable";
+        const std::size_t head = system_test::table_base_rom + read_be(image(), entry + 0x1C, 4);
+        EXPECT_EQ(read_be(image(), head, 4), 16u) << names[i] << ": the directory follows the head";
+    }
+}
+
+// A value that no copy of the cartridge brings where the game reads it is
+// refused with its reason and the copy it missed, and no image is made.
+TEST(DemoCartridge, RefusesAValueNoCopyBrings) {
+    struct Case {
+        democart::Segment segment;
+        std::uint32_t address;
+        const char* copy;
+    };
+    const Case cases[] = {
+        {democart::Segment::main, 0x80100000u, "main segment"},         // the zero-initialised data
+        {democart::Segment::main, 0x800A0000u, "main segment"},         // the overlays' area
+        {democart::Segment::front_end, 0x80030000u, "front-end overlay"},  // the main segment
+    };
+    for (const Case& c : cases) {
+        democart::DemoContents contents;
+        contents.values.push_back({c.segment, "a stray value", [&](std::uint8_t* rdram) {
+                                       translated::testing::plant_values(rdram, {{GameDatum{c.address, 7, 4, "stray"}}});
+                                   }});
+        std::string problem;
+        EXPECT_TRUE(democart::build_demo_image(contents, problem).empty());
+        EXPECT_NE(problem.find("a stray value"), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.copy), std::string::npos) << problem;
+    }
+}
+
+TEST(DemoCartridge, NamesAMissingGameFile) {
+    std::string problem;
+    const democart::DemoContents contents = democart::demo_contents("/nonexistent-game-files", problem);
+    EXPECT_TRUE(contents.values.empty());
+    EXPECT_NE(problem.find("/nonexistent-game-files/menu.str"), std::string::npos) << problem;
+}
+
+}  // namespace
