@@ -69,13 +69,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/TestProgramBuild.cmake)
 # for programs whose two passes would take more than a test's minute on two
 # cores (their tests drive real windows or play sound in real time).
 # REAL_TIME is for tests that time sound at a device that plays in real
-# time: they need cores of their own, not a share of a loaded run. CTest
-# counts each such entry as AESK_REAL_TIME_TEST_CORES of its jobs (-j), so it
-# starts only when that many are free and nothing fills them while it runs;
-# on a machine with as many cores as jobs it has them to itself, and where
-# there are more, several run at once instead of one after another. With
-# AESK_REAL_TIME_TEST_CORES=0 each runs alone, with no other test beside it.
-set(AESK_REAL_TIME_TEST_CORES 2 CACHE STRING
+# time: they need cores of their own, not a share of a loaded run. By default
+# each runs alone, with no other test beside it (RUN_SERIAL): other tests'
+# own threads load a machine beyond what CTest's job count says, and a
+# starved device plays its own silence. With AESK_REAL_TIME_TEST_CORES=N
+# CTest instead counts each such entry as N of its jobs (-j), so several can
+# play at once beside other tests on a quiet machine with many cores.
+set(AESK_REAL_TIME_TEST_CORES 0 CACHE STRING
   "Jobs of ctest -j that each real-time sound test takes; 0 runs each with no other test beside it")
 function(aesk_add_test name)
   if(NOT AESK_TESTS)
