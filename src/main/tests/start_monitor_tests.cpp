@@ -133,6 +133,42 @@ TEST(StartMonitorSlots, StateNamesWaitSuffixesAndRemovedSlots) {
         {3, 1, "", true},
     };
     veskor::ThreadRegistry& registry = veskor::thread_registry();
+    // The registry is the process's own: the planted slots point at this
+    // test's records, which later tests' monitor reports must not read.
+    struct SavedSlot {
+        OSThread* record;
+        std::int32_t address;
+        std::uint32_t entry;
+        std::int32_t wait_queue;
+        std::int32_t wait_kind;
+        veskor::UltraThreadContext* owner;
+    };
+    struct RestoreRegistry {
+        veskor::ThreadRegistry& registry;
+        std::size_t used;
+        std::uint32_t count = registry.count.load();
+        std::vector<SavedSlot> saved;
+        RestoreRegistry(veskor::ThreadRegistry& r, std::size_t n) : registry(r), used(n) {
+            for (std::size_t i = 0; i < used; ++i) {
+                const veskor::ThreadSlot& slot = registry.slots[i];
+                saved.push_back({slot.record.load(), slot.address.load(), slot.entry.load(), slot.wait_queue.load(),
+                                 slot.wait_kind.load(), slot.owner.load()});
+            }
+        }
+        ~RestoreRegistry() {
+            for (std::size_t i = 0; i < used; ++i) {
+                veskor::ThreadSlot& slot = registry.slots[i];
+                slot.record = saved[i].record;
+                slot.address = saved[i].address;
+                slot.entry = saved[i].entry;
+                slot.wait_queue = saved[i].wait_queue;
+                slot.wait_kind = saved[i].wait_kind;
+                slot.owner = saved[i].owner;
+            }
+            registry.count = count;
+        }
+    };
+    const RestoreRegistry restore(registry, rows.size());
     std::vector<std::array<std::uint8_t, 0x40>> records(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         std::uint8_t* record = records[i].data();

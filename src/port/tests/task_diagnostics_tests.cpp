@@ -290,7 +290,10 @@ TEST(TaskDiagnostics, FilesAreTouchedOnlyAtMarkerChecks) {
     const fs::path dev = folder / "dev";
     fs::create_directory(dev);
     fs::permissions(dev, fs::perms::owner_all);
-    const std::string command = "AESK_DIAGNOSTICS_CHILD_FOLDER='" + dev.string() + "' strace -f -qq -e trace=%file -o '" +
+    // The leak checker stops a traced program with an error of its own, so
+    // the traced child runs without it.
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                                "AESK_DIAGNOSTICS_CHILD_FOLDER='" + dev.string() + "' strace -f -qq -e trace=%file -o '" +
                                 log.string() + "' /proc/" + std::to_string(getpid()) +
                                 "/exe --gtest_filter=TaskDiagnosticsChild.TasksBetweenProbes >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);

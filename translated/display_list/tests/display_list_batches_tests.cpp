@@ -2,6 +2,7 @@
 // re-pointing of a cached mesh's loads.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -183,7 +184,10 @@ TEST_F(BatchesTest, MoreThanFourVerticesTakeTheFirstFour) {
                 bool right = v0() == wp && read_u8(BatchState::vertex_count) == 4;
                 for (std::uint32_t i = 0; i < 4; ++i) right = right && read_u8(after + 0x800 + i) == i;
                 for (std::uint32_t i = 4; i < n; ++i) right = right && read_u32(after + 0x400 + 4 * i) == 0xEEEEEEEEu;
-                std::exit(right ? 0 : 2);
+                // The fixture's game thread is not in the forked child, so the leak
+                // checker's exit scan would add a line of its own to the message.
+                std::fflush(nullptr);
+                std::_Exit(right ? 0 : 2);
             },
             ::testing::ExitedWithCode(0), message);
     }
