@@ -43,6 +43,8 @@ gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, std::
 
 // The named record, or 0 when the level holds no such name.
 gpr named(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gpr name) {
+    // A script's name outside RDRAM stops here, naming the primitive.
+    support::checked(routine, name, 1);
     const gpr record = call(rdram, ctx, func_8003EED8, {name});
     return lo32(record) == 0 ? 0 : support::checked(routine, record, P::kind_fields_end);
 }
