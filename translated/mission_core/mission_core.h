@@ -103,6 +103,28 @@
 [[gnu::noinline]] void ovl0_func_800B8BF0(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void ovl0_func_800B8C28(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- named objects ----
+// a0 name, a1 damage (signed): v0 the counter after it, 0 for a name not found.
+[[gnu::noinline]] void ovl0_func_800B8C60(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 name: v0 the object's counter, 0x7FFFFFFF when it cannot tell.
+[[gnu::noinline]] void ovl0_func_800B942C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 name: f0 the counter's fraction, or the overlay's intact fraction.
+[[gnu::noinline]] void ovl0_func_800B94F4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 name: f0 its distance to the player's object, or the overlay's far distance.
+[[gnu::noinline]] void ovl0_func_800B916C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object name, a1 route name: v0 1 with the object put on the route.
+[[gnu::noinline]] void ovl0_func_800B92BC(std::uint8_t* rdram, RegisterContext* ctx);
+// The same for an object already following a route only.
+[[gnu::noinline]] void ovl0_func_800B937C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 name, a1 float, a2 byte, a3 float (bits): the object's path event.
+[[gnu::noinline]] void ovl0_func_800B9244(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 name, a1 mode 0..2: the object's side change; other modes send nothing.
+[[gnu::noinline]] void ovl0_func_800B9554(std::uint8_t* rdram, RegisterContext* ctx);
+// f0 the player's speed, scaled.
+[[gnu::noinline]] void ovl0_func_800B9218(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 the player's craft type.
+[[gnu::noinline]] void ovl0_func_800B8DF0(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> mission_core_functions();

@@ -164,6 +164,11 @@
 // a0 block, a1 delay (float bits), a2 selector: the next salvo shot's delay.
 [[gnu::noinline]] void ovl0_func_800E4860(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- the looping object sound ----
+// Task handler, a0 task record, a1 message (1 create with a2 the {target
+// task, kind} record, 2 end, 3 step): v0 1.
+[[gnu::noinline]] void ovl0_func_800B0B40(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated::mission_objects {
 
 // A handler's block creation: ovl0_func_800DE048 with these arguments; a

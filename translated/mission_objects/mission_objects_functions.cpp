@@ -6,6 +6,7 @@ namespace {
 
 // Overlay routines span to the next registered routine: no size is given.
 constexpr FunctionEntry functions[] = {
+    {ovl0_func_800B0B40, section_overlay0, 0x800B0B40, 0},
     {ovl0_func_800DD438, section_overlay0, 0x800DD438, 0},
     {ovl0_func_800DDBD0, section_overlay0, 0x800DDBD0, 0},
     {ovl0_func_800DDE48, section_overlay0, 0x800DDE48, 0},

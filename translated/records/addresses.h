@@ -682,7 +682,6 @@ inline constexpr UnwrittenRoutine unwritten_routines[] = {
     {craft_effects_end_entry, missions_overlay},
     {nearest_target_entry, missions_overlay},
     {view_hit_entry, missions_overlay},
-    {looping_sound_handler, missions_overlay},
     {craft_effects_set_up_entry, missions_overlay},
     {craft_effects_release_entry, missions_overlay},
     {craft_effects_reset_entry, missions_overlay},

@@ -215,6 +215,7 @@ struct ObjectListHeads {
     static constexpr std::uint32_t shots = 4;        // shots of kinds 1-6, and projectiles
     static constexpr std::uint32_t particles = 10;   // particles and plain objects
     static constexpr std::uint32_t blockers = 14;
+    static constexpr std::uint32_t looping_sounds = 28;  // objects' looping sounds
     static constexpr std::uint32_t music_zones = 30;
 };
 

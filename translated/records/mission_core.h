@@ -356,4 +356,20 @@ struct ViewModelBlock {
     static constexpr std::uint32_t size = 0x1E8;
 };
 
+// The script primitives on named objects: the answers they fall back on and
+// the scale of the player's speed they report.
+struct NamedObjectData {
+    static constexpr std::uint32_t far_distance = 0x800979E0;      // float: the distance of an object without a task
+    static constexpr std::uint32_t speed_scale = 0x800979E4;       // float
+    static constexpr std::uint32_t intact_fraction = 0x800979E8;   // float: the fraction of an object without a record
+    static constexpr std::uint32_t unanswered = 0x7FFFFFFF;        // the counter of an object that cannot tell
+    static constexpr std::uint32_t answers_without_task = 0;       // the record sort byte that keeps its own counter
+    static constexpr std::uint32_t record_sort = 0x02;             // byte of the named record
+    static constexpr std::uint32_t scored_kind = 20;
+    static constexpr std::uint32_t largest_damage = 0xFFFF;
+    static constexpr std::uint32_t following_route = 1;            // MissionObjectBlock::motion_mode
+    static constexpr std::uint32_t modes = 3;                      // the side-change modes 0..2
+    static constexpr std::uint32_t player_speed = 0x0C;            // float of ObjectStateRecord 0
+};
+
 }  // namespace translated::records

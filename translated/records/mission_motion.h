@@ -220,6 +220,12 @@ struct MotionReport {
     static constexpr std::uint32_t hold_over = 3;
     static constexpr std::uint32_t new_target = 4;
     static constexpr std::uint32_t text = 7;
+    // A script's path event (command 5: two floats at +4 and +0xC, 0 at +8,
+    // a byte at +0x10) and side change (command 8: the mode word at +0).
+    static constexpr std::uint32_t script_event = 5;
+    static constexpr std::uint32_t side_change = 8;
+    static constexpr std::uint32_t event_first = 0x04, event_zero = 0x08, event_second = 0x0C, event_byte = 0x10;
+    static constexpr std::uint32_t side_mode = 0x00;
     // Kind 7's block lies in the overlay's data.
     static constexpr std::uint32_t text_block = 0x800FE070;
 };

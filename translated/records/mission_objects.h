@@ -272,4 +272,49 @@ struct NameList {
     static constexpr std::uint32_t buffer_size = 256;
 };
 
+// The data block of a looping object sound's task (a 128-byte pool block):
+// the object's task it follows, the watch that tells when that task ends,
+// and the emitter of the playing sound.
+struct LoopingSoundBlock {
+    static constexpr std::uint32_t target = 0x00;      // u16 task handle
+    static constexpr std::uint32_t watch = 0x02;       // u16, no_task while none is held
+    static constexpr std::uint32_t kind = 0x04;        // u16: index of its descriptor
+    static constexpr std::uint32_t started = 0x06;     // byte: 1 once the emitter is started
+    static constexpr std::uint32_t emitter = 0x08;     // SoundEmitter
+    static constexpr std::uint32_t descriptor = 0x4C;  // u32 LoopingSoundDescriptor
+    static constexpr std::uint32_t size = 0x80;
+};
+
+// The creator's argument of that task.
+struct LoopingSoundArgs {
+    static constexpr std::uint32_t target = 0x0;  // u16
+    static constexpr std::uint32_t kind = 0x2;    // u16
+    static constexpr std::uint32_t size = 4;
+};
+
+// A looping object sound's kind, in the overlay's table, with the two
+// constants of its voice value beside it.
+struct LoopingSoundDescriptor {
+    static constexpr std::uint32_t table = 0x800FB6F0;
+    static constexpr std::uint32_t size = 24;
+    static constexpr std::uint32_t at(std::uint32_t kind) { return table + size * kind; }
+    static constexpr std::uint32_t sound = 0x00;        // u16 effect id
+    static constexpr std::uint32_t quiet_level = 0x02;  // byte, at the maximum distance
+    static constexpr std::uint32_t loud_level = 0x03;   // byte, near; every update passes it again
+    static constexpr std::uint32_t roll_off = 0x04;     // float
+    static constexpr std::uint32_t max_distance = 0x08;  // float
+    static constexpr std::uint32_t speed_start = 0x0C;  // float: the speed term begins here
+    static constexpr std::uint32_t speed_full = 0x10;   // float: and reaches its range here
+    static constexpr std::uint32_t speed_range = 0x14;  // u16
+    static constexpr std::uint32_t value_scale = 0x16;  // u16: times the object's +0x10 float
+    static constexpr std::uint32_t speed_offset = 0x80097270;  // float, added to the speed
+    static constexpr std::uint32_t value_base = 0x80097274;    // float
+    // The emitter's option bits and the effect played in place of kind 3's on
+    // the player's object when the other craft's name is in use.
+    static constexpr std::uint32_t emitter_flags = 15;
+    static constexpr std::uint32_t other_craft_kind = 3;
+    static constexpr std::uint32_t other_craft_sound = 0x77;
+    static constexpr std::uint32_t largest_value = 0x3FFF;
+};
+
 }  // namespace translated::records

@@ -166,7 +166,10 @@ struct ShotChange {
     static constexpr std::uint32_t lock_on = 0, power = 1, lifetime = 2, blast_radius = 6;
 };
 struct ShotQuery {
-    static constexpr std::uint32_t answer = 0x02;  // u16
+    static constexpr std::uint32_t asker = 0x00;   // u16, no_task
+    static constexpr std::uint32_t answer = 0x02;  // u16, left no_task when nobody answers
+    static constexpr std::uint32_t value = 0x04;   // s32 an answering object's counter
+    static constexpr std::uint32_t size = 0x08;
 };
 inline constexpr std::uint32_t task_msg_change = 10;
 inline constexpr std::uint32_t task_msg_query = 11;

@@ -181,7 +181,6 @@ constexpr StandInContract contracts[] = {
     {nearest_target_entry, "ovl0_func_800BD6C0", section_overlay0, target_search_reads, 0, target_search_sets},
     // The kind handlers' callees.
     {view_hit_entry, "ovl0_func_800B88C4", section_overlay0, view_hit_reads, 0, nothing},
-    {looping_sound_handler, "ovl0_func_800B0B40", section_overlay0, task_handler_reads, 0, task_handler_sets},
     {craft_effects_set_up_entry, "ovl0_func_800F2380", section_overlay0, mode_request_set_up_reads, 0, nothing},
     {craft_effects_release_entry, "ovl0_func_800F2B00", section_overlay0, mode_request_entry_reads, 0, nothing},
     {craft_effects_reset_entry, "ovl0_func_800F2B68", section_overlay0, mode_request_entry_reads, 0, nothing},

@@ -14,6 +14,7 @@
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "halden/sections.h"
 #include "mission_core/mission_core.h"
+#include "mission_objects/mission_objects.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/mission_core.h"
@@ -34,6 +35,7 @@ const LookupRow lookup_rows[] = {
     {"ovl0_run_mission_guess", run_mission_entry, ovl0_run_mission_guess},
     {"ovl0_entry_800b0a4c", mission_restore_entry, ovl0_entry_800b0a4c},
     {"ovl0_func_800B090C", 0x800B090C, ovl0_func_800B090C},
+    {"ovl0_func_800B0B40", looping_sound_handler, ovl0_func_800B0B40},
 };
 
 using Lookup = MissionTest;
@@ -92,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"a_button_map_outside_rdram",
                 [](MissionTest& t) { static_cast<BadInput&>(t).put(MissionInput::button_map_table + 4, past_rdram); },
                 ovl0_func_800B090C, {1, 1}, "\\[aesk\\] ovl0_func_800B090C: record outside RDRAM at 0x80800000"},
+        BadCase{"a_damaged_name_past_rdram", {}, ovl0_func_800B8C60, {past_rdram, 5},
+                "\\[aesk\\] ovl0_func_800B8C60: record outside RDRAM at 0x80800000"},
+        BadCase{"a_queried_name_past_rdram", {}, ovl0_func_800B942C, {past_rdram},
+                "\\[aesk\\] ovl0_func_800B942C: record outside RDRAM at 0x80800000"},
+        BadCase{"a_side_change_name_past_rdram", {}, ovl0_func_800B9554, {past_rdram, 1},
+                "\\[aesk\\] ovl0_func_800B9554: record outside RDRAM at 0x80800000"},
         BadCase{"a_position_past_rdram", {}, ovl0_func_800B8A04, {past_rdram - 8, 0x80600000u, 0x80600100u},
                 "\\[aesk\\] ovl0_func_800B8A04: record outside RDRAM at 0x807FFFF8"},
         BadCase{"a_variable_list_running_off_rdram",

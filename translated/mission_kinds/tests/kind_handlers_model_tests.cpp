@@ -89,7 +89,8 @@ protected:
             for (const StandInSpec& one : routines)
                 if (!landed(one.vram)) stand_ins.add(one);
         }
-        stand_ins.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, {}});
+        stand_ins.add_in_place_of_landed({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, {}},
+                                         "the real sound task outlives the member it follows until its next step, which these tests of the template do not run; its own tests and the player's run it");
         kinds_testing::add_template_service_stand_ins(stand_ins);
     }
 

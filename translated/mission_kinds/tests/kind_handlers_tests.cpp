@@ -65,12 +65,14 @@ protected:
     void add_stand_ins(StandIns& s) override {
         MissionLevelTest::add_stand_ins(s);
         using translated::section_overlay0;
-        s.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
-                   if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
-                   const mips::gpr record = r.record(2, 4);
-                   sound_owner = mips::lhu(rdram, record);
-                   sound_class = mips::lhu(rdram, record + 2);
-               }});
+        s.add_in_place_of_landed({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {},
+                                  [this](std::uint8_t* rdram, StandInRegisters& r) {
+                                      if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
+                                      const mips::gpr record = r.record(2, 4);
+                                      sound_owner = mips::lhu(rdram, record);
+                                      sound_class = mips::lhu(rdram, record + 2);
+                                  }},
+                                 "the real sound task outlives the member it follows until its next step, which these tests of the template do not run; its own tests and the player's run it");
         kinds_testing::add_template_service_stand_ins(s);
     }
     void SetUp() override {

@@ -39,6 +39,7 @@
 #include "records/marker_chain.h"
 #include "records/mission_flight.h"
 #include "records/mission_kinds.h"
+#include "records/mission_objects.h"
 #include "records/mission_player_weapons.h"
 #include "records/player_task.h"
 #include "records/shots.h"
@@ -781,11 +782,6 @@ protected:
         s.add({"effects_set_up", craft_effects_set_up_entry, section_overlay0, 0, {}, {}, {}, {}});
         s.add({"effects_release", craft_effects_release_entry, section_overlay0, 0, {}, {}, {}, {}});
         s.add({"effects_reset", craft_effects_reset_entry, section_overlay0, 0, {}, {}, {}, {}});
-        s.add({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
-                   if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
-                   const mips::gpr at = r.record(2, 4);
-                   sound_record = {mips::lhu(rdram, at), mips::lhu(rdram, at + 2)};
-               }});
     }
     void SetUp() override {
         Update::SetUp();
@@ -801,7 +797,18 @@ protected:
         level_file = call_v0(func_800020C0, {translated::testing::mission_level_size(plan), 0});
         ASSERT_NE(level_file, 0u);
         translated::testing::write_mission_level(rdram, level_file, plan);
-        for (std::uint32_t g : {H::run_group, H::blocker_group}) write_u16(ObjectListHeads::at(g), call_v0(func_800359C8, {0}));
+        for (std::uint32_t g : {H::run_group, H::blocker_group, ObjectListHeads::looping_sounds})
+            write_u16(ObjectListHeads::at(g), call_v0(func_800359C8, {0}));
+        // The looping sound of the player's class, its fields apart.
+        const std::uint32_t sound_kind = LoopingSoundDescriptor::at(SK::class_code);
+        write_u16(sound_kind + LoopingSoundDescriptor::sound, player_sound);
+        write_u8(sound_kind + LoopingSoundDescriptor::quiet_level, 30);
+        write_u8(sound_kind + LoopingSoundDescriptor::loud_level, 90);
+        for (std::uint32_t w = LoopingSoundDescriptor::roll_off; w < LoopingSoundDescriptor::speed_range; w += 4)
+            write_float(sound_kind + w, static_cast<float>(w));
+        write_u32(sound_kind + LoopingSoundDescriptor::speed_range, 0);
+        write_float(LoopingSoundDescriptor::speed_offset, 0.0f);
+        write_float(LoopingSoundDescriptor::value_base, 0.0f);
         // Apart, so that the set chosen by the engaged flag shows.
         for (std::uint32_t k : {SK::speed, SK::target_speed, SK::speed_rise, SK::speed_fall}) write_float(k, 1.0f);
         for (std::uint32_t k : {SK::speed_engaged, SK::target_speed_engaged, SK::speed_rise_engaged, SK::speed_fall_engaged})
@@ -898,7 +905,13 @@ protected:
     using H = KindHandlerConstants;
     using SK = PlayerSetUpConstants;
     static constexpr std::uint32_t player_handler = 0x8009E084u, player_model_at = 0x80624000u, camera_sets_at = 0x80625000u, image_names_at = 0x80625400u, argument_at = 0x80623000u;
-    std::pair<std::uint32_t, std::uint32_t> sound_record{none, none};
+    static constexpr std::uint32_t player_sound = 0x51;
+    // The looping sound tasks, in their list after its head.
+    std::vector<std::uint32_t> sound_tasks() const {
+        std::vector<std::uint32_t> out = tasks_along(read_u16(ObjectListHeads::at(ObjectListHeads::looping_sounds)));
+        out.erase(out.begin());
+        return out;
+    }
     static constexpr Vec near_spawn{3, -10, 4};
     static constexpr std::uint32_t context_at = 0x80626000u, view_at = 0x80626100u, terrain_at = 0x80626200u,
                                    drawable_at = 0x80626400u, light_at = 0x80626600u;
@@ -947,7 +960,17 @@ TEST_F(Create, MessageOneBuildsThePlayerObject) {
     const std::vector<RecordedCall> drawables = recorder.named({"func_80060798"});
     ASSERT_EQ(drawables.size(), 1u);
     EXPECT_EQ(drawables[0].a[2], SK::drawable_kind);
-    EXPECT_EQ(sound_record, std::make_pair(task, SK::class_code));
+    // The sound child follows the player with its class's sound.
+    const std::vector<std::uint32_t> sounds = sound_tasks();
+    ASSERT_EQ(sounds.size(), 1u);
+    const std::uint32_t sound_block = read_u32(record_of(sounds[0]) + GameTaskRecord::data);
+    EXPECT_EQ(read_u16(sound_block + LoopingSoundBlock::target), task);
+    EXPECT_EQ(read_u16(sound_block + LoopingSoundBlock::kind), SK::class_code);
+    const std::vector<RecordedCall> started = recorder.named({"func_800864BC"});
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].a[0], sound_block + LoopingSoundBlock::emitter);
+    EXPECT_EQ(started[0].a[1], S + R::in_state(R::position));
+    EXPECT_EQ(started[0].words[2], player_sound);
     EXPECT_EQ(count("effects_set_up"), 1u);
     const std::vector<RecordedCall> set_ups = recorder.named({"ovl0_func_8009BDC0"});
     ASSERT_EQ(set_ups.size(), 1u);
@@ -960,13 +983,44 @@ TEST_F(Create, MessageOneBuildsThePlayerObject) {
     std::vector<std::uint32_t> groups;
     for (const RecordedCall& c : recorder.named({"func_80035A54"}))
         if (c.a[1] == t) groups.push_back(static_cast<std::uint32_t>(c.a[0]));
-    // The common set-up's own list comes first; the create's two groups last.
-    ASSERT_GE(groups.size(), 2u);
-    EXPECT_EQ(std::vector<std::uint32_t>(groups.end() - 2, groups.end()),
-              (std::vector<std::uint32_t>{read_u16(ObjectListHeads::at(H::run_group)), read_u16(ObjectListHeads::at(H::blocker_group))}));
+    // The common set-up's own list comes first; the create's two groups,
+    // then the sound child's watch of the player, last.
+    ASSERT_GE(groups.size(), 3u);
+    EXPECT_EQ(std::vector<std::uint32_t>(groups.end() - 3, groups.end()),
+              (std::vector<std::uint32_t>{read_u16(ObjectListHeads::at(H::run_group)), read_u16(ObjectListHeads::at(H::blocker_group)),
+                                          read_u16(sound_block + LoopingSoundBlock::watch)}));
     EXPECT_EQ(recorder.named({"ovl0_func_8009F418"}).size(), 1u);
     EXPECT_NE(read_u32(MarkerChain::block_word), 0u);
     end(task);
+}
+
+// The frame loop's walk of the looping sounds updates the player's sound
+// each frame; once the player's task has ended the sound task ends at its
+// next step and stops its emitter, once.
+TEST_F(Create, TheSoundChildFollowsThePlayerUntilItsTaskEnds) {
+    const std::uint32_t task = make();
+    ASSERT_NE(task, none);
+    const std::vector<std::uint32_t> sounds = sound_tasks();
+    ASSERT_EQ(sounds.size(), 1u);
+    const std::uint32_t emitter = read_u32(record_of(sounds[0]) + GameTaskRecord::data) + LoopingSoundBlock::emitter;
+    const std::uint32_t head = read_u16(ObjectListHeads::at(ObjectListHeads::looping_sounds));
+    CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
+    for (int frame = 0; frame < 2; ++frame) call_v0(func_80035CAC, {head, task_msg_step, argument_at});
+    end(task);
+    call_v0(func_80035CAC, {head, task_msg_step, argument_at});
+    recorder.trace(false);
+    const std::vector<RecordedCall> updates = recorder.named({"func_80086958"});
+    ASSERT_EQ(updates.size(), 2u);
+    for (const RecordedCall& u : updates) {
+        EXPECT_EQ(u.a[0], emitter);
+        EXPECT_EQ(u.a[1], S + R::in_state(R::position));
+        EXPECT_EQ(u.a[3], 90u);
+    }
+    std::size_t stops = 0;
+    for (const RecordedCall& c : recorder.named({"func_800868BC"})) stops += c.a[0] == emitter ? 1 : 0;
+    EXPECT_EQ(stops, 1u);
+    EXPECT_TRUE(sound_tasks().empty());
 }
 
 // Message 12 places the object at the spawn point nearest where it is,
