@@ -34,7 +34,10 @@ static void AllocateFree(benchmark::State &state) {
     size_t victim = 0;
     for (auto _ : state) {
         victim = (victim * 1103515245u + 12345u) % live.size();
-        allocator.free(live[victim].first, live[victim].second);
+        // A slot whose allocation failed holds nothing to give back.
+        if (live[victim].first != FreeRangeAllocator::InvalidOffset) {
+            allocator.free(live[victim].first, live[victim].second);
+        }
         const uint64_t size = textureLikeSize(rng);
         live[victim] = {allocator.allocate(size, 256), size};
         benchmark::DoNotOptimize(live[victim].first);

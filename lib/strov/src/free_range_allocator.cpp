@@ -59,15 +59,26 @@ uint64_t FreeRangeAllocator::allocate(uint64_t size, uint64_t alignment) {
     return InvalidOffset;
 }
 
-void FreeRangeAllocator::free(uint64_t offset, uint64_t size) {
+bool FreeRangeAllocator::free(uint64_t offset, uint64_t size) {
     if (size == 0) {
-        return;
+        return true;
     }
-    assert(offset + size <= capacity_);
-    freeSize_ += size;
+    if (offset > capacity_ || size > capacity_ - offset) {
+        return false;
+    }
     uint64_t begin = offset;
     uint64_t end = offset + size;
     auto next = byOffset_.lower_bound(offset);
+    if (next != byOffset_.end() && next->first < end) {
+        return false;
+    }
+    if (next != byOffset_.begin()) {
+        auto prev = std::prev(next);
+        if (prev->first + prev->second.size > begin) {
+            return false;
+        }
+    }
+    freeSize_ += size;
     if (next != byOffset_.begin()) {
         auto prev = std::prev(next);
         if (prev->first + prev->second.size == begin) {
@@ -80,6 +91,7 @@ void FreeRangeAllocator::free(uint64_t offset, uint64_t size) {
         erase(next);
     }
     insert(begin, end - begin);
+    return true;
 }
 
 } // namespace strov

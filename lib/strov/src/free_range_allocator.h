@@ -23,7 +23,11 @@ public:
     // of two), or InvalidOffset. Among blocks of equal size the one that
     // became free first is taken.
     uint64_t allocate(uint64_t size, uint64_t alignment = 1);
-    void free(uint64_t offset, uint64_t size);
+    // Gives a range back. A range that reaches past the span or overlaps
+    // free space (a failed allocation's InvalidOffset, a double free) is
+    // refused and changes nothing: taking it would put two free ranges over
+    // the same units and hand them out twice.
+    bool free(uint64_t offset, uint64_t size);
 
     uint64_t capacity() const { return capacity_; }
     uint64_t freeSize() const { return freeSize_; }

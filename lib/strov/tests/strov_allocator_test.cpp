@@ -5,6 +5,7 @@
 #include "strov/alignment.h"
 
 #include <map>
+#include <vector>
 
 using strov::FreeRangeAllocator;
 
@@ -80,6 +81,85 @@ TEST(StrovFreeRangeAllocator, EqualSizesTakenInFreeOrder) {
     heap.free(blocks[1], 10);
     EXPECT_EQ(heap.allocate(10), blocks[3]);
     EXPECT_EQ(heap.allocate(10), blocks[1]);
+}
+
+// A failed allocation's InvalidOffset given back, a double free or a range
+// past the span must leave the free space as it was: taken, it would put two
+// free ranges over the same units and later hand them out twice.
+TEST(StrovFreeRangeAllocator, RangesThatAreNotHeldAreRefused) {
+    struct Case {
+        const char *what;
+        uint64_t offset, size;
+    };
+    // Held: [0, 40) and [60, 100) of 100; free: [40, 60).
+    const Case cases[] = {
+        {"a failed allocation's offset", FreeRangeAllocator::InvalidOffset, 4096},
+        {"an end that wraps around", FreeRangeAllocator::InvalidOffset - 5, 10},
+        {"past the span", 90, 20},
+        {"starting at the end", 100, 1},
+        {"the free range again", 40, 20},
+        {"inside the free range", 45, 5},
+        {"over the free range's start", 30, 20},
+        {"over the free range's end", 50, 20},
+        {"around the free range", 30, 40},
+    };
+    for (const Case &c : cases) {
+        FreeRangeAllocator heap(100);
+        ASSERT_EQ(heap.allocate(40), 0u);
+        ASSERT_EQ(heap.allocate(20), 40u);
+        ASSERT_EQ(heap.allocate(40), 60u);
+        ASSERT_TRUE(heap.free(40, 20));
+        EXPECT_FALSE(heap.free(c.offset, c.size)) << c.what;
+        EXPECT_EQ(heap.freeSize(), 20u) << c.what;
+        EXPECT_EQ(heap.freeRangeCount(), 1u) << c.what;
+        EXPECT_EQ(heap.largestFreeRange(), 20u) << c.what;
+        // Every unit is handed out once: the held ones come back whole.
+        EXPECT_EQ(heap.allocate(21), FreeRangeAllocator::InvalidOffset) << c.what;
+        EXPECT_TRUE(heap.free(0, 40)) << c.what;
+        EXPECT_TRUE(heap.free(60, 40)) << c.what;
+        EXPECT_TRUE(heap.empty()) << c.what;
+        EXPECT_EQ(heap.freeRangeCount(), 1u) << c.what;
+    }
+}
+
+// The churn of the allocator benchmark (texture-like sizes in 256 MiB, a
+// random slot freed and refilled) runs its allocator full after about 1.4
+// million steps; a slot whose allocation failed was then freed with
+// InvalidOffset, which crashed later runs.
+TEST(StrovFreeRangeAllocator, ChurnPastAFailedAllocationKeepsTheBooks) {
+    FreeRangeAllocator heap(1u << 20);
+    uint64_t state = 1;
+    auto draw = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 33);
+    };
+    std::vector<std::pair<uint64_t, uint64_t>> live(64);
+    uint64_t failures = 0;
+    uint64_t held = 0;
+    for (auto &slot : live) {
+        slot = {FreeRangeAllocator::InvalidOffset, 0};
+    }
+    for (int step = 0; step < 20000; step++) {
+        auto &slot = live[draw() % live.size()];
+        const bool wasHeld = slot.first != FreeRangeAllocator::InvalidOffset;
+        // Freeing a failed slot as the benchmark did must be refused.
+        EXPECT_EQ(heap.free(slot.first, slot.second), wasHeld || slot.second == 0);
+        if (wasHeld) held -= slot.second;
+        const uint64_t size = 256 + (draw() % 64) * 1024;
+        slot = {heap.allocate(size, 256), size};
+        if (slot.first == FreeRangeAllocator::InvalidOffset) {
+            failures++;
+        } else {
+            held += size;
+        }
+        ASSERT_EQ(heap.freeSize(), heap.capacity() - held) << "step " << step;
+    }
+    EXPECT_GT(failures, 0u); // the case the benchmark met
+    for (auto &slot : live) {
+        if (slot.first != FreeRangeAllocator::InvalidOffset) heap.free(slot.first, slot.second);
+    }
+    EXPECT_TRUE(heap.empty());
+    EXPECT_EQ(heap.freeRangeCount(), 1u);
 }
 
 TEST(StrovLinearRangeAllocator, PlacesInOrderAndGivesBackOnlyAtTheEnds) {
