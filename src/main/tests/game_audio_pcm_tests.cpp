@@ -46,7 +46,7 @@ TEST_F(GameAudioPcm, TheMixersOffsetsReachTheDeviceForAsLongAsTheGameFedIt) {
         write_u16(mixer + 2, static_cast<std::uint16_t>(static_cast<std::uint32_t>(right_offset) >> 16));
         write_u16(mixer + 10, static_cast<std::uint16_t>(right_offset));
         started.signal();
-        while (running) call(yield_to_peers_vantor);
+        serve([](int) {});
         finish();
     }));
     ASSERT_TRUE(started.wait(std::chrono::microseconds(std::chrono::seconds(10)).count()));

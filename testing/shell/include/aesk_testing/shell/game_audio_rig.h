@@ -144,6 +144,11 @@ protected:
                                    song_at = 0x80630000u;
     // The retrace thread's stack, clear of the bank.
     static constexpr std::uint32_t retrace_stack_top = 0x807A0000u;
+    // The queue the serving thread waits on for the test's actions, above
+    // that stack: eight slots, more than the test ever has in flight.
+    static constexpr std::uint32_t serve_queue = 0x807A0100u, serve_queue_buffer = 0x807A0120u,
+                                   serve_message_at = 0x807A0140u;
+    static constexpr std::uint32_t serve_queue_slots = 8;
     // The idle thread: clear of the serving (1) and retrace (2) threads,
     // below every thread of the game.
     static constexpr int idle_thread_index = 3;
@@ -214,6 +219,8 @@ protected:
 
     void stop_game() {
         running = false;
+        // A serving thread waiting for an action wakes and sees the end.
+        if (serving_.load()) veskor::post_message(rdram, static_cast<std::int32_t>(serve_queue), 0, 0);
         vantor::request_exit();
         veskor::signal_runtime_exit();
         veskor::join_service_threads();
@@ -236,6 +243,9 @@ protected:
     // the others wait, and the serving thread waits too when a sound call
     // finds the audio lock held by a thread that waits for its task.
     void start_game_threads() {
+        // Made before the test's thread can ask anything: what it posts
+        // before the queue exists would be lost.
+        make_serve_queue();
         const std::int32_t idle = make(idle_thread_index, idle_thread_priority, [this] { veskor::park_forever(rdram); });
         veskor::launch_thread(rdram, idle);
         set_args({0, 0, arena_start, arena_end});
@@ -365,17 +375,25 @@ protected:
         return voice == 0 ? 0 : static_cast<std::int16_t>(read_u16(voice + translated::records::SynthVoice::target_gains));
     }
 
+    void make_serve_queue() {
+        if (serving_.load()) return;
+        call_v0(osCreateMesgQueue_vantor, {serve_queue, serve_queue_buffer, serve_queue_slots});
+        serving_ = true;
+    }
+
     // Until the run ends: each action the test's thread asks for, done in
-    // turn by `act`, between yields to the game's other threads.
+    // turn by `act`. Between them the thread waits on its queue, so the
+    // game's other threads run and no core spins for it.
     void serve(const std::function<void(int)>& act) {
+        make_serve_queue();
         std::uint32_t done = 0;
         while (running) {
-            if (asked_.load() != done) {
+            call_v0(osRecvMesg_vantor, {serve_queue, serve_message_at, 1});
+            while (running && asked_.load() != done) {
                 act(action_.load());
                 ++done;
                 acted_.signal();
             }
-            call(yield_to_peers_vantor);
         }
     }
 
@@ -433,6 +451,7 @@ protected:
     bool ask(int action) {
         action_ = action;
         ++asked_;
+        veskor::post_message(rdram, static_cast<std::int32_t>(serve_queue), 0, 0);
         return acted_.wait(std::chrono::microseconds(std::chrono::seconds(5)).count());
     }
 
@@ -459,6 +478,7 @@ protected:
     std::uint32_t device_rate = 0;
     std::atomic<int> action_{0};
     std::atomic<std::uint32_t> asked_{0};
+    std::atomic<bool> serving_{false};
     moodycamel::LightweightSemaphore acted_;
     aesk_testing::TempFolder folder{"game-audio"};
     const std::filesystem::path device_file = folder / "device.raw";
