@@ -8,9 +8,9 @@
 //   microcode, the retrace thread's speech service, the audio interface's
 //   feed and the device's thread, each thread's own time), and of the whole
 //   process but the serving thread (`process_cpu_percent`). The game
-//   thread that asks for the sounds spins between its turns (the runtime
-//   needs one thread always ready), so its time is never the audio's. Each
-//   thread's share is printed on standard error.
+//   thread that asks for the sounds waits on its queue between its turns;
+//   its time is never the audio's. Each thread's share is printed on
+//   standard error.
 // - start_to_device: from the sound API's start call to the first sample of
 //   the effect in the device's file, in what the device played meanwhile
 //   (milliseconds and audio frames, 60 a second), and in wall-clock time to
