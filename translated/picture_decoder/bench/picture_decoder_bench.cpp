@@ -1,5 +1,5 @@
 // The picture decoder's cost where the game pays it: microseconds per tile
-// call (the picture job yields after each tile, so the worst tile stalls the
+// call (`tile_us`; the picture job yields after each tile, so the worst tile stalls the
 // next game thread), refill tiles and plain tiles apart, and whole pictures:
 // the entry screen's 320 x 240 4:2:0 picture in 64 x 20 16-bit tiles with
 // its half-size 4-bit mask, and a 640 x 480 picture in 64 x 32 tiles.
@@ -110,11 +110,15 @@ void BM_EntryPictureWithMask(benchmark::State& state) { whole(state, {entry, mas
 void BM_LargePicture(benchmark::State& state) { whole(state, {large}); }
 
 // The tile calls alone, timed on the game thread: those that refill (the
-// first of each tile row) or the others. Each iteration's time is the mean
-// tile of its kind; the worst one is a counter.
+// first of each tile row) or the others. Each iteration decodes the whole
+// picture, and its time is the sum of the tiles of its kind, so the run's
+// length follows what is measured; the mean and the worst tile are
+// counters (`tile_us`, `worst_us`).
 void tiles(benchmark::State& state, const Picture& p, bool refill) {
     system_bench::GameSession& s = session();
     double worst = 0;
+    double all = 0;
+    std::uint64_t all_counted = 0;
     for (auto _ : state) {
         double total = 0;
         std::uint32_t counted = 0;
@@ -137,8 +141,11 @@ void tiles(benchmark::State& state, const Picture& p, bool refill) {
             state.SkipWithError("no tiles of this kind");
             return;
         }
-        state.SetIterationTime(total / counted);
+        state.SetIterationTime(total);
+        all += total;
+        all_counted += counted;
     }
+    state.counters["tile_us"] = all_counted == 0 ? 0.0 : all / static_cast<double>(all_counted) * 1e6;
     state.counters["worst_us"] = worst * 1e6;
 }
 
@@ -155,10 +162,10 @@ void BM_LibjpegEntryPicture(benchmark::State& state) {
 // The work runs on a game thread, so the benchmark's own CPU time says nothing.
 BENCHMARK(BM_EntryPictureWithMask)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePicture)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntryRefillTile)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EntryPlainTile)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeRefillTile)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargePlainTile)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EntryRefillTile)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryPlainTile)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeRefillTile)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePlainTile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegEntryPicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
