@@ -116,7 +116,9 @@ void BM_DrawHook200Rows(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DrawHook200Rows)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
+// A fixed count: the untimed submit costs a hundred times the timed draw at
+// 2160 rows, and a run sized by the timed part alone took minutes.
+BENCHMARK(BM_DrawHook200Rows)->Arg(1080)->Arg(2160)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // Goal: p99 at most 1 ms for the query the main thread asks every pump.
 void BM_MainThreadWaitPerPump(benchmark::State& state) {
