@@ -55,9 +55,9 @@ std::unique_ptr<Element> create_element(std::string_view tag) {
     return std::make_unique<Element>(lower);
 }
 
-Element::Element(std::string tag) : tag_(std::move(tag)) {
-    for (std::size_t i = 0; i < property_count; ++i) computed_[i] = definition(static_cast<PropertyId>(i)).initial;
-}
+// One copy of a table made once: building each value from its definition
+// was most of the cost of a new element.
+Element::Element(std::string tag) : tag_(std::move(tag)), computed_(initial_values()) {}
 
 Element::~Element() {
     if (anchor_) anchor_->element = nullptr;

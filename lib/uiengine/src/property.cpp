@@ -302,6 +302,15 @@ const PropertyParser* find_parser(std::string_view name) {
     return it == parsers.end() ? nullptr : it->second.get();
 }
 
+const std::array<Property, property_count>& initial_values() {
+    static const std::array<Property, property_count> values = [] {
+        std::array<Property, property_count> out;
+        for (std::size_t i = 0; i < property_count; ++i) out[i] = definitions()[i].initial;
+        return out;
+    }();
+    return values;
+}
+
 const PropertyDefinition& definition(PropertyId id) { return definitions()[static_cast<std::size_t>(id)]; }
 
 std::optional<PropertyId> find_property(std::string_view name) {

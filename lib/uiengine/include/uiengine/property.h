@@ -2,6 +2,7 @@
 // Style properties: the ids, units and values the engine keeps, the parsers
 // that read values from text, and the table of every property the engine
 // knows (its name, whether it inherits, its initial value).
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -123,6 +124,8 @@ struct PropertyDefinition {
 };
 
 const PropertyDefinition& definition(PropertyId id);
+// Every property's initial value, by id: what a new element starts from.
+const std::array<Property, property_count>& initial_values();
 std::optional<PropertyId> find_property(std::string_view name);
 std::string_view property_name(PropertyId id);
 
