@@ -11,6 +11,7 @@
 
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/mission_level.h"
+#include "mission_core/mission_core.h"
 #include "mission_frame/mission_frame.h"
 #include "mission_scripts/mission_scripts.h"
 #include "mission_scripts/tests/script_fixture.h"
@@ -124,6 +125,26 @@ TEST_F(ScriptCalls, TheEmptyRoutinesChangeNothing) {
         EXPECT_EQ(v0(), 0u);
         EXPECT_TRUE(read_bytes(0x80000000u, 0x800000) == before) << std::hex << routine;
     }
+}
+
+TEST_F(ScriptCalls, TheMissionHooksReachEachOfAScriptsFourRoutines) {
+    constexpr std::uint32_t mission = 2;
+    const std::uint32_t routines[] = {0x800F3560, 0x800F37A4, 0x800F37AC, 0x800F3808};
+    for (std::uint32_t slot = 0; slot < MissionRoutineTable::slots; ++slot) write_u32(MissionRoutineTable::at(mission, slot), routines[slot]);
+    write_u32(mission_number, mission);
+    set_args({0xDEADBEEFu, 0xDEADBEEFu, 0xDEADBEEFu, 0xDEADBEEFu});
+    call_game(ovl0_func_800B8B80);
+    EXPECT_EQ(registered(rdram), script_2.registrations);
+    const std::vector<std::uint8_t> before = read_bytes(0x80000000u, 0x800000);
+    call_game(ovl0_func_800B8BB8);
+    EXPECT_TRUE(read_bytes(0x80000000u, 0x800000) == before) << "the resume routine does nothing";
+    write_u32(MissionVariables::word_at(13), 5);
+    mips::set_fpr_s(&ctx, 12, 1.0f / 60);
+    call_game(ovl0_func_800B8C28);
+    EXPECT_EQ(read_u32(CameraGlobals::mission_event_flags) & CameraGlobals::event_end_first, CameraGlobals::event_end_first);
+    EXPECT_EQ(read_u32(MissionScriptTwo::decided), 1u);
+    call_game(ovl0_func_800B8BF0);
+    EXPECT_EQ(read_u8(mission_statistics_record + MissionStatistics::script_value), 14u) << "19 - 5";
 }
 
 // Every routine of the group, from the same RDRAM, once with a0..a3 zero
