@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/translated/mission_bench.h"
-#include "aesk_testing/translated/mission_level.h"
 #include "mission_core/mission_core.h"
 #include "mission_frame/mission_frame.h"
 #include "mission_scripts/mission_scripts.h"
+#include "mission_scripts/tests/script_bench.h"
 #include "mission_scripts/tests/script_fixture.h"
 #include "mission_scripts/tests/script_run.h"
 
@@ -23,7 +22,6 @@ namespace {
 using namespace translated::records;
 using namespace mission_scripts_test;
 using translated::section_overlay0;
-using translated::testing::MissionTest;
 using translated::testing::StandInContract;
 using translated::testing::StandIns;
 using translated::testing::StandInRegisters;
@@ -36,7 +34,7 @@ const std::vector<Queued> the_line = {{11, 0}};
 // script routine may register from inside the dispatch.
 constexpr std::uint32_t registering = 0x800FA040u;
 
-class CommonForm : public MissionTest {
+class CommonForm : public ScriptBench {
 protected:
     void add_stand_ins(StandIns& s) override {
         s.add({"REGISTERING", registering, section_overlay0, 0, {}, {}, {},
@@ -50,15 +48,6 @@ protected:
                    }
                }},
               registering_contract_);
-    }
-    void SetUp() override {
-        MissionTest::SetUp();
-        if (HasFatalFailure()) return;
-        plant_script_data(rdram);
-        translated::testing::write_mission_level(rdram, scratch_start, {});
-        open_speech(rdram);
-        call_game(ovl0_func_800EBCF4);
-        clear_mission(rdram);
     }
     std::uint32_t condition(std::uint32_t routine, std::uint32_t b, std::uint32_t v, std::uint32_t c, std::int32_t t) {
         set_stack_arg(0, static_cast<std::uint32_t>(t));
@@ -88,8 +77,7 @@ TEST_F(CommonForm, TheLastEntryIsTakenLikeAnyOtherAndTheNextRegistrationIsLostWi
     for (std::uint32_t i = 0; i + 1 < Slot::count; ++i) ASSERT_EQ(condition(one_line, 1, 1, 0, 0), 1u) << i;  // waits on byte 1
     const std::vector<std::uint8_t> before = read_bytes(Slot::table, Slot::size * (Slot::count - 1));
     ::testing::internal::CaptureStdout();
-    set_args({});
-    call_game_at(script_1.set_up);
+    call_at(script_1.set_up);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "[aesk] ovl0_func_800B90FC: the event table is full, the event of callback 0x800F34AC is lost\n");
     EXPECT_TRUE(read_bytes(Slot::table, Slot::size * (Slot::count - 1)) == before) << "the first 47 entries kept";
@@ -129,8 +117,7 @@ TEST_F(CommonForm, ATimedEntryFiresWhenItsSecondsReachExactlyZero) {
 }
 
 TEST_F(CommonForm, AWordConditionFiresAtItsThresholdAndWaitsBelowIt) {
-    set_args({});
-    call_game_at(script_7.set_up);
+    call_at(script_7.set_up);
     word(20, 0);
     dispatch(1.0f / 60);
     EXPECT_TRUE(queued(rdram).empty());
@@ -139,8 +126,7 @@ TEST_F(CommonForm, AWordConditionFiresAtItsThresholdAndWaitsBelowIt) {
     EXPECT_EQ(queued(rdram), expected_lines(rdram, script_7.events[0].lines));
 
     call_game(ovl0_func_800EBCF4);
-    set_args({});
-    call_game_at(script_1.set_up);
+    call_at(script_1.set_up);
     word(1, 20);
     dispatch(1.0f / 60);
     EXPECT_EQ(read_u32(MissionVariables::word_at(115)), 0u) << "one below waits";

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/translated/mission_bench.h"
-#include "aesk_testing/translated/mission_level.h"
 #include "mission_core/mission_core.h"
 #include "mission_frame/mission_frame.h"
 #include "mission_scripts/mission_scripts.h"
+#include "mission_scripts/tests/script_bench.h"
 #include "mission_scripts/tests/script_fixture.h"
 #include "records/game_progress.h"
 #include "records/mission_player_weapons.h"
@@ -22,29 +21,8 @@ namespace {
 
 using namespace translated::records;
 using namespace mission_scripts_test;
-using translated::testing::MissionTest;
 
-class ScriptCalls : public MissionTest {
-protected:
-    void SetUp() override {
-        MissionTest::SetUp();
-        if (HasFatalFailure()) return;
-        plant_script_data(rdram);
-        // A level without named entries: every name the scripts hand on is missing.
-        translated::testing::write_mission_level(rdram, level_at, {});
-        fresh_mission();
-    }
-    static constexpr std::uint32_t level_at = scratch_start;
-    void fresh_mission() {
-        open_speech(rdram);
-        call_game(ovl0_func_800EBCF4);
-        clear_mission(rdram);
-    }
-    void call_at(std::uint32_t routine) {
-        set_args({});
-        call_game_at(routine);
-    }
-};
+class ScriptCalls : public ScriptBench {};
 
 struct Named {
     const char* name;

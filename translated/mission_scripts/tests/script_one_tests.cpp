@@ -9,29 +9,22 @@
 #include <set>
 #include <vector>
 
-#include "aesk_testing/translated/mission_bench.h"
-#include "aesk_testing/translated/mission_level.h"
 #include "mission_frame/mission_frame.h"
 #include "mission_scripts/mission_scripts.h"
+#include "mission_scripts/tests/script_bench.h"
 #include "mission_scripts/tests/script_fixture.h"
 
 namespace {
 
 using namespace translated::records;
 using namespace mission_scripts_test;
-using translated::testing::MissionTest;
 using S = MissionScriptOne;
 
-class ScriptOne : public MissionTest {
+class ScriptOne : public ScriptBench {
 protected:
     void SetUp() override {
-        MissionTest::SetUp();
+        ScriptBench::SetUp();
         if (HasFatalFailure()) return;
-        plant_script_data(rdram);
-        translated::testing::write_mission_level(rdram, scratch_start, {});
-        open_speech(rdram);
-        call_game(ovl0_func_800EBCF4);
-        clear_mission(rdram);
         for (std::uint32_t k = 0; k < S::word_count; ++k) write_u32(S::first_word + 4 * k, 0);
     }
     void frame() {
