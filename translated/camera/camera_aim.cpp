@@ -9,6 +9,7 @@
 
 #include "camera/camera_internal.h"
 #include "math/math.h"
+#include "mission_scripts/mission_scripts.h"
 
 using mips::addr;
 using namespace translated::records;
@@ -318,9 +319,9 @@ float toward_zero(float value, float from_above, float from_below) {
             if (!hold || x == 0.0f) yaw = toward_zero(yaw, rate(0), rate(1));
             if (!hold || y == 0.0f) pitch = toward_zero(pitch, rate(2), rate(3));
         }
-        if (set == 1 && cockpit && support::call_address(rdram, ctx, cockpit_query_entry, {}) != 0) {
+        if (set == 1 && cockpit && support::call(rdram, ctx, ovl0_func_800F0AC0, {}) != 0) {
             if (support::call_address_float(rdram, ctx, view_model_countdown_entry, {}) > 0.0f ||
-                support::call_address(rdram, ctx, cockpit_second_query_entry, {}) != 0) {
+                support::call(rdram, ctx, ovl0_func_800F0A98, {}) != 0) {
                 pitch = image(rdram, CameraData::forced_pitch);
             }
         }

@@ -582,10 +582,8 @@ inline constexpr std::uint32_t mask_bit_entry = 0x800B099C;          // ovl0_fun
 inline constexpr std::uint32_t overlay_view_limits_entry = 0x800B89E8;  // ovl0_func_800B89E8(a0, a1 two floats to fill)
 inline constexpr std::uint32_t camera_controls_release_entry = 0x800EDCC8;  // ovl0_func_800EDCC8
 inline constexpr std::uint32_t group_end_entry = 0x800F2154;         // ovl0_func_800F2154(a0 group number)
-// The missions overlay's state queries of the forced cockpit pitch.
-inline constexpr std::uint32_t cockpit_query_entry = 0x800F0AC0;       // ovl0_func_800F0AC0: v0
+// The missions overlay's view model countdown, which forces the cockpit pitch.
 inline constexpr std::uint32_t view_model_countdown_entry = 0x800B8AF4;  // ovl0_func_800B8AF4: f0 the countdown
-inline constexpr std::uint32_t cockpit_second_query_entry = 0x800F0A98;  // ovl0_func_800F0A98: v0
 // The missions overlay's routine the shots' spawner calls.
 inline constexpr std::uint32_t spawn_notice_entry = 0x800E182C;       // ovl0_func_800E182C(a0 ignored)
 // The routines the kind-55 object reaches by address: the missions
@@ -669,9 +667,7 @@ inline constexpr UnwrittenRoutine unwritten_routines[] = {
     {cutscene_kind_model_entry, cutscene_overlay},
     {cutscene_camera_position_entry, cutscene_overlay},
     {overlay_view_limits_entry, missions_overlay},
-    {cockpit_query_entry, missions_overlay},
     {view_model_countdown_entry, missions_overlay},
-    {cockpit_second_query_entry, missions_overlay},
     {listed_reset_entry, missions_overlay},
     {listed_append_entry, missions_overlay},
     {mission_word_reset_entry, missions_overlay},

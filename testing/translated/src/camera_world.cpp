@@ -11,6 +11,7 @@
 #include "records/assets.h"
 #include "records/camera.h"
 #include "records/game_tasks.h"
+#include "records/mission_player_weapons.h"
 #include "records/math_constants.h"
 #include "records/object_state_record.h"
 #include "halden/translated.h"
@@ -282,6 +283,14 @@ void CameraWorld::raise_terrain(float from, float to, std::int8_t h) {
     }
 }
 
+void CameraWorld::plant_view_state(std::uint8_t* rdram) const {
+    const std::uint32_t record = WeaponAimRecord::at(0);
+    mips::sb(rdram, mips::addr(record + WeaponAimRecord::uses), static_cast<std::uint8_t>(cockpit_query));
+    // The impact mode, whose state the second reader tells apart from 0.
+    mips::sb(rdram, mips::addr(record + WeaponAimRecord::mode), WeaponAimRecord::mode_impact);
+    mips::sb(rdram, mips::addr(record + WeaponAimRecord::state), static_cast<std::uint8_t>(cockpit_second_query));
+}
+
 void CameraWorld::plant_terrain(std::uint8_t* rdram) const {
     plant_ground_game_data(rdram);
     plant_ground_grid(rdram, terrain);
@@ -308,10 +317,7 @@ void CameraWorld::add_stand_ins(StandIns& s) {
         if (a != 0) set_f32(rdram, a, active->overlay_near);
         if (b != 0) set_f32(rdram, b, active->overlay_far);
     });
-    overlay("cockpit_query", cockpit_query_entry, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->cockpit_query); });
     overlay("countdown", view_model_countdown_entry, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(active->view_model_countdown); });
-    overlay("cockpit_second", cockpit_second_query_entry,
-            [](std::uint8_t*, StandInRegisters& r) { r.set_v0(active->cockpit_second_query); });
 }
 
 namespace {

@@ -58,9 +58,7 @@ constexpr RegisterUse picture_sprite_sets[] = {{reg_v0, "the word at a0 + 12: it
 
 // The missions overlay's queries and the routines the special cameras call.
 constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
-constexpr RegisterUse cockpit_query_sets[] = {{reg_v0, "the count byte the HUD's counter shows"}};
 constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
-constexpr RegisterUse cockpit_second_sets[] = {{reg_v0, "1 when the camera mode byte is 4 and its flag byte is set, else 0"}};
 
 // The level routines' callees.
 constexpr RegisterUse cutscene_name_reads[] = {{reg_a0, "the model name"},
@@ -161,9 +159,7 @@ constexpr StandInContract contracts[] = {
     {CutsceneLater::colour_tables, "ovl2_func_8009D554", section_overlay2, nothing, 0, nothing},
     // The missions overlay.
     {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},
-    {cockpit_query_entry, "ovl0_func_800F0AC0", section_overlay0, nothing, 0, cockpit_query_sets},
     {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
-    {cockpit_second_query_entry, "ovl0_func_800F0A98", section_overlay0, nothing, 0, cockpit_second_sets},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
     {hud_create_entry, "ovl0_func_800B57FC", section_overlay0, nothing, 0, nothing},
     {hud_restart_entry, "ovl0_func_800B5878", section_overlay0, nothing, 0, nothing},

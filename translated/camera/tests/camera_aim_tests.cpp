@@ -550,6 +550,7 @@ TEST_F(Look, CameraSetOneInCockpitTakesTheForcedPitchWhenTheOverlaySaysSo) {
         write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::camera_set, static_cast<std::uint16_t>(k.set));
         world.cockpit_query = k.query;
         world.cockpit_second_query = k.second;
+        world.plant_view_state(rdram);
         world.view_model_countdown = k.countdown;
         set_option(0);
         offsets(0.0f, 0.25f);

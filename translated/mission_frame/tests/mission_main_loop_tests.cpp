@@ -22,6 +22,7 @@
 #include "main_loop/tests/main_loop_fixture.h"
 #include "mission_frame/mission_frame.h"
 #include "mission_frame/tests/mission_cart_world.h"
+#include "mission_frame/tests/mission_main_loop_world.h"
 #include "mission_frame/tests/mission_world.h"
 #include "records/code_segments.h"
 #include "records/game_progress.h"
@@ -37,27 +38,8 @@ using namespace mission_frame_test;
 using translated::testing::CallRecorder;
 using translated::testing::HeapBlockInUse;
 
-// What overlay 0's load writes: its image, then its zeroed part.
-constexpr std::uint32_t overlay0_end = overlay_images[missions_overlay].zero_start + overlay_images[missions_overlay].zero_size;
-
-class MissionInTheMainLoop : public main_loop_test::MainLoopOn<system_test::SavesOn<MissionCartWorld>> {
+class MissionInTheMainLoop : public MissionMainLoopWorld {
 protected:
-    using Loop = main_loop_test::MainLoopOn<system_test::SavesOn<MissionCartWorld>>;
-
-    MissionInTheMainLoop() {
-        real_mission_entries_ = true;
-        real_mission_frame_ = true;
-        // The world binds its own table; the loop's stand-ins join it.
-        calls_ = &(MissionCartWorld::stand_ins);
-    }
-
-    // The world's files, the mission's file as the loop opens it, beside
-    // the boot's.
-    std::vector<system_test::FixtureArchive> archives() override { return {{mission_archive, files()}, boot_files()}; }
-
-    // The message box's fonts as the world plants them.
-    void plant_fonts() override { text_test::plant_fixed_fonts(rdram); }
-
     void SetUp() override {
         using translated::testing::StandInRegisters;
         // Mission 1's own set-up routine puts a test object in every group;
@@ -76,9 +58,8 @@ protected:
                                              if (message == MissionFrame::draw_message) ++draws[at->second];
                                          }},
                                         object_contract_);
-        Loop::SetUp();
+        MissionMainLoopWorld::SetUp();
         if (HasFatalFailure()) return;
-        write_cstring(mission_data_file_name, mission_archive);
         write_u32(MissionRoutineTable::at(1, 0), objects_routine);
     }
 
@@ -95,39 +76,10 @@ protected:
         }
     }
 
-    void TearDown() override {
-        recorder_.reset();
-        Loop::TearDown();
-    }
-
-    // The overlay's data as the world planted it comes with the overlay:
-    // the cartridge holds no image of it, so what the planting left in the
-    // overlay's place is written back once each load of it has copied the
-    // cartridge's bytes and zeroed its tail.
-    //
-    // No audio driver runs in these tests, so a display-mode switch is to
-    // find none to stop: the engine is marked running, as the world planted
-    // it, from each set-up's start to the mission's end.
-    void before_loop() override {
-        start_sound();
-        write_u8(AudioDriver::initialised, 0);
-        overlay_data_ = read_bytes(overlay_area, overlay0_end - overlay_area);
-        recorder_ = std::make_unique<CallRecorder>(rdram, ctx);
-        recorder_->entered = [this](std::string_view name) { on_entered(name); };
-        recorder_->trace(true);
-    }
-
-    void on_entered(std::string_view name) {
-        stand_for_retrace(rdram, name);
-        plant_first_light(name);
+    void entered(std::string_view name) override {
         const std::uint32_t sp = static_cast<std::uint32_t>(ctx.r[mips::sp]);
         if (name == "game_main_loop") loop_frame_ = sp - 0x28;
         if (sp == loop_frame_) loop_calls.emplace_back(name);
-        if (name == "load_overlay") overlay0_coming_ = static_cast<std::uint32_t>(ctx.r[mips::a0]) == missions_overlay;
-        if (overlay0_coming_ && name == "ovl0_run_mission_guess") {
-            overlay0_coming_ = false;
-            write_bytes(overlay_area, overlay_data_);
-        }
         if (name == "ovl0_func_800EBE10") {
             write_u8(AudioDriver::initialised, 1);
             at_set_up.push_back(translated::testing::heap_blocks_in_use(rdram));
@@ -150,7 +102,6 @@ protected:
         }
     }
 
-    static constexpr const char* mission_archive = "assets";
     static constexpr std::uint32_t first_frames = 300;
     static constexpr std::uint32_t objects_routine = 0x800F7500u;
     static constexpr std::uint32_t object_handler = 0x800F7540u;
@@ -171,10 +122,7 @@ private:
                                                           handler_reads, 0, handler_sets};
     std::map<std::uint32_t, std::uint32_t> group_of_;  // task record to group
     bool counting_ = false;
-    std::vector<std::uint8_t> overlay_data_;
-    std::unique_ptr<CallRecorder> recorder_;
     std::uint32_t loop_frame_ = 0;
-    bool overlay0_coming_ = false;
 };
 
 TEST_F(MissionInTheMainLoop, RunsItsSetUpThreeHundredFramesAndTearDownAndGivesItsBlocksBack) {

@@ -4,7 +4,7 @@
 // (plausible values, each with its reason; angles in the game's degrees),
 // the missions overlay's angle and vector routines run for real and noted in
 // the stand-ins' log, and stand-ins for the routines the cameras call that
-// are not written yet: the overlay's state queries and view limits, and its
+// are not written yet: the view model countdown and view limits, and its
 // start-position, camera-control and group routines, which only log. The objects' models are spheres, some with box and
 // cylinder parts, planted as instances for the real segment test, and the
 // ground is a planted grid that the real ground queries sample.
@@ -140,7 +140,9 @@ public:
     std::vector<Sphere> spheres;
     // Vectors shorter than this are left as they are by the normalisation.
     float shortest = 1e-6f;
-    // What the missions overlay's state queries answer.
+    // The first weapon aim record's uses left and its impact mode's state,
+    // which the missions overlay's view-state readers read, planted by
+    // plant_view_state.
     std::uint32_t cockpit_query = 0, cockpit_second_query = 0;
     float view_model_countdown = 0.0f;
     // The two floats the overlay's view limits give the fourth drawing pass.
@@ -152,6 +154,7 @@ public:
     // collision parts if it has any, and a full stack of free
     // bounding-sphere slots.
     void plant_instances(std::uint8_t* rdram) const;
+    void plant_view_state(std::uint8_t* rdram) const;
     static constexpr std::uint32_t instance_model_offset = 0x60;
     // The planted ground: a plain at world height 1000 (y grows down into
     // it) over x from -64 to 192 and z from -64 to 576, its cells of one

@@ -1,0 +1,55 @@
+#pragma once
+// The missions' scripts: each mission's set-up, resume, end and per-frame
+// routines (named by the overlay's routine table) and the routines of the
+// events they register, all called through the lookup with no arguments
+// (the per-frame routine gets the frame time in f12); and the two readers
+// of the first weapon aim record that the cameras and the HUD ask.
+#include <cstdint>
+#include <span>
+
+#include "sections/code_sections.h"
+#include "halden/context.h"
+#include "halden/translated.h"
+
+// ---- the first weapon aim record's readers ----
+// v0 1 while the impact mode's state is not 0, else 0.
+[[gnu::noinline]] void ovl0_func_800F0A98(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 the uses left.
+[[gnu::noinline]] void ovl0_func_800F0AC0(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- mission script 1 ----
+[[gnu::noinline]] void ovl0_func_800F2C50(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800F2D5C(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
+[[gnu::noinline]] void ovl0_func_800F34AC(std::uint8_t* rdram, RegisterContext* ctx);  // word 20 reached 1
+[[gnu::noinline]] void ovl0_func_800F34F4(std::uint8_t* rdram, RegisterContext* ctx);  // word 1 reached 21
+[[gnu::noinline]] void ovl0_func_800F3514(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F351C(std::uint8_t* rdram, RegisterContext* ctx);  // the result
+
+// ---- mission script 2 ----
+[[gnu::noinline]] void ovl0_func_800F3560(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800F3698(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F36B8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F36F4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F3714(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F3734(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F3758(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F3778(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F37A4(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F37AC(std::uint8_t* rdram, RegisterContext* ctx);  // the result
+[[gnu::noinline]] void ovl0_func_800F3808(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
+
+// ---- mission script 7 ----
+[[gnu::noinline]] void ovl0_func_800F5DD0(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
+[[gnu::noinline]] void ovl0_func_800F5F8C(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800F602C(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F6034(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F603C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F606C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F6088(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F60A4(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> mission_scripts_functions();
+
+}  // namespace translated

@@ -1,0 +1,181 @@
+// The scripts' routines called one at a time as the lookup finds them: each
+// set-up leaves its registrations in the event table, each event routine
+// its lines in the speech queue, the result routines their clamped value,
+// and no routine reads what its caller left in a0..a3.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mission_core/mission_core.h"
+#include "mission_frame/mission_frame.h"
+#include "mission_scripts/mission_scripts.h"
+#include "mission_scripts/tests/script_bench.h"
+#include "mission_scripts/tests/script_fixture.h"
+#include "records/game_progress.h"
+#include "records/mission_player_weapons.h"
+
+namespace {
+
+using namespace translated::records;
+using namespace mission_scripts_test;
+
+class ScriptCalls : public ScriptBench {};
+
+struct Named {
+    const char* name;
+    const ScriptTables* tables;
+};
+const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"seven", &script_7}};
+
+TEST_F(ScriptCalls, EachSetUpLeavesItsRegistrationsInTheTableAndQueuesItsLines) {
+    for (const Named& s : scripts) {
+        fresh_mission();
+        call_at(s.tables->set_up);
+        EXPECT_EQ(registered(rdram), s.tables->registrations) << s.name;
+        EXPECT_EQ(queued(rdram), expected_lines(rdram, s.tables->set_up_lines)) << s.name;
+        EXPECT_EQ(v0(), 0u) << s.name;
+    }
+}
+
+TEST_F(ScriptCalls, EachEventRoutineQueuesItsLines) {
+    for (const Named& s : scripts) {
+        for (const EventLines& e : s.tables->events) {
+            open_speech(rdram);
+            call_at(e.routine);
+            EXPECT_EQ(queued(rdram), expected_lines(rdram, e.lines)) << s.name << " 0x" << std::hex << e.routine;
+        }
+    }
+}
+
+TEST_F(ScriptCalls, TheSetUpOfScriptOneLeavesItsStateAsItsMissionBegins) {
+    for (std::uint32_t k = 0; k < MissionScriptOne::word_count; ++k) write_u32(MissionScriptOne::first_word + 4 * k, 0xAAAAAAAAu);
+    write_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b, 0xF0);
+    write_float(MissionScript::float_slots + 4 * 2, 9.0f);
+    call_at(script_1.set_up);
+    for (std::uint32_t k = 0; k < MissionScriptOne::word_count; ++k) EXPECT_EQ(read_u32(MissionScriptOne::first_word + 4 * k), 0u) << k;
+    for (std::uint32_t n : {97u, 98u, 5u, 60u}) EXPECT_EQ(read_u8(MissionVariables::byte_at(n)), 1u) << n;
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b), 0xFFu) << "flags 1..4 set beside the others";
+    EXPECT_EQ(read_float(MissionScript::float_slots + 4 * 2), 0.0f);
+}
+
+TEST_F(ScriptCalls, ScriptTwosSetUpClearsItsDecisionAndArmsItsWord) {
+    write_u32(MissionScriptTwo::decided, 1);
+    write_u32(MissionScriptTwo::second_word, 5);
+    call_at(script_2.set_up);
+    EXPECT_EQ(read_u32(MissionScriptTwo::decided), 0u);
+    EXPECT_EQ(read_u32(MissionScriptTwo::second_word), 0u);
+    EXPECT_EQ(read_u32(MissionScriptTwo::armed), 1u);
+}
+
+TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
+    struct Case {
+        std::uint32_t routine;
+        std::int32_t w[3];  // words 2, 3 for script 1; 40, 13, 41 for script 2
+        std::uint32_t result;
+    };
+    const Case cases[] = {{0x800F351C, {0, 0, 0}, 51},   {0x800F351C, {3, 9, 0}, 39},    {0x800F351C, {40, 11, 0}, 0},
+                          {0x800F351C, {60, 0, 0}, 0},   {0x800F351C, {-300, 0, 0}, 255}, {0x800F37AC, {0, 0, 0}, 19},
+                          {0x800F37AC, {1, 2, 3}, 13},   {0x800F37AC, {10, 9, 0}, 0},     {0x800F37AC, {10, 9, 1}, 0},
+                          {0x800F37AC, {-100, -100, -100}, 255}};
+    for (const Case& k : cases) {
+        const bool one = k.routine == 0x800F351C;
+        const std::uint32_t words[3] = {one ? 2u : 40u, one ? 3u : 13u, one ? 0u : 41u};
+        for (int i = 0; i < 3; ++i) {
+            if (words[i] != 0) write_u32(MissionVariables::word_at(words[i]), static_cast<std::uint32_t>(k.w[i]));
+        }
+        write_u8(GamePlayState::address + GamePlayState::mission_result, 0x5A);
+        call_at(k.routine);
+        EXPECT_EQ(read_u8(mission_statistics_record + MissionStatistics::script_value), k.result) << std::hex << k.routine << std::dec << " "
+                                                                                                  << k.w[0] << " " << k.w[1] << " " << k.w[2];
+        EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_result), 0x5Au) << "the mission's result is another byte";
+        EXPECT_EQ(v0(), 0u);
+    }
+}
+
+TEST_F(ScriptCalls, TheEmptyRoutinesChangeNothing) {
+    for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F602Cu, 0x800F6034u}) {
+        const std::vector<std::uint8_t> before = read_bytes(0x80000000u, 0x800000);
+        ctx.r[mips::v0] = 0x1234;
+        call_at(routine);
+        EXPECT_EQ(v0(), 0u);
+        EXPECT_TRUE(read_bytes(0x80000000u, 0x800000) == before) << std::hex << routine;
+    }
+}
+
+TEST_F(ScriptCalls, TheMissionHooksReachEachOfAScriptsFourRoutines) {
+    constexpr std::uint32_t mission = 2;
+    const std::uint32_t routines[] = {0x800F3560, 0x800F37A4, 0x800F37AC, 0x800F3808};
+    for (std::uint32_t slot = 0; slot < MissionRoutineTable::slots; ++slot) write_u32(MissionRoutineTable::at(mission, slot), routines[slot]);
+    write_u32(mission_number, mission);
+    set_args({0xDEADBEEFu, 0xDEADBEEFu, 0xDEADBEEFu, 0xDEADBEEFu});
+    call_game(ovl0_func_800B8B80);
+    EXPECT_EQ(registered(rdram), script_2.registrations);
+    const std::vector<std::uint8_t> before = read_bytes(0x80000000u, 0x800000);
+    call_game(ovl0_func_800B8BB8);
+    EXPECT_TRUE(read_bytes(0x80000000u, 0x800000) == before) << "the resume routine does nothing";
+    write_u32(MissionVariables::word_at(13), 5);
+    mips::set_fpr_s(&ctx, 12, 1.0f / 60);
+    call_game(ovl0_func_800B8C28);
+    EXPECT_EQ(read_u32(CameraGlobals::mission_event_flags) & CameraGlobals::event_end_first, CameraGlobals::event_end_first);
+    EXPECT_EQ(read_u32(MissionScriptTwo::decided), 1u);
+    call_game(ovl0_func_800B8BF0);
+    EXPECT_EQ(read_u8(mission_statistics_record + MissionStatistics::script_value), 14u) << "19 - 5";
+}
+
+// Every routine of the group, from the same RDRAM, once with a0..a3 zero
+// and once with them all 0xDEADBEEF.
+TEST_F(ScriptCalls, NoRoutineReadsWhatItsCallerLeftInTheArgumentRegisters) {
+    // A mission well under way: every variable and timer set, so that the
+    // routines' tests go both ways.
+    for (std::uint32_t n = 1; n <= MissionVariables::count; ++n) {
+        write_u32(MissionVariables::word_at(n), n % 7);
+        write_u8(MissionVariables::byte_at(n), n % 2);
+    }
+    for (std::uint32_t k = 0; k < MissionScript::flag_count; ++k) write_float(MissionScript::float_slots + 4 * k, 5.0f);
+    write_u8(WeaponAimRecord::at(0) + WeaponAimRecord::mode, WeaponAimRecord::mode_impact);
+    write_u8(WeaponAimRecord::at(0) + WeaponAimRecord::state, 2);
+    const std::vector<std::uint8_t> start = read_bytes(0x80000000u, 0x800000);
+    const RegisterContext saved = ctx;
+    for (const translated::FunctionEntry& f : translated::mission_scripts_functions()) {
+        std::vector<std::uint8_t> after[2];
+        std::uint32_t results[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            write_bytes(0x80000000u, start);
+            ctx = saved;
+            const std::uint32_t garbage = pass == 0 ? 0 : 0xDEADBEEFu;
+            set_args({garbage, garbage, garbage, garbage});
+            mips::set_fpr_s(&ctx, 12, 1.0f / 60);
+            call_game_at(f.vram);
+            results[pass] = v0();
+            after[pass] = read_bytes(0x80000000u, 0x800000);
+        }
+        EXPECT_TRUE(after[0] == after[1]) << std::hex << f.vram;
+        if (f.vram == 0x800F0A98 || f.vram == 0x800F0AC0) {
+            EXPECT_EQ(results[0], results[1]) << std::hex << f.vram;
+        }
+    }
+}
+
+TEST_F(ScriptCalls, TheViewStateReadersAnswerFromTheFirstAimRecord) {
+    struct Case {
+        std::uint32_t mode, state, uses, impact, left;
+    };
+    const Case cases[] = {{4, 0, 0, 0, 0}, {4, 1, 7, 1, 7}, {3, 1, 1, 0, 1}, {4, 255, 255, 1, 255}, {5, 0, 128, 0, 128}, {0, 4, 0, 0, 0}};
+    const std::uint32_t record = WeaponAimRecord::at(0);
+    for (const Case& k : cases) {
+        write_u8(record + WeaponAimRecord::mode, k.mode);
+        write_u8(record + WeaponAimRecord::state, k.state);
+        write_u8(record + WeaponAimRecord::uses, k.uses);
+        write_u8(WeaponAimRecord::at(1) + WeaponAimRecord::mode, WeaponAimRecord::mode_impact);  // the second record is not asked
+        write_u8(WeaponAimRecord::at(1) + WeaponAimRecord::state, 1);
+        call_at(0x800F0A98);
+        EXPECT_EQ(v0(), k.impact) << k.mode << "/" << k.state;
+        call_at(0x800F0AC0);
+        EXPECT_EQ(v0(), k.left) << k.uses;
+    }
+}
+
+}  // namespace

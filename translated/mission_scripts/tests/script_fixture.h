@@ -1,0 +1,136 @@
+#pragma once
+// What the scripts' tests share: the overlay's data the scripts read
+// (each value apart from the others so that a test can sit between them),
+// an empty open speech queue, the mission's state as the set-up leaves it
+// before the script's own set-up, and readers of the event table and the
+// speech queue in the shape of the scripts' tables.
+#include <bit>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "aesk_testing/translated/game_data.h"
+#include "halden/translated.h"
+#include "mission_scripts/tests/script_tables.h"
+#include "records/camera.h"
+#include "records/game_progress.h"
+#include "records/level_objects.h"
+#include "records/mission_core.h"
+#include "records/mission_scripts.h"
+#include "records/speech_queue.h"
+
+namespace mission_scripts_test {
+
+using namespace translated::records;
+
+// The thresholds of script 1's per-frame routine, its waits and names.
+struct ScriptData {
+    static constexpr float script_one_float = 0.75f;
+    static constexpr float watch_after = 2.0f;      // timer 2
+    static constexpr float watch_distance = 100.0f;
+    static constexpr float swap_after = 3.0f;       // timer 6
+    static constexpr float pause_length = 4.0f;     // timer 7
+    static constexpr float line_wait = 0.25f;
+    static constexpr float script_seven_float = 1.25f;
+    static constexpr float far_distance = 500.0f;   // the named-object primitives' answer for a missing name
+};
+
+inline void plant_script_data(std::uint8_t* rdram) {
+    using translated::testing::float_datum;
+    using translated::testing::plant_name;
+    using D = ScriptData;
+    translated::testing::plant(
+        rdram, {float_datum(MissionScriptOne::script_float, D::script_one_float, "the script's float"),
+                float_datum(MissionScriptOne::watch_after, D::watch_after, "the watch begins after two seconds"),
+                float_datum(MissionScriptOne::watch_distance, D::watch_distance, "below the far answer: a missing object is far"),
+                float_datum(MissionScriptOne::swap_after, D::swap_after, "apart from the watch and the pause"),
+                float_datum(MissionScriptOne::pause_length, D::pause_length, "above both openings of timer 7"),
+                float_datum(MissionScriptOne::line_wait, D::line_wait, "a wait no other line has"),
+                float_datum(MissionScriptSeven::script_float, D::script_seven_float, "the script's float"),
+                float_datum(NamedObjectData::far_distance, D::far_distance, "farther than the watch distance")});
+    plant_name(rdram, MissionScriptOne::watched_name, "tower");
+    plant_name(rdram, MissionScriptOne::final_camera, "finale");
+    plant_name(rdram, MissionScriptTwo::sequence_name, "gate");
+    plant_name(rdram, MissionScriptSeven::sequence_name, "convoy");
+}
+
+// An empty, unlocked speech queue with no voice playing, speech on.
+inline void open_speech(std::uint8_t* rdram) {
+    for (std::uint32_t i = 0; i < SpeechState::size; i += 4) mips::store_u32(rdram, mips::addr(SpeechState::address + i), 0);
+    for (std::uint32_t s = 1; s <= SpeechState::slot_count; ++s) mips::store_u32(rdram, mips::addr(SpeechState::slot_id(s)), 0xFFFFFFFFu);
+    mips::sb(rdram, mips::addr(SpeechState::field(SpeechState::free_entries)), SpeechRequest::count);
+    mips::store_u32(rdram, mips::addr(SpeechData::append_min_delay), 0);
+    mips::store_u32(rdram, mips::addr(GameProgress::address + GameProgress::flags), 0);
+}
+
+// The mission's state as its set-up leaves it just before the script's
+// set-up routine (after the event slots are disarmed): variables, clocks
+// and timers at 0, the play phase.
+inline void clear_mission(std::uint8_t* rdram) {
+    for (std::uint32_t n = 1; n <= MissionVariables::count; ++n) {
+        mips::store_u32(rdram, mips::addr(MissionVariables::word_at(n)), 0);
+        mips::sb(rdram, mips::addr(MissionVariables::byte_at(n)), 0);
+    }
+    mips::store_u32(rdram, mips::addr(MissionFrame::mission_elapsed), 0);
+    mips::store_u32(rdram, mips::addr(MissionFrame::mission_clock), 0);
+    for (std::uint32_t k = 0; k < MissionScript::flag_count; ++k) mips::store_u32(rdram, mips::addr(MissionScript::float_slots + 4 * k), 0);
+    mips::store_u32(rdram, mips::addr(CameraGlobals::mission_end_code), MissionFrame::phase_play);
+    mips::store_u32(rdram, mips::addr(mission_flags), 0);
+}
+
+inline bool operator==(const Registration& a, const Registration& b) {
+    return a.routine == b.routine && a.b == b.b && a.v == b.v && a.c == b.c && a.t == b.t;
+}
+inline std::ostream& operator<<(std::ostream& o, const Registration& r) {
+    return o << std::hex << "{0x" << r.routine << std::dec << ", b " << r.b << ", v " << r.v << ", c " << r.c << ", t " << r.t << "}";
+}
+// A queued line as the queue holds it: its wait resolved.
+struct Queued {
+    std::uint32_t clip;
+    std::uint32_t wait_bits;
+    bool operator==(const Queued&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& o, const Queued& q) {
+    return o << "{clip " << q.clip << ", wait " << std::bit_cast<float>(q.wait_bits) << "}";
+}
+inline std::vector<Queued> expected_lines(std::uint8_t* rdram, const std::vector<Line>& lines) {
+    std::vector<Queued> out;
+    for (const Line& l : lines) {
+        out.push_back({l.clip, l.wait_at != 0 ? mips::load_u32(rdram, mips::addr(l.wait_at)) : std::bit_cast<std::uint32_t>(l.wait)});
+    }
+    return out;
+}
+
+// The condition entries in use, in slot order; any other entry in use
+// fails the expectation of its slot.
+inline std::vector<Registration> registered(std::uint8_t* rdram) {
+    std::vector<Registration> out;
+    for (std::uint32_t i = 0; i < MissionEventSlot::count; ++i) {
+        const std::uint32_t e = MissionEventSlot::at(i);
+        const auto byte = [&](std::uint32_t f) { return static_cast<std::uint32_t>(mips::lbu(rdram, mips::addr(e + f))); };
+        if (byte(MissionEventSlot::active) == 0) continue;
+        if (byte(MissionEventSlot::type) != MissionEventSlot::type_condition || byte(MissionEventSlot::mode) != 0 ||
+            byte(MissionEventSlot::drop) != 0) {
+            out.push_back({0xFFFFFFFFu, i, 0, 0, 0});  // no script registers such an entry
+            continue;
+        }
+        out.push_back({mips::load_u32(rdram, mips::addr(e + MissionEventSlot::callback)), byte(MissionEventSlot::byte_variable),
+                       byte(MissionEventSlot::byte_value), byte(MissionEventSlot::word_variable),
+                       static_cast<std::int32_t>(mips::load_u32(rdram, mips::addr(e + MissionEventSlot::threshold)))});
+    }
+    return out;
+}
+
+// The lines waiting in the speech queue, oldest first.
+inline std::vector<Queued> queued(std::uint8_t* rdram) {
+    std::vector<Queued> out;
+    const std::uint32_t r = mips::lbu(rdram, mips::addr(SpeechState::field(SpeechState::read_index)));
+    const std::uint32_t n = SpeechRequest::count - mips::lbu(rdram, mips::addr(SpeechState::field(SpeechState::free_entries)));
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t e = SpeechRequest::at((r + k) % SpeechRequest::count);
+        out.push_back({mips::load_u16(rdram, mips::addr(e + SpeechRequest::clip)), mips::load_u32(rdram, mips::addr(e + SpeechRequest::delay))});
+    }
+    return out;
+}
+
+}  // namespace mission_scripts_test

@@ -1,0 +1,157 @@
+// Scripts 1, 2 and 7 run by the frame loop, each scenario twice, at 1/60 s
+// and 1/30 s frames: the variables planted as the mission clock passes
+// their times give the same lines, requests, sequences and flags in the
+// same order, each within a frame of the coarser step of its cause, and
+// the same variables and script words at the end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mission_scripts/tests/script_run.h"
+#include "records/game_progress.h"
+#include "records/mission_scripts.h"
+
+namespace {
+
+using namespace translated::records;
+using namespace mission_scripts_test;
+
+// An effect expected no earlier than `after` (the time of its cause) and
+// at most four frames later (the frame that sees the cause, and timers
+// that reach a threshold a frame late by their rounding).
+struct Expected {
+    Effect effect;
+    float after;
+};
+Expected at(float after, Effect e) { return {std::move(e), after}; }
+Effect first_flag(std::uint32_t f) { return {"flag a", f, 0}; }
+Effect second_flag(std::uint32_t f, std::uint32_t on) { return {"flag b", f, on}; }
+Effect sequence_of(const std::string& name) { return {"sequence of " + name, 0, 0}; }
+
+struct Scenario {
+    const char* name;
+    Routines routines;
+    std::vector<Plant> plants;
+    float seconds;
+    std::vector<Expected> expected;  // lines, requests, sequences, the camera and flags
+    std::vector<std::pair<std::uint32_t, std::int32_t>> words, bytes, script_words;  // at the end
+    std::uint32_t requests;  // the loss and goal bits at the end
+};
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
+constexpr std::uint32_t loss_bit = CameraGlobals::event_end_first, goal_bit = CameraGlobals::event_end_second;
+
+const Scenario scenarios[] = {
+    // ---- script 7 ----
+    {"SevenLossAtTheFirstWordOfOne", mission_seven, {word_at(0.5f, 34, 2), word_at(0.5f, 35, 1), word_at(0.5f, 98, 6)}, 1.5f,
+     {at(0.5f, loss()), at(0.5f, line(101, 0.0f))}, {{99, 0}}, {{98, 0}}, {}, loss_bit},
+    {"SevenAllSixAtTwoRaiseNothing", mission_seven,
+     {word_at(0.5f, 34, 2), word_at(0.5f, 35, 2), word_at(0.5f, 36, 2), word_at(0.5f, 37, 2), word_at(0.5f, 38, 2), word_at(0.5f, 39, 2)},
+     1.5f, {}, {}, {}, {}, 0},
+    {"SevenLaterWordOfOne", mission_seven, {word_at(0.25f, 39, 1)}, 1.0f, {at(0.25f, loss()), at(0.25f, line(101, 0.0f))}, {}, {}, {},
+     loss_bit},
+    {"SevenBothObjectivesInOneFrame", mission_seven, {word_at(1.0f, 98, 6), word_at(1.0f, 50, 4)}, 2.0f,
+     {at(1.0f, line(100, 0.0f)), at(1.0f, first_flag(1)), at(1.0f, goal())}, {{99, 2}}, {{98, 1}, {99, 1}, {11, 1}}, {}, goal_bit},
+    {"SevenObjectivesApart", mission_seven, {word_at(0.5f, 50, 4), word_at(1.5f, 98, 6)}, 2.5f,
+     {at(1.5f, line(100, 0.0f)), at(1.5f, first_flag(1)), at(1.5f, goal())}, {{99, 2}}, {{98, 1}, {99, 1}, {11, 1}}, {}, goal_bit},
+    {"SevenWordNinetyNineSkippingTwo", mission_seven, {word_at(0.5f, 99, 1), word_at(1.0f, 99, 3)}, 2.0f, {}, {{99, 3}}, {{11, 0}}, {}, 0},
+    {"SevenAWordSteppingPastItsValue", mission_seven, {word_at(0.5f, 98, 5), word_at(1.0f, 98, 7)}, 1.5f, {}, {{99, 0}}, {{98, 0}}, {}, 0},
+    {"SevenEvents", mission_seven, {word_at(0.5f, 20, 1), word_at(1.0f, 21, 3), word_at(1.5f, 13, 1), byte_at(2.0f, 127, 1)}, 2.5f,
+     {at(0.5f, line(99, 1.0f)), at(0.5f, line(257, 1.6f)), at(1.0f, line(336, 0.0f)), at(1.5f, line(662, 0.0f)),
+      at(2.0f, sequence_of("convoy"))},
+     {}, {}, {}, 0},
+    // ---- script 2 ----
+    {"TwoOpeningLines", mission_two, {}, 0.5f, {at(0.0f, line(47, 2.0f)), at(0.0f, line(256, 0.0f))}, {}, {}, {{MissionScriptTwo::decided, 0}}, 0},
+    {"TwoWordThirteenPassingTwoAndThree", mission_two, {word_at(0.5f, 13, 1), word_at(1.0f, 13, 3)}, 1.5f,
+     {at(0.0f, line(47, 2.0f)), at(0.0f, line(256, 0.0f)), at(1.0f, line(11, 0.0f)), at(1.0f, line(556, 0.5f))}, {}, {}, {}, 0},
+    {"TwoEventsOfBytesAndWords", mission_two,
+     {byte_at(0.5f, 7, 1), word_at(1.0f, 10, 1), word_at(1.5f, 50, 2), byte_at(2.0f, 5, 1), byte_at(2.5f, 14, 1)}, 3.0f,
+     {at(0.0f, line(47, 2.0f)), at(0.0f, line(256, 0.0f)), at(0.5f, line(76, 0.0f)), at(0.5f, line(668, 3.0f)), at(0.5f, sequence_of("gate")),
+      at(1.0f, line(540, 1.0f)), at(1.5f, line(77, 0.5f)), at(2.0f, line(504, 0.3f)), at(2.5f, line(540, 0.0f)), at(2.5f, line(77, 2.0f))},
+     {}, {}, {}, 0},
+    {"TwoLossAndGoalInOneFrame", mission_two, {word_at(1.0f, 13, 5), byte_at(1.0f, 6, 1)}, 2.0f,
+     {at(0.0f, line(47, 2.0f)), at(0.0f, line(256, 0.0f)), at(1.0f, loss()), at(1.0f, line(80, 1.0f)), at(1.0f, goal()),
+      at(1.0f, first_flag(1)), at(1.0f, line(11, 0.0f)), at(1.0f, line(556, 0.5f))},
+     {}, {}, {{MissionScriptTwo::decided, 1}}, loss_bit | goal_bit},
+    {"TwoGoalDecidesOnce", mission_two, {byte_at(0.5f, 6, 1), word_at(1.0f, 13, 5)}, 1.5f,
+     {at(0.0f, line(47, 2.0f)), at(0.0f, line(256, 0.0f)), at(0.5f, goal()), at(0.5f, first_flag(1)), at(1.0f, line(11, 0.0f)),
+      at(1.0f, line(556, 0.5f))},
+     {}, {}, {{MissionScriptTwo::decided, 1}}, goal_bit},
+    // ---- script 1 ----
+    {"OneLossOnWordTwoBeforeTheGoal", mission_one, {word_at(0.5f, 2, 3), word_at(0.5f, 10, 6)}, 1.0f,
+     {at(0.0f, second_flag(1, 1)), at(0.0f, second_flag(2, 1)), at(0.0f, second_flag(3, 1)), at(0.0f, second_flag(4, 1)), at(0.0f, line(548, 0.3f)),
+      at(0.5f, loss()), at(0.5f, line(553, 0.3f))},
+     {}, {}, {}, loss_bit},
+    {"OneLossOnWordThree", mission_one, {word_at(0.5f, 3, 9)}, 1.0f,
+     {at(0.0f, second_flag(1, 1)), at(0.0f, second_flag(2, 1)), at(0.0f, second_flag(3, 1)), at(0.0f, second_flag(4, 1)), at(0.0f, line(548, 0.3f)),
+      at(0.5f, loss()), at(0.5f, line(554, 0.3f))},
+     {}, {}, {}, loss_bit},
+    {"OneGoal", mission_one, {word_at(0.5f, 10, 6)}, 1.0f,
+     {at(0.0f, second_flag(1, 1)), at(0.0f, second_flag(2, 1)), at(0.0f, second_flag(3, 1)), at(0.0f, second_flag(4, 1)), at(0.0f, line(548, 0.3f)),
+      at(0.5f, first_flag(3)), at(0.5f, first_flag(4)), at(0.5f, goal())},
+     {}, {}, {}, goal_bit},
+    {"OneLinesOfWordTwenty", mission_one, {word_at(0.5f, 20, 1)}, 1.0f,
+     {at(0.0f, second_flag(1, 1)), at(0.0f, second_flag(2, 1)), at(0.0f, second_flag(3, 1)), at(0.0f, second_flag(4, 1)),
+      at(0.0f, line(548, 0.3f)), at(0.5f, line(622, ScriptData::line_wait)), at(0.5f, line(328, ScriptData::line_wait)),
+      at(0.5f, line(624, ScriptData::line_wait))},
+     {}, {}, {}, 0},
+    // The five prompts and the final stage, each after the pause of the
+    // one before (K4 = 4 s on timer 7, from 5, 0, 5, 1 and 0).
+    {"OnePromptsInOrderThenTheFinalStage", mission_one, {byte_at(6.0f, 5, 0), byte_at(7.0f, 22, 1), word_at(10.0f, 1, 21)}, 17.0f,
+     {at(0.0f, second_flag(1, 1)), at(0.0f, second_flag(2, 1)), at(0.0f, second_flag(3, 1)), at(0.0f, second_flag(4, 1)),
+      at(0.0f, line(548, 0.3f)), at(4.0f, second_flag(1, 0)), at(4.0f, second_flag(2, 0)), at(6.0f, line(549, 0.3f)),
+      at(9.0f, line(496, 0.3f)), at(13.0f, first_flag(1)), at(13.0f, first_flag(2)), at(13.0f, {"camera finale", 0, 0}),
+      at(13.0f, line(552, 2.0f)), at(13.0f, second_flag(3, 0)), at(13.0f, second_flag(4, 0)), at(13.0f, {"sequence", 4, 0})},
+     {{115, 6}}, {{60, 0}, {61, 1}},
+     {{MissionScriptOne::prompt_a_given, 1}, {MissionScriptOne::prompt_b_given, 1}, {MissionScriptOne::prompt_c_given, 1},
+      {MissionScriptOne::prompt_d_given, 1}, {MissionScriptOne::prompt_e_given, 1}, {MissionScriptOne::final_stage_begun, 1}},
+     0},
+};
+
+class Scenarios : public ScriptRun, public ::testing::WithParamInterface<Scenario> {
+protected:
+    // The effects a scenario names, each checked against the time of its cause.
+    std::vector<Effect> run_at(float dt) {
+        const Scenario& s = GetParam();
+        effects.clear();
+        plants = s.plants;
+        start(s.routines);
+        std::vector<Effect> all = drive(dt, s.seconds);
+        std::vector<Effect> out;
+        for (const Effect& e : all) {
+            if (e.what.rfind("wear", 0) != 0) out.push_back(e);
+        }
+        std::vector<Effect> wanted;
+        for (const Expected& x : s.expected) wanted.push_back(x.effect);
+        EXPECT_EQ(out, wanted) << "at dt " << dt;
+        if (out.size() == s.expected.size()) {
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                EXPECT_GE(out[i].at, s.expected[i].after) << out[i] << " at dt " << dt;
+                EXPECT_LE(out[i].at, s.expected[i].after + 4 * dt + 1e-4f) << out[i] << " at dt " << dt;
+            }
+        }
+        for (const auto& [n, v] : s.words) EXPECT_EQ(static_cast<std::int32_t>(read_u32(MissionVariables::word_at(n))), v) << "word " << n;
+        for (const auto& [n, v] : s.bytes) EXPECT_EQ(read_u8(MissionVariables::byte_at(n)), static_cast<std::uint32_t>(v)) << "byte " << n;
+        for (const auto& [a, v] : s.script_words) EXPECT_EQ(read_u32(a), static_cast<std::uint32_t>(v)) << std::hex << a;
+        EXPECT_EQ(requested() & (loss_bit | goal_bit), s.requests);
+        return out;
+    }
+};
+
+TEST_P(Scenarios, RunTheSameCourseAtEitherFrameTime) {
+    const std::vector<Effect> fine = run_at(1.0f / 60);
+    TearDown();
+    SetUp();
+    if (HasFatalFailure()) return;
+    const std::vector<Effect> coarse = run_at(1.0f / 30);
+    expect_same_course(fine, coarse, 1.0f / 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Scenarios, ::testing::ValuesIn(scenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+}  // namespace

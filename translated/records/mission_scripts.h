@@ -1,0 +1,49 @@
+#pragma once
+// The mission scripts' own words in the overlay, and the constants, names
+// and values their routines read from the overlay's data block (the game
+// image supplies them; the routines read them at these addresses).
+// address-check: overlay 0
+#include <cstdint>
+
+namespace translated::records {
+
+// Mission script 1: the prompt chain's marks, its pause, and what the
+// per-frame routine compares and hands on.
+struct MissionScriptOne {
+    // s32 words, zeroed by the set-up: each 1 once given.
+    static constexpr std::uint32_t prompt_a_given = 0x800FD280;
+    static constexpr std::uint32_t prompt_b_given = 0x800FD284;
+    static constexpr std::uint32_t prompt_c_given = 0x800FD288;
+    static constexpr std::uint32_t prompt_d_given = 0x800FD28C;
+    static constexpr std::uint32_t prompt_e_given = 0x800FD290;
+    static constexpr std::uint32_t final_stage_begun = 0x800FD294;
+    static constexpr std::uint32_t prompt_pause = 0x800FD298;  // 1 from a prompt until timer 7 reaches pause_length
+    static constexpr std::uint32_t first_word = prompt_a_given;
+    static constexpr std::uint32_t word_count = 7;
+    // The overlay's data.
+    static constexpr std::uint32_t script_float = 0x8009A7F0;    // float: the script's float at set-up
+    static constexpr std::uint32_t watched_name = 0x8009A7F4;    // the watched object's name
+    static constexpr std::uint32_t final_camera = 0x8009A800;    // handed to the scripted camera
+    static constexpr std::uint32_t watch_after = 0x8009A814;     // float: timer 2 from which the object is watched
+    static constexpr std::uint32_t watch_distance = 0x8009A818;  // float: at least this far it is worn down
+    static constexpr std::uint32_t swap_after = 0x8009A81C;      // float: timer 6 at which 60 gives way to 61
+    static constexpr std::uint32_t pause_length = 0x8009A820;    // float: timer 7 that ends a prompt's pause
+    static constexpr std::uint32_t line_wait = 0x8009A824;       // float: the wait of the three lines of word 20
+    static constexpr std::int32_t watched_wear = 30;             // taken off the watched object each frame
+};
+
+// Mission script 2.
+struct MissionScriptTwo {
+    static constexpr std::uint32_t decided = 0x800FEC30;       // s32: 1 once a request was raised
+    static constexpr std::uint32_t second_word = 0x800FEC34;   // s32, zeroed by the set-up
+    static constexpr std::uint32_t armed = 0x800FD2A0;         // s32, 1 from the set-up on
+    static constexpr std::uint32_t sequence_name = 0x8009A830;  // the entry whose sequence byte 7 starts
+};
+
+// Mission script 7: no words of its own.
+struct MissionScriptSeven {
+    static constexpr std::uint32_t script_float = 0x8009AA18;   // float: the script's float at set-up
+    static constexpr std::uint32_t sequence_name = 0x8009AA00;  // the entry whose sequence byte 127 starts
+};
+
+}  // namespace translated::records
