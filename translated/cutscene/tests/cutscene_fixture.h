@@ -134,6 +134,33 @@ inline void plant_overlay_data(std::uint8_t* rdram, std::uint32_t parts) {
     }
 }
 
+// The uniform Catmull-Rom basis's coefficients c0..c5, which the tracks
+// read from the data block.
+inline constexpr float uniform_coefficients[CutsceneTrackData::coefficient_count] = {-0.5f, 0.5f, -2.5f, 1.5f, -1.5f, 1.0f};
+// The time line's, tracks' and camera's constants as the tests' data block
+// gives them: sampling by frame, a bound past every test's progress, the
+// camera unscaled.
+inline constexpr float track_bound = 1.0e6f, least_spacing = 1.0e-4f, view_divisor = 1.0f, turn_divisor = 1.0f,
+                       position_scale = 1.0f, fourth_near = 1.5f, fourth_far = 250.0f;
+
+inline void plant_time_line_data(std::uint8_t* rdram) {
+    using translated::testing::float_datum;
+    using T = CutsceneTrackData;
+    using C = CutsceneCamera;
+    constexpr double two_32 = 4294967296.0;
+    translated::testing::plant(rdram, {translated::testing::double_datum(T::unsigned_correction, two_32, "2^32"),
+                                       translated::testing::double_datum(CutsceneEventData::unsigned_correction, two_32, "2^32"),
+                                       float_datum(T::bound, track_bound, "the last sample's progress"),
+                                       float_datum(T::least_spacing, least_spacing, "the least sample spacing"),
+                                       float_datum(C::view_divisor, view_divisor, "the view and position tracks' divisor"),
+                                       float_datum(C::turn_divisor, turn_divisor, "the angle and axis tracks' divisor"),
+                                       float_datum(C::position_scale, position_scale, "the camera position's scale"),
+                                       float_datum(C::fourth_view, fourth_near, "the fourth pass's near limit"),
+                                       float_datum(C::fourth_view + 4, fourth_far, "the fourth pass's far limit")});
+    for (std::uint32_t i = 0; i < T::coefficient_count; ++i)
+        translated::testing::plant(rdram, {float_datum(T::coefficients + 4 * i, uniform_coefficients[i], "a spline coefficient")});
+}
+
 // Overlay 2 resident over a plain RDRAM, for the routines that need no
 // file system or heap: a file's bytes planted where the loading would have
 // put them.
