@@ -371,6 +371,8 @@ void Interpreter::shots(std::uint32_t actor, std::uint32_t kind, std::uint32_t s
         if (kind != X::motion_kinds[0] && kind != X::motion_kinds[1] && kind != X::motion_kinds[2]) continue;
         const float value = unsigned_float(rdram, mips::load_u32(rdram, event + E::b));
         const gpr model = mips::lw(rdram, state + S::instance);
+        // An actor without its model has no parts to pose.
+        if (model == 0) continue;
         const gpr part1 = support::call(rdram, ctx, func_80050C98, {model, addr(X::motion_part_names[0]), first_out});
         const gpr part2 = support::call(rdram, ctx, func_80050C98, {model, addr(X::motion_part_names[1]), second_out});
         mips::sw(rdram, ctx->r[mips::sp] + 16, bits(value));
