@@ -33,6 +33,7 @@ struct PlayedFile {
     float length = 1.0f, rate = 1.0f;
     bool camera = true;  // slot 2 in use
     std::vector<Event> events = {};
+    std::vector<Actor> actors = {};
     std::vector<std::uint32_t> camera_slots = camera ? std::vector<std::uint32_t>{2} : std::vector<std::uint32_t>{};
 };
 
@@ -69,6 +70,7 @@ protected:
     static Bytes file_bytes(const PlayedFile& p) {
         FileSpec spec;
         spec.events = p.events;
+        spec.actors = p.actors;
         spec.keys = played_keys;
         Bytes b = cutscene_file(spec);
         const auto put = [&](std::uint32_t at, std::uint32_t v) {
