@@ -10,17 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "cutscene/cutscene.h"
 #include "cutscene/tests/cutscene_fixture.h"
 #include "records/assets.h"
-#include "records/display_list.h"
-#include "records/frame_lists.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
-#include "records/render_state.h"
 #include "records/sky.h"
 
 namespace {
@@ -48,16 +44,7 @@ protected:
             for (std::uint32_t k = 0; k < 0x40; k += 4) write_u32(headers + k, 0);
             write_u32(G::picture_list, headers);
             write_u32(G::fade_list, headers + 0x20);
-            translated::testing::plant_view_game_data(rdram);
-            write_u32(RenderState::at(RenderState::width), 320);
-            write_u32(RenderState::at(RenderState::height), 240);
-            write_u32(RenderState::at(RenderState::full_frame_height), 240);
-            write_float(RenderState::at(RenderState::aspect_scale), 1.0f);
-            write_u16(RenderState::at(RenderState::bits_per_pixel), 16);
-            write_u32(matrix_write_ptr, matrices);
-            write_u32(view_count, 0);
-            write_u32(MeshDeferredList::count, 0);
-            translated::testing::thread_block_pool(rdram, &ctx, pool, 64);
+            translated::testing::plant_view_frame(rdram, &ctx, pool, matrices);
             write_float(state + view_record::near_limit, near);
             write_float(state + view_record::far_limit, far);
             write_float(state + view_record::field_of_view, 0.8f);
