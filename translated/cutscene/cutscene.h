@@ -1,7 +1,8 @@
 #pragma once
 // The cutscene overlay: its player with its set-up, fade-out and frame
-// timing; finding, loading, checking, patching and ordering a cutscene
-// file, preloading its music; and the overlay's small clean-up and look-up
+// timing; its time line, key-frame tracks, camera and frame drawing;
+// finding, loading, checking, patching and ordering a cutscene file,
+// preloading its music; and the overlay's small clean-up and look-up
 // routines.
 #include <cstdint>
 #include <span>

@@ -339,7 +339,7 @@ struct CutsceneViewLink {
 };
 
 // The overlay's routines of its later parts, reached through the lookup:
-// time line, camera, actors, sounds, effects, pictures and the scene drivers.
+// actors, node motions, sounds, effects, pictures and the scene drivers.
 struct CutsceneLater {
     static constexpr std::uint32_t clear_motions = 0x8009FB5C;    // ovl2_func_8009FB5C()
     static constexpr std::uint32_t clear_emitters = 0x8009FFA8;   // ovl2_func_8009FFA8()
