@@ -155,6 +155,25 @@ TEST_F(TimeLine, AMusicStartOnASlotInUseDoesNothingButMasksItsSlot) {
     });
 }
 
+TEST_F(TimeLine, AMusicStartLooksUpItsSequencesBankAndBlock) {
+    with_data([&] {
+        set_events({{E::music_start, 0, 5, 90, 1}});
+        write_u32(G::sequence_bank, 0x12340056);
+        const std::vector<RecordedCall> calls = calls_at(0);
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(calls[0].name, "ovl2_func_800A001C");
+        EXPECT_EQ(calls[0].a[0], default_sequence(5));
+        EXPECT_EQ(calls[1].name, "func_8005B468");
+        EXPECT_EQ(calls[1].a[0], default_sequence(5));
+        EXPECT_EQ(calls[2].name, "func_800847E8");
+        EXPECT_EQ(first(calls[2], 2), (std::vector<std::uint32_t>{default_bank(5), default_sequence(5)}));
+        EXPECT_EQ(calls[2].a[3], 0u);
+        // No bank is installed in this world: the start fails and the slot stays free.
+        EXPECT_EQ(read_u32(G::music_slots + 4), G::free_slot);
+        EXPECT_EQ(calls.size(), 3u) << "no volume for a start that failed";
+    });
+}
+
 TEST_F(TimeLine, StopsOnFreeSlotsDoNothing) {
     with_data([&] {
         set_events({{E::music_stop, 0, 5}, {E::sound_stop, 0, 1}});
