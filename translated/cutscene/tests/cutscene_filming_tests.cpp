@@ -55,8 +55,11 @@ protected:
         const auto a0 = static_cast<std::uint32_t>(ctx.r[mips::a0]);
         // A frame of the loop begins with its events: a1 the frame number, a3 the progress.
         if (name == "ovl2_func_80099980") {
-            frames_.push_back({played_.back().id, static_cast<std::uint32_t>(ctx.r[mips::a1]),
-                               std::bit_cast<float>(static_cast<std::uint32_t>(ctx.r[mips::a3]))});
+            Frame f;
+            f.cutscene = played_.back().id;
+            f.number = static_cast<std::uint32_t>(ctx.r[mips::a1]);
+            f.progress = std::bit_cast<float>(static_cast<std::uint32_t>(ctx.r[mips::a3]));
+            frames_.push_back(f);
         }
         if (frames_.empty()) return;
         Frame& f = frames_.back();
