@@ -1,7 +1,8 @@
 #pragma once
 // The cutscene overlay: its player with its set-up, fade-out and frame
-// timing; finding, loading, checking, patching and ordering a cutscene
-// file, preloading its music; and the overlay's small clean-up and look-up
+// timing; its time line, key-frame tracks, camera and frame drawing;
+// finding, loading, checking, patching and ordering a cutscene file,
+// preloading its music; and the overlay's small clean-up and look-up
 // routines.
 #include <cstdint>
 #include <span>
@@ -57,6 +58,24 @@
 [[gnu::noinline]] void ovl2_func_800A026C(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 model instance, a1 group name, a2 index: v0 1 when the group has it.
 [[gnu::noinline]] void ovl2_func_800A02B0(std::uint8_t* rdram, RegisterContext* ctx);
+
+// a0 first key, a1 out float, a2 progress bits, a3 sampling divisor bits,
+// sp+16 smoothing flag: the track's value.
+[[gnu::noinline]] void ovl2_func_800978D4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 state, a1 camera matrix: the view link, root and ground records.
+[[gnu::noinline]] void ovl2_func_80097F90(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 state, a1 id: the draw messages, the root record at the list's head.
+[[gnu::noinline]] void ovl2_func_800980B4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 state, a1 id: the frame's drawing passes, or an empty view.
+[[gnu::noinline]] void ovl2_func_80098188(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 state, a1 data, a2 camera slot, a3 camera matrix, sp+16 progress
+// bits: v0 the camera position, the camera and view matrices built.
+[[gnu::noinline]] void ovl2_func_800983B4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data, a1 frame number, a2 camera slot, a3 progress bits, sp+16 quiet:
+// v0 the camera slot, the events due carried out.
+[[gnu::noinline]] void ovl2_func_80099980(std::uint8_t* rdram, RegisterContext* ctx);
+// The node motions due at frame 0 that take no time, posed at set-up.
+[[gnu::noinline]] void ovl2_func_8009B4BC(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

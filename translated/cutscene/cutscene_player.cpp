@@ -57,10 +57,9 @@ bool seen(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t flag) {
 std::uint32_t seen_flag(std::uint32_t id, std::uint32_t mode) { return (id + (mode != 0 ? seen_after : seen_before)) & 0xFF; }
 
 // A routine that takes a fifth word from the caller's outgoing area.
-gpr call_with_word(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t vram, std::initializer_list<gpr> args,
-                   gpr word) {
+gpr call_with_word(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, std::initializer_list<gpr> args, gpr word) {
     mips::sw(rdram, ctx->r[mips::sp] + outgoing_word, word);
-    return support::call_address(rdram, ctx, vram, args);
+    return support::call(rdram, ctx, fn, args);
 }
 
 void float_add(std::uint8_t* rdram, std::uint32_t address, float step) {
@@ -125,7 +124,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
     mips::sw(rdram, addr(mission_number), id);
     mips::sb(rdram, addr(game_mission_index), id_byte);
     mips::sw(rdram, addr(mission_setting_index), 0);
-    mips::sh(rdram, addr(G::event_half), 0);
+    mips::sh(rdram, addr(G::linear_position), 0);
     support::store_float(rdram, addr(G::elapsed_time), 0.0f);
     mips::sb(rdram, addr(G::event_flag), 0);
     mips::sw(rdram, addr(game_frame_counter), 0);
@@ -134,7 +133,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
     mips::sb(rdram, addr(game_cutscene_after_mission), mode == cutscene_mode_after ? 1 : 0);
     mips::sb(rdram, addr(game_cutscene_variant), mode == cutscene_mode_special && id == cutscene_ending ? 1 : 0);
     mips::sh(rdram, addr(G::model_name_switch), 0);
-    mips::sb(rdram, addr(G::event_byte), 0);
+    mips::sb(rdram, addr(G::fourth_pass), 0);
     mips::sh(rdram, addr(G::end_request_pair), 0);
     support::store_float(rdram, addr(game_clock), 0.0f);
 
@@ -155,7 +154,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
     mips::sw(rdram, state + P::after_seen, id + seen_after);
     mips::sw(rdram, state + P::mode_word, mode);
     mips::sw(rdram, addr(G::camera_result),
-             call_with_word(rdram, ctx, L::camera, {state, data, slot, addr(G::camera_matrix)}, support::float_gpr(progress)));
+             call_with_word(rdram, ctx, ovl2_func_800983B4, {state, data, slot, addr(G::camera_matrix)}, support::float_gpr(progress)));
     support::call_address(rdram, ctx, L::start_sounds, {data, addr(G::camera_matrix)});
 
     for (;;) {
@@ -212,10 +211,10 @@ std::uint32_t frame_number(float rate, float progress, float length) {
         }
 
         support::call(rdram, ctx, func_8001277C, {});
-        slot = mips::lo32(call_with_word(rdram, ctx, L::events, {data, number, slot, support::float_gpr(progress)}, 0)) & 0xFF;
+        slot = mips::lo32(call_with_word(rdram, ctx, ovl2_func_80099980, {data, number, slot, support::float_gpr(progress)}, 0)) & 0xFF;
         mips::sw(rdram, addr(G::camera_result),
-                 call_with_word(rdram, ctx, L::camera, {state, data, slot, addr(G::camera_matrix)}, support::float_gpr(progress)));
-        support::call_address(rdram, ctx, L::camera_links, {state, addr(G::camera_matrix)});
+                 call_with_word(rdram, ctx, ovl2_func_800983B4, {state, data, slot, addr(G::camera_matrix)}, support::float_gpr(progress)));
+        support::call(rdram, ctx, ovl2_func_80097F90, {state, addr(G::camera_matrix)});
         support::call_address(rdram, ctx, L::actors, {state, data, support::float_gpr(progress), support::float_gpr(step)});
         mips::set_fpr_s(ctx, 12, progress);
         support::call_address(rdram, ctx, L::motions, {});
@@ -238,13 +237,13 @@ std::uint32_t frame_number(float rate, float progress, float length) {
             }
         }
         support::call(rdram, ctx, func_8003E6F8, {mips::lw(rdram, addr(G::camera_result))});
-        support::call_address(rdram, ctx, L::view, {state, id_byte});
+        support::call(rdram, ctx, ovl2_func_800980B4, {state, id_byte});
         support::call_float(rdram, ctx, func_8005BD50, step);
         support::call_float(rdram, ctx, func_8004D544, step);
         support::call_address(rdram, ctx, L::sounds, {data, addr(G::camera_matrix), support::float_gpr(step)});
 
         support::call(rdram, ctx, func_800097C4, {});
-        support::call_address(rdram, ctx, L::draw, {state, id_byte});
+        support::call(rdram, ctx, ovl2_func_80098188, {state, id_byte});
         support::call(rdram, ctx, func_80009E3C, {});
         support::call(rdram, ctx, func_8000A3A8, {});
     }

@@ -40,9 +40,13 @@ struct CutsceneEvent {
     static constexpr std::uint32_t c_byte = 0x13;   // byte
     static constexpr std::uint32_t d = 0x14;        // u32 fourth parameter
     static constexpr std::uint32_t d_low = 0x16;    // u16
-    // The types the loading and patching look at.
-    static constexpr std::uint32_t speech = 0, music_start = 1, show_actor = 6, hide_actor = 7, name_by_variant = 18,
-                                   model_name_switch = 21;
+    // The time line's types.
+    static constexpr std::uint32_t speech = 0, music_start = 1, music_stop = 2, sound = 3, camera_cut = 4, actor_effect = 5,
+                                   show_actor = 6, hide_actor = 7, actor_shots = 8, sequence_bank = 9, end_request = 10,
+                                   node_motion = 11, sound_stop = 12, animation_speed = 13, sound_command = 14,
+                                   scripted_effects = 15, effect = 16, terrain_point = 17, name_by_variant = 18,
+                                   linear_position = 19, interpreter_halt = 20, model_name_switch = 21, fourth_pass = 22;
+    static constexpr std::uint32_t type_count = 23;
     // A music start's marks while the preloading runs: its bank or its
     // sequence already taken care of by an earlier event.
     static constexpr std::uint32_t bank_loaded = 0x10000, sequence_loaded = 0x20000;
@@ -133,8 +137,8 @@ struct CutsceneAddresses {
     static constexpr std::uint32_t end_request = 0x800A1AFC;     // byte: the ending's frame limit reached
     static constexpr std::uint32_t end_request_pair = 0x800A1AFC;  // u16: end_request and the byte after it
     static constexpr std::uint32_t event_flag = 0x800A1AFF;      // byte of the event interpreter
-    static constexpr std::uint32_t event_byte = 0x800A1AF4;      // byte of the event interpreter
-    static constexpr std::uint32_t event_half = 0x800A1B02;      // u16 of the event interpreter
+    static constexpr std::uint32_t fourth_pass = 0x800A1AF4;     // byte: the extra model's pass wanted (type 22)
+    static constexpr std::uint32_t linear_position = 0x800A1B02;  // u16: the camera position unsmoothed (type 19)
     static constexpr std::uint32_t fade_list = 0x800A1ADC;       // u32 draw list of 4: the fade
     static constexpr std::uint32_t picture_list = 0x800A1AE0;    // u32 draw list of 4: the pictures
     static constexpr std::uint32_t draw_list_room = 4;
@@ -149,9 +153,13 @@ struct CutsceneAddresses {
     // The whole record from 0x8002E4D0, which goes on past the boot
     // configuration's named fields.
     static constexpr std::uint32_t display_size = 80;
+    static constexpr std::uint32_t sequence_bank = 0x800A069C;   // u32: its low half the music starts' bank (type 9)
+    static constexpr std::uint32_t sequence_bank_low = 0x800A069E;  // u16
+    static constexpr std::uint32_t last_volume = 0x800A2A10;     // byte: the last music start's volume
     static constexpr std::uint32_t music_slots = 0x800A29F0;     // 4 words, -1 free
     static constexpr std::uint32_t sound_slots = 0x800A2A00;     // 4 words, -1 free
     static constexpr std::uint32_t slot_count = 4;
+    static constexpr std::uint32_t free_slot = 0xFFFFFFFF;
     static constexpr std::uint32_t loaded_sequences = 0x800A2E80;  // u32 ids the preloading loaded
     static constexpr std::uint32_t loaded_sequence_room = 16;
     static constexpr std::uint32_t banks_loaded = 0x800A2EC0;      // u32 count
@@ -249,28 +257,109 @@ struct CutscenePicture {
     static constexpr std::uint32_t sprite = 0x0C;  // u32 SpriteObject
 };
 
+// The time line's tables and constants of the overlay's data block.
+struct CutsceneEventData {
+    static constexpr std::uint32_t sound_ids = 0x800A06C8;       // u16 by A (type 3)
+    static constexpr std::uint32_t sequence_entries = CutsceneSequenceEntry::count;
+    static constexpr std::uint32_t recipe_words = 0x800962A0;    // 3 words, the emitter recipe of effect kind 2
+    static constexpr std::uint32_t recipe_name = 0x800962AC;     // 4 characters
+    static constexpr std::uint32_t part_names = 0x800962C0;      // 4 four-character names (type 8)
+    static constexpr std::uint32_t shot_vector = 0x800962D0;     // 3 floats
+    static constexpr std::uint32_t unsigned_correction = 0x800962E0;  // double 2^32
+    static constexpr std::uint32_t recipe_first = 0x800962E8;    // float, also the upward kind-11 shot
+    static constexpr std::uint32_t recipe_third = 0x800962EC;    // float
+    static constexpr std::uint32_t size_divisor = 0x8009634C;    // float, type 5
+    static constexpr std::uint32_t size_default = 0x80096350;
+    static constexpr std::uint32_t recipe_scale = 0x8009636C;
+    static constexpr std::uint32_t recipe_second_values[3] = {0x80096370, 0x80096374, 0x8009637C};
+    static constexpr std::uint32_t recipe_scale_third = 0x80096378;
+    static constexpr std::uint32_t spark_scale = 0x80096380;     // kind 3's random scale and the spawn's last
+    static constexpr std::uint32_t spark_centre = 0x80096384;
+    static constexpr std::uint32_t spark_x_divisor = 0x80096388;
+    static constexpr std::uint32_t spark_x_base = 0x8009638C;
+    static constexpr std::uint32_t spark_y_scale = 0x80096390;
+    static constexpr std::uint32_t spark_y_base = 0x80096394;
+    static constexpr std::uint32_t puff_divisor = 0x80096398;    // kind 4
+    static constexpr std::uint32_t puff_last = 0x8009639C;
+    static constexpr std::uint32_t strength_divisor = 0x800963A0;  // type 8
+    static constexpr std::uint32_t strength_default = 0x800963A4;
+    static constexpr std::uint32_t lift = 0x800963A8;            // kind 13's shot raised by it
+    static constexpr std::uint32_t lifted_shot_last = 0x800963AC;
+    static constexpr std::uint32_t part_shot_last = 0x800963B0;
+    static constexpr std::uint32_t speed_divisor = 0x800963B4;   // type 13
+    static constexpr std::uint32_t motion_part_names[2] = {0x80096458, 0x80096464};  // the set-up pass's two parts
+    // Effect kinds of type 5, the shot kind that rises, the sparks' passes.
+    static constexpr std::uint32_t effect_kinds = 5, lifted_shot = 13, highest_shot = 14, spark_passes = 8;
+    static constexpr std::uint32_t spark_spread = 75, spark_turn = 45, spark_seed = 15;
+    static constexpr std::uint32_t shot_parts = 8;
+    static constexpr std::uint32_t upward_shot_actor = 11;       // the kind whose part shots go up
+    static constexpr std::uint32_t motion_kinds[3] = {2, 15, 16};  // the set-up pass's kinds
+    static constexpr std::uint32_t speech_mode = 3, sound_pan = 64, default_volume = 127, command_value = 253;
+    static constexpr std::uint32_t halted_list = 3;              // type 20's task list
+    static constexpr std::uint32_t most_events = 200;
+};
+
+// The key-frame tracks' constants.
+struct CutsceneTrackData {
+    static constexpr std::uint32_t unsigned_correction = 0x80096150;  // double 2^32
+    static constexpr std::uint32_t bound = 0x80096178;               // float: the last sample's progress
+    static constexpr std::uint32_t least_spacing = 0x8009617C;       // float
+    static constexpr std::uint32_t coefficients = 0x80096180;        // 6 floats c0..c5
+    static constexpr std::uint32_t coefficient_count = 6;
+};
+
+// The camera of the cutscene and the records that tie it to the drawing.
+struct CutsceneCamera {
+    static constexpr std::uint32_t position = 0x800A1920;       // 3 floats, scaled
+    static constexpr std::uint32_t record = 0x800A28F0;         // CameraRecord, its matrix at camera_matrix
+    static constexpr std::uint32_t view_link = 0x800A19E0;      // CutsceneViewLink
+    static constexpr std::uint32_t ground = 0x800A1A30;         // ModelMesh
+    static constexpr std::uint32_t root = 0x800A1A90;           // ModelNode
+    static constexpr std::uint32_t pass_words = 0x800A19B0;     // u32 the drawing flag's word, then 0x800A19B4
+    static constexpr std::uint32_t pass_target = 0x800A19C0;    // what 0x800A19B4 points at
+    static constexpr std::uint32_t second_indirect = 0x800A1AFD;  // byte: the second pass draws through its list
+    static constexpr std::uint32_t fourth_view = 0x80096250;    // 2 floats the fourth pass's near and far limits
+    static constexpr std::uint32_t view_divisor = 0x80096258;   // float: view and position tracks
+    static constexpr std::uint32_t turn_divisor = 0x8009625C;   // float: angle and axis tracks
+    static constexpr std::uint32_t position_scale = 0x80096260;  // float
+    static constexpr float ground_extent = 524288.0f;
+    static constexpr std::uint32_t unsmoothed_cutscene = 10, always_flagged_cutscene = 19;
+    // The task lists the draw message goes to, ObjectListHeads entries in
+    // order; the set-up's view task (MissionFrame::view_task) comes last.
+    static constexpr std::uint32_t drawn_lists[6] = {3, 4, 6, 8, 10, 7};
+};
+
+// The view link record the draw messages carry.
+struct CutsceneViewLink {
+    static constexpr std::uint32_t state = 0x00;       // the player state record
+    static constexpr std::uint32_t lists = 0x04;       // 4 addresses: the frame's drawing lists
+    static constexpr std::uint32_t pass_words = 0x14;  // address of 0x800A19B0
+    static constexpr std::uint32_t frame = 0x18;       // the camera's frame, an OrientationFrame
+    static constexpr std::uint32_t ground = 0x48;      // the ground record
+};
+
 // The overlay's routines of its later parts, reached through the lookup:
-// time line, camera, actors, sounds, effects, pictures and the scene drivers.
+// actors, node motions, sounds, effects, pictures and the scene drivers.
 struct CutsceneLater {
     static constexpr std::uint32_t clear_motions = 0x8009FB5C;    // ovl2_func_8009FB5C()
     static constexpr std::uint32_t clear_emitters = 0x8009FFA8;   // ovl2_func_8009FFA8()
-    static constexpr std::uint32_t camera = 0x800983B4;           // (state, data, slot, matrix, sp+16 progress): v0
     static constexpr std::uint32_t start_sounds = 0x8009AD4C;     // (data, matrix)
-    static constexpr std::uint32_t events = 0x80099980;           // (data, frame, slot, progress, sp+16 quiet): v0 slot
-    static constexpr std::uint32_t camera_links = 0x80097F90;     // (state, matrix)
     static constexpr std::uint32_t actors = 0x800993F0;           // (state, data, progress, step)
     static constexpr std::uint32_t motions = 0x8009B620;          // (f12 progress)
     static constexpr std::uint32_t emitters = 0x8009CCEC;         // (state, step)
     static constexpr std::uint32_t follow = 0x8009FDF4;           // (data, step)
     static constexpr std::uint32_t opening_driver = 0x8009E204;   // (frame): f0 speed
     static constexpr std::uint32_t ending_driver = 0x8009E670;    // (frame, step)
-    static constexpr std::uint32_t view = 0x800980B4;             // (state, id)
     static constexpr std::uint32_t sounds = 0x8009B184;           // (data, matrix, step)
-    static constexpr std::uint32_t draw = 0x80098188;             // (state, id)
     static constexpr std::uint32_t plain_picture = 0x8009F4F8;    // (width, height): v0 picture
     static constexpr std::uint32_t picture = 0x8009EF54;          // (name, tile w, tile h, flag): v0 picture
     static constexpr std::uint32_t picture_sprite = 0x800A0644;   // (picture): v0 sprite
     static constexpr std::uint32_t colour_tables = 0x8009D554;    // ()
+    static constexpr std::uint32_t stop_effect = 0x8009FF10;      // (actor byte)
+    static constexpr std::uint32_t add_motion = 0x8009FBB0;       // (actor u16, angle, begin, end bits)
+    static constexpr std::uint32_t pose_pair = 0x8009FC28;        // (node, node, description, description, sp+16 angle)
+    static constexpr std::uint32_t scripted_effects = 0x8009BC50;  // (event record)
+    static constexpr std::uint32_t spawn_effect = 0x8009D73C;     // (actor byte, kind byte, position, direction)
 };
 
 // The overlay's later routines its data loading reaches through the lookup.

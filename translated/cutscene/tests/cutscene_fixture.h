@@ -8,6 +8,7 @@
 // planted with the test's names, tables and floats.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/system_cart_support.h"
+#include "aesk_testing/translated/math_game_data.h"
 #include "cutscene/cutscene.h"
 #include "effect_tasks/tests/effect_scene_names.h"
 #include "records/cutscene.h"
@@ -132,6 +134,60 @@ inline void plant_overlay_data(std::uint8_t* rdram, std::uint32_t parts) {
         mips::sh(rdram, mips::addr(CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::sequence), default_sequence(i));
         mips::sh(rdram, mips::addr(CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::bank), default_bank(i));
     }
+}
+
+// The rotations of the camera and the extra model held to GLM on the
+// host's sine: the series' coefficients fitted over the reduced range
+// (within 1e-8 of the sine there) in place of the plain Taylor ones, whose
+// error near a quarter turn is some forty float steps; angles in degrees for
+// the axis rotations, in radians for the quaternions.
+inline void plant_fitted_rotations(std::uint8_t* rdram) {
+    using translated::testing::double_datum;
+    using translated::testing::float_datum;
+    translated::testing::plant_trig_game_data(rdram);
+    constexpr double fitted_series[4] = {-0.16666660872731523, 0.008333097424428578, -0.00019811726129849143,
+                                         2.6101800128701416e-06};
+    for (const CircularConstants& k : {sine_constants, cosine_constants}) {
+        const std::uint32_t at[4] = {k.p1, k.p2, k.p3, k.p4};
+        for (int i = 0; i < 4; ++i) translated::testing::plant(rdram, {double_datum(at[i], fitted_series[i], "a fitted coefficient")});
+    }
+    const float radians = static_cast<float>(M_PI / 180.0);
+    for (const AxisRotationConstants& c : apply_rotation_constants)
+        translated::testing::plant(rdram, {float_datum(c.degrees_to_radians, radians, "degrees to radians"),
+                                           float_datum(c.diagonal_one, 1.0f, "the diagonal's one")});
+    translated::testing::plant(rdram, {float_datum(apply_quaternion_constants.numerator, 2.0f, "the quaternion's two"),
+                                       float_datum(apply_quaternion_constants.diagonal_one, 1.0f, "the diagonal's one"),
+                                       float_datum(normalised_axis_half_angle, 0.5f, "half the angle, in radians"),
+                                       float_datum(identity_quaternion_w, 1.0f, "the identity's w"),
+                                       float_datum(inverse_numerator, 1.0f, "the inverse's numerator"),
+                                       float_datum(translation43_one, 1.0f, "the placed identity's one")});
+}
+
+// The uniform Catmull-Rom basis's coefficients c0..c5, which the tracks
+// read from the data block.
+inline constexpr float uniform_coefficients[CutsceneTrackData::coefficient_count] = {-0.5f, 0.5f, -2.5f, 1.5f, -1.5f, 1.0f};
+// The time line's, tracks' and camera's constants as the tests' data block
+// gives them: sampling by frame, a bound past every test's progress, the
+// camera unscaled.
+inline constexpr float track_bound = 1.0e6f, least_spacing = 1.0e-4f, view_divisor = 1.0f, turn_divisor = 1.0f,
+                       position_scale = 1.0f, fourth_near = 1.5f, fourth_far = 250.0f;
+
+inline void plant_time_line_data(std::uint8_t* rdram) {
+    using translated::testing::float_datum;
+    using T = CutsceneTrackData;
+    using C = CutsceneCamera;
+    constexpr double two_32 = 4294967296.0;
+    translated::testing::plant(rdram, {translated::testing::double_datum(T::unsigned_correction, two_32, "2^32"),
+                                       translated::testing::double_datum(CutsceneEventData::unsigned_correction, two_32, "2^32"),
+                                       float_datum(T::bound, track_bound, "the last sample's progress"),
+                                       float_datum(T::least_spacing, least_spacing, "the least sample spacing"),
+                                       float_datum(C::view_divisor, view_divisor, "the view and position tracks' divisor"),
+                                       float_datum(C::turn_divisor, turn_divisor, "the angle and axis tracks' divisor"),
+                                       float_datum(C::position_scale, position_scale, "the camera position's scale"),
+                                       float_datum(C::fourth_view, fourth_near, "the fourth pass's near limit"),
+                                       float_datum(C::fourth_view + 4, fourth_far, "the fourth pass's far limit")});
+    for (std::uint32_t i = 0; i < T::coefficient_count; ++i)
+        translated::testing::plant(rdram, {float_datum(T::coefficients + 4 * i, uniform_coefficients[i], "a spline coefficient")});
 }
 
 // Overlay 2 resident over a plain RDRAM, for the routines that need no

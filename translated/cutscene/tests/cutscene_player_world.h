@@ -32,6 +32,9 @@ struct PlayedFile {
     std::uint32_t frame_count = 30;
     float length = 1.0f, rate = 1.0f;
     bool camera = true;  // slot 2 in use
+    std::vector<Event> events = {};
+    std::vector<Actor> actors = {};
+    std::vector<std::uint32_t> camera_slots = camera ? std::vector<std::uint32_t>{2} : std::vector<std::uint32_t>{};
 };
 
 class CutsceneCartWorld : public mission_frame_test::MissionCartWorld {
@@ -58,16 +61,36 @@ protected:
         return f;
     }
 
+    // The played files' tracks, two keys each, the second starting beyond
+    // every progress: a still one (0), the camera's travel along x from
+    // camera_start at camera_speed a progress unit, and the view value.
+    static constexpr std::uint32_t still_track = 0, travel_track = 2, view_track = 4, played_keys = 6;
+    static constexpr float camera_start = 10.0f, camera_speed = 1.0f, view_value = 0.8f, track_end = 1.0e9f;
+
     static Bytes file_bytes(const PlayedFile& p) {
-        Bytes b = cutscene_file(FileSpec{});
+        FileSpec spec;
+        spec.events = p.events;
+        spec.actors = p.actors;
+        spec.keys = played_keys;
+        Bytes b = cutscene_file(spec);
         const auto put = [&](std::uint32_t at, std::uint32_t v) {
             for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
         };
+        const auto put_float = [&](std::uint32_t at, float v) { put(at, std::bit_cast<std::uint32_t>(v)); };
         put(CutsceneData::frame_count, p.frame_count);
-        put(CutsceneData::length, std::bit_cast<std::uint32_t>(p.length));
-        put(CutsceneData::rate, std::bit_cast<std::uint32_t>(p.rate));
-        for (std::uint32_t i = 0; i < CutsceneData::camera_slot_count; ++i) put(CutsceneData::camera_slot_at(i), 0);
-        if (p.camera) put(CutsceneData::camera_slot_at(2), 1);
+        put_float(CutsceneData::length, p.length);
+        put_float(CutsceneData::rate, p.rate);
+        for (std::uint32_t i = 0; i < CutsceneData::camera_slot_count; ++i)
+            for (std::uint32_t w = 0; w < CutsceneCameraSlot::size; w += 4) put(CutsceneData::camera_slot_at(i) + w, 0);
+        const float keys[played_keys][3] = {{0.0f, 0.0f, 0.0f},         {0.0f, 0.0f, track_end},
+                                            {camera_start, camera_speed, 0.0f}, {0.0f, 0.0f, track_end},
+                                            {view_value, 0.0f, 0.0f},   {view_value, 0.0f, track_end}};
+        for (std::uint32_t k = 0; k < played_keys; ++k)
+            for (std::uint32_t f = 0; f < 3; ++f) put_float(CutsceneData::key_at(k) + 4 * f, keys[k][f]);
+        for (std::uint32_t slot : p.camera_slots) {
+            put(CutsceneData::camera_slot_at(slot) + CutsceneCameraSlot::position, travel_track);
+            put(CutsceneData::camera_slot_at(slot) + CutsceneCameraSlot::view, view_track);
+        }
         return b;
     }
 
@@ -85,19 +108,14 @@ protected:
         later("models", cutscene_actor_models_entry);
         later("clear motions", L::clear_motions);
         later("clear emitters", L::clear_emitters);
-        later("camera", L::camera, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(camera_record); });
         later("start sounds", L::start_sounds);
-        later("events", L::events, [](std::uint8_t*, StandInRegisters& r) { r.set_v0(r.a(2)); });
-        later("camera links", L::camera_links);
         later("actors", L::actors);
         later("motions", L::motions);
         later("emitters", L::emitters);
         later("follow", L::follow);
         later("opening driver", L::opening_driver, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(speed); });
         later("ending driver", L::ending_driver);
-        later("view", L::view);
         later("sounds", L::sounds);
-        later("draw", L::draw);
         const auto picture = [this](std::uint8_t*, StandInRegisters& r) {
             const std::uint32_t p = pictures + 0x100 * (pictures_made_++ % picture_room);
             for (std::uint32_t k = 0; k < 0x100; ++k) write_u8(p + k, 0);
@@ -109,6 +127,10 @@ protected:
         later("picture sprite", L::picture_sprite,
               [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(read_u32(static_cast<std::uint32_t>(r.a(0)) + CutscenePicture::sprite)); });
         later("colour tables", L::colour_tables);
+        later("stop effect", L::stop_effect);
+        later("add motion", L::add_motion);
+        later("scripted effects", L::scripted_effects);
+        later("spawn effect", L::spawn_effect);
         MissionCartWorld::SetUp();
         if (HasFatalFailure()) return;
         plant_overlay_data(rdram, mode_part_text);
@@ -157,6 +179,7 @@ protected:
                     float_datum(F::opaque, 254.5f, "the opaque alpha"),
                     float_datum(F::brightness, 1.0f, "the unfaded brightness"),
                     float_datum(F::alpha_scale, 255.0f, "the alpha per brightness")});
+        plant_time_line_data(rdram);
     }
 
     std::uint32_t pictures_made_ = 0;

@@ -131,30 +131,13 @@ protected:
     static constexpr std::uint32_t instance = 0x80500000u, position = 0x80501000u, rotation = 0x80501100u;
     void SetUp() override {
         SmallRoutines::SetUp();
-        translated::testing::plant_trig_game_data(rdram);
-        // The series' coefficients fitted over the reduced range (within
-        // 1e-8 of the sine there) in place of the plain Taylor ones, whose
-        // error near a quarter turn is some forty float steps: the placement
-        // is held to GLM on the host's sine.
-        for (const CircularConstants& k : {sine_constants, cosine_constants}) {
-            const std::uint32_t at[4] = {k.p1, k.p2, k.p3, k.p4};
-            for (int i = 0; i < 4; ++i) write_double(at[i], fitted_series[i]);
-        }
-        const float radians = static_cast<float>(M_PI / 180.0);
-        for (const AxisRotationConstants& c : apply_rotation_constants) {
-            write_float(c.degrees_to_radians, radians);
-            write_float(c.diagonal_one, 1.0f);
-        }
-        write_float(apply_quaternion_constants.numerator, 2.0f);
-        write_float(apply_quaternion_constants.diagonal_one, 1.0f);
+        plant_fitted_rotations(rdram);
         write_float(G::extra_scale, scale);
         write_float(G::extra_sway_rate, rate);
         write_float(G::extra_sway_z, sway_z);
         write_float(G::extra_sway_x, sway_x);
     }
     static constexpr float scale = 0.5f, rate = 0.8f, sway_z = 6.0f, sway_x = 4.0f;
-    static constexpr double fitted_series[4] = {-0.16666660872731523, 0.008333097424428578, -0.00019811726129849143,
-                                                2.6101800128701416e-06};
 };
 
 TEST_F(ExtraModelPlacement, HangsTheModelBeforeTheViewerWithinTwoFloatStepsOfGlm) {

@@ -227,16 +227,7 @@ protected:
         write_float(FrontendScene::screen_time, 3.0f);
         // What a drawing of the view needs: a frame's blocks and matrices
         // and the screen, the view as the scene's set-up leaves it.
-        translated::testing::thread_block_pool(rdram, &ctx, pool, 64);
-        translated::testing::plant_view_game_data(rdram);
-        write_u32(RenderState::at(RenderState::width), 320);
-        write_u32(RenderState::at(RenderState::height), 240);
-        write_u32(RenderState::at(RenderState::full_frame_height), 240);
-        write_float(RenderState::at(RenderState::aspect_scale), 1.0f);
-        write_u16(RenderState::at(RenderState::bits_per_pixel), 16);
-        write_u32(matrix_write_ptr, matrices);
-        write_u32(view_count, 0);
-        write_u32(MeshDeferredList::count, 0);
+        translated::testing::plant_view_frame(rdram, &ctx, pool, matrices);
         const std::uint32_t v = FrontendScene::view;
         write_u32(v + view_record::root, 0);
         write_u32(v + view_record::aspect_numerator, FrontendScene::view_width);
