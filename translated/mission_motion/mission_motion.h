@@ -2,7 +2,7 @@
 // The motion of mission objects, in the missions overlay: the dispatcher
 // that runs an object's motion mode once a frame, and the small routines
 // that enter and leave the modes and set their parameters, and the exits
-// and events of path following.
+// and events of path following; wandering in an area.
 #include <cstdint>
 #include <span>
 
@@ -69,6 +69,12 @@
 [[gnu::noinline]] void ovl0_func_800E5C24(std::uint8_t* rdram, RegisterContext* ctx);
 // a1 path motion, a2 body, a3 frame step: the random sway added to the body.
 [[gnu::noinline]] void ovl0_func_800E4FCC(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- wandering in an area ----
+// a0 block, a1 frame step: one frame of wander around a centre.
+[[gnu::noinline]] void ovl0_func_800E69C4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame step: one frame of wander inside a box.
+[[gnu::noinline]] void ovl0_func_800E6EF4(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

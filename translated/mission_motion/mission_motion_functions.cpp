@@ -10,6 +10,8 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800E4FCC, section_overlay0, 0x800E4FCC, 0},
     {ovl0_func_800E57C8, section_overlay0, 0x800E57C8, 0},
     {ovl0_func_800E5C24, section_overlay0, 0x800E5C24, 0},
+    {ovl0_func_800E69C4, section_overlay0, 0x800E69C4, 0},
+    {ovl0_func_800E6EF4, section_overlay0, 0x800E6EF4, 0},
     {ovl0_func_800EAFFC, section_overlay0, 0x800EAFFC, 0},
     {ovl0_func_800EB004, section_overlay0, 0x800EB004, 0},
     {ovl0_func_800EB1FC, section_overlay0, 0x800EB1FC, 0},

@@ -3,8 +3,8 @@
 // fields poisoned, so a read of a field nobody wrote shows) owned by a task
 // whose data block is the object's body, the overlay's motion constants
 // planted each a value a test can tell from the others (the math
-// routines' with angles in radians), and recording
-// stand-ins for the motion modes the dispatcher runs.
+// routines' with angles in radians), and a recording
+// stand-in for the motion mode the dispatcher runs by address.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -69,10 +69,7 @@ protected:
     static constexpr std::uint32_t events = scratch_start + 0xB00;
 
     void add_stand_ins(StandIns& s) override {
-        for (auto [name, vram] : {std::pair{"ovl0_func_800E69C4", wander_centre_entry},
-                                  std::pair{"ovl0_func_800E6EF4", wander_box_entry},
-                                  std::pair{"ovl0_func_800E9F18", pursuit_flight_entry}})
-            s.add({name, vram, translated::section_overlay0, 0, {}, {}, {}, {}});
+        s.add({"ovl0_func_800E9F18", pursuit_flight_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
     }
     void SetUp() override {
         MissionTest::SetUp();
