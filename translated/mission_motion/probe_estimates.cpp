@@ -96,6 +96,55 @@ bool derive(std::uint8_t* rdram, RegisterContext* ctx, const char* name, const K
     return true;
 }
 
+// A side probe's column (1 left, 5 right) with its inner neighbour (towards
+// the centre) and outer one, the distances towards each, and the weights of
+// its averages in the order its writes use them. The two sides mirror each
+// other cell for cell.
+struct Side {
+    std::uint32_t column, inner, outer;
+    float toward_inner, toward_outer;
+    std::uint32_t weights[3];
+};
+
+// The level probes' side: its own column's upper and lower cells, the
+// inner level cell (an average once the centre is measured), the outer
+// level cell, the inner corners (averages of the cells beside them once
+// measured) and the outer corners.
+void level_side(Estimate& e, const Side& s) {
+    constexpr auto cell = &G::cell;
+    e.distance(cell(s.column, G::upper_row), e.up);
+    e.distance(cell(s.column, G::lower_row), e.down);
+    e.distance_or_average(cell(s.inner, G::level_row), G::centre, s.toward_inner, G::centre,
+                          cell(s.column, G::level_row), s.weights[0]);
+    e.distance(cell(s.outer, G::level_row), s.toward_outer);
+    e.corner_or_average(cell(s.inner, G::upper_row), e.up, s.toward_inner, cell(s.column, G::upper_row),
+                        cell(G::ahead_column, G::upper_row), s.weights[1]);
+    e.corner_or_average(cell(s.inner, G::lower_row), e.down, s.toward_inner, cell(s.column, G::lower_row),
+                        cell(G::ahead_column, G::lower_row), s.weights[2]);
+    e.corner(cell(s.outer, G::upper_row), e.up, s.toward_outer);
+    e.corner(cell(s.outer, G::lower_row), e.down, s.toward_outer);
+}
+
+// The lower probes' side: the level cell above, the inner cells (averages
+// of the measured ones beside them once the centre is measured), the outer
+// lower cell and the outer level corner.
+void lower_side(Estimate& e, const Side& s) {
+    constexpr auto cell = &G::cell;
+    e.distance(cell(s.column, G::level_row), e.up);
+    if (e.clear(G::centre)) {
+        e.distance(cell(s.inner, G::lower_row), s.toward_inner);
+        e.corner(cell(s.inner, G::level_row), e.up, s.toward_inner);
+        e.skip(4);
+    } else {
+        e.skip(2);
+        e.average(cell(s.inner, G::level_row), G::centre, cell(s.column, G::level_row), s.weights[0]);
+        e.average(cell(s.inner, G::lower_row), cell(G::ahead_column, G::lower_row), cell(s.column, G::lower_row),
+                  s.weights[1]);
+    }
+    e.distance(cell(s.outer, G::lower_row), s.toward_outer);
+    e.corner(cell(s.outer, G::level_row), e.up, s.toward_outer);
+}
+
 }  // namespace
 
 void ovl0_func_800E78B4(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -115,23 +164,9 @@ void ovl0_func_800E78B4(std::uint8_t* rdram, RegisterContext* ctx) {
         e.corner(8, dd, dl);
         e.corner(14, dd, dh);
     } else if (probe == 1) {  // cell 4
-        e.distance(3, du);
-        e.distance(5, dd);
-        e.distance_or_average(7, 10, dh, 10, 4, K::level_left_inner);
-        e.distance(1, dl);
-        e.corner_or_average(6, du, dh, 3, 9, K::level_left_upper);
-        e.corner_or_average(8, dd, dh, 5, 11, K::level_left_lower);
-        e.corner(0, du, dl);
-        e.corner(2, dd, dl);
+        level_side(e, {1, 2, 0, dh, dl, {K::level_left_inner, K::level_left_upper, K::level_left_lower}});
     } else {  // cell 16
-        e.distance(15, du);
-        e.distance(17, dd);
-        e.distance_or_average(13, 10, dl, 10, 16, K::level_right_inner);
-        e.distance(19, dh);
-        e.corner_or_average(12, du, dl, 15, 9, K::level_right_upper);
-        e.corner_or_average(14, dd, dl, 17, 11, K::level_right_lower);
-        e.corner(18, du, dh);
-        e.corner(20, dd, dh);
+        level_side(e, {5, 4, 6, dl, dh, {K::level_right_inner, K::level_right_upper, K::level_right_lower}});
     }
 }
 
@@ -150,30 +185,8 @@ void ovl0_func_800E84D4(std::uint8_t* rdram, RegisterContext* ctx) {
         e.corner(7, du, dl);
         e.corner(13, du, dh);
     } else if (probe == 1) {  // cell 5
-        e.distance(4, du);
-        if (e.clear(G::centre)) {
-            e.distance(8, dh);
-            e.corner(7, du, dh);
-            e.skip(4);
-        } else {
-            e.skip(2);
-            e.average(7, 10, 4, K::lower_left_upper);
-            e.average(8, 11, 5, K::lower_left_level);
-        }
-        e.distance(2, dl);
-        e.corner(1, du, dl);
+        lower_side(e, {1, 2, 0, dh, dl, {K::lower_left_upper, K::lower_left_level, 0}});
     } else {  // cell 17
-        e.distance(16, du);
-        if (e.clear(G::centre)) {
-            e.distance(14, dl);
-            e.corner(13, du, dl);
-            e.skip(4);
-        } else {
-            e.skip(2);
-            e.average(13, 10, 16, K::lower_right_upper);
-            e.average(14, 11, 17, K::lower_right_level);
-        }
-        e.distance(20, dh);
-        e.corner(19, du, dh);
+        lower_side(e, {5, 4, 6, dl, dh, {K::lower_right_upper, K::lower_right_level, 0}});
     }
 }
