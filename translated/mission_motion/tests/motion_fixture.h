@@ -14,6 +14,7 @@
 #include "aesk_testing/translated/camera_world.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/mission_bench.h"
+#include "ground/ground.h"
 #include "mission_motion/mission_motion.h"
 #include "records/addresses.h"
 #include "records/camera.h"
@@ -128,6 +129,15 @@ protected:
         std::vector<std::uint8_t> out;
         for (std::uint32_t i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(read_u8(at + i)));
         return out;
+    }
+    // The flat ground height under (x, z), as the motion asks it.
+    float flat_ground(float x, float z) {
+        mips::set_fpr_s(&ctx, 12, x);
+        mips::set_fpr_s(&ctx, 14, z);
+        ctx.r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
+        ctx.r[mips::a3] = 0;
+        call(func_8005C7E0);
+        return f0();
     }
     void set_mode(std::uint32_t mode) { write_u8(block + B::motion_mode, static_cast<std::uint8_t>(mode)); }
     std::uint32_t mode() const { return read_u8(block + B::motion_mode); }

@@ -130,7 +130,7 @@ TEST_F(WanderCentre, TheGroundFlagFlattensTheDesiredDirectionEveryFrame) {
         EXPECT_NEAR(desired().x, 1.0f, 1e-6f);
         EXPECT_NEAR(forward().y, 0.0f, 1e-6f) << "turned about the vertical only";
         EXPECT_NEAR(up().y, 1.0f, 1e-5f);
-        EXPECT_EQ(position().y, ground(position().x, position().z));
+        EXPECT_EQ(position().y, flat_ground(position().x, position().z));
     }
     expect_near(forward(), turned({0, 0, 1}, 24.0f, {0, 1, 0}), 1e-4f, "four degrees a frame");
 }

@@ -14,7 +14,6 @@
 
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/ground_grid.h"
-#include "ground/ground.h"
 #include "math/math.h"
 #include "mission_motion/tests/motion_fixture.h"
 #include "records/math_constants.h"
@@ -112,15 +111,6 @@ protected:
     void set_turn(std::uint32_t turning_, std::uint32_t done) {
         write_u8(field(WM::turning), static_cast<std::uint8_t>(turning_));
         write_u8(field(WM::turn_done), static_cast<std::uint8_t>(done));
-    }
-    // The ground height the routines ask for under (x, z).
-    float ground(float x, float z) {
-        mips::set_fpr_s(&ctx, 12, x);
-        mips::set_fpr_s(&ctx, 14, z);
-        ctx.r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
-        ctx.r[mips::a3] = 0;
-        call(func_8005C7E0);
-        return f0();
     }
 };
 
