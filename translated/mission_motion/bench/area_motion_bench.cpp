@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "aesk_testing/translated/camera_world.h"
-#include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/task_machine.h"
+#include "mission_motion/bench/motion_bench_support.h"
 #include "mission_motion/mission_motion.h"
 #include "records/addresses.h"
 #include "records/game_tasks.h"
@@ -28,13 +28,7 @@ namespace {
 
 std::uint32_t fb(float v) { return std::bit_cast<std::uint32_t>(v); }
 
-struct Overlay {
-    translated::testing::CodeBinder binder{{}};
-    Overlay() {
-        binder.install();
-        binder.bind_overlay(missions_overlay);
-    }
-};
+using mission_motion_bench::Overlay;
 
 // Objects wandering an area round the origin of radius 40 and a box of 80
 // by 80 round it, angles in degrees, random turns every second or so.
@@ -116,21 +110,14 @@ struct Wanderers : Overlay, translated::testing::TaskMachine {
     }
 };
 
-void BM_WanderCentreFrame(benchmark::State& state) {
-    Wanderers w(1);
-    const std::uint32_t step = fb(1.0f / 30);
-    for (auto _ : state) w.call(ovl0_func_800EB59C, {w.block(0), step});
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_WanderCentreFrame);
-
-void BM_WanderBoxFrame(benchmark::State& state) {
+// Object 0 wanders round the centre, object 1 in the box.
+void BM_WanderFrame(benchmark::State& state) {
     Wanderers w(2);
-    const std::uint32_t step = fb(1.0f / 30);
-    for (auto _ : state) w.call(ovl0_func_800EB59C, {w.block(1), step});
+    const std::uint32_t step = fb(1.0f / 30), b = w.block(state.range(0) == MotionMode::wander_centre ? 0 : 1);
+    for (auto _ : state) w.call(ovl0_func_800EB59C, {b, step});
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WanderBoxFrame);
+BENCHMARK(BM_WanderFrame)->Arg(MotionMode::wander_centre)->Arg(MotionMode::wander_box);
 
 void BM_ChooserOnABlockedGrid(benchmark::State& state) {
     Wanderers w(1);
