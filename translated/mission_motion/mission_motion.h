@@ -2,7 +2,8 @@
 // The motion of mission objects, in the missions overlay: the dispatcher
 // that runs an object's motion mode once a frame, and the small routines
 // that enter and leave the modes and set their parameters, and the exits
-// and events of path following.
+// and events of path following; wandering in an area, and the probe grid's
+// estimators and avoidance choice of pursuit flight.
 #include <cstdint>
 #include <span>
 
@@ -69,6 +70,23 @@
 [[gnu::noinline]] void ovl0_func_800E5C24(std::uint8_t* rdram, RegisterContext* ctx);
 // a1 path motion, a2 body, a3 frame step: the random sway added to the body.
 [[gnu::noinline]] void ovl0_func_800E4FCC(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- wandering in an area ----
+// a0 block, a1 frame step: one frame of wander around a centre.
+[[gnu::noinline]] void ovl0_func_800E69C4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame step: one frame of wander inside a box.
+[[gnu::noinline]] void ovl0_func_800E6EF4(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the probe grid of pursuit flight ----
+// a0 probe number (0 ahead, 1 left, 2 right), a1 hit normal (body frame), a2
+// hit distance (float bits), a3 ProbeParameters: the neighbouring cells of a
+// level probe's hit estimated.
+[[gnu::noinline]] void ovl0_func_800E78B4(std::uint8_t* rdram, RegisterContext* ctx);
+// The same for a lower probe.
+[[gnu::noinline]] void ovl0_func_800E84D4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame step (unread), a2 pitch out, a3 yaw out (floats): v0 the
+// direction code of the way to turn, 8 when nothing blocks it.
+[[gnu::noinline]] void ovl0_func_800E97F4(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

@@ -14,20 +14,20 @@ void ovl0_func_800EB59C(std::uint8_t* rdram, RegisterContext* ctx) {
     const gpr step = ctx->r[mips::a1];
     // Compared, not indexed: a mode byte no enter routine sets runs nothing.
     const std::uint32_t mode = mips::lbu(rdram, block + MissionObjectBlock::motion_mode);
-    std::uint32_t routine = 0;
+    GeneratedFunction* routine = nullptr;
     if (mode == MotionMode::path) {
-        support::Frame frame(rdram, ctx, 0x18, 0x14);
-        support::call(rdram, ctx, ovl0_func_800E5C24, {block, step});
-        return;
+        routine = ovl0_func_800E5C24;
     } else if (mode == MotionMode::wander_centre) {
-        routine = wander_centre_entry;
+        routine = ovl0_func_800E69C4;
     } else if (mode == MotionMode::wander_box) {
-        routine = wander_box_entry;
+        routine = ovl0_func_800E6EF4;
     } else if (mode == MotionMode::pursuit) {
-        routine = pursuit_flight_entry;
+        support::Frame frame(rdram, ctx, 0x18, 0x14);
+        support::call_address(rdram, ctx, pursuit_flight_entry, {block, step});
+        return;
     } else {
         return;
     }
     support::Frame frame(rdram, ctx, 0x18, 0x14);
-    support::call_address(rdram, ctx, routine, {block, step});
+    support::call(rdram, ctx, routine, {block, step});
 }

@@ -1,10 +1,12 @@
 #pragma once
 // What the motion routines share: floats of records, of the overlay's data
-// and of argument registers, and the first event position of a node.
+// and of argument registers, the first event position of a node, and the
+// ground's height under a point.
 #include <cstdint>
 
 #include "common/routine_support.h"
 #include "halden/translated.h"
+#include "records/camera.h"
 #include "records/mission_motion.h"
 
 namespace translated::mission_motion {
@@ -23,6 +25,19 @@ inline float first_event(std::uint8_t* rdram, const char* routine, mips::gpr pat
     if (mips::lw(rdram, path + PathRecord::event_count) == 0) return image(rdram, none);
     return lf(rdram, support::checked(routine, mips::lw(rdram, path + PathRecord::events), PathEventEntry::size) +
                          PathEventEntry::position);
+}
+
+// The ground's height under (x, z) by `fn` (the flat or the smoothed
+// height), with the terrain query every caller passes; `sample` receives
+// the normal, or 0.
+inline float ground_height(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, float x, float z,
+                           mips::gpr sample) {
+    mips::set_fpr_s(ctx, 12, x);
+    mips::set_fpr_s(ctx, 14, z);
+    ctx->r[mips::a2] = mips::addr(records::CameraGlobals::terrain_query);
+    ctx->r[mips::a3] = sample;
+    fn(rdram, ctx);
+    return mips::fpr_s(ctx, 0);
 }
 
 }  // namespace translated::mission_motion

@@ -76,12 +76,7 @@ struct Step {
         call(func_8001721C, {q, body + ObjectBody::forward, body + ObjectBody::forward});
     }
     float ground(float x, float z, gpr sample, GeneratedFunction* fn) const {
-        mips::set_fpr_s(ctx, 12, x);
-        mips::set_fpr_s(ctx, 14, z);
-        ctx->r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
-        ctx->r[mips::a3] = sample;
-        fn(rdram, ctx);
-        return f0();
+        return ground_height(rdram, ctx, fn, x, z, sample);
     }
 };
 

@@ -116,9 +116,144 @@ struct WanderMotion {
 };
 using BoxMotion = WanderMotion;
 
-// The head of mode 4's view, as far as the motion's own routines read it.
+// A wander area of the level (mode 2), read-only: a centre and a radius.
+struct WanderArea {
+    static constexpr std::uint32_t centre = 0x10;  // 3 floats
+    static constexpr std::uint32_t radius = 0x1C;
+    static constexpr std::uint32_t size = 0x20;
+};
+
+// A wander box of the level (mode 3), read-only: the least corner and the
+// box's size along x, y and z (only x and z bound the object).
+struct WanderBox {
+    static constexpr std::uint32_t corner = 0x10;  // 3 floats
+    static constexpr std::uint32_t extent = 0x28;  // 3 floats, the box's size
+    static constexpr std::uint32_t size = 0x34;
+};
+
+// The overlay's constants of one wander mode (floats). The immediate 180.0
+// is the angle of the first return turn in both.
+struct WanderData {
+    std::uint32_t draw_centre;         // the centre value of the random turns' draws
+    std::uint32_t rate_scale;          // a turn's rate to its most per frame step
+    std::uint32_t turn_angle_scale;    // the arccosine to the turn's units
+    std::uint32_t done_threshold;      // a turn this small is complete
+    std::uint32_t outward_angle_scale; // the arccosine of the outward test
+    std::uint32_t second_turn_limit;   // the largest outward angle of a second return turn
+    std::uint32_t second_turn_from;    // the angle that turn is taken from
+};
+inline constexpr float wander_return_angle = 180.0f;
+// The bits of a random draw a wander turn takes.
+inline constexpr std::uint32_t wander_draw_mask = 0x7F;
+
+// Mode 2's own: the divisor of an object on the centre and the margin
+// beyond the radius that ends a running turn.
+struct WanderCentreData {
+    static constexpr std::uint32_t centre_divisor = 0x80099EDC;
+    static constexpr std::uint32_t margin = 0x80099EEC;
+    static constexpr WanderData turns{0x80099EF0, 0x80099EF4, 0x80099EF8, 0x80099EFC,
+                                      0x80099EE0, 0x80099EE4, 0x80099EE8};
+};
+
+// Mode 3's own: where in the box its centre lies, the margins beyond the
+// walls that begin a new return turn, and the wall normals (x, 0, z) by the
+// side code of the look-ahead point (bit 0 x below the box, 1 x above, 2 z
+// below, 3 z above; the x bits exclude each other, and so do the z bits).
+struct WanderBoxData {
+    static constexpr std::uint32_t centre_fraction = 0x80099F00;
+    static constexpr std::uint32_t lower_margin = 0x80099F64;
+    static constexpr std::uint32_t upper_margin = 0x80099F68;
+    static constexpr WanderData turns{0x80099F6C, 0x80099F70, 0x80099F74, 0x80099F78,
+                                      0x80099F58, 0x80099F5C, 0x80099F60};
+    static constexpr std::uint32_t x_below = 1, x_above = 2, z_below = 4, z_above = 8;
+    struct WallNormal {
+        std::uint32_t code, x, z;  // float addresses, 0 for a component of 0
+    };
+    static constexpr WallNormal wall_normals[] = {
+        {x_below, 0x80099F30, 0},
+        {x_above, 0x80099F34, 0},
+        {z_below, 0, 0x80099F44},
+        {x_below | z_below, 0x80099F38, 0x80099F38},
+        {x_above | z_below, 0x80099F3C, 0x80099F40},
+        {z_above, 0, 0x80099F48},
+        {x_below | z_above, 0x80099F4C, 0x80099F50},
+        {x_above | z_above, 0x80099F54, 0x80099F54},
+    };
+};
+
+// Mode 4's view, as far as the motion's own routines read it: the speed and
+// the probe part, whose grid the probe fan fills and the avoidance reads.
 struct PursuitMotion {
     static constexpr std::uint32_t flight_speed = 0x20;
+    static constexpr std::uint32_t probe_parameters = 0x48;  // a ProbeParameters
+    static constexpr std::uint32_t probe_yaw_step = 0x48;
+    static constexpr std::uint32_t probe_pitch_step = 0x4C;
+    static constexpr std::uint32_t probe_length = 0x50;
+    static constexpr std::uint32_t probe_clearance = 0x54;
+    static constexpr std::uint32_t probe_grid = 0x58;  // ProbeGrid::cells bytes
+};
+
+// The probe part of PursuitMotion as the estimators receive it.
+struct ProbeParameters {
+    static constexpr std::uint32_t yaw_step = PursuitMotion::probe_yaw_step - PursuitMotion::probe_parameters;
+    static constexpr std::uint32_t pitch_step = PursuitMotion::probe_pitch_step - PursuitMotion::probe_parameters;
+    static constexpr std::uint32_t length = PursuitMotion::probe_length - PursuitMotion::probe_parameters;
+    static constexpr std::uint32_t clearance = PursuitMotion::probe_clearance - PursuitMotion::probe_parameters;
+    static constexpr std::uint32_t grid = PursuitMotion::probe_grid - PursuitMotion::probe_parameters;
+};
+
+// The probe grid: 7 columns (3 straight ahead, lower numbers to the left)
+// by 3 rows (0 upper, 1 level, 2 lower), each cell the free distance in its
+// direction as a fraction of the probe length on 0..255; 0xFF found nothing.
+struct ProbeGrid {
+    static constexpr std::uint32_t columns = 7, rows = 3, cells = 21;
+    static constexpr std::uint32_t ahead_column = 3, upper_row = 0, level_row = 1, lower_row = 2;
+    static constexpr std::uint32_t centre = 10;  // ahead, level
+    static constexpr std::uint32_t clear = 0xFF;
+    static constexpr std::uint32_t cell(std::uint32_t column, std::uint32_t row) { return 3 * column + row; }
+};
+
+// The overlay's constants of the two grid estimators (floats): the byte
+// scale K (over the probe length), the arcsine divisor and the vertical
+// spread's base; then the literal pool of the cell writes, which holds, in
+// the order of the writes, the 2^31 of each cell's unsigned conversion and,
+// where a cell may be an average of two, the average's weight and its own
+// 2^31. The weights are named below.
+struct ProbeEstimateData {
+    struct Routine {
+        std::uint32_t byte_scale, angle_divisor, vertical_base, literals;
+    };
+    static constexpr Routine level{0x80099FAC, 0x80099FB0, 0x80099FB4, 0x80099FB8};
+    static constexpr Routine lower{0x8009A058, 0x8009A05C, 0x8009A060, 0x8009A064};
+    // The level probes' weights: probe 0's averages into cells 7 and 13,
+    // probe 1's into 7, 6 and 8, probe 2's into 13, 12 and 14.
+    static constexpr std::uint32_t level_ahead_left = 0x80099FC4, level_ahead_right = 0x80099FD0;
+    static constexpr std::uint32_t level_left_inner = 0x80099FF4, level_left_upper = 0x8009A004,
+                                   level_left_lower = 0x8009A010;
+    static constexpr std::uint32_t level_right_inner = 0x8009A02C, level_right_upper = 0x8009A03C,
+                                   level_right_lower = 0x8009A048;
+    // The lower probes' weights: probe 1's averages into cells 7 and 8,
+    // probe 2's into 13 and 14.
+    static constexpr std::uint32_t lower_left_upper = 0x8009A084, lower_left_level = 0x8009A08C;
+    static constexpr std::uint32_t lower_right_upper = 0x8009A0A8, lower_right_level = 0x8009A0B0;
+    // The words of each routine's pool, its three probes' in turn.
+    static constexpr std::uint32_t level_pool_words[3] = {12, 14, 14};
+    static constexpr std::uint32_t lower_pool_words[3] = {5, 9, 9};
+};
+
+// The overlay's constants of the avoidance direction chooser (floats): the
+// free distance's divisors of the centre cell and of the others, the best
+// distance a choice starts from when a free cell exists in the upper or
+// level row and when none does, and the yaw step's divisor.
+struct AvoidanceData {
+    static constexpr std::uint32_t centre_divisor = 0x8009A118;
+    static constexpr std::uint32_t cell_divisor = 0x8009A11C;
+    static constexpr std::uint32_t free_start = 0x8009A120;
+    static constexpr std::uint32_t blocked_start = 0x8009A124;
+    static constexpr std::uint32_t yaw_divisor = 0x8009A128;
+    // The direction codes: 8 nothing blocks the way, else by the signs of
+    // the chosen pitch and yaw.
+    static constexpr std::uint32_t clear_way = 8;
 };
 
 // A node of a path: a level path record whose second list is its events,

@@ -187,9 +187,7 @@ constexpr StandInContract contracts[] = {
     {mode_request_entry, "ovl0_func_800F2BD8", section_overlay0, mode_request_reads, 0, nothing},
     {mode_current_entry, "ovl0_func_800F2C00", section_overlay0, mode_request_entry_reads, 0, mode_current_sets},
     {mode_parameter_entry, "ovl0_func_800F2C28", section_overlay0, mode_request_entry_reads, 0, mode_parameter_sets},
-    // The motion modes the dispatcher runs.
-    {wander_centre_entry, "ovl0_func_800E69C4", section_overlay0, motion_mode_reads, 0, nothing},
-    {wander_box_entry, "ovl0_func_800E6EF4", section_overlay0, motion_mode_reads, 0, nothing},
+    // The motion mode the dispatcher runs by address.
     {pursuit_flight_entry, "ovl0_func_800E9F18", section_overlay0, motion_mode_reads, 0, nothing},
 };
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "aesk_testing/translated/camera_world.h"
-#include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/mission_level.h"
 #include "aesk_testing/translated/task_machine.h"
 #include "heap/heap.h"
+#include "mission_motion/bench/motion_bench_support.h"
 #include "mission_motion/mission_motion.h"
 #include "mission_motion/tests/curve_constants.h"
 #include "records/game_tasks.h"
@@ -27,13 +27,7 @@ using B = MissionObjectBlock;
 
 namespace {
 
-struct Overlay {
-    translated::testing::CodeBinder binder{{}};
-    Overlay() {
-        binder.install();
-        binder.bind_overlay(missions_overlay);
-    }
-};
+using mission_motion_bench::Overlay;
 
 struct Machine : Overlay, translated::testing::TaskMachine {
     static constexpr std::uint32_t block = 0x80600000u;

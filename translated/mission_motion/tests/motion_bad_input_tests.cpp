@@ -1,5 +1,6 @@
 // Handlers and level data pass anything: a block, node, event list, world
-// vector or body outside RDRAM stops with one line naming the routine,
+// vector, body, wander area or box, hit normal, probe part or chooser
+// result outside RDRAM stops with one line naming the routine,
 // never a host fault; so do a path follower's frame over control points,
 // an event list, a local or global event table or an event outside RDRAM.
 #include <gtest/gtest.h>
@@ -67,6 +68,20 @@ public:
         write_u8(field(PM::hold_word_var), 0);
     }
     void frame() { go(ovl0_func_800EB59C, {block, fbits(0.1f)}); }
+    // A wanderer of the mode whose area record is at `area`.
+    void wandering(std::uint32_t mode, std::uint32_t area) {
+        set_mode(mode);
+        write_u32(field(WanderMotion::wander_area), area);
+        frame();
+    }
+    // An estimate from a flat hit, the normal at `normal`, the probe part at
+    // `probe_part`.
+    void estimating(GeneratedFunction* fn, std::uint32_t normal, std::uint32_t probe_part) {
+        put(hit_normal, {0, 1, 0});
+        go(fn, {0, normal, fbits(10.0f), probe_part});
+    }
+    static constexpr std::uint32_t hit_normal = scratch_start + 0xF00;
+    static constexpr std::uint32_t probe_part = block + MissionObjectBlock::motion_block + PursuitMotion::probe_parameters;
     static constexpr std::uint32_t level = scratch_start + 0xE00;
     using MotionTest::block;
     using MotionTest::make_node;
@@ -74,6 +89,7 @@ public:
     using MotionTest::set_mode;
     using MotionTest::field;
     using MotionTest::write_u32;
+    using MotionTest::write_u8;
 };
 
 TEST_P(MotionBadInput, StopsWithOneLine) {
@@ -179,7 +195,41 @@ INSTANTIATE_TEST_SUITE_P(
                     t.following(MissionTest::scratch_start + 0xC00, past_rdram - 2);
                     t.frame();
                 },
-                "\\[aesk\\] ovl0_func_800E57C8: record outside RDRAM at 0x807FFFFE"}),
+                "\\[aesk\\] ovl0_func_800E57C8: record outside RDRAM at 0x807FFFFE"},
+        // Wandering: the area and box records are level data.
+        BadCase{"wander_block_past_rdram", [](MotionBadInput& t) { t.go(ovl0_func_800E69C4, {past_rdram, 0}); },
+                "\\[aesk\\] ovl0_func_800E69C4: record outside RDRAM at 0x80800000"},
+        BadCase{"area_past_rdram", [](MotionBadInput& t) { t.wandering(MotionMode::wander_centre, past_rdram - 0x10); },
+                "\\[aesk\\] ovl0_func_800E69C4: record outside RDRAM at 0x807FFFF0"},
+        BadCase{"area_at_zero", [](MotionBadInput& t) { t.wandering(MotionMode::wander_centre, 0); },
+                "\\[aesk\\] ovl0_func_800E69C4: record outside RDRAM at 0x00000000"},
+        BadCase{"box_past_rdram", [](MotionBadInput& t) { t.wandering(MotionMode::wander_box, past_rdram - 0x30); },
+                "\\[aesk\\] ovl0_func_800E6EF4: record outside RDRAM at 0x807FFFD0"},
+        BadCase{"box_at_zero", [](MotionBadInput& t) { t.wandering(MotionMode::wander_box, 0); },
+                "\\[aesk\\] ovl0_func_800E6EF4: record outside RDRAM at 0x00000000"},
+        // The probe grid: no write past its 21 cells, no result out of RDRAM.
+        BadCase{"level_normal_outside_rdram",
+                [](MotionBadInput& t) {
+                    t.estimating(ovl0_func_800E78B4, MissionTest::poison_word, MotionBadInput::probe_part);
+                },
+                "\\[aesk\\] ovl0_func_800E78B4: record outside RDRAM at 0x7FBADBAD"},
+        BadCase{"level_grid_past_rdram",
+                [](MotionBadInput& t) { t.estimating(ovl0_func_800E78B4, MotionBadInput::hit_normal, past_rdram - 0x20); },
+                "\\[aesk\\] ovl0_func_800E78B4: record outside RDRAM at 0x807FFFE0"},
+        BadCase{"lower_grid_past_rdram",
+                [](MotionBadInput& t) { t.estimating(ovl0_func_800E84D4, MotionBadInput::hit_normal, past_rdram - 0x24); },
+                "\\[aesk\\] ovl0_func_800E84D4: record outside RDRAM at 0x807FFFDC"},
+        BadCase{"chooser_block_past_rdram",
+                [](MotionBadInput& t) {
+                    t.go(ovl0_func_800E97F4, {past_rdram - 8, 0, MotionBadInput::hit_normal, MotionBadInput::hit_normal});
+                },
+                "\\[aesk\\] ovl0_func_800E97F4: record outside RDRAM at 0x807FFFF8"},
+        BadCase{"chooser_result_past_rdram",
+                [](MotionBadInput& t) {
+                    t.write_u8(MotionBadInput::probe_part + ProbeParameters::grid + ProbeGrid::centre, 0xFF);
+                    t.go(ovl0_func_800E97F4, {MotionBadInput::block, 0, past_rdram - 2, MotionBadInput::hit_normal});
+                },
+                "\\[aesk\\] ovl0_func_800E97F4: record outside RDRAM at 0x807FFFFE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The dispatcher runs the routine of the block's motion mode with the block
 // and the frame step as it was given, and nothing for any other mode byte;
-// path following (mode 1) runs for real in its own tests.
+// path following (mode 1) and wandering (modes 2 and 3) run for real in
+// their own tests.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,7 +45,6 @@ TEST_P(Dispatch, RunsTheModesRoutineOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, Dispatch,
                          ::testing::Values(DispatchCase{0, nullptr},
-                                           DispatchCase{2, "ovl0_func_800E69C4"}, DispatchCase{3, "ovl0_func_800E6EF4"},
                                            DispatchCase{4, "ovl0_func_800E9F18"}, DispatchCase{5, nullptr},
                                            DispatchCase{128, nullptr}, DispatchCase{255, nullptr}),
                          [](const auto& info) { return "mode" + std::to_string(info.param.mode); });

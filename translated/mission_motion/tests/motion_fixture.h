@@ -3,8 +3,8 @@
 // fields poisoned, so a read of a field nobody wrote shows) owned by a task
 // whose data block is the object's body, the overlay's motion constants
 // planted each a value a test can tell from the others (the math
-// routines' with angles in radians), and recording
-// stand-ins for the motion modes the dispatcher runs.
+// routines' with angles in radians), and a recording
+// stand-in for the motion mode the dispatcher runs by address.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "aesk_testing/translated/camera_world.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/mission_bench.h"
+#include "ground/ground.h"
 #include "mission_motion/mission_motion.h"
 #include "records/addresses.h"
 #include "records/camera.h"
@@ -69,10 +70,7 @@ protected:
     static constexpr std::uint32_t events = scratch_start + 0xB00;
 
     void add_stand_ins(StandIns& s) override {
-        for (auto [name, vram] : {std::pair{"ovl0_func_800E69C4", wander_centre_entry},
-                                  std::pair{"ovl0_func_800E6EF4", wander_box_entry},
-                                  std::pair{"ovl0_func_800E9F18", pursuit_flight_entry}})
-            s.add({name, vram, translated::section_overlay0, 0, {}, {}, {}, {}});
+        s.add({"ovl0_func_800E9F18", pursuit_flight_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
     }
     void SetUp() override {
         MissionTest::SetUp();
@@ -131,6 +129,15 @@ protected:
         std::vector<std::uint8_t> out;
         for (std::uint32_t i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(read_u8(at + i)));
         return out;
+    }
+    // The flat ground height under (x, z), as the motion asks it.
+    float flat_ground(float x, float z) {
+        mips::set_fpr_s(&ctx, 12, x);
+        mips::set_fpr_s(&ctx, 14, z);
+        ctx.r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
+        ctx.r[mips::a3] = 0;
+        call(func_8005C7E0);
+        return f0();
     }
     void set_mode(std::uint32_t mode) { write_u8(block + B::motion_mode, static_cast<std::uint8_t>(mode)); }
     std::uint32_t mode() const { return read_u8(block + B::motion_mode); }

@@ -104,14 +104,6 @@ protected:
             glm::rotate(glm::mat4(1.0f), motion_float(PM::bank), glm::vec3(0, 0, 1));
         return {glm::vec3(r[1]), glm::vec3(r[2])};
     }
-    float flat_terrain(float x, float z) {
-        mips::set_fpr_s(&ctx, 12, x);
-        mips::set_fpr_s(&ctx, 14, z);
-        ctx.r[mips::a2] = mips::addr(CameraGlobals::terrain_query);
-        ctx.r[mips::a3] = 0;
-        call(func_8005C7E0);
-        return f0();
-    }
 };
 
 // One frame under each combination of the ground flags, the smoothed
@@ -154,7 +146,7 @@ TEST_F(PathGround, EachFlagCombinationKeepsItsHeightAndAlignment) {
             if (c.lowered == 0.0f) {
                 EXPECT_EQ(p.y, curve_y);
             } else {
-                EXPECT_FLOAT_EQ(p.y, (c.flat ? flat_terrain(p.x, p.z) : h) - c.lowered * clearance);
+                EXPECT_FLOAT_EQ(p.y, (c.flat ? flat_ground(p.x, p.z) : h) - c.lowered * clearance);
             }
             const glm::vec3 normal = v3(get(field(PM::ground_normal)));
             const Axes before = curve_axes();
