@@ -14,6 +14,7 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/mission_level.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "assets/assets.h"
 #include "heap/heap.h"
 #include "level/level.h"
@@ -434,6 +435,48 @@ TEST_F(ObjectProtocol, ARefusedRecordEndsTheObjectWithNothingToRelease) {
     EXPECT_FALSE(alive(h));
     EXPECT_FALSE(alive(read_u16(placement + P::live_handle)));
     for (std::uint32_t b : hoard) call_v0(func_8000227C, {b});
+}
+
+}  // namespace
+
+namespace {
+
+using ObjectProtocolBadInput = ObjectProtocol;
+
+// Level data and scripts reach the steps: a record outside RDRAM stops
+// naming the handler.
+TEST_F(ObjectProtocolBadInput, APlacementOutsideRdramStopsNamingTheHandler) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            call_v0(func_800373BC, {translated::level_objects::KindHandlers::kind37, 0x80800000u - 8, 2, 85});
+        },
+        ::testing::ExitedWithCode(1), "protocol test handler.*outside RDRAM");
+}
+
+TEST_F(ObjectProtocolBadInput, AHitRecordOutsideRdramStopsNamingTheHandler) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::uint32_t h = spawn();
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            message(h, task_msg_hit, 0x80800000u - 4);
+        },
+        ::testing::ExitedWithCode(1), "protocol test handler.*outside RDRAM");
+    end(h);
+}
+
+TEST_F(ObjectProtocolBadInput, AnEventOutsideRdramStopsNamingTheHandler) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::uint32_t h = spawn();
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            message(h, task_msg_motion_report, 0x80800000u - 8);
+        },
+        ::testing::ExitedWithCode(1), "protocol test handler.*outside RDRAM");
+    end(h);
 }
 
 }  // namespace
