@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/task_machine.h"
 #include "assets/rest_pose.h"
 #include "math/math.h"
+#include "mission_objects/bench/overlay_machine.h"
 #include "mission_objects/mission_objects.h"
 #include "records/addresses.h"
 #include "records/assets.h"
@@ -32,13 +32,7 @@ namespace {
 
 std::uint32_t fb(float v) { return std::bit_cast<std::uint32_t>(v); }
 
-struct Overlay {
-    translated::testing::CodeBinder binder{{}};
-    Overlay() {
-        binder.install();
-        binder.bind_overlay(missions_overlay);
-    }
-};
+using mission_objects_bench::Overlay;
 
 struct Machine : Overlay, translated::testing::TaskMachine {};
 
