@@ -207,8 +207,9 @@ using MessageStep = void (*)(std::uint8_t* rdram, RegisterContext* ctx, mips::gp
 
 // A handler's body: message m (a1's low 16 bits) runs steps[m - 1] when m
 // lies in 1..steps.size() and that entry is not null, on the task's data
-// block checked for block_size bytes. Every message answers v0 = 1, those
-// outside the table too, so that a walk sending down a list goes on.
+// block checked for block_size bytes (0 while a kind that makes its own
+// heap block has none yet). Every message answers v0 = 1, those outside the
+// table too, so that a walk sending down a list goes on.
 void dispatch_message(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, std::span<const MessageStep> steps,
                       std::uint32_t block_size);
 

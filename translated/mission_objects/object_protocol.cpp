@@ -60,7 +60,10 @@ void dispatch_message(std::uint8_t* rdram, RegisterContext* ctx, const char* han
     // One subtraction and one unsigned bound: message 0 wraps past the table.
     const std::uint32_t index = (message - 1) & 0xFFFF;
     if (index < steps.size() && steps[index] != nullptr) {
-        const gpr block = support::checked(handler, word(rdram, record + T::data), block_size);
+        // A kind whose task takes no pool block makes its own in message 1:
+        // until then its steps are handed 0.
+        const gpr data = word(rdram, record + T::data);
+        const gpr block = lo32(data) == 0 ? 0 : support::checked(handler, data, block_size);
         steps[index](rdram, ctx, record, block, argument);
     }
     ctx->r[mips::v0] = 1;

@@ -102,12 +102,31 @@ void on_event(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, 
     mo::change_side(rdram, ctx, handler_name, record, block, links, argument);
 }
 
+// A kind whose task takes no pool block: its create message makes the
+// block on the heap (the task system frees it at the end), then goes on
+// as the others.
+constexpr std::uint32_t heap_kind_vram = 0x80790100u;
+void on_heap_create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, gpr argument) {
+    if (block == 0) {
+        block = translated::support::call(rdram, ctx, func_800020C0, {K::size, 0});
+        mips::sw(rdram, record + T::data, block);
+    }
+    on_create(rdram, ctx, record, block, argument);
+}
+
 constexpr mo::MessageStep steps[] = {on_create, on_end, on_update, nullptr, on_hit, nullptr, on_order, on_spawn, on_event};
 
 void test_handler(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue(handler_name);
     translated::support::Frame frame(rdram, ctx, 0x20, 0x1C);
     mo::dispatch_message(rdram, ctx, handler_name, steps, K::size);
+}
+
+constexpr mo::MessageStep heap_steps[] = {on_heap_create, on_end, on_update};
+void heap_kind_handler(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue(handler_name);
+    translated::support::Frame frame(rdram, ctx, 0x20, 0x1C);
+    mo::dispatch_message(rdram, ctx, handler_name, heap_steps, K::size);
 }
 
 // The kind's set-up callback: hit points from the placement, and the side.
@@ -131,6 +150,7 @@ protected:
         if (HasFatalFailure()) return;
         bind_test_routine(translated::level_objects::KindHandlers::kind37, test_handler);
         bind_test_routine(K::setup_vram, test_setup);
+        bind_test_routine(heap_kind_vram, heap_kind_handler);
         for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) write_u16(ObjectListHeads::at(g), none);
         for (std::uint32_t g : listed_groups) write_u16(ObjectListHeads::at(g), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
         PlannedRecord unit = named_object("unit", K::kind);
@@ -261,6 +281,18 @@ TEST_F(ObjectProtocol, ASpawnRequestMakesTheObjectFromTheRequestsPlacement) {
     EXPECT_EQ(read_float(D + ObjectBody::position), -1.0f);
     EXPECT_EQ(read_float(D + ObjectBody::position + 8), -3.0f);
     EXPECT_TRUE(in_list(ObjectListHeads::blockers, h));
+    end(h);
+}
+
+TEST_F(ObjectProtocol, AKindMakingItsOwnHeapBlockIsHandedNoneFirst) {
+    const std::uint32_t h = call_v0(func_800373BC, {heap_kind_vram, placement, task_flag_heap_data, 85});
+    ASSERT_NE(h, none);
+    const std::uint32_t D = block_of(h);
+    ASSERT_NE(D, 0u);
+    EXPECT_EQ(read_u32(D + X::placement), placement);
+    EXPECT_EQ(read_float(D + ObjectBody::position + 4), 20.0f);
+    EXPECT_TRUE(in_list(ObjectListHeads::blockers, h));
+    EXPECT_NE(combat_of(h), 0u);
     end(h);
 }
 
