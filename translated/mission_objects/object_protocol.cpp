@@ -10,7 +10,6 @@
 #include "assets/assets.h"
 #include "common/routine_support.h"
 #include "level/level.h"
-#include "level_objects/level_objects.h"
 #include "records/camera.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
