@@ -7,6 +7,7 @@
 #include "records/frontend_shared.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
+#include "sky/sky_support.h"
 
 namespace translated::carousel {
 
@@ -53,12 +54,7 @@ mips::gpr checked_spline(std::uint8_t* rdram, const char* routine, mips::gpr spl
 
 void enter_node(std::uint8_t* rdram, const char* routine, mips::gpr node) {
     const mips::gpr view = mips::addr(CarouselScene::view);
-    const mips::gpr head = mips::lw(rdram, view + view_record::root);
-    support::checked(routine, node, ModelNode::previous + 4);
-    mips::sw(rdram, node + ModelNode::next, head);
-    if (head != 0) mips::sw(rdram, support::checked(routine, head, ModelNode::previous + 4) + ModelNode::previous, node);
-    mips::sw(rdram, node + ModelNode::previous, 0);
-    mips::sw(rdram, view + view_record::root, node);
+    translated::sky::push_part(rdram, view + view_record::root, node, routine);
 }
 
 std::uint32_t checked_slot(const char* routine, std::uint32_t slot) {

@@ -29,6 +29,7 @@
 #include "records/pictures.h"
 #include "sdk/sdk_routines.h"
 #include "shots/shots.h"
+#include "sky/sky_support.h"
 #include "sound/sound_api.h"
 #include "speech_queue/speech_queue.h"
 #include "tasks/tasks.h"
@@ -289,7 +290,7 @@ bool extras_frame(std::uint8_t* rdram, RegisterContext* ctx, ExtrasFrame& f, flo
     if (!f.reduced) {
         call(rdram, ctx, ovl1_func_800BAF08,
              {view, f.gallery, float_gpr(k(rdram, X::gallery_level) - f.curtain), float_gpr(dt)});
-        translated::main_menu::push_on_chain(rdram, view + view_record::root, addr(X::gallery_part));
+        translated::sky::push_part(rdram, view + view_record::root, addr(X::gallery_part));
     }
     return f.exit;
 }

@@ -22,6 +22,7 @@
 #include "records/math_records.h"
 #include "records/model_mesh.h"
 #include "sdk/sdk_routines.h"
+#include "sky/sky_support.h"
 
 using mips::addr;
 using mips::gpr;
@@ -203,6 +204,6 @@ void ovl1_func_800BAF08(std::uint8_t* rdram, RegisterContext* ctx) {
         call(rdram, ctx, func_80017E4C,
              {m, float_gpr(0.0f), float_gpr(k(rdram, D::lift) + load_float(rdram, entry + GalleryModel::height)),
               D::depth});
-        translated::main_menu::push_on_chain(rdram, view + view_record::root, instance + ModelInstance::parts);
+        translated::sky::push_part(rdram, view + view_record::root, instance + ModelInstance::parts);
     }
 }

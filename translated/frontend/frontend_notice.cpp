@@ -21,6 +21,7 @@
 #include "records/math_records.h"
 #include "records/text_screen.h"
 #include "saves/saves.h"
+#include "sky/sky_support.h"
 #include "sound/sound_api.h"
 #include "video/video.h"
 
@@ -104,7 +105,7 @@ bool notice_frame(std::uint8_t* rdram, RegisterContext* ctx, NoticeFrame& f, flo
                                k(rdram, N::turn_scale) * call_float(rdram, ctx, func_8002B2E0, angle * k(rdram, N::turn_rate));
             call(rdram, ctx, func_80017F78, {m, float_gpr(turn)});
             call(rdram, ctx, func_80017E4C, {m, float_gpr(0.0f), float_gpr(0.56f), float_gpr(2.41421f)});
-            translated::main_menu::push_on_chain(rdram, addr(FrontendScene::view) + view_record::root,
+            translated::sky::push_part(rdram, addr(FrontendScene::view) + view_record::root,
                                                  instance + ModelInstance::parts);
         }
     }

@@ -15,10 +15,11 @@
 #include "records/mission_outcome.h"
 #include "records/model_mesh.h"
 #include "sdk/sdk_format.h"
+#include "sky/sky_support.h"
 
 using mips::addr;
 using mips::gpr;
-using translated::main_menu::push_on_chain;
+using translated::sky::push_part;
 using translated::main_menu::required;
 using translated::support::call;
 using translated::support::call_float;
@@ -131,7 +132,7 @@ void ovl1_func_800B6E28(std::uint8_t* rdram, RegisterContext* ctx) {
     for (std::uint32_t y = 0; y < A::parts; ++y) {
         const gpr part = named_part(rdram, ctx, routine, instance, name, A::parts - 1 - y);
         for (std::uint32_t i = 0; i < mtx43::size; i += 4) mips::sw(rdram, part + ModelNode::matrix + i, mips::lw(rdram, m + i));
-        push_on_chain(rdram, view + view_record::root, part);
+        push_part(rdram, view + view_record::root, part);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "records/model_mesh.h"
 #include "sdk/sdk_routines.h"
 #include "heap/heap.h"
+#include "sky/sky_support.h"
 #include "text/text.h"
 
 using mips::addr;
@@ -271,7 +272,7 @@ void ovl1_func_800B42F4(std::uint8_t* rdram, RegisterContext* ctx) {
         }
         if (f > k(rdram, M::linked_from))
             for (std::uint32_t i = 0; i < M::count; ++i)
-                translated::main_menu::push_on_chain(rdram, view, marker(block, i) + M::node);
+                translated::sky::push_part(rdram, view, marker(block, i) + M::node);
     }
     call(rdram, ctx, func_800779E4, {M::label_group, 0, colour_byte(f * k(rdram, M::label_alpha))});
 }

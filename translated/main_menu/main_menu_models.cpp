@@ -18,10 +18,11 @@
 #include "records/math_records.h"
 #include "records/model_mesh.h"
 #include "sdk/sdk_format.h"
+#include "sky/sky_support.h"
 
 using mips::addr;
 using mips::gpr;
-using translated::main_menu::push_on_chain;
+using translated::sky::push_part;
 using translated::main_menu::required;
 using translated::support::call;
 using translated::support::call_float;
@@ -67,7 +68,7 @@ public:
                                   "no part named", mips::lo32(name));
         for (std::uint32_t i = 0; i < mtx43::size; i += 4)
             mips::sw(rdram_, part + ModelNode::matrix + i, mips::lw(rdram_, m + i));
-        push_on_chain(rdram_, view + view_record::root, part);
+        push_part(rdram_, view + view_record::root, part);
     }
 
     // Draws the view and starts its chain anew.
@@ -89,14 +90,6 @@ gpr instance_at(std::uint8_t* rdram, const char* routine, std::uint32_t global) 
 }  // namespace
 
 namespace translated::main_menu {
-
-void push_on_chain(std::uint8_t* rdram, gpr head, gpr node) {
-    const gpr old = mips::lw(rdram, head);
-    mips::sw(rdram, node + ModelNode::next, old);
-    if (old != 0) mips::sw(rdram, old + ModelNode::previous, node);
-    mips::sw(rdram, node + ModelNode::previous, 0);
-    mips::sw(rdram, head, node);
-}
 
 }  // namespace translated::main_menu
 
@@ -160,7 +153,7 @@ void ovl1_func_800B0AAC(std::uint8_t* rdram, RegisterContext* ctx) {
         p.rotate_y(m, r);
         p.rotate_z(m, p.k(K::quarter_turn));
         p.translate(m, float_gpr(X), float_gpr(Y), mips::sx32(FrontendScene::draw_depth));
-        push_on_chain(rdram, addr(FrontendScene::emblem_chain), instance + ModelInstance::parts);
+        push_part(rdram, addr(FrontendScene::emblem_chain), instance + ModelInstance::parts);
     }
 }
 
@@ -197,7 +190,7 @@ void ovl1_func_800B07F8(std::uint8_t* rdram, RegisterContext* ctx) {
     p.translate(m, 0, mips::sx32(K::outcome_y), mips::sx32(FrontendScene::draw_depth));
     mips::sw(rdram, view + view_record::lights, addr(FrontendLightSet::outcome));
     call(rdram, ctx, func_80050DC0, {instance, 0, 0x20, 0x100000});
-    push_on_chain(rdram, view + view_record::root, instance + ModelInstance::parts);
+    push_part(rdram, view + view_record::root, instance + ModelInstance::parts);
 }
 
 void ovl1_func_800B05A8(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -24,6 +24,7 @@
 #include "records/model_mesh.h"
 #include "records/pictures.h"
 #include "sdk/sdk_format.h"
+#include "sky/sky_support.h"
 #include "sound/sound_api.h"
 #include "speech_queue/speech_queue.h"
 
@@ -229,7 +230,7 @@ void translated::main_menu::push_wipe_edge(std::uint8_t* rdram, RegisterContext*
     const gpr matrix = node + ModelNode::matrix;
     call(rdram, ctx, func_800180F0, {matrix, float_gpr(M::edge_scale[0]), float_gpr(M::edge_scale[1]), float_gpr(M::edge_scale[2])});
     call(rdram, ctx, func_80017E4C, {matrix, float_gpr(M::edge_place[0]), float_gpr(M::edge_place[1]), float_gpr(M::edge_place[2])});
-    translated::main_menu::push_on_chain(rdram, addr(C::view) + V::root, node);
+    translated::sky::push_part(rdram, addr(C::view) + V::root, node);
 }
 
 void translated::main_menu::show_title_page(std::uint8_t* rdram, RegisterContext* ctx, MenuScreen& s) {

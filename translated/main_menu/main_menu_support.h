@@ -11,10 +11,6 @@ namespace translated::main_menu {
 // `name`: the game would draw through it, so the port stops naming both.
 mips::gpr required(std::uint8_t* rdram, const char* routine, mips::gpr value, const char* what, std::uint32_t name);
 
-// Pushes node at the head of the chain whose head word is at `head`
-// (next at +0, previous at +4): the front end's 3D pieces and 2D chains.
-void push_on_chain(std::uint8_t* rdram, mips::gpr head, mips::gpr node);
-
 // Item i's line of an edited page in group 5: at its offsets from the
 // line's place, scaled, its rest kept; with `hidden`, made clear right
 // after its scale.

@@ -15,6 +15,7 @@
 #include "records/main_menu.h"
 #include "records/math_records.h"
 #include "records/model_mesh.h"
+#include "sky/sky_support.h"
 
 using mips::addr;
 using mips::gpr;
@@ -237,10 +238,10 @@ void draw(const WheelCalls& c, gpr view, gpr wheel, float v, float angle, std::u
         change(flags_a, 0, C::lit);
         change(flags_b, 0, C::lit);
     }
-    translated::main_menu::push_on_chain(rdram, view + view_record::root, wheel + C::node_b);
+    translated::sky::push_part(rdram, view + view_record::root, wheel + C::node_b);
     if (sub_state == C::second_background_a || sub_state == C::second_background_b)
         call(rdram, ctx, ovl1_func_800B033C, {view, float_gpr(v)});
-    translated::main_menu::push_on_chain(rdram, view + view_record::root, wheel + C::node_a);
+    translated::sky::push_part(rdram, view + view_record::root, wheel + C::node_a);
 }
 
 }  // namespace

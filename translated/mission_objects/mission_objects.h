@@ -6,6 +6,7 @@
 // mission's small set-up and tear-down routines, and the cache of named
 // data files.
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "records/mission_objects.h"
@@ -193,6 +194,137 @@ void move_to_side_list(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr task
 // pair first, then the two word variable pairs), the side-1 count, the
 // target link dropped and the task marked destroyed.
 void destruction_tail(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr task_record, mips::gpr block, mips::gpr spawn);
+
+// ---- the steps every object handler shares ----
+// The record an object task's data block starts with is records::ObjectBody,
+// then records::ObjectBlockPrefix; the handler's own fields follow. Each kind
+// calls these steps in its own order, with its own work between them.
+
+// One message of a handler: its task record, its data block and the
+// message's argument.
+using MessageStep = void (*)(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr record, mips::gpr block,
+                             mips::gpr argument);
+
+// A handler's body: message m (a1's low 16 bits) runs steps[m - 1] when m
+// lies in 1..steps.size() and that entry is not null, on the task's data
+// block checked for block_size bytes (0 while a kind that makes its own
+// heap block has none yet). Every message answers v0 = 1, those outside the
+// table too, so that a walk sending down a list goes on.
+void dispatch_message(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, std::span<const MessageStep> steps,
+                      std::uint32_t block_size);
+
+// A creation message's first step, before any of the kind's own: the data
+// block cleared (block_size bytes: pool and heap blocks come as their last
+// user left them, and the end steps tell what creation made by what is not
+// 0), and the placement it hands returned: message 1's argument, or for
+// message 8 on a task made from a spawn request the request's placement.
+mips::gpr begin_creation(std::uint8_t* rdram, const char* handler, mips::gpr record, mips::gpr block, std::uint32_t block_size,
+                         std::uint32_t message, mips::gpr argument);
+
+// Creation's first steps: the placement kept in the block, the model
+// instance of model_name (0: none asked) made into the block, the position
+// from `position` (0: the placement's), forward and up from the placement's
+// angles, velocity 0; the task record shows the block as its object and the
+// model as its instance. The instance made is returned, 0 when none.
+mips::gpr place_object(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, mips::gpr record, mips::gpr block,
+                       mips::gpr placement, mips::gpr model_name, mips::gpr position);
+
+// Where a handler keeps the link handles of its lists, as offsets in its
+// data block (0: the list is not joined).
+struct ObjectLinks {
+    std::uint32_t intact = 0;  // u16: the link of ObjectListHeads::blockers
+    std::uint32_t side = 0;    // u16: the link of the side's list of `lists`
+    records::SideLists lists{};
+};
+
+// Whether the placement's hit points for the mission's setting are below 1:
+// the object is made as a wreck.
+bool placed_as_wreck(std::uint8_t* rdram, const char* handler, mips::gpr placement);
+
+// Creation's list step: a wreck joins the destroyed objects' list (its link
+// not kept), an intact object the blockers' list and its side's list.
+void join_object_lists(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr record, mips::gpr block, const ObjectLinks& links,
+                       bool wreck, mips::gpr side);
+
+// Creation's last step: the combat record made into the block with extra
+// bytes beside it and the kind's set-up callback run on it. A refused
+// record ends the task (create_handler_block); false then.
+bool attach_combat_record(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, mips::gpr record, mips::gpr block,
+                          mips::gpr extra, mips::gpr setup, mips::gpr parameter);
+
+// The range count of an update: 0 while the block's position lies in the
+// active range, else counted up; the update that counts past
+// range_end_limit ends the task, and true tells the handler to stop. The
+// count is a byte of the block at counter.
+inline constexpr std::uint32_t range_end_limit = 20;
+bool range_end(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr record, mips::gpr block, std::uint32_t counter);
+
+// Every update's tail: the range count, then the combat record's end
+// request. True when the range count ended the task.
+bool update_tail(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr record, mips::gpr block, std::uint32_t counter);
+
+// What a hit did to the object's counter.
+enum class HitOutcome { none, damaged, destroyed };
+
+// A hit record's damage: when the counter is above 0 the kind's effect
+// runs (on_hit, may be empty), then the counter is lowered; below 1 the
+// object is destroyed.
+HitOutcome take_hit(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, mips::gpr block, mips::gpr hit,
+                    const std::function<void()>& on_hit);
+
+// The destruction's bookkeeping: out of its lists into the destroyed
+// objects' list, the placement's mission-variable update, the side-1 count,
+// the target link dropped and the task marked destroyed.
+void destroy_object(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr record, mips::gpr block, const ObjectLinks& links);
+
+// A hit's last step, whatever the counter did: the shot that hit ended.
+void end_hitter(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, mips::gpr hit);
+
+// Message 9's side change (command 8) of an intact object: its side list
+// swapped for the new side's, then the combat record's side. True when the
+// event was a side change that was taken.
+bool change_side(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, mips::gpr record, mips::gpr block,
+                 const ObjectLinks& links, mips::gpr event);
+
+// The end message's steps, on what creation made: the emitter stopped
+// (emitter 0: none), the placement handed back (destroyed as the task's
+// flag says, the position stored when store_position), the combat record
+// released and the model instance released.
+void end_object(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, mips::gpr record, mips::gpr block,
+                mips::gpr emitter, bool store_position);
+
+// ---- random spreads, debris and tumbling ----
+// A spread value: D + |((r & 0x7F) - centre) op scale| for a fresh draw r,
+// the draw's term in single precision, the sum in double, kept as a float.
+// op divides by scale, or multiplies by scale (and by second_scale when it
+// is not 0).
+struct Spread {
+    std::uint32_t centre;        // float of the overlay's data
+    std::uint32_t scale;         // float
+    std::uint32_t base;          // double
+    bool divide = true;
+    std::uint32_t second_scale = 0;  // float, multiplying only
+};
+float random_spread(std::uint8_t* rdram, RegisterContext* ctx, const Spread& s);
+// The same on values: the divided form.
+float random_spread(std::uint8_t* rdram, RegisterContext* ctx, float centre, float divisor, double base);
+
+// A handler's thrown debris: count pieces, each a random offset and
+// direction (radius times the float at radius_scale, tilt degrees), the
+// offset moved to `position`, the direction scaled by a random amount in
+// [low, high], and a piece spawned there with three spreads.
+struct DebrisThrow {
+    std::uint32_t radius_scale;  // float of the overlay's data
+    std::uint32_t tilt;
+    float low, high;
+    Spread spreads[3];
+};
+void throw_debris(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr position, float radius, std::uint32_t count,
+                  const DebrisThrow& d);
+
+// A tumble axis: three values ((r & 0x7F) - centre) * scale, drawn again
+// until the vector's length is not 0, then made unit length.
+void draw_tumble_axis(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, mips::gpr axis, float centre, float scale);
 
 }  // namespace translated::mission_objects
 

@@ -64,6 +64,8 @@ inline constexpr std::uint32_t task_flag_small_data = 0x1;    // a 128-byte bloc
 inline constexpr std::uint32_t task_flag_heap_data = 0x4;     // no pool block; a heap block at +0x04 is freed at the end
 inline constexpr std::uint32_t task_flag_kill_pending = 0x8;  // ended while busy
 inline constexpr std::uint32_t task_flags_kept_on_release = 0xFFFC;
+// Set on a task made from a spawn request (its first message is task_msg_spawn).
+inline constexpr std::uint32_t task_flag_from_request = 0x20;
 
 // Messages with a fixed meaning; the object kinds define the other numbers.
 inline constexpr std::uint32_t task_msg_create = 1;      // the creator's argument word

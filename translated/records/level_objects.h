@@ -10,7 +10,16 @@ namespace translated::records {
 
 // Built on a generator's stack: the placed record of the object to make.
 struct ObjectSpawnRequest {
-    static constexpr std::uint32_t placement = 0x0C;  // u32 LevelObjectRecord
+    static constexpr std::uint32_t route_name = 0x00;   // u32 text
+    static constexpr std::uint32_t named_entry = 0x04;  // u32 named level record
+    static constexpr std::uint32_t position = 0x08;     // u32: three floats
+    static constexpr std::uint32_t placement = 0x0C;    // u32 LevelObjectRecord
+    // Two words the object's combat record is made with.
+    static constexpr std::uint32_t record_words = 0x10;
+    static constexpr std::uint32_t size = 0x18;
+    // The named entry's byte that asks for the given position.
+    static constexpr std::uint32_t entry_mode = 0x02;
+    static constexpr std::uint32_t entry_mode_given_position = 3;
 };
 
 // The mission's variables, numbered from 1 (0 names none); the mission

@@ -119,6 +119,15 @@ struct ObjectBody {
     static constexpr std::uint32_t size = 48;
 };
 
+// The words every mission object's data block holds after its body, where
+// other routines find them; each kind's own fields follow.
+struct ObjectBlockPrefix {
+    static constexpr std::uint32_t model = ObjectBody::size;  // u32 model instance, 0 none
+    static constexpr std::uint32_t placement = 0x34;          // u32 LevelObjectRecord
+    static constexpr std::uint32_t combat_record = 0x38;      // u32 MissionObjectBlock, 0 none
+    static constexpr std::uint32_t size = 0x3C;
+};
+
 // The object-group lists a mission object's side puts it in, as
 // ObjectListHeads entries: the one for side 1 and the one for any other side.
 struct SideLists {
@@ -141,6 +150,8 @@ struct HitOrder {
     static constexpr std::uint32_t size = 0x0C;
     static constexpr std::uint32_t relayed_kind = 1;
     static constexpr std::uint32_t relayed_hit_kind = 7;
+    // The message a damage order comes in.
+    static constexpr std::uint32_t message = 7;
 };
 
 // The removal's six words: a byte variable and its value, then two word

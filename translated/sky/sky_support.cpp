@@ -6,10 +6,11 @@ namespace translated::sky {
 
 using translated::records::ModelNode;
 
-void push_part(std::uint8_t* rdram, gpr head_word, gpr part) {
-    const gpr head = mips::lw(rdram, head_word);
+void push_part(std::uint8_t* rdram, gpr head_word, gpr part, const char* routine) {
+    const gpr head = mips::lw(rdram, support::checked(routine, head_word, 4));
+    support::checked(routine, part, ModelNode::previous + 4);
     mips::sw(rdram, part + ModelNode::next, head);
-    if (head != 0) mips::sw(rdram, head + ModelNode::previous, part);
+    if (head != 0) mips::sw(rdram, support::checked(routine, head, ModelNode::previous + 4) + ModelNode::previous, part);
     mips::sw(rdram, head_word, part);
     mips::sw(rdram, part + ModelNode::previous, 0);
 }

@@ -30,6 +30,7 @@
 #include "records/menu_text.h"
 #include "records/pictures.h"
 #include "records/save_data.h"
+#include "sky/sky_support.h"
 
 namespace {
 
@@ -346,7 +347,7 @@ TEST_F(ChainPush, OntoAnEmptyChainTheNodeIsHeadWithNoLinks) {
     write_u32(head, 0);
     write_u32(node + ModelNode::next, 0xDEADBEEFu);
     write_u32(node + ModelNode::previous, 0xDEADBEEFu);
-    translated::main_menu::push_on_chain(rdram, mips::addr(head), mips::addr(node));
+    translated::sky::push_part(rdram, mips::addr(head), mips::addr(node));
     EXPECT_EQ(read_u32(head), node);
     EXPECT_EQ(read_u32(node + ModelNode::next), 0u);
     EXPECT_EQ(read_u32(node + ModelNode::previous), 0u);
@@ -360,7 +361,7 @@ TEST_F(ChainPush, OntoTwoNodesTheOldHeadPointsBack) {
     write_u32(b + ModelNode::next, 0);
     write_u32(b + ModelNode::previous, a);
     write_u32(n + ModelNode::previous, 0x12345678u);
-    translated::main_menu::push_on_chain(rdram, mips::addr(head), mips::addr(n));
+    translated::sky::push_part(rdram, mips::addr(head), mips::addr(n));
     EXPECT_EQ(read_u32(head), n);
     EXPECT_EQ(read_u32(n + ModelNode::next), a);
     EXPECT_EQ(read_u32(n + ModelNode::previous), 0u);

@@ -16,6 +16,7 @@
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/mission_level.h"
 #include "mission_core/mission_core.h"
+#include "mission_motion/tests/curve_constants.h"
 #include "mission_objects/mission_objects.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
@@ -53,7 +54,30 @@ protected:
     void SetUp() override {
         MissionLevelTest::SetUp();
         if (HasFatalFailure()) return;
-        placement = plant_level({{named_object("tank", 5)}, {}}).named.at("tank");
+        // Two straight routes of four points each, named as a level names them.
+        const auto route = [](const std::string& name, std::uint32_t points, float length) {
+            PlannedRecord r;
+            r.kind = 3;
+            r.name = name;
+            r.size = route_size;
+            r.words[PathRecord::point_count] = 4;
+            r.words[PathRecord::points] = points;
+            r.floats[PathRecord::length] = length;
+            r.words[PathRecord::event_count] = 0;
+            return r;
+        };
+        const PlantedLevel level =
+            plant_level({{named_object("tank", 5), route("north", north_points, 100.0f), route("south", south_points, 50.0f)}, {}});
+        placement = level.named.at("tank");
+        north = level.named.at("north");
+        south = level.named.at("south");
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                write_float(north_points + PathRecord::point_size * i + 4 * k, k == 2 ? 25.0f * i : 0.0f);
+                write_float(south_points + PathRecord::point_size * i + 4 * k, k == 0 ? -12.5f * i : 0.0f);
+            }
+        }
+        mission_motion_testing::plant_curve_constants(rdram);
         write_cstring(object_name, "tank");
         write_cstring(missing_name, "gone");
         for (std::uint32_t a = P::hit_points_per_setting; a < P::kind_fields_end; a += 4) write_u32(placement + a, 0);
@@ -128,7 +152,9 @@ protected:
     }
 
     static constexpr std::uint32_t object_name = scratch_start + 0x1900, missing_name = scratch_start + 0x1910;
-    std::uint32_t placement = 0;
+    static constexpr std::uint32_t north_points = scratch_start + 0x1A00, south_points = scratch_start + 0x1A80;
+    static constexpr std::uint32_t route_size = 0x100;
+    std::uint32_t placement = 0, north = 0, south = 0;
     std::vector<Received> received;
     bool answers = false;
     std::uint32_t sp_at_call = 0;
@@ -263,6 +289,53 @@ TEST_F(NamedObjects, ASideChangeIsSentForModes0To2Only) {
         EXPECT_EQ(u32_at(events[0], MotionReport::side_mode), mode);
     }
     end(h);
+}
+
+// The route routines on a real route of the level: an object that stands
+// still is put on the new route with both route values 0 by the one, left
+// alone by the other; one that follows a route goes on along the new one
+// at the values it had.
+TEST_F(NamedObjects, ARouteIsSetOnAStandingObjectAndChangedOnAFollowingOne) {
+    using PM = PathMotion;
+    const std::uint32_t m = record + MissionObjectBlock::motion_block;
+    const std::uint32_t h = spawn(true);
+    // The record's owner, whose object the route routines move.
+    write_u16(record + MissionObjectBlock::own_handle, static_cast<std::uint16_t>(h));
+    write_cstring(scratch_start + 0x1920, "north");
+    write_cstring(scratch_start + 0x1930, "south");
+    write_cstring(scratch_start + 0x1940, "nowhere");
+    const std::uint32_t north_name = scratch_start + 0x1920, south_name = scratch_start + 0x1930, no_route = scratch_start + 0x1940;
+    write_u8(record + MissionObjectBlock::motion_mode, 0);
+    const std::vector<std::uint8_t> standing = read_bytes(record, MissionObjectBlock::size);
+    EXPECT_EQ(run(ovl0_func_800B937C, {object_name, north_name}), 0u) << "not following: left alone";
+    EXPECT_EQ(read_bytes(record, MissionObjectBlock::size), standing);
+    EXPECT_EQ(run(ovl0_func_800B92BC, {object_name, no_route}), 0u) << "no such route";
+    EXPECT_EQ(read_bytes(record, MissionObjectBlock::size), standing);
+    EXPECT_EQ(run(ovl0_func_800B92BC, {missing_name, north_name}), 0u);
+
+    EXPECT_EQ(run(ovl0_func_800B92BC, {object_name, north_name}), 1u);
+    EXPECT_EQ(read_u8(record + MissionObjectBlock::motion_mode), N::following_route);
+    EXPECT_EQ(read_u32(m + PM::path), north);
+    EXPECT_EQ(read_u32(m + PM::points), north_points);
+    EXPECT_EQ(read_float(m + PM::speed), 0.0f);
+    EXPECT_EQ(read_u32(m + PM::bank_gain), 0u);
+
+    // Following now: the new route at the speed and bank gain it had.
+    write_float(m + PM::speed, 8.0f);
+    write_float(m + PM::bank_gain, 0.3f);
+    EXPECT_EQ(run(ovl0_func_800B937C, {object_name, south_name}), 1u);
+    EXPECT_EQ(read_u32(m + PM::path), south);
+    EXPECT_EQ(read_u32(m + PM::points), south_points);
+    EXPECT_EQ(read_float(m + PM::speed), 8.0f);
+    EXPECT_EQ(read_float(m + PM::bank_gain), 0.3f);
+    EXPECT_EQ(read_float(m + PM::param_rate), 8.0f / 50.0f) << "the new route's length";
+    EXPECT_EQ(run(ovl0_func_800B92BC, {object_name, north_name}), 1u);
+    EXPECT_EQ(read_u32(m + PM::path), north);
+    EXPECT_EQ(read_float(m + PM::speed), 8.0f);
+    EXPECT_EQ(read_float(m + PM::param_rate), 8.0f / 100.0f);
+    end(h);
+    // Without a task nothing is set.
+    EXPECT_EQ(run(ovl0_func_800B92BC, {object_name, north_name}), 0u);
 }
 
 TEST_F(NamedObjects, TheFractionIsTheRecordsOrTheOverlaysIntactOne) {

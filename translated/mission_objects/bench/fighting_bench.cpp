@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "aesk_testing/translated/camera_world.h"
-#include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/collision_models.h"
 #include "aesk_testing/translated/fighting_game_data.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/task_machine.h"
+#include "mission_objects/bench/overlay_machine.h"
 #include "mission_objects/mission_objects.h"
 #include "records/addresses.h"
 #include "records/camera.h"
@@ -30,13 +30,7 @@ namespace {
 
 std::uint32_t fb(float v) { return std::bit_cast<std::uint32_t>(v); }
 
-struct Overlay {
-    translated::testing::CodeBinder binder{{}};
-    Overlay() {
-        binder.install();
-        binder.bind_overlay(missions_overlay);
-    }
-};
+using mission_objects_bench::Overlay;
 
 // Fighters facing +z at the origin's row, candidates spread ahead of them in
 // groups 1, 7 and 6, and 20 spheres of group 14 in the line of fire.

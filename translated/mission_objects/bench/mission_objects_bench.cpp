@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/task_machine.h"
+#include "mission_objects/bench/overlay_machine.h"
 #include "mission_objects/mission_objects.h"
 #include "records/addresses.h"
 #include "records/game_tasks.h"
@@ -19,15 +19,7 @@ using namespace translated::records;
 
 namespace {
 
-struct BlockMachine {
-    translated::testing::CodeBinder binder{{}};
-    BlockMachine() {
-        binder.install();
-        binder.bind_overlay(missions_overlay);
-    }
-};
-
-struct Machine : BlockMachine, translated::testing::TaskMachine {
+struct Machine : mission_objects_bench::Overlay, translated::testing::TaskMachine {
     static constexpr std::uint32_t slots = 0x80600000u, group = 0x80601000u, counters = 0x80601100u;
     static constexpr std::uint32_t spawn = 0x80602000u;
     std::uint32_t owner = 0;

@@ -2,8 +2,9 @@
  * -ffp-contract=off), whose output is the reference for the fighting
  * objects' MIPS rules: the weapon set-up's float-to-integer stores into 16
  * and 8 bits, the signed 16-bit remainders of the random draws, and the
- * burst shot's jitter, formed in single precision and summed in double.
- * Prints "name<case>=XXXXXXXX" lines of result bits. */
+ * burst shot's jitter, formed in single precision and summed in double, and
+ * the debris spreads summed the same way. Prints "name<case>=XXXXXXXX"
+ * lines of result bits. */
 #include "aesk_testing/mips_linux_syscalls.h"
 #include "fighting_reference_cases.h"
 
@@ -53,6 +54,18 @@ __attribute__((noinline)) static float jitter(u32 s, volatile const float* c) {
     return (double)cooldown + __builtin_fabsf((r - g) / (g / jit));
 }
 
+/* A debris spread: the draw's term formed in single precision, widened for
+ * the double base, the sum stored as a float. */
+__attribute__((noinline)) static float spread(u32 s, volatile const float* c, volatile const double* base, int divide) {
+    seed = s;
+    float centre = c[0], scale = c[1], second = c[2];
+    float term = (draw() & 0x7F) - centre;
+    if (divide) term = term / scale;
+    else if (second != 0.0f) term = term * scale * second;
+    else term = term * scale;
+    return *base + __builtin_fabsf(term);
+}
+
 void __start(void) {
     for (u32 i = 0; i < SETUP_CASE_COUNT; i++) {
         volatile struct weapon w;
@@ -64,5 +77,7 @@ void __start(void) {
     for (u32 i = 0; i < DELAY_CASE_COUNT; i++) put_result("delay", i, bits(first_delay(delay_seeds[i])));
     for (u32 i = 0; i < PICK_CASE_COUNT; i++) put_result("pick", i, (u32)pick(pick_cases[i][0], &pick_cases[i][1]));
     for (u32 i = 0; i < JITTER_CASE_COUNT; i++) put_result("jitter", i, bits(jitter(jitter_seeds[i], jitter_cases[i])));
+    for (u32 i = 0; i < SPREAD_CASE_COUNT; i++)
+        put_result("debris", i, bits(spread(spread_seeds[i], spread_scales[i], &spread_bases[i], spread_divides[i])));
     sys_exit(0);
 }

@@ -41,4 +41,19 @@ static const float jitter_cases[JITTER_CASE_COUNT][3] = {
     {1.0f, 3.0f, 2.0f}, {0.7f, 7.0f, 0.3f}, {2.5f, 1.0f, -1.5f}, {1e-3f, 2.0f, 1e4f}, {0.1f, 3.0f, 1e-7f}, {3.0f, 5.0f, 0.61f},
 };
 
+/* The spread of a 7-bit draw: the seed, then centre, scale and second
+ * scale (0: one factor), and the double base. The divided form with one
+ * scale; the multiplied form with one or two. Bases and scales whose sum
+ * and quotient round differently in single and double precision. */
+#define SPREAD_CASE_COUNT 8
+static const unsigned int spread_seeds[SPREAD_CASE_COUNT] = {
+    0x00000001u, 0x12345678u, 0xCAFEF00Du, 0x0BADBEEFu, 0x7FFFFFFFu, 0x31415926u, 0x27182818u, 0xFFFFFFFFu};
+static const float spread_scales[SPREAD_CASE_COUNT][3] = {
+    {64.0f, 7.0f, 0.0f},  {64.0f, 3.0f, 0.0f},     {0.0f, 0.3f, 0.0f},  {127.0f, 1e-3f, 0.0f},
+    {64.0f, 0.1f, 0.0f},  {10.25f, 1.7f, 0.0f},    {64.0f, 0.3f, 0.7f}, {100.0f, 1e-2f, 3.3f},
+};
+static const double spread_bases[SPREAD_CASE_COUNT] = {1.0 / 3.0, 1.0 / 3.0, 2.5, 1e-9, 0.7, 16777216.5, 0.2, 3.0e-8};
+/* Which of the cases divide; the rest multiply. */
+static const int spread_divides[SPREAD_CASE_COUNT] = {1, 1, 1, 1, 0, 0, 0, 0};
+
 #endif
