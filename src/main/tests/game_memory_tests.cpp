@@ -25,13 +25,15 @@
 // Last: Xlib defines names the headers above use.
 #include "private_x_server.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <cstddef>
 
 // The checker's own count of live heap bytes (its interface header ships
 // with clang's runtime, not with GCC's).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
+#if defined(__SANITIZE_ADDRESS__)
 // The address checker keeps freed blocks out of use for a while, to catch
 // late uses, and bounds that store by the bytes asked for, not by the memory
 // each block takes. The software device's rasteriser asks for and frees
@@ -65,13 +67,14 @@ long resident_kib() {
     return 0;
 }
 
-// What the process holds for itself. Under the address checker its resident
-// memory is mostly the checker's (the store of freed blocks, shadow memory,
-// per-thread caches, released to the system when the checker chooses) and
-// swings by a hundred MiB either way in a steady run; there the heap's live
-// bytes are read instead, every block the program and its libraries hold.
+// What the process holds for itself. Under the address or thread checker its
+// resident memory is mostly the checker's (shadow memory, the store of freed
+// blocks, per-thread caches, released to the system when the checker
+// chooses) and swings by a hundred MiB either way in a steady run; there the
+// heap's live bytes are read instead, every block the program and its
+// libraries hold.
 long program_memory_kib() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
 #else
     return resident_kib();
