@@ -129,15 +129,7 @@ TEST_F(PictureChange, AChangeFadesOutPostsOnceWaitsForTheReplyAndFadesIn) {
 TEST_F(PictureChange, APictureTheHeapCouldNotQueueIsNotWaitedFor) {
     run_with_files([&] {
         set_up_screen();
-        std::vector<std::uint32_t> taken;
-        for (std::uint32_t size = 0x100000; size >= 8;) {
-            const std::uint32_t block = call_v0(func_800020C0, {size, 0});
-            if (block != 0) {
-                taken.push_back(block);
-            } else {
-                size /= 2;
-            }
-        }
+        const std::vector<std::uint32_t> taken = take_every_heap_block();
         const std::uint32_t before = posts();
         write_u8(X::current_index, 1);
         EXPECT_TRUE(until_idle()) << "still at step " << static_cast<unsigned>(read_u8(X::change_step));
@@ -145,7 +137,7 @@ TEST_F(PictureChange, APictureTheHeapCouldNotQueueIsNotWaitedFor) {
         EXPECT_EQ(read_u8(X::shown_index), 1u);
         EXPECT_EQ(read_u8(X::picture_change_suppressed), 0u) << "the next change asks for its picture again";
         EXPECT_FLOAT_EQ(read_float(X::picture_level), 1.0f);
-        for (std::uint32_t block : taken) call_v0(func_8000227C, {block});
+        give_back(taken);
         call_v0(ovl1_func_800A5030, {});
     });
 }

@@ -192,15 +192,7 @@ TEST_F(ProfileSlots, APictureTheHeapCouldNotQueueIsNotWaitedFor) {
     run_with_files([&] {
         set_up_slots_on_thread(true);
         write_u8(F::at(1) + F::id, 0x12);
-        std::vector<std::uint32_t> taken;
-        for (std::uint32_t size = 0x100000; size >= 8;) {
-            const std::uint32_t block = call_v0(func_800020C0, {size, 0});
-            if (block != 0) {
-                taken.push_back(block);
-            } else {
-                size /= 2;
-            }
-        }
+        const std::vector<std::uint32_t> taken = take_every_heap_block();
         ask(1, "face.jpg");
         const std::uint32_t ticket = read_u32(PictureGlobals::ticket_counter);
         update(0.5f);
@@ -214,7 +206,7 @@ TEST_F(ProfileSlots, APictureTheHeapCouldNotQueueIsNotWaitedFor) {
         EXPECT_EQ(t(1), 0.5f);
         for (int frames = 0; frames < 8 && state(1) != F::idle; ++frames) update(0.5f);
         EXPECT_EQ(state(1), F::idle) << "the picture it held is back";
-        for (std::uint32_t block : taken) call_v0(func_8000227C, {block});
+        give_back(taken);
         call_v0(ovl1_func_800A5030, {});
     });
 }
