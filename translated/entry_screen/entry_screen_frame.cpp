@@ -142,7 +142,11 @@ void picture_change(std::uint8_t* rdram, RegisterContext* ctx, float step, gpr r
                 std::printf("[aesk] %s: the picture's name does not fit its buffer, entry %u\n", routine, shown);
                 std::fflush(stdout);
             }
-            call(rdram, ctx, ovl1_func_800A5078, {mips::lw(rdram, addr(X::picture)), addr(X::name_buffer)});
+            const gpr ticket =
+                call(rdram, ctx, ovl1_func_800A5078, {mips::lw(rdram, addr(X::picture)), addr(X::name_buffer)});
+            // A picture the heap could not queue gets no reply: the change
+            // goes on as one without a new picture, with the one shown.
+            if (static_cast<std::int32_t>(mips::lo32(ticket)) < 0) set8(rdram, X::picture_change_suppressed, 1);
             call(rdram, ctx, ovl1_func_800A28FC, {mips::lw(rdram, addr(X::draw_list)), shown});
         }
         break;

@@ -105,6 +105,15 @@ void step_state(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t slot, f
         if (t <= 0.0f) {
             store_float(rdram, s + F::time, 0.0f);
             const gpr id = call(rdram, ctx, ovl1_func_800A5078, {mips::lw(rdram, s + F::widget), s + F::picture});
+            if (static_cast<std::int32_t>(mips::lo32(id)) < 0) {
+                // The heap had no block for the request: nothing was posted
+                // and no reply will come. The slot fades the picture it holds
+                // back in, rather than wait for ever or, as job id 0xFF, take
+                // the reply of another request.
+                mips::sb(rdram, s + F::ready, 1);
+                mips::sb(rdram, s + F::state, F::fading_in);
+                break;
+            }
             mips::sb(rdram, s + F::id, mips::lo32(id) & 0xFF);
             mips::sb(rdram, s + F::ready, 0);
             mips::sb(rdram, s + F::state, F::loading);

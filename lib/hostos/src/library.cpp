@@ -39,6 +39,15 @@ bool keep_system_library_loaded(const char* file_name, std::string& error) {
     return open_bound_now(file_name, error, RTLD_NODELETE) != nullptr;
 }
 
+bool keep_library_of_loaded(const void* address) {
+    Dl_info info{};
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0')
+        return false;
+    // RTLD_NOLOAD: only a library that is mapped already is pinned, never a
+    // second copy loaded from wherever the name leads.
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
 void* library_symbol(void* library, const char* name) {
     return library != nullptr ? dlsym(library, name) : nullptr;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -340,6 +341,28 @@ TEST(HostLibrary, AKeptLibraryOutlivesItsLastHandle) {
         error.clear();
         EXPECT_FALSE(hostos::keep_system_library_loaded("libno-such-library.so.9", error));
         EXPECT_NE(error.find("libno-such-library.so.9"), std::string::npos) << error;
+    });
+}
+
+// A library found through one of its functions (a Vulkan driver reached
+// through the device's entry points) is kept as one kept by name is; an
+// address no loaded library holds keeps nothing.
+TEST(HostLibrary, ALibraryKeptThroughItsFunctionOutlivesItsLastHandle) {
+    aesk_testing::expect_passes_in_child([] {
+        const char* const kept = "liblz4.so.1";
+        ASSERT_FALSE(resident(kept));
+        std::string error;
+        void* handle = hostos::open_system_library(kept, error);
+        ASSERT_NE(handle, nullptr) << error;
+        const void* function = hostos::library_symbol(handle, "LZ4_versionNumber");
+        ASSERT_NE(function, nullptr);
+        EXPECT_TRUE(hostos::keep_library_of_loaded(function));
+        hostos::close_library(handle);
+        EXPECT_TRUE(resident(kept));
+
+        const auto block = std::make_unique<int>(0);
+        EXPECT_FALSE(hostos::keep_library_of_loaded(block.get()));
+        EXPECT_FALSE(hostos::keep_library_of_loaded(nullptr));
     });
 }
 

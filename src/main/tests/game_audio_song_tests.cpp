@@ -41,17 +41,15 @@ protected:
     static constexpr std::uintmax_t period_frames = 256, file_lag_frames = 4 * period_frames;
 
     void SetUp() override {
-        GameAudioAtRate::SetUp();
         {
             std::lock_guard lock(untimed_mutex_);
             untimed_.clear();
             written_at_last_buffer_ = 0;
             watched_ = this;
         }
-        veskor::store_audio_callbacks({.push_samples = watched_push_samples,
-                                       .host_frames_queued = tollan64::get_audio_frames_remaining,
-                                       .change_sample_rate = tollan64::set_audio_frequency});
+        GameAudioAtRate::SetUp();
     }
+    SamplesSink samples_sink() const override { return watched_push_samples; }
 
     void TearDown() override {
         GameAudioAtRate::TearDown();

@@ -25,6 +25,25 @@
 // Last: Xlib defines names the headers above use.
 #include "private_x_server.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <cstddef>
+
+// The checker's own count of live heap bytes (its interface header ships
+// with clang's runtime, not with GCC's).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address checker keeps freed blocks out of use for a while, to catch
+// late uses, and bounds that store by the bytes asked for, not by the memory
+// each block takes. The software device's rasteriser asks for and frees
+// hundreds of page-aligned 192-byte blocks each frame: under the default
+// bound (256 MiB asked for) the store would reach over a million of them,
+// several GiB of a machine other tests share. 16 MiB holds the last few
+// seconds' frees, which is still the window a late use is caught in.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
+
 namespace {
 
 using namespace tollan64;
@@ -48,6 +67,20 @@ long resident_kib() {
     return 0;
 }
 
+// What the process holds for itself. Under the address or thread checker its
+// resident memory is mostly the checker's (shadow memory, the store of freed
+// blocks, per-thread caches, released to the system when the checker
+// chooses) and swings by a hundred MiB either way in a steady run; there the
+// heap's live bytes are read instead, every block the program and its
+// libraries hold.
+long program_memory_kib() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return resident_kib();
+#endif
+}
+
 long warm_kib = 0, later_kib = 0;
 std::uint32_t frames = 0;
 
@@ -64,7 +97,7 @@ void game_entry(std::uint8_t* rdram, RegisterContext*) {
         // Warm once the uber pipelines, the last of start-up, are made: their
         // threads have gone.
         if (!warmed && now - start >= warm_up && aesk_testing::threads_named("Tarq Pipeline").empty()) {
-            warm_kib = resident_kib();
+            warm_kib = program_memory_kib();
             warm_start = now;
             warmed = true;
         }
@@ -80,7 +113,7 @@ void game_entry(std::uint8_t* rdram, RegisterContext*) {
         veskor::set_vi_framebuffer(framebuffers[slot]);
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
-    later_kib = resident_kib();
+    later_kib = program_memory_kib();
     vantor::request_exit();
 }
 

@@ -99,10 +99,11 @@ std::uint8_t* no_access_page() {
     return static_cast<std::uint8_t*>(p);
 }
 
-// Under AddressSanitizer its own report follows ours and ends the process
-// with an exit code; otherwise the fault's signal does.
+// Under AddressSanitizer or ThreadSanitizer the checker's own report
+// follows ours and ends the process with an exit code; otherwise the fault's
+// signal does.
 bool ended_by_the_fault(const aesk_testing::ChildResult& result) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return result.signal == SIGSEGV || result.exit_code > 0;
 #else
     return result.signal == SIGSEGV;

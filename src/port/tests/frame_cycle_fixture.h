@@ -92,6 +92,9 @@ inline void create_context(std::unique_ptr<veskor::renderer::RendererContext>& o
 inline std::function<void(std::uint8_t*, RegisterContext*)> before_frames;
 
 inline moodycamel::LightweightSemaphore frame_go, frame_done;
+// Signalled once the frame thread's set-up (before_frames and the threads it
+// starts) is done: until then a test's writes to RDRAM would race it.
+inline moodycamel::LightweightSemaphore frames_ready;
 inline std::atomic<bool> frames_running{true};
 inline void call0(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn) { fn(rdram, ctx); }
 
@@ -110,6 +113,7 @@ inline void frame_loop(std::uint8_t* rdram, RegisterContext* ctx) {
     veskor::launch_thread(rdram, static_cast<std::int32_t>(scheduler_thread));
     veskor::make_thread(rdram, static_cast<std::int32_t>(dp_thread), 0, dp_thread_entry, 0, dp_thread_stack, 0x7A);
     veskor::launch_thread(rdram, static_cast<std::int32_t>(dp_thread));
+    frames_ready.signal();
     for (;;) {
         frame_go.wait();
         if (!frames_running) veskor::park_forever(rdram);
@@ -225,6 +229,8 @@ inline void start_frame_cycle(std::uint8_t* rdram, SDL_Window* window, std::uint
     veskor::make_thread(rdram, static_cast<std::int32_t>(frame_record), 1, frame_entry, 0, 0x80600000u, 10);
     veskor::make_thread(rdram, static_cast<std::int32_t>(idle_record), 2, idle_entry, 0, 0x805F0000u, 1);
     veskor::launch_thread(rdram, static_cast<std::int32_t>(idle_record));
+    // A set-up that never ends shows as the first frame that never comes.
+    frames_ready.wait(std::int64_t{120} * 1000 * 1000);
 }
 
 inline void stop_frame_cycle() {
@@ -240,7 +246,7 @@ inline void stop_frame_cycle() {
     veskor::allow_game_threads_again();
     veskor::reset_vi_state();
     vantor::return_to_idle_after_quit();
-    while (frame_go.tryWait() || frame_done.tryWait()) {
+    while (frame_go.tryWait() || frame_done.tryWait() || frames_ready.tryWait()) {
     }
     frames_running = true;
 }

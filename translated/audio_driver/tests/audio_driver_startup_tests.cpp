@@ -356,6 +356,10 @@ TEST_F(AudioStartup, AStartNeedingMoreThanTheConsolesMemoryStopsAtTheAllocator) 
         {0x7FFFFFFF, 1, 0, 0x40000, "func_8007E670: the engine's allocator has no block of the size 0x"},
         {44100, 32, 0xFFFF, 0, "func_80080AE4: the engine's allocator has no block of the size 0x"},
     };
+    // The child starts the engine's threads: a child that is a fork of this
+    // process, whose own threads are running, may not start threads under
+    // the thread checker; a fresh start of the program may.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.rate);
         EXPECT_EXIT(

@@ -124,6 +124,24 @@ TEST_F(PictureChange, AChangeFadesOutPostsOnceWaitsForTheReplyAndFadesIn) {
     });
 }
 
+// With the heap refusing the request no reply will come: the change goes on
+// with the picture shown, fading it back in, instead of waiting for ever.
+TEST_F(PictureChange, APictureTheHeapCouldNotQueueIsNotWaitedFor) {
+    run_with_files([&] {
+        set_up_screen();
+        const std::vector<std::uint32_t> taken = take_every_heap_block();
+        const std::uint32_t before = posts();
+        write_u8(X::current_index, 1);
+        EXPECT_TRUE(until_idle()) << "still at step " << static_cast<unsigned>(read_u8(X::change_step));
+        EXPECT_EQ(posts(), before) << "nothing was posted";
+        EXPECT_EQ(read_u8(X::shown_index), 1u);
+        EXPECT_EQ(read_u8(X::picture_change_suppressed), 0u) << "the next change asks for its picture again";
+        EXPECT_FLOAT_EQ(read_float(X::picture_level), 1.0f);
+        give_back(taken);
+        call_v0(ovl1_func_800A5030, {});
+    });
+}
+
 TEST_F(PictureChange, TheFadeOutShowsTheEntryCurrentWhenItEndsAndALateStepStartsTheNext) {
     run_with_files([&] {
         set_up_screen();

@@ -185,6 +185,32 @@ TEST_F(ProfileSlots, ARequestFadesOutLoadsOnTheJobAndFadesInTheNewPicture) {
     });
 }
 
+// With the heap refusing the request no reply will come: the slot fades its
+// picture back in and counts as ready (the page waits for every slot), and
+// a later reply whose ticket ends in 0xFF is not taken as its own.
+TEST_F(ProfileSlots, APictureTheHeapCouldNotQueueIsNotWaitedFor) {
+    run_with_files([&] {
+        set_up_slots_on_thread(true);
+        write_u8(F::at(1) + F::id, 0x12);
+        const std::vector<std::uint32_t> taken = take_every_heap_block();
+        ask(1, "face.jpg");
+        const std::uint32_t ticket = read_u32(PictureGlobals::ticket_counter);
+        update(0.5f);
+        EXPECT_EQ(read_u32(PictureGlobals::ticket_counter), ticket) << "nothing was posted";
+        EXPECT_EQ(state(1), F::fading_in);
+        EXPECT_EQ(read_u8(F::at(1) + F::ready), 1u);
+        EXPECT_EQ(read_u8(F::at(1) + F::id), 0x12u) << "no job id stored for a load never asked";
+        send_reply(0xFF);
+        update(0.5f);
+        EXPECT_EQ(state(1), F::fading_in) << "a stranger's reply changes nothing";
+        EXPECT_EQ(t(1), 0.5f);
+        for (int frames = 0; frames < 8 && state(1) != F::idle; ++frames) update(0.5f);
+        EXPECT_EQ(state(1), F::idle) << "the picture it held is back";
+        give_back(taken);
+        call_v0(ovl1_func_800A5030, {});
+    });
+}
+
 TEST_F(ProfileSlots, TheEmptySlotPictureIsMarkedWhenItsReplyComes) {
     run_with_files([&] {
         set_up_slots_on_thread(true);

@@ -7,6 +7,7 @@
 
 #include "aesk_testing/translated/jpeg_reference.h"
 #include "common/game_hooks.h"
+#include "heap/heap.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 #include "system/system_jobs.h"
 
@@ -40,6 +41,23 @@ protected:
         return read_u8(ticket_byte);
     }
     void yield() { call_v0(func_800079DC, {}); }
+    // Takes every block the game heap can give, so that the next request
+    // gets none; give_back returns them.
+    std::vector<std::uint32_t> take_every_heap_block() {
+        std::vector<std::uint32_t> taken;
+        for (std::uint32_t size = 0x100000; size >= 8;) {
+            const std::uint32_t block = call_v0(func_800020C0, {size, 0});
+            if (block != 0) {
+                taken.push_back(block);
+            } else {
+                size /= 2;
+            }
+        }
+        return taken;
+    }
+    void give_back(const std::vector<std::uint32_t>& blocks) {
+        for (std::uint32_t block : blocks) call_v0(func_8000227C, {block});
+    }
     int wait_reply(std::uint32_t turns = 400) {
         for (std::uint32_t i = 0; i < turns; ++i) {
             const int t = poll();

@@ -217,6 +217,9 @@ void start_event_threads(std::uint8_t* rdram, HostWindowRef window) {
         // The quit goes on; with no renderer there is no screen to update.
         return;
     }
+    // The Gfx Thread ends once its set-up failed; joined here, the process
+    // does not end with a finished thread nobody joined.
+    gfx_thread.join();
     std::string text = startup_error_text(result, chosen_api.load());
     if (!text.empty()) {
         show_startup_error(text);

@@ -23,6 +23,10 @@ void* open_system_library(const char* file_name, std::string& error);
 // the loader unloads with its instance). False, with the reason, when it
 // does not load.
 bool keep_system_library_loaded(const char* file_name, std::string& error);
+// Keeps the already loaded library that holds `address` (one of its
+// functions) mapped until the process ends, as above. False when no library
+// loaded by name holds it.
+bool keep_library_of_loaded(const void* address);
 // The address of an exported symbol; null when the library has none.
 void* library_symbol(void* library, const char* name);
 void close_library(void* library);

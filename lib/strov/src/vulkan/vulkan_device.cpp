@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "back_ends.h"
+#include "hostos/library.h"
 #include "vulkan_objects.h"
 
 namespace strov {
@@ -369,6 +370,14 @@ VulkanDevice::VulkanDevice(VulkanInterface *renderInterface, const std::string &
     }
     vk = device;
     loadVulkanDeviceFunctions(vk, vkd);
+    // The driver stays loaded until the process ends. Mesa's drivers keep
+    // process-wide tables (the CPU topology) that only their own globals
+    // reach and that they never free; the loader unloads the driver with
+    // the last instance, which would lose those tables on every new
+    // instance and, at exit, leave the leak checker blocks it can neither
+    // trace nor name a library for. A device function leads to the driver
+    // itself when no layer stands in front of it.
+    hostos::keep_library_of_loaded(reinterpret_cast<const void *>(vkd.vkQueueSubmit));
 
     for (uint32_t family : chosenFamilies) {
         for (uint32_t i = 0; i < queueFamilies[family].queues.size(); i++) {

@@ -200,7 +200,7 @@ protected:
         veskor::store_renderer_callbacks({.create_render_context = IdleContextMaker::create});
         veskor::store_rsp_routines(vantor::rsp_routine_set());
         vantor::store_microcode_lookup({.get_rsp_microcode = tollan64::get_rsp_microcode});
-        veskor::store_audio_callbacks({.push_samples = push_samples,
+        veskor::store_audio_callbacks({.push_samples = samples_sink(),
                                        .host_frames_queued = tollan64::get_audio_frames_remaining,
                                        .change_sample_rate = tollan64::set_audio_frequency});
         veskor::mark_game_side_thread();
@@ -234,6 +234,11 @@ protected:
 
     // The rate the device is opened at; a fixture over rates chooses its own.
     virtual std::uint32_t chosen_device_rate() const { return 48000; }
+    // Where the audio interface hands the game's samples. A fixture that
+    // watches them chooses its own here: the callbacks are set before the
+    // service threads start, which read them without a lock.
+    using SamplesSink = void (*)(const std::int16_t* samples, std::size_t count);
+    virtual SamplesSink samples_sink() const { return push_samples; }
 
     // ---- on the game thread -------------------------------------------------
 
