@@ -42,6 +42,33 @@ if(AESK_TESTS OR AESK_BENCH)
   endif()
 endif()
 
+# In a tree that builds tests or benchmarks the project's libraries are shared
+# libraries. A few hundred programs link them; as static libraries each program
+# carried its own copy of the libraries' code and of their debug line tables
+# and index (most of the tree), and a change to one routine of the translated
+# code relinked every one of them. Shared, each library's code is in the tree
+# once, a test program's link is small, and a test or benchmark program is not
+# relinked when only a library it loads has changed (its own objects decide
+# its link; see aesk_test_program_build). The libraries keep every symbol
+# visible, as their static form did: tests call routines their library does
+# not declare in its public headers, and a test-only stand-in in a program
+# still takes the place of the library's routine everywhere. The programs and
+# libraries find each other in the build tree by the run path CMake gives
+# them, so they run from the tree and from ctest alike. The program-only tree
+# (tests and benchmarks off), the fuzz tree and the Windows build link
+# statically. The test support (testing/) stays static: it links GoogleTest's
+# static library, of which every test program must hold the one copy.
+if((AESK_TESTS OR AESK_BENCH) AND NOT AESK_FUZZ)
+  set(aesk_shared_libraries_default ON)
+else()
+  set(aesk_shared_libraries_default OFF)
+endif()
+option(AESK_SHARED_LIBRARIES "Build the project's libraries as shared libraries (default in a tree with tests or benchmarks)"
+  ${aesk_shared_libraries_default})
+# Every add_library without a type follows it, so a library added later in
+# the same way is shared too.
+set(BUILD_SHARED_LIBS ${AESK_SHARED_LIBRARIES})
+
 if(AESK_TSAN AND AESK_ASAN)
   message(FATAL_ERROR "AESK_TSAN and AESK_ASAN cannot be combined: build them in separate trees")
 endif()

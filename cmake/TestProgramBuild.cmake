@@ -13,6 +13,12 @@
 #   assertions and inline fixtures of a test source was most of its compile
 #   time, and the code under test is in the libraries, built at the tree's
 #   own level. Benchmarks keep the tree's level: they time their own loops;
+# - links the program again only when its own objects or static libraries
+#   change, not when a shared library it loads does (AESK_SHARED_LIBRARIES):
+#   the program finds the library's new code when it starts, and its list of
+#   tests comes from its own sources. Only programs that no build step runs
+#   to make files get this: a tool that writes fixtures must be linked again,
+#   so that what it writes is redone with its libraries' new code;
 # - makes the program use a precompiled header of the shared test headers.
 #
 # A precompiled header is only taken by a compilation with the same
@@ -61,6 +67,7 @@ set(AESK_TEST_PROGRAM_OPTIMIZATION "-O1" CACHE STRING
   "Optimisation of the test programs' own sources in RelWithDebInfo and Release; empty keeps the tree's level")
 
 function(aesk_test_program_build target kind)
+  set_property(TARGET ${target} PROPERTY LINK_DEPENDS_NO_SHARED ON)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   if(kind STREQUAL "TEST" AND AESK_TEST_PROGRAM_OPTIMIZATION)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${AESK_TEST_PROGRAM_OPTIMIZATION}>)

@@ -187,5 +187,5 @@ add_custom_command(
   DEPENDS ${TARQ_SHADER_MODULES} ${TARQ_SHADER_SOURCE_DIR}/spirv_tool.py
   COMMENT "Embedding the shader programs"
   VERBATIM)
-add_library(tarq_shader_blobs STATIC ${TARQ_SHADER_BLOBS_CPP})
+add_library(tarq_shader_blobs ${TARQ_SHADER_BLOBS_CPP})
 target_include_directories(tarq_shader_blobs PUBLIC ${TARQ_SHADER_BINARY_DIR})
