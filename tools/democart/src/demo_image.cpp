@@ -7,6 +7,7 @@
 
 #include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/debug_font.h"
+#include "aesk_testing/translated/format_values.h"
 #include "aesk_testing/translated/frontend_values.h"
 #include "aesk_testing/translated/menu_fonts.h"
 #include "aesk_testing/translated/inflate_game_tables.h"
@@ -58,11 +59,13 @@ constexpr OwnPlace own_places[] = {
      "renderer tests' made-up microcode of the game's family, whose row the demo program registers"},
     {"microcode data", 0x80011000u, 8, "that microcode's data tags"},
     {"ranking names", 0x80012000u, 4 * 10, "the default ranking's ten names of three letters"},
+    {"menu picture names", 0x8000A000u, 8 * 6, "the names of the six menu pictures the menu text shows"},
 };
 constexpr std::uint32_t menu_fonts_at = own_places[0].address;
 constexpr std::uint32_t demo_microcode_text = own_places[1].address;
 constexpr std::uint32_t demo_microcode_data = own_places[2].address;
 constexpr std::uint32_t demo_ranking_names = own_places[3].address;
+constexpr std::uint32_t demo_picture_names = own_places[4].address;
 
 constexpr bool places_fit() {
     for (std::size_t i = 0; i < std::size(own_places); ++i) {
@@ -191,6 +194,8 @@ DemoContents demo_contents(const std::string& game_files, std::string& problem) 
         {Segment::main, "the boot's files", table(values::boot_file_values())},
         {Segment::main, "the debug font's names", table(values::debug_font_values())},
         {Segment::main, "the menu fonts", table(menu_fonts())},
+        {Segment::main, "the menu text's loading", table(values::font_loading_values(demo_picture_names))},
+        {Segment::main, "the formatted output's tables", table(values::format_values())},
         {Segment::main, "the default ranking",
          table(values::ranking_name_values(demo_ranking_names, 4,
                                            {"AES", "KYR", "VAN", "TOR", "HAL", "DEN", "STR", "OVL", "TAR", "QUE"}))},
@@ -213,6 +218,13 @@ DemoContents demo_contents(const std::string& game_files, std::string& problem) 
         return {};
     }
     front.files.push_back({values::frontend_string_table, strings});
+    // Each font's one glyph file, every glyph of it, and the menu pictures.
+    for (std::uint32_t id = 0; id < translated::records::MenuElementTable::fonts; ++id) {
+        const values::FixtureFont font = demo_font(id);
+        front.files.push_back({font.base + ".fnt", values::glyph_file(font, 0, static_cast<std::uint32_t>(font.codes.size()))});
+    }
+    for (std::uint32_t j = 0; j < translated::records::MenuPictures::count; ++j)
+        front.files.push_back({"pic/x" + std::to_string(j) + ".pic", values::menu_picture_file(j, false)});
     for (const system_test::FixtureFile& f : values::SoundDataFiles().files()) front.files.push_back(f);
     demo.archives.push_back(std::move(front));
     return demo;
