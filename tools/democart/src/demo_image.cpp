@@ -8,12 +8,15 @@
 #include "aesk_testing/translated/asset_values.h"
 #include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/debug_font.h"
+#include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/format_values.h"
+#include "aesk_testing/translated/frame_cycle_values.h"
 #include "aesk_testing/translated/frontend_values.h"
 #include "aesk_testing/translated/menu_fonts.h"
 #include "aesk_testing/translated/notice_values.h"
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "aesk_testing/translated/save_layout.h"
+#include "aesk_testing/translated/vi_mode_values.h"
 #include "aesk_testing/translated/sound_data_files.h"
 #include "records/code_segments.h"
 #include "records/debug_overlay.h"
@@ -70,6 +73,10 @@ constexpr std::uint32_t demo_microcode_data = own_places[2].address;
 constexpr std::uint32_t demo_ranking_names = own_places[3].address;
 constexpr std::uint32_t demo_picture_names = own_places[4].address;
 constexpr std::uint32_t demo_notice_texts = own_places[5].address;
+
+// The demo runs in NTSC at 320 x 240: every record of the console's video
+// mode table (three television standards of fourteen) is that mode.
+constexpr std::uint32_t demo_vi_modes = 3 * 14;
 
 constexpr bool places_fit() {
     for (std::size_t i = 0; i < std::size(own_places); ++i) {
@@ -224,6 +231,10 @@ DemoContents demo_contents(const std::string& game_files, const std::string& mod
          table(values::graphics_task_values(demo_microcode_text, demo_microcode_data))},
         {Segment::main, "the graphics microcode", plant_microcode},
         {Segment::main, "the asset loader's formats and constants", table(values::asset_values())},
+        {Segment::main, "the engine's constants", table(values::engine_constant_values())},
+        {Segment::front_end, "the frame step's limits", table(values::frame_step_values())},
+        {Segment::main, "the frame cycle's figures", table(values::frame_cycle_values())},
+        {Segment::main, "the video modes", table(values::vi_mode_values(demo_vi_modes))},
         {Segment::main, "the notice's texts", table(front_end_part(notice, false))},
         {Segment::front_end, "the notice's data", table(front_end_part(notice, true))},
     };
