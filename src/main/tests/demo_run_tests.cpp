@@ -106,8 +106,9 @@ std::vector<unsigned> monitored_gfx_tasks(const std::string& log) {
 
 // The boot: the runtime starts the stored image, the game thread runs the
 // translated entry, boot and game job, the game's main loop loads the front
-// end's overlay and the front end's first screen starts. How far the front
-// end gets depends on what the demo cartridge holds: where the run meets
+// end's overlay, the front end's boot notice runs its course and the main
+// loop loads the cutscene overlay for the title. How far the run gets
+// depends on what the demo cartridge holds: where the run meets
 // data or a routine that is not there yet, the program ends with a
 // routine's own "[aesk] " line naming what is missing; it never ends by a
 // signal. A program still running must still be drawing (the start
@@ -126,11 +127,15 @@ TEST(DemoRun, TheStartedProgramBootsTheTranslatedGameToItsFrontEnd) {
 
     // The desktop as the front end's start leaves it.
     EXPECT_TRUE(run.screenshot("front_end.png"));
+    // The front end's boot notice ran its course and the main loop went on
+    // to the title's cutscene.
+    EXPECT_TRUE(seen("[aesk] overlay 2 registered")) << "the front end never ended\n" << run.log();
     int status = 0;
     const bool ended = aesk_testing::wait_until([&] { return waitpid(run.pid, &status, WNOHANG) == run.pid; },
                                                 std::chrono::seconds(8));
-    // The front end's first screen read its archive's string file.
-    EXPECT_FALSE(run.logged("no string file")) << run.log();
+    // The front end read its archive's string file (the cutscene's, which
+    // the demo does not carry yet, comes after).
+    EXPECT_FALSE(run.logged("no string file \"fe/text.str\"")) << run.log();
     if (!ended) {
         std::vector<unsigned> counts;
         aesk_testing::wait_until(
