@@ -75,9 +75,8 @@ bool is_full(std::uint8_t* rdram, std::int32_t queue) {
     return read(rdram, queue, valid_offset) >= read(rdram, queue, capacity_offset);
 }
 
-// Stores into a queue that has room and readies its first receiver; true
-// when a receiver was readied.
-bool store_message(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, bool jam) {
+// Stores into a queue that has room and readies its first receiver.
+void store_message(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, bool jam) {
     std::int32_t capacity = read(rdram, queue, capacity_offset);
     std::int32_t first = read(rdram, queue, first_offset);
     std::int32_t valid = read(rdram, queue, valid_offset);
@@ -93,11 +92,9 @@ bool store_message(std::uint8_t* rdram, std::int32_t queue, std::uint32_t messag
     mips::store_u32(rdram, mips::sx32(buffer + 4u * static_cast<std::uint32_t>(slot)), message);
     write(rdram, queue, valid_offset, valid + 1);
     std::int32_t receivers = queue;
-    if (thread_list_is_empty(rdram, receivers)) {
-        return false;
+    if (!thread_list_is_empty(rdram, receivers)) {
+        schedule_thread(rdram, thread_list_pop(rdram, receivers));
     }
-    schedule_thread(rdram, thread_list_pop(rdram, receivers));
-    return true;
 }
 
 // Puts the running thread on a wait list of the queue and hands over. A
@@ -114,12 +111,12 @@ bool wait_on(std::uint8_t* rdram, std::int32_t queue, std::int32_t list, std::in
     return true;
 }
 
-// Completions that wait for their queue, oldest first, and the queues whose
-// last completion woke a receiver since the game last went idle. Only the
+// Completions that wait for their queue, oldest first, and the queues a
+// completion reached since the game last went idle. Only the
 // running game thread's host thread delivers, so these take no lock (like
 // the queues in RDRAM); a game's end clears them once its threads are gone.
 std::deque<QueuedMessage> held_completions;
-std::unordered_set<std::int32_t> woken_since_idle;
+std::unordered_set<std::int32_t> reached_since_idle;
 
 // Beyond this many held completions the game has stopped taking them; the
 // oldest then goes the plain way (dropped when its queue is full), so that
@@ -133,8 +130,11 @@ bool holds_completion_for(std::int32_t queue) {
     return false;
 }
 
+// On a host thread that runs no game thread, nothing of the game is half
+// way through its answer to the last completion: only a full queue holds
+// one back there.
 bool completion_must_wait(std::uint8_t* rdram, std::int32_t queue) {
-    return is_full(rdram, queue) || woken_since_idle.count(queue) != 0;
+    return is_full(rdram, queue) || (current_thread_record() != 0 && reached_since_idle.count(queue) != 0);
 }
 
 // Stores one message taken out of waiting.
@@ -144,8 +144,11 @@ void store_delivered(std::uint8_t* rdram, const QueuedMessage& queued) {
     if (queued.queue == wake_only_queue || is_full(rdram, queued.queue)) {
         return;
     }
-    if (store_message(rdram, queued.queue, queued.message, queued.jam) && queued.completion) {
-        woken_since_idle.insert(queued.queue);
+    store_message(rdram, queued.queue, queued.message, queued.jam);
+    // Whether its receiver waited or is still busy with the last one, the
+    // game answers this completion before it next goes idle.
+    if (queued.completion) {
+        reached_since_idle.insert(queued.queue);
     }
 }
 
@@ -193,7 +196,7 @@ bool release_held_completions(std::uint8_t* rdram) {
 // The game waits for the hardware: whatever the last completions woke has
 // run to a wait.
 bool game_went_idle(std::uint8_t* rdram) {
-    woken_since_idle.clear();
+    reached_since_idle.clear();
     return release_held_completions(rdram);
 }
 
@@ -326,7 +329,7 @@ void discard_external_messages() {
         count_taken(held);
     }
     held_completions.clear();
-    woken_since_idle.clear();
+    reached_since_idle.clear();
 }
 
 bool host_message_waiting(std::int32_t queue) {

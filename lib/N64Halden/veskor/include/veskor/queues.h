@@ -34,8 +34,9 @@ std::int32_t post_message(std::uint8_t* rdram, std::int32_t queue, std::uint32_t
 // none. On the console the next completion comes long after the game has
 // dealt with the last one; the host's service threads can finish two at
 // once. So a completion waits host-side, in order, while its queue is full,
-// or while the game threads the previous completion to that queue woke have
-// not all run to a wait (the game has not gone idle since). It stays counted
+// or, delivered where a game thread runs, while the game has not gone idle
+// (every game thread waiting) since the last completion reached that queue:
+// until then its answer to the last one may not be done. It stays counted
 // as waiting (host_message_waiting) until it is delivered. From a game-side
 // thread it is a plain post_message with flag 0.
 std::int32_t post_completion(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message);
