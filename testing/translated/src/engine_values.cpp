@@ -5,6 +5,7 @@
 #include "records/collision.h"
 #include "records/frontend.h"
 #include "records/math_constants.h"
+#include "records/pictures.h"
 
 namespace translated::testing {
 
@@ -28,6 +29,16 @@ std::vector<GameDatum> engine_constant_values() {
         data.push_back(float_datum(r.diagonal_one, 1.0f, "the rotation's one on its axis"));
     }
     return data;
+}
+
+std::vector<GameDatum> fade_values() {
+    using records::PictureImageData;
+    return {float_datum(PictureImageData::fade_x_scale, 0.5f, "half the screen"),
+            float_datum(PictureImageData::fade_y_scale, 0.5f, "half the screen"),
+            float_datum(PictureImageData::fade_offset, 0.5f, "half the screen"),
+            float_datum(PictureImageData::fade_depth, 0.5f, "half the screen"),
+            float_datum(PictureImageData::fade_rate, 480.0f, "a quarter at 1/120 s"),
+            float_datum(PictureImageData::fade_full, 255.0f, "opaque")};
 }
 
 }  // namespace translated::testing

@@ -232,6 +232,7 @@ DemoContents demo_contents(const std::string& game_files, const std::string& mod
         {Segment::main, "the graphics microcode", plant_microcode},
         {Segment::main, "the asset loader's formats and constants", table(values::asset_values())},
         {Segment::main, "the engine's constants", table(values::engine_constant_values())},
+        {Segment::front_end, "the front end's fade", table(values::fade_values())},
         {Segment::front_end, "the frame step's limits", table(values::frame_step_values())},
         {Segment::main, "the frame cycle's figures", table(values::frame_cycle_values())},
         {Segment::main, "the video modes", table(values::vi_mode_values(demo_vi_modes))},

@@ -15,4 +15,8 @@ std::vector<GameDatum> frame_step_values();
 
 std::vector<GameDatum> engine_constant_values();
 
+// The front end's fade over the screen: half the screen's scales, offset and
+// depth, a quarter of the way each 1/120 s, opaque at its full level.
+std::vector<GameDatum> fade_values();
+
 }  // namespace translated::testing
