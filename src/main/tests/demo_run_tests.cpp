@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "aesk_testing/child_process.h"
 #include "aesk_testing/private_desktop.h"
@@ -92,13 +93,27 @@ std::string last_stop_line(const std::string& log) {
     return last;
 }
 
+// The graphics task counts of the start monitor's reports in a log, oldest
+// first.
+std::vector<unsigned> monitored_gfx_tasks(const std::string& log) {
+    static const std::string mark = "[aesk] monitor: gfx tasks ";
+    std::vector<unsigned> counts;
+    for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + mark.size())) {
+        counts.push_back(static_cast<unsigned>(std::strtoul(log.c_str() + at + mark.size(), nullptr, 10)));
+    }
+    return counts;
+}
+
 // The boot: the runtime starts the stored image, the game thread runs the
 // translated entry, boot and game job, the game's main loop loads the front
-// end's overlay and the front end's first screen starts. How far the front
-// end gets depends on what the demo cartridge holds: where the run meets
-// data or a routine that is not there yet, the program either ends with a
-// routine's own "[aesk] " line naming what is missing, or waits; it never
-// ends by a signal. A program still running is asked to quit and ends
+// end's overlay, the front end's boot notice runs its course and the main
+// loop loads the cutscene overlay for the title. How far the run gets
+// depends on what the demo cartridge holds: where the run meets
+// data or a routine that is not there yet, the program ends with a
+// routine's own "[aesk] " line naming what is missing; it never ends by a
+// signal. A program still running must still be drawing (the start
+// monitor's graphics task count grows from one report to the next, 3 s
+// apart): one that stopped drawing hangs. It is then asked to quit and ends
 // normally.
 TEST(DemoRun, TheStartedProgramBootsTheTranslatedGameToItsFrontEnd) {
     AESK_ON_PRIVATE_DESKTOP();
@@ -112,12 +127,28 @@ TEST(DemoRun, TheStartedProgramBootsTheTranslatedGameToItsFrontEnd) {
 
     // The desktop as the front end's start leaves it.
     EXPECT_TRUE(run.screenshot("front_end.png"));
+    // The front end's boot notice ran its course and the main loop went on
+    // to the title's cutscene.
+    EXPECT_TRUE(seen("[aesk] overlay 2 registered")) << "the front end never ended\n" << run.log();
     int status = 0;
     const bool ended = aesk_testing::wait_until([&] { return waitpid(run.pid, &status, WNOHANG) == run.pid; },
                                                 std::chrono::seconds(8));
-    // The front end's first screen read its archive's string file.
-    EXPECT_FALSE(run.logged("no string file")) << run.log();
+    // The front end read its archive's string file (the cutscene's, which
+    // the demo does not carry yet, comes after).
+    EXPECT_FALSE(run.logged("no string file \"fe/text.str\"")) << run.log();
     if (!ended) {
+        std::vector<unsigned> counts;
+        aesk_testing::wait_until(
+            [&] {
+                counts = monitored_gfx_tasks(shell_testing::read_file(run.folder / "stdout.txt"));
+                return counts.size() >= 2;
+            },
+            std::chrono::seconds(10));
+        EXPECT_GE(counts.size(), 2u) << "no two monitor reports\n" << run.log();
+        if (counts.size() >= 2) {
+            EXPECT_GT(counts.back(), counts[counts.size() - 2])
+                << "the game stopped drawing at " << counts.back() << " graphics tasks\n" << run.log();
+        }
         EXPECT_EQ(run.stop(), 0) << run.log();
         return;
     }

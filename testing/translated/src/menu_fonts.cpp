@@ -1,6 +1,9 @@
 #include "aesk_testing/translated/menu_fonts.h"
 
 #include <algorithm>
+#include <string>
+
+#include "records/textures.h"
 
 namespace translated::testing {
 
@@ -29,6 +32,27 @@ std::vector<GameDatum> menu_font_values(std::uint32_t id, const FixtureFont& f, 
     d.push_back({record + R::has_a, f.has_a ? 1u : 0u, 1, "the blended variant"});
     d.push_back({record + R::has_s, f.has_s ? 1u : 0u, 1, "the solid variant"});
     d.push_back({record + R::key_letter, 'A' + id, 1, "the first letter of the font's texture keys"});
+    return d;
+}
+
+std::vector<GameDatum> font_loading_values(std::uint32_t names_at) {
+    using namespace records;
+    std::vector<GameDatum> d;
+    for (std::uint32_t b = 0; b < TextureDescriptor::size; ++b)
+        d.push_back({MenuTextLoading::descriptor_template + b, 0, 1, "the glyph texture's descriptor template"});
+    for (std::uint32_t b = 0; b < TextureSourceHeader::size; ++b)
+        d.push_back({MenuTextLoading::header_template + b, 0, 1, "the glyph texture's header template"});
+    d.push_back({MenuTextLoading::header_template + TextureSourceHeader::name_address, MenuTextLoading::key_buffer, 4,
+                 "the header's name is the key buffer"});
+    d.push_back({MenuTextLoading::key_buffer, 0, 4, "the key buffer, empty"});
+    add_text(d, MenuTextLoading::level_suffix_format, "_%d", "a level's suffix");
+    add_text(d, MenuTextLoading::file_name_format, "%s%s.fnt", "a glyph file's name");
+    d.push_back(float_datum(MenuTextLoading::initial_scale, 1.0f, "the glyphs' first scale"));
+    add_text(d, MenuTextLoading::picture_name_format, "pic/%s.pic", "a picture file's name");
+    for (std::uint32_t j = 0; j < MenuPictures::count; ++j) {
+        d.push_back({MenuTextLoading::picture_names + 4 * j, names_at + 8 * j, 4, "a picture's name"});
+        add_text(d, names_at + 8 * j, "x" + std::to_string(j), "a picture's name");
+    }
     return d;
 }
 

@@ -5,12 +5,18 @@
 #include <iterator>
 #include <string_view>
 
+#include "aesk_testing/translated/asset_values.h"
 #include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/debug_font.h"
+#include "aesk_testing/translated/engine_values.h"
+#include "aesk_testing/translated/format_values.h"
+#include "aesk_testing/translated/frame_cycle_values.h"
 #include "aesk_testing/translated/frontend_values.h"
 #include "aesk_testing/translated/menu_fonts.h"
+#include "aesk_testing/translated/notice_values.h"
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "aesk_testing/translated/save_layout.h"
+#include "aesk_testing/translated/vi_mode_values.h"
 #include "aesk_testing/translated/sound_data_files.h"
 #include "records/code_segments.h"
 #include "records/debug_overlay.h"
@@ -58,11 +64,19 @@ constexpr OwnPlace own_places[] = {
      "renderer tests' made-up microcode of the game's family, whose row the demo program registers"},
     {"microcode data", 0x80011000u, 8, "that microcode's data tags"},
     {"ranking names", 0x80012000u, 4 * 10, "the default ranking's ten names of three letters"},
+    {"menu picture names", 0x8000A000u, 8 * 6, "the names of the six menu pictures the menu text shows"},
+    {"notice texts", 0x8000A100u, 0x100, "the timed notice's lines, both tables"},
 };
 constexpr std::uint32_t menu_fonts_at = own_places[0].address;
 constexpr std::uint32_t demo_microcode_text = own_places[1].address;
 constexpr std::uint32_t demo_microcode_data = own_places[2].address;
 constexpr std::uint32_t demo_ranking_names = own_places[3].address;
+constexpr std::uint32_t demo_picture_names = own_places[4].address;
+constexpr std::uint32_t demo_notice_texts = own_places[5].address;
+
+// The demo runs in NTSC at 320 x 240: every record of the console's video
+// mode table (three television standards of fourteen) is that mode.
+constexpr std::uint32_t demo_vi_modes = 3 * 14;
 
 constexpr bool places_fit() {
     for (std::size_t i = 0; i < std::size(own_places); ++i) {
@@ -177,12 +191,26 @@ std::vector<std::uint8_t> build_demo_image(const DemoContents& contents, std::st
     return bytes;
 }
 
-DemoContents demo_contents(const std::string& game_files, std::string& problem) {
+DemoContents demo_contents(const std::string& game_files, const std::string& model_files, std::string& problem) {
     namespace values = translated::testing;
     // A table of values planted as the tests plant it.
     const auto table = [](std::vector<GameDatum> data) {
         return [data = std::move(data)](std::uint8_t* rdram) { values::plant_values(rdram, data); };
     };
+    // A table whose values lie in the main segment and in the front-end
+    // overlay's data, each part where its copy brings it.
+    const auto front_end_part = [](const std::vector<GameDatum>& data, bool overlay) {
+        std::vector<GameDatum> part;
+        for (const GameDatum& d : data)
+            if ((d.address >= overlay_area) == overlay) part.push_back(d);
+        return part;
+    };
+    std::uint32_t notice_texts = demo_notice_texts;
+    const std::vector<GameDatum> notice = values::notice_values(notice_texts);
+    if (notice_texts > demo_notice_texts + own_places[5].size) {
+        problem = "the notice's texts outgrow their place";
+        return {};
+    }
     DemoContents demo;
     demo.values = {
         {Segment::main, "the boot configuration", table(values::boot_config_values())},
@@ -191,6 +219,8 @@ DemoContents demo_contents(const std::string& game_files, std::string& problem) 
         {Segment::main, "the boot's files", table(values::boot_file_values())},
         {Segment::main, "the debug font's names", table(values::debug_font_values())},
         {Segment::main, "the menu fonts", table(menu_fonts())},
+        {Segment::main, "the menu text's loading", table(values::font_loading_values(demo_picture_names))},
+        {Segment::main, "the formatted output's tables", table(values::format_values())},
         {Segment::main, "the default ranking",
          table(values::ranking_name_values(demo_ranking_names, 4,
                                            {"AES", "KYR", "VAN", "TOR", "HAL", "DEN", "STR", "OVL", "TAR", "QUE"}))},
@@ -200,6 +230,14 @@ DemoContents demo_contents(const std::string& game_files, std::string& problem) 
         {Segment::main, "the graphics task",
          table(values::graphics_task_values(demo_microcode_text, demo_microcode_data))},
         {Segment::main, "the graphics microcode", plant_microcode},
+        {Segment::main, "the asset loader's formats and constants", table(values::asset_values())},
+        {Segment::main, "the engine's constants", table(values::engine_constant_values())},
+        {Segment::front_end, "the front end's fade", table(values::fade_values())},
+        {Segment::front_end, "the frame step's limits", table(values::frame_step_values())},
+        {Segment::main, "the frame cycle's figures", table(values::frame_cycle_values())},
+        {Segment::main, "the video modes", table(values::vi_mode_values(demo_vi_modes))},
+        {Segment::main, "the notice's texts", table(front_end_part(notice, false))},
+        {Segment::front_end, "the notice's data", table(front_end_part(notice, true))},
     };
     static_assert(std::string_view(values::debug_font_archive) == values::boot_archive_name);
     demo.archives = {
@@ -213,6 +251,23 @@ DemoContents demo_contents(const std::string& game_files, std::string& problem) 
         return {};
     }
     front.files.push_back({values::frontend_string_table, strings});
+    // Each font's one glyph file, every glyph of it, and the menu pictures.
+    for (std::uint32_t id = 0; id < translated::records::MenuElementTable::fonts; ++id) {
+        const values::FixtureFont font = demo_font(id);
+        front.files.push_back({font.base + ".fnt", values::glyph_file(font, 0, static_cast<std::uint32_t>(font.codes.size()))});
+    }
+    for (std::uint32_t j = 0; j < translated::records::MenuPictures::count; ++j)
+        front.files.push_back({"pic/x" + std::to_string(j) + ".pic", values::menu_picture_file(j, false)});
+    // The notice's model: the asset writer's, texture file and model file.
+    for (const char* kind : {".txf", ".mdf"}) {
+        const std::string name = std::string(values::notice_model_name) + kind;
+        std::vector<std::uint8_t> model = read_file(model_files + "/" + name);
+        if (model.empty()) {
+            problem = "no model file at " + model_files + "/" + name;
+            return {};
+        }
+        front.files.push_back({std::string(values::notice_model_asset) + kind, std::move(model)});
+    }
     for (const system_test::FixtureFile& f : values::SoundDataFiles().files()) front.files.push_back(f);
     demo.archives.push_back(std::move(front));
     return demo;

@@ -35,8 +35,9 @@ std::vector<std::uint8_t> build_demo_image(const DemoContents& contents, std::st
 // This demo's contents: the values the tests plant, and the demo's own
 // where the game image alone holds one. `game_files` is the folder of the
 // game's own files the asset writer made (string files scrambled with the
-// build's string key, texture files); `problem` names a file that is not
-// there (the contents are then empty).
-DemoContents demo_contents(const std::string& game_files, std::string& problem);
+// build's string key, texture files), `model_files` the folder of its
+// models; `problem` names a file that is not there (the contents are then
+// empty).
+DemoContents demo_contents(const std::string& game_files, const std::string& model_files, std::string& problem);
 
 }  // namespace democart

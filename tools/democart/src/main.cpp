@@ -1,6 +1,6 @@
-// democart GAME_FILES OUT [--hash-header FILE]
+// democart GAME_FILES MODEL_FILES OUT [--hash-header FILE]
 // Writes the demo cartridge to OUT from the game's own files in GAME_FILES
-// (the asset writer's output) and prints its XXH3-64; with --hash-header
+// (the asset writer's output) and its models in MODEL_FILES and prints its XXH3-64; with --hash-header
 // also a header that defines AESK_IMAGE_HASH as that hash, for the test
 // build of the program that accepts the demo.
 #include <xxhash.h>
@@ -24,12 +24,12 @@ bool write_file(const std::string& path, const void* data, std::size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--hash-header")) {
-        std::fprintf(stderr, "usage: democart GAME_FILES OUT [--hash-header FILE]\n");
+    if (argc != 4 && !(argc == 6 && std::string(argv[4]) == "--hash-header")) {
+        std::fprintf(stderr, "usage: democart GAME_FILES MODEL_FILES OUT [--hash-header FILE]\n");
         return 2;
     }
     std::string problem;
-    const democart::DemoContents contents = democart::demo_contents(argv[1], problem);
+    const democart::DemoContents contents = democart::demo_contents(argv[1], argv[2], problem);
     if (!problem.empty()) {
         std::fprintf(stderr, "democart: %s\n", problem.c_str());
         return 1;
@@ -39,19 +39,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "democart: %s\n", problem.c_str());
         return 1;
     }
-    if (!write_file(argv[2], image.data(), image.size())) {
-        std::fprintf(stderr, "democart: cannot write %s\n", argv[2]);
+    if (!write_file(argv[3], image.data(), image.size())) {
+        std::fprintf(stderr, "democart: cannot write %s\n", argv[3]);
         return 1;
     }
     const unsigned long long hash = XXH3_64bits(image.data(), image.size());
     std::printf("%016llx\n", hash);
-    if (argc == 5) {
+    if (argc == 6) {
         char text[160];
         std::snprintf(text, sizeof(text), "// The demo cartridge's XXH3-64, written by democart.\n#define AESK_IMAGE_HASH 0x%016llxull\n",
                       hash);
         const std::string header = text;
-        if (!write_file(argv[4], header.data(), header.size())) {
-            std::fprintf(stderr, "democart: cannot write %s\n", argv[4]);
+        if (!write_file(argv[5], header.data(), header.size())) {
+            std::fprintf(stderr, "democart: cannot write %s\n", argv[5]);
             return 1;
         }
     }

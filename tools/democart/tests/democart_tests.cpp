@@ -23,7 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes demo_image() {
     std::string problem;
-    const democart::DemoContents contents = democart::demo_contents(AESK_GAME_FILES, problem);
+    const democart::DemoContents contents = democart::demo_contents(AESK_GAME_FILES, AESK_MODEL_FILES, problem);
     EXPECT_EQ(problem, "");
     Bytes image = democart::build_demo_image(contents, problem);
     EXPECT_EQ(problem, "");
@@ -131,9 +131,16 @@ TEST(DemoCartridge, RefusesAValueNoCopyBrings) {
 
 TEST(DemoCartridge, NamesAMissingGameFile) {
     std::string problem;
-    const democart::DemoContents contents = democart::demo_contents("/nonexistent-game-files", problem);
+    const democart::DemoContents contents = democart::demo_contents("/nonexistent-game-files", AESK_MODEL_FILES, problem);
     EXPECT_TRUE(contents.values.empty());
     EXPECT_NE(problem.find("/nonexistent-game-files/menu.str"), std::string::npos) << problem;
+}
+
+TEST(DemoCartridge, NamesAMissingModelFile) {
+    std::string problem;
+    const democart::DemoContents contents = democart::demo_contents(AESK_GAME_FILES, "/nonexistent-models", problem);
+    EXPECT_TRUE(contents.values.empty());
+    EXPECT_NE(problem.find("/nonexistent-models/abc.txf"), std::string::npos) << problem;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "aesk_testing/program_folder.h"
+#include "aesk_testing/translated/asset_values.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/stand_ins.h"
@@ -49,19 +50,7 @@ inline const Json& manifest() {
 }
 
 // What the loader and walkers read of the game image.
-inline void plant_asset_game_data(std::uint8_t* rdram) {
-    static const GameDatum data[] = {
-        {AssetData::texture_name_format, 0x25732E7478660000ull, 8, "\"%s.txf\": the texture file of an asset"},
-        {AssetData::model_name_format, 0x25732E6D64660000ull, 8, "\"%s.mdf\": the model file of an asset"},
-        translated::testing::float_datum(AssetData::colour_limit, 255.0f, "a colour product at 255 or more is 255"),
-        translated::testing::float_datum(AssetData::colour_threshold, 2147483648.0f, "2^31: the unsigned conversion's threshold"),
-        translated::testing::float_datum(identity43_one, 1.0f, "the identity's one"),
-        translated::testing::float_datum(apply_quaternion_constants.numerator, 2.0f, "a rotation's 2 over the squared norm"),
-        translated::testing::float_datum(apply_quaternion_constants.diagonal_one, 1.0f, "the rotation's diagonal one"),
-        translated::testing::float_datum(descriptor_reset_float, 1.5f, "the parameter a reset descriptor takes"),
-    };
-    translated::testing::plant(rdram, data);
-}
+inline void plant_asset_game_data(std::uint8_t* rdram) { translated::testing::plant(rdram, translated::testing::asset_values()); }
 
 struct FileSet {
     std::string asset = "abc";  // the writer's pair

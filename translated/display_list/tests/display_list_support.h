@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/fixture_memory.h"
+#include "aesk_testing/translated/frame_cycle_values.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/view_game_data.h"
 #include "aesk_testing/veskor/game_thread_fixture.h"
@@ -28,42 +29,18 @@ namespace display_list_test {
 using namespace translated::records;
 namespace cmd = translated::records::commands;
 
-// The frame cycle's game-image figures as the tests plant them: the OS
-// counter's rate, a 60 Hz frame, the period's divisor and the scales of a
-// held frame.
-inline constexpr std::uint32_t ticks_per_second = 46875000u;
-inline constexpr float frame_period = 1.0f / 60.0f;
-inline constexpr float period_divisor = 2.0f;
-inline constexpr float held_single = 0.5f, held_frames = 1.5f;
+// The frame cycle's game-image figures as the tests plant them.
+using translated::testing::frame_period;
+using translated::testing::held_frames;
+using translated::testing::held_single;
+using translated::testing::period_divisor;
+using translated::testing::ticks_per_second;
 inline constexpr const std::uint32_t (&framebuffers)[2] = translated::testing::fixture_memory::framebuffers;
 inline constexpr std::uint32_t matrix_areas[2] = {0x80500000u, 0x80502000u};
 
 // The game image's constants: the unsigned conversions' corrections,
 // the scales and the frame period.
-inline std::vector<translated::testing::GameDatum> frame_game_data() {
-    using translated::testing::double_datum;
-    using translated::testing::float_datum;
-    std::vector<translated::testing::GameDatum> data;
-    data.push_back({FrameCycleData::ticks_per_second, ticks_per_second, 4, "the counter's rate"});
-    for (std::uint32_t corrections : {FrameCycleData::since_call_corrections, FrameCycleData::flip_corrections,
-                                      FrameCycleData::shown_gfx_corrections, FrameCycleData::submission_corrections}) {
-        for (std::uint32_t k = 0; k < 2; ++k) {
-            data.push_back(double_datum(corrections + 8 * k, 4294967296.0, "2^32: the u32 conversion's correction"));
-        }
-    }
-    for (std::uint32_t set = 0; set < 6; ++set) {
-        const std::uint32_t at = FrameCycleData::rdp_with_framebuffer + FrameCycleData::rdp_set_size * set;
-        data.push_back(double_datum(at, 4294967296.0, "2^32: the u32 conversion's correction"));
-        data.push_back(double_datum(at + 8, 1000.0, "the RDP figure's scale"));
-        data.push_back(double_datum(at + 16, 2147483648.0, "2^31: the unsigned truncation's threshold"));
-    }
-    data.push_back(float_datum(FrameCycleData::call_increment, 1.0f, "one call a frame"));
-    data.push_back(float_datum(FrameCycleData::period_divisor, period_divisor, "the period's divisor"));
-    data.push_back(float_datum(FrameCycleData::held_frames_scale, held_frames, "frames held"));
-    data.push_back(float_datum(FrameCycleData::held_single_scale, held_single, "a single frame held"));
-    data.push_back(float_datum(frame_time_other, frame_period, "a 60 Hz frame"));
-    return data;
-}
+inline std::vector<translated::testing::GameDatum> frame_game_data() { return translated::testing::frame_cycle_values(); }
 
 // One command as the checker found it: where it lies and all its words.
 struct Command {

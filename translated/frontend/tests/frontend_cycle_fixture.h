@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "aesk_testing/program_folder.h"
+#include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/code_digest.h"
 #include "aesk_testing/translated/display_thread.h"
@@ -280,15 +281,7 @@ protected:
 
     // The fade out of a screen, a quarter of the way at least each frame
     // at the frame step's shortest step.
-    void plant_fade_pace() {
-        using translated::testing::float_datum;
-        translated::testing::plant(rdram, {float_datum(PictureImageData::fade_x_scale, 0.5f, "half the screen"),
-                                           float_datum(PictureImageData::fade_y_scale, 0.5f, "half the screen"),
-                                           float_datum(PictureImageData::fade_offset, 0.5f, "half the screen"),
-                                           float_datum(PictureImageData::fade_depth, 0.5f, "half the screen"),
-                                           float_datum(PictureImageData::fade_rate, 480.0f, "a quarter at 1/120 s"),
-                                           float_datum(PictureImageData::fade_full, 255.0f, "opaque")});
-    }
+    void plant_fade_pace() { translated::testing::plant(rdram, translated::testing::fade_values()); }
 
     // Runs the front end from `state` in `mode`.
     void run_front_end(std::uint32_t state, std::uint32_t mode) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/display_thread.h"
+#include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/frontend_harness.h"
 #include "display_list/tests/display_list_support.h"
 #include "records/addresses.h"
@@ -17,7 +18,9 @@
 
 namespace frontend_test {
 
-inline constexpr float step_fraction = 0.25f, step_lower = 1.0f / 120.0f, step_upper = 4.0f / 120.0f;
+using translated::testing::step_fraction;
+using translated::testing::step_lower;
+using translated::testing::step_upper;
 
 class FrontendFrameTest
     : public translated::testing::FrontendHarnessOn<translated::testing::DisplayThreadOn<display_list_test::DisplayListTest>> {

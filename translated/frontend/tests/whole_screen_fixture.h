@@ -24,6 +24,7 @@
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/jpeg_reference.h"
 #include "aesk_testing/translated/math_game_data.h"
+#include "aesk_testing/translated/notice_values.h"
 #include "aesk_testing/translated/speech_player_fixture.h"
 #include "assets/tests/assets_fixture.h"
 #include "display_list/tests/display_list_support.h"
@@ -113,6 +114,8 @@ inline void plant_common_data(std::uint8_t* rdram, std::uint32_t view_values, st
 class TextArea {
 public:
     TextArea(std::uint8_t* rdram, std::uint32_t at) : rdram_(rdram), next_(at) {}
+    // Where the next text goes.
+    std::uint32_t& next() { return next_; }
     std::uint32_t operator()(const std::string& t) {
         const std::uint32_t at = next_;
         translated::testing::plant_name(rdram_, at, t);
@@ -131,55 +134,17 @@ inline void plant_floats(std::uint8_t* rdram, std::initializer_list<std::pair<st
     translated::testing::plant(rdram, d);
 }
 
-// The notice's display times, standard and with the expanded memory.
-inline constexpr float notice_display_time = 0.25f, notice_expanded_display_time = 0.375f;
+// The notice's display times and lines.
+using translated::testing::notice_display_time;
+using translated::testing::notice_expanded_display_time;
+using translated::testing::notice_line;
 
-// Line i of one of the notice's tables: its own text of the font's letters.
-inline std::string notice_line(bool pal, std::uint32_t i) {
-    std::string t(1 + i % 3, static_cast<char>('A' + i % 3));
-    return t + (pal ? "C" : "B");
-}
-
-// The notice's data: both line tables, their sizes, places and colours,
-// the model's names, and the swing and fade constants: the lines take
-// half a second to fade in, as long to fade out; the model, without a
-// swing, shows at twice its size against a threshold of 1, so in the
-// fade-out only while the level is above a half.
+// The notice's data, and the console's memory and television standard.
 inline void plant_notice(std::uint8_t* rdram, TextArea& texts, bool expanded, bool pal) {
     using namespace translated::records;
-    using N = TimedNotice;
-    using translated::testing::GameDatum;
-    std::vector<GameDatum> d = {{expanded_memory_flag, expanded ? 1u : 0u, 1, "the memory the console has"},
-                                {tv_index, pal ? 1u : 0u, 1, "the television standard"}};
-    for (std::uint32_t i = 0; i < N::line_count; ++i) {
-        d.push_back({N::lines + 4 * i, texts(notice_line(false, i)), 4, "a line of the standard table"});
-        d.push_back({N::pal_lines + 4 * i, texts(notice_line(true, i)), 4, "a line of the other table"});
-        d.push_back(translated::testing::float_datum(N::sizes + 4 * i, 1.0f, "the line's size"));
-    }
-    for (std::uint32_t i = 0; i < N::line_count + 1; ++i) d.push_back({N::base_y + 2 * i, 300 - 20 * i, 2, "the line's place"});
-    for (std::uint32_t c = 0; c < 3; ++c) {
-        d.push_back({N::colour + c, 100 + c, 1, "the lines' colour"});
-        d.push_back({N::other_colour + c, 150 + c, 1, "the other colour"});
-    }
-    translated::testing::plant(rdram, d);
-    translated::testing::plant_name(rdram, N::model_asset, "ships/abc");
-    translated::testing::plant_name(rdram, N::model_name, "abc");
-    plant_floats(rdram,
-                 {
-                     {N::amplitude, 1.0f},    {N::display_time, notice_display_time},
-                     {N::expanded_display_time, notice_expanded_display_time},
-                     {N::level_top, 1.0f},    {N::alpha_in, 255.0f},
-                     {N::level_held, 1.0f},   {N::alpha_out, 255.0f},
-                     {N::swing_rate, 1.0f},   {N::swing_scale, 0.0f},
-                     {N::swing_base, 1.0f},   {N::grow_from, 50.0f},
-                     {N::grow_to, 60.0f},     {N::grow_scale, 0.5f},
-                     {N::grow_base, 0.25f},   {N::model_scale, 2.0f},
-                     {N::model_shown, 1.0f},  {N::turn_rate, 1.0f},
-                     {N::turn_scale, 0.0f},   {N::turn_base, 0.0f},
-                     {N::view_values, 0.75f}, {N::view_values + 4, 4.0f},
-                     {N::view_values + 8, 3000.0f},
-                 },
-                 "the notice's pace");
+    translated::testing::plant(rdram, {{expanded_memory_flag, expanded ? 1u : 0u, 1, "the memory the console has"},
+                                       {tv_index, pal ? 1u : 0u, 1, "the television standard"}});
+    translated::testing::plant(rdram, translated::testing::notice_values(texts.next()));
 }
 
 // The text screen's data: the two pictures' names (text_screen_files'),

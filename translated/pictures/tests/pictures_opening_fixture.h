@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/game_data.h"
 #include "picture_decoder/tests/picture_decoder_fixture.h"
 #include "pictures/pictures.h"
@@ -58,11 +59,7 @@ protected:
         write_u32(FadeOverlay::descriptor, picture);
         write_u32(picture + PictureDescriptor::sprite, sprite);
         write_u32(FadeOverlay::active, 0);
-        for (std::uint32_t at : {PictureImageData::fade_x_scale, PictureImageData::fade_y_scale, PictureImageData::fade_offset,
-                                 PictureImageData::fade_depth})
-            write_float(at, 0.5f);
-        write_float(PictureImageData::fade_rate, 480.0f);
-        write_float(PictureImageData::fade_full, 255.0f);
+        translated::testing::plant(rdram, translated::testing::fade_values());
     }
 
     // On the game thread: texture memory, its records and the slot table.

@@ -57,10 +57,7 @@ inline void plant_whole_engine_data(std::uint8_t* rdram) {
     assets_test::plant_asset_game_data(rdram);
     translated::testing::plant_trig_game_data(rdram);
     mission_motion_testing::plant_curve_constants(rdram);
-    using translated::testing::float_datum;
-    translated::testing::plant(rdram, {float_datum(FrameStepLimits::rounding_fraction, frontend_test::step_fraction, "the frame step's rounding"),
-                                       float_datum(FrameStepLimits::lower, frontend_test::step_lower, "the shortest step"),
-                                       float_datum(FrameStepLimits::upper, frontend_test::step_upper, "the longest step")});
+    translated::testing::plant(rdram, translated::testing::frame_step_values());
 }
 
 // The rotations, the easing and the states' pace the state machine reads:

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aesk_testing/translated/vi_mode_values.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/wait.h"
 #include "aesk_testing/veskor/service_fakes.h"
@@ -72,11 +73,7 @@ inline bool wait_for_screen(const std::function<bool(const std::vector<veskor::V
 
 // The mode every row of the table picks: the console's NTSC record as the
 // VI shows it before a game (our copy of its words).
-inline constexpr std::uint32_t ntsc_mode[20] = {
-    0x02000000, 0x0000311E, 0x00000140, 0x03E52239, 0x0000020D, 0x00000C15, 0x0C150C15, 0x006C02EC,
-    0x00000200, 0x00000000, 0x00000280, 0x00000400, 0x002501FF, 0x000E0204, 0x00000002, 0x00000280,
-    0x00000400, 0x002501FF, 0x000E0204, 0x00000002,
-};
+using translated::testing::ntsc_mode;
 
 class VideoServiceTest : public system_test::CartTest {
 protected:
@@ -105,14 +102,9 @@ protected:
     }
 
     void plant_vi_modes() {
-        for (std::uint32_t k = 0; k < 2; ++k) {
-            for (std::uint32_t i = 0; i < 20; ++i) write_u32(vi_mode_table + ViMode::size * k + 4 * i, ntsc_mode[i]);
-        }
         // Every row picks record 0; record 1 is there to show a wrong pick.
-        write_bytes(mode_rows, std::vector<std::uint8_t>(40, 0));
+        translated::testing::plant(rdram, translated::testing::vi_mode_values(2));
         write_u32(vi_mode_table + ViMode::size + ViMode::x_scale, 0xBAD);
-        translated::testing::plant(
-            rdram, {translated::testing::float_datum(other_multiplier, 1.0f, "NTSC: the scale and lines as given")});
     }
 
     void start_services() {

@@ -36,9 +36,14 @@ void complete(std::uint8_t* rdram, std::int32_t queue) {
     veskor::post_message(rdram, queue, 0, 0);
 }
 
-void refuse(const char* what, std::uint32_t physical_address, std::uint32_t rdram_address, std::uint32_t size) {
+// A transfer that would cross RDRAM, the image or the save memory copies
+// nothing, but it still completes: its caller waits for the message, and
+// the warning says what went wrong.
+void refuse(std::uint8_t* rdram, std::int32_t queue, const char* what, std::uint32_t physical_address,
+            std::uint32_t rdram_address, std::uint32_t size) {
     std::fprintf(stderr, "[WARN] PI DMA %s refused, phys address 0x%08X, RDRAM address 0x%08X, size 0x%X\n", what,
                  physical_address, rdram_address, size);
+    complete(rdram, queue);
 }
 
 // ROM bytes past the image's end read as zero: the transfer is clipped to
@@ -86,14 +91,14 @@ void do_dma(std::uint8_t* rdram, std::int32_t queue, std::uint32_t rdram_address
     if (direction == 0) {
         if (physical_address >= cartridge_rom_base) {
             if (!read_rom(rdram, rdram_address, physical_address, size)) {
-                refuse("read", physical_address, rdram_address, size);
+                refuse(rdram, queue, "read", physical_address, rdram_address, size);
                 return;
             }
             complete(rdram, queue);
         } else if (physical_address >= cartridge_sram_base) {
             require_sram();
             if (!save_memory_load(rdram, rdram_address, physical_address - cartridge_sram_base, size)) {
-                refuse("read", physical_address, rdram_address, size);
+                refuse(rdram, queue, "read", physical_address, rdram_address, size);
                 return;
             }
             complete(rdram, queue);
@@ -111,7 +116,7 @@ void do_dma(std::uint8_t* rdram, std::int32_t queue, std::uint32_t rdram_address
     }
     require_sram();
     if (!save_memory_store(rdram, rdram_address, physical_address - cartridge_sram_base, size)) {
-        refuse("write", physical_address, rdram_address, size);
+        refuse(rdram, queue, "write", physical_address, rdram_address, size);
         return;
     }
     complete(rdram, queue);

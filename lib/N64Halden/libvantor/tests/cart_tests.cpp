@@ -102,11 +102,18 @@ TEST_F(CartAccess, RomReadsAreClippedToTheImageAndRefusedOutsideRdram) {
     EXPECT_EQ(read_bytes(0x80100000u, 8), expected) << "bytes past the image read as zero";
     EXPECT_EQ(delivered_messages(), 1u);
 
+    // A refused transfer copies nothing, says why, and still completes: its
+    // caller waits for the message and would otherwise wait for ever.
     ::testing::internal::CaptureStderr();
     vantor::do_dma(rdram, static_cast<std::int32_t>(queue), 0x9FFFFFF0u, 0x10001000u, 0x20, 0);
     vantor::do_dma(rdram, static_cast<std::int32_t>(queue), 0x80100000u, 0xFFFFFF00u, 0xFFFFFFFFu, 0);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("PI DMA read refused"), std::string::npos);
-    EXPECT_EQ(delivered_messages(), 1u) << "refused transfers complete nothing";
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("[WARN] PI DMA read refused, phys address 0x10001000, RDRAM address 0x9FFFFFF0, size 0x20"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("[WARN] PI DMA read refused, phys address 0xFFFFFF00"), std::string::npos) << said;
+    EXPECT_EQ(read_bytes(0x80100000u, 8), expected) << "a refused transfer copies nothing";
+    EXPECT_EQ(delivered_messages(), 3u) << "each refused transfer completes";
 }
 
 // Whole words move as blocks and only the edges byte by byte: every length
@@ -181,8 +188,12 @@ TEST_F(CartAccess, SramWindowReachesSaveMemory) {
     EXPECT_EQ(delivered_messages(), 2u);
     ::testing::internal::CaptureStderr();
     vantor::do_dma(rdram, static_cast<std::int32_t>(queue), 0x80100000u, 0x08000000u + 0x20000u - 4, 8, 1);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("PI DMA write refused"), std::string::npos);
-    EXPECT_EQ(delivered_messages(), 2u);
+    vantor::do_dma(rdram, static_cast<std::int32_t>(queue), 0x80100100u, 0x08000000u + 0x20000u - 4, 8, 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("PI DMA write refused"), std::string::npos) << said;
+    EXPECT_NE(said.find("PI DMA read refused"), std::string::npos) << said;
+    EXPECT_EQ(read_u32(0x80100100u), 0x55667788u) << "a refused read copies nothing";
+    EXPECT_EQ(delivered_messages(), 4u) << "refused transfers complete too";
 }
 
 TEST_F(CartAccess, EepromBlocksAreEightBytesFromTheLowAddressByte) {

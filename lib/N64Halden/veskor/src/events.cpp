@@ -275,7 +275,16 @@ bool send_event(std::uint8_t* rdram, std::uint32_t event) {
     if (b == nullptr || b->queue == 0) {
         return false;
     }
-    post_message(rdram, b->queue, b->message, 0);
+    if (event == event_dp) {
+        // A game may hand each DP event on to its frame code through a
+        // one-message queue that it sends to without blocking, counting on
+        // the RDP to take longer than the frame code takes to answer: a
+        // second DP event before that answer would be lost, and the frame
+        // that waits for it would wait for ever.
+        post_completion(rdram, b->queue, b->message);
+    } else {
+        post_message(rdram, b->queue, b->message, 0);
+    }
     return true;
 }
 

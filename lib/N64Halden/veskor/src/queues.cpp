@@ -3,9 +3,12 @@
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "record_field.h"
 #include "halden/translated.h"
@@ -108,24 +111,114 @@ bool wait_on(std::uint8_t* rdram, std::int32_t queue, std::int32_t list, std::in
     return true;
 }
 
-void deliver(std::uint8_t* rdram, const QueuedMessage& queued) {
-    // A host message that does not fit is dropped: host threads never wait.
-    if (queued.queue != wake_only_queue && !is_full(rdram, queued.queue)) {
-        store_message(rdram, queued.queue, queued.message, queued.jam);
+// Completions that wait for their queue, oldest first, and the queues a
+// completion reached since the game last went idle. Only the
+// running game thread's host thread delivers, so these take no lock (like
+// the queues in RDRAM); a game's end clears them once its threads are gone.
+std::deque<QueuedMessage> held_completions;
+std::unordered_set<std::int32_t> reached_since_idle;
+
+// Beyond this many held completions the game has stopped taking them; the
+// oldest then goes the plain way (dropped when its queue is full), so that
+// a game that never takes them cannot grow the host's memory.
+constexpr std::size_t held_completion_limit = 256;
+
+bool holds_completion_for(std::int32_t queue) {
+    for (const QueuedMessage& held : held_completions) {
+        if (held.queue == queue) return true;
+    }
+    return false;
+}
+
+// On a host thread that runs no game thread, nothing of the game is half
+// way through its answer to the last completion: only a full queue holds
+// one back there.
+bool completion_must_wait(std::uint8_t* rdram, std::int32_t queue) {
+    return is_full(rdram, queue) || (current_thread_record() != 0 && reached_since_idle.count(queue) != 0);
+}
+
+// Stores one message taken out of waiting.
+void store_delivered(std::uint8_t* rdram, const QueuedMessage& queued) {
+    // A plain host message that does not fit is dropped: host threads never
+    // wait.
+    if (queued.queue == wake_only_queue || is_full(rdram, queued.queue)) {
+        return;
+    }
+    store_message(rdram, queued.queue, queued.message, queued.jam);
+    // Whether its receiver waited or is still busy with the last one, the
+    // game answers this completion before it next goes idle.
+    if (queued.completion) {
+        reached_since_idle.insert(queued.queue);
     }
 }
 
-std::int32_t send(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag, bool jam) {
+void deliver(std::uint8_t* rdram, const QueuedMessage& queued) {
+    // Whatever follows a held completion to its queue keeps its place
+    // behind it.
+    const bool waits = queued.queue != wake_only_queue &&
+                       (holds_completion_for(queued.queue) ||
+                        (queued.completion && completion_must_wait(rdram, queued.queue)));
+    if (!waits) {
+        store_delivered(rdram, queued);
+        return;
+    }
+    count_waiting(queued.queue);
+    held_completions.push_back(queued);
+    if (held_completions.size() > held_completion_limit) {
+        const QueuedMessage oldest = held_completions.front();
+        held_completions.pop_front();
+        count_taken(oldest);
+        store_delivered(rdram, oldest);
+    }
+}
+
+// Delivers the held completions that may go now, in order, each queue's
+// behind its first that still waits; true when one was delivered.
+bool release_held_completions(std::uint8_t* rdram) {
+    if (held_completions.empty()) return false;
+    std::deque<QueuedMessage> still_held;
+    std::unordered_set<std::int32_t> blocked;
+    bool released = false;
+    for (const QueuedMessage& held : held_completions) {
+        if (blocked.count(held.queue) != 0 || (held.completion && completion_must_wait(rdram, held.queue))) {
+            blocked.insert(held.queue);
+            still_held.push_back(held);
+            continue;
+        }
+        count_taken(held);
+        store_delivered(rdram, held);
+        released = true;
+    }
+    held_completions.swap(still_held);
+    return released;
+}
+
+// The game waits for the hardware: whatever the last completions woke has
+// run to a wait.
+bool game_went_idle(std::uint8_t* rdram) {
+    reached_since_idle.clear();
+    return release_held_completions(rdram);
+}
+
+std::int32_t send(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag, bool jam,
+                  bool completion = false) {
     if (!on_game_side_thread()) {
         // Whether it fits is decided at delivery.
         count_waiting(queue);
-        external_message_queue().enqueue(QueuedMessage{queue, message, jam});
+        external_message_queue().enqueue(QueuedMessage{queue, message, jam, completion});
         return 0;
     }
     deliver_external_messages(rdram);
     bool sent = queue_send_core(rdram, queue, message, jam, flag == 1);
     check_preemption(rdram);
     return sent ? 0 : -1;
+}
+
+void log_if_watched(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message) {
+    if (!is_logged(queue)) return;
+    std::int32_t current = current_thread_record();
+    std::fprintf(stderr, "[aesk] send to 0x%08X msg 0x%08X (%s thread %d)\n", static_cast<std::uint32_t>(queue), message,
+                 on_game_side_thread() ? "game" : "external", current != 0 ? os_thread::id(rdram, current) : -1);
 }
 
 }  // namespace
@@ -136,13 +229,13 @@ void set_logged_queues(std::uint32_t first, std::uint32_t second) {
 }
 
 std::int32_t post_message(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag) {
-    if (is_logged(queue)) {
-        std::int32_t current = current_thread_record();
-        std::fprintf(stderr, "[aesk] send to 0x%08X msg 0x%08X (%s thread %d)\n", static_cast<std::uint32_t>(queue),
-                     message, on_game_side_thread() ? "game" : "external",
-                     current != 0 ? os_thread::id(rdram, current) : -1);
-    }
+    log_if_watched(rdram, queue, message);
     return send(rdram, queue, message, flag, false);
+}
+
+std::int32_t post_completion(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message) {
+    log_if_watched(rdram, queue, message);
+    return send(rdram, queue, message, 0, false, true);
 }
 
 std::int32_t post_message_first(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag) {
@@ -189,6 +282,8 @@ bool queue_recv_core(std::uint8_t* rdram, std::int32_t queue, std::int32_t out, 
 
 void deliver_external_messages(std::uint8_t* rdram) {
     leave_if_stopping();
+    // A queue that drained takes its held completions before anything newer.
+    release_held_completions(rdram);
     QueuedMessage queued;
     while (external_message_queue().try_dequeue(queued)) {
         count_taken(queued);
@@ -197,6 +292,10 @@ void deliver_external_messages(std::uint8_t* rdram) {
 }
 
 void await_external_message(std::uint8_t* rdram) {
+    if (game_went_idle(rdram)) {
+        leave_if_stopping();
+        return;
+    }
     QueuedMessage queued;
     external_message_queue().wait_dequeue(queued);
     count_taken(queued);
@@ -205,16 +304,20 @@ void await_external_message(std::uint8_t* rdram) {
 }
 
 bool await_external_message_timed(std::uint8_t* rdram, std::uint32_t ms) {
+    if (game_went_idle(rdram)) {
+        leave_if_stopping();
+        return true;
+    }
     QueuedMessage queued;
     bool arrived = external_message_queue().wait_dequeue_timed(queued, std::chrono::milliseconds(ms));
-    if (arrived) {
-        count_taken(queued);
+    if (!arrived) {
+        leave_if_stopping();
+        return false;
     }
+    count_taken(queued);
     leave_if_stopping();
-    if (arrived) {
-        deliver(rdram, queued);
-    }
-    return arrived;
+    deliver(rdram, queued);
+    return true;
 }
 
 void discard_external_messages() {
@@ -222,6 +325,11 @@ void discard_external_messages() {
     while (external_message_queue().try_dequeue(queued)) {
         count_taken(queued);
     }
+    for (const QueuedMessage& held : held_completions) {
+        count_taken(held);
+    }
+    held_completions.clear();
+    reached_since_idle.clear();
 }
 
 bool host_message_waiting(std::int32_t queue) {

@@ -169,6 +169,42 @@ TEST_F(MessageQueues, HostMessageToAFullQueueIsDroppedWhereAGameSendFails) {
     EXPECT_EQ(trace, (std::vector<std::string>{"-1", "got 16", "-1"}));
 }
 
+// A completion that finds its queue full waits host-side, in order, until
+// the game has taken a message, where a plain host message is dropped; and
+// one that follows another to the same queue waits, besides, until the game
+// has gone idle since.
+TEST_F(MessageQueues, CompletionToAFullQueueWaitsForRoomAndForTheGameToGoIdle) {
+    std::int32_t queue = make_queue(0, 1);
+    ASSERT_TRUE(queue_send_core(rdram, queue, 16, false, false));
+    EXPECT_EQ(post_message(rdram, queue, 17, 0), 0);
+    EXPECT_EQ(post_completion(rdram, queue, 18), 0);
+    EXPECT_EQ(post_completion(rdram, queue, 19), 0);
+    bool waiting_at_end = true;
+    std::int32_t thread = make(1, 5, [this, queue, &waiting_at_end] {
+        const auto take = [&] {
+            if (take_message(rdram, queue, static_cast<std::int32_t>(out_word), 0) == 0) {
+                log(std::to_string(read_u32(out_word)));
+            } else {
+                log("empty");
+            }
+        };
+        take();
+        take();
+        take();
+        // The game waits for the hardware: it has gone idle.
+        log(await_external_message_timed(rdram, 0) ? "delivered" : "nothing");
+        take();
+        take();
+        waiting_at_end = host_message_waiting(queue);
+        finish();
+    });
+    EXPECT_TRUE(host_message_waiting(queue));
+    start(thread);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(trace, (std::vector<std::string>{"16", "18", "empty", "delivered", "19", "empty"}));
+    EXPECT_FALSE(waiting_at_end);
+}
+
 TEST_F(MessageQueues, YieldDeliversHostMessagesWithoutASwitch) {
     std::int32_t queue = make_queue(0, 4);
     post_message_first(rdram, queue, 3, 0);

@@ -70,6 +70,53 @@ TEST_F(ServiceThreads, GraphicsTasksReportSpBeforeAndDpAfterTheirDisplayList) {
     EXPECT_EQ(held_messages(queue), (std::vector<std::uint32_t>{0x5A, 0xD9, 0x5A, 0xD9}));
 }
 
+// A game may hand each DP event from a thread of high priority on to a frame
+// waiter of low priority through a one-message queue that it sends to
+// without blocking. Two graphics tasks that the Gfx Thread finished before
+// the game side ran must still reach that waiter as two messages.
+TEST_F(ServiceThreads, TwoDpEventsFinishedTogetherBothReachALowPriorityWaiter) {
+    const std::int32_t dp_queue = make_queue(0, 1);
+    const std::int32_t done_queue = make_queue(1, 1);
+    bind_event_queue(event_dp, dp_queue, 0xD9);
+    moodycamel::LightweightSemaphore both_sent;
+    const std::int32_t relay = make(1, 0x7A, [this, dp_queue, done_queue] {
+        for (;;) {
+            take_message(rdram, dp_queue, 0, 1);
+            log("relay " + std::to_string(post_message(rdram, done_queue, 0, 0)));
+        }
+    });
+    const std::int32_t frame = make(2, 10, [this, done_queue] {
+        for (int seen = 1; seen <= 2; ++seen) {
+            take_message(rdram, done_queue, 0, 1);
+            log("frame " + std::to_string(seen));
+        }
+        finish();
+    });
+    const std::int32_t idle = make(3, 1, [this, relay, frame, &both_sent] {
+        launch_thread(rdram, relay);
+        launch_thread(rdram, frame);
+        // Both DP events wait host-side before the game side delivers any.
+        both_sent.wait();
+        park_forever(rdram);
+    });
+    start(idle);
+    start_event_threads(rdram, {});
+    dispatch_rsp_task(rdram, plant_task(0, 1, 111));
+    dispatch_rsp_task(rdram, plant_task(1, 1, 222));
+    // Handled after both tasks, so after both DP events were sent.
+    request_graphics_config_update();
+    const bool both_handled = aesk_testing::wait_until([] {
+        const std::vector<std::string> log = RecordedContext::snapshot();
+        return std::any_of(log.begin(), log.end(), [](const std::string& line) { return line.rfind("update", 0) == 0; });
+    });
+    both_sent.signal();
+    EXPECT_TRUE(both_handled);
+    const bool finished_both = wait_finished(std::chrono::seconds(5));
+    stop();
+    ASSERT_TRUE(finished_both) << "the second DP event was lost";
+    EXPECT_EQ(trace, (std::vector<std::string>{"relay 0", "frame 1", "relay 0", "frame 2"}));
+}
+
 TEST_F(ServiceThreads, UnansweredConfigurationUpdateKeepsTheOldOne) {
     RecordedContext::update_answers = {false, false, true, true};
     renderer::GraphicsConfig config;

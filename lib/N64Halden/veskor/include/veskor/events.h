@@ -48,6 +48,7 @@ void bind_event_queue(std::uint32_t event, std::int32_t queue, std::uint32_t mes
 void forget_game_events();
 
 // Sends event's message, if bound, from a service thread; false when unbound.
+// The DP event's message is a completion (post_completion): none is lost.
 bool send_event(std::uint8_t* rdram, std::uint32_t event);
 
 // True while the last message sent for `event` from a service thread has not

@@ -22,11 +22,24 @@ struct QueuedMessage {
     std::int32_t queue = 0;
     std::uint32_t message = 0;
     bool jam = false;
+    // A hardware completion: see post_completion.
+    bool completion = false;
 };
 
 // flag 1 blocks while the queue is full. 0 = sent (or queued for delivery
 // from a host thread), -1 = full and not blocking.
 std::int32_t post_message(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message, std::int32_t flag);
+
+// From a service thread: a hardware completion, of which the game must miss
+// none. On the console the next completion comes long after the game has
+// dealt with the last one; the host's service threads can finish two at
+// once. So a completion waits host-side, in order, while its queue is full,
+// or, delivered where a game thread runs, while the game has not gone idle
+// (every game thread waiting) since the last completion reached that queue:
+// until then its answer to the last one may not be done. It stays counted
+// as waiting (host_message_waiting) until it is delivered. From a game-side
+// thread it is a plain post_message with flag 0.
+std::int32_t post_completion(std::uint8_t* rdram, std::int32_t queue, std::uint32_t message);
 
 // Sends to the two queues named here (emulated addresses; 0 names none) are
 // logged on standard error, one line each, to follow the game's own traffic
@@ -48,7 +61,10 @@ bool queue_recv_core(std::uint8_t* rdram, std::int32_t queue, std::int32_t out, 
 // Delivers every host message that waits, without blocking.
 void deliver_external_messages(std::uint8_t* rdram);
 
-// Waits for one host message and delivers it.
+// Waits for one host message and delivers it. Called where the game waits
+// for the hardware (nothing else of it is ready to run): completions held
+// for the game to go idle are delivered first, and when one was, it is the
+// message and nothing more is awaited.
 void await_external_message(std::uint8_t* rdram);
 
 // The same, waiting at most ms milliseconds; false when none came.

@@ -47,18 +47,6 @@ inline std::vector<system_test::FixtureFile> font_files(const std::vector<std::u
     return files;
 }
 
-// Menu picture j: (4 + 2j) x (3 + j) 16-bit texels; with a short fifth,
-// picture 5's header claims more rows than the file holds.
-inline std::vector<std::uint8_t> menu_picture_file(std::uint32_t j, bool short_fifth) {
-    const std::uint32_t w = 4 + 2 * j, h = 3 + j;
-    std::vector<std::uint8_t> file(records::MenuTextLoading::file_header, 0);
-    file[4] = 0, file[5] = static_cast<std::uint8_t>(w), file[6] = 0, file[7] = static_cast<std::uint8_t>(h);
-    file[8] = static_cast<std::uint8_t>(0x30 + j), file[9] = 0x31, file[10] = 0x32;
-    for (std::uint32_t i = 0; i < w * h * 2; ++i) file.push_back(static_cast<std::uint8_t>(j * 40 + i));
-    if (j == 5 && short_fifth) file[7] = static_cast<std::uint8_t>(h + 1);
-    return file;
-}
-
 inline std::vector<system_test::FixtureFile> menu_picture_files(bool short_fifth) {
     std::vector<system_test::FixtureFile> files;
     for (std::uint32_t j = 0; j < records::MenuPictures::count; ++j)
@@ -100,19 +88,8 @@ protected:
         for (std::uint32_t i = 0; i < 14; ++i) this->set_stack_arg(i, list[i]);
         this->call(func_80011DB8);
         ASSERT_EQ(this->v0(), 1u);
-        for (std::uint32_t b = 0; b < TextureDescriptor::size; ++b) this->write_u8(MenuTextLoading::descriptor_template + b, 0);
-        for (std::uint32_t b = 0; b < TextureSourceHeader::size; ++b) this->write_u8(MenuTextLoading::header_template + b, 0);
-        this->write_u32(MenuTextLoading::header_template + TextureSourceHeader::name_address, MenuTextLoading::key_buffer);
-        this->write_u32(MenuTextLoading::key_buffer, 0);
         sdk_test::plant_format_image(this->rdram);
-        this->write_cstring(MenuTextLoading::level_suffix_format, "_%d");
-        this->write_cstring(MenuTextLoading::file_name_format, "%s%s.fnt");
-        this->write_float(MenuTextLoading::initial_scale, 1.0f);
-        this->write_cstring(MenuTextLoading::picture_name_format, "pic/%s.pic");
-        for (std::uint32_t j = 0; j < MenuPictures::count; ++j) {
-            this->write_u32(MenuTextLoading::picture_names + 4 * j, names_at + 8 * j);
-            this->write_cstring(names_at + 8 * j, "x" + std::to_string(j));
-        }
+        plant(this->rdram, font_loading_values(names_at));
         for (std::uint32_t id = 0; id < MenuElementTable::fonts; ++id) plant_font(id, font_of(id));
     }
 

@@ -41,10 +41,29 @@ inline std::vector<std::uint8_t> glyph_file(const FixtureFont& f, std::uint32_t 
     return file;
 }
 
+// Menu picture j: (4 + 2j) x (3 + j) 16-bit texels; with a short fifth,
+// picture 5's header claims more rows than the file holds.
+inline std::vector<std::uint8_t> menu_picture_file(std::uint32_t j, bool short_fifth) {
+    const std::uint32_t w = 4 + 2 * j, h = 3 + j;
+    std::vector<std::uint8_t> file(records::MenuTextLoading::file_header, 0);
+    file[4] = 0, file[5] = static_cast<std::uint8_t>(w), file[6] = 0, file[7] = static_cast<std::uint8_t>(h);
+    file[8] = static_cast<std::uint8_t>(0x30 + j), file[9] = 0x31, file[10] = 0x32;
+    for (std::uint32_t i = 0; i < w * h * 2; ++i) file.push_back(static_cast<std::uint8_t>(j * 40 + i));
+    if (j == 5 && short_fifth) file[7] = static_cast<std::uint8_t>(h + 1);
+    return file;
+}
+
 // Font `id`'s table word, its whole record at `record` (the description,
 // the run-time part zero) and the description's data from `data` on: the
 // codes, then the advances and the base name, each at least 16 bytes on.
 std::vector<GameDatum> menu_font_values(std::uint32_t id, const FixtureFont& font, std::uint32_t record,
                                         std::uint32_t data);
+
+// The game data the menu text's loaders read besides the fonts: the texture
+// descriptor and header templates (zero, the header's name the key buffer),
+// the glyph and picture file names' formats, the first scale, and the
+// picture names' table with its names ("x0" to "x5") from `names_at` on, 8
+// bytes apart.
+std::vector<GameDatum> font_loading_values(std::uint32_t names_at);
 
 }  // namespace translated::testing
