@@ -87,7 +87,7 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/TestProgramBuild.cmake)
 
-# aesk_add_test(name [WHOLE|WHOLE_ONCE] [REAL_TIME] SOURCES ... LIBS ...): one GoogleTest program, each
+# aesk_add_test(name [WHOLE|WHOLE_ONCE] [REAL_TIME] [LOCK resource] SOURCES ... LIBS ...): one GoogleTest program, each
 # test discovered as its own CTest entry so process-wide state never leaks
 # between tests. Every test program has the shared test support (testing/).
 # WHOLE adds the entry <name>.whole: the program run once with all its tests,
@@ -102,13 +102,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/TestProgramBuild.cmake)
 # starved device plays its own silence. With AESK_REAL_TIME_TEST_CORES=N
 # CTest instead counts each such entry as N of its jobs (-j), so several can
 # play at once beside other tests on a quiet machine with many cores.
+# LOCK names a resource the program's entries hold one at a time (a folder
+# every run writes), so its single tests and its whole run never overlap.
 set(AESK_REAL_TIME_TEST_CORES 0 CACHE STRING
   "Jobs of ctest -j that each real-time sound test takes; 0 runs each with no other test beside it")
 function(aesk_add_test name)
   if(NOT AESK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "WHOLE;WHOLE_ONCE;REAL_TIME" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WHOLE;WHOLE_ONCE;REAL_TIME" "LOCK" "SOURCES;LIBS" ${ARGN})
   if(T_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "aesk_add_test(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
   endif()
@@ -140,6 +142,9 @@ function(aesk_add_test name)
     endif()
     list(APPEND properties ${real_time})
   endif()
+  if(T_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${T_LOCK})
+  endif()
   if(environment)
     list(APPEND properties ENVIRONMENT "${environment}")
   endif()
@@ -159,6 +164,9 @@ function(aesk_add_test name)
     set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout})
     if(T_REAL_TIME)
       set_tests_properties(${name}.whole PROPERTIES ${real_time})
+    endif()
+    if(T_LOCK)
+      set_tests_properties(${name}.whole PROPERTIES RESOURCE_LOCK ${T_LOCK})
     endif()
     if(environment)
       set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "${environment}")

@@ -43,7 +43,7 @@ aesk_ui_assets_beside(AeskyraVantored_demo)
 
 # The demo program's whole runs; their screenshots, logs and sound files stay
 # in demo_run/.
-aesk_add_test(shell_demo_run_tests WHOLE_ONCE SOURCES demo_run_tests.cpp LIBS aesk_testing)
+aesk_add_test(shell_demo_run_tests WHOLE_ONCE LOCK demo_run SOURCES demo_run_tests.cpp LIBS aesk_testing)
 if(TARGET shell_demo_run_tests)
   aesk_path_definitions(shell_demo_run_tests
     AESK_DEMO_PROGRAM "$<TARGET_FILE:AeskyraVantored_demo>"
