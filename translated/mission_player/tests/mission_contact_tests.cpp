@@ -18,6 +18,7 @@
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/controller.h"
+#include "records/craft_effect_set.h"
 #include "records/game_progress.h"
 #include "records/level.h"
 #include "records/mission_flight.h"
@@ -63,6 +64,7 @@ protected:
     }
     void restart() {
         reset();
+        write_u8(CraftEffectSet::at(0) + CraftEffectSet::state, 0);
         write_u32(GameProgress::address + GameProgress::flags, 0);
         sounds.clear();
         crash_effects.clear();
@@ -297,11 +299,10 @@ TEST_F(Contact, EachResultCostsSoundsShakesOrEndsAsItShould) {
             EXPECT_EQ(ends[0].name, c.end);
             EXPECT_EQ(ends[0].a[0], S);
             if (ends[0].name == "ovl0_func_800A1638") { EXPECT_EQ(ends[0].a[1], c.code); }
-            ASSERT_EQ(count("effects_end"), 1u);
-            EXPECT_EQ(last("effects_end")->a[0], 0u);
+            EXPECT_EQ(read_u8(CraftEffectSet::at(0) + CraftEffectSet::state), CraftEffectSet::state_ended) << "the craft's effects ended";
             EXPECT_NE(queued_clip(), no_clip) << "the loss's voice line";
         } else {
-            EXPECT_EQ(count("effects_end"), 0u);
+            EXPECT_EQ(read_u8(CraftEffectSet::at(0) + CraftEffectSet::state), 0u);
             EXPECT_EQ(queued_clip(), no_clip);
         }
         EXPECT_EQ(sounds, c.sounds);
