@@ -1,6 +1,11 @@
 #include "aesk_testing/translated/craft_game_data.h"
 
+#include <bit>
+
+#include "halden/translated.h"
+#include "records/assets.h"
 #include "records/craft_collision.h"
+#include "records/object_state_record.h"
 #include "records/craft_effect_set.h"
 
 namespace translated::testing {
@@ -50,6 +55,46 @@ void plant_craft_collision_game_data(std::uint8_t* rdram) {
     plant(rdram, craft_collision_game_data());
     for (std::uint32_t k = 0; k < CraftCollisionData::part_count; ++k)
         plant_name(rdram, CraftCollisionValues::names_at + 8 * k, CraftCollisionValues::names[k]);
+}
+
+void plant_craft_points(std::uint8_t* rdram, std::uint32_t model, std::uint32_t points, const CraftPointOffsets& offsets) {
+    const auto word = [&](std::uint32_t a, std::uint32_t v) { mips::store_u32(rdram, mips::addr(a), v); };
+    const auto vec = [&](std::uint32_t a, const float* v) {
+        for (int i = 0; i < 3; ++i) word(a + 4 * i, std::bit_cast<std::uint32_t>(v[i]));
+    };
+    word(model + ModelRecord::named_points, points);
+    std::uint32_t e = points;
+    const float ahead[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+    for (std::uint32_t k = 0; k < CraftCollisionData::part_count; ++k) {
+        for (std::uint32_t c = 0; c < NamedPointEntry::size(1); ++c) mips::sb(rdram, mips::addr(e + c), 0);
+        for (std::uint32_t c = 0; CraftCollisionValues::names[k][c] != 0; ++c)
+            mips::sb(rdram, mips::addr(e + NamedPointEntry::name + c), CraftCollisionValues::names[k][c]);
+        mips::sb(rdram, mips::addr(e + NamedPointEntry::count), 1);
+        vec(e + NamedPointEntry::variant(0) + OrientationFrame::position, offsets.at[k]);
+        vec(e + NamedPointEntry::variant(0) + OrientationFrame::forward, ahead);
+        vec(e + NamedPointEntry::variant(0) + OrientationFrame::up, up);
+        e += NamedPointEntry::size(1);
+    }
+    mips::sb(rdram, mips::addr(e), 0);
+}
+
+void plant_craft(std::uint8_t* rdram, std::uint32_t own_task, std::uint32_t instance, std::uint32_t model, std::uint32_t points,
+                 const CraftPointOffsets& offsets) {
+    using R = ObjectStateRecord;
+    const std::uint32_t record = R::at(0);
+    const auto word = [&](std::uint32_t a, std::uint32_t v) { mips::store_u32(rdram, mips::addr(a), v); };
+    const auto half = [&](std::uint32_t a, std::uint32_t v) { mips::sh(rdram, mips::addr(a), v); };
+    half(record + R::owner_task, own_task);
+    half(record + R::own_task, own_task);
+    word(record + R::object_index, 0);
+    half(record + R::camera_set, 1);
+    word(record + R::model_instance, instance);
+    word(instance + ModelInstance::model, model);
+    half(instance + ModelInstance::flags, ModelInstance::caller_memory);
+    word(model + ModelRecord::node_index, 0);
+    word(model + ModelRecord::mesh_names, 0);
+    word(instance + ModelInstance::part(0) + ModelNode::parent, 0);
+    plant_craft_points(rdram, model, points, offsets);
 }
 
 std::vector<GameDatum> craft_effect_game_data() {

@@ -71,29 +71,7 @@ struct CraftMachine : Bound, translated::testing::TaskMachine {
         for (std::uint32_t k = 0; k < 8; ++k) mips::sb(rdram, mips::addr(InstanceSlots::free_stack + k), 8 - k);
         half(InstanceSlots::free_top, 7);
         own = call(func_800373BC, {handler_vram, 0, 0, 5});
-        half(record + R::owner_task, own);
-        half(record + R::own_task, own);
-        word(record + R::object_index, 0);
-        half(record + R::camera_set, 1);
-        word(record + R::model_instance, instance);
-        word(instance + ModelInstance::model, model);
-        half(instance + ModelInstance::flags, ModelInstance::caller_memory);
-        word(model + ModelRecord::node_index, 0);
-        word(model + ModelRecord::mesh_names, 0);
-        word(model + ModelRecord::named_points, points);
-        std::uint32_t e = points;
-        const float offsets[5][3] = {{0, 0, 2}, {-2, 0, 0}, {2, 0, 0}, {0, 0, -2}, {0, -0.5f, 0}};
-        for (std::uint32_t k = 0; k < 5; ++k) {
-            for (std::uint32_t c = 0; c < NamedPointEntry::size(1); ++c) mips::sb(rdram, mips::addr(e + c), 0);
-            for (std::uint32_t c = 0; K::names[k][c] != 0; ++c) mips::sb(rdram, mips::addr(e + c), K::names[k][c]);
-            mips::sb(rdram, mips::addr(e + NamedPointEntry::count), 1);
-            put(e + NamedPointEntry::variant(0) + OrientationFrame::position, offsets[k]);
-            const float ahead[3] = {0, 0, 1}, up[3] = {0, 1, 0};
-            put(e + NamedPointEntry::variant(0) + OrientationFrame::forward, ahead);
-            put(e + NamedPointEntry::variant(0) + OrientationFrame::up, up);
-            e += NamedPointEntry::size(1);
-        }
-        mips::sb(rdram, mips::addr(e), 0);
+        translated::testing::plant_craft(rdram, own, instance, model, points, {{{0, 0, 2}, {-2, 0, 0}, {2, 0, 0}, {0, 0, -2}, {0, -0.5f, 0}}});
         word(object_model + ModelRecord::collision_parts, 0);
         put(object_model + ModelRecord::reference_point, std::array<float, 3>{0, 0, 0}.data());
     }

@@ -77,16 +77,7 @@ protected:
         // The craft: its task, its model's part 0 placed at its position,
         // its five named points around it.
         own = create(5);
-        write_u16(record + R::owner_task, own);
-        write_u16(record + R::own_task, own);
-        write_u32(record + R::object_index, 0);
-        write_u16(record + R::camera_set, 1);
-        write_u32(record + R::model_instance, instance);
-        write_u32(instance + ModelInstance::model, model);
-        write_u16(instance + ModelInstance::flags, ModelInstance::caller_memory);
-        write_u32(model + ModelRecord::node_index, 0);
-        write_u32(instance + ModelInstance::part(0) + ModelNode::parent, 0);
-        name_points({{0, 0, 2}, {-2, 0, 0}, {2, 0, 0}, {0, 0, -2}, {0, -0.5f, 0}});
+        translated::testing::plant_craft(rdram, own, instance, model, points, {{{0, 0, 2}, {-2, 0, 0}, {2, 0, 0}, {0, 0, -2}, {0, -0.5f, 0}}});
         place({4, -1, 4});
         orient({0, 0, 1}, {0, -1, 0});
         put(record + R::velocity, {0, 0, 0});
@@ -120,20 +111,8 @@ protected:
         for (int i = 0; i < 3; ++i) write_float(at + 4 * i, static_cast<float>(v[i]));
     }
     dvec3 vec(std::uint32_t at) const { return {read_float(at), read_float(at + 4), read_float(at + 8)}; }
-    void name_points(const std::vector<dvec3>& offsets) {
-        write_u32(model + ModelRecord::named_points, points);
-        std::uint32_t e = points;
-        for (std::uint32_t k = 0; k < offsets.size(); ++k) {
-            for (std::uint32_t c = 0; c < NamedPointEntry::size(1); ++c) write_u8(e + c, 0);
-            write_cstring(e + NamedPointEntry::name, K::names[k]);
-            write_u8(e + NamedPointEntry::part, 0);
-            write_u8(e + NamedPointEntry::count, 1);
-            put(e + NamedPointEntry::variant(0) + OrientationFrame::position, offsets[k]);
-            put(e + NamedPointEntry::variant(0) + OrientationFrame::forward, {0, 0, 1});
-            put(e + NamedPointEntry::variant(0) + OrientationFrame::up, {0, 1, 0});
-            e += NamedPointEntry::size(1);
-        }
-        write_u8(e, 0);
+    void name_points(const translated::testing::CraftPointOffsets& offsets) {
+        translated::testing::plant_craft_points(rdram, model, points, offsets);
     }
     // The craft and its model's part 0 at p.
     void place(dvec3 p) {
@@ -224,7 +203,7 @@ TEST_F(CraftCollision, HeadOnIntoTheGroundCrashesAtTheLowerPointOfATie) {
 // One wing point below the ground: a slide, turning the craft about its
 // own x axis by dt x the slide's rate, its rate and its rising input too.
 TEST_F(CraftCollision, AWingOnTheGroundSlidesAndTurnsAboutTheCraftsAxis) {
-    name_points({{0, 0, 2}, {-2, 0.9f, 0}, {2, 0, 0}, {0, 0, -2}, {0, -0.5f, 0}});
+    name_points({{{0, 0, 2}, {-2, 0.9f, 0}, {2, 0, 0}, {0, 0, -2}, {0, -0.5f, 0}}});
     // Climbing just enough for the wing point to cross the ground; the turn
     // takes it off.
     const dvec3 f0 = glm::normalize(dvec3(0.0, 0.3, 1.0)), u0 = glm::normalize(glm::cross(dvec3(1, 0, 0), f0));
@@ -338,7 +317,7 @@ TEST_F(CraftCollision, TheObjectStruckIsTouchedThenStruckByTheShapesSize) {
         {"head on into a large shape", 4.0f, -1, false, true, 2, {{none, none, 0, 500}}},
     };
     // The nose point 0 ahead of the others.
-    name_points({{0, 0, -1}, {-2, 0, -1}, {2, 0, -1}, {0, 0, -2}, {0, -0.5f, -1}});
+    name_points({{{0, 0, -1}, {-2, 0, -1}, {2, 0, -1}, {0, 0, -2}, {0, -0.5f, -1}}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         touches.clear();

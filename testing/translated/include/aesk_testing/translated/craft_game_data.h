@@ -40,6 +40,17 @@ struct CraftEffectValues {
     static constexpr const char* first_part = "jet", *second_part = "jet2";
 };
 
+// The player's craft in state record 0: its task, class 1, its model's one
+// part (at `instance`, model `model`) and the five named test points at
+// `points`, each at its offset in the part's frame.
+struct CraftPointOffsets {
+    float at[5][3];
+};
+void plant_craft(std::uint8_t* rdram, std::uint32_t own_task, std::uint32_t instance, std::uint32_t model, std::uint32_t points,
+                 const CraftPointOffsets& offsets);
+// The five named points alone.
+void plant_craft_points(std::uint8_t* rdram, std::uint32_t model, std::uint32_t points, const CraftPointOffsets& offsets);
+
 std::vector<GameDatum> craft_collision_game_data();
 void plant_craft_collision_game_data(std::uint8_t* rdram);
 std::vector<GameDatum> craft_effect_game_data();
