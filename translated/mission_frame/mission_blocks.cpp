@@ -48,10 +48,17 @@ void ovl0_func_800F2154(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t set = ctx->r[mips::a0] & 0xFF;
     if (set >= CraftEffectSet::count) support::stop(routine, "an effect set index past its table:", set);
     support::Frame frame(rdram, ctx, 0x28, 0x20);
+    translated::mission_frame::end_effect_set(rdram, ctx, routine, set, 0);
+}
+
+void translated::mission_frame::end_effect_set(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t set,
+                                              std::uint32_t state) {
     const gpr record = addr(CraftEffectSet::at(set));
-    mips::sb(rdram, record + CraftEffectSet::state, 0);
+    mips::sb(rdram, record + CraftEffectSet::state, state);
     for (const std::uint32_t array : {CraftEffectSet::first_handles, CraftEffectSet::second_handles}) {
         const gpr handles = mips::sx32(mips::lw(rdram, record + array));
+        // A set the heap gave no arrays has nothing to end.
+        if (handles == 0) continue;
         const gpr descriptor = mips::sx32(mips::lw(rdram, record + CraftEffectSet::descriptor));
         // The count is read again for every handle, as a task ended may
         // change it.

@@ -72,6 +72,15 @@
 // The re-entry sequence moves on with the music faded out.
 [[gnu::noinline]] void ovl0_func_800ED990(std::uint8_t* rdram, RegisterContext* ctx);
 
+namespace translated::mission_frame {
+
+// Effect set `set`'s group A state := `state`, then every task its two
+// handle arrays list ended and the slot emptied; `routine` names the stop on
+// a record outside RDRAM.
+void end_effect_set(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t set, std::uint32_t state);
+
+}  // namespace translated::mission_frame
+
 namespace translated {
 
 std::span<const FunctionEntry> mission_frame_functions();

@@ -73,7 +73,7 @@ void low_energy(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t 
     }
     if (support::load_float(rdram, energy) <= 0.0f) {
         support::call(rdram, ctx, ovl0_func_800A1CB4, {s});
-        support::call_address(rdram, ctx, craft_effects_end_entry, {0});
+        support::call(rdram, ctx, ovl0_func_800F2268, {0});
         ctx->r[mips::v0] = 1;
         return;
     }

@@ -121,7 +121,7 @@ void configuration(std::uint8_t* rdram, RegisterContext* ctx, const Kind0& k, fl
             support::call(rdram, ctx, func_800864BC, {0, k.s + field(S::position), k.s + field(S::velocity), K::sound_distance_bits},
                           {mips::lw(rdram, addr(K::rise_effect_rolloff)), 0, K::rise_effect_sound, K::rise_effect_volume, 0});
             support::call(rdram, ctx, ovl0_func_800A54D8, {k.s, K::rise_vibration_level});
-            support::call_address(rdram, ctx, mode_request_entry, {F::engine_entry, K::rise_request_mode, K::rise_request_bits});
+            support::call(rdram, ctx, ovl0_func_800F2BD8, {F::engine_entry, K::rise_request_mode, K::rise_request_bits});
             return;
         }
         t = t + dt;
@@ -264,7 +264,7 @@ void configuration(std::uint8_t* rdram, RegisterContext* ctx, const Kind0& k, fl
                                     {k.s + field(S::position), d + B::aim_point, mips::lhu(rdram, d + B::target), mips::lw(rdram, addr(range))},
                                     {mips::lw(rdram, addr(K::aim_cosine)), mips::lw(rdram, addr(K::aim_shot_speed))});
     mips::sh(rdram, d + B::target, lo32(found) & 0xFFFF);
-    support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
+    support::call(rdram, ctx, ovl0_func_800F2510, {F::engine_entry, dt});
 }
 
 [[gnu::noinline]] void ovl0_func_800A6350(std::uint8_t* rdram, RegisterContext* ctx) {

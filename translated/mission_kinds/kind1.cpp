@@ -241,7 +241,7 @@ TurretAim aim_turret(std::uint8_t* rdram, RegisterContext* ctx, const char* rout
         }
     }
     support::call(rdram, ctx, ovl0_func_800A90CC, {k.s, k.block, dt});
-    support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
+    support::call(rdram, ctx, ovl0_func_800F2510, {F::engine_entry, dt});
 }
 
 // The cannon's shot with a spawn value of its own, its muzzle position out;

@@ -233,7 +233,7 @@ void shot_sound(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr muzzle, gp
     }
     support::store_float(rdram, d + B::elevation, elevation);
     for (const Kind2Node& n : {K::nodes[4], K::nodes[5]}) pose(rdram, ctx, routine, d, n, func_80017EDC, elevation);
-    support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
+    support::call(rdram, ctx, ovl0_func_800F2510, {F::engine_entry, dt});
 }
 
 [[gnu::noinline]] void ovl0_func_800A7E30(std::uint8_t* rdram, RegisterContext* ctx) {

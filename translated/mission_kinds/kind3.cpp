@@ -186,7 +186,7 @@ void start_boost(std::uint8_t* rdram, RegisterContext* ctx, const translated::mi
     }
     support::call(rdram, ctx, ovl0_func_800A5640, {clip(rdram, K::boost_clip), K::boost_voice_flags});
     support::call(rdram, ctx, ovl0_func_800A54D8, {k.s, K::boost_vibration});
-    support::call_address(rdram, ctx, mode_request_entry, {F::engine_entry, K::boost_request_mode, K::boost_request_bits});
+    support::call(rdram, ctx, ovl0_func_800F2BD8, {F::engine_entry, K::boost_request_mode, K::boost_request_bits});
 }
 
 }  // namespace
@@ -277,7 +277,7 @@ void start_boost(std::uint8_t* rdram, RegisterContext* ctx, const translated::mi
                                     {k.s + field(S::position), d + B::aim, mips::lhu(rdram, d + B::target), K::aim_range_bits},
                                     {mips::lw(rdram, addr(K::aim_cosine)), mips::lw(rdram, addr(K::aim_shot_speed))});
     mips::sh(rdram, d + B::target, lo32(found) & 0xFFFF);
-    support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
+    support::call(rdram, ctx, ovl0_func_800F2510, {F::engine_entry, dt});
 }
 
 [[gnu::noinline]] void ovl0_func_800AAC60(std::uint8_t* rdram, RegisterContext* ctx) {

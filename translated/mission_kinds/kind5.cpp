@@ -15,6 +15,7 @@
 #include "mission_kinds/kind_motion.h"
 #include "mission_kinds/kind_throttle.h"
 #include "mission_player/mission_floats.h"
+#include "mission_player/mission_player.h"
 #include "records/addresses.h"
 #include "records/assets.h"
 #include "records/camera.h"
@@ -171,7 +172,7 @@ void ancestor_product(std::uint8_t* rdram, RegisterContext* ctx, const char* rou
         }
     }
     support::call(rdram, ctx, ovl0_func_800AC45C, {k.s, k.block, dt});
-    support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
+    support::call(rdram, ctx, ovl0_func_800F2510, {F::engine_entry, dt});
 }
 
 // Both occurrences of the side's muzzle part fire; the first leaves the

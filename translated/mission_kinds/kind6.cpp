@@ -7,6 +7,7 @@
 #include "assets/assets.h"
 #include "common/routine_support.h"
 #include "math/math.h"
+#include "mission_player/mission_player.h"
 #include "mission_core/mission_core.h"
 #include "mission_kinds/kind_motion.h"
 #include "mission_kinds/kind_throttle.h"
@@ -118,7 +119,7 @@ void shot(std::uint8_t* rdram, RegisterContext* ctx, gpr d, std::uint32_t gun) {
     const gpr found = support::call(rdram, ctx, ovl0_func_800A8C18, {k.s + field(S::position), d + B::aim_point, held, K::aim_range_bits},
                                     {mips::lw(rdram, addr(K::aim_cosine)), mips::lw(rdram, addr(K::aim_shot_speed))});
     mips::sh(rdram, d + B::target, lo32(found) & 0xFFFF);
-    support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
+    support::call(rdram, ctx, ovl0_func_800F2510, {F::engine_entry, dt});
 }
 
 [[gnu::noinline]] void ovl0_func_800AD930(std::uint8_t* rdram, RegisterContext* ctx) {

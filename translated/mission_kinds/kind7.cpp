@@ -109,7 +109,7 @@ void shoot(std::uint8_t* rdram, RegisterContext* ctx, gpr s, std::uint32_t side,
             mips::sw(rdram, k.s + field(S::fire_mode), (lo32(mips::lw(rdram, k.s + field(S::fire_mode))) + 1) & (K::selector_count - 1));
         }
     }
-    support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
+    support::call(rdram, ctx, ovl0_func_800F2510, {F::engine_entry, dt});
 }
 
 // The same shot with constants of its own; no routine calls it, mods may.

@@ -163,7 +163,7 @@ void shot_sound(std::uint8_t* rdram, RegisterContext* ctx, gpr s, gpr at, std::u
                                     {k.s + field(S::position), d + B::aim_point, mips::lhu(rdram, d + B::target), K::aim_range_bits},
                                     {mips::lw(rdram, addr(K::aim_cosine)), mips::lw(rdram, addr(K::aim_shot_speed))});
     mips::sh(rdram, d + B::target, lo32(found) & 0xFFFF);
-    support::call_address(rdram, ctx, mode_request_advance_entry, {F::engine_entry, dt});
+    support::call(rdram, ctx, ovl0_func_800F2510, {F::engine_entry, dt});
 }
 
 [[gnu::noinline]] void ovl0_func_800AF8C8(std::uint8_t* rdram, RegisterContext* ctx) {

@@ -107,8 +107,6 @@ public:
 
 private:
     gpr call(GeneratedFunction* f, std::initializer_list<gpr> args) { return support::call(rdram_, ctx_, f, args); }
-    // The by-address callees give nothing the handler reads.
-    void call_at(std::uint32_t vram, std::initializer_list<gpr> args) { support::call_address(rdram_, ctx_, vram, args); }
     void kind(GeneratedFunction* KindRoutines::*routine, std::initializer_list<gpr> args) { call(kind_.*routine, args); }
     bool scaled_member() const { return m_.handler == K::scaled_member; }
     bool option_set() const {
@@ -149,7 +147,7 @@ private:
         if (m_.handler == K::weapon_member)
             call(ovl0_func_800ED9E0, {K::weapon_channel, K::weapon_first, K::weapon_second, K::weapon_third});
         mips::sw(rdram_, s + field(S::launch_channel), lo32(call(ovl0_func_800F0864, {0})) & 0xFF);
-        call_at(craft_effects_set_up_entry, {s, 0, addr(m_.descriptor)});
+        call(ovl0_func_800F2380, {s, 0, addr(m_.descriptor)});
         call(func_80035A54, {mips::lhu(rdram_, addr(ObjectListHeads::at(K::run_group))), task});
         call(func_80035A54, {mips::lhu(rdram_, addr(ObjectListHeads::at(K::blocker_group))), task});
         const bool option = scaled_member() && option_set();
@@ -174,7 +172,7 @@ private:
             case 'M': call(func_8004F000, {mips::lw(rdram_, s + field(S::model_instance))}); break;
             case 'R':
                 call(ovl0_func_800F0000, {});
-                call_at(craft_effects_release_entry, {0});
+                call(ovl0_func_800F2B00, {0});
                 break;
             default: break;
             }
@@ -223,7 +221,7 @@ private:
         call(ovl0_func_800A12A0, {s, s + field(S::position)});
         kind(&KindRoutines::set_up, {block, mips::lw(rdram_, s + field(S::object_index)), K::reset_flags});
         call(ovl0_func_800F090C, {});
-        call_at(craft_effects_reset_entry, {0});
+        call(ovl0_func_800F2B68, {0});
     }
 
     std::uint8_t* rdram_;

@@ -6,6 +6,7 @@
 #include "assets/assets.h"
 #include "math/math.h"
 #include "mission_core/mission_core.h"
+#include "mission_player/mission_player.h"
 #include "mission_kinds/kind_throttle.h"
 #include "mission_kinds/mission_kinds.h"
 #include "mission_player/mission_floats.h"
@@ -78,15 +79,15 @@ void set_up_handling(std::uint8_t* rdram, mips::gpr state, std::span<const recor
 void engine_sound_request(std::uint8_t* rdram, RegisterContext* ctx, bool accelerating) {
     using K = records::KindFrameConstants;
     const std::uint32_t mode =
-        mips::lo32(support::call_address(rdram, ctx, records::mode_current_entry, {K::engine_entry}).v0()) & 0xFF;
+        mips::lo32(support::call(rdram, ctx, ovl0_func_800F2C00, {K::engine_entry})) & 0xFF;
     if (accelerating) {
         if (mode == K::engine_idle)
-            support::call_address(rdram, ctx, records::mode_request_entry, {K::engine_entry, K::engine_running, K::engine_start_bits});
+            support::call(rdram, ctx, ovl0_func_800F2BD8, {K::engine_entry, K::engine_running, K::engine_start_bits});
         return;
     }
     if (mode == K::engine_running &&
-        support::call_address_float(rdram, ctx, records::mode_parameter_entry, {K::engine_entry}) == 0.0f)
-        support::call_address(rdram, ctx, records::mode_request_entry, {K::engine_entry, K::engine_running, K::engine_release_bits});
+        (support::call(rdram, ctx, ovl0_func_800F2C28, {K::engine_entry}), mips::fpr_s(ctx, 0)) == 0.0f)
+        support::call(rdram, ctx, ovl0_func_800F2BD8, {K::engine_entry, K::engine_running, K::engine_release_bits});
 }
 
 namespace {

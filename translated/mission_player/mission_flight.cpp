@@ -260,7 +260,7 @@ void Flight::contact(gpr result) {
             } else {
                 loss();
             }
-            support::call_address(rdram_, ctx_, craft_effects_end_entry, {0});
+            support::call(rdram_, ctx_, ovl0_func_800F2268, {0});
             return;
         }
         if (code == 0) {
@@ -300,7 +300,7 @@ void Flight::contact(gpr result) {
         support::call(rdram_, ctx_, func_80061124, {s_ + position, fb(0.375f), fb(0.46875f), 12});
     }
     loss();
-    support::call_address(rdram_, ctx_, craft_effects_end_entry, {0});
+    support::call(rdram_, ctx_, ovl0_func_800F2268, {0});
     support::call(rdram_, ctx_, func_80051770, {s_ + position});
 }
 

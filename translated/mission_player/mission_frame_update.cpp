@@ -259,7 +259,7 @@ private:
                                      K::lock_on_range_bits},
                                     {word_of(rdram_, K::lock_on_first), word_of(rdram_, K::lock_on_second)});
         mips::sh(rdram_, d_ + D::lock_on_task, h);
-        support::call_address(rdram_, ctx_, mode_request_advance_entry, {0, dt_bits_});
+        support::call(rdram_, ctx_, ovl0_func_800F2510, {0, dt_bits_});
     }
 
     std::uint8_t* rdram_;

@@ -127,6 +127,37 @@
 // The attached target told that the player's object is lost.
 [[gnu::noinline]] void ovl0_func_8009E608(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The craft against the world, once a frame.
+// a0 object state, a1 dt bits, a2 and a3 the two rates a contact turns
+// (their addresses), sp+16 unused, sp+20 a byte for the contact's class:
+// the contacts resolved, the height limit kept, the object struck told;
+// v0 0 no contact, 1 a contact, 2 a crash.
+[[gnu::noinline]] void ovl0_func_800F0AD0(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The craft's effect set (a0 the set, only its low byte counts, unless said).
+// a0 object state, a1 set, a2 the effect points' descriptor: the set made,
+// its handles empty and its groups reset, the exhaust parts recorded.
+[[gnu::noinline]] void ovl0_func_800F2380(std::uint8_t* rdram, RegisterContext* ctx);
+// Every effect ended and the handle arrays freed.
+[[gnu::noinline]] void ovl0_func_800F2B00(std::uint8_t* rdram, RegisterContext* ctx);
+// Every effect ended, the groups idle and off, the stretch level restarted.
+[[gnu::noinline]] void ovl0_func_800F2B68(std::uint8_t* rdram, RegisterContext* ctx);
+// Every effect ended and group A disabled until a reset.
+[[gnu::noinline]] void ovl0_func_800F2268(std::uint8_t* rdram, RegisterContext* ctx);
+// a1 request kind (low byte), a2 seconds bits (0.0: until the request changes).
+[[gnu::noinline]] void ovl0_func_800F2BD8(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 the kind group A fires, 0 when idle.
+[[gnu::noinline]] void ovl0_func_800F2C00(std::uint8_t* rdram, RegisterContext* ctx);
+// f0 group A's seconds left.
+[[gnu::noinline]] void ovl0_func_800F2C28(std::uint8_t* rdram, RegisterContext* ctx);
+// a1 dt bits: the groups' frame, then the exhaust stretch.
+[[gnu::noinline]] void ovl0_func_800F2510(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state: its exhaust parts found by class and their quads recorded.
+[[gnu::noinline]] void ovl0_func_800F19C0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object state, a1 dt bits: the stretch level follows the speed and the
+// recorded quads are rebuilt by it.
+[[gnu::noinline]] void ovl0_func_800F1D88(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated::mission_player {
 
 // The vibration of a level (1..12) for the object, from its pattern: not while

@@ -48,6 +48,17 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800A2080, section_overlay0, 0x800A2080, 0},
     {ovl0_func_800A261C, section_overlay0, 0x800A261C, 0},
     {ovl0_func_800A31E0, section_overlay0, 0x800A31E0, 0},
+    {ovl0_func_800F0AD0, section_overlay0, 0x800F0AD0, 0},
+    {ovl0_func_800F19C0, section_overlay0, 0x800F19C0, 0},
+    {ovl0_func_800F1D88, section_overlay0, 0x800F1D88, 0},
+    {ovl0_func_800F2268, section_overlay0, 0x800F2268, 0},
+    {ovl0_func_800F2380, section_overlay0, 0x800F2380, 0},
+    {ovl0_func_800F2510, section_overlay0, 0x800F2510, 0},
+    {ovl0_func_800F2B00, section_overlay0, 0x800F2B00, 0},
+    {ovl0_func_800F2B68, section_overlay0, 0x800F2B68, 0},
+    {ovl0_func_800F2BD8, section_overlay0, 0x800F2BD8, 0},
+    {ovl0_func_800F2C00, section_overlay0, 0x800F2C00, 0},
+    {ovl0_func_800F2C28, section_overlay0, 0x800F2C28, 0},
 };
 
 }  // namespace

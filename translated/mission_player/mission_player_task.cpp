@@ -178,7 +178,7 @@ private:
         call(func_8000227C, {mips::lw(rdram_, r + in(S::ground_drawable))});
         call(func_8004F000, {mips::lw(rdram_, r + in(S::model_instance))});
         call(ovl0_func_800F0000, {});
-        support::call_address(rdram_, ctx_, craft_effects_release_entry, {0});
+        support::call(rdram_, ctx_, ovl0_func_800F2B00, {0});
         call(ovl0_func_8009F4F8, {});
     }
 
@@ -214,7 +214,7 @@ private:
         call(ovl0_func_8009BDC0, {d, i, flags});
         mips::sw(rdram_, r + in(S::launch_channel), mips::lo32(call(ovl0_func_800F0864, {0})) & 0xFF);
         call(ovl0_func_8009F418, {});
-        support::call_address(rdram_, ctx_, craft_effects_set_up_entry, {r, 0, addr(K::effects_descriptor)});
+        support::call(rdram_, ctx_, ovl0_func_800F2380, {r, 0, addr(K::effects_descriptor)});
         call(func_80035A54, {mips::lhu(rdram_, addr(ObjectListHeads::at(H::run_group))), task_});
         call(func_80035A54, {mips::lhu(rdram_, addr(ObjectListHeads::at(H::blocker_group))), task_});
         mips::set_fpr_s(ctx_, 12, image(rdram_, K::drawable_size));
@@ -271,7 +271,7 @@ private:
         call(ovl0_func_800A12A0, {r, r + in(S::position)});
         call(ovl0_func_8009BDC0, {d, mips::lw(rdram_, r + in(S::object_index)), K::respawn_flags});
         call(ovl0_func_800F090C, {});
-        support::call_address(rdram_, ctx_, craft_effects_reset_entry, {0});
+        support::call(rdram_, ctx_, ovl0_func_800F2B68, {0});
     }
     gpr word(std::uint32_t a) const { return mips::sx32(support::load(rdram_, a)); }
 
@@ -286,7 +286,7 @@ private:
             support::call(rdram_, ctx_, func_8004FBC4,
                           {mips::lw(rdram_, r + in(S::model_instance)), addr(U::attachment_point_name), 0, point}, {0, 0});
             call(ovl0_func_8009E6F8, {point, data() + D::target_points, dt});
-            support::call_address(rdram_, ctx_, mode_request_advance_entry, {0, dt});
+            support::call(rdram_, ctx_, ovl0_func_800F2510, {0, dt});
             break;
         }
         case task_msg_draw:

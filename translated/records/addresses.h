@@ -623,28 +623,18 @@ inline constexpr std::uint32_t frontend_spare_size = 0x3D650;
 inline constexpr std::uint32_t cutscene_spare_start = 0x800A2ED0;
 inline constexpr std::uint32_t cutscene_spare_size = 0x5BF20;
 
-// The missions overlay's routines the flight of the player's object hands
-// parts of its frame to.
-inline constexpr std::uint32_t contact_test_entry = 0x800F0AD0;     // ovl0_func_800F0AD0(a0 state, a1 dt bits, a2, a3, sp+16, sp+20): v0
-inline constexpr std::uint32_t craft_effects_end_entry = 0x800F2268;  // ovl0_func_800F2268(a0 entry of craft_effect_set)
+// The craft's collision step (ovl0_func_800F0AD0), which the flight and the
+// fall reach through the lookup: their tests put scripted contacts there.
+inline constexpr std::uint32_t contact_test_entry = 0x800F0AD0;  // (a0 state, a1 dt bits, a2, a3, sp+16, sp+20): v0
 // The nearest target search of the player's attachment.
 inline constexpr std::uint32_t nearest_target_entry = 0x800BD6C0;  // ovl0_func_800BD6C0(f12 limit, a1 distance out, a2 four frames out, a3 index out): v0 handle
 // The kind handlers' callees: the view model's hit response,
-// the looping sound's task handler, the craft effect set's entry, and each
+// the looping sound's task handler, and each
 // kind's set-up (a0 block, a1 object index, a2 control flags), update and
 // step (a0 block, a1 the frame's dt bits), by the class code the set-up
 // gives.
 inline constexpr std::uint32_t view_hit_entry = 0x800B88C4;        // ovl0_func_800B88C4(a0 state, a1 unit direction, a2 scale bits)
 inline constexpr std::uint32_t looping_sound_handler = 0x800B0B40;  // ovl0_func_800B0B40(a0 task, a1 message, a2 argument)
-inline constexpr std::uint32_t craft_effects_set_up_entry = 0x800F2380;  // ovl0_func_800F2380(a0 state, a1 entry, a2 descriptor)
-inline constexpr std::uint32_t craft_effects_release_entry = 0x800F2B00;  // ovl0_func_800F2B00(a0 entry)
-inline constexpr std::uint32_t craft_effects_reset_entry = 0x800F2B68;    // ovl0_func_800F2B68(a0 entry)
-// Entry n of the craft effect set (its mode request): the frame's advance
-// (a1 dt bits), a request of a mode with its parameter, and the two readers.
-inline constexpr std::uint32_t mode_request_advance_entry = 0x800F2510;  // ovl0_func_800F2510(a0 entry, a1 dt bits)
-inline constexpr std::uint32_t mode_request_entry = 0x800F2BD8;          // ovl0_func_800F2BD8(a0 entry, a1 mode, a2 parameter bits)
-inline constexpr std::uint32_t mode_current_entry = 0x800F2C00;          // ovl0_func_800F2C00(a0 entry): v0 current mode byte
-inline constexpr std::uint32_t mode_parameter_entry = 0x800F2C28;        // ovl0_func_800F2C28(a0 entry): f0 parameter
 
 // The missions overlay's motion mode the dispatcher runs by address.
 inline constexpr std::uint32_t pursuit_flight_entry = 0x800E9F18;  // ovl0_func_800E9F18(a0 block, a1 dt bits)
@@ -672,17 +662,8 @@ inline constexpr UnwrittenRoutine unwritten_routines[] = {
     {hud_create_entry, missions_overlay},
     {hud_restart_entry, missions_overlay},
     {screen_wipe_entry, missions_overlay},
-    {contact_test_entry, missions_overlay},
-    {craft_effects_end_entry, missions_overlay},
     {nearest_target_entry, missions_overlay},
     {view_hit_entry, missions_overlay},
-    {craft_effects_set_up_entry, missions_overlay},
-    {craft_effects_release_entry, missions_overlay},
-    {craft_effects_reset_entry, missions_overlay},
-    {mode_request_advance_entry, missions_overlay},
-    {mode_request_entry, missions_overlay},
-    {mode_current_entry, missions_overlay},
-    {mode_parameter_entry, missions_overlay},
     {pursuit_flight_entry, missions_overlay},
 };
 

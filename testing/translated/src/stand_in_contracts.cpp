@@ -87,13 +87,7 @@ using Kinds = translated::level_objects::KindHandlers;
 
 // The motion modes the dispatcher runs.
 constexpr RegisterUse motion_mode_reads[] = {{reg_a0, "the mission object block"}, {reg_a1, "the frame step, as float bits"}};
-// The routines the flight of the player's object hands parts of its frame to.
-constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
-                                              {reg_a1, "dt, as float bits"},
-                                              {reg_a2, "the pitch at the frame's start"},
-                                              {reg_a3, "the yaw at the frame's start"}};
-constexpr RegisterUse contact_test_sets[] = {{reg_v0, "0 nothing hit (at once when dt is 0), 1 a contact, 2 a crash"}};
-constexpr RegisterUse effect_entry_reads[] = {{reg_a0, "the craft_effect_set entry"}};
+// The attachment's nearest target search.
 constexpr RegisterUse target_search_reads[] = {{reg_f12, "the distance limit"},
                                                {reg_a1, "a float for the best distance, always written"},
                                                {reg_a2, "four 48-byte part frames, written when a part is found"},
@@ -103,12 +97,6 @@ constexpr RegisterUse target_search_sets[] = {{reg_v0, "the task handle of the n
 constexpr RegisterUse view_hit_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the unit hit direction, 3 floats"}, {reg_a2, "the hit scale, as float bits"}};
 constexpr RegisterUse task_handler_reads[] = {{reg_a0, "the task record"}, {reg_a1, "the message"}, {reg_a2, "the message's argument"}};
 constexpr RegisterUse task_handler_sets[] = {{reg_v0, "1"}};
-constexpr RegisterUse mode_request_set_up_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the entry number"}, {reg_a2, "the descriptor"}};
-constexpr RegisterUse mode_request_entry_reads[] = {{reg_a0, "the entry number"}};
-constexpr RegisterUse mode_advance_reads[] = {{reg_a0, "the entry number"}, {reg_a1, "the frame's dt, as float bits"}};
-constexpr RegisterUse mode_request_reads[] = {{reg_a0, "the entry number"}, {reg_a1, "the requested mode"}, {reg_a2, "the parameter, as float bits"}};
-constexpr RegisterUse mode_current_sets[] = {{reg_v0, "the entry's current mode byte"}};
-constexpr RegisterUse mode_parameter_sets[] = {{reg_f0, "the entry's parameter float"}};
 
 constexpr StandInContract contracts[] = {
     // The level routines' callees.
@@ -171,22 +159,10 @@ constexpr StandInContract contracts[] = {
     {MissionSetUp::craft_handler, "ovl0_func_800B8150", section_overlay0, task_handler_reads, 0, task_handler_sets},
     // The scene mission's player task, which the set-up makes in its place.
     {MissionSetUp::scene_handler, "ovl0_func_800C3B78", section_overlay0, task_handler_reads, 0, task_handler_sets},
-    // The flight's hand-overs (sp+16: the roll, then the levelling byte and
-    // the roll blend's byte for the ground effects; the contact code byte for
-    // the contact test).
-    {contact_test_entry, "ovl0_func_800F0AD0", section_overlay0, contact_test_reads, 2, contact_test_sets},
-    {craft_effects_end_entry, "ovl0_func_800F2268", section_overlay0, effect_entry_reads, 0, nothing},
     // The attachment's nearest target search.
     {nearest_target_entry, "ovl0_func_800BD6C0", section_overlay0, target_search_reads, 0, target_search_sets},
     // The kind handlers' callees.
     {view_hit_entry, "ovl0_func_800B88C4", section_overlay0, view_hit_reads, 0, nothing},
-    {craft_effects_set_up_entry, "ovl0_func_800F2380", section_overlay0, mode_request_set_up_reads, 0, nothing},
-    {craft_effects_release_entry, "ovl0_func_800F2B00", section_overlay0, mode_request_entry_reads, 0, nothing},
-    {craft_effects_reset_entry, "ovl0_func_800F2B68", section_overlay0, mode_request_entry_reads, 0, nothing},
-    {mode_request_advance_entry, "ovl0_func_800F2510", section_overlay0, mode_advance_reads, 0, nothing},
-    {mode_request_entry, "ovl0_func_800F2BD8", section_overlay0, mode_request_reads, 0, nothing},
-    {mode_current_entry, "ovl0_func_800F2C00", section_overlay0, mode_request_entry_reads, 0, mode_current_sets},
-    {mode_parameter_entry, "ovl0_func_800F2C28", section_overlay0, mode_request_entry_reads, 0, mode_parameter_sets},
     // The motion mode the dispatcher runs by address.
     {pursuit_flight_entry, "ovl0_func_800E9F18", section_overlay0, motion_mode_reads, 0, nothing},
 };

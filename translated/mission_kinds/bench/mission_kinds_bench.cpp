@@ -45,13 +45,7 @@ using G = AimTargetGroups;
 struct Bound {
     translated::testing::StandIns stand_ins;
     translated::testing::CodeBinder binder;
-    static translated::testing::StandIns& made(translated::testing::StandIns& s) {
-        using translated::section_overlay0;
-        // The engine sound's mode requests: idle, nothing asked.
-        for (std::uint32_t vram : {mode_request_advance_entry, mode_request_entry, mode_current_entry, mode_parameter_entry})
-            s.add({"mode request", vram, section_overlay0, 0, {}, {}, {}, {}});
-        return s;
-    }
+    static translated::testing::StandIns& made(translated::testing::StandIns& s) { return s; }
     Bound() : binder(made(stand_ins).entries()) {
         binder.install();
         binder.bind_overlay(missions_overlay);
@@ -359,8 +353,8 @@ void BM_NodePoseAllFlags(benchmark::State& state) {
 }
 BENCHMARK(BM_NodePoseAllFlags);
 
-// A kind's frame bench: the mode requests and the spawner's notice standing
-// in, and the new shots' handler too (the shots are ended between frames);
+// A kind's frame bench: the spawner's notice standing in, and the new
+// shots' handler too (the shots are ended between frames);
 // object 0 under control with no button held, the flight control held by
 // a frozen mission end, the cameras held still; the math constants, and one
 // target ahead, a little up and aside.
@@ -369,8 +363,6 @@ struct KindFrameBound {
     translated::testing::CodeBinder binder;
     static translated::testing::StandIns& made(translated::testing::StandIns& s) {
         using translated::section_overlay0;
-        for (std::uint32_t vram : {mode_request_advance_entry, mode_current_entry, mode_parameter_entry, mode_request_entry})
-            s.add({"mode request", vram, section_overlay0, 0, {}, {}, {}, {}});
         s.add_in_place_of_landed({"notice", spawn_notice_entry, section_overlay0, 0, {}, {}, {}, {}}, "an empty routine");
         s.add_in_place_of_landed({"shot", shot_handler, translated::section_main, 0, {}, {}, {},
                                   [](std::uint8_t*, translated::testing::StandInRegisters& r) { r.set_v0(1); }},

@@ -24,12 +24,10 @@ protected:
     static constexpr float armed = 3.0f, step = 0.25f, share = 0.5f, class_1_share = 0.3f;
     static constexpr float pauses[] = {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f};  // low energy, first, second, class 1 low, warning, class
 
-    void add_stand_ins(StandIns& s) override {
-        s.add({"effects_end", translated::records::craft_effects_end_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-    }
     void SetUp() override {
         KindTest::SetUp();
         if (HasFatalFailure()) return;
+        write_u8(CraftEffectSet::at(0) + CraftEffectSet::state, 0);
         write_float(D::protection_armed, armed);
         write_float(D::protection_step, step);
         write_float(D::low_energy_share, share);
@@ -102,9 +100,7 @@ TEST_F(HitDamage, EnergyExactlyEmptiedIsFatalAndSaysNothing) {
     EXPECT_EQ(o.fatals, 1);
     EXPECT_EQ(o.chatters, 0);
     EXPECT_TRUE(o.said.empty());
-    ASSERT_EQ(stand_ins.log().size(), 1u);
-    EXPECT_EQ(stand_ins.log()[0].name, "effects_end");
-    EXPECT_EQ(stand_ins.log()[0].a[0], 0u);
+    EXPECT_EQ(read_u8(CraftEffectSet::at(0) + CraftEffectSet::state), CraftEffectSet::state_ended) << "the craft's effects ended";
 }
 
 TEST_F(HitDamage, ANanEnergyIsNotFatal) {

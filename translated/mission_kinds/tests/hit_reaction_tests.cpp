@@ -44,7 +44,6 @@ protected:
 
     void add_stand_ins(StandIns& s) override {
         s.add({"view_hit", view_hit_entry, translated::section_overlay0, 0, {{1, 12}}, {}, {}, {}});
-        s.add({"effects_end", craft_effects_end_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
     }
     void SetUp() override {
         KindTest::SetUp();

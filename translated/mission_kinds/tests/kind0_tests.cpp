@@ -275,7 +275,7 @@ TEST_F(Kind0Update, TheConfigurationsStateMachineFrameByFrame) {
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());
         EXPECT_EQ(got, want);
-        const std::vector<std::string> requests = mode_requests(stand_ins);
+        const std::vector<std::string> requests = mode_requests(rdram);
         EXPECT_EQ(std::count(requests.begin(), requests.end(), "request(0x0, 0x2, 0x3FC00000)"), f.started ? 1 : 0);
         const std::vector<RecordedCall> vibration = named("ovl0_func_800A54D8");
         ASSERT_EQ(vibration.size(), f.started ? 1u : 0u);
@@ -389,13 +389,13 @@ TEST_F(Kind0Update, ThePublishedConfigurationHoldsTheEngineSoundOff) {
         write_u32(KindChannels::modes, c.mode);
         write_float(KindChannels::values, c.value);
         update(throttle);
-        EXPECT_EQ(mode_requests(stand_ins), c.want) << "mode " << c.mode << " value " << c.value;
+        EXPECT_EQ(mode_requests(rdram), c.want) << "mode " << c.mode << " value " << c.value;
     }
     // Held off while it runs with its parameter run down: asked to ease off.
     write_u8(CraftEffectSet::at(0) + CraftEffectSet::current_mode, 1);
     write_float(CraftEffectSet::at(0) + CraftEffectSet::parameter, 0.0f);
     update(throttle);
-    EXPECT_EQ(mode_requests(stand_ins), (std::vector<std::string>{"request(0x0, 0x1, 0x3F000000)"}));
+    EXPECT_EQ(mode_requests(rdram), (std::vector<std::string>{"request(0x0, 0x1, 0x3F000000)"}));
 }
 
 // The step's publication, fire, toggle and search.

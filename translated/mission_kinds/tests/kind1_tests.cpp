@@ -123,10 +123,6 @@ protected:
     static constexpr std::uint32_t decelerate = 0x0100, accelerate = 0x0004, both = decelerate | accelerate;
     static constexpr std::uint32_t entry = CraftEffectSet::at(0);
 
-    void add_stand_ins(translated::testing::StandIns& s) override {
-        KindTest::add_stand_ins(s);
-        add_mode_request_stand_ins(s);
-    }
     void SetUp() override {
         KindTest::SetUp();
         if (HasFatalFailure()) return;
@@ -151,7 +147,7 @@ protected:
         set_args({block, dt_bits});
         call_game(ovl0_func_800A8E50);
     }
-    std::vector<std::string> requests() const { return mode_requests(stand_ins); }
+    std::vector<std::string> requests() const { return mode_requests(rdram); }
 };
 
 TEST_F(Kind1Update, TheButtonsMoveTheTargetWithinItsLimitsAndTheSpeedFollows) {
@@ -220,10 +216,6 @@ protected:
     static constexpr std::uint32_t fire = 0x8000, toggle = 0x4000, channel = 0x0010;
     std::uint32_t camera = 0, view_block = 0;
 
-    void add_stand_ins(translated::testing::StandIns& s) override {
-        Kind1Test::add_stand_ins(s);
-        s.add({"advance", mode_request_advance_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-    }
     void SetUp() override {
         Kind1Test::SetUp();
         if (HasFatalFailure()) return;
@@ -247,6 +239,14 @@ protected:
         set_args({block, dt_bits});
         call_game(ovl0_func_800A947C);
     }
+    // The step's effect set frames.
+    std::vector<std::string> stepped_advances() {
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        step();
+        recorder.trace(false);
+        return advances(recorder.named({"ovl0_func_800F2510"}));
+    }
     // A live task whose data block stands for the view model's.
     std::uint32_t view_model_task() {
         const std::uint32_t h = create(5, 2);
@@ -267,8 +267,9 @@ TEST_F(Kind1Step, WithoutPlayerControlOnlyTheTurretAndTheEngineSoundRun) {
     write_float(block + Kind1Block::yaw, 4.0f);
     write_float(K1::yaw_fall, 30.0f);
     write_u16(record + R::craft_task, static_cast<std::uint16_t>(view_model_task()));
-    step();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"advance(0x0, 0x3D088889)"}));
+    const std::vector<std::string> advanced = stepped_advances();
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(advanced, (std::vector<std::string>{"advance(0x0, 0x3D088889)"}));
     EXPECT_EQ(read_float(record + R::refire_timer), 0.5f);
     EXPECT_EQ(read_u32(record + R::fire_mode), 1u);
     EXPECT_EQ(read_u8(W::at(0) + W::state), 0u) << "no channel ran";
@@ -282,12 +283,13 @@ TEST_F(Kind1Step, ARunningRefireTimerLetsTheToggleFlipTheModeEveryHeldFrame) {
     float timer = 5.0f;
     write_float(record + R::refire_timer, timer);
     for (std::uint32_t frame = 1; frame <= 4; ++frame) {
-        step();
+        const std::vector<std::string> advanced = stepped_advances();
         timer = timer - dt;
         EXPECT_EQ(read_float(record + R::refire_timer), timer) << frame;
         EXPECT_EQ(read_u32(record + R::fire_mode), frame % 2) << frame;
         EXPECT_EQ(read_u16(record + R::gun_alternation), 0u) << frame;
-        EXPECT_EQ(calls(), (std::vector<std::string>{"advance(0x0, 0x3D088889)"})) << frame;
+        EXPECT_TRUE(calls().empty()) << frame;
+        EXPECT_EQ(advanced, (std::vector<std::string>{"advance(0x0, 0x3D088889)"})) << frame;
     }
 }
 
@@ -319,10 +321,11 @@ TEST_F(Kind1Step, AViewModelHandleNamingNoLiveTaskIsLeftAlone) {
         write_u16(record + R::craft_task, static_cast<std::uint16_t>(handle));
         write_u8(W::at(0) + W::state, 0);
         write_u16(G::player_buttons_table, channel);
-        step();
+        const std::vector<std::string> advanced = stepped_advances();
         EXPECT_EQ(read_u8(W::at(0) + W::state), 1u) << "handle " << handle;
         EXPECT_EQ(read_float(view_block + ViewModelBlock::countdown), untouched) << "handle " << handle;
-        EXPECT_EQ(calls(), (std::vector<std::string>{"advance(0x0, 0x3D088889)"})) << "handle " << handle;
+        EXPECT_TRUE(calls().empty()) << "handle " << handle;
+        EXPECT_EQ(advanced, (std::vector<std::string>{"advance(0x0, 0x3D088889)"})) << "handle " << handle;
     }
 }
 

@@ -300,7 +300,7 @@ TEST_F(Kind2Update, TheBrakeWorksWhileTheThrottleIsHeldAndTheSpeedFollows) {
         EXPECT_EQ(read_float(record + R::speed), c.want_speed) << "buttons " << c.buttons << " target " << c.target;
         const std::vector<std::string> want = (c.buttons & throttle) != 0 ? std::vector<std::string>{"request(0x0, 0x1, 0x0)"}
                                                                           : std::vector<std::string>{};
-        EXPECT_EQ(mode_requests(stand_ins), want) << "buttons " << c.buttons;
+        EXPECT_EQ(mode_requests(rdram), want) << "buttons " << c.buttons;
     }
 }
 

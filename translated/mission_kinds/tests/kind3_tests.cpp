@@ -451,7 +451,8 @@ TEST_F(Kind3Step, WithoutControlOnlyTheLockAndTheRequestsRun) {
     EXPECT_EQ(lock[0].a[2], 7u);
     EXPECT_EQ(lock[0].a[3], K3::aim_range_bits);
     EXPECT_EQ(read_u16(block + B3::target), B3::no_target) << "nothing to lock onto";
-    EXPECT_EQ(stand_ins.trace(2), (std::vector<std::string>{"advance(0x0, 0x" + hex_bits(dt) + ")"}));
+    EXPECT_TRUE(stand_ins.trace(2).empty());
+    EXPECT_EQ(advances(named("ovl0_func_800F2510")), (std::vector<std::string>{"advance(0x0, 0x" + hex_bits(dt) + ")"}));
 }
 
 // The update with the flight control held by a frozen mission end and the
@@ -466,10 +467,6 @@ protected:
     static constexpr float boost_speed = 6.0f, boost_limit = 5.0f, boost_time = 8.0f;
     std::vector<RecordedCall> calls;
 
-    void add_stand_ins(translated::testing::StandIns& s) override {
-        KindTest::add_stand_ins(s);
-        add_mode_request_stand_ins(s);
-    }
     void SetUp() override {
         KindTest::SetUp();
         if (HasFatalFailure()) return;
@@ -523,7 +520,7 @@ protected:
             if (c.name == name) out.push_back(c);
         return out;
     }
-    std::vector<std::string> requests() const { return mode_requests(stand_ins); }
+    std::vector<std::string> requests() const { return mode_requests(rdram); }
 };
 
 TEST_F(Kind3Update, TheButtonsMoveTheTargetAndTheYawMultiplier) {

@@ -283,7 +283,8 @@ TEST_F(Kind6Test, AnInactiveObjectStillChoosesItsTargetAndAdvancesTheRequests) {
     EXPECT_EQ(chosen[0].stack[0], bits(0.5f));
     EXPECT_EQ(chosen[0].stack[1], bits(40.0f));
     EXPECT_EQ(read_u16(block + B6::target), B6::no_target) << "nothing to aim at drops the target";
-    EXPECT_EQ(stand_ins.trace(2), (std::vector<std::string>{"advance(0x0, 0x3D088889)"}));
+    EXPECT_TRUE(stand_ins.trace(2).empty());
+    EXPECT_EQ(advances(named("ovl0_func_800F2510")), (std::vector<std::string>{"advance(0x0, 0x3D088889)"}));
 }
 
 // The cockpit camera's shot: gun n's offset, then, with a target held, the
@@ -407,7 +408,7 @@ TEST_F(Kind6Update, TheThrottleScalesWithKAndAsksForNoEngineSound) {
         EXPECT_EQ(read_float(record + R::target_speed), c.want_target) << "buttons " << c.buttons << " k " << c.k << " target " << c.target;
         EXPECT_EQ(read_float(record + R::speed), c.want_speed) << "buttons " << c.buttons << " k " << c.k << " target " << c.target;
         EXPECT_EQ(read_float(block + B6::speed_scale), 1.25f);
-        EXPECT_TRUE(mode_requests(stand_ins).empty());
+        EXPECT_TRUE(mode_requests(rdram).empty());
     }
 }
 
@@ -446,7 +447,7 @@ TEST_F(Kind6Update, ClassSevenRunsTheSameThrottleAndAsksForTheEngineSound) {
         r.target = read_float(record + R::target_speed);
         r.speed = read_float(record + R::speed);
         r.k = read_float(block + B6::speed_scale);
-        r.requests = mode_requests(stand_ins);
+        r.requests = mode_requests(rdram);
     }
     EXPECT_EQ(runs[0].target, 5.0f) << "the floor 2K, the boost of 4 x 0.25";
     EXPECT_EQ(runs[1].target, runs[0].target);

@@ -28,10 +28,6 @@ protected:
     static constexpr std::uint32_t block = scratch_start + 0x2000, dt_bits = 0x3D088889;  // 1/30
     static constexpr float dt = 1.0f / 30.0f;
 
-    void add_stand_ins(StandIns& s) override {
-        CommonSetUpTest::add_stand_ins(s);
-        s.add({"advance", mode_request_advance_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-    }
     void SetUp() override {
         CommonSetUpTest::SetUp();
         if (HasFatalFailure()) return;
@@ -96,8 +92,12 @@ TEST_F(Kind7Test, AnInactiveObjectOnlyAdvancesTheModeRequest) {
     write_float(record + R::refire_timer, 0.0f);
     write_u32(record + R::fire_mode, 2);
     stand_ins.clear();
+    translated::testing::CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
     step();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"advance(0x0, 0x3D088889)"}));
+    recorder.trace(false);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(advances(recorder.named({"ovl0_func_800F2510"})), (std::vector<std::string>{"advance(0x0, 0x3D088889)"}));
     EXPECT_EQ(read_float(record + R::refire_timer), 0.0f);
     EXPECT_EQ(read_u32(record + R::fire_mode), 2u);
     EXPECT_EQ(read_u16(record + R::gun_alternation), 0u);
@@ -126,10 +126,14 @@ TEST_F(Kind7Test, AJustPositiveCoolDownFiresNothing) {
     write_u16(G::player_buttons_table, 0x8000);
     write_float(record + R::refire_timer, 0.001f);
     stand_ins.clear();
+    translated::testing::CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
     step();
+    recorder.trace(false);
     EXPECT_EQ(read_float(record + R::refire_timer), 0.001f - dt);
     EXPECT_EQ(read_u16(record + R::gun_alternation), 0u) << "no shot: the side is kept";
-    EXPECT_EQ(calls(), (std::vector<std::string>{"advance(0x0, 0x3D088889)"}));
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(advances(recorder.named({"ovl0_func_800F2510"})), (std::vector<std::string>{"advance(0x0, 0x3D088889)"}));
 }
 
 // The update's throttle, with the flight control held by a frozen mission
@@ -139,10 +143,6 @@ protected:
     static constexpr std::uint32_t decelerate = 0x0100, accelerate = 0x0004, both = decelerate | accelerate;
     static constexpr float first_k = 0.75f, active_k = 1.5f;
 
-    void add_stand_ins(StandIns& s) override {
-        Kind7Test::add_stand_ins(s);
-        add_mode_request_stand_ins(s);
-    }
     void SetUp() override {
         Kind7Test::SetUp();
         if (HasFatalFailure()) return;
@@ -197,7 +197,7 @@ TEST_F(Kind7Update, TheThrottleScalesItsLimitsByKAndTakesTheBoost) {
         EXPECT_EQ(read_float(block + Kind7Block::speed_scale), active_k) << what;
         const std::vector<std::string> want = (c.buttons & accelerate) != 0 ? std::vector<std::string>{"request(0x0, 0x1, 0x0)"}
                                                                             : std::vector<std::string>{};
-        EXPECT_EQ(mode_requests(stand_ins), want) << what;
+        EXPECT_EQ(mode_requests(rdram), want) << what;
     }
 }
 
@@ -227,7 +227,7 @@ TEST_F(Kind7Update, TheCameraTakesTheSpeedValueOfTheNewK) {
         EXPECT_EQ(camera[0].words[1], dt_bits);
         if (!active) {
             EXPECT_EQ(read_float(record + R::target_speed), 5.0f);
-            EXPECT_TRUE(mode_requests(stand_ins).empty());
+            EXPECT_TRUE(mode_requests(rdram).empty());
         }
     }
 }

@@ -233,7 +233,7 @@ TEST_F(Kind8Update, TheAnalogueThrottleTheBrakeAndTheCruise) {
         EXPECT_EQ(read_float(record + R::target_speed), c.want) << "buttons " << c.buttons << " target " << c.target;
         EXPECT_EQ(read_float(record + R::speed), c.want) << "buttons " << c.buttons << " target " << c.target;
         EXPECT_EQ(read_float(record + R::bank_limit), bank) << "every controlled frame";
-        EXPECT_TRUE(mode_requests(stand_ins).empty()) << "no engine sound request";
+        EXPECT_TRUE(mode_requests(rdram).empty()) << "no engine sound request";
     }
 }
 
@@ -406,7 +406,8 @@ TEST_F(Kind8Step, AnInactiveObjectStillSearchesAndAdvancesTheRequests) {
     EXPECT_EQ(searched[0].stack[0], bits(0.5f));
     EXPECT_EQ(searched[0].stack[1], bits(0.0f));
     EXPECT_EQ(read_u16(block + B8::target), B8::no_target);
-    EXPECT_EQ(stand_ins.trace(2), (std::vector<std::string>{"advance(0x0, 0x3D088889)"}));
+    EXPECT_TRUE(stand_ins.trace(2).empty());
+    EXPECT_EQ(advances(named("ovl0_func_800F2510")), (std::vector<std::string>{"advance(0x0, 0x3D088889)"}));
 }
 
 TEST_F(Kind8Step, ATargetThatLeavesTheSearchIsDroppedAndLaterShotsFlyStraight) {

@@ -475,11 +475,6 @@ INSTANTIATE_TEST_SUITE_P(Members, KindHandlerModel, ::testing::Range(0u, kind_me
 // control still, so that the frame shows the kind's two routines in order.
 class KindHandlerLanded : public KindHandlerModel {
 protected:
-    void add_stand_ins(StandIns& s) override {
-        KindHandlerModel::add_stand_ins(s);
-        kinds_testing::add_mode_request_stand_ins(s);
-        s.add({"advance", mode_request_advance_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-    }
     void SetUp() override {
         KindHandlerModel::SetUp();
         if (HasFatalFailure()) return;
@@ -513,13 +508,13 @@ TEST_P(KindHandlerLanded, TheCreateBuildsTheObjectAndRunsTheKindsOwnSetUpFirst) 
     EXPECT_EQ(read_u16(record + R::own_task), task);
     EXPECT_EQ(read_u32(record + R::object_index), 0u);
     EXPECT_EQ(read_u16(record + R::camera_flags), 1u) << "placed";
-    const auto& log = stand_ins.log();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[0].name, "effects_set_up") << "after the set-up";
-    EXPECT_EQ(log[0].a[0], S);
-    EXPECT_EQ(log[0].a[1], 0u);
-    EXPECT_EQ(log[0].a[2], m().descriptor);  // low word
-    EXPECT_EQ(log[1].name, "sound");
+    const std::vector<RecordedCall> effects = recorder.named({"ovl0_func_800F2380"});
+    ASSERT_EQ(effects.size(), 1u) << "after the set-up";
+    EXPECT_EQ(effects[0].a[0], S);
+    EXPECT_EQ(effects[0].a[1], 0u);
+    EXPECT_EQ(effects[0].a[2], m().descriptor);  // low word
+    ASSERT_FALSE(stand_ins.log().empty());
+    EXPECT_EQ(stand_ins.log()[0].name, "sound");
     EXPECT_EQ(sound_owner, task) << "read from the handler's frame";
     EXPECT_EQ(sound_class, m().class_code);
     const std::vector<RecordedCall> weapon = recorder.named({"ovl0_func_800ED9E0"});
@@ -575,8 +570,9 @@ TEST_P(KindHandlerLanded, TheReSetUpRunsTheKindsSetUpWithTheRespawnFlags) {
     EXPECT_EQ(kind[0].a[1], 0u) << "the object's index";
     EXPECT_EQ(kind[0].a[2], KH::reset_flags);
     EXPECT_EQ(read_u16(record + R::camera_flags) & KH::reset_flags, KH::reset_flags);
-    ASSERT_FALSE(stand_ins.log().empty());
-    EXPECT_EQ(stand_ins.log().back().name, "effects_reset");
+    const std::vector<RecordedCall> reset = recorder.named({"ovl0_func_800F2B68"});
+    ASSERT_EQ(reset.size(), 1u);
+    EXPECT_EQ(reset[0].a[0], 0u);
     end(task);
 }
 
@@ -601,9 +597,7 @@ TEST_P(KindHandlerLanded, TheEndRunsTheMembersOrder) {
         if (c.name == "ovl0_func_800F0000") order += 'R';
     }
     EXPECT_EQ(order, m().release);
-    bool released = false;
-    for (const auto& c : stand_ins.log()) released = released || c.name == "effects_release";
-    EXPECT_TRUE(released);
+    EXPECT_EQ(recorder.named({"ovl0_func_800F2B00"}).size(), 1u) << "the effect set released";
 }
 
 // While the mission holds its objects only the end is served; messages

@@ -167,14 +167,10 @@ TEST_F(KindMotion, ANaNTargetOrLimitGivesWhatTheComparisonsGive) {
     EXPECT_EQ(read_float(record + R::speed), 4.0f);
 }
 
-// The engine sound's requests, made to the entry's request stand-ins.
+// The engine sound's requests, as the effect set keeps them.
 class EngineSound : public KindMotion {
 protected:
     static constexpr std::uint32_t entry = CraftEffectSet::at(0);
-    void add_stand_ins(translated::testing::StandIns& s) override {
-        KindMotion::add_stand_ins(s);
-        add_mode_request_stand_ins(s);
-    }
     void frame(std::uint32_t current, float parameter, bool accelerating) {
         write_u8(entry + CraftEffectSet::current_mode, current);
         write_float(entry + CraftEffectSet::parameter, parameter);
@@ -182,7 +178,7 @@ protected:
         stand_ins.clear();
         translated::mission_kinds::engine_sound_request(rdram, &ctx, accelerating);
     }
-    std::vector<std::string> requests() const { return mode_requests(stand_ins); }
+    std::vector<std::string> requests() const { return mode_requests(rdram); }
 };
 
 TEST_F(EngineSound, IdleWithAccelerateStartsItAndReleasedAtZeroEasesIt) {
@@ -205,8 +201,9 @@ TEST_F(EngineSound, IdleWithAccelerateStartsItAndReleasedAtZeroEasesIt) {
     };
     for (const Frame& f : frames) {
         frame(f.current, f.parameter, f.accelerating);
+        const std::uint32_t asked = read_u8(entry + CraftEffectSet::requested_mode);
         EXPECT_EQ(requests(), f.want) << "mode " << f.current << " parameter " << f.parameter << " held " << f.accelerating;
-        if (!f.want.empty()) { EXPECT_EQ(read_u8(entry + CraftEffectSet::requested_mode), 1u); }
+        if (!f.want.empty()) { EXPECT_EQ(asked, 1u); }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include <bit>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,6 +53,26 @@ struct V {
     float x, y, z;
 };
 
+// A request of the craft effect set's group A, as the set keeps it: the
+// request kind and the seconds. The kind no handler asks for marks "none
+// since the last look".
+inline constexpr std::uint32_t no_request_seen = 0xEE;
+inline void arm_mode_requests(std::uint8_t* rdram) {
+    mips::sb(rdram, mips::addr(CraftEffectSet::at(0) + CraftEffectSet::requested_mode), no_request_seen);
+}
+
+// The request made since the last look (or the set-up), as
+// "request(set, kind, seconds bits)"; looking arms the next.
+inline std::vector<std::string> mode_requests(std::uint8_t* rdram) {
+    const mips::gpr e = mips::addr(CraftEffectSet::at(0));
+    const std::uint32_t kind = mips::lbu(rdram, e + CraftEffectSet::requested_mode);
+    arm_mode_requests(rdram);
+    if (kind == no_request_seen) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "request(0x0, 0x%X, 0x%X)", kind, mips::lo32(mips::lw(rdram, e + CraftEffectSet::parameter)));
+    return {text};
+}
+
 class KindTest : public translated::testing::MissionTest {
 public:
     using R = ObjectStateRecord;
@@ -64,6 +85,9 @@ protected:
         MissionTest::SetUp();
         if (HasFatalFailure()) return;
         write_u32(record + R::object_index, 0);
+        // No effect set made: an earlier test's is not this one's.
+        for (std::uint32_t w = 0; w < CraftEffectSet::size; w += 4) write_u32(CraftEffectSet::at(0) + w, 0);
+        arm_mode_requests(rdram);
         write_u32(record + R::vibration_handle, 0xFFFFFFFFu);
         write_u32(record + R::vibration_level, 0);
         write_u8(game_mission_index, 0);
@@ -320,42 +344,22 @@ inline float record_float(const std::vector<std::uint8_t>& b, std::uint32_t at) 
     return std::bit_cast<float>((std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3]);
 }
 
-// The craft effects' four entries and the view hit the template calls,
-// recording their calls only: none is written yet.
+// The view hit the template calls, recording its calls only: it is not
+// written yet.
 inline void add_template_service_stand_ins(translated::testing::StandIns& s) {
     using translated::section_overlay0;
-    s.add({"effects_set_up", craft_effects_set_up_entry, section_overlay0, 0, {}, {}, {}, {}});
-    s.add({"effects_release", craft_effects_release_entry, section_overlay0, 0, {}, {}, {}, {}});
-    s.add({"effects_reset", craft_effects_reset_entry, section_overlay0, 0, {}, {}, {}, {}});
-    s.add({"effects_end", craft_effects_end_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"view_hit", view_hit_entry, section_overlay0, 0, {}, {}, {}, {}});
 }
 
-// The craft effect set's mode requests as their routines keep them: a
-// request writes the requested mode and the parameter, the readers give the
-// current mode byte and the parameter.
-inline void add_mode_request_stand_ins(translated::testing::StandIns& s) {
-    using translated::section_overlay0;
-    using translated::testing::StandInRegisters;
-    s.add({"request", mode_request_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
-               const mips::gpr e = mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))));
-               mips::sb(rdram, e + CraftEffectSet::requested_mode, mips::lo32(r.a(1)));
-               mips::sw(rdram, e + CraftEffectSet::parameter, r.a(2));
-           }});
-    s.add({"current", mode_current_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
-               r.set_v0(mips::lbu(rdram, mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))) + CraftEffectSet::current_mode)));
-           }});
-    s.add({"parameter", mode_parameter_entry, section_overlay0, 0, {}, {}, {}, [](std::uint8_t* rdram, StandInRegisters& r) {
-               r.set_f0(translated::support::load_float(
-                   rdram, mips::addr(CraftEffectSet::at(mips::lo32(r.a(0))) + CraftEffectSet::parameter)));
-           }});
-}
-
-// The mode requests among the stand-ins' calls, oldest first.
-inline std::vector<std::string> mode_requests(const translated::testing::StandIns& s) {
+// The effect set's frames among recorded calls, as "advance(set, dt bits)".
+inline std::vector<std::string> advances(const std::vector<translated::testing::RecordedCall>& calls) {
     std::vector<std::string> out;
-    for (const std::string& t : s.trace(3))
-        if (t.rfind("request", 0) == 0) out.push_back(t);
+    for (const translated::testing::RecordedCall& c : calls) {
+        if (c.name != "ovl0_func_800F2510") continue;
+        char text[48];
+        std::snprintf(text, sizeof text, "advance(0x%X, 0x%X)", c.a[0], c.a[1]);
+        out.push_back(text);
+    }
     return out;
 }
 
@@ -370,10 +374,6 @@ protected:
     static constexpr std::uint32_t decelerate = 0x0100, accelerate = 0x0010;
     using G = CameraGlobals;
 
-    void add_stand_ins(translated::testing::StandIns& s) override {
-        KindTest::add_stand_ins(s);
-        add_mode_request_stand_ins(s);
-    }
     void SetUp() override {
         KindTest::SetUp();
         if (HasFatalFailure()) return;
@@ -423,8 +423,6 @@ protected:
 
     void add_stand_ins(translated::testing::StandIns& s) override {
         CommonSetUpTest::add_stand_ins(s);
-        add_mode_request_stand_ins(s);
-        s.add({"advance", mode_request_advance_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         s.add_in_place_of_landed({"notice", spawn_notice_entry, translated::section_overlay0, 0, {}, {}, {}, {}},
                                  "the spawner's notice is an empty routine");
         s.add_in_place_of_landed({"shot", shot_handler, translated::section_main, 0, {}, {1}, {},

@@ -54,10 +54,9 @@ struct Bound {
     translated::testing::CodeBinder binder;
     static translated::testing::StandIns& made(translated::testing::StandIns& s) {
         using translated::section_overlay0;
-        for (std::uint32_t vram : {contact_test_entry, craft_effects_end_entry, mode_request_advance_entry, nearest_target_entry}) {
-            const std::uint32_t stack = vram == contact_test_entry ? 2 : 0;
-            s.add({"handed over", vram, section_overlay0, stack, {}, {}, {}, {}});
-        }
+        s.add_in_place_of_landed({"handed over", contact_test_entry, section_overlay0, 2, {}, {}, {}, {}},
+                                 "the bench times the flight's own steps; the collision step has a bench of its own");
+        s.add({"handed over", nearest_target_entry, section_overlay0, 0, {}, {}, {}, {}});
         return s;
     }
     Bound() : binder(made(stand_ins).entries()) {

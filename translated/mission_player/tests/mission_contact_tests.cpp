@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "aesk_testing/translated/collision_models.h"
+#include "aesk_testing/translated/craft_game_data.h"
 #include "aesk_testing/translated/engine_test_data.h"
 #include "aesk_testing/translated/ground_grid.h"
 #include "common/routine_support.h"
@@ -18,8 +20,11 @@
 #include "records/addresses.h"
 #include "records/camera.h"
 #include "records/controller.h"
+#include "records/craft_effect_set.h"
 #include "records/game_progress.h"
+#include "records/assets.h"
 #include "records/level.h"
+#include "records/math_constants.h"
 #include "records/mission_flight.h"
 #include "records/sound.h"
 #include "halden/translated.h"
@@ -63,6 +68,7 @@ protected:
     }
     void restart() {
         reset();
+        write_u8(CraftEffectSet::at(0) + CraftEffectSet::state, 0);
         write_u32(GameProgress::address + GameProgress::flags, 0);
         sounds.clear();
         crash_effects.clear();
@@ -297,11 +303,10 @@ TEST_F(Contact, EachResultCostsSoundsShakesOrEndsAsItShould) {
             EXPECT_EQ(ends[0].name, c.end);
             EXPECT_EQ(ends[0].a[0], S);
             if (ends[0].name == "ovl0_func_800A1638") { EXPECT_EQ(ends[0].a[1], c.code); }
-            ASSERT_EQ(count("effects_end"), 1u);
-            EXPECT_EQ(last("effects_end")->a[0], 0u);
+            EXPECT_EQ(read_u8(CraftEffectSet::at(0) + CraftEffectSet::state), CraftEffectSet::state_ended) << "the craft's effects ended";
             EXPECT_NE(queued_clip(), no_clip) << "the loss's voice line";
         } else {
-            EXPECT_EQ(count("effects_end"), 0u);
+            EXPECT_EQ(read_u8(CraftEffectSet::at(0) + CraftEffectSet::state), 0u);
             EXPECT_EQ(queued_clip(), no_clip);
         }
         EXPECT_EQ(sounds, c.sounds);
@@ -387,6 +392,44 @@ TEST_F(Contact, TheLossesVoiceLineComesFromTheSeededRandomNumber) {
             EXPECT_EQ(read_u32(random_seed), translated::testing::RandomDraws::seed_after(seed, draws));
         }
     }
+}
+
+// The flight with the real collision step: nose first into a planted
+// ground, the step crashes the object and the flight ends it with the
+// terrain's code, its effects ended.
+class RealContact : public Contact {
+protected:
+    void add_stand_ins(translated::testing::StandIns&) override {}
+};
+
+TEST_F(RealContact, NoseFirstIntoTheGroundTheStepCrashesAndTheFlightEndsTheObject) {
+    restart();
+    translated::testing::plant_craft_collision_game_data(rdram);
+    translated::testing::plant_collision_game_data(rdram);
+    translated::testing::plant_ground_game_data(rdram);
+    for (const AxisRotationConstants& c : set_rotation_constants) {
+        write_float(c.degrees_to_radians, 0.017453292f);
+        write_float(c.diagonal_one, 1.0f);
+    }
+    translated::testing::plant_ground_grid(rdram, translated::testing::GroundGrid::distinct(4, 4));
+    // The object's model has no named points: the step tests from its position.
+    constexpr std::uint32_t model = scratch_start + 0x8000;
+    write_u32(instance_at + ModelInstance::model, model);
+    write_u32(model + ModelRecord::named_points, 0);
+    // Steeply down towards the ground (its normal +y here), up level, fast
+    // enough to reach it: head on.
+    const float down[9] = {0, 1, 0, -0.6f, 0, 0.8f, 0.8f, 0, 0.6f};
+    orient(down);
+    set_field(R::speed, 16.0f);
+    put(record + R::velocity, {0, 0.8f * 16.0f, 0.6f * 16.0f});  // the last frame's
+    set_field(R::energy, 50.0f);
+    fly(0.5f);
+    end_crash_effect();
+    ASSERT_EQ(ends.size(), 1u) << "the crash ends the object";
+    EXPECT_EQ(ends[0].name, "ovl0_func_800A1638");
+    EXPECT_EQ(ends[0].a[1], 1u) << "the terrain's code";
+    EXPECT_NEAR(vec(record + R::position).y, 0.0f, 1e-4) << "at the contact";
+    EXPECT_EQ(read_u8(CraftEffectSet::at(0) + CraftEffectSet::state), CraftEffectSet::state_ended);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ using F = translated::testing::MissionFlightData;
 
 void FlightTest::add_stand_ins(StandIns& s) {
     using translated::section_overlay0;
-    s.add({"contact", contact_test_entry, section_overlay0, 2, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
+    s.add_in_place_of_landed({"contact", contact_test_entry, section_overlay0, 2, {}, {}, {}, [this](std::uint8_t* rdram, StandInRegisters& r) {
                r.set_v0(contact_result);
                if (contact_result != 0) mips::sb(rdram, mips::sx32(stand_ins.log().back().stack[1]), contact_code_byte);
                if (!turn_forward) return;
@@ -55,8 +55,8 @@ void FlightTest::add_stand_ins(StandIns& s) {
                translated::support::store_float(rdram, ahead, forward_after.x);
                translated::support::store_float(rdram, ahead + 4, forward_after.y);
                translated::support::store_float(rdram, ahead + 8, forward_after.z);
-           }});
-    s.add({"effects_end", craft_effects_end_entry, section_overlay0, 0, {}, {}, {}, {}});
+           }},
+                             "the flight's tests script the contacts and their results");
 }
 
 void FlightTest::SetUp() {

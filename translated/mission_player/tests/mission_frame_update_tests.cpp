@@ -84,7 +84,6 @@ protected:
                    mips::sw(rdram, r.record(3, 4), 0);
                    r.set_v0(found);
                }});
-        s.add({"advance", mode_request_advance_entry, section_overlay0, 0, {}, {}, {}, {}});
         s.add_in_place_of_landed({"shot", shot_handler, translated::section_main, 0, {}, {1}, {},
                                   [this](std::uint8_t* rdram, StandInRegisters& r) {
                                       if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
@@ -242,7 +241,7 @@ TEST_F(Update, WithoutControlOnlyTheEveryFramePartRuns) {
         if (c.name != "ovl0_func_8009DA94") names.push_back(c.name);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "ovl0_func_800EE2E0");
-    EXPECT_EQ(count("advance"), 1u);
+    EXPECT_EQ(recorder.named({"ovl0_func_800F2510"}).size(), 1u) << "the mode requests' advance";
     EXPECT_TRUE(recorder.named({"ovl0_func_8009E6F8", "func_8004FBC4"}).empty());
 }
 
@@ -258,8 +257,8 @@ TEST_F(Update, EveryFrameTheWeaponsTheLockOnAndTheRequestsRun) {
         control(on);
         // A handle no task has: the search, with no aim targets, keeps none.
         write_u16(data_at + D::lock_on_task, 0x0123);
-        const auto calls = traced([&] { update(0.125f); }, {"ovl0_func_800EE2E0", "ovl0_func_800A8C18"});
-        ASSERT_EQ(calls.size(), 2u);
+        const auto calls = traced([&] { update(0.125f); }, {"ovl0_func_800EE2E0", "ovl0_func_800A8C18", "ovl0_func_800F2510"});
+        ASSERT_EQ(calls.size(), 3u);
         EXPECT_EQ(calls[0].name, "ovl0_func_800EE2E0");
         EXPECT_EQ(calls[0].a[0], 0u);
         EXPECT_EQ(calls[0].a[1], bits(0.125f));
@@ -275,10 +274,9 @@ TEST_F(Update, EveryFrameTheWeaponsTheLockOnAndTheRequestsRun) {
         EXPECT_EQ(calls[1].words[0], bits(0.5f));
         EXPECT_EQ(calls[1].words[1], bits(0.75f));
         EXPECT_EQ(read_u16(data_at + D::lock_on_task), none);
-        const translated::testing::StandInCall* advance = last("advance");
-        ASSERT_NE(advance, nullptr);
-        EXPECT_EQ(advance->a[0], 0u);
-        EXPECT_EQ(advance->a[1], bits(0.125f));
+        EXPECT_EQ(calls[2].name, "ovl0_func_800F2510") << "the mode requests' advance, last";
+        EXPECT_EQ(calls[2].a[0], 0u);
+        EXPECT_EQ(calls[2].a[1], bits(0.125f));
     }
 }
 
@@ -702,7 +700,7 @@ TEST_F(Handler, TheEndSequenceServesItsReducedSet) {
     EXPECT_TRUE(called(stepped, "func_8004FBC4"));
     EXPECT_TRUE(called(stepped, "ovl0_func_8009E6F8"));
     EXPECT_FALSE(called(stepped, "ovl0_func_8009C0B4"));
-    EXPECT_EQ(count("advance"), 1u);
+    EXPECT_EQ(std::count(stepped.begin(), stepped.end(), "ovl0_func_800F2510"), 1) << "the mode requests' advance";
     write_u8(argument_at + N::sub_code, N::goal);
     EXPECT_EQ(serve(N::message), std::vector<std::string>{"ovl0_func_8009F670"});
     write_u8(CameraGlobals::camera_tracking_flag, 0);
@@ -776,13 +774,6 @@ TEST_F(Handler, AnAttachToATargetNamingNoTaskTellsNobody) {
 // the player: the data block is the heap's, the model a registered one.
 class Create : public Update {
 protected:
-    void add_stand_ins(translated::testing::StandIns& s) override {
-        Update::add_stand_ins(s);
-        using translated::section_overlay0;
-        s.add({"effects_set_up", craft_effects_set_up_entry, section_overlay0, 0, {}, {}, {}, {}});
-        s.add({"effects_release", craft_effects_release_entry, section_overlay0, 0, {}, {}, {}, {}});
-        s.add({"effects_reset", craft_effects_reset_entry, section_overlay0, 0, {}, {}, {}, {}});
-    }
     void SetUp() override {
         Update::SetUp();
         if (HasFatalFailure()) return;
@@ -971,7 +962,7 @@ TEST_F(Create, MessageOneBuildsThePlayerObject) {
     EXPECT_EQ(started[0].a[0], sound_block + LoopingSoundBlock::emitter);
     EXPECT_EQ(started[0].a[1], S + R::in_state(R::position));
     EXPECT_EQ(started[0].words[2], player_sound);
-    EXPECT_EQ(count("effects_set_up"), 1u);
+    EXPECT_EQ(recorder.named({"ovl0_func_800F2380"}).size(), 1u) << "the effect set made";
     const std::vector<RecordedCall> set_ups = recorder.named({"ovl0_func_8009BDC0"});
     ASSERT_EQ(set_ups.size(), 1u);
     EXPECT_EQ(set_ups[0].a[0], d);
@@ -1053,7 +1044,7 @@ TEST_F(Create, MessageTwelveRespawnsFromTheBlockAsItIs) {
         EXPECT_EQ(read_float(S + R::in_state(f)), 2.0f) << "word +" << f;
     EXPECT_EQ(read_u8(d + D::engaged), 0u) << "the set-up's closing bytes";
     EXPECT_EQ(recorder.named({"ovl0_func_800F090C"}).size(), 1u);
-    EXPECT_EQ(count("effects_reset"), 1u);
+    EXPECT_EQ(recorder.named({"ovl0_func_800F2B68"}).size(), 1u) << "the effect set reset";
     end(task);
 }
 
@@ -1074,7 +1065,6 @@ TEST_F(Create, MessageTwoReleasesWhatTheCreateMade) {
         const std::uint32_t task = make();
         ASSERT_NE(task, none);
         const std::uint32_t model = read_u32(record + R::model_instance);
-        const std::size_t released_before = count("effects_release");
         write_u32(mission_flags, c.mission_flags);
         write_u8(CameraGlobals::camera_tracking_flag, c.end_sequence);
         CallRecorder recorder(rdram, ctx);
@@ -1094,7 +1084,7 @@ TEST_F(Create, MessageTwoReleasesWhatTheCreateMade) {
         }
         EXPECT_EQ(seen, order);
         EXPECT_NE(std::find(freed_instances.begin(), freed_instances.end(), model), freed_instances.end());
-        EXPECT_EQ(count("effects_release"), released_before + 1);
+        EXPECT_EQ(recorder.named({"ovl0_func_800F2B00"}).size(), 1u) << "the effect set released";
         EXPECT_EQ(read_u16(player_model_at + ModelRecord::instance_count), 0u);
         const translated::testing::HeapUse after = translated::testing::heap_use(rdram);
         EXPECT_EQ(std::make_pair(after.blocks, after.bytes), std::make_pair(before.blocks, before.bytes));
