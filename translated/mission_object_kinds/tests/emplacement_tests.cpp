@@ -68,6 +68,19 @@ protected:
         write_float(D::recoil_end, 1.0f);
         for (std::uint32_t v = 0; v < B::variant_count; ++v) write_float(D::fire_speed[v], 100.0f + static_cast<float>(v));
         for (std::uint32_t k = 0; k < 6; ++k) write_u8(MissionScript::enabling_bytes + k, 1);
+        // The explosions: seven random bits centred, a timer of 0.1 to 0.6,
+        // smoke within a unit, debris sizes from their bases.
+        write_float(D::spread_centre, 64.0f);
+        write_float(D::timer_divisor, 128.0f);
+        write_double(D::timer_base, 0.1);
+        write_float(D::smoke_scale, 1.0f);
+        for (std::uint32_t a : {D::smoke_x_divisor, D::smoke_y_divisor}) write_float(a, 64.0f);
+        write_float(D::debris_centre, 64.0f);
+        write_float(D::debris_radius, 1.0f);
+        write_float(D::fire_scale, 1.0f);
+        for (std::uint32_t a : {D::size_a, D::size_b, D::size_c, D::big_size_b}) write_float(a, 64.0f);
+        for (std::uint32_t a : {D::big_size_a, D::big_size_c}) write_float(a, 1.0f / 64.0f);
+        for (std::uint32_t a : {D::base_a, D::base_b, D::base_c, D::big_base_a, D::big_base_b, D::big_base_c}) write_double(a, 1.0);
         register_models({"turn", "lift", "recoil", "rack"});
         write_u32(mission_setting_index, 0);
         write_u8(game_cutscene_active, 0);
@@ -295,6 +308,32 @@ TEST_F(Emplacement, TheLastHitStartsTheExplosionsAndLeavesTheSideLists) {
     EXPECT_FALSE(alive(late));
     EXPECT_EQ(state(h), 2);
     end(h);
+}
+
+// After the last explosion the emplacement is a wreck: its wreck model,
+// out of list 14, no instance in its task record; it then does nothing
+// until its end hands the placement back.
+TEST_F(Emplacement, TheExplosionsEndInTheWreck) {
+    write_u32(mission_number, D::no_blast_mission);
+    const std::uint32_t p = plant(13);
+    const std::uint32_t h = spawn(p);
+    hit_by_shot(h, 100);
+    int updates = 0;
+    while (state(h) == 2 && updates < 200) {
+        step(h);
+        ++updates;
+    }
+    ASSERT_EQ(state(h), 3) << "after " << updates << " updates";
+    const std::uint32_t b = block_of(h);
+    EXPECT_EQ(read_u32(read_u32(b + X::model) + ModelInstance::model), wreck);
+    EXPECT_EQ(read_u32(record_of(h) + T::instance), 0u);
+    EXPECT_EQ(lists_of(h), std::vector<std::uint32_t>{ObjectListHeads::particles});
+    EXPECT_LE(static_cast<std::int32_t>(read_u32(b + B::explosions_left)), 0);
+    step(h);
+    EXPECT_EQ(state(h), 3);
+    end(h);
+    EXPECT_EQ(read_u16(p + P::live_handle), none);
+    keep_heap_use();
 }
 
 // The blast is an effect task with a heap block of its own; mission 17 has
