@@ -449,3 +449,153 @@ void ovl0_func_800BA238(std::uint8_t* rdram, RegisterContext* ctx) {
                     B::turning_plays};
     aim_turn(rdram, ctx, aim_name, block, bits(ctx->r[mips::a1]), k);
 }
+
+// ---- fire routines ----
+namespace {
+
+constexpr const char* twin_name = "ovl0_func_800B98B8";
+constexpr const char* missiles_name = "ovl0_func_800B9A38";
+constexpr const char* kind66_name = "ovl0_func_800B9DC4";
+constexpr const char* single_name = "ovl0_func_800BBA70";
+
+// The fire routine's frame: two muzzle frames, the matrix scratch the point
+// lookup keeps between them, the aim tests' distances and the guidance
+// record handed by address.
+struct FireFrame {
+    static constexpr std::int32_t size = 0x120, ra = 0x11C;
+    static constexpr std::int32_t first = 0x20, second = 0x50, scratch = 0x80, distance0 = 0xB0, distance1 = 0xB4,
+                                  target = 0xB8, guidance = 0xE8;
+};
+
+struct Shooter {
+    gpr block, r, placement;
+};
+
+Shooter shooter_of(std::uint8_t* rdram, const char* routine, gpr task) {
+    support::checked(routine, task, T::size);
+    const gpr block = support::checked(routine, mips::lw(rdram, task + T::data), B::size);
+    return {block, mips::lw(rdram, block + X::combat_record), placement_of(rdram, routine, block)};
+}
+
+// The frames of the muzzle points [0, count) and their scatter.
+void muzzles(std::uint8_t* rdram, RegisterContext* ctx, const Shooter& s, const support::Frame& f, std::uint32_t part,
+             std::uint32_t count) {
+    const gpr model = mips::lw(rdram, s.block + X::model);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const gpr frame = f.slot(i == 0 ? FireFrame::first : FireFrame::second);
+        call(rdram, ctx, func_8004FBC4, {model, addr(part), i, frame}, {f.slot(FireFrame::scratch), i});
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+        call(rdram, ctx, ovl0_func_800E48B4, {s.r, f.slot(i == 0 ? FireFrame::first : FireFrame::second), i});
+}
+
+bool aims(std::uint8_t* rdram, RegisterContext* ctx, const Shooter& s, const support::Frame& f, std::uint32_t i) {
+    return call(rdram, ctx, ovl0_func_800E3340,
+                {s.r, f.slot(i == 0 ? FireFrame::first : FireFrame::second), 0,
+                 f.slot(i == 0 ? FireFrame::distance0 : FireFrame::distance1)}) == 1;
+}
+
+gpr launch(std::uint8_t* rdram, RegisterContext* ctx, const Shooter& s, const support::Frame& f, std::uint32_t i,
+           std::uint32_t type, gpr description, std::uint32_t byte, std::uint32_t speed) {
+    return call(rdram, ctx, ovl0_func_800E4AB8, {s.r, type, f.slot(i == 0 ? FireFrame::first : FireFrame::second), description},
+                {byte, mips::lw(rdram, addr(speed)), mips::lw(rdram, f.slot(i == 0 ? FireFrame::distance0 : FireFrame::distance1))});
+}
+
+// Both muzzles must pass the aim test, or neither fires.
+void twin_guns(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, std::uint32_t shot, std::uint32_t sound,
+               bool reset_recoil) {
+    support::Frame f(rdram, ctx, FireFrame::size, FireFrame::ra);
+    const Shooter s = shooter_of(rdram, routine, ctx->r[mips::a0]);
+    muzzles(rdram, ctx, s, f, D::muzzle_part, 2);
+    if (aims(rdram, ctx, s, f, 0) && aims(rdram, ctx, s, f, 1)) {
+        launch(rdram, ctx, s, f, 0, D::twin_projectile, addr(D::shot_direction), 1, shot);
+        launch(rdram, ctx, s, f, 1, D::twin_projectile, addr(D::shot_direction), 0, shot);
+        if (reset_recoil) sf(rdram, s.block + B::recoil_clock, 0.0f);
+        one_shot(rdram, ctx, s.block, 21, 127, 40, 18.0f, sound);
+    }
+    ctx->r[mips::v0] = 0;
+}
+
+gpr missiles(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, const EmplacementMissiles& k) {
+    using G = EmplacementGuidance;
+    support::Frame f(rdram, ctx, FireFrame::size, FireFrame::ra);
+    const Shooter s = shooter_of(rdram, routine, ctx->r[mips::a0]);
+    const gpr t = support::checked(routine, call(rdram, ctx, ovl0_func_800E4474, {s.r, f.slot(FireFrame::target)}), 8);
+    if (image(rdram, k.ceiling_scale) * lf(rdram, s.placement + k.ceiling) < lf(rdram, t + 4)) return 0;
+    const gpr stock = support::checked(routine, s.placement + k.missiles_left + 4 * static_cast<gpr>(setting(rdram)), 4);
+    std::int32_t m = static_cast<std::int32_t>(lo32(mips::lw(rdram, stock)));
+    if (m < 1) return 0;
+    const bool in_turn = mips::lw(rdram, s.placement + k.in_turn) != 0;
+    m -= in_turn ? 1 : 2;
+    mips::sw(rdram, stock, static_cast<std::uint32_t>(m));
+    const bool last = m < 1;
+
+    const gpr g = f.slot(FireFrame::guidance);
+    mips::sh(rdram, g + G::zero, 0);
+    mips::sh(rdram, g + G::link, call(rdram, ctx, ovl0_func_800E44EC, {s.r}));
+    const std::int32_t value = static_cast<std::int32_t>(lo32(per_setting(rdram, routine, s.placement, k.value)));
+    sf(rdram, g + G::strength, image(rdram, k.strength) * mips::cvt_s_w(static_cast<std::uint32_t>(value)));
+    mips::sw(rdram, g + G::unused0, 0);
+    mips::sw(rdram, g + G::unused1, 0);
+    sf(rdram, g + G::second, image(rdram, k.second));
+    mips::sb(rdram, g + G::mode, G::mode_value);
+    muzzles(rdram, ctx, s, f, D::muzzle_part, 2);
+
+    gpr launched[2] = {no_task, no_task};
+    std::uint32_t count = 0;
+    const auto fire = [&](std::uint32_t i, std::uint32_t speed) {
+        if (!aims(rdram, ctx, s, f, i)) return;
+        launched[count++] = launch(rdram, ctx, s, f, i, D::missile_projectile, 0, 0, speed);
+        if (k.flash) call(rdram, ctx, func_800564C0, {f.slot(i == 0 ? FireFrame::first : FireFrame::second), 0x80});
+    };
+    if (!in_turn) {
+        fire(0, k.both_first);
+        fire(1, k.both_second);
+    } else {
+        const std::uint32_t was = lo32(mips::lhu(rdram, s.block + B::barrel_toggle));
+        mips::sh(rdram, s.block + B::barrel_toggle, was == 1 ? 0 : 1);
+        if (was == 1)
+            fire(1, k.turn_second);
+        else
+            fire(0, k.turn_first);
+    }
+    if (mips::lw(rdram, s.placement + k.guided) != 0)
+        for (std::uint32_t i = 0; i < count; ++i) call(rdram, ctx, func_80035CAC, {launched[i], D::guidance_message, g});
+    if (count > 0) one_shot(rdram, ctx, s.block, 47, 127, 40, 19.0f, k.sound_shape);
+    return k.return_last && last ? 1 : 0;
+}
+
+}  // namespace
+
+void ovl0_func_800B98B8(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue(twin_name);
+    twin_guns(rdram, ctx, twin_name, D::twin_shot, D::twin_sound, true);
+}
+
+void ovl0_func_800B9A38(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue(missiles_name);
+    ctx->r[mips::v0] = missiles(rdram, ctx, missiles_name, kind30_missiles);
+}
+
+void ovl0_func_800B9DC4(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue(kind66_name);
+    const Shooter s = shooter_of(rdram, kind66_name, ctx->r[mips::a0]);
+    if (mips::lw(rdram, s.placement + Q::kind66_missiles) == 0) {
+        twin_guns(rdram, ctx, kind66_name, D::kind66_twin_shot, D::kind66_twin_sound, false);
+        return;
+    }
+    missiles(rdram, ctx, kind66_name, kind66_missiles);
+    ctx->r[mips::v0] = 0;
+}
+
+void ovl0_func_800BBA70(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue(single_name);
+    support::Frame f(rdram, ctx, FireFrame::size, FireFrame::ra);
+    const Shooter s = shooter_of(rdram, single_name, ctx->r[mips::a0]);
+    muzzles(rdram, ctx, s, f, D::single_muzzle_part, 1);
+    if (aims(rdram, ctx, s, f, 0)) {
+        launch(rdram, ctx, s, f, 0, D::single_projectile, addr(D::shot_direction), 1, D::single_shot);
+        one_shot(rdram, ctx, s.block, 21, 127, 40, 15.0f, D::single_sound);
+    }
+    ctx->r[mips::v0] = 0;
+}

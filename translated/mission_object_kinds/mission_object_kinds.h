@@ -15,6 +15,14 @@
 // a0 data block: the model swapped for the variant's wreck model.
 [[gnu::noinline]] void ovl0_func_800BA750(std::uint8_t* rdram, RegisterContext* ctx);
 
+// Fire routines of weapon slot 0, a0 task record, a1 shot index: v0 0 to
+// keep the routine, else cleared. Twin guns (kinds 13, 40), missiles (30:
+// 1 once used up), guns or missiles (66), single gun (65).
+[[gnu::noinline]] void ovl0_func_800B98B8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800B9A38(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800B9DC4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800BBA70(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> mission_object_kinds_functions();

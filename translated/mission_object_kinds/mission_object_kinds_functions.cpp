@@ -7,9 +7,13 @@ namespace {
 // Overlay routines span to the next registered routine: no size is given.
 constexpr FunctionEntry functions[] = {
     {ovl0_func_800B9680, section_overlay0, 0x800B9680, 0},
+    {ovl0_func_800B98B8, section_overlay0, 0x800B98B8, 0},
+    {ovl0_func_800B9A38, section_overlay0, 0x800B9A38, 0},
+    {ovl0_func_800B9DC4, section_overlay0, 0x800B9DC4, 0},
     {ovl0_func_800BA238, section_overlay0, 0x800BA238, 0},
     {ovl0_func_800BA750, section_overlay0, 0x800BA750, 0},
     {ovl0_func_800BA850, section_overlay0, 0x800BA850, 0},
+    {ovl0_func_800BBA70, section_overlay0, 0x800BBA70, 0},
 };
 
 }  // namespace

@@ -142,6 +142,46 @@ struct EmplacementData {
     static constexpr std::uint32_t shot_direction = 0x800FC19C;  // 3 floats
     static constexpr std::uint32_t aim_height = 0x800FC1A8;     // float per variant
     static constexpr std::uint32_t aim_limits = 0x800FC1BC;     // 2 floats per variant: up, down
+
+    // The fire routines: muzzle part names, then floats.
+    static constexpr std::uint32_t muzzle_part = 0x80097A14;     // points 0 and 1: twin guns and launchers
+    static constexpr std::uint32_t single_muzzle_part = 0x80097A20;  // point 0: kind 65
+    static constexpr std::uint32_t twin_shot = 0x80097A18;
+    static constexpr std::uint32_t twin_sound = 0x80097A1C;
+    static constexpr std::uint32_t kind66_twin_shot = 0x80097A44;
+    static constexpr std::uint32_t kind66_twin_sound = 0x80097A48;
+    static constexpr std::uint32_t single_shot = 0x80097C24;
+    static constexpr std::uint32_t single_sound = 0x80097C28;
+    static constexpr std::uint32_t twin_projectile = 2, missile_projectile = 11, single_projectile = 0;
+    static constexpr std::uint32_t guidance_message = 10;
 };
+
+// The record a missile's guidance message carries, built in the fire
+// routine's frame.
+struct EmplacementGuidance {
+    static constexpr std::uint32_t zero = 0x00;       // u16 0
+    static constexpr std::uint32_t link = 0x02;       // u16 the target's handle
+    static constexpr std::uint32_t strength = 0x04;   // float
+    static constexpr std::uint32_t unused0 = 0x08;    // word 0
+    static constexpr std::uint32_t unused1 = 0x0C;    // word 0
+    static constexpr std::uint32_t second = 0x10;     // float
+    static constexpr std::uint32_t mode = 0x14;       // byte 2
+    static constexpr std::uint32_t mode_value = 2;
+    static constexpr std::uint32_t size = 0x18;
+};
+
+// One missile family's fields and floats: kind 30's and kind 66's.
+struct EmplacementMissiles {
+    std::uint32_t ceiling_scale, ceiling;           // float of the data, placement float
+    std::uint32_t missiles_left, in_turn, guided, value;  // placement fields (missiles_left, value per setting)
+    std::uint32_t strength, second;                 // floats of the data
+    std::uint32_t both_first, both_second, turn_first, turn_second;  // speeds
+    std::uint32_t sound_shape;
+    bool flash, return_last;
+};
+inline constexpr EmplacementMissiles kind30_missiles{0x80097A24, 0xD0, 0xC0, 0xC4, 0xC8, 0xCC, 0x80097A28, 0x80097A2C,
+                                                     0x80097A30, 0x80097A34, 0x80097A38, 0x80097A3C, 0x80097A40, true, true};
+inline constexpr EmplacementMissiles kind66_missiles{0x80097A4C, 0xD4, 0xC4, 0xC8, 0xCC, 0xD0, 0x80097A50, 0x80097A54,
+                                                     0x80097A58, 0x80097A5C, 0x80097A60, 0x80097A64, 0x80097A68, false, false};
 
 }  // namespace translated::records
