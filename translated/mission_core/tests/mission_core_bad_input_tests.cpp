@@ -39,6 +39,10 @@ const LookupRow lookup_rows[] = {
     {"ovl0_func_800B0B40", looping_sound_handler, ovl0_func_800B0B40},
     {"ovl0_func_800BA850", 0x800BA850, ovl0_func_800BA850},
     {"ovl0_func_800B9680", 0x800B9680, ovl0_func_800B9680},
+    {"ovl0_func_800B98B8", 0x800B98B8, ovl0_func_800B98B8},
+    {"ovl0_func_800B9A38", 0x800B9A38, ovl0_func_800B9A38},
+    {"ovl0_func_800B9DC4", 0x800B9DC4, ovl0_func_800B9DC4},
+    {"ovl0_func_800BBA70", 0x800BBA70, ovl0_func_800BBA70},
 };
 
 using Lookup = MissionTest;

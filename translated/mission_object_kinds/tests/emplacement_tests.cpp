@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -390,6 +391,62 @@ TEST_F(Emplacement, ASideChangeWithACounterOfZeroChangesNoList) {
     EXPECT_EQ(lists_of(h), before);
     EXPECT_EQ(read_u16(combat_of(h) + M::side), 0u);
     end(h);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a live target the aim step turns nothing, leaves a playing
+// turning sound playing and gives the frame its own forward back.
+TEST_F(Emplacement, TheAimStepWithoutATargetTurnsNothingAndKeepsTheSound) {
+    const std::uint32_t h = spawn(plant(13));
+    const std::uint32_t b = block_of(h);
+    write_float(b + B::yaw, 12.0f);
+    write_float(b + B::pitch, 3.0f);
+    write_u8(b + B::turning_plays, 1);
+    const std::vector<std::uint8_t> forward = read_bytes(b + ObjectBody::forward, 12);
+    set_args({b, std::bit_cast<std::uint32_t>(1.0f / 30.0f)});
+    call_game(ovl0_func_800BA238);
+    EXPECT_EQ(read_float(b + B::yaw), 12.0f);
+    EXPECT_EQ(read_float(b + B::pitch), 3.0f);
+    EXPECT_EQ(read_u8(b + B::turning_plays), 1u);
+    EXPECT_EQ(read_bytes(b + ObjectBody::forward, 12), forward);
+    write_u8(b + B::turning_plays, 0);
+    end(h);
+}
+
+// The recoil: out at twice the clock up to the peak, back after it, at
+// rest past the end; kind 30 has none.
+TEST_F(Emplacement, TheRecoilRunsForEveryKindButThirty) {
+    write_float(D::recoil_rate, 3.0f);
+    write_float(D::recoil_peak, 0.5f);
+    write_float(D::recoil_out, 2.0f);
+    write_float(D::recoil_back, 2.0f);
+    write_float(dt, 0.1f);
+    struct Row {
+        float clock, offset;
+    };
+    // Clock after the step, offset.
+    const Row rows[] = {{0.3f, 0.6f}, {0.6f, 1.0f - 2.0f * 0.1f}, {0.9f, 1.0f - 2.0f * 0.4f}, {1.0f, 0.0f}};
+    for (std::uint16_t kind : {13, 30}) {
+        SCOPED_TRACE(kind);
+        const std::uint32_t h = spawn(plant(kind));
+        const std::uint32_t b = block_of(h);
+        write_float(b + B::recoil_clock, 0.0f);
+        write_float(b + B::recoil_offset, 0.0f);
+        for (const Row& r : rows) {
+            step(h);
+            if (kind == 30) {
+                EXPECT_EQ(read_float(b + B::recoil_clock), 0.0f);
+                EXPECT_EQ(read_float(b + B::recoil_offset), 0.0f);
+            } else {
+                EXPECT_NEAR(read_float(b + B::recoil_clock), r.clock, 1e-5f);
+                EXPECT_NEAR(read_float(b + B::recoil_offset), r.offset, 1e-5f);
+            }
+        }
+        end(h);
+    }
 }
 
 }  // namespace
