@@ -126,6 +126,10 @@ void on_create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block,
     const bool wreck = placed_as_wreck(rdram, handler_name, placement);
     const gpr model = place_object(rdram, ctx, handler_name, record, block, placement,
                                    addr(wreck ? D::wreck_model[v] : D::intact_model[v]), 0);
+    // Every later step reads the model's data: a placement naming a model
+    // no file registered stops here, naming it.
+    if (lo32(model) == 0)
+        support::stop(handler_name, "no registered model of the emplacement's name at", wreck ? D::wreck_model[v] : D::intact_model[v]);
     support::checked(handler_name, model, ModelInstance::head_size + ModelNode::size);
     const gpr data = support::checked(handler_name, mips::lw(rdram, model + ModelInstance::model), ModelRecord::size);
     const float radius = lf(rdram, placement + P::scale) * image(rdram, D::radius_scale) / lf(rdram, data + ModelRecord::extent);

@@ -12,6 +12,7 @@
 
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/mission_level.h"
+#include "aesk_testing/vantor/rdram_fixture.h"
 #include "level/level.h"
 #include "level_objects/level_objects.h"
 #include "mission_object_kinds/mission_object_kinds.h"
@@ -22,6 +23,7 @@
 #include "records/game_tasks.h"
 #include "records/level.h"
 #include "records/level_objects.h"
+#include "records/math_constants.h"
 #include "records/mission_core.h"
 #include "records/mission_motion.h"
 #include "records/mission_object_kinds.h"
@@ -184,6 +186,16 @@ protected:
         EXPECT_EQ(mips::lo32(ctx.r[mips::v0]), 1u) << "message " << m;
     }
     void step(std::uint32_t h) { message(h, task_msg_step, dt); }
+    // A draw during a cutscene: the model is queued only when seen before,
+    // which it never was, so no view is needed beyond its record.
+    void draw(std::uint32_t h) {
+        constexpr std::uint32_t draw_record = scratch_start + 0x2100, view = scratch_start + 0x2200;
+        for (std::uint32_t a = 0; a < 0x100; a += 4) write_u32(view + a, 0);
+        write_u32(draw_record, view);
+        write_u8(game_cutscene_active, 1);
+        message(h, 4, draw_record);
+        write_u8(game_cutscene_active, 0);
+    }
     bool alive(std::uint32_t h) { return call_v0(func_8003750C, {h}) != 0; }
     std::uint32_t hit_by_shot(std::uint32_t h, std::uint32_t amount) {
         const std::uint32_t shot = TaskTest::create(20);
@@ -265,13 +277,31 @@ TEST_F(Emplacement, SideOneTakesTheSideOneLists) {
     end(h);
 }
 
-TEST_F(Emplacement, AModelWithoutAPartSaysSoAtCreation) {
+TEST_F(Emplacement, AModelWithoutAPartSaysSoAndIsNotMovedThere) {
     register_models({"turn", "lift"});
     ::testing::internal::CaptureStderr();
     const std::uint32_t h = spawn(plant(13));
     const std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("[aesk] ovl0_func_800BA850: kind 13's model has no recoiling part"), std::string::npos) << out;
     EXPECT_EQ(read_u32(block_of(h) + B::recoiling_part), 0u);
+    // The draw rebuilds the two parts it has; nothing lands near address 0.
+    for (std::uint32_t a = 0; a < 0x60; a += 4) write_u32(0x80000000u + a, 0xA5A5A5A5u);
+    draw(h);
+    for (std::uint32_t a = 0; a < 0x60; a += 4) EXPECT_EQ(read_u32(0x80000000u + a), 0xA5A5A5A5u) << a;
+    end(h);
+}
+
+// The draw moves the recoiling part back by the offset times the travel.
+TEST_F(Emplacement, TheDrawMovesTheRecoilingPart) {
+    write_float(D::recoil_travel, 1.5f);
+    write_float(identity43_one, 1.0f);
+    const std::uint32_t h = spawn(plant(13));
+    const std::uint32_t b = block_of(h);
+    write_float(b + B::recoil_offset, 2.0f);
+    draw(h);
+    const std::uint32_t part = read_u32(b + B::recoiling_part);
+    EXPECT_FLOAT_EQ(read_float(part + ModelNode::matrix + 4 * 11), 3.0f);
+    EXPECT_FLOAT_EQ(read_float(part + ModelNode::matrix), 1.0f);
     end(h);
 }
 
@@ -448,5 +478,52 @@ TEST_F(Emplacement, TheRecoilRunsForEveryKindButThirty) {
         end(h);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Placements are level data that mods can change: each bad one stops with
+// one line naming the handler.
+struct BadPlacement {
+    const char* name;
+    void (*run)(Emplacement& t);
+    const char* message;
+};
+
+class EmplacementBadInput : public Emplacement, public ::testing::WithParamInterface<BadPlacement> {
+public:
+    void spawn_kind(std::uint16_t kind) { spawn(plant(kind)); }
+    void unnamed_model() {
+        write_cstring(D::intact_model[0], "none");
+        spawn(plant(13));
+    }
+    void create_with(std::uint32_t placement) {
+        const std::uint32_t h = TaskTest::create(80, 2);
+        set_args({record_of(h), task_msg_create, placement});
+        call_game(ovl0_func_800BA850);
+    }
+};
+
+TEST_P(EmplacementBadInput, StopsWithOneLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const BadPlacement& b = GetParam();
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            b.run(*this);
+        },
+        ::testing::ExitedWithCode(1), b.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, EmplacementBadInput,
+    ::testing::Values(
+        BadPlacement{"placement_past_rdram",
+                     [](Emplacement& t) { static_cast<EmplacementBadInput&>(t).create_with(0x80800000u - 0x10); },
+                     "\\[aesk\\] ovl0_func_800BA850: record outside RDRAM at 0x807FFFF0"},
+        BadPlacement{"model_not_registered", [](Emplacement& t) { static_cast<EmplacementBadInput&>(t).unnamed_model(); },
+                     "\\[aesk\\] ovl0_func_800BA850: no registered model of the emplacement's name at 0x80097AC0"}),
+    [](const ::testing::TestParamInfo<BadPlacement>& i) { return std::string(i.param.name); });
 
 }  // namespace
