@@ -293,6 +293,35 @@ bool change_side(std::uint8_t* rdram, RegisterContext* ctx, const char* handler,
 void end_object(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, mips::gpr record, mips::gpr block,
                 mips::gpr emitter, bool store_position);
 
+// ---- the turning guns' aim ----
+// A kind's aim: its image constants (addresses of floats of the overlay's
+// data), the variant's table entries and the block fields the aim turns.
+struct AimCore {
+    std::uint32_t barrel_yaw;   // float: the live test's yaw offset
+    std::uint32_t angle_zero;   // float: added to the pitch of the barrel and to the new angles
+    std::uint32_t degrees;      // float: arccos result to the angles' unit
+    std::uint32_t still_error;  // float: no turn at or below this error
+    std::uint32_t noisy_error;  // float: the turning sound plays above it
+    std::uint32_t rate_scale;   // float
+    std::uint32_t angle_full;   // float: the upper elevation limit's base
+    std::uint32_t sound_shape;  // float
+    std::uint32_t reference;    // 3 floats: the barrel's rest direction
+    mips::gpr aim_height;       // float: the radius's share added to the aim point's height
+    mips::gpr limits;           // 2 floats: elevation up, then down
+    float lead_speed;
+    // Block fields.
+    std::uint32_t radius, yaw, pitch, rate, emitter, voice, plays;
+    std::uint32_t voice_value = 0x2000;
+    // The looping sound.
+    float sound_distance = 8.0f;
+    std::uint32_t sound_flags = 7, sound_id = 38, sound_second = 1, sound_near = 100, sound_far = 40;
+};
+// One aim step of dt: nothing without a live target in the cone (a turning
+// sound keeps playing); the sound stopped when the error is small; else a
+// turn of at most dt x rate, the new yaw and pitch stored within limits,
+// and the turning sound started or stopped by the error.
+void aim_turn(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr block, float dt, const AimCore& k);
+
 // ---- random spreads, debris and tumbling ----
 // A spread value: D + |((r & 0x7F) - centre) op scale| for a fresh draw r,
 // the draw's term in single precision, the sum in double, kept as a float.

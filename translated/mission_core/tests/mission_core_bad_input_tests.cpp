@@ -14,6 +14,7 @@
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "halden/sections.h"
 #include "mission_core/mission_core.h"
+#include "mission_object_kinds/mission_object_kinds.h"
 #include "mission_objects/mission_objects.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
@@ -36,6 +37,12 @@ const LookupRow lookup_rows[] = {
     {"ovl0_entry_800b0a4c", mission_restore_entry, ovl0_entry_800b0a4c},
     {"ovl0_func_800B090C", 0x800B090C, ovl0_func_800B090C},
     {"ovl0_func_800B0B40", looping_sound_handler, ovl0_func_800B0B40},
+    {"ovl0_func_800BA850", 0x800BA850, ovl0_func_800BA850},
+    {"ovl0_func_800B9680", 0x800B9680, ovl0_func_800B9680},
+    {"ovl0_func_800B98B8", 0x800B98B8, ovl0_func_800B98B8},
+    {"ovl0_func_800B9A38", 0x800B9A38, ovl0_func_800B9A38},
+    {"ovl0_func_800B9DC4", 0x800B9DC4, ovl0_func_800B9DC4},
+    {"ovl0_func_800BBA70", 0x800BBA70, ovl0_func_800BBA70},
 };
 
 using Lookup = MissionTest;

@@ -1,0 +1,30 @@
+#pragma once
+// The missions overlay's object handlers, one source file per family.
+#include <span>
+
+#include "halden/context.h"
+#include "sections/code_sections.h"
+
+// ---- gun emplacements: kinds 13, 30, 40, 65 and 66 ----
+// Task handler, a0 task record, a1 message, a2 argument: v0 1.
+[[gnu::noinline]] void ovl0_func_800BA850(std::uint8_t* rdram, RegisterContext* ctx);
+// The combat record's set-up callback, a0 task record.
+[[gnu::noinline]] void ovl0_func_800B9680(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block, a1 dt (float bits): the aiming step.
+[[gnu::noinline]] void ovl0_func_800BA238(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block: the model swapped for the variant's wreck model.
+[[gnu::noinline]] void ovl0_func_800BA750(std::uint8_t* rdram, RegisterContext* ctx);
+
+// Fire routines of weapon slot 0, a0 task record, a1 shot index: v0 0 to
+// keep the routine, else cleared. Twin guns (kinds 13, 40), missiles (30:
+// 1 once used up), guns or missiles (66), single gun (65).
+[[gnu::noinline]] void ovl0_func_800B98B8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800B9A38(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800B9DC4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800BBA70(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> mission_object_kinds_functions();
+
+}  // namespace translated

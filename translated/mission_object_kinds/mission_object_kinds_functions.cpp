@@ -1,0 +1,23 @@
+#include "mission_object_kinds/mission_object_kinds.h"
+
+namespace translated {
+
+namespace {
+
+// Overlay routines span to the next registered routine: no size is given.
+constexpr FunctionEntry functions[] = {
+    {ovl0_func_800B9680, section_overlay0, 0x800B9680, 0},
+    {ovl0_func_800B98B8, section_overlay0, 0x800B98B8, 0},
+    {ovl0_func_800B9A38, section_overlay0, 0x800B9A38, 0},
+    {ovl0_func_800B9DC4, section_overlay0, 0x800B9DC4, 0},
+    {ovl0_func_800BA238, section_overlay0, 0x800BA238, 0},
+    {ovl0_func_800BA750, section_overlay0, 0x800BA750, 0},
+    {ovl0_func_800BA850, section_overlay0, 0x800BA850, 0},
+    {ovl0_func_800BBA70, section_overlay0, 0x800BBA70, 0},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> mission_object_kinds_functions() { return functions; }
+
+}  // namespace translated

@@ -1,0 +1,187 @@
+#pragma once
+// The mission object handlers' own records: each family's data block, the
+// variant tables of the overlay's data and the placement fields it reads.
+// address-check: overlay 0
+#include <cstdint>
+
+#include "records/mission_objects.h"
+
+namespace translated::records {
+
+// ---- gun emplacements: kinds 13, 30, 40, 65 and 66 ----
+
+// The task's 256-byte pool block: ObjectBody and ObjectBlockPrefix, then
+// these fields.
+struct EmplacementBlock {
+    static constexpr std::uint32_t turning_part = 0x3C;     // u32 named-part entry, 0 absent
+    static constexpr std::uint32_t elevating_part = 0x40;   // u32
+    static constexpr std::uint32_t recoiling_part = 0x44;   // u32
+    static constexpr std::uint32_t turning_node = 0x48;     // u32 ModelTreeNode of the turning part
+    static constexpr std::uint32_t elevating_node = 0x4C;   // u32
+    static constexpr std::uint32_t recoiling_node = 0x50;   // u32
+    static constexpr std::uint32_t part_count = 3;
+    static constexpr std::uint32_t part_entry(std::uint32_t i) { return turning_part + 4 * i; }
+    static constexpr std::uint32_t part_node(std::uint32_t i) { return turning_node + 4 * i; }
+    static constexpr std::uint32_t radius = 0x54;           // float
+    static constexpr std::uint32_t draw_scale = 0x58;       // float
+    static constexpr std::uint32_t yaw = 0x5C;              // float
+    static constexpr std::uint32_t pitch = 0x60;            // float
+    static constexpr std::uint32_t blockers_link = 0x64;    // u16, ObjectListHeads::blockers
+    static constexpr std::uint32_t side_link = 0x66;        // u16, side_list_first
+    static constexpr std::uint32_t second_link = 0x68;      // u16, side_list_second's lists 6/8, 7/9 after a side change
+    static constexpr std::uint32_t third_link = 0x6A;       // u16, side_list_third, 0xFFFF not linked
+    static constexpr std::uint32_t out_of_range = 0x6C;     // s32
+    static constexpr std::uint32_t variant = 0x70;          // s16, 0..4
+    static constexpr std::uint32_t state = 0x72;            // s16, below
+    static constexpr std::uint32_t barrel_toggle = 0x74;    // u16
+    static constexpr std::uint32_t turn_rate = 0x78;        // float
+    static constexpr std::uint32_t recoil_clock = 0x7C;     // float
+    static constexpr std::uint32_t recoil_offset = 0x80;    // float
+    static constexpr std::uint32_t explosion_timer = 0x84;  // float
+    static constexpr std::uint32_t explosions_left = 0x88;  // s32
+    static constexpr std::uint32_t turning_sound = 0x8C;    // 64-byte sound emitter record
+    static constexpr std::uint32_t turning_voice = 0xD0;    // u16
+    static constexpr std::uint32_t turning_plays = 0xD2;    // byte
+    static constexpr std::uint32_t size = 256;
+
+    static constexpr std::uint32_t state_new = 0, state_active = 1, state_exploding = 2, state_wreck = 3;
+    static constexpr std::uint32_t turning_voice_value = 0x2000;
+    static constexpr std::uint32_t variant_count = 5;
+};
+
+// The first list pair's creation lists differ from side_list_second's
+// after a side change: 6 for side 1 and 8 for the others.
+inline constexpr SideLists emplacement_created_second{6, 8};
+
+// The placement fields the emplacements read beyond the common ones
+// (per-setting words at the offset + 4 x mission_setting_index).
+struct EmplacementPlacement {
+    static constexpr std::uint32_t side = 0x8C;               // u32
+    static constexpr std::uint32_t third_list = 0x90;         // u32: not 0, also in list 12 or 13
+    static constexpr std::uint32_t acquisition = 0x94;        // u32: target acquisition's first parameter
+    static constexpr std::uint32_t targeting_first = 0x98;    // per setting
+    static constexpr std::uint32_t turn_rate = 0x9C;          // float, per setting
+    static constexpr std::uint32_t targeting_second = 0xA0;   // per setting
+    static constexpr std::uint32_t targeting_third = 0xA4;    // per setting
+    static constexpr std::uint32_t targeting_fourth = 0xA8;   // per setting
+    static constexpr std::uint32_t weapon_burst = 0xAC;       // word
+    static constexpr std::uint32_t weapon_pause = 0xB0;       // word
+    static constexpr std::uint32_t weapon_count = 0xB4;       // word
+    static constexpr std::uint32_t weapon_jitter = 0xB8;      // float
+    static constexpr std::uint32_t weapon_spread = 0xBC;      // per setting
+    // Kind 30's missiles.
+    static constexpr std::uint32_t missiles_left = 0xC0;      // s32, per setting
+    static constexpr std::uint32_t missiles_in_turn = 0xC4;   // u32
+    static constexpr std::uint32_t missiles_guided = 0xC8;    // u32
+    static constexpr std::uint32_t guidance_value = 0xCC;     // s32, per setting
+    static constexpr std::uint32_t ceiling = 0xD0;            // float multiplier
+    // Kind 66: guns (0) or missiles, then the missile fields one word later.
+    static constexpr std::uint32_t kind66_missiles = 0xC0;    // u32
+    static constexpr std::uint32_t kind66_missile_offset = 4;
+    static constexpr std::uint32_t size = 0xD8;
+};
+
+// The variant table, a column per address of the overlay's data.
+struct EmplacementData {
+    static constexpr std::uint32_t variant_kinds[5] = {13, 30, 40, 65, 66};
+    static constexpr std::uint32_t enabling_byte[5] = {0, 1, 2, 4, 5};  // into MissionScript::enabling_bytes
+    static constexpr std::uint32_t intact_model[5] = {0x80097AC0, 0x80097ACC, 0x80097AD8, 0x80097AE4, 0x80097AF0};
+    static constexpr std::uint32_t wreck_model[5] = {0x80097AB0, 0x80097AB0, 0x80097A8C, 0x80097A98, 0x80097AA4};
+    static constexpr std::uint32_t turning_part_name = 0x80097AFC;
+    static constexpr std::uint32_t elevating_part_name = 0x80097B08;
+    static constexpr std::uint32_t recoiling_part_name[5] = {0x80097B14, 0x80097B20, 0x80097B20, 0x80097B14, 0x80097B14};
+    static constexpr std::uint32_t fire_routine[5] = {0x800B98B8, 0x800B9A38, 0x800B98B8, 0x800BBA70, 0x800B9DC4};
+    // The weapon slot's speed and range floats by variant.
+    static constexpr std::uint32_t fire_speed[5] = {0x80097A0C, 0x800979F4, 0x80097A0C, 0x800979FC, 0x80097A04};
+    static constexpr std::uint32_t fire_range[5] = {0x80097A10, 0x800979F8, 0x80097A10, 0x80097A00, 0x80097A08};
+
+    // Floats and doubles of the handler.
+    static constexpr std::uint32_t recoil_start = 0x800979F0;     // float
+    static constexpr std::uint32_t radius_scale = 0x80097B54;     // float
+    static constexpr std::uint32_t barrel_yaw = 0x80097B6C;       // float
+    static constexpr std::uint32_t spread_centre = 0x80097B70;    // float
+    static constexpr std::uint32_t timer_divisor = 0x80097B74;    // float
+    static constexpr std::uint32_t timer_base = 0x80097B78;       // double
+    static constexpr std::uint32_t smoke_z_divisor = 0x80097B80;  // float
+    static constexpr std::uint32_t smoke_scale = 0x80097B84;      // float
+    static constexpr std::uint32_t smoke_x_divisor = 0x80097B80;  // float, shared with z
+    static constexpr std::uint32_t smoke_y_divisor = 0x80097B88;  // float
+    static constexpr std::uint32_t smoke_shape = 0x80097B8C;      // float
+    static constexpr std::uint32_t fire_scale = 0x80097B90;       // float
+    static constexpr std::uint32_t blast_shape = 0x80097B94;      // float
+    static constexpr std::uint32_t debris_centre = 0x80097B98;    // float
+    static constexpr std::uint32_t debris_radius = 0x80097B9C;    // float
+    // Debris sizes of variant 2 (a multiplies) and of the others.
+    static constexpr std::uint32_t big_size_a = 0x80097BD0, big_base_a = 0x80097BD8;
+    static constexpr std::uint32_t big_size_b = 0x80097BE0, big_base_b = 0x80097BE8;
+    static constexpr std::uint32_t big_size_c = 0x80097BF0, big_base_c = 0x80097BF8;
+    static constexpr std::uint32_t size_a = 0x80097BA0, base_a = 0x80097BA8;
+    static constexpr std::uint32_t size_b = 0x80097BB0, base_b = 0x80097BB8;
+    static constexpr std::uint32_t size_c = 0x80097BC0, base_c = 0x80097BC8;
+    static constexpr std::uint32_t recoil_end = 0x80097C00;       // float
+    static constexpr std::uint32_t recoil_rate = 0x80097C04;      // float
+    static constexpr std::uint32_t recoil_peak = 0x80097C08;      // float
+    static constexpr std::uint32_t recoil_out = 0x80097C0C;       // float
+    static constexpr std::uint32_t recoil_back = 0x80097C10;      // float
+    static constexpr std::uint32_t recoil_travel = 0x80097C14;    // float
+    static constexpr std::uint32_t hit_shape = 0x80097C18;        // float
+    static constexpr std::uint32_t blast_first = 0x80097C1C;      // float
+    static constexpr std::uint32_t blast_second = 0x80097C20;     // float
+    static constexpr std::uint32_t no_blast_mission = 17;
+
+    // The aiming step's floats and tables.
+    static constexpr std::uint32_t aim_barrel_yaw = 0x80097A6C;
+    static constexpr std::uint32_t aim_zero = 0x80097A70;
+    static constexpr std::uint32_t aim_degrees = 0x80097A74;
+    static constexpr std::uint32_t aim_still = 0x80097A78;
+    static constexpr std::uint32_t aim_noisy = 0x80097A7C;
+    static constexpr std::uint32_t aim_rate = 0x80097A80;
+    static constexpr std::uint32_t aim_full = 0x80097A84;
+    static constexpr std::uint32_t aim_sound_shape = 0x80097A88;
+    static constexpr std::uint32_t aim_reference = 0x800FC190;  // 3 floats
+    static constexpr std::uint32_t shot_direction = 0x800FC19C;  // 3 floats
+    static constexpr std::uint32_t aim_height = 0x800FC1A8;     // float per variant
+    static constexpr std::uint32_t aim_limits = 0x800FC1BC;     // 2 floats per variant: up, down
+
+    // The fire routines: muzzle part names, then floats.
+    static constexpr std::uint32_t muzzle_part = 0x80097A14;     // points 0 and 1: twin guns and launchers
+    static constexpr std::uint32_t single_muzzle_part = 0x80097A20;  // point 0: kind 65
+    static constexpr std::uint32_t twin_shot = 0x80097A18;
+    static constexpr std::uint32_t twin_sound = 0x80097A1C;
+    static constexpr std::uint32_t kind66_twin_shot = 0x80097A44;
+    static constexpr std::uint32_t kind66_twin_sound = 0x80097A48;
+    static constexpr std::uint32_t single_shot = 0x80097C24;
+    static constexpr std::uint32_t single_sound = 0x80097C28;
+    static constexpr std::uint32_t twin_projectile = 2, missile_projectile = 11, single_projectile = 0;
+    static constexpr std::uint32_t guidance_message = 10;
+};
+
+// The record a missile's guidance message carries, built in the fire
+// routine's frame.
+struct EmplacementGuidance {
+    static constexpr std::uint32_t zero = 0x00;       // u16 0
+    static constexpr std::uint32_t link = 0x02;       // u16 the target's handle
+    static constexpr std::uint32_t strength = 0x04;   // float
+    static constexpr std::uint32_t unused0 = 0x08;    // word 0
+    static constexpr std::uint32_t unused1 = 0x0C;    // word 0
+    static constexpr std::uint32_t second = 0x10;     // float
+    static constexpr std::uint32_t mode = 0x14;       // byte 2
+    static constexpr std::uint32_t mode_value = 2;
+    static constexpr std::uint32_t size = 0x18;
+};
+
+// One missile family's fields and floats: kind 30's and kind 66's.
+struct EmplacementMissiles {
+    std::uint32_t ceiling_scale, ceiling;           // float of the data, placement float
+    std::uint32_t missiles_left, in_turn, guided, value;  // placement fields (missiles_left, value per setting)
+    std::uint32_t strength, second;                 // floats of the data
+    std::uint32_t both_first, both_second, turn_first, turn_second;  // speeds
+    std::uint32_t sound_shape;
+    bool flash, return_last;
+};
+inline constexpr EmplacementMissiles kind30_missiles{0x80097A24, 0xD0, 0xC0, 0xC4, 0xC8, 0xCC, 0x80097A28, 0x80097A2C,
+                                                     0x80097A30, 0x80097A34, 0x80097A38, 0x80097A3C, 0x80097A40, true, true};
+inline constexpr EmplacementMissiles kind66_missiles{0x80097A4C, 0xD4, 0xC4, 0xC8, 0xCC, 0xD0, 0x80097A50, 0x80097A54,
+                                                     0x80097A58, 0x80097A5C, 0x80097A60, 0x80097A64, 0x80097A68, false, false};
+
+}  // namespace translated::records
