@@ -77,6 +77,17 @@
 // The node motions due at frame 0 that take no time, posed at set-up.
 [[gnu::noinline]] void ovl2_func_8009B4BC(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The node motion table cleared, then the set-up pass's motions posed.
+[[gnu::noinline]] void ovl2_func_8009FB5C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 actor (16 bits), a1 target angle, a2 beginning, a3 end (float bits):
+// a motion in the first free entry, none when all 16 run.
+[[gnu::noinline]] void ovl2_func_8009FBB0(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 progress: every running motion eased along and its pair posed.
+[[gnu::noinline]] void ovl2_func_8009B620(std::uint8_t* rdram, RegisterContext* ctx);
+// a0, a1 the two part nodes, a2, a3 their description records, sp+16 the
+// angle (float bits): the first part turned by it about z, the second back.
+[[gnu::noinline]] void ovl2_func_8009FC28(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> cutscene_functions();

@@ -142,7 +142,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
     support::call(rdram, ctx, ovl2_func_800A00CC, {id_byte, mode});
     const gpr data = support::call(rdram, ctx, ovl2_func_800975F0, {id_byte, mode});
     mips::sw(rdram, addr(G::loaded_data), data);
-    support::call_address(rdram, ctx, L::clear_motions, {});
+    support::call(rdram, ctx, ovl2_func_8009FB5C, {});
     support::call_address(rdram, ctx, L::clear_emitters, {});
 
     float speed = support::image_float(rdram, G::initial_speed);
@@ -217,7 +217,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
         support::call(rdram, ctx, ovl2_func_80097F90, {state, addr(G::camera_matrix)});
         support::call_address(rdram, ctx, L::actors, {state, data, support::float_gpr(progress), support::float_gpr(step)});
         mips::set_fpr_s(ctx, 12, progress);
-        support::call_address(rdram, ctx, L::motions, {});
+        ovl2_func_8009B620(rdram, ctx);
         support::call_address(rdram, ctx, L::emitters, {state, support::float_gpr(step)});
         support::call_address(rdram, ctx, L::follow, {data, support::float_gpr(step)});
 

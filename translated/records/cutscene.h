@@ -338,14 +338,29 @@ struct CutsceneViewLink {
     static constexpr std::uint32_t ground = 0x48;      // the ground record
 };
 
+// The node motions: the running turns of a pair of model parts, and the
+// constants of their course.
+struct CutsceneNodeMotion {
+    static constexpr std::uint32_t table = 0x800A1BA0;
+    static constexpr std::uint32_t count = 16;
+    static constexpr std::uint32_t size = 20;
+    static constexpr std::uint32_t begin_angle = 0x00;  // float: the angle the previous use reached
+    static constexpr std::uint32_t target = 0x04;       // float
+    static constexpr std::uint32_t begin = 0x08;        // float progress
+    static constexpr std::uint32_t end = 0x0C;          // float progress
+    static constexpr std::uint32_t actor = 0x10;        // u16
+    static constexpr std::uint32_t running = 0x12;      // byte: 1 running, 0 free
+    static constexpr std::uint32_t at(std::uint32_t i) { return table + size * i; }
+    static constexpr std::uint32_t angle_offset = 0x80096D08;  // float, taken from each new target
+    static constexpr std::uint32_t full_course = 0x80096478;   // float: the course's share at its end
+};
+
 // The overlay's routines of its later parts, reached through the lookup:
 // actors, node motions, sounds, effects, pictures and the scene drivers.
 struct CutsceneLater {
-    static constexpr std::uint32_t clear_motions = 0x8009FB5C;    // ovl2_func_8009FB5C()
     static constexpr std::uint32_t clear_emitters = 0x8009FFA8;   // ovl2_func_8009FFA8()
     static constexpr std::uint32_t start_sounds = 0x8009AD4C;     // (data, matrix)
     static constexpr std::uint32_t actors = 0x800993F0;           // (state, data, progress, step)
-    static constexpr std::uint32_t motions = 0x8009B620;          // (f12 progress)
     static constexpr std::uint32_t emitters = 0x8009CCEC;         // (state, step)
     static constexpr std::uint32_t follow = 0x8009FDF4;           // (data, step)
     static constexpr std::uint32_t opening_driver = 0x8009E204;   // (frame): f0 speed
@@ -356,8 +371,6 @@ struct CutsceneLater {
     static constexpr std::uint32_t picture_sprite = 0x800A0644;   // (picture): v0 sprite
     static constexpr std::uint32_t colour_tables = 0x8009D554;    // ()
     static constexpr std::uint32_t stop_effect = 0x8009FF10;      // (actor byte)
-    static constexpr std::uint32_t add_motion = 0x8009FBB0;       // (actor u16, angle, begin, end bits)
-    static constexpr std::uint32_t pose_pair = 0x8009FC28;        // (node, node, description, description, sp+16 angle)
     static constexpr std::uint32_t scripted_effects = 0x8009BC50;  // (event record)
     static constexpr std::uint32_t spawn_effect = 0x8009D73C;     // (actor byte, kind byte, position, direction)
 };
