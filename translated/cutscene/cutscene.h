@@ -82,6 +82,12 @@
 // a0 actor (16 bits), a1 target angle, a2 beginning, a3 end (float bits):
 // a motion in the first free entry, none when all 16 run.
 [[gnu::noinline]] void ovl2_func_8009FBB0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data, a1 camera matrix: the actors' looping sounds started by kind
+// and the listener laid on the camera.
+[[gnu::noinline]] void ovl2_func_8009AD4C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data, a1 camera matrix, a2 time step (float bits): the listener and
+// the looping sounds moved with their velocities.
+[[gnu::noinline]] void ovl2_func_8009B184(std::uint8_t* rdram, RegisterContext* ctx);
 // f12 progress: every running motion eased along and its pair posed.
 [[gnu::noinline]] void ovl2_func_8009B620(std::uint8_t* rdram, RegisterContext* ctx);
 // a0, a1 the two part nodes, a2, a3 their description records, sp+16 the

@@ -17,6 +17,8 @@ constexpr FunctionEntry functions[] = {
     {ovl2_func_80099980, section_overlay2, 0x80099980, 0xBEC},
     {ovl2_func_8009A56C, section_overlay2, 0x8009A56C, 0x310},
     {ovl2_func_8009AA8C, section_overlay2, 0x8009AA8C, 0x2C0},
+    {ovl2_func_8009AD4C, section_overlay2, 0x8009AD4C, 0x438},
+    {ovl2_func_8009B184, section_overlay2, 0x8009B184, 0x338},
     {ovl2_func_8009B4BC, section_overlay2, 0x8009B4BC, 0x164},
     {ovl2_func_8009B620, section_overlay2, 0x8009B620, 0x1F8},
     {ovl2_func_8009DE6C, section_overlay2, 0x8009DE6C, 0x398},

@@ -155,7 +155,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
     mips::sw(rdram, state + P::mode_word, mode);
     mips::sw(rdram, addr(G::camera_result),
              call_with_word(rdram, ctx, ovl2_func_800983B4, {state, data, slot, addr(G::camera_matrix)}, support::float_gpr(progress)));
-    support::call_address(rdram, ctx, L::start_sounds, {data, addr(G::camera_matrix)});
+    support::call(rdram, ctx, ovl2_func_8009AD4C, {data, addr(G::camera_matrix)});
 
     for (;;) {
         support::call(rdram, ctx, ovl2_func_800A0348, {});
@@ -240,7 +240,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
         support::call(rdram, ctx, ovl2_func_800980B4, {state, id_byte});
         support::call_float(rdram, ctx, func_8005BD50, step);
         support::call_float(rdram, ctx, func_8004D544, step);
-        support::call_address(rdram, ctx, L::sounds, {data, addr(G::camera_matrix), support::float_gpr(step)});
+        support::call(rdram, ctx, ovl2_func_8009B184, {data, addr(G::camera_matrix), support::float_gpr(step)});
 
         support::call(rdram, ctx, func_800097C4, {});
         support::call(rdram, ctx, ovl2_func_80098188, {state, id_byte});

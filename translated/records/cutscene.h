@@ -101,11 +101,16 @@ struct CutsceneActorState {
     static constexpr std::uint32_t animation_speed = 0x68;  // float
     static constexpr std::uint32_t drawable = 0x6C;        // u32
     static constexpr std::uint32_t world_position = 0x70;  // 3 floats
+    static constexpr std::uint32_t previous_position = 0x7C;  // 3 floats: the world position a frame ago
     static constexpr std::uint32_t world_matrix = 0x88;    // 4x3 floats, identity at load
+    static constexpr std::uint32_t sound_emitter = 0xBC;   // the looping sound's emitter record
+    static constexpr std::uint32_t sound_level = 0x100;    // byte: the looping sound's loudness while shown
     static constexpr std::uint32_t effect_task = 0xB8;     // u16 handle, 0xFFFF none
     static constexpr std::uint32_t effect_tree = 0x104;    // record; its first byte 255 without a tree
     static constexpr std::uint32_t no_handle = 0xFFFF;
     static constexpr std::uint32_t no_tree = 255;
+    // Bits of kind_flags, the model table's for the actor's kind.
+    static constexpr std::uint32_t with_companion = 0x01, with_sound = 0x02, with_drawable = 0x04;
 };
 
 // One entry of the sequence table.
@@ -355,17 +360,31 @@ struct CutsceneNodeMotion {
     static constexpr std::uint32_t full_course = 0x80096478;   // float: the course's share at its end
 };
 
+// The actors' looping sounds and the listener the camera carries, with the
+// constants of their start and of the frame's velocities.
+struct CutsceneSounds {
+    static constexpr std::uint32_t listener = 0x800A2A30;          // the ambience's listener record
+    static constexpr std::uint32_t previous_camera = 0x800A2A20;   // 3 floats: the camera position a frame ago
+    static constexpr std::uint32_t roll_offs[6] = {0x800963D8, 0x80096428, 0x8009642C, 0x80096430, 0x80096434, 0x80096438};
+    static constexpr std::uint32_t roll_off_14 = 0x8009643C;       // float, kind 14's
+    static constexpr std::uint32_t sound_speed = 0x80096440;       // float, the ambience's speed of sound
+    static constexpr std::uint32_t hearing_distance = 0x80096444;  // float, front and back
+    static constexpr std::uint32_t speed_limit = 0x80096448;       // float, of the listener
+    static constexpr std::uint32_t limit_divisor = 0x8009644C;     // float
+    static constexpr std::uint32_t unsigned_limit = 0x80096450;    // float 2^31, the level's conversion
+    static constexpr std::uint32_t velocity_scale = 0x80096454;    // float, of the actors' velocities
+    static constexpr std::uint32_t sound_kinds = 18;               // kinds above start nothing
+};
+
 // The overlay's routines of its later parts, reached through the lookup:
 // actors, node motions, sounds, effects, pictures and the scene drivers.
 struct CutsceneLater {
     static constexpr std::uint32_t clear_emitters = 0x8009FFA8;   // ovl2_func_8009FFA8()
-    static constexpr std::uint32_t start_sounds = 0x8009AD4C;     // (data, matrix)
     static constexpr std::uint32_t actors = 0x800993F0;           // (state, data, progress, step)
     static constexpr std::uint32_t emitters = 0x8009CCEC;         // (state, step)
     static constexpr std::uint32_t follow = 0x8009FDF4;           // (data, step)
     static constexpr std::uint32_t opening_driver = 0x8009E204;   // (frame): f0 speed
     static constexpr std::uint32_t ending_driver = 0x8009E670;    // (frame, step)
-    static constexpr std::uint32_t sounds = 0x8009B184;           // (data, matrix, step)
     static constexpr std::uint32_t plain_picture = 0x8009F4F8;    // (width, height): v0 picture
     static constexpr std::uint32_t picture = 0x8009EF54;          // (name, tile w, tile h, flag): v0 picture
     static constexpr std::uint32_t picture_sprite = 0x800A0644;   // (picture): v0 sprite

@@ -24,7 +24,6 @@ constexpr RegisterUse actor_models_reads[] = {
     {reg_a0, "the cutscene data"}, {reg_a1, "the cutscene id (byte)"}, {reg_a2, "the pass (byte): 0 loads the assets, 1 makes the instances"}};
 
 // The cutscene player's callees of the overlay's later parts.
-constexpr RegisterUse cutscene_sound_start_reads[] = {{reg_a0, "the cutscene data"}, {reg_a1, "the camera matrix"}};
 constexpr RegisterUse cutscene_actors_reads[] = {{reg_a0, "the player state record"},
                                                  {reg_a1, "the cutscene data"},
                                                  {reg_a2, "the progress, as float bits"},
@@ -41,8 +40,6 @@ constexpr RegisterUse effect_spawn_reads[] = {{reg_a0, "the actor index (byte)"}
                                               {reg_a1, "the effect kind (byte, 0 to 6)"},
                                               {reg_a2, "the position (3 floats) or 0"},
                                               {reg_a3, "the direction (3 floats) or 0"}};
-constexpr RegisterUse cutscene_sounds_reads[] = {
-    {reg_a0, "the cutscene data"}, {reg_a1, "the camera matrix"}, {reg_a2, "the time step, as float bits"}};
 constexpr RegisterUse plain_picture_reads[] = {{reg_a0, "the width (16 bits)"}, {reg_a1, "the height (16 bits)"}};
 constexpr RegisterUse picture_sets[] = {{reg_v0, "the picture record"}};
 constexpr RegisterUse picture_reads[] = {
@@ -133,13 +130,11 @@ constexpr StandInContract contracts[] = {
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
     {cutscene_actor_models_entry, "ovl2_func_80098C1C", section_overlay2, actor_models_reads, 0, nothing},
     {CutsceneLater::clear_emitters, "ovl2_func_8009FFA8", section_overlay2, nothing, 0, nothing},
-    {CutsceneLater::start_sounds, "ovl2_func_8009AD4C", section_overlay2, cutscene_sound_start_reads, 0, nothing},
     {CutsceneLater::actors, "ovl2_func_800993F0", section_overlay2, cutscene_actors_reads, 0, nothing},
     {CutsceneLater::emitters, "ovl2_func_8009CCEC", section_overlay2, cutscene_state_step_reads, 0, nothing},
     {CutsceneLater::follow, "ovl2_func_8009FDF4", section_overlay2, cutscene_data_step_reads, 0, nothing},
     {CutsceneLater::opening_driver, "ovl2_func_8009E204", section_overlay2, cutscene_frame_reads, 0, cutscene_speed_sets},
     {CutsceneLater::ending_driver, "ovl2_func_8009E670", section_overlay2, cutscene_frame_step_reads, 0, nothing},
-    {CutsceneLater::sounds, "ovl2_func_8009B184", section_overlay2, cutscene_sounds_reads, 0, nothing},
     {CutsceneLater::plain_picture, "ovl2_func_8009F4F8", section_overlay2, plain_picture_reads, 0, picture_sets},
     {CutsceneLater::picture, "ovl2_func_8009EF54", section_overlay2, picture_reads, 0, picture_sets},
     {CutsceneLater::picture_sprite, "ovl2_func_800A0644", section_overlay2, picture_sprite_reads, 0, picture_sprite_sets},
