@@ -215,7 +215,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
         mips::sw(rdram, addr(G::camera_result),
                  call_with_word(rdram, ctx, ovl2_func_800983B4, {state, data, slot, addr(G::camera_matrix)}, support::float_gpr(progress)));
         support::call(rdram, ctx, ovl2_func_80097F90, {state, addr(G::camera_matrix)});
-        support::call_address(rdram, ctx, L::actors, {state, data, support::float_gpr(progress), support::float_gpr(step)});
+        support::call(rdram, ctx, ovl2_func_800993F0, {state, data, support::float_gpr(progress), support::float_gpr(step)});
         mips::set_fpr_s(ctx, 12, progress);
         ovl2_func_8009B620(rdram, ctx);
         support::call_address(rdram, ctx, L::emitters, {state, support::float_gpr(step)});

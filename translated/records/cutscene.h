@@ -91,6 +91,7 @@ struct CutsceneActorState {
     static constexpr std::uint32_t name_end = 0x01;        // byte: index of the name proper's last character
     static constexpr std::uint32_t kind = 0x02;            // byte: the actor's entry in the model table
     static constexpr std::uint32_t kind_flags = 0x03;      // byte
+    static constexpr std::uint32_t own_node = 0x04;        // ModelNode of an actor without a model, the parent of its children
     static constexpr std::uint32_t own_matrix = 0x20;      // 4x3 floats, without a model
     static constexpr std::uint32_t instance = 0x50;        // u32 model instance, 0 none
     static constexpr std::uint32_t single_instance = 0x54;  // u32
@@ -376,11 +377,54 @@ struct CutsceneSounds {
     static constexpr std::uint32_t sound_kinds = 18;               // kinds above start nothing
 };
 
+// One entry of the cutscene model table; the entry's index is the kind.
+struct CutsceneModelEntry {
+    static constexpr std::uint32_t table = 0x800A090C;
+    static constexpr std::uint32_t size = 92;
+    static constexpr std::uint32_t kinds = 32;          // with the terminator, as the animation cache has room
+    static constexpr std::uint32_t file = 0x00;         // 32 bytes, empty: the cut name is loaded
+    static constexpr std::uint32_t match = 0x20;        // 16 bytes
+    static constexpr std::uint32_t tail = 0x30;         // 12 bytes, its address in the instance's second word
+    static constexpr std::uint32_t animation = 0x3C;    // 24 bytes, empty without an animation
+    static constexpr std::uint32_t scale = 0x54;        // float
+    static constexpr std::uint32_t options = 0x58;      // u32
+    static constexpr std::uint32_t kind_flags = 0x5B;   // byte: the low byte of options
+    static constexpr std::uint32_t at(std::uint32_t kind) { return table + size * kind; }
+};
+
+// One entry of the drawable parameter table, by kind.
+struct CutsceneDrawableEntry {
+    static constexpr std::uint32_t table = 0x800A148C;
+    static constexpr std::uint32_t size = 20;
+    static constexpr std::uint32_t type = 0x02;      // u16
+    static constexpr std::uint32_t first = 0x04;     // float
+    static constexpr std::uint32_t second = 0x08;    // float
+    static constexpr std::uint32_t offset_x = 0x0C;  // float, added to the frame's x
+    static constexpr std::uint32_t offset_z = 0x10;  // float, added to the frame's z
+    static constexpr std::uint32_t at(std::uint32_t kind) { return table + size * kind; }
+};
+
+// The actors' per-frame transforms: the position being built, kind 27's
+// extra scale and the data block's constants.
+struct CutsceneActorFrame {
+    static constexpr std::uint32_t position = 0x800A1930;       // 3 floats
+    static constexpr std::uint32_t extra_scale = 0x800A1B10;    // float, kind 27's
+    static constexpr std::uint32_t place_divisor = 0x80096268;  // float: position and scale tracks
+    static constexpr std::uint32_t turn_divisor = 0x8009626C;   // float: pivot, axis and angle tracks
+    static constexpr std::uint32_t world_scale = 0x80096270;    // float, of position and pivot
+    static constexpr std::uint32_t scale_factor = 0x80096274;   // float, of an unprefixed model's scale
+    static constexpr std::uint32_t plain_scale = 0x80096278;    // float, of an actor without a model
+    static constexpr std::uint32_t animation_period = 0x8009629C;  // float
+    static constexpr std::uint32_t turned_kinds[2] = {26, 27};
+    static constexpr std::uint32_t twice_scaled_kind = 27;
+    static constexpr float half_turn = 180.0f;
+    static constexpr float companion_rate = 6.0f;
+};
+
 // The overlay's routines of its later parts, reached through the lookup:
 // actors, node motions, sounds, effects, pictures and the scene drivers.
 struct CutsceneLater {
     static constexpr std::uint32_t clear_emitters = 0x8009FFA8;   // ovl2_func_8009FFA8()
-    static constexpr std::uint32_t actors = 0x800993F0;           // (state, data, progress, step)
     static constexpr std::uint32_t emitters = 0x8009CCEC;         // (state, step)
     static constexpr std::uint32_t follow = 0x8009FDF4;           // (data, step)
     static constexpr std::uint32_t opening_driver = 0x8009E204;   // (frame): f0 speed

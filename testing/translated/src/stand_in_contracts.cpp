@@ -24,10 +24,6 @@ constexpr RegisterUse actor_models_reads[] = {
     {reg_a0, "the cutscene data"}, {reg_a1, "the cutscene id (byte)"}, {reg_a2, "the pass (byte): 0 loads the assets, 1 makes the instances"}};
 
 // The cutscene player's callees of the overlay's later parts.
-constexpr RegisterUse cutscene_actors_reads[] = {{reg_a0, "the player state record"},
-                                                 {reg_a1, "the cutscene data"},
-                                                 {reg_a2, "the progress, as float bits"},
-                                                 {reg_a3, "the time step, as float bits"}};
 constexpr RegisterUse cutscene_state_step_reads[] = {{reg_a0, "the player state record"}, {reg_a1, "the time step, as float bits"}};
 constexpr RegisterUse cutscene_data_step_reads[] = {{reg_a0, "the cutscene data"}, {reg_a1, "the time step (not used)"}};
 constexpr RegisterUse cutscene_frame_reads[] = {{reg_a0, "the frame number"}};
@@ -130,7 +126,6 @@ constexpr StandInContract contracts[] = {
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
     {cutscene_actor_models_entry, "ovl2_func_80098C1C", section_overlay2, actor_models_reads, 0, nothing},
     {CutsceneLater::clear_emitters, "ovl2_func_8009FFA8", section_overlay2, nothing, 0, nothing},
-    {CutsceneLater::actors, "ovl2_func_800993F0", section_overlay2, cutscene_actors_reads, 0, nothing},
     {CutsceneLater::emitters, "ovl2_func_8009CCEC", section_overlay2, cutscene_state_step_reads, 0, nothing},
     {CutsceneLater::follow, "ovl2_func_8009FDF4", section_overlay2, cutscene_data_step_reads, 0, nothing},
     {CutsceneLater::opening_driver, "ovl2_func_8009E204", section_overlay2, cutscene_frame_reads, 0, cutscene_speed_sets},

@@ -107,7 +107,6 @@ protected:
         using L = CutsceneLater;
         later("models", cutscene_actor_models_entry);
         later("clear emitters", L::clear_emitters);
-        later("actors", L::actors);
         later("emitters", L::emitters);
         later("follow", L::follow);
         later("opening driver", L::opening_driver, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(speed); });
