@@ -37,7 +37,6 @@ using N = ModelNode;
 using S = CutsceneActorState;
 using W = CutsceneDrawableEntry;
 
-gpr bits(float value) { return support::float_gpr(value); }
 
 // The drawing lists hold the actors' nodes and whatever else the frame
 // drew; a walk along one that does not end stops here.
@@ -173,17 +172,17 @@ void remove_node(std::uint8_t* rdram, const char* name, gpr player, gpr node) {
     }
     support::store_float(rdram, state + S::frame_scale, scale);
 
-    support::call(rdram, ctx, func_800180B0, {matrix, bits(-pivot[0]), bits(-pivot[1]), bits(-pivot[2])});
-    if (kind == F::turned_kinds[0] || kind == F::turned_kinds[1]) support::call(rdram, ctx, func_80017F78, {matrix, bits(F::half_turn)});
+    support::call(rdram, ctx, func_800180B0, {matrix, support::float_gpr(-pivot[0]), support::float_gpr(-pivot[1]), support::float_gpr(-pivot[2])});
+    if (kind == F::turned_kinds[0] || kind == F::turned_kinds[1]) support::call(rdram, ctx, func_80017F78, {matrix, support::float_gpr(F::half_turn)});
     support::call(rdram, ctx, func_800183D4, {q, axis, mips::lw(rdram, angle)});
     support::call(rdram, ctx, func_80018768, {matrix, q});
-    support::call(rdram, ctx, func_80017E80, {matrix, bits(scale), bits(scale), bits(scale)});
+    support::call(rdram, ctx, func_80017E80, {matrix, support::float_gpr(scale), support::float_gpr(scale), support::float_gpr(scale)});
     if (kind == F::twice_scaled_kind) {
         const gpr extra = mips::lw(rdram, addr(F::extra_scale));
         support::call(rdram, ctx, func_80017E80, {matrix, extra, extra, extra});
     }
     support::call(rdram, ctx, func_80017E4C,
-                  {matrix, bits(position[0] + pivot[0]), bits(position[1] + pivot[1]), bits(position[2] + pivot[2])});
+                  {matrix, support::float_gpr(position[0] + pivot[0]), support::float_gpr(position[1] + pivot[1]), support::float_gpr(position[2] + pivot[2])});
     ctx->r[mips::v0] = matrix;
 }
 
@@ -287,7 +286,7 @@ void remove_node(std::uint8_t* rdram, const char* name, gpr player, gpr node) {
             support::load_float(rdram, a.state + S::frame_scale) * support::load_float(rdram, model + ModelRecord::radius_scale);
         mips::sw(rdram, ctx->r[mips::sp] + 16, seen);
         const gpr visible = support::call(rdram, ctx, func_8001780C,
-                                          {player, player + view_record::matrix, a.state + S::world_position, bits(radius)});
+                                          {player, player + view_record::matrix, a.state + S::world_position, support::float_gpr(radius)});
         if (visible == 0 || mips::lbu(rdram, a.state + S::hidden) != 0) {
             remove_node(rdram, name, player, a.node);
             continue;
@@ -298,12 +297,12 @@ void remove_node(std::uint8_t* rdram, const char* name, gpr player, gpr node) {
             mips::set_fpr_s(ctx, 14, support::image_float(rdram, F::animation_period));
             func_80017DC0(rdram, ctx);
             const float phase = mips::fpr_s(ctx, 0);
-            support::call(rdram, ctx, func_8007AA48, {list, bits(phase)});
+            support::call(rdram, ctx, func_8007AA48, {list, support::float_gpr(phase)});
             support::call(rdram, ctx, func_8007AEA8, {list});
         }
         if (mips::lbu(rdram, a.state + S::kind_flags) & S::with_companion)
             support::call(rdram, ctx, func_8004B780,
-                          {mips::lw(rdram, a.state + S::companion), mips::lw(rdram, addr(G::camera_result)), bits(F::companion_rate)});
+                          {mips::lw(rdram, a.state + S::companion), mips::lw(rdram, addr(G::camera_result)), support::float_gpr(F::companion_rate)});
         if (mips::lw(rdram, a.state + S::single_instance) == 0 && mips::lbu(rdram, a.state + S::effect_tree) != S::no_tree) {
             support::call(rdram, ctx, func_800676E0, {a.state + S::effect_tree, a.instance, step_bits});
             support::call(rdram, ctx, func_80066428, {a.state + S::effect_tree, a.instance, addr(C::view_link)});

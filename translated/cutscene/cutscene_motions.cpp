@@ -27,7 +27,6 @@ using S = CutsceneActorState;
 using T = ModelTreeNode;
 using X = CutsceneEventData;
 
-gpr bits(float value) { return support::float_gpr(value); }
 
 bool has_part_pair(std::uint32_t kind) {
     return kind == X::motion_kinds[0] || kind == X::motion_kinds[1] || kind == X::motion_kinds[2];
@@ -42,11 +41,11 @@ void pose_part(std::uint8_t* rdram, RegisterContext* ctx, const char* name, gpr 
     const auto value = [&](std::uint32_t field, int i) { return support::load_float(rdram, description + field + 4 * i); };
     support::call(rdram, ctx, func_80017E0C, {matrix});
     if (flags & T::has_pivot)
-        support::call(rdram, ctx, func_80017E4C, {matrix, bits(-value(T::pivot, 0)), bits(-value(T::pivot, 1)), bits(-value(T::pivot, 2))});
+        support::call(rdram, ctx, func_80017E4C, {matrix, support::float_gpr(-value(T::pivot, 0)), support::float_gpr(-value(T::pivot, 1)), support::float_gpr(-value(T::pivot, 2))});
     if (flags & T::has_scale)
-        support::call(rdram, ctx, func_80017E80, {matrix, bits(value(T::scale, 0)), bits(value(T::scale, 1)), bits(value(T::scale, 2))});
+        support::call(rdram, ctx, func_80017E80, {matrix, support::float_gpr(value(T::scale, 0)), support::float_gpr(value(T::scale, 1)), support::float_gpr(value(T::scale, 2))});
     if (flags & T::has_rotation) support::call(rdram, ctx, func_80018768, {matrix, description + T::rotation});
-    support::call(rdram, ctx, func_80018014, {matrix, bits(angle)});
+    support::call(rdram, ctx, func_80018014, {matrix, support::float_gpr(angle)});
     const bool pivot = (flags & T::has_pivot) != 0, offset = (flags & T::has_translation) != 0;
     if (!pivot && !offset) return;
     float move[3];
@@ -59,7 +58,7 @@ void pose_part(std::uint8_t* rdram, RegisterContext* ctx, const char* name, gpr 
         else
             move[i] = value(T::translation, i);
     }
-    support::call(rdram, ctx, func_80017E4C, {matrix, bits(move[0]), bits(move[1]), bits(move[2])});
+    support::call(rdram, ctx, func_80017E4C, {matrix, support::float_gpr(move[0]), support::float_gpr(move[1]), support::float_gpr(move[2])});
 }
 
 }  // namespace
@@ -142,7 +141,7 @@ void pose_part(std::uint8_t* rdram, RegisterContext* ctx, const char* name, gpr 
         if (model == 0) continue;
         const gpr part1 = support::call(rdram, ctx, func_80050C98, {model, addr(X::motion_part_names[0]), first_word});
         const gpr part2 = support::call(rdram, ctx, func_80050C98, {model, addr(X::motion_part_names[1]), second_word});
-        mips::sw(rdram, ctx->r[mips::sp] + 16, bits(angle));
+        mips::sw(rdram, ctx->r[mips::sp] + 16, support::float_gpr(angle));
         support::call(rdram, ctx, ovl2_func_8009FC28, {part1, part2, mips::lw(rdram, first_word), mips::lw(rdram, second_word)});
     }
 }

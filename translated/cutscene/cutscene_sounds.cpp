@@ -23,7 +23,6 @@ using G = CutsceneAddresses;
 using S = CutsceneActorState;
 using V = CutsceneSounds;
 
-gpr bits(float value) { return support::float_gpr(value); }
 
 // A kind's looping sound: the start routine, its range and roll-off (the
 // data block's float, 0 for none), the words after them and the level.
@@ -105,8 +104,8 @@ constexpr std::int32_t zero_slot = 0x28, position_slot = 0x34, forward_slot = 0x
         if (kind >= V::sound_kinds || kind_sounds[kind].start == nullptr) continue;
         const KindSound& s = kind_sounds[kind];
         const float roll_off = s.roll_off == 0 ? 0.0f : support::image_float(rdram, s.roll_off);
-        support::call(rdram, ctx, s.start, {state + S::sound_emitter, state + S::world_position, zero, bits(s.range)},
-                      {bits(roll_off), sound_flags, s.words[0], s.words[1], s.words[2], s.words[3]});
+        support::call(rdram, ctx, s.start, {state + S::sound_emitter, state + S::world_position, zero, support::float_gpr(s.range)},
+                      {support::float_gpr(roll_off), sound_flags, s.words[0], s.words[1], s.words[2], s.words[3]});
         mips::sb(rdram, state + S::sound_level, s.level);
     }
     camera_axes(rdram, name, matrix, position, forward, up);
@@ -114,7 +113,7 @@ constexpr std::int32_t zero_slot = 0x28, position_slot = 0x34, forward_slot = 0x
     // The listener's first velocity is its forward axis, as the game has it;
     // the first frame's update replaces it.
     support::call(rdram, ctx, func_80086074, {addr(V::listener), position, forward, forward},
-                  {up, bits(hearing), bits(hearing), bits(support::image_float(rdram, V::sound_speed)), 1, 127});
+                  {up, support::float_gpr(hearing), support::float_gpr(hearing), support::float_gpr(support::image_float(rdram, V::sound_speed)), 1, 127});
     store_vec(rdram, addr(V::previous_camera), load_vec(rdram, position));
 }
 
