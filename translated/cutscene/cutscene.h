@@ -77,6 +77,31 @@
 // The node motions due at frame 0 that take no time, posed at set-up.
 [[gnu::noinline]] void ovl2_func_8009B4BC(std::uint8_t* rdram, RegisterContext* ctx);
 
+// The node motion table cleared, then the set-up pass's motions posed.
+[[gnu::noinline]] void ovl2_func_8009FB5C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 actor (16 bits), a1 target angle, a2 beginning, a3 end (float bits):
+// a motion in the first free entry, none when all 16 run.
+[[gnu::noinline]] void ovl2_func_8009FBB0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data, a1 actor (byte), a2 matrix, a3 progress bits: v0 the matrix,
+// the actor's transform at the progress.
+[[gnu::noinline]] void ovl2_func_80098688(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data: every actor's world matrix and position up its hierarchy.
+[[gnu::noinline]] void ovl2_func_8009A87C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 player state, a1 data, a2 progress, a3 time step (float bits): the
+// actors placed, linked, culled, animated and their attachments run.
+[[gnu::noinline]] void ovl2_func_800993F0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data, a1 camera matrix: the actors' looping sounds started by kind
+// and the listener laid on the camera.
+[[gnu::noinline]] void ovl2_func_8009AD4C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data, a1 camera matrix, a2 time step (float bits): the listener and
+// the looping sounds moved with their velocities.
+[[gnu::noinline]] void ovl2_func_8009B184(std::uint8_t* rdram, RegisterContext* ctx);
+// f12 progress: every running motion eased along and its pair posed.
+[[gnu::noinline]] void ovl2_func_8009B620(std::uint8_t* rdram, RegisterContext* ctx);
+// a0, a1 the two part nodes, a2, a3 their description records, sp+16 the
+// angle (float bits): the first part turned by it about z, the second back.
+[[gnu::noinline]] void ovl2_func_8009FC28(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> cutscene_functions();

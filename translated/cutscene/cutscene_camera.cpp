@@ -36,15 +36,6 @@ using V = CutsceneViewLink;
 
 gpr float_word(std::uint8_t* rdram, std::uint32_t address) { return mips::lw(rdram, addr(address)); }
 
-// One track of the camera slot into the float at out.
-void track(std::uint8_t* rdram, RegisterContext* ctx, gpr data, gpr slot, std::uint32_t word, gpr out, gpr progress,
-           std::uint32_t divisor, std::uint32_t smoothing) {
-    const std::uint32_t key = mips::load_u32(rdram, slot + word);
-    support::call(rdram, ctx, ovl2_func_800978D4,
-                  {data + D::keys + CutsceneKey::size * static_cast<gpr>(key), out, progress, float_word(rdram, divisor)},
-                  {smoothing});
-}
-
 }  // namespace
 
 [[gnu::noinline]] void ovl2_func_800983B4(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -64,12 +55,12 @@ void track(std::uint8_t* rdram, RegisterContext* ctx, gpr data, gpr slot, std::u
     if (slot_index >= D::camera_slot_count) support::stop(routine, "camera slot past the slot table", slot_index);
     const gpr slot = support::checked(routine, data + D::camera_slot_at(slot_index), S::size);
     const gpr position = addr(C::position);
-    track(rdram, ctx, data, slot, S::view, state + view_record::field_of_view, progress, C::view_divisor, 1);
+    translated::cutscene::track(rdram, ctx, data, slot, S::view, state + view_record::field_of_view, progress, C::view_divisor, 1);
     for (std::uint32_t i = 0; i < 3; ++i)
-        track(rdram, ctx, data, slot, S::position + 4 * i, position + vec3::component(i), progress, C::view_divisor, 0);
-    track(rdram, ctx, data, slot, S::angle, angle, progress, C::turn_divisor, 1);
+        translated::cutscene::track(rdram, ctx, data, slot, S::position + 4 * i, position + vec3::component(i), progress, C::view_divisor, 0);
+    translated::cutscene::track(rdram, ctx, data, slot, S::angle, angle, progress, C::turn_divisor, 1);
     for (std::uint32_t i = 0; i < 3; ++i)
-        track(rdram, ctx, data, slot, S::axis + 4 * i, axis + vec3::component(i), progress, C::turn_divisor, 1);
+        translated::cutscene::track(rdram, ctx, data, slot, S::axis + 4 * i, axis + vec3::component(i), progress, C::turn_divisor, 1);
 
     const float scale = support::image_float(rdram, C::position_scale);
     float p[3];

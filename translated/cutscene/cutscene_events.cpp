@@ -180,7 +180,7 @@ void Interpreter::run(gpr event, std::uint32_t index) {
         if (c == 0 || !actor_in_range(a & 0xFFFF, actors_, index)) break;
         const float span = support::load_float(rdram, data_ + D::length) * support::load_float(rdram, data_ + D::rate);
         const float end = unsigned_float(rdram, c + frame_number_) / span;
-        support::call_address(rdram, ctx, L::add_motion, {a & 0xFFFF, bits(unsigned_float(rdram, b)), progress_, bits(end)});
+        support::call(rdram, ctx, ovl2_func_8009FBB0, {a & 0xFFFF, bits(unsigned_float(rdram, b)), progress_, bits(end)});
         break;
     }
     case E::sound_stop: {
@@ -376,6 +376,7 @@ void Interpreter::shots(std::uint32_t actor, std::uint32_t kind, std::uint32_t s
         const gpr part1 = support::call(rdram, ctx, func_80050C98, {model, addr(X::motion_part_names[0]), first_out});
         const gpr part2 = support::call(rdram, ctx, func_80050C98, {model, addr(X::motion_part_names[1]), second_out});
         mips::sw(rdram, ctx->r[mips::sp] + 16, bits(value));
-        support::call_address(rdram, ctx, L::pose_pair, {part1, part2, first_out, second_out});
+        // The pose takes the description records the look-ups left in the words.
+        support::call(rdram, ctx, ovl2_func_8009FC28, {part1, part2, mips::lw(rdram, first_out), mips::lw(rdram, second_out)});
     }
 }

@@ -142,7 +142,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
     support::call(rdram, ctx, ovl2_func_800A00CC, {id_byte, mode});
     const gpr data = support::call(rdram, ctx, ovl2_func_800975F0, {id_byte, mode});
     mips::sw(rdram, addr(G::loaded_data), data);
-    support::call_address(rdram, ctx, L::clear_motions, {});
+    support::call(rdram, ctx, ovl2_func_8009FB5C, {});
     support::call_address(rdram, ctx, L::clear_emitters, {});
 
     float speed = support::image_float(rdram, G::initial_speed);
@@ -155,7 +155,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
     mips::sw(rdram, state + P::mode_word, mode);
     mips::sw(rdram, addr(G::camera_result),
              call_with_word(rdram, ctx, ovl2_func_800983B4, {state, data, slot, addr(G::camera_matrix)}, support::float_gpr(progress)));
-    support::call_address(rdram, ctx, L::start_sounds, {data, addr(G::camera_matrix)});
+    support::call(rdram, ctx, ovl2_func_8009AD4C, {data, addr(G::camera_matrix)});
 
     for (;;) {
         support::call(rdram, ctx, ovl2_func_800A0348, {});
@@ -215,9 +215,9 @@ std::uint32_t frame_number(float rate, float progress, float length) {
         mips::sw(rdram, addr(G::camera_result),
                  call_with_word(rdram, ctx, ovl2_func_800983B4, {state, data, slot, addr(G::camera_matrix)}, support::float_gpr(progress)));
         support::call(rdram, ctx, ovl2_func_80097F90, {state, addr(G::camera_matrix)});
-        support::call_address(rdram, ctx, L::actors, {state, data, support::float_gpr(progress), support::float_gpr(step)});
+        support::call(rdram, ctx, ovl2_func_800993F0, {state, data, support::float_gpr(progress), support::float_gpr(step)});
         mips::set_fpr_s(ctx, 12, progress);
-        support::call_address(rdram, ctx, L::motions, {});
+        ovl2_func_8009B620(rdram, ctx);
         support::call_address(rdram, ctx, L::emitters, {state, support::float_gpr(step)});
         support::call_address(rdram, ctx, L::follow, {data, support::float_gpr(step)});
 
@@ -240,7 +240,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
         support::call(rdram, ctx, ovl2_func_800980B4, {state, id_byte});
         support::call_float(rdram, ctx, func_8005BD50, step);
         support::call_float(rdram, ctx, func_8004D544, step);
-        support::call_address(rdram, ctx, L::sounds, {data, addr(G::camera_matrix), support::float_gpr(step)});
+        support::call(rdram, ctx, ovl2_func_8009B184, {data, addr(G::camera_matrix), support::float_gpr(step)});
 
         support::call(rdram, ctx, func_800097C4, {});
         support::call(rdram, ctx, ovl2_func_80098188, {state, id_byte});

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/routine_support.h"
+#include "cutscene/cutscene.h"
 #include "halden/translated.h"
 #include "records/cutscene.h"
 
@@ -25,6 +26,18 @@ inline mips::gpr checked_events(std::uint8_t* rdram, const char* routine, mips::
     const mips::gpr first = data + records::CutsceneData::events;
     support::checked(routine, first, records::CutsceneEvent::size * count);
     return first;
+}
+
+// The track whose key index is the word at record + word, evaluated at the
+// progress (float bits) into the float at out, with the divisor the data
+// block holds at its address and the smoothing flag.
+inline void track(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr data, mips::gpr record, std::uint32_t word,
+                  mips::gpr out, mips::gpr progress, std::uint32_t divisor, std::uint32_t smoothing) {
+    const std::uint32_t key = mips::load_u32(rdram, record + word);
+    support::call(rdram, ctx, ovl2_func_800978D4,
+                  {data + records::CutsceneData::keys + records::CutsceneKey::size * static_cast<mips::gpr>(key), out, progress,
+                   mips::lw(rdram, mips::addr(divisor))},
+                  {smoothing});
 }
 
 }  // namespace translated::cutscene

@@ -91,6 +91,7 @@ struct CutsceneActorState {
     static constexpr std::uint32_t name_end = 0x01;        // byte: index of the name proper's last character
     static constexpr std::uint32_t kind = 0x02;            // byte: the actor's entry in the model table
     static constexpr std::uint32_t kind_flags = 0x03;      // byte
+    static constexpr std::uint32_t own_node = 0x04;        // ModelNode of an actor without a model, the parent of its children
     static constexpr std::uint32_t own_matrix = 0x20;      // 4x3 floats, without a model
     static constexpr std::uint32_t instance = 0x50;        // u32 model instance, 0 none
     static constexpr std::uint32_t single_instance = 0x54;  // u32
@@ -101,11 +102,16 @@ struct CutsceneActorState {
     static constexpr std::uint32_t animation_speed = 0x68;  // float
     static constexpr std::uint32_t drawable = 0x6C;        // u32
     static constexpr std::uint32_t world_position = 0x70;  // 3 floats
+    static constexpr std::uint32_t previous_position = 0x7C;  // 3 floats: the world position a frame ago
     static constexpr std::uint32_t world_matrix = 0x88;    // 4x3 floats, identity at load
+    static constexpr std::uint32_t sound_emitter = 0xBC;   // the looping sound's emitter record
+    static constexpr std::uint32_t sound_level = 0x100;    // byte: the looping sound's loudness while shown
     static constexpr std::uint32_t effect_task = 0xB8;     // u16 handle, 0xFFFF none
     static constexpr std::uint32_t effect_tree = 0x104;    // record; its first byte 255 without a tree
     static constexpr std::uint32_t no_handle = 0xFFFF;
     static constexpr std::uint32_t no_tree = 255;
+    // Bits of kind_flags, the model table's for the actor's kind.
+    static constexpr std::uint32_t with_companion = 0x01, with_sound = 0x02, with_drawable = 0x04;
 };
 
 // One entry of the sequence table.
@@ -338,26 +344,96 @@ struct CutsceneViewLink {
     static constexpr std::uint32_t ground = 0x48;      // the ground record
 };
 
+// The node motions: the running turns of a pair of model parts, and the
+// constants of their course.
+struct CutsceneNodeMotion {
+    static constexpr std::uint32_t table = 0x800A1BA0;
+    static constexpr std::uint32_t count = 16;
+    static constexpr std::uint32_t size = 20;
+    static constexpr std::uint32_t begin_angle = 0x00;  // float: the angle the previous use reached
+    static constexpr std::uint32_t target = 0x04;       // float
+    static constexpr std::uint32_t begin = 0x08;        // float progress
+    static constexpr std::uint32_t end = 0x0C;          // float progress
+    static constexpr std::uint32_t actor = 0x10;        // u16
+    static constexpr std::uint32_t running = 0x12;      // byte: 1 running, 0 free
+    static constexpr std::uint32_t at(std::uint32_t i) { return table + size * i; }
+    static constexpr std::uint32_t angle_offset = 0x80096D08;  // float, taken from each new target
+    static constexpr std::uint32_t full_course = 0x80096478;   // float: the course's share at its end
+};
+
+// The actors' looping sounds and the listener the camera carries, with the
+// constants of their start and of the frame's velocities.
+struct CutsceneSounds {
+    static constexpr std::uint32_t listener = 0x800A2A30;          // the ambience's listener record
+    static constexpr std::uint32_t previous_camera = 0x800A2A20;   // 3 floats: the camera position a frame ago
+    static constexpr std::uint32_t roll_offs[6] = {0x800963D8, 0x80096428, 0x8009642C, 0x80096430, 0x80096434, 0x80096438};
+    static constexpr std::uint32_t roll_off_14 = 0x8009643C;       // float, kind 14's
+    static constexpr std::uint32_t sound_speed = 0x80096440;       // float, the ambience's speed of sound
+    static constexpr std::uint32_t hearing_distance = 0x80096444;  // float, front and back
+    static constexpr std::uint32_t speed_limit = 0x80096448;       // float, of the listener
+    static constexpr std::uint32_t limit_divisor = 0x8009644C;     // float
+    static constexpr std::uint32_t unsigned_limit = 0x80096450;    // float 2^31, the level's conversion
+    static constexpr std::uint32_t velocity_scale = 0x80096454;    // float, of the actors' velocities
+    static constexpr std::uint32_t sound_kinds = 18;               // kinds above start nothing
+};
+
+// One entry of the cutscene model table; the entry's index is the kind.
+struct CutsceneModelEntry {
+    static constexpr std::uint32_t table = 0x800A090C;
+    static constexpr std::uint32_t size = 92;
+    static constexpr std::uint32_t kinds = 32;          // with the terminator, as the animation cache has room
+    static constexpr std::uint32_t file = 0x00;         // 32 bytes, empty: the cut name is loaded
+    static constexpr std::uint32_t match = 0x20;        // 16 bytes
+    static constexpr std::uint32_t tail = 0x30;         // 12 bytes, its address in the instance's second word
+    static constexpr std::uint32_t animation = 0x3C;    // 24 bytes, empty without an animation
+    static constexpr std::uint32_t scale = 0x54;        // float
+    static constexpr std::uint32_t options = 0x58;      // u32
+    static constexpr std::uint32_t kind_flags = 0x5B;   // byte: the low byte of options
+    static constexpr std::uint32_t at(std::uint32_t kind) { return table + size * kind; }
+};
+
+// One entry of the drawable parameter table, by kind.
+struct CutsceneDrawableEntry {
+    static constexpr std::uint32_t table = 0x800A148C;
+    static constexpr std::uint32_t size = 20;
+    static constexpr std::uint32_t type = 0x02;      // u16
+    static constexpr std::uint32_t first = 0x04;     // float
+    static constexpr std::uint32_t second = 0x08;    // float
+    static constexpr std::uint32_t offset_x = 0x0C;  // float, added to the frame's x
+    static constexpr std::uint32_t offset_z = 0x10;  // float, added to the frame's z
+    static constexpr std::uint32_t at(std::uint32_t kind) { return table + size * kind; }
+};
+
+// The actors' per-frame transforms: the position being built, kind 27's
+// extra scale and the data block's constants.
+struct CutsceneActorFrame {
+    static constexpr std::uint32_t position = 0x800A1930;       // 3 floats
+    static constexpr std::uint32_t extra_scale = 0x800A1B10;    // float, kind 27's
+    static constexpr std::uint32_t place_divisor = 0x80096268;  // float: position and scale tracks
+    static constexpr std::uint32_t turn_divisor = 0x8009626C;   // float: pivot, axis and angle tracks
+    static constexpr std::uint32_t world_scale = 0x80096270;    // float, of position and pivot
+    static constexpr std::uint32_t scale_factor = 0x80096274;   // float, of an unprefixed model's scale
+    static constexpr std::uint32_t plain_scale = 0x80096278;    // float, of an actor without a model
+    static constexpr std::uint32_t animation_period = 0x8009629C;  // float
+    static constexpr std::uint32_t turned_kinds[2] = {26, 27};
+    static constexpr std::uint32_t twice_scaled_kind = 27;
+    static constexpr float half_turn = 180.0f;
+    static constexpr float companion_rate = 6.0f;
+};
+
 // The overlay's routines of its later parts, reached through the lookup:
 // actors, node motions, sounds, effects, pictures and the scene drivers.
 struct CutsceneLater {
-    static constexpr std::uint32_t clear_motions = 0x8009FB5C;    // ovl2_func_8009FB5C()
     static constexpr std::uint32_t clear_emitters = 0x8009FFA8;   // ovl2_func_8009FFA8()
-    static constexpr std::uint32_t start_sounds = 0x8009AD4C;     // (data, matrix)
-    static constexpr std::uint32_t actors = 0x800993F0;           // (state, data, progress, step)
-    static constexpr std::uint32_t motions = 0x8009B620;          // (f12 progress)
     static constexpr std::uint32_t emitters = 0x8009CCEC;         // (state, step)
     static constexpr std::uint32_t follow = 0x8009FDF4;           // (data, step)
     static constexpr std::uint32_t opening_driver = 0x8009E204;   // (frame): f0 speed
     static constexpr std::uint32_t ending_driver = 0x8009E670;    // (frame, step)
-    static constexpr std::uint32_t sounds = 0x8009B184;           // (data, matrix, step)
     static constexpr std::uint32_t plain_picture = 0x8009F4F8;    // (width, height): v0 picture
     static constexpr std::uint32_t picture = 0x8009EF54;          // (name, tile w, tile h, flag): v0 picture
     static constexpr std::uint32_t picture_sprite = 0x800A0644;   // (picture): v0 sprite
     static constexpr std::uint32_t colour_tables = 0x8009D554;    // ()
     static constexpr std::uint32_t stop_effect = 0x8009FF10;      // (actor byte)
-    static constexpr std::uint32_t add_motion = 0x8009FBB0;       // (actor u16, angle, begin, end bits)
-    static constexpr std::uint32_t pose_pair = 0x8009FC28;        // (node, node, description, description, sp+16 angle)
     static constexpr std::uint32_t scripted_effects = 0x8009BC50;  // (event record)
     static constexpr std::uint32_t spawn_effect = 0x8009D73C;     // (actor byte, kind byte, position, direction)
 };

@@ -24,12 +24,6 @@ constexpr RegisterUse actor_models_reads[] = {
     {reg_a0, "the cutscene data"}, {reg_a1, "the cutscene id (byte)"}, {reg_a2, "the pass (byte): 0 loads the assets, 1 makes the instances"}};
 
 // The cutscene player's callees of the overlay's later parts.
-constexpr RegisterUse cutscene_sound_start_reads[] = {{reg_a0, "the cutscene data"}, {reg_a1, "the camera matrix"}};
-constexpr RegisterUse cutscene_actors_reads[] = {{reg_a0, "the player state record"},
-                                                 {reg_a1, "the cutscene data"},
-                                                 {reg_a2, "the progress, as float bits"},
-                                                 {reg_a3, "the time step, as float bits"}};
-constexpr RegisterUse cutscene_progress_reads[] = {{reg_f12, "the cutscene's progress"}};
 constexpr RegisterUse cutscene_state_step_reads[] = {{reg_a0, "the player state record"}, {reg_a1, "the time step, as float bits"}};
 constexpr RegisterUse cutscene_data_step_reads[] = {{reg_a0, "the cutscene data"}, {reg_a1, "the time step (not used)"}};
 constexpr RegisterUse cutscene_frame_reads[] = {{reg_a0, "the frame number"}};
@@ -37,21 +31,11 @@ constexpr RegisterUse cutscene_speed_sets[] = {{reg_f0, "the playback speed"}};
 constexpr RegisterUse cutscene_frame_step_reads[] = {{reg_a0, "the frame number"}, {reg_a1, "the time step (not used)"}};
 // The time line's callees of the effect and node-motion parts.
 constexpr RegisterUse effect_stop_reads[] = {{reg_a0, "the actor index (byte)"}};
-constexpr RegisterUse motion_add_reads[] = {{reg_a0, "the actor index (16 bits)"},
-                                            {reg_a1, "the target angle, as float bits"},
-                                            {reg_a2, "the progress at the beginning, as float bits"},
-                                            {reg_a3, "the progress at the end, as float bits"}};
-constexpr RegisterUse pair_pose_reads[] = {{reg_a0, "the first node record"},
-                                           {reg_a1, "the second node record"},
-                                           {reg_a2, "the first description record"},
-                                           {reg_a3, "the second description record"}};
 constexpr RegisterUse scripted_effects_reads[] = {{reg_a0, "the event record (24 bytes)"}};
 constexpr RegisterUse effect_spawn_reads[] = {{reg_a0, "the actor index (byte)"},
                                               {reg_a1, "the effect kind (byte, 0 to 6)"},
                                               {reg_a2, "the position (3 floats) or 0"},
                                               {reg_a3, "the direction (3 floats) or 0"}};
-constexpr RegisterUse cutscene_sounds_reads[] = {
-    {reg_a0, "the cutscene data"}, {reg_a1, "the camera matrix"}, {reg_a2, "the time step, as float bits"}};
 constexpr RegisterUse plain_picture_reads[] = {{reg_a0, "the width (16 bits)"}, {reg_a1, "the height (16 bits)"}};
 constexpr RegisterUse picture_sets[] = {{reg_v0, "the picture record"}};
 constexpr RegisterUse picture_reads[] = {
@@ -128,23 +112,16 @@ constexpr StandInContract contracts[] = {
     // The front end and the cutscenes.
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
     {cutscene_actor_models_entry, "ovl2_func_80098C1C", section_overlay2, actor_models_reads, 0, nothing},
-    {CutsceneLater::clear_motions, "ovl2_func_8009FB5C", section_overlay2, nothing, 0, nothing},
     {CutsceneLater::clear_emitters, "ovl2_func_8009FFA8", section_overlay2, nothing, 0, nothing},
-    {CutsceneLater::start_sounds, "ovl2_func_8009AD4C", section_overlay2, cutscene_sound_start_reads, 0, nothing},
-    {CutsceneLater::actors, "ovl2_func_800993F0", section_overlay2, cutscene_actors_reads, 0, nothing},
-    {CutsceneLater::motions, "ovl2_func_8009B620", section_overlay2, cutscene_progress_reads, 0, nothing},
     {CutsceneLater::emitters, "ovl2_func_8009CCEC", section_overlay2, cutscene_state_step_reads, 0, nothing},
     {CutsceneLater::follow, "ovl2_func_8009FDF4", section_overlay2, cutscene_data_step_reads, 0, nothing},
     {CutsceneLater::opening_driver, "ovl2_func_8009E204", section_overlay2, cutscene_frame_reads, 0, cutscene_speed_sets},
     {CutsceneLater::ending_driver, "ovl2_func_8009E670", section_overlay2, cutscene_frame_step_reads, 0, nothing},
-    {CutsceneLater::sounds, "ovl2_func_8009B184", section_overlay2, cutscene_sounds_reads, 0, nothing},
     {CutsceneLater::plain_picture, "ovl2_func_8009F4F8", section_overlay2, plain_picture_reads, 0, picture_sets},
     {CutsceneLater::picture, "ovl2_func_8009EF54", section_overlay2, picture_reads, 0, picture_sets},
     {CutsceneLater::picture_sprite, "ovl2_func_800A0644", section_overlay2, picture_sprite_reads, 0, picture_sprite_sets},
     {CutsceneLater::colour_tables, "ovl2_func_8009D554", section_overlay2, nothing, 0, nothing},
     {CutsceneLater::stop_effect, "ovl2_func_8009FF10", section_overlay2, effect_stop_reads, 0, nothing},
-    {CutsceneLater::add_motion, "ovl2_func_8009FBB0", section_overlay2, motion_add_reads, 0, nothing},
-    {CutsceneLater::pose_pair, "ovl2_func_8009FC28", section_overlay2, pair_pose_reads, 1, nothing},
     {CutsceneLater::scripted_effects, "ovl2_func_8009BC50", section_overlay2, scripted_effects_reads, 0, nothing},
     {CutsceneLater::spawn_effect, "ovl2_func_8009D73C", section_overlay2, effect_spawn_reads, 0, nothing},
     // The missions overlay.

@@ -106,16 +106,11 @@ protected:
         };
         using L = CutsceneLater;
         later("models", cutscene_actor_models_entry);
-        later("clear motions", L::clear_motions);
         later("clear emitters", L::clear_emitters);
-        later("start sounds", L::start_sounds);
-        later("actors", L::actors);
-        later("motions", L::motions);
         later("emitters", L::emitters);
         later("follow", L::follow);
         later("opening driver", L::opening_driver, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(speed); });
         later("ending driver", L::ending_driver);
-        later("sounds", L::sounds);
         const auto picture = [this](std::uint8_t*, StandInRegisters& r) {
             const std::uint32_t p = pictures + 0x100 * (pictures_made_++ % picture_room);
             for (std::uint32_t k = 0; k < 0x100; ++k) write_u8(p + k, 0);
@@ -128,7 +123,6 @@ protected:
               [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(read_u32(static_cast<std::uint32_t>(r.a(0)) + CutscenePicture::sprite)); });
         later("colour tables", L::colour_tables);
         later("stop effect", L::stop_effect);
-        later("add motion", L::add_motion);
         later("scripted effects", L::scripted_effects);
         later("spawn effect", L::spawn_effect);
         MissionCartWorld::SetUp();

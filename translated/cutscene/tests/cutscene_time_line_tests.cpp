@@ -24,6 +24,7 @@ using G = CutsceneAddresses;
 using X = CutsceneEventData;
 using L = CutsceneLater;
 using S = CutsceneActorState;
+using M = CutsceneNodeMotion;
 using translated::testing::RecordedCall;
 
 constexpr std::uint32_t room = 200;  // events the file makes room for: its whole event area
@@ -54,8 +55,6 @@ protected:
             stand_ins.add(std::move(s));
         };
         later("stop effect", L::stop_effect);
-        later("add motion", L::add_motion);
-        later("pose pair", L::pose_pair, 1);
         later("scripted effects", L::scripted_effects);
         later("spawn effect", L::spawn_effect);
         CutsceneTest::SetUp();
@@ -234,16 +233,17 @@ TEST_F(TimeLine, TheTwoHundredthEventIsTheLastCarriedOut) {
 TEST_F(TimeLine, ANodeMotionTakesItsTimeOrWaitsForTheSetUp) {
     with_data([&] {
         set_events({{E::node_motion, 0, 0x10002, 0xFFFFFFFFu, 0}, {E::node_motion, 6, 0x10002, 0xFFFFFFFFu, 24}});
-        calls_at(4);
-        EXPECT_TRUE(stand_ins.log().empty()) << "C = 0 does nothing at run time";
-        calls_at(6);
-        ASSERT_EQ(stand_ins.log().size(), 1u);
-        const auto& c = stand_ins.log()[0];
-        EXPECT_EQ(c.name, "add motion");
-        EXPECT_EQ(c.a[0], 2u) << "the low half of A";
-        EXPECT_EQ(std::bit_cast<float>(c.a[1]), 4294967296.0f) << "B unsigned";
-        EXPECT_EQ(std::bit_cast<float>(c.a[2]), progress);
-        EXPECT_EQ(std::bit_cast<float>(c.a[3]), 30.0f / (length * rate));
+        for (std::uint32_t i = 0; i < M::count; ++i) write_u8(M::at(i) + M::running, 0);
+        EXPECT_TRUE(calls_at(4).empty()) << "C = 0 does nothing at run time";
+        const std::vector<RecordedCall> added = calls_at(6);
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].name, "ovl2_func_8009FBB0");
+        EXPECT_EQ(added[0].a[0], 2u) << "the low half of A";
+        EXPECT_EQ(std::bit_cast<float>(added[0].a[1]), 4294967296.0f) << "B unsigned";
+        EXPECT_EQ(std::bit_cast<float>(added[0].a[2]), progress);
+        EXPECT_EQ(std::bit_cast<float>(added[0].a[3]), 30.0f / (length * rate));
+        EXPECT_EQ(read_u8(M::at(0) + M::running), 1u);
+        EXPECT_EQ(read_u16(M::at(0) + M::actor), 2u);
     });
 }
 
@@ -373,23 +373,25 @@ TEST_F(TimeLine, TheSetUpPassPosesTheMotionsDueAtOnceOfKinds2_15And16) {
         }
         write_u32(fake_instance + ModelInstance::model, fake_model);
         write_u32(fake_model + ModelRecord::part_names, 0);
-        stand_ins.clear();
         translated::testing::CallRecorder recorder(rdram, ctx);
         recorder.trace(true);
         call(ovl2_func_8009B4BC);
         recorder.trace(false);
         EXPECT_EQ(recorder.named({"func_80050C98"}).size(), 4u) << "two parts for each of the two motions";
-        ASSERT_EQ(stand_ins.log().size(), 2u);
-        EXPECT_EQ(std::bit_cast<float>(stand_ins.log()[0].stack.at(0)), 4294967296.0f) << "kind 15's value, unsigned";
-        EXPECT_EQ(std::bit_cast<float>(stand_ins.log()[1].stack.at(0)), 12.0f) << "kind 2's";
-        EXPECT_EQ(stand_ins.log()[0].a[0], 0u) << "no part found";
+        const auto posed = recorder.named({"ovl2_func_8009FC28"});
+        ASSERT_EQ(posed.size(), 2u);
+        EXPECT_EQ(std::bit_cast<float>(posed[0].stack[0]), 4294967296.0f) << "kind 15's value, unsigned";
+        EXPECT_EQ(std::bit_cast<float>(posed[1].stack[0]), 12.0f) << "kind 2's";
+        EXPECT_EQ(posed[0].a[0], 0u) << "no part found";
 
         // Without its model an actor has nothing to pose.
         write_u32(actor(0) + S::instance, 0);
         write_u32(actor(2) + S::instance, 0);
-        stand_ins.clear();
+        recorder.calls.clear();
+        recorder.trace(true);
         call(ovl2_func_8009B4BC);
-        EXPECT_TRUE(stand_ins.log().empty());
+        recorder.trace(false);
+        EXPECT_TRUE(recorder.named({"ovl2_func_8009FC28"}).empty());
     });
 }
 
