@@ -2,12 +2,12 @@
 
 namespace translated::testing {
 
-std::vector<GameDatum> cutscene_player_values(const char* string_file) {
+std::vector<GameDatum> cutscene_player_values(const char* archive, const char* string_file) {
     using namespace translated::records;
     using G = CutsceneAddresses;
     using F = CutsceneFade;
     std::vector<GameDatum> d;
-    add_text(d, G::archive_name, cutscene_archive, "the archive the set-up opens");
+    add_text(d, G::archive_name, archive, "the archive the set-up opens");
     add_text(d, G::string_table_name, string_file, "the set-up's string file");
     for (std::uint32_t mode = 0; mode < 3; ++mode) {
         for (std::uint32_t id = 0; id < 20; ++id) {

@@ -136,7 +136,7 @@ protected:
     }
 
     void plant_player_data() {
-        translated::testing::plant(rdram, translated::testing::cutscene_player_values(text_file));
+        translated::testing::plant(rdram, translated::testing::cutscene_player_values("assets", text_file));
         plant_time_line_data(rdram);
     }
 

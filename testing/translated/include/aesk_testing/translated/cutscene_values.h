@@ -13,12 +13,10 @@ namespace translated::testing {
 // A time unit is one frame; with a length and a rate of 1 the frame number
 // is the progress: the speed makes one frame number a time unit.
 inline constexpr float cutscene_time_unit = 1.0f / 60, cutscene_speed = 60.0f;
-// The archive the set-up opens.
-inline constexpr const char* cutscene_archive = "assets";
-
-// The set-up's names (the string file `string_file`), its memory and scene
-// tables and the player's and fade's constants.
-std::vector<GameDatum> cutscene_player_values(const char* string_file);
+// The set-up's names (the archive `archive` and the string file in it
+// `string_file`), its memory and scene tables and the player's and fade's
+// constants.
+std::vector<GameDatum> cutscene_player_values(const char* archive, const char* string_file);
 
 // The uniform Catmull-Rom basis's coefficients c0..c5, which the tracks
 // read from the data block.
