@@ -7,6 +7,7 @@
 
 #include "aesk_testing/translated/asset_values.h"
 #include "aesk_testing/translated/boot_values.h"
+#include "aesk_testing/translated/cutscene_values.h"
 #include "aesk_testing/translated/debug_font.h"
 #include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/format_values.h"
@@ -78,6 +79,11 @@ constexpr std::uint32_t demo_notice_texts = own_places[5].address;
 // mode table (three television standards of fourteen) is that mode.
 constexpr std::uint32_t demo_vi_modes = 3 * 14;
 
+// The cutscenes' string file: the texts the missions read too. The table
+// of archives holds two, the boot's and one of the game's data, which the
+// cutscenes open as the front end does.
+constexpr const char* demo_cutscene_strings = "m.str";
+
 constexpr bool places_fit() {
     for (std::size_t i = 0; i < std::size(own_places); ++i) {
         const OwnPlace& p = own_places[i];
@@ -105,6 +111,7 @@ Copy copy_of(Segment segment) {
     case Segment::main: return {"main segment", MainSegment::rom, MainSegment::vram, MainSegment::size};
     case Segment::missions: return {"missions overlay", overlay_images[0].rom, overlay_area, overlay_images[0].size};
     case Segment::front_end: return {"front-end overlay", overlay_images[1].rom, overlay_area, overlay_images[1].size};
+    case Segment::cutscenes: return {"cutscene overlay", overlay_images[2].rom, overlay_area, overlay_images[2].size};
     }
     return {"", 0, 0, 0};
 }
@@ -238,6 +245,9 @@ DemoContents demo_contents(const std::string& game_files, const std::string& mod
         {Segment::main, "the video modes", table(values::vi_mode_values(demo_vi_modes))},
         {Segment::main, "the notice's texts", table(front_end_part(notice, false))},
         {Segment::front_end, "the notice's data", table(front_end_part(notice, true))},
+        {Segment::cutscenes, "the cutscene player's data",
+         table(values::cutscene_player_values(values::frontend_archive, demo_cutscene_strings))},
+        {Segment::cutscenes, "the cutscene time line's data", table(values::cutscene_time_line_values())},
     };
     static_assert(std::string_view(values::debug_font_archive) == values::boot_archive_name);
     demo.archives = {
@@ -269,6 +279,13 @@ DemoContents demo_contents(const std::string& game_files, const std::string& mod
         front.files.push_back({std::string(values::notice_model_asset) + kind, std::move(model)});
     }
     for (const system_test::FixtureFile& f : values::SoundDataFiles().files()) front.files.push_back(f);
+    // The cutscenes' string file (their font's glyph file is the menu's).
+    const std::vector<std::uint8_t> cutscene_strings = read_file(game_files + "/resident.str");
+    if (cutscene_strings.empty()) {
+        problem = "no string file at " + game_files + "/resident.str";
+        return {};
+    }
+    front.files.push_back({demo_cutscene_strings, cutscene_strings});
     demo.archives.push_back(std::move(front));
     return demo;
 }

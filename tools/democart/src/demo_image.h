@@ -14,7 +14,7 @@
 namespace democart {
 
 // Which copy of the cartridge brings a value into RDRAM.
-enum class Segment { main, missions, front_end };
+enum class Segment { main, missions, front_end, cutscenes };
 
 // A planter writes its values into an RDRAM as the game reads them there.
 struct SegmentValues {

@@ -22,6 +22,7 @@
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/cutscene_values.h"
 #include "aesk_testing/translated/frontend_harness.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/game_data.h"
@@ -163,31 +164,20 @@ inline void plant_fitted_rotations(std::uint8_t* rdram) {
                                        float_datum(translation43_one, 1.0f, "the placed identity's one")});
 }
 
-// The uniform Catmull-Rom basis's coefficients c0..c5, which the tracks
-// read from the data block.
-inline constexpr float uniform_coefficients[CutsceneTrackData::coefficient_count] = {-0.5f, 0.5f, -2.5f, 1.5f, -1.5f, 1.0f};
-// The time line's, tracks' and camera's constants as the tests' data block
-// gives them: sampling by frame, a bound past every test's progress, the
-// camera unscaled.
-inline constexpr float track_bound = 1.0e6f, least_spacing = 1.0e-4f, view_divisor = 1.0f, turn_divisor = 1.0f,
-                       position_scale = 1.0f, fourth_near = 1.5f, fourth_far = 250.0f;
+// The time line's, tracks' and camera's constants as the game values give
+// them.
+inline constexpr const float (&uniform_coefficients)[CutsceneTrackData::coefficient_count] =
+    translated::testing::cutscene_uniform_coefficients;
+inline constexpr float track_bound = translated::testing::cutscene_track_bound,
+                       least_spacing = translated::testing::cutscene_least_spacing,
+                       view_divisor = translated::testing::cutscene_view_divisor,
+                       turn_divisor = translated::testing::cutscene_turn_divisor,
+                       position_scale = translated::testing::cutscene_position_scale,
+                       fourth_near = translated::testing::cutscene_fourth_near,
+                       fourth_far = translated::testing::cutscene_fourth_far;
 
 inline void plant_time_line_data(std::uint8_t* rdram) {
-    using translated::testing::float_datum;
-    using T = CutsceneTrackData;
-    using C = CutsceneCamera;
-    constexpr double two_32 = 4294967296.0;
-    translated::testing::plant(rdram, {translated::testing::double_datum(T::unsigned_correction, two_32, "2^32"),
-                                       translated::testing::double_datum(CutsceneEventData::unsigned_correction, two_32, "2^32"),
-                                       float_datum(T::bound, track_bound, "the last sample's progress"),
-                                       float_datum(T::least_spacing, least_spacing, "the least sample spacing"),
-                                       float_datum(C::view_divisor, view_divisor, "the view and position tracks' divisor"),
-                                       float_datum(C::turn_divisor, turn_divisor, "the angle and axis tracks' divisor"),
-                                       float_datum(C::position_scale, position_scale, "the camera position's scale"),
-                                       float_datum(C::fourth_view, fourth_near, "the fourth pass's near limit"),
-                                       float_datum(C::fourth_view + 4, fourth_far, "the fourth pass's far limit")});
-    for (std::uint32_t i = 0; i < T::coefficient_count; ++i)
-        translated::testing::plant(rdram, {float_datum(T::coefficients + 4 * i, uniform_coefficients[i], "a spline coefficient")});
+    translated::testing::plant(rdram, translated::testing::cutscene_time_line_values());
 }
 
 // Overlay 2 resident over a plain RDRAM, for the routines that need no

@@ -43,10 +43,8 @@ protected:
     static constexpr std::uint32_t pictures = 0x80536000u;  // the stood-in pictures, 0x100 apart
     static constexpr std::uint32_t picture_room = 8;
     static constexpr std::uint32_t camera_record = 0x800A1920u;
-    static constexpr float time_unit = 1.0f / 60;
-    // With a length and a rate of 1 the frame number is the progress: the
-    // speed makes one frame number a time unit.
-    static constexpr float speed = 60.0f;
+    static constexpr float time_unit = translated::testing::cutscene_time_unit;
+    static constexpr float speed = translated::testing::cutscene_speed;
 
     virtual std::vector<PlayedFile> played() { return {}; }
 
@@ -132,47 +130,7 @@ protected:
     }
 
     void plant_player_data() {
-        using G = CutsceneAddresses;
-        using F = CutsceneFade;
-        using translated::testing::float_datum;
-        write_cstring(G::archive_name, "assets");
-        write_cstring(G::string_table_name, text_file);
-        for (std::uint32_t mode = 0; mode < 3; ++mode) {
-            for (std::uint32_t id = 0; id < 20; ++id) {
-                const std::uint32_t m = CutsceneMemory::at(mode, id);
-                write_u16(m + CutsceneMemory::graphics_half, 512);
-                write_u16(m + CutsceneMemory::size_d, 0x40);
-                write_u16(m + CutsceneMemory::size_c, 0x40);
-                write_u16(m + CutsceneMemory::size_e, 0x20);
-            }
-        }
-        for (std::uint32_t id = 0; id < 20; ++id) write_u16(G::scene_table + 2 * id, 64);
-        translated::testing::plant(
-            rdram, {float_datum(G::initial_speed, speed, "the speed scale at the start"),
-                    float_datum(G::unfaded_brightness, 1.0f, "the unfaded brightness"),
-                    float_datum(G::progress_bound, 1.0e6f, "the progress's bound"),
-                    float_datum(G::fade_rate, 1.0f, "the fade rate"),
-                    float_datum(G::ending_fade_rate, 0.5f, "the ending's fade rate"),
-                    float_datum(G::view_values, 0.8f, "the field of view"),
-                    float_datum(G::view_values + 4, 10.0f, "the near limit"),
-                    float_datum(G::view_values + 8, 5000.0f, "the far limit"),
-                    float_datum(G::near_fraction, 0.1f, "the near fraction"),
-                    float_datum(G::level_setting, 0.2f, "the level setting"),
-                    float_datum(G::distance_upper, 4000.0f, "the upper distance"),
-                    float_datum(G::distance_lower, 100.0f, "the lower distance"),
-                    float_datum(G::range_setting, 3000.0f, "the range setting"),
-                    float_datum(G::opening_range, 3500.0f, "the opening's range"),
-                    float_datum(F::fraction, 0.25f, "the step's rounding fraction"),
-                    float_datum(F::shortest_step, time_unit, "the shortest step"),
-                    // 255 alpha units a time unit: opaque in the first fading frame.
-                    float_datum(F::speed_scale, 255.0f * 60, "the fade's speed per rate"),
-                    float_datum(F::x_scale, 0.0625f, "the plate's x scale"),
-                    float_datum(F::y_scale, 0.0625f, "the plate's y scale"),
-                    float_datum(F::offset, 0.5f, "the plate's offset"),
-                    float_datum(F::depth, 1.0f, "the plate's depth"),
-                    float_datum(F::opaque, 254.5f, "the opaque alpha"),
-                    float_datum(F::brightness, 1.0f, "the unfaded brightness"),
-                    float_datum(F::alpha_scale, 255.0f, "the alpha per brightness")});
+        translated::testing::plant(rdram, translated::testing::cutscene_player_values("assets", text_file));
         plant_time_line_data(rdram);
     }
 

@@ -675,9 +675,22 @@ std::optional<VI> State::findEarlyPresent(const Workload &workload) {
             // Only visible states are kept: an invisible slot was never
             // filled.
             const VI &vi = entry.vi;
-            if (vi.visible() && vi.fbAddress() == pair.colorAddress && vi.fbSize().width == pair.colorWidth &&
-                vi.fbSiz() == pair.colorSize) {
+            if (!vi.visible() || vi.fbSize().width != pair.colorWidth || vi.fbSiz() != pair.colorSize) {
+                continue;
+            }
+            if (vi.fbAddress() == pair.colorAddress) {
                 return vi;
+            }
+            // A mode whose origin offset is 0 (a picture without a top
+            // margin) points the origin at the image's first row itself,
+            // not one row in: the present is handed the origin one row on,
+            // so that every later look-up by fbAddress() finds the image.
+            if (vi.origin == pair.colorAddress && (vi.status & VI::StatusSerrate) == 0) {
+                VI shown = vi;
+                shown.origin += vi.width << (vi.pixelType() - 1);
+                if (shown.fbAddress() == pair.colorAddress) {
+                    return shown;
+                }
             }
         }
     }

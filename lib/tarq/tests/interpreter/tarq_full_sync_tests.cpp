@@ -94,6 +94,47 @@ protected:
     }
 };
 
+// "Present Early" shows the picture of a colour image drawn in the workload
+// when a VI state of the history points at it. The standard modes' origin
+// is one row into the image; a mode with an origin offset of 0 (a picture
+// without a top margin) points at its first row; an interlaced odd field
+// two rows in.
+TEST_F(FullSync, EarlyPresentFindsTheImageTheOriginPointsAt) {
+    constexpr std::uint32_t image = 0x100000, row = 320 * 2;
+    struct Case {
+        const char *label;
+        std::uint32_t origin;
+        bool found;
+    };
+    const Case cases[] = {
+        {"one row in", image + row, true},
+        {"at the first row", image, true},
+        {"two rows in", image + 2 * row, false},
+        {"half a row in", image + row / 2, false},
+        {"before the image", image - row, false},
+    };
+    addCall(Projection::Perspective, 0, 0);
+    for (const Case &c : cases) {
+        VI vi;
+        vi.status = 0x3116;
+        vi.origin = c.origin;
+        vi.width = 320;
+        vi.hStart = 0x006C02EC;
+        vi.vStart = 0x002501FF;
+        vi.xScale = 0x200;
+        vi.yScale = 0x400;
+        ASSERT_TRUE(vi.visible());
+        state.viHistory = {};
+        state.viHistory.pushVI(vi, vi.width);
+        const std::optional<VI> shown = state.findEarlyPresent(workload());
+        EXPECT_EQ(shown.has_value(), c.found) << c.label;
+        if (shown.has_value()) {
+            EXPECT_EQ(shown->fbAddress(), image) << c.label;
+            EXPECT_TRUE(shown->hasSameOutput(vi)) << c.label;
+        }
+    }
+}
+
 TEST_F(FullSync, ShaderKeysAndBlenderPaths) {
     using U = UserConfiguration::Upscale2D;
     struct Case {

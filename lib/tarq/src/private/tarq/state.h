@@ -339,6 +339,11 @@ public:
     // the variant.
     void applySampleCount(uint32_t sampleCount);
 
+    // The VI state of the history that shows the last picture drawn into a
+    // colour image of `workload`, for "Present Early"; none when no pair is.
+    // Its fbAddress() names that colour image.
+    std::optional<VI> findEarlyPresent(const Workload &workload);
+
 private:
     // What a full sync reads of the configuration once at its start.
     struct FullSyncSettings {
@@ -374,9 +379,6 @@ private:
     void applyMaterials(Workload &workload);
     // The debugger's record into a workload the render threads take next.
     void copyDebuggerRecord(Workload &workload) const;
-    // The VI state of the history that shows the last picture drawn into a
-    // colour image of `workload`, for "Present Early"; none when no pair is.
-    std::optional<VI> findEarlyPresent(const Workload &workload);
     void handOverWorkload();
     void beginNextWorkload();
     void resetExtendedState();

@@ -1,0 +1,73 @@
+#include "aesk_testing/translated/cutscene_values.h"
+
+namespace translated::testing {
+
+std::vector<GameDatum> cutscene_player_values(const char* archive, const char* string_file) {
+    using namespace translated::records;
+    using G = CutsceneAddresses;
+    using F = CutsceneFade;
+    std::vector<GameDatum> d;
+    add_text(d, G::archive_name, archive, "the archive the set-up opens");
+    add_text(d, G::string_table_name, string_file, "the set-up's string file");
+    for (std::uint32_t mode = 0; mode < 3; ++mode) {
+        for (std::uint32_t id = 0; id < 20; ++id) {
+            const std::uint32_t m = CutsceneMemory::at(mode, id);
+            d.push_back({m + CutsceneMemory::graphics_half, 512, 2, "the graphics half"});
+            d.push_back({m + CutsceneMemory::size_d, 0x40, 2, "the memory sizes, in KiB"});
+            d.push_back({m + CutsceneMemory::size_c, 0x40, 2, "the memory sizes, in KiB"});
+            d.push_back({m + CutsceneMemory::size_e, 0x20, 2, "the memory sizes, in KiB"});
+        }
+    }
+    for (std::uint32_t id = 0; id < 20; ++id) d.push_back({G::scene_table + 2 * id, 64, 2, "every cutscene's scene"});
+    for (const GameDatum& f : {float_datum(G::initial_speed, cutscene_speed, "the speed scale at the start"),
+                               float_datum(G::unfaded_brightness, 1.0f, "the unfaded brightness"),
+                               float_datum(G::progress_bound, 1.0e6f, "the progress's bound"),
+                               float_datum(G::fade_rate, 1.0f, "the fade rate"),
+                               float_datum(G::ending_fade_rate, 0.5f, "the ending's fade rate"),
+                               float_datum(G::view_values, 0.8f, "the field of view"),
+                               float_datum(G::view_values + 4, 10.0f, "the near limit"),
+                               float_datum(G::view_values + 8, 5000.0f, "the far limit"),
+                               float_datum(G::near_fraction, 0.1f, "the near fraction"),
+                               float_datum(G::level_setting, 0.2f, "the level setting"),
+                               float_datum(G::distance_upper, 4000.0f, "the upper distance"),
+                               float_datum(G::distance_lower, 100.0f, "the lower distance"),
+                               float_datum(G::range_setting, 3000.0f, "the range setting"),
+                               float_datum(G::opening_range, 3500.0f, "the opening's range"),
+                               float_datum(F::fraction, 0.25f, "the step's rounding fraction"),
+                               float_datum(F::shortest_step, cutscene_time_unit, "the shortest step"),
+                               // 255 alpha units a time unit: opaque in the first fading frame.
+                               float_datum(F::speed_scale, 255.0f * 60, "the fade's speed per rate"),
+                               float_datum(F::x_scale, 0.0625f, "the plate's x scale"),
+                               float_datum(F::y_scale, 0.0625f, "the plate's y scale"),
+                               float_datum(F::offset, 0.5f, "the plate's offset"),
+                               float_datum(F::depth, 1.0f, "the plate's depth"),
+                               float_datum(F::opaque, 254.5f, "the opaque alpha"),
+                               float_datum(F::brightness, 1.0f, "the unfaded brightness"),
+                               float_datum(F::alpha_scale, 255.0f, "the alpha per brightness")}) {
+        d.push_back(f);
+    }
+    return d;
+}
+
+std::vector<GameDatum> cutscene_time_line_values() {
+    using namespace translated::records;
+    using T = CutsceneTrackData;
+    using C = CutsceneCamera;
+    constexpr double two_32 = 4294967296.0;
+    std::vector<GameDatum> d = {
+        double_datum(T::unsigned_correction, two_32, "2^32"),
+        double_datum(CutsceneEventData::unsigned_correction, two_32, "2^32"),
+        float_datum(T::bound, cutscene_track_bound, "the last sample's progress"),
+        float_datum(T::least_spacing, cutscene_least_spacing, "the least sample spacing"),
+        float_datum(C::view_divisor, cutscene_view_divisor, "the view and position tracks' divisor"),
+        float_datum(C::turn_divisor, cutscene_turn_divisor, "the angle and axis tracks' divisor"),
+        float_datum(C::position_scale, cutscene_position_scale, "the camera position's scale"),
+        float_datum(C::fourth_view, cutscene_fourth_near, "the fourth pass's near limit"),
+        float_datum(C::fourth_view + 4, cutscene_fourth_far, "the fourth pass's far limit"),
+    };
+    for (std::uint32_t i = 0; i < T::coefficient_count; ++i)
+        d.push_back(float_datum(T::coefficients + 4 * i, cutscene_uniform_coefficients[i], "a spline coefficient"));
+    return d;
+}
+
+}  // namespace translated::testing
