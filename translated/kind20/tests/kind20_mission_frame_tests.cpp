@@ -62,16 +62,14 @@ void event_callback(std::uint8_t* rdram, RegisterContext* ctx) {
     seen.push_back(s);
 }
 
-class NamedKind20InFrames : public lit_objects_test::LitModel<MissionWorld> {
+class NamedKind20InFrames : public lit_objects_test::LitPlacedModel<MissionWorld> {
 protected:
     using P = LevelObjectRecord;
     using L = Kind20Lists;
     static constexpr std::uint32_t switch_handler = 0x800F7040u;
     static constexpr std::uint32_t switch_bit = 6;
     static constexpr std::uint32_t switch_frame = 3;
-    static constexpr std::uint32_t model = 0x80595000u, node_index = 0x80595100u, tree_node = 0x80595200u;
-    static constexpr std::uint32_t level0 = 0x80595300u, description = 0x80598800u, viewer_record = 0x80598900u;
-    static constexpr std::uint32_t tables = 0x80598A00u, cell = 0x80597000u;
+    static constexpr std::uint32_t description = 0x80598800u, viewer_record = 0x80598900u, tables = 0x80598A00u;
 
     void add_world_stand_ins() override {
         // The mission's condition comes in the third frame: a request
@@ -145,30 +143,9 @@ protected:
         translated::testing::plant(rdram, effect_tasks_test::aim_game_data());
         for (std::uint32_t s = 0; s < 4; ++s) write_cstring(Kind20Data::wreck_names[s], "lamp");
         build(model_commands(), model_vertices());
-        write_cstring(LitObjectData::model_name, "lamp");
-        for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
-        std::uint32_t sum = 0;
-        for (unsigned char c : std::string("lamp")) sum += c;
-        write_u16(ModelRegistry::bucket(sum % ModelRegistry::bucket_count), 0);
-        write_u16(ModelRegistry::entry(0) + ModelRegistry::next, ModelRegistry::none);
-        write_u32(ModelRegistry::entry(0) + ModelRegistry::record, model);
-        write_cstring(model + ModelRecord::name, "lamp");
-        write_u32(model + ModelRecord::root, 0);
-        write_u32(model + ModelRecord::node_index, node_index);
-        write_u32(model + ModelRecord::level(0), level0);
-        write_float(model + ModelRecord::extent, lit_objects_test::ObjectValues::extent);
-        write_float(model + ModelRecord::radius_scale, lit_objects_test::ObjectValues::radius_scale);
+        register_model();
         write_u32(model + EffectSceneData::description, description);
         write_u32(description + EffectSceneData::features, 0);
-        write_u16(node_index + NodeIndexBlock::part_count, 1);
-        write_u16(node_index + NodeIndexBlock::mesh_count, 1);
-        write_u32(node_index + NodeIndexBlock::entry(0) + NodeIndexBlock::links, 0);
-        write_u32(node_index + NodeIndexBlock::entry(0) + NodeIndexBlock::node, tree_node);
-        for (std::uint32_t k = 0; k < 12; ++k) write_float(tree_node + ModelNode::matrix + 4 * k, k % 4 == 0 && k < 9 ? 1.0f : 0.0f);
-        write_u16(level0 + LodBlock::group_count, 1);
-        write_u16(level0 + LodBlock::mesh_count, 1);
-        write_u32(level0 + LodBlock::groups, mesh);
-        write_u32(level0 + LodBlock::groups + 4, 0);
         // The effects' pool as their set-up leaves it, every record free;
         // the hit's sparks take from it and the frames draw them.
         const std::uint32_t pool = call_v0(func_800020C0, {ParticleGlobals::pool_size, 0});
@@ -188,17 +165,7 @@ protected:
         for (std::uint32_t t = 0; t < 4; ++t) write_u32(EffectSpawnerData::model_table + 4 * t, tables + 0x200);
         write_u32(mission_flags, mission_flag_activation_point);
         for (std::uint32_t k = 0; k < 3; ++k) write_float(ActivationPoint::address + 4 * k, 0.0f);
-        write_u32(ObjectGrid::at(ObjectGrid::columns), 1);
-        write_u32(ObjectGrid::at(ObjectGrid::rows), 1);
-        write_u32(ObjectGrid::at(ObjectGrid::cells), cell);
-        write_u16(cell, ObjectGrid::empty_cell);
-        const std::uint32_t nodes = call_v0(func_800020C0, {4 * GridLinkNode::size, 0});
-        write_u32(GridLinkTable::nodes, nodes);
-        write_u16(GridLinkTable::free_head, 0);
-        for (std::uint32_t n = 0; n < 4; ++n) {
-            write_u16(nodes + GridLinkNode::size * n + GridLinkNode::previous, n == 0 ? GridLinkNode::none : n - 1);
-            write_u16(nodes + GridLinkNode::size * n + GridLinkNode::next, n == 3 ? GridLinkNode::none : n + 1);
-        }
+        one_cell_grid();
     }
 
     bool in_list(std::uint32_t list, std::uint32_t h) const {
