@@ -20,6 +20,7 @@
 #include "effects/effects.h"
 #include "effects/tests/effects_fixture.h"
 #include "kind20/tests/kind20_fixture.h"
+#include "kind20/tests/named_crate_level.h"
 #include "level_objects/level_objects.h"
 #include "lit_objects/tests/lit_object_fixture.h"
 #include "lit_objects/tests/lit_objects_fixture.h"
@@ -37,11 +38,9 @@ namespace {
 
 using namespace translated::records;
 using namespace mission_frame_test;
-using translated::testing::LevelPlan;
-using translated::testing::PlannedRecord;
 
 constexpr std::uint32_t callback_vram = 0x807A0000u;
-constexpr std::uint32_t name_text = 0x80598F00u;
+constexpr std::uint32_t name_text = kind20_test::crate_name_text;
 constexpr std::uint32_t event_variable = 5;
 
 // What the event's callback saw, each time it ran, and in which frame.
@@ -62,7 +61,7 @@ void event_callback(std::uint8_t* rdram, RegisterContext* ctx) {
     seen.push_back(s);
 }
 
-class NamedKind20InFrames : public lit_objects_test::LitPlacedModel<MissionWorld> {
+class NamedKind20InFrames : public kind20_test::NamedCrateLevel<lit_objects_test::LitPlacedModel<MissionWorld>> {
 protected:
     using P = LevelObjectRecord;
     using L = Kind20Lists;
@@ -100,12 +99,8 @@ protected:
         if (HasFatalFailure()) return;
         // The level's named entry "crate": a kind-20 placement with the
         // model "lamp", 100 points, side 2, ahead of the activation point.
-        PlannedRecord entry = translated::testing::named_object("crate", Kind20Data::kind);
-        entry.size = P::kind20_record_size;
-        const LevelPlan plan{{entry}, {}};
-        level_file = call_v0(func_800020C0, {translated::testing::mission_level_size(plan), 0});
-        ASSERT_NE(level_file, 0u);
-        crate = translated::testing::write_mission_level(rdram, level_file, plan).named.at("crate");
+        plant_crate_level();
+        if (HasFatalFailure()) return;
         write_u16(crate + P::task, none);
         write_float(crate + P::x, 0.0f);
         write_float(crate + P::y, 0.0f);
@@ -115,17 +110,10 @@ protected:
         write_u32(crate + P::hit_points_per_setting, 100);
         write_u32(crate + P::kind20_side, 2);
         write_u32(mission_setting_index, 0);
-        write_cstring(name_text, "crate");
-        call_v0(ovl0_func_800EBCF4, {});
-        for (std::uint32_t i = 1; i <= MissionVariables::count; ++i) {
-            write_u8(MissionVariables::byte_at(i), 0);
-            write_u32(MissionVariables::word_at(i), 0);
-        }
     }
     void TearDown() override {
         frame_now = nullptr;
-        if (rdram != nullptr && level_file != 0) call_v0(func_8000227C, {level_file});
-        MissionWorld::TearDown();
+        NamedCrateLevel::TearDown();
     }
 
     // What the object's handler reads beside the frame's world: its
@@ -176,7 +164,7 @@ protected:
     }
     bool alive(std::uint32_t h) const { return record_of(h) != 0 && own_of(record_of(h)) == h; }
 
-    std::uint32_t level_file = 0, crate = 0, switch_calls = 0;
+    std::uint32_t switch_calls = 0;
 
 private:
     translated::testing::StandInContract switch_contract_{switch_handler, "a request handler done on its third call",
