@@ -12,6 +12,7 @@
 #include "aesk_testing/translated/mission_level.h"
 #include "aesk_testing/translated/code_binder.h"
 #include "kind20/tests/kind20_fixture.h"
+#include "kind20/tests/named_crate_level.h"
 #include "level_objects/level_objects.h"
 #include "mission_core/mission_core.h"
 #include "mission_frame/mission_frame.h"
@@ -21,11 +22,9 @@
 namespace {
 
 using namespace kind20_test;
-using translated::testing::LevelPlan;
-using translated::testing::PlannedRecord;
 
 constexpr std::uint32_t callback_vram = 0x807A0000u;
-constexpr std::uint32_t name_text = 0x80598F00u;
+constexpr std::uint32_t name_text = crate_name_text;
 
 // What the event's callback saw, each time it ran.
 struct Seen {
@@ -43,7 +42,7 @@ void event_callback(std::uint8_t* rdram, RegisterContext* ctx) {
     seen.push_back(s);
 }
 
-class NamedKind20Event : public Kind20Test {
+class NamedKind20Event : public NamedCrateLevel<Kind20Test> {
 protected:
     void SetUp() override {
         Kind20Test::SetUp();
@@ -51,31 +50,16 @@ protected:
         translated::testing::bind_test_routine(callback_vram, event_callback);
         seen.clear();
         // The fixture's placement, as the level's named entry "crate".
-        PlannedRecord entry = translated::testing::named_object("crate", Kind20Data::kind);
-        entry.size = P::kind20_record_size;
-        const LevelPlan plan{{entry}, {}};
-        level_file = call_v0(func_800020C0, {translated::testing::mission_level_size(plan), 0});
-        ASSERT_NE(level_file, 0u);
-        crate = translated::testing::write_mission_level(rdram, level_file, plan).named.at("crate");
+        plant_crate_level();
+        if (HasFatalFailure()) return;
         for (std::uint32_t w = 0; w < P::kind20_record_size; w += 4)
             if (w != (P::named_half & ~3u)) write_u32(crate + w, read_u32(object + w));
-        write_cstring(name_text, "crate");
-        call_v0(ovl0_func_800EBCF4, {});
-        for (std::uint32_t i = 1; i <= MissionVariables::count; ++i) {
-            write_u8(MissionVariables::byte_at(i), 0);
-            write_u32(MissionVariables::word_at(i), 0);
-        }
-    }
-    void TearDown() override {
-        if (rdram != nullptr && level_file != 0) call_v0(func_8000227C, {level_file});
-        Kind20Test::TearDown();
     }
     void walk(float dt) {
         ctx.r[mips::a0] = 0;
         mips::set_fpr_s(&ctx, 12, dt);
         call(ovl0_func_800EBB90);
     }
-    std::uint32_t level_file = 0, crate = 0;
 };
 
 TEST_F(NamedKind20Event, AnEventDamagesAndQueriesANamedObjectItsHandlerAnswers) {

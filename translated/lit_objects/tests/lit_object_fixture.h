@@ -88,11 +88,64 @@ inline std::vector<translated::testing::GameDatum> object_game_data() {
     };
 }
 
-class LitObjectTest : public LitModel<effect_tasks_test::EffectTasksTest> {
+// The synthetic model registered as "lamp" (one part whose level 0 holds
+// the lit mesh) and a one-cell object grid, over a test base: what an
+// object that makes its instance by name and hands its placement back to
+// the grid needs of the world.
+template <class Base>
+class LitPlacedModel : public LitModel<Base> {
 protected:
-    static constexpr std::uint32_t templates = 0x80594000u, model = 0x80595000u, node_index = 0x80595100u;
-    static constexpr std::uint32_t tree_node = 0x80595200u, level0 = 0x80595300u;
-    static constexpr std::uint32_t placement = 0x80596000u, cell = 0x80597000u, hit = 0x80597100u;
+    static constexpr std::uint32_t model = 0x80595000u, node_index = 0x80595100u;
+    static constexpr std::uint32_t tree_node = 0x80595200u, level0 = 0x80595300u, cell = 0x80597000u;
+
+    // The registry with one model, "lamp", of one part whose level 0 holds
+    // the lit mesh.
+    void register_model() {
+        this->write_cstring(LitObjectData::model_name, "lamp");
+        for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) this->write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
+        std::uint32_t sum = 0;
+        for (unsigned char c : std::string("lamp")) sum += c;
+        this->write_u16(ModelRegistry::bucket(sum % ModelRegistry::bucket_count), 0);
+        this->write_u16(ModelRegistry::entry(0) + ModelRegistry::next, ModelRegistry::none);
+        this->write_u32(ModelRegistry::entry(0) + ModelRegistry::record, model);
+        this->write_cstring(model + ModelRecord::name, "lamp");
+        this->write_u32(model + ModelRecord::root, 0);
+        this->write_u32(model + ModelRecord::node_index, node_index);
+        this->write_u32(model + ModelRecord::level(0), level0);
+        this->write_float(model + ModelRecord::extent, ObjectValues::extent);
+        this->write_float(model + ModelRecord::radius_scale, ObjectValues::radius_scale);
+        this->write_u32(model + ModelRecord::collision_parts, 0x12345678u);
+        this->write_u16(node_index + NodeIndexBlock::part_count, 1);
+        this->write_u16(node_index + NodeIndexBlock::mesh_count, 1);
+        this->write_u32(node_index + NodeIndexBlock::entry(0) + NodeIndexBlock::links, 0);
+        this->write_u32(node_index + NodeIndexBlock::entry(0) + NodeIndexBlock::node, tree_node);
+        for (std::uint32_t k = 0; k < 12; ++k) this->write_float(tree_node + ModelNode::matrix + 4 * k, k % 4 == 0 && k < 9 ? 1.0f : 0.0f);
+        this->write_u16(level0 + LodBlock::group_count, 1);
+        this->write_u16(level0 + LodBlock::mesh_count, 1);
+        this->write_u32(level0 + LodBlock::groups, this->mesh);
+        this->write_u32(level0 + LodBlock::groups + 4, 0);
+    }
+
+    // The grid of one cell, empty, and four free link nodes.
+    void one_cell_grid() {
+        this->write_u32(ObjectGrid::at(ObjectGrid::columns), 1);
+        this->write_u32(ObjectGrid::at(ObjectGrid::rows), 1);
+        this->write_u32(ObjectGrid::at(ObjectGrid::cells), cell);
+        this->write_u16(cell, ObjectGrid::empty_cell);
+        const std::uint32_t nodes = this->call_v0(func_800020C0, {4 * GridLinkNode::size, 0});
+        this->write_u32(GridLinkTable::nodes, nodes);
+        this->write_u16(GridLinkTable::free_head, 0);
+        for (std::uint32_t n = 0; n < 4; ++n) {
+            this->write_u16(nodes + GridLinkNode::size * n + GridLinkNode::previous, n == 0 ? GridLinkNode::none : n - 1);
+            this->write_u16(nodes + GridLinkNode::size * n + GridLinkNode::next, n == 3 ? GridLinkNode::none : n + 1);
+        }
+    }
+};
+
+class LitObjectTest : public LitPlacedModel<effect_tasks_test::EffectTasksTest> {
+protected:
+    static constexpr std::uint32_t templates = 0x80594000u;
+    static constexpr std::uint32_t placement = 0x80596000u, hit = 0x80597100u;
     static constexpr std::uint32_t hit_point = 0x80597200u, step = 0x80597300u;
     static constexpr std::uint32_t first_list = ObjectListHeads::at(6);
     static constexpr std::uint32_t hittable_list = ObjectListHeads::at(ObjectListHeads::blockers);
@@ -121,34 +174,6 @@ protected:
         one_cell_grid();
     }
 
-    // The registry with one model, "lamp", of one part whose level 0 holds
-    // the lit mesh.
-    void register_model() {
-        write_cstring(LitObjectData::model_name, "lamp");
-        for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
-        std::uint32_t sum = 0;
-        for (unsigned char c : std::string("lamp")) sum += c;
-        write_u16(ModelRegistry::bucket(sum % ModelRegistry::bucket_count), 0);
-        write_u16(ModelRegistry::entry(0) + ModelRegistry::next, ModelRegistry::none);
-        write_u32(ModelRegistry::entry(0) + ModelRegistry::record, model);
-        write_cstring(model + ModelRecord::name, "lamp");
-        write_u32(model + ModelRecord::root, 0);
-        write_u32(model + ModelRecord::node_index, node_index);
-        write_u32(model + ModelRecord::level(0), level0);
-        write_float(model + ModelRecord::extent, ObjectValues::extent);
-        write_float(model + ModelRecord::radius_scale, ObjectValues::radius_scale);
-        write_u32(model + ModelRecord::collision_parts, 0x12345678u);
-        write_u16(node_index + NodeIndexBlock::part_count, 1);
-        write_u16(node_index + NodeIndexBlock::mesh_count, 1);
-        write_u32(node_index + NodeIndexBlock::entry(0) + NodeIndexBlock::links, 0);
-        write_u32(node_index + NodeIndexBlock::entry(0) + NodeIndexBlock::node, tree_node);
-        for (std::uint32_t k = 0; k < 12; ++k) write_float(tree_node + ModelNode::matrix + 4 * k, k % 4 == 0 && k < 9 ? 1.0f : 0.0f);
-        write_u16(level0 + LodBlock::group_count, 1);
-        write_u16(level0 + LodBlock::mesh_count, 1);
-        write_u32(level0 + LodBlock::groups, mesh);
-        write_u32(level0 + LodBlock::groups + 4, 0);
-    }
-
     void place(float x, float y, float z) {
         write_u16(placement + LevelRecord::kind, 50);
         write_u16(placement + LevelRecord::task, none);
@@ -162,19 +187,6 @@ protected:
         }
     }
 
-    void one_cell_grid() {
-        write_u32(ObjectGrid::at(ObjectGrid::columns), 1);
-        write_u32(ObjectGrid::at(ObjectGrid::rows), 1);
-        write_u32(ObjectGrid::at(ObjectGrid::cells), cell);
-        write_u16(cell, ObjectGrid::empty_cell);
-        const std::uint32_t nodes = call_v0(func_800020C0, {4 * GridLinkNode::size, 0});
-        write_u32(GridLinkTable::nodes, nodes);
-        write_u16(GridLinkTable::free_head, 0);
-        for (std::uint32_t n = 0; n < 4; ++n) {
-            write_u16(nodes + GridLinkNode::size * n + GridLinkNode::previous, n == 0 ? GridLinkNode::none : n - 1);
-            write_u16(nodes + GridLinkNode::size * n + GridLinkNode::next, n == 3 ? GridLinkNode::none : n + 1);
-        }
-    }
     // The placement filed in the grid's one cell.
     bool in_grid() const {
         const std::uint32_t head = read_u16(cell);

@@ -48,7 +48,7 @@ class KindHandlerLoadedModel : public assets_test::AssetTest, public ::testing::
 protected:
     static constexpr std::uint32_t record = R::at(0);
     static constexpr std::uint32_t spawn = 0x80660000u, camera = 0x80660100u, image_names_at = 0x80660200u;
-    static constexpr std::uint32_t camera_sets = 0x80661000u;
+    static constexpr std::uint32_t camera_sets = 0x80661000u, step_word = 0x80661800u;
 
     const KindHandlerMember& m() const { return kind_handler_members[GetParam()]; }
 
@@ -89,8 +89,6 @@ protected:
             for (const StandInSpec& one : routines)
                 if (!landed(one.vram)) stand_ins.add(one);
         }
-        stand_ins.add_in_place_of_landed({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {}, {}},
-                                         "the real sound task outlives the member it follows until its next step, which these tests of the template do not run; its own tests and the player's run it");
         kinds_testing::add_template_service_stand_ins(stand_ins);
     }
 
@@ -121,7 +119,7 @@ protected:
         write_u8(record + R::looping_sound_linked, 0);
         write_u32(record + R::model_instance, 0);
         for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) write_u16(ObjectListHeads::at(g), no_task);
-        for (std::uint32_t g : {KH::run_group, KH::blocker_group, ModelShineData::effect_list})
+        for (std::uint32_t g : {KH::run_group, KH::blocker_group, ModelShineData::effect_list, ObjectListHeads::looping_sounds})
             write_u16(ObjectListHeads::at(g), call_v0(func_800359C8, {0}));
         write_u32(mission_flags, 0);
         write_u32(GameProgress::address + GameProgress::second_flags, 0);
@@ -135,6 +133,16 @@ protected:
         write_float(spawn, 0.0f);
     }
 
+    // The frame's step of the looping sounds' list, as the frame loop sends
+    // it after the objects' updates: a sound whose member is gone ends.
+    void step_sounds() {
+        write_float(step_word, 1.0f / 30);
+        call_v0(func_80035CAC, {read_u16(ObjectListHeads::at(ObjectListHeads::looping_sounds)), task_msg_step, step_word});
+    }
+    std::uint32_t first_sound() const {
+        const std::uint32_t head = read_u16(ObjectListHeads::at(ObjectListHeads::looping_sounds));
+        return read_u16(read_u32(GameTaskGlobals::slot_table) + GameTaskSlot::size * head + GameTaskSlot::next);
+    }
     std::uint32_t task_record(std::uint32_t h) const {
         return read_u32(read_u32(GameTaskGlobals::slot_table) + GameTaskSlot::size * h + GameTaskSlot::record);
     }
@@ -154,6 +162,7 @@ TEST_P(KindHandlerLoadedModel, TheCreateMakesTheInstanceOfTheLoadedModel) {
         if (HasFatalFailure()) return;
         // The first task takes the task pools' pages, theirs to keep.
         call_v0(func_80036144, {call_v0(func_800373BC, {m().handler, spawn, task_flag_heap_data, 50})});
+        step_sounds();
         write_u32(record + R::model_instance, 0);
         const translated::testing::HeapUse before = translated::testing::heap_use(rdram);
         // Made as the game makes the object's task: its data is the heap
@@ -186,6 +195,14 @@ TEST_P(KindHandlerLoadedModel, TheCreateMakesTheInstanceOfTheLoadedModel) {
         EXPECT_GT(made.bytes, before.bytes);
         call_v0(func_80036144, {task});
         EXPECT_EQ(task_record(task), 0u);
+        // Its looping sound, the one task in the sounds' list, outlives it
+        // until the list's next step, and ends there.
+        const std::uint32_t sound = first_sound();
+        ASSERT_NE(sound, no_task);
+        EXPECT_EQ(read_u32(task_record(sound) + GameTaskRecord::handler), looping_sound_handler);
+        step_sounds();
+        EXPECT_EQ(first_sound(), no_task);
+        EXPECT_EQ(task_record(sound), 0u);
         const translated::testing::HeapUse after = translated::testing::heap_use(rdram);
         EXPECT_EQ(std::make_pair(after.blocks, after.bytes), std::make_pair(before.blocks, before.bytes));
         call_v0(func_8000227C, {level_file});

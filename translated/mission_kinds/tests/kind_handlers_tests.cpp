@@ -24,6 +24,7 @@
 #include "records/game_progress.h"
 #include "records/mission_flight.h"
 #include "records/mission_kinds.h"
+#include "records/mission_objects.h"
 #include "records/mission_player_weapons.h"
 #include "records/object_state_record.h"
 #include "records/camera.h"
@@ -41,7 +42,6 @@ using namespace translated::records;
 using translated::testing::CallRecorder;
 using translated::testing::default_entry;
 using translated::testing::RecordedCall;
-using translated::testing::StandInRegisters;
 using translated::testing::StandIns;
 using translated::testing::StandInSpec;
 using KH = KindHandlerConstants;
@@ -60,19 +60,9 @@ public:
 
 protected:
     const KindHandlerMember& m() const { return kind_handler_members[GetParam()]; }
-    std::uint32_t sound_owner = 0, sound_class = 0xFFFF;
 
     void add_stand_ins(StandIns& s) override {
         MissionLevelTest::add_stand_ins(s);
-        using translated::section_overlay0;
-        s.add_in_place_of_landed({"sound", looping_sound_handler, section_overlay0, 0, {}, {1}, {},
-                                  [this](std::uint8_t* rdram, StandInRegisters& r) {
-                                      if ((mips::lo32(r.a(1)) & 0xFFFF) != task_msg_create) return;
-                                      const mips::gpr record = r.record(2, 4);
-                                      sound_owner = mips::lhu(rdram, record);
-                                      sound_class = mips::lhu(rdram, record + 2);
-                                  }},
-                                 "the real sound task outlives the member it follows until its next step, which these tests of the template do not run; its own tests and the player's run it");
         kinds_testing::add_template_service_stand_ins(s);
     }
     void SetUp() override {
@@ -92,6 +82,8 @@ protected:
         for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) write_u16(ObjectListHeads::at(g), none);
         write_u16(ObjectListHeads::at(KH::run_group), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
         write_u16(ObjectListHeads::at(KH::blocker_group), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
+        // The frame's list of looping sounds, which the member's sound joins.
+        write_u16(ObjectListHeads::at(ObjectListHeads::looping_sounds), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
         write_u32(mission_flags, 0);
         write_u32(GameProgress::address + GameProgress::second_flags, 0);
         write_u16(record + R::own_task, 0x7777);
@@ -105,8 +97,10 @@ protected:
         for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
         for (const KindHandlerMember& k : kind_handler_members) write_words(k.model_name, {0x6B696E64u, 0});
         plant_models();
-        // The first task takes the task pools' pages, theirs to keep.
+        // The first task takes the task pools' pages, theirs to keep; its
+        // sound ends at the next frame's step of the sounds' list.
         end(create_member(0.0f));
+        step_sounds();
         stand_ins.clear();
         keep_heap_use();
     }
@@ -123,6 +117,12 @@ protected:
         set_args({record_of(task), message, argument});
         call_game_at(m().handler);
         return static_cast<std::uint32_t>(ctx.r[mips::v0]);
+    }
+    // The frame's step of the looping sounds' list, as the frame loop
+    // sends it after the objects' updates.
+    void step_sounds() {
+        write_float(dt_word, 1.0f / 30);
+        call_v0(func_80035CAC, {read_u16(ObjectListHeads::at(ObjectListHeads::looping_sounds)), task_msg_step, dt_word});
     }
     std::vector<std::string> log_names() const {
         std::vector<std::string> out;
@@ -513,10 +513,19 @@ TEST_P(KindHandlerLanded, TheCreateBuildsTheObjectAndRunsTheKindsOwnSetUpFirst) 
     EXPECT_EQ(effects[0].a[0], S);
     EXPECT_EQ(effects[0].a[1], 0u);
     EXPECT_EQ(effects[0].a[2], m().descriptor);  // low word
-    ASSERT_FALSE(stand_ins.log().empty());
-    EXPECT_EQ(stand_ins.log()[0].name, "sound");
-    EXPECT_EQ(sound_owner, task) << "read from the handler's frame";
-    EXPECT_EQ(sound_class, m().class_code);
+    // The real looping sound, made with the member's handle and class as
+    // the handler's frame holds them, follows the member in the sounds' list.
+    const std::vector<RecordedCall> sound = recorder.named({"ovl0_func_800B0B40"});
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ(sound[0].a[1], task_msg_create);
+    const std::uint32_t sound_record = sound[0].a[0];
+    const std::uint32_t sound_task = read_u16(sound_record + GameTaskRecord::own);
+    const std::uint32_t sound_block = read_u32(sound_record + GameTaskRecord::data);
+    EXPECT_EQ(read_u16(sound_block + LoopingSoundBlock::target), task) << "read from the handler's frame";
+    EXPECT_EQ(read_u16(sound_block + LoopingSoundBlock::kind), m().class_code);
+    EXPECT_EQ(read_u8(sound_block + LoopingSoundBlock::started), 1u);
+    const std::uint32_t sounds = read_u16(ObjectListHeads::at(ObjectListHeads::looping_sounds));
+    EXPECT_EQ(tasks_along(sounds), (std::vector<std::uint32_t>{none, sound_task})) << "after the list's own head";
     const std::vector<RecordedCall> weapon = recorder.named({"ovl0_func_800ED9E0"});
     if (m().handler == KH::weapon_member) {
         ASSERT_EQ(weapon.size(), 2u) << "its own call, and the channel's";
@@ -534,6 +543,10 @@ TEST_P(KindHandlerLanded, TheCreateBuildsTheObjectAndRunsTheKindsOwnSetUpFirst) 
     EXPECT_EQ(children[2].a[0], KH::model_child_handler);
     EXPECT_EQ(children[2].a[1], t + GameTaskRecord::own);
     end(task);
+    EXPECT_EQ(record_of(sound_task), sound_record) << "the sound outlives the member until its next step";
+    step_sounds();
+    EXPECT_EQ(record_of(sound_task), 0u) << "and ends at it";
+    EXPECT_EQ(tasks_along(sounds), std::vector<std::uint32_t>{none});
 }
 
 TEST_P(KindHandlerLanded, TheFrameRunsTheKindsUpdateThenStepWithTheTimeStep) {
