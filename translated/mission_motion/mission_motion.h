@@ -29,6 +29,9 @@
 [[gnu::noinline]] void ovl0_func_800EB3A4(std::uint8_t* rdram, RegisterContext* ctx);
 // The same, wander inside a box.
 [[gnu::noinline]] void ovl0_func_800EB4A0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 area name (empty for none), a2 cruise speed, a3 turn rate,
+// sp+16 reaction (an integer; more reacts faster): pursuit flight; v0 1.
+[[gnu::noinline]] void ovl0_func_800E75B0(std::uint8_t* rdram, RegisterContext* ctx);
 
 // ---- parameters of a running mode: v0 1 when the block was in the mode ----
 // a1, a2, a3 sway amplitude, fade scale, largest turn (path following).

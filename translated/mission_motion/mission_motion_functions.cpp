@@ -12,6 +12,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800E5C24, section_overlay0, 0x800E5C24, 0},
     {ovl0_func_800E69C4, section_overlay0, 0x800E69C4, 0},
     {ovl0_func_800E6EF4, section_overlay0, 0x800E6EF4, 0},
+    {ovl0_func_800E75B0, section_overlay0, 0x800E75B0, 0},
     {ovl0_func_800E78B4, section_overlay0, 0x800E78B4, 0},
     {ovl0_func_800E84D4, section_overlay0, 0x800E84D4, 0},
     {ovl0_func_800E97F4, section_overlay0, 0x800E97F4, 0},

@@ -181,16 +181,85 @@ struct WanderBoxData {
     };
 };
 
-// Mode 4's view, as far as the motion's own routines read it: the speed and
-// the probe part, whose grid the probe fan fills and the avoidance reads.
+// Mode 4's view: free flight toward a target inside an area, steering
+// around what the probe fan finds ahead.
 struct PursuitMotion {
+    static constexpr std::uint32_t target_point = 0x00;  // 3 floats
+    static constexpr std::uint32_t aim_point = 0x0C;     // 3 floats
+    static constexpr std::uint32_t cruise_speed = 0x18;
+    static constexpr std::uint32_t turn_rate = 0x1C;
     static constexpr std::uint32_t flight_speed = 0x20;
+    static constexpr std::uint32_t turn_rate_now = 0x24;
+    static constexpr std::uint32_t target_distance = 0x28;
+    static constexpr std::uint32_t avoid_speed = 0x2C;  // 0 none
+    static constexpr std::uint32_t chase_speed = 0x30;  // 0 none
+    static constexpr std::uint32_t reaction_time = 0x34;
+    static constexpr std::uint32_t rear_turn_scale = 0x38;
+    static constexpr std::uint32_t speed_goal = 0x3C;
+    static constexpr std::uint32_t speed_change_left = 0x40;
+    static constexpr std::uint32_t speed_change_rate = 0x44;
     static constexpr std::uint32_t probe_parameters = 0x48;  // a ProbeParameters
     static constexpr std::uint32_t probe_yaw_step = 0x48;
     static constexpr std::uint32_t probe_pitch_step = 0x4C;
     static constexpr std::uint32_t probe_length = 0x50;
     static constexpr std::uint32_t probe_clearance = 0x54;
     static constexpr std::uint32_t probe_grid = 0x58;  // ProbeGrid::cells bytes
+    static constexpr std::uint32_t manoeuvre_point = 0x70;  // 3 floats
+    static constexpr std::uint32_t manoeuvre_time = 0x7C;
+    static constexpr std::uint32_t manoeuvre_pitch = 0x80;
+    static constexpr std::uint32_t manoeuvre_yaw = 0x84;
+    static constexpr std::uint32_t manoeuvre_clearance = 0x88;
+    static constexpr std::uint32_t manoeuvre_timer = 0x8C;
+    static constexpr std::uint32_t manoeuvre_frames = 0x90;   // u16
+    static constexpr std::uint32_t other_code_frames = 0x92;  // u16
+    static constexpr std::uint32_t manoeuvre_code = 0x94;     // u8
+    static constexpr std::uint32_t last_code = 0x95;          // u8
+    static constexpr std::uint32_t manoeuvring = 0x96;        // u8
+    static constexpr std::uint32_t home_point = 0x98;         // 3 floats
+    // Nine words the entry sets and the mode never reads: all 0 but the
+    // two that hold one.
+    static constexpr std::uint32_t entry_words = 0xA4;
+    static constexpr std::uint32_t entry_word_count = 9;
+    static constexpr std::uint32_t entry_one_first = 0xAC, entry_one_second = 0xB4;
+    static constexpr std::uint32_t area_origin = 0xC8;   // 3 floats: box corner or sphere centre
+    static constexpr std::uint32_t return_point = 0xD4;  // 3 floats
+    static constexpr std::uint32_t area_size = 0xE0;     // 3 floats: box extent, or the radius first
+    static constexpr std::uint32_t area_kind = 0xEC;     // s16, PursuitArea's codes
+    static constexpr std::uint32_t ahead_handle = 0xF0;  // u16, 0xFFFF none
+    static constexpr std::uint32_t returning = 0xF2;     // s16
+    static constexpr std::uint32_t wobble_time = 0xF4;
+    static constexpr std::uint32_t last_aim_distance = 0xF8;
+    static constexpr std::uint32_t manoeuvre_hold = 0xFC;
+    static constexpr std::uint32_t chase_cooldown = 0x100;
+};
+
+// A pursuit area of the level, found by name: a box or a sphere by the
+// kind byte, any other kind none.
+struct PursuitArea {
+    static constexpr std::uint32_t kind = 0x02;    // u8
+    static constexpr std::uint32_t origin = 0x10;  // 3 floats: the box's least corner, the sphere's centre
+    static constexpr std::uint32_t radius = 0x1C;
+    static constexpr std::uint32_t extent = 0x28;  // 3 floats, the box's size
+    static constexpr std::uint32_t size = 0x34;
+    static constexpr std::uint32_t box_kind = 6, sphere_kind = 7;
+    // PursuitMotion::area_kind.
+    static constexpr std::uint32_t none = 0, box = 1, sphere = 2;
+};
+
+// The overlay's constants of the pursuit entry (floats).
+struct PursuitEntryData {
+    static constexpr std::uint32_t return_fraction = 0x80099F7C;  // of the box size
+    static constexpr std::uint32_t sphere_drop = 0x80099F80;      // of the radius
+    static constexpr std::uint32_t least_turn_rate = 0x80099F84;  // also the fifth argument's divisor
+    static constexpr std::uint32_t one = 0x80099F88;
+    static constexpr std::uint32_t most_turn_rate = 0x80099F8C;
+    static constexpr std::uint32_t least_reaction = 0x80099F90;
+    static constexpr std::uint32_t first_distance = 0x80099F94;
+    static constexpr std::uint32_t yaw_step = 0x80099F98;
+    static constexpr std::uint32_t pitch_step = 0x80099F9C;
+    static constexpr std::uint32_t length_per_reaction = 0x80099FA0;
+    static constexpr std::uint32_t least_length = 0x80099FA4;
+    static constexpr std::uint32_t short_clearance = 0x80099FA8;
 };
 
 // The probe part of PursuitMotion as the estimators receive it.
