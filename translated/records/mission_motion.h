@@ -33,6 +33,8 @@ struct ObjectFlags {
     static constexpr std::uint32_t tilt = 0x08;               // tilt towards the reference vector
     static constexpr std::uint32_t ground_align = 0x10;       // axes aligned with the ground
     static constexpr std::uint32_t ignore_speed_events = 0x20;
+    static constexpr std::uint32_t no_terrain_probes = 0x40;  // pursuit flight's probe fan
+    static constexpr std::uint32_t no_object_probes = 0x80;
 };
 
 // Mode 1's view of motion_block (offsets from its beginning).
@@ -308,6 +310,46 @@ struct ProbeEstimateData {
     // The words of each routine's pool, its three probes' in turn.
     static constexpr std::uint32_t level_pool_words[3] = {12, 14, 14};
     static constexpr std::uint32_t lower_pool_words[3] = {5, 9, 9};
+};
+
+// The groups of objects the probes' ray cast tests, in the overlay's data:
+// pairs {ObjectListHeads index, test kind}, ended by an index byte of 0xFF.
+// Kind 0 tests the object's collision parts, any other its bounding sphere.
+struct ProbeGroupList {
+    static constexpr std::uint32_t address = 0x800FCF30;
+    static constexpr std::uint32_t group = 0x0, test = 0x1;  // u8
+    static constexpr std::uint32_t entry_size = 2;
+    static constexpr std::uint32_t end = 0xFF;
+    static constexpr std::uint32_t parts_test = 0;
+    // The table's room: a list that fills it without its end is bad data.
+    static constexpr std::uint32_t most_entries = 32;
+};
+
+// The ray cast's choice of tests and the bits of its hit flags.
+struct RayCast {
+    static constexpr std::uint32_t terrain = 0x1, objects = 0x2;
+    // A terrain hit is never reported nearer than this float.
+    static constexpr std::uint32_t least_terrain_distance = 0x80099C70;
+};
+
+// The overlay's constants of the probe fan (floats): per probe the float C
+// whose ratio to the probe length scales its distance to a cell value, with
+// the 2^31 of that value's unsigned conversion right after it, and for a
+// turned probe the multiple of the yaw step it turns by.
+struct ProbeFanData {
+    struct Probe {
+        std::uint32_t yaw_multiple;  // 0 for a probe that does not turn about up
+        std::uint32_t cell_scale;    // C; C + 4 holds its 2^31
+        std::uint32_t cell;
+    };
+    // The level terrain probes: ahead, left, right.
+    static constexpr Probe terrain[3] = {{0, 0x8009A0C0, 10}, {0x8009A0C8, 0x8009A0CC, 4}, {0x8009A0D4, 0x8009A0D8, 16}};
+    // The lower terrain probes share one scale.
+    static constexpr std::uint32_t lower_cells[3] = {11, 5, 17};
+    static constexpr std::uint32_t lower_cell_scale = 0x8009A0E0;
+    // The object probes: ahead, up, down, then ahead left and right.
+    static constexpr Probe objects[5] = {{0, 0x8009A0E8, 10}, {0, 0x8009A0F0, 9}, {0, 0x8009A0F8, 11},
+                                         {0x8009A100, 0x8009A104, 7}, {0x8009A10C, 0x8009A110, 13}};
 };
 
 // The overlay's constants of the avoidance direction chooser (floats): the
