@@ -87,6 +87,8 @@
 [[gnu::noinline]] void ovl0_func_800E78B4(std::uint8_t* rdram, RegisterContext* ctx);
 // The same for a lower probe.
 [[gnu::noinline]] void ovl0_func_800E84D4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame step: one frame of pursuit flight.
+[[gnu::noinline]] void ovl0_func_800E9F18(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 block, a1 frame step (unread): the probe grid measured by a fan of rays
 // and ahead_handle the object straight ahead.
 [[gnu::noinline]] void ovl0_func_800E8CB0(std::uint8_t* rdram, RegisterContext* ctx);

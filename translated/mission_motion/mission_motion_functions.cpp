@@ -18,6 +18,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800E84D4, section_overlay0, 0x800E84D4, 0},
     {ovl0_func_800E8CB0, section_overlay0, 0x800E8CB0, 0},
     {ovl0_func_800E97F4, section_overlay0, 0x800E97F4, 0},
+    {ovl0_func_800E9F18, section_overlay0, 0x800E9F18, 0},
     {ovl0_func_800EAFFC, section_overlay0, 0x800EAFFC, 0},
     {ovl0_func_800EB004, section_overlay0, 0x800EB004, 0},
     {ovl0_func_800EB1FC, section_overlay0, 0x800EB1FC, 0},

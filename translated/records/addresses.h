@@ -646,9 +646,6 @@ inline constexpr std::uint32_t mode_request_entry = 0x800F2BD8;          // ovl0
 inline constexpr std::uint32_t mode_current_entry = 0x800F2C00;          // ovl0_func_800F2C00(a0 entry): v0 current mode byte
 inline constexpr std::uint32_t mode_parameter_entry = 0x800F2C28;        // ovl0_func_800F2C28(a0 entry): f0 parameter
 
-// The missions overlay's motion mode the dispatcher runs by address.
-inline constexpr std::uint32_t pursuit_flight_entry = 0x800E9F18;  // ovl0_func_800E9F18(a0 block, a1 dt bits)
-
 // ---- the routines above that no translated function serves yet ------------------------------
 
 // Their callers' tests stand in for them from their contracts. A test holds
@@ -683,7 +680,6 @@ inline constexpr UnwrittenRoutine unwritten_routines[] = {
     {mode_request_entry, missions_overlay},
     {mode_current_entry, missions_overlay},
     {mode_parameter_entry, missions_overlay},
-    {pursuit_flight_entry, missions_overlay},
 };
 
 }  // namespace translated::records

@@ -312,6 +312,56 @@ struct ProbeEstimateData {
     static constexpr std::uint32_t lower_pool_words[3] = {5, 9, 9};
 };
 
+// The overlay's constants of a pursuit flight frame (floats).
+struct PursuitFlightData {
+    static constexpr std::uint32_t look_ahead = 0x8009A12C;        // F per unit of reaction time
+    static constexpr std::uint32_t begin_divisor = 0x8009A130;     // the centre cell to a clearance, at a beginning
+    static constexpr std::uint32_t avoid_divisor = 0x8009A134;     // of the speed while too close
+    static constexpr std::uint32_t first_timer = 0x8009A138;
+    static constexpr std::uint32_t running_divisor = 0x8009A13C;   // the centre cell to a clearance, while running
+    static constexpr std::uint32_t renew_timer = 0x8009A140;
+    static constexpr std::uint32_t stuck_turn_rate = 0x8009A144;   // when the way got no freer
+    static constexpr std::uint32_t near_way = 0x8009A148;          // a way ahead nearer renews the manoeuvre
+    static constexpr std::uint32_t ground_margin = 0x8009A14C;     // also the area margins' scale and floor
+    static constexpr std::uint32_t pull_up_depth = 0x8009A150;
+    static constexpr std::uint32_t pull_up_turn_rate = 0x8009A154;
+    static constexpr std::uint32_t sphere_inset = 0x8009A158;
+    static constexpr std::uint32_t box_inset = 0x8009A15C;
+    static constexpr std::uint32_t ahead_turn_scale = 0x8009A160;
+    static constexpr std::uint32_t reach_margin = 0x8009A164;
+    static constexpr std::uint32_t far_reach = 0x8009A168;
+    static constexpr std::uint32_t far_speed_margin = 0x8009A16C;
+    static constexpr std::uint32_t far_chase_distance = 0x8009A170;
+    static constexpr std::uint32_t close_reach_base = 0x8009A174;
+    static constexpr std::uint32_t close_reach = 0x8009A178;
+    static constexpr std::uint32_t chase_decay = 0x8009A17C;
+    static constexpr std::uint32_t cooldown_base = 0x8009A180;
+    static constexpr std::uint32_t close_speed_margin = 0x8009A184;
+    static constexpr std::uint32_t close_chase_distance = 0x8009A188;
+    static constexpr std::uint32_t chase_boost = 0x8009A18C;
+    static constexpr std::uint32_t idle_turn_scale = 0x8009A190;
+    static constexpr std::uint32_t idle_distance = 0x8009A194;
+    static constexpr std::uint32_t least_goal = 0x8009A198;
+    static constexpr std::uint32_t least_cruise = 0x8009A19C;
+    static constexpr std::uint32_t slow_down_scale = 0x8009A1A0;
+    static constexpr std::uint32_t change_time_scale = 0x8009A1A4;
+    static constexpr std::uint32_t turn_angle_scale = 0x8009A1A8;  // the arccosine to the turn's units
+    static constexpr std::uint32_t wobble_after = 0x8009A1AC;
+    static constexpr std::uint32_t wobble_centre = 0x8009A1B0;
+    static constexpr std::uint32_t level_up = 0x8009A1B4;          // the y of the levelling's up
+    static constexpr std::uint32_t level_least = 0x8009A1B8;
+    static constexpr std::uint32_t level_scale = 0x8009A1BC;
+    static constexpr std::uint32_t hit_base = 0x8009A1C0;
+    static constexpr std::uint32_t hit_scale = 0x8009A1C4;         // its 2^31 right after it
+    // The bits of a draw the wobble takes; the direction codes' count.
+    static constexpr std::uint32_t wobble_mask = 0x7F;
+    static constexpr std::uint32_t renew_frames = 20;
+    // The close pursuit's camera: a slot below this and flag_special clear.
+    static constexpr std::uint32_t close_slot_limit = 4;
+};
+// A crash's report kind.
+inline constexpr std::uint32_t motion_report_crash = 6;
+
 // The groups of objects the probes' ray cast tests, in the overlay's data:
 // pairs {ObjectListHeads index, test kind}, ended by an index byte of 0xFF.
 // Kind 0 tests the object's collision parts, any other its bounding sphere.

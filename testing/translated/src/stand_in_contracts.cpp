@@ -86,7 +86,6 @@ constexpr RegisterUse handler_sets[] = {{reg_v0, "1"}};
 using Kinds = translated::level_objects::KindHandlers;
 
 // The motion modes the dispatcher runs.
-constexpr RegisterUse motion_mode_reads[] = {{reg_a0, "the mission object block"}, {reg_a1, "the frame step, as float bits"}};
 // The routines the flight of the player's object hands parts of its frame to.
 constexpr RegisterUse contact_test_reads[] = {{reg_a0, "the object state"},
                                               {reg_a1, "dt, as float bits"},
@@ -187,8 +186,6 @@ constexpr StandInContract contracts[] = {
     {mode_request_entry, "ovl0_func_800F2BD8", section_overlay0, mode_request_reads, 0, nothing},
     {mode_current_entry, "ovl0_func_800F2C00", section_overlay0, mode_request_entry_reads, 0, mode_current_sets},
     {mode_parameter_entry, "ovl0_func_800F2C28", section_overlay0, mode_request_entry_reads, 0, mode_parameter_sets},
-    // The motion mode the dispatcher runs by address.
-    {pursuit_flight_entry, "ovl0_func_800E9F18", section_overlay0, motion_mode_reads, 0, nothing},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

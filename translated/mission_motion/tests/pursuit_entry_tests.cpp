@@ -12,7 +12,7 @@
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/mission_level.h"
 #include "heap/heap.h"
-#include "mission_motion/tests/motion_fixture.h"
+#include "mission_motion/tests/pursuit_fixture.h"
 
 namespace {
 
@@ -21,28 +21,15 @@ using M = PursuitMotion;
 using A = PursuitArea;
 using E = PursuitEntryData;
 
-struct EntryValues {
-    static constexpr float return_fraction = 0.5f, sphere_drop = 0.25f, least_turn = 2.0f, one = 1.0f;
-    static constexpr float most_turn = 8.0f, least_reaction = 0.125f, first_distance = 1000.0f;
-    static constexpr float yaw_step = 0.3f, pitch_step = 0.2f, length_per_reaction = 40.0f, least_length = 10.0f;
-    static constexpr float short_clearance = 0.75f;
-};
 using V = EntryValues;
 
 constexpr std::uint32_t name_text = MissionTest::scratch_start + 0x3000;
 
-class PursuitEntry : public MotionTest {
+class PursuitEntry : public PursuitTest {
 protected:
     void SetUp() override {
-        MotionTest::SetUp();
+        PursuitTest::SetUp();
         if (HasFatalFailure()) return;
-        for (auto [at, v] : {std::pair{E::return_fraction, V::return_fraction}, {E::sphere_drop, V::sphere_drop},
-                             {E::least_turn_rate, V::least_turn}, {E::one, V::one}, {E::most_turn_rate, V::most_turn},
-                             {E::least_reaction, V::least_reaction}, {E::first_distance, V::first_distance},
-                             {E::yaw_step, V::yaw_step}, {E::pitch_step, V::pitch_step},
-                             {E::length_per_reaction, V::length_per_reaction}, {E::least_length, V::least_length},
-                             {E::short_clearance, V::short_clearance}})
-            write_float(at, v);
         put(body + ObjectBody::position, {1, 2, 3});
         const LevelPlan plan{{area("box", A::box_kind, {10, 20, 30}, 0, {100, 50, 200}),
                               area("ball", A::sphere_kind, {5, 6, 7}, 40, {}),
@@ -54,7 +41,7 @@ protected:
     }
     void TearDown() override {
         if (rdram != nullptr && level_file_ != 0) call_v0(func_8000227C, {level_file_});
-        MotionTest::TearDown();
+        PursuitTest::TearDown();
     }
     static PlannedRecord area(const std::string& name, std::uint32_t kind, Point origin, float radius, Point extent) {
         PlannedRecord r = translated::testing::named_object(name, 1);
