@@ -358,3 +358,57 @@ TEST_F(PursuitFlight, SomethingAtTheNoseIsHitAndTheCrashReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A handler of the test's own, bound at an address of its own: message 0
+// (a1) enters pursuit flight for the block in a0 with no area, cruise speed
+// 20, turn rate 2 and reaction 1; message 1 runs its motion for the frame
+// step in a2.
+constexpr std::uint32_t handler_vram = 0x807A0100u;
+constexpr std::uint32_t handler_enter = 0, handler_update = 1;
+
+void pursuit_handler(std::uint8_t* rdram, RegisterContext* ctx) {
+    namespace support = translated::support;
+    const mips::gpr block = ctx->r[mips::a0];
+    const std::uint32_t message = mips::lo32(ctx->r[mips::a1]);
+    const mips::gpr step = ctx->r[mips::a2];
+    support::Frame frame(rdram, ctx, 0x28, 0x24);
+    if (message == handler_enter) {
+        mips::sb(rdram, frame.slot(0x20), 0);
+        support::call(rdram, ctx, ovl0_func_800E75B0,
+                      {block, frame.slot(0x20), support::float_gpr(20.0f), support::float_gpr(2.0f)}, {1});
+    } else if (message == handler_update) {
+        support::call(rdram, ctx, ovl0_func_800EB59C, {block, step});
+    }
+}
+
+TEST_F(PursuitFlight, AHandlersFlyerPursuesThroughTheDispatcherForThreeHundredFrames) {
+    translated::testing::bind_test_routine(handler_vram, pursuit_handler);
+    cliff_at(120.0f);
+    objects({{0, 60, 880, 260, 4}, {0, 90, 920, 150, 4}});
+    put(target_frame, {100, 880, 450});
+    set_args({block, handler_enter});
+    call_game_at(handler_vram);
+    ASSERT_EQ(mode(), MotionMode::pursuit);
+    float nearest = 1e9f;
+    const float step = 0.1f;
+    for (int i = 0; i < 300; ++i) {
+        const glm::vec3 before = gv(get(body + ObjectBody::forward));
+        set_args({block, handler_update, fbits(step)});
+        call_game_at(handler_vram);
+        const glm::vec3 p = gv(get(body + ObjectBody::position)), f = gv(get(body + ObjectBody::forward));
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << i;
+        EXPECT_NEAR(glm::length(f), 1.0f, 1e-3f) << "frame " << i;
+        // Never faster than the fastest turn at the largest scale allows.
+        const float most = std::max({EntryValues::one, FV::ahead_turn_scale, FV::idle_turn_scale}) *
+                           std::max({motion_float(M::turn_rate), FV::stuck_turn_rate, FV::pull_up_turn_rate}) * step;
+        EXPECT_LE(glm::angle(glm::normalize(before), glm::normalize(f)), most + 1e-3f) << "frame " << i;
+        nearest = std::min(nearest, glm::distance(p, gv(get(target_frame))));
+        EXPECT_GE(motion_float(M::flight_speed), 0.0f);
+        EXPECT_LE(motion_float(M::flight_speed), 20.0f + FV::chase_boost + 1e-3f);
+    }
+    EXPECT_LT(nearest, 40.0f) << "the flyer came near its target";
+}
+
+}  // namespace
