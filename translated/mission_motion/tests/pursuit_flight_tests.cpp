@@ -13,7 +13,11 @@
 #include <glm/glm.hpp>
 #include <glm/gtx/vector_angle.hpp>
 
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
+#include "mission_motion/tests/mips/pursuit_reference_cases.h"
 #include "mission_motion/tests/pursuit_fixture.h"
+#include "records/assets.h"
 #include "records/camera.h"
 #include "records/object_state_record.h"
 
@@ -355,6 +359,36 @@ TEST_F(PursuitFlight, SomethingAtTheNoseIsHitAndTheCrashReported) {
     EXPECT_EQ(sent[1].message, task_msg_motion_report);
     EXPECT_EQ(sent[1].record, record_of(owner_));
     EXPECT_EQ(sent[1].words, (std::vector<std::uint32_t>{no_task, no_task, motion_report_crash}));
+}
+
+// ---- the hit amount against the compiler's conversion under qemu ----
+
+class ContactReference : public aesk_testing::MipsReferenceTest<PursuitFlight> {
+protected:
+    ContactReference() : MipsReferenceTest(QEMU_MIPS, PURSUIT_REFERENCE_ELF, "the contact's hit amount") {}
+};
+
+TEST_F(ContactReference, TheAmountIsTheCompilersConversionOfTheSameProduct) {
+    enter(0.0f);
+    gone();
+    const auto entries = objects({{0, 5.1f, 900, 200, 5}});
+    const std::uint32_t bounds = world_.spheres.front().instance + CameraWorld::instance_model_offset + ModelRecord::bounds;
+    for (int i = 0; i < HIT_CASE_COUNT; ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const unsigned int* c = hit_cases[i];
+        write_u32(K::hit_base, c[HC_BASE]);
+        write_u32(bounds, c[HC_BOUNDS]);
+        write_u32(K::hit_scale, c[HC_SCALE]);
+        put(body + ObjectBody::position, {0, 900, 200});
+        put(body + ObjectBody::forward, {1, 0, 0});
+        put(body + ObjectBody::up, {0, 1, 0});
+        sent.clear();
+        frame();
+        ASSERT_EQ(read_u16(field(M::ahead_handle)), entries[0]);
+        ASSERT_EQ(sent.size(), 2u);
+        ASSERT_EQ(sent[0].message, task_msg_hit);
+        EXPECT_EQ(sent[0].words[3], ref("h" + std::string(1, static_cast<char>('0' + i))));
+    }
 }
 
 }  // namespace
