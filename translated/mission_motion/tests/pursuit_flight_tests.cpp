@@ -296,6 +296,31 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"inside_it", std::nextafter(90.0f, 0.0f), true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class SphereArea : public PursuitFlight, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(SphereArea, LeavesAtItsRadiusAndReturnsWithinItsInset) {
+    const BoxCase& c = GetParam();
+    enter(0.0f);
+    // Radius 100 round (0, 900, 200); the return ends inside 100 - 10.
+    write_u16(field(M::area_kind), PursuitArea::sphere);
+    put(field(M::area_origin), {0, 900, 200});
+    write_float(field(M::area_size), 100.0f);
+    put(field(M::return_point), {0, 850, 200});
+    write_u16(field(M::returning), c.returning_before ? 1 : 0);
+    put(body + ObjectBody::position, {c.x, 900, 200});
+    frame();
+    EXPECT_EQ(read_u16(field(M::returning)), c.returning_after ? 1u : 0u);
+    if (c.returning_after) EXPECT_EQ(get(field(M::aim_point)).y, 850.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, SphereArea,
+    ::testing::Values(BoxCase{"inside_the_radius", std::nextafter(100.0f, 0.0f), false, false},
+                      BoxCase{"at_the_radius", 100.0f, false, true},
+                      BoxCase{"at_the_inset", 90.0f, true, true},
+                      BoxCase{"within_the_inset", std::nextafter(90.0f, 0.0f), true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PursuitFlight, WithoutAnAreaNothingReturns) {
     enter(0.0f);
     put(body + ObjectBody::position, {-5000, 900, 200});
