@@ -29,6 +29,9 @@
 [[gnu::noinline]] void ovl0_func_800EB3A4(std::uint8_t* rdram, RegisterContext* ctx);
 // The same, wander inside a box.
 [[gnu::noinline]] void ovl0_func_800EB4A0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 area name (empty for none), a2 cruise speed, a3 turn rate,
+// sp+16 reaction (an integer; more reacts faster): pursuit flight; v0 1.
+[[gnu::noinline]] void ovl0_func_800E75B0(std::uint8_t* rdram, RegisterContext* ctx);
 
 // ---- parameters of a running mode: v0 1 when the block was in the mode ----
 // a1, a2, a3 sway amplitude, fade scale, largest turn (path following).
@@ -84,6 +87,16 @@
 [[gnu::noinline]] void ovl0_func_800E78B4(std::uint8_t* rdram, RegisterContext* ctx);
 // The same for a lower probe.
 [[gnu::noinline]] void ovl0_func_800E84D4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame step: one frame of pursuit flight.
+[[gnu::noinline]] void ovl0_func_800E9F18(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 block, a1 frame step (unread): the probe grid measured by a fan of rays
+// and ahead_handle the object straight ahead.
+[[gnu::noinline]] void ovl0_func_800E8CB0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 origin, a1 unit direction, a2 own handle, a3 u16 handle out, sp+16
+// length, sp+20 stop distance, sp+24 terrain distance out or 0, sp+28
+// terrain normal out, sp+32 tests (RayCast), sp+36 u8 hit flags out: f0 the
+// nearest hit's distance, the length when nothing is met.
+[[gnu::noinline]] void ovl0_func_800E3610(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 block, a1 frame step (unread), a2 pitch out, a3 yaw out (floats): v0 the
 // direction code of the way to turn, 8 when nothing blocks it.
 [[gnu::noinline]] void ovl0_func_800E97F4(std::uint8_t* rdram, RegisterContext* ctx);

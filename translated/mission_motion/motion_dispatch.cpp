@@ -2,7 +2,6 @@
 #include "mission_motion/mission_motion.h"
 
 #include "common/routine_support.h"
-#include "records/addresses.h"
 
 using mips::gpr;
 using namespace translated::records;
@@ -22,9 +21,7 @@ void ovl0_func_800EB59C(std::uint8_t* rdram, RegisterContext* ctx) {
     } else if (mode == MotionMode::wander_box) {
         routine = ovl0_func_800E6EF4;
     } else if (mode == MotionMode::pursuit) {
-        support::Frame frame(rdram, ctx, 0x18, 0x14);
-        support::call_address(rdram, ctx, pursuit_flight_entry, {block, step});
-        return;
+        routine = ovl0_func_800E9F18;
     } else {
         return;
     }

@@ -636,9 +636,6 @@ inline constexpr std::uint32_t nearest_target_entry = 0x800BD6C0;  // ovl0_func_
 inline constexpr std::uint32_t view_hit_entry = 0x800B88C4;        // ovl0_func_800B88C4(a0 state, a1 unit direction, a2 scale bits)
 inline constexpr std::uint32_t looping_sound_handler = 0x800B0B40;  // ovl0_func_800B0B40(a0 task, a1 message, a2 argument)
 
-// The missions overlay's motion mode the dispatcher runs by address.
-inline constexpr std::uint32_t pursuit_flight_entry = 0x800E9F18;  // ovl0_func_800E9F18(a0 block, a1 dt bits)
-
 // ---- the routines above that no translated function serves yet ------------------------------
 
 // Their callers' tests stand in for them from their contracts. A test holds
@@ -664,7 +661,6 @@ inline constexpr UnwrittenRoutine unwritten_routines[] = {
     {screen_wipe_entry, missions_overlay},
     {nearest_target_entry, missions_overlay},
     {view_hit_entry, missions_overlay},
-    {pursuit_flight_entry, missions_overlay},
 };
 
 }  // namespace translated::records

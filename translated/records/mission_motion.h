@@ -33,6 +33,8 @@ struct ObjectFlags {
     static constexpr std::uint32_t tilt = 0x08;               // tilt towards the reference vector
     static constexpr std::uint32_t ground_align = 0x10;       // axes aligned with the ground
     static constexpr std::uint32_t ignore_speed_events = 0x20;
+    static constexpr std::uint32_t no_terrain_probes = 0x40;  // pursuit flight's probe fan
+    static constexpr std::uint32_t no_object_probes = 0x80;
 };
 
 // Mode 1's view of motion_block (offsets from its beginning).
@@ -181,16 +183,85 @@ struct WanderBoxData {
     };
 };
 
-// Mode 4's view, as far as the motion's own routines read it: the speed and
-// the probe part, whose grid the probe fan fills and the avoidance reads.
+// Mode 4's view: free flight toward a target inside an area, steering
+// around what the probe fan finds ahead.
 struct PursuitMotion {
+    static constexpr std::uint32_t target_point = 0x00;  // 3 floats
+    static constexpr std::uint32_t aim_point = 0x0C;     // 3 floats
+    static constexpr std::uint32_t cruise_speed = 0x18;
+    static constexpr std::uint32_t turn_rate = 0x1C;
     static constexpr std::uint32_t flight_speed = 0x20;
+    static constexpr std::uint32_t turn_rate_now = 0x24;
+    static constexpr std::uint32_t target_distance = 0x28;
+    static constexpr std::uint32_t avoid_speed = 0x2C;  // 0 none
+    static constexpr std::uint32_t chase_speed = 0x30;  // 0 none
+    static constexpr std::uint32_t reaction_time = 0x34;
+    static constexpr std::uint32_t rear_turn_scale = 0x38;
+    static constexpr std::uint32_t speed_goal = 0x3C;
+    static constexpr std::uint32_t speed_change_left = 0x40;
+    static constexpr std::uint32_t speed_change_rate = 0x44;
     static constexpr std::uint32_t probe_parameters = 0x48;  // a ProbeParameters
     static constexpr std::uint32_t probe_yaw_step = 0x48;
     static constexpr std::uint32_t probe_pitch_step = 0x4C;
     static constexpr std::uint32_t probe_length = 0x50;
     static constexpr std::uint32_t probe_clearance = 0x54;
     static constexpr std::uint32_t probe_grid = 0x58;  // ProbeGrid::cells bytes
+    static constexpr std::uint32_t manoeuvre_point = 0x70;  // 3 floats
+    static constexpr std::uint32_t manoeuvre_time = 0x7C;
+    static constexpr std::uint32_t manoeuvre_pitch = 0x80;
+    static constexpr std::uint32_t manoeuvre_yaw = 0x84;
+    static constexpr std::uint32_t manoeuvre_clearance = 0x88;
+    static constexpr std::uint32_t manoeuvre_timer = 0x8C;
+    static constexpr std::uint32_t manoeuvre_frames = 0x90;   // u16
+    static constexpr std::uint32_t other_code_frames = 0x92;  // u16
+    static constexpr std::uint32_t manoeuvre_code = 0x94;     // u8
+    static constexpr std::uint32_t last_code = 0x95;          // u8
+    static constexpr std::uint32_t manoeuvring = 0x96;        // u8
+    static constexpr std::uint32_t home_point = 0x98;         // 3 floats
+    // Nine words the entry sets and the mode never reads: all 0 but the
+    // two that hold one.
+    static constexpr std::uint32_t entry_words = 0xA4;
+    static constexpr std::uint32_t entry_word_count = 9;
+    static constexpr std::uint32_t entry_one_first = 0xAC, entry_one_second = 0xB4;
+    static constexpr std::uint32_t area_origin = 0xC8;   // 3 floats: box corner or sphere centre
+    static constexpr std::uint32_t return_point = 0xD4;  // 3 floats
+    static constexpr std::uint32_t area_size = 0xE0;     // 3 floats: box extent, or the radius first
+    static constexpr std::uint32_t area_kind = 0xEC;     // s16, PursuitArea's codes
+    static constexpr std::uint32_t ahead_handle = 0xF0;  // u16, 0xFFFF none
+    static constexpr std::uint32_t returning = 0xF2;     // s16
+    static constexpr std::uint32_t wobble_time = 0xF4;
+    static constexpr std::uint32_t last_aim_distance = 0xF8;
+    static constexpr std::uint32_t manoeuvre_hold = 0xFC;
+    static constexpr std::uint32_t chase_cooldown = 0x100;
+};
+
+// A pursuit area of the level, found by name: a box or a sphere by the
+// kind byte, any other kind none.
+struct PursuitArea {
+    static constexpr std::uint32_t kind = 0x02;    // u8
+    static constexpr std::uint32_t origin = 0x10;  // 3 floats: the box's least corner, the sphere's centre
+    static constexpr std::uint32_t radius = 0x1C;
+    static constexpr std::uint32_t extent = 0x28;  // 3 floats, the box's size
+    static constexpr std::uint32_t size = 0x34;
+    static constexpr std::uint32_t box_kind = 6, sphere_kind = 7;
+    // PursuitMotion::area_kind.
+    static constexpr std::uint32_t none = 0, box = 1, sphere = 2;
+};
+
+// The overlay's constants of the pursuit entry (floats).
+struct PursuitEntryData {
+    static constexpr std::uint32_t return_fraction = 0x80099F7C;  // of the box size
+    static constexpr std::uint32_t sphere_drop = 0x80099F80;      // of the radius
+    static constexpr std::uint32_t least_turn_rate = 0x80099F84;  // also the fifth argument's divisor
+    static constexpr std::uint32_t one = 0x80099F88;
+    static constexpr std::uint32_t most_turn_rate = 0x80099F8C;
+    static constexpr std::uint32_t least_reaction = 0x80099F90;
+    static constexpr std::uint32_t first_distance = 0x80099F94;
+    static constexpr std::uint32_t yaw_step = 0x80099F98;
+    static constexpr std::uint32_t pitch_step = 0x80099F9C;
+    static constexpr std::uint32_t length_per_reaction = 0x80099FA0;
+    static constexpr std::uint32_t least_length = 0x80099FA4;
+    static constexpr std::uint32_t short_clearance = 0x80099FA8;
 };
 
 // The probe part of PursuitMotion as the estimators receive it.
@@ -239,6 +310,96 @@ struct ProbeEstimateData {
     // The words of each routine's pool, its three probes' in turn.
     static constexpr std::uint32_t level_pool_words[3] = {12, 14, 14};
     static constexpr std::uint32_t lower_pool_words[3] = {5, 9, 9};
+};
+
+// The overlay's constants of a pursuit flight frame (floats).
+struct PursuitFlightData {
+    static constexpr std::uint32_t look_ahead = 0x8009A12C;        // F per unit of reaction time
+    static constexpr std::uint32_t begin_divisor = 0x8009A130;     // the centre cell to a clearance, at a beginning
+    static constexpr std::uint32_t avoid_divisor = 0x8009A134;     // of the speed while too close
+    static constexpr std::uint32_t first_timer = 0x8009A138;
+    static constexpr std::uint32_t running_divisor = 0x8009A13C;   // the centre cell to a clearance, while running
+    static constexpr std::uint32_t renew_timer = 0x8009A140;
+    static constexpr std::uint32_t stuck_turn_rate = 0x8009A144;   // when the way got no freer
+    static constexpr std::uint32_t near_way = 0x8009A148;          // a way ahead nearer renews the manoeuvre
+    static constexpr std::uint32_t ground_margin = 0x8009A14C;     // also the area margins' scale and floor
+    static constexpr std::uint32_t pull_up_depth = 0x8009A150;
+    static constexpr std::uint32_t pull_up_turn_rate = 0x8009A154;
+    static constexpr std::uint32_t sphere_inset = 0x8009A158;
+    static constexpr std::uint32_t box_inset = 0x8009A15C;
+    static constexpr std::uint32_t ahead_turn_scale = 0x8009A160;
+    static constexpr std::uint32_t reach_margin = 0x8009A164;
+    static constexpr std::uint32_t far_reach = 0x8009A168;
+    static constexpr std::uint32_t far_speed_margin = 0x8009A16C;
+    static constexpr std::uint32_t far_chase_distance = 0x8009A170;
+    static constexpr std::uint32_t close_reach_base = 0x8009A174;
+    static constexpr std::uint32_t close_reach = 0x8009A178;
+    static constexpr std::uint32_t chase_decay = 0x8009A17C;
+    static constexpr std::uint32_t cooldown_base = 0x8009A180;
+    static constexpr std::uint32_t close_speed_margin = 0x8009A184;
+    static constexpr std::uint32_t close_chase_distance = 0x8009A188;
+    static constexpr std::uint32_t chase_boost = 0x8009A18C;
+    static constexpr std::uint32_t idle_turn_scale = 0x8009A190;
+    static constexpr std::uint32_t idle_distance = 0x8009A194;
+    static constexpr std::uint32_t least_goal = 0x8009A198;
+    static constexpr std::uint32_t least_cruise = 0x8009A19C;
+    static constexpr std::uint32_t slow_down_scale = 0x8009A1A0;
+    static constexpr std::uint32_t change_time_scale = 0x8009A1A4;
+    static constexpr std::uint32_t turn_angle_scale = 0x8009A1A8;  // the arccosine to the turn's units
+    static constexpr std::uint32_t wobble_after = 0x8009A1AC;
+    static constexpr std::uint32_t wobble_centre = 0x8009A1B0;
+    static constexpr std::uint32_t level_up = 0x8009A1B4;          // the y of the levelling's up
+    static constexpr std::uint32_t level_least = 0x8009A1B8;
+    static constexpr std::uint32_t level_scale = 0x8009A1BC;
+    static constexpr std::uint32_t hit_base = 0x8009A1C0;
+    static constexpr std::uint32_t hit_scale = 0x8009A1C4;         // its 2^31 right after it
+    // The bits of a draw the wobble takes; the direction codes' count.
+    static constexpr std::uint32_t wobble_mask = 0x7F;
+    static constexpr std::uint32_t renew_frames = 20;
+    // The close pursuit's camera: a slot below this and flag_special clear.
+    static constexpr std::uint32_t close_slot_limit = 4;
+};
+// A crash's report kind.
+inline constexpr std::uint32_t motion_report_crash = 6;
+
+// The groups of objects the probes' ray cast tests, in the overlay's data:
+// pairs {ObjectListHeads index, test kind}, ended by an index byte of 0xFF.
+// Kind 0 tests the object's collision parts, any other its bounding sphere.
+struct ProbeGroupList {
+    static constexpr std::uint32_t address = 0x800FCF30;
+    static constexpr std::uint32_t group = 0x0, test = 0x1;  // u8
+    static constexpr std::uint32_t entry_size = 2;
+    static constexpr std::uint32_t end = 0xFF;
+    static constexpr std::uint32_t parts_test = 0;
+    // The table's room: a list that fills it without its end is bad data.
+    static constexpr std::uint32_t most_entries = 32;
+};
+
+// The ray cast's choice of tests and the bits of its hit flags.
+struct RayCast {
+    static constexpr std::uint32_t terrain = 0x1, objects = 0x2;
+    // A terrain hit is never reported nearer than this float.
+    static constexpr std::uint32_t least_terrain_distance = 0x80099C70;
+};
+
+// The overlay's constants of the probe fan (floats): per probe the float C
+// whose ratio to the probe length scales its distance to a cell value, with
+// the 2^31 of that value's unsigned conversion right after it, and for a
+// turned probe the multiple of the yaw step it turns by.
+struct ProbeFanData {
+    struct Probe {
+        std::uint32_t yaw_multiple;  // 0 for a probe that does not turn about up
+        std::uint32_t cell_scale;    // C; C + 4 holds its 2^31
+        std::uint32_t cell;
+    };
+    // The level terrain probes: ahead, left, right.
+    static constexpr Probe terrain[3] = {{0, 0x8009A0C0, 10}, {0x8009A0C8, 0x8009A0CC, 4}, {0x8009A0D4, 0x8009A0D8, 16}};
+    // The lower terrain probes share one scale.
+    static constexpr std::uint32_t lower_cells[3] = {11, 5, 17};
+    static constexpr std::uint32_t lower_cell_scale = 0x8009A0E0;
+    // The object probes: ahead, up, down, then ahead left and right.
+    static constexpr Probe objects[5] = {{0, 0x8009A0E8, 10}, {0, 0x8009A0F0, 9}, {0, 0x8009A0F8, 11},
+                                         {0x8009A100, 0x8009A104, 7}, {0x8009A10C, 0x8009A110, 13}};
 };
 
 // The overlay's constants of the avoidance direction chooser (floats): the

@@ -69,8 +69,6 @@ constexpr RegisterUse handler_reads[] = {
 constexpr RegisterUse handler_sets[] = {{reg_v0, "1"}};
 using Kinds = translated::level_objects::KindHandlers;
 
-// The motion modes the dispatcher runs.
-constexpr RegisterUse motion_mode_reads[] = {{reg_a0, "the mission object block"}, {reg_a1, "the frame step, as float bits"}};
 // The attachment's nearest target search.
 constexpr RegisterUse target_search_reads[] = {{reg_f12, "the distance limit"},
                                                {reg_a1, "a float for the best distance, always written"},
@@ -139,8 +137,6 @@ constexpr StandInContract contracts[] = {
     {nearest_target_entry, "ovl0_func_800BD6C0", section_overlay0, target_search_reads, 0, target_search_sets},
     // The kind handlers' callees.
     {view_hit_entry, "ovl0_func_800B88C4", section_overlay0, view_hit_reads, 0, nothing},
-    // The motion mode the dispatcher runs by address.
-    {pursuit_flight_entry, "ovl0_func_800E9F18", section_overlay0, motion_mode_reads, 0, nothing},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

@@ -1,7 +1,7 @@
 // The dispatcher runs the routine of the block's motion mode with the block
 // and the frame step as it was given, and nothing for any other mode byte;
-// path following (mode 1) and wandering (modes 2 and 3) run for real in
-// their own tests.
+// path following (mode 1), wandering (modes 2 and 3) and pursuit flight
+// (mode 4) run for real in their own tests.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,7 +45,7 @@ TEST_P(Dispatch, RunsTheModesRoutineOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, Dispatch,
                          ::testing::Values(DispatchCase{0, nullptr},
-                                           DispatchCase{4, "ovl0_func_800E9F18"}, DispatchCase{5, nullptr},
+                                           DispatchCase{5, nullptr},
                                            DispatchCase{128, nullptr}, DispatchCase{255, nullptr}),
                          [](const auto& info) { return "mode" + std::to_string(info.param.mode); });
 

@@ -3,8 +3,7 @@
 // fields poisoned, so a read of a field nobody wrote shows) owned by a task
 // whose data block is the object's body, the overlay's motion constants
 // planted each a value a test can tell from the others (the math
-// routines' with angles in radians), and a recording
-// stand-in for the motion mode the dispatcher runs by address.
+// routines' with angles in radians).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -69,9 +68,6 @@ protected:
     static constexpr std::uint32_t points = scratch_start + 0xA00;
     static constexpr std::uint32_t events = scratch_start + 0xB00;
 
-    void add_stand_ins(StandIns& s) override {
-        s.add({"ovl0_func_800E9F18", pursuit_flight_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-    }
     void SetUp() override {
         MissionTest::SetUp();
         if (HasFatalFailure()) return;
