@@ -22,7 +22,7 @@
 [[gnu::noinline]] void ovl0_func_800B8150(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 ViewModelBlock, a1 craft type byte: one quad per light part found.
 [[gnu::noinline]] void ovl0_func_800B7D60(std::uint8_t* rdram, RegisterContext* ctx);
-// a0 ViewModelBlock, a1 craft type byte, f? a2 frame time bits: the lights'
+// a0 ViewModelBlock, a1 craft type byte, a2 frame time bits: the lights'
 // phases, alpha and pictures.
 [[gnu::noinline]] void ovl0_func_800B7E7C(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 object record, a1 direction (3 floats): kicks the sway of that

@@ -70,6 +70,16 @@ struct ViewModelData {
     static constexpr std::uint32_t pass_value_b(std::uint32_t t) { return pass_values_b + 4 * t; }
     // The craft type whose model moves its translation along its right axis.
     static constexpr std::uint32_t offset_craft = 5;
+    // The lights' picture: this halfword of the effects' texture indexes
+    // (ParticleGlobals::effect_texture_indexes).
+    static constexpr std::uint32_t light_picture = 0x24;
+    // Bit of ProgressRecord::unlock_flag_word: the view model is drawn.
+    static constexpr std::uint32_t shown_option = 0x10;
+    // Entries of a pad's button map (CameraGlobals::camera_button_bindings)
+    // whose buttons keep the stick from moving the sway.
+    static constexpr std::uint32_t held_map_a = 3, held_map_b = 16;
+    // The message 1 flags over the model's meshes (set, clear).
+    static constexpr std::uint32_t mesh_bits = 0x10008;
 };
 
 // The overlay's constants of the sway, the kick and the lights' alpha.
@@ -77,6 +87,8 @@ struct ViewModelConstants {
     static constexpr std::uint32_t fade_one = 0x80097970;     // float: phase 1 is (this - f) x fade_in
     static constexpr std::uint32_t fade_in = 0x80097974;
     static constexpr std::uint32_t fade_out = 0x80097978;     // float: phase 3 is f x this
+    // float 2^31: the unsigned conversion of the alpha, in the pool beside them.
+    static constexpr std::uint32_t alpha_threshold = 0x8009797C;
     static constexpr std::uint32_t stick_gate = 0x80097980;   // double: |stick x| above moves the sway
     static constexpr std::uint32_t sway_x_limit = 0x80097988;  // double
     static constexpr std::uint32_t sway_x_gain = 0x80097990;
