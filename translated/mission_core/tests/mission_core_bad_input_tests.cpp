@@ -14,6 +14,7 @@
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "halden/sections.h"
 #include "mission_core/mission_core.h"
+#include "mission_hud/mission_hud.h"
 #include "mission_objects/mission_objects.h"
 #include "records/addresses.h"
 #include "records/game_progress.h"
@@ -36,6 +37,9 @@ const LookupRow lookup_rows[] = {
     {"ovl0_entry_800b0a4c", mission_restore_entry, ovl0_entry_800b0a4c},
     {"ovl0_func_800B090C", 0x800B090C, ovl0_func_800B090C},
     {"ovl0_func_800B0B40", looping_sound_handler, ovl0_func_800B0B40},
+    {"ovl0_func_800B8150", MissionSetUp::craft_handler, ovl0_func_800B8150},
+    {"ovl0_func_800B89E8", overlay_view_limits_entry, ovl0_func_800B89E8},
+    {"ovl0_func_800B8AF4", view_model_countdown_entry, ovl0_func_800B8AF4},
 };
 
 using Lookup = MissionTest;

@@ -64,6 +64,8 @@ protected:
         MissionTest::SetUp();
         if (HasFatalFailure()) return;
         write_u32(record + R::object_index, 0);
+        // No view model task: a hit's kick finds no sway to move.
+        write_u16(record + R::craft_task, std::uint16_t(no_task));
         write_u32(record + R::vibration_handle, 0xFFFFFFFFu);
         write_u32(record + R::vibration_level, 0);
         write_u8(game_mission_index, 0);
@@ -320,15 +322,14 @@ inline float record_float(const std::vector<std::uint8_t>& b, std::uint32_t at) 
     return std::bit_cast<float>((std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3]);
 }
 
-// The craft effects' four entries and the view hit the template calls,
-// recording their calls only: none is written yet.
+// The craft effects' four entries the template calls, recording their
+// calls only: none is written yet.
 inline void add_template_service_stand_ins(translated::testing::StandIns& s) {
     using translated::section_overlay0;
     s.add({"effects_set_up", craft_effects_set_up_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"effects_release", craft_effects_release_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"effects_reset", craft_effects_reset_entry, section_overlay0, 0, {}, {}, {}, {}});
     s.add({"effects_end", craft_effects_end_entry, section_overlay0, 0, {}, {}, {}, {}});
-    s.add({"view_hit", view_hit_entry, section_overlay0, 0, {}, {}, {}, {}});
 }
 
 // The craft effect set's mode requests as their routines keep them: a
