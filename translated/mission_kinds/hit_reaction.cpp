@@ -8,6 +8,7 @@
 #include "effect_tasks/effect_tasks.h"
 #include "frame/frame_controllers.h"
 #include "math/math.h"
+#include "mission_hud/mission_hud.h"
 #include "mission_objects/mission_objects.h"
 #include "mission_player/mission_floats.h"
 #include "mission_player/mission_player.h"
@@ -119,7 +120,7 @@ constexpr std::int32_t point_slot = 0x30, away_slot = 0x40, notice_slot = 0x50;
         const gpr spin_a = s + field(S::spin_a);
         const float jolt_a = f * support::load_float(rdram, s + field(S::spin_a_gain));
         support::store_float(rdram, spin_a, support::load_float(rdram, spin_a) + (g > 0.0f ? jolt_a : -jolt_a));
-        support::call_address(rdram, ctx, view_hit_entry, {s, away, support::float_gpr(f)});
+        support::call(rdram, ctx, ovl0_func_800B88C4, {s, away, support::float_gpr(f)});
     }
     support::call(rdram, ctx, ovl0_func_800E1824, {0, 0});
     const gpr notice = frame.slot(notice_slot);

@@ -628,12 +628,10 @@ inline constexpr std::uint32_t cutscene_spare_size = 0x5BF20;
 inline constexpr std::uint32_t contact_test_entry = 0x800F0AD0;  // (a0 state, a1 dt bits, a2, a3, sp+16, sp+20): v0
 // The nearest target search of the player's attachment.
 inline constexpr std::uint32_t nearest_target_entry = 0x800BD6C0;  // ovl0_func_800BD6C0(f12 limit, a1 distance out, a2 four frames out, a3 index out): v0 handle
-// The kind handlers' callees: the view model's hit response,
-// the looping sound's task handler, and each
+// The kind handlers' callees: the looping sound's task handler, and each
 // kind's set-up (a0 block, a1 object index, a2 control flags), update and
 // step (a0 block, a1 the frame's dt bits), by the class code the set-up
 // gives.
-inline constexpr std::uint32_t view_hit_entry = 0x800B88C4;        // ovl0_func_800B88C4(a0 state, a1 unit direction, a2 scale bits)
 inline constexpr std::uint32_t looping_sound_handler = 0x800B0B40;  // ovl0_func_800B0B40(a0 task, a1 message, a2 argument)
 
 // ---- the routines above that no translated function serves yet ------------------------------
@@ -651,8 +649,6 @@ inline constexpr UnwrittenRoutine unwritten_routines[] = {
     {cutscene_model_name_entry, cutscene_overlay},
     {cutscene_kind_model_entry, cutscene_overlay},
     {cutscene_camera_position_entry, cutscene_overlay},
-    {overlay_view_limits_entry, missions_overlay},
-    {view_model_countdown_entry, missions_overlay},
     {listed_reset_entry, missions_overlay},
     {listed_append_entry, missions_overlay},
     {mission_word_reset_entry, missions_overlay},
@@ -660,7 +656,6 @@ inline constexpr UnwrittenRoutine unwritten_routines[] = {
     {hud_restart_entry, missions_overlay},
     {screen_wipe_entry, missions_overlay},
     {nearest_target_entry, missions_overlay},
-    {view_hit_entry, missions_overlay},
 };
 
 }  // namespace translated::records

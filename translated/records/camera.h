@@ -152,7 +152,7 @@ struct ViewDrawContext {
     static constexpr std::uint32_t view = 0x00;           // u32: the view's 3D record (CameraViewRecord + scene)
     static constexpr std::uint32_t sky_list = 0x04;       // u32: address of the sky's draw-list head word
     static constexpr std::uint32_t terrain_list = 0x08;   // u32: address of the terrain's draw-list head word
-    static constexpr std::uint32_t word_0c = 0x0C;
+    static constexpr std::uint32_t view_model_list = 0x0C;  // u32: address of the view model pass's draw-list head word
     static constexpr std::uint32_t word_10 = 0x10;
     static constexpr std::uint32_t rect_list = 0x14;      // u32: the view's view_rect_list
     static constexpr std::uint32_t frame = 0x18;          // the view camera's orientation_frame, 36 bytes

@@ -353,7 +353,16 @@ struct ViewModelBlock {
     static constexpr std::uint32_t record_number = 0x004;  // s32: the object state record it follows
     static constexpr std::uint32_t sway = 0x008;           // 3 floats: right, up, forward
     static constexpr std::uint32_t countdown = 0x014;      // float: the drawing waits while it is above 0
+    static constexpr std::uint32_t quads = 0x018;          // light_limit HudQuad, one per light found
+    static constexpr std::uint32_t timers = 0x1C8;         // light_limit floats: time left in the phase
+    static constexpr std::uint32_t light_count = 0x1E0;    // byte 0..light_limit
+    static constexpr std::uint32_t phases = 0x1E1;         // light_limit bytes: 0 off, 1 in, 2 on, 3 out
     static constexpr std::uint32_t size = 0x1E8;
+
+    static constexpr std::uint32_t light_limit = 6;
+    static constexpr std::uint32_t quad(std::uint32_t k) { return quads + 72 * k; }
+    static constexpr std::uint32_t timer(std::uint32_t k) { return timers + 4 * k; }
+    static constexpr std::uint32_t phase(std::uint32_t k) { return phases + k; }
 };
 
 // The script primitives on named objects: the answers they fall back on and

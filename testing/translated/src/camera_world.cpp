@@ -299,9 +299,6 @@ void CameraWorld::plant_terrain(std::uint8_t* rdram) const {
 void CameraWorld::add_stand_ins(StandIns& s) {
     active = this;
     observed_ = &s;
-    const auto overlay = [&](const char* name, std::uint32_t vram, StandInAct act, std::vector<RecordCopy> copies = {}) {
-        s.add({name, vram, section_overlay0, 0, std::move(copies), {}, {}, std::move(act)});
-    };
     // Logs only: the call and its arguments are what the cameras decide.
     s.add_in_place_of_landed({"start_position", start_position_entry, section_overlay0, 0, {}, {}, {},
                               [](std::uint8_t*, StandInRegisters&) {}},
@@ -312,12 +309,16 @@ void CameraWorld::add_stand_ins(StandIns& s) {
     s.add_in_place_of_landed({"group_end", group_end_entry, section_overlay0, 0, {}, {}, {},
                               [](std::uint8_t*, StandInRegisters&) {}},
                              "the cameras' tests see the effect set's end asked, not its tasks ended");
-    overlay("view_limits", overlay_view_limits_entry, [](std::uint8_t* rdram, StandInRegisters& r) {
-        const gpr a = r.record(0, 4), b = r.record(1, 4);
-        if (a != 0) set_f32(rdram, a, active->overlay_near);
-        if (b != 0) set_f32(rdram, b, active->overlay_far);
-    });
-    overlay("countdown", view_model_countdown_entry, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(active->view_model_countdown); });
+    s.add_in_place_of_landed({"view_limits", overlay_view_limits_entry, section_overlay0, 0, {}, {}, {},
+                              [](std::uint8_t* rdram, StandInRegisters& r) {
+                                  const gpr a = r.record(0, 4), b = r.record(1, 4);
+                                  if (a != 0) set_f32(rdram, a, active->overlay_near);
+                                  if (b != 0) set_f32(rdram, b, active->overlay_far);
+                              }},
+                             "the cameras' tests set the view model pass's values without a view model task");
+    s.add_in_place_of_landed({"countdown", view_model_countdown_entry, section_overlay0, 0, {}, {}, {},
+                              [](std::uint8_t*, StandInRegisters& r) { r.set_f0(active->view_model_countdown); }},
+                             "the cameras' tests set the view model's countdown without a view model task");
 }
 
 namespace {

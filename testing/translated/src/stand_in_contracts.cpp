@@ -44,8 +44,6 @@ constexpr RegisterUse picture_sprite_reads[] = {{reg_a0, "the picture record"}};
 constexpr RegisterUse picture_sprite_sets[] = {{reg_v0, "the word at a0 + 12: its sprite record"}};
 
 // The missions overlay's queries and the routines the special cameras call.
-constexpr RegisterUse view_limits_reads[] = {{reg_a0, "the first float to fill"}, {reg_a1, "the second float to fill"}};
-constexpr RegisterUse countdown_sets[] = {{reg_f0, "the view model's countdown"}};
 
 // The level routines' callees.
 constexpr RegisterUse cutscene_name_reads[] = {{reg_a0, "the model name"},
@@ -76,7 +74,6 @@ constexpr RegisterUse target_search_reads[] = {{reg_f12, "the distance limit"},
                                                {reg_a3, "a word for the best part's index, written when found"}};
 constexpr RegisterUse target_search_sets[] = {{reg_v0, "the task handle of the nearest part's object, 0xFFFF none"}};
 // The kind handlers' callees.
-constexpr RegisterUse view_hit_reads[] = {{reg_a0, "the object state"}, {reg_a1, "the unit hit direction, 3 floats"}, {reg_a2, "the hit scale, as float bits"}};
 constexpr RegisterUse task_handler_reads[] = {{reg_a0, "the task record"}, {reg_a1, "the message"}, {reg_a2, "the message's argument"}};
 constexpr RegisterUse task_handler_sets[] = {{reg_v0, "1"}};
 
@@ -123,20 +120,15 @@ constexpr StandInContract contracts[] = {
     {CutsceneLater::scripted_effects, "ovl2_func_8009BC50", section_overlay2, scripted_effects_reads, 0, nothing},
     {CutsceneLater::spawn_effect, "ovl2_func_8009D73C", section_overlay2, effect_spawn_reads, 0, nothing},
     // The missions overlay.
-    {overlay_view_limits_entry, "ovl0_func_800B89E8", section_overlay0, view_limits_reads, 0, nothing},
-    {view_model_countdown_entry, "ovl0_func_800B8AF4", section_overlay0, nothing, 0, countdown_sets},
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
     {hud_create_entry, "ovl0_func_800B57FC", section_overlay0, nothing, 0, nothing},
     {hud_restart_entry, "ovl0_func_800B5878", section_overlay0, nothing, 0, nothing},
     {screen_wipe_entry, "ovl0_func_800B58A8", section_overlay0, screen_wipe_reads, 0, nothing},
-    // The player's craft view model task, which the mission's set-up makes.
-    {MissionSetUp::craft_handler, "ovl0_func_800B8150", section_overlay0, task_handler_reads, 0, task_handler_sets},
     // The scene mission's player task, which the set-up makes in its place.
     {MissionSetUp::scene_handler, "ovl0_func_800C3B78", section_overlay0, task_handler_reads, 0, task_handler_sets},
     // The attachment's nearest target search.
     {nearest_target_entry, "ovl0_func_800BD6C0", section_overlay0, target_search_reads, 0, target_search_sets},
     // The kind handlers' callees.
-    {view_hit_entry, "ovl0_func_800B88C4", section_overlay0, view_hit_reads, 0, nothing},
 };
 
 std::string describe(std::span<const RegisterUse> uses) {

@@ -14,6 +14,7 @@
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "halden/sections.h"
 #include "mission_core/mission_core.h"
+#include "mission_hud/mission_hud.h"
 #include "mission_object_kinds/mission_object_kinds.h"
 #include "mission_objects/mission_objects.h"
 #include "records/addresses.h"
@@ -43,6 +44,9 @@ const LookupRow lookup_rows[] = {
     {"ovl0_func_800B9A38", 0x800B9A38, ovl0_func_800B9A38},
     {"ovl0_func_800B9DC4", 0x800B9DC4, ovl0_func_800B9DC4},
     {"ovl0_func_800BBA70", 0x800BBA70, ovl0_func_800BBA70},
+    {"ovl0_func_800B8150", MissionSetUp::craft_handler, ovl0_func_800B8150},
+    {"ovl0_func_800B89E8", overlay_view_limits_entry, ovl0_func_800B89E8},
+    {"ovl0_func_800B8AF4", view_model_countdown_entry, ovl0_func_800B8AF4},
 };
 
 using Lookup = MissionTest;

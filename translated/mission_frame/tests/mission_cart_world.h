@@ -81,7 +81,8 @@ protected:
                       cap_contract_);
         const auto answer = [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); };
         stand_ins.add({"player", player_handler, translated::section_overlay0, 0, {}, {1}, {}, answer}, player_contract_);
-        stand_ins.add({"craft view model", MissionSetUp::craft_handler, translated::section_overlay0, 0, {}, {1}, {}, answer});
+        stand_ins.add_in_place_of_landed({"craft view model", MissionSetUp::craft_handler, translated::section_overlay0, 0, {}, {1}, {}, answer},
+                                         "the cart's craft \"small\" has no model file for the view model to load");
         stand_ins.add({"scene player", MissionSetUp::scene_handler, translated::section_overlay0, 0, {}, {1}, {}, answer});
         stand_ins.add({"mission routine", mission_routine, translated::section_overlay0, 0, {}, {}, {}, {}}, mission_contract_);
         stand_ins.add({"hud create", hud_create_entry, translated::section_overlay0, 0, {}, {}, {}, {}});

@@ -15,6 +15,7 @@
 #include "records/effect_tasks.h"
 #include "records/game_tasks.h"
 #include "records/mission_core.h"
+#include "records/mission_hud.h"
 #include "tasks/tasks.h"
 
 namespace {
@@ -27,24 +28,17 @@ using H = HitReactionConstants;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-// A float of a record copied at a call, in the game's byte order.
-float copied_float(const std::vector<std::uint8_t>& record, std::size_t at) {
-    std::uint32_t w = 0;
-    for (std::size_t b = 0; b < 4; ++b) w = (w << 8) | record[at + b];
-    return std::bit_cast<float>(w);
-}
-
 class HitReaction : public KindTest {
 public:
     static constexpr std::uint32_t hit_record = scratch_start + 0x100, motion = scratch_start + 0x200;
     static constexpr std::uint32_t viewer = scratch_start + 0x300;
     static constexpr float divisor = 8.0f, cap = 2.5f, gain_a = 0.5f, gain_b = 0.75f;
+    static constexpr std::uint32_t view_block = scratch_start + 0x800;
+    static constexpr float kick_ahead = 0.125f, kick_behind = 0.25f, kick_same = 0.375f, kick_across = 0.625f;
 
 protected:
-
-    void add_stand_ins(StandIns& s) override {
-        s.add({"view_hit", view_hit_entry, translated::section_overlay0, 0, {{1, 12}}, {}, {}, {}});
-    }
+    // Nothing stands in: every routine a hit reaches has landed.
+    void add_stand_ins(StandIns&) override {}
     void SetUp() override {
         KindTest::SetUp();
         if (HasFatalFailure()) return;
@@ -72,6 +66,10 @@ protected:
         put3(record + R::velocity, 0.5f, 0.0f, 0.0f);
         write_float(record + R::spin_a_gain, gain_a);
         write_float(record + R::spin_b_gain, gain_b);
+        write_float(ViewModelConstants::kick_x_ahead, kick_ahead);
+        write_float(ViewModelConstants::kick_x_behind, kick_behind);
+        write_float(ViewModelConstants::kick_y_same, kick_same);
+        write_float(ViewModelConstants::kick_y_across, kick_across);
         write_float(record + R::spin_a, 0.0f);
         write_float(record + R::spin_b, 0.0f);
         // A viewer looking nowhere: the sparks' emitter sees the point outside
@@ -96,6 +94,11 @@ protected:
         write_float(record + R::energy, 1.0e6f);
         write_u32(record + R::vibration_handle, 0xFFFFFFFFu);
         write_u32(record + R::vibration_level, 0);
+        // The craft's view model task, its sway at rest.
+        const std::uint32_t view_task = create(100);
+        write_u32(record_of(view_task) + GameTaskRecord::data, view_block);
+        write_u16(record + R::craft_task, std::uint16_t(view_task));
+        for (std::uint32_t i = 0; i < 3; ++i) write_float(view_block + ViewModelBlock::sway + 4 * i, 0.0f);
         stand_ins.clear();
         keep_heap_use();
     }
@@ -237,18 +240,12 @@ TEST_P(HitSpin, TheJoltBySidesAndTheCappedStrength) {
     const std::vector<RecordedCall> calls = react();
     EXPECT_FLOAT_EQ(read_float(record + R::spin_b), 0.5f + c.spin_b);
     EXPECT_FLOAT_EQ(read_float(record + R::spin_a), 0.25f + c.spin_a);
-    // The view model's response: the unit direction away from the hit.
-    ASSERT_EQ(stand_ins.log().size(), 1u);
-    const auto& view = stand_ins.log()[0];
-    EXPECT_EQ(view.name, "view_hit");
-    EXPECT_EQ(view.a[0], S);
-    const float f = std::min(static_cast<float>(c.strength) / divisor, cap);
-    EXPECT_EQ(view.a[2], bits(f));
-    const float dy = 2.0f - c.hit_y, dz = 3.0f - c.hit_z, len = std::sqrt(dy * dy + dz * dz);
-    if (len > 1.0e-4f) {
-        EXPECT_FLOAT_EQ(copied_float(view.records[0], 4), dy / len);
-        EXPECT_FLOAT_EQ(copied_float(view.records[0], 8), dz / len);
-    }
+    // The view model's sway kicked by the same sides: along forward the
+    // model leans away, up or down with the craft's up.
+    const float dy = 2.0f - c.hit_y, dz = 3.0f - c.hit_z;
+    const bool same_side = (dy > 0.0f && c.up_y > 0.0f) || (dy < 0.0f && c.up_y < 0.0f);
+    EXPECT_EQ(read_float(view_block + ViewModelBlock::sway), dz > 0.0f ? -kick_ahead : kick_behind);
+    EXPECT_EQ(read_float(view_block + ViewModelBlock::sway + 4), same_side ? kick_same : -kick_across);
 }
 
 // f = strength / 8 capped at 2.5; spin B by d.y against up.y, spin A by d

@@ -89,7 +89,6 @@ protected:
             for (const StandInSpec& one : routines)
                 if (!landed(one.vram)) stand_ins.add(one);
         }
-        kinds_testing::add_template_service_stand_ins(stand_ins);
     }
 
     // On the game thread, after the model's load: the task system, the

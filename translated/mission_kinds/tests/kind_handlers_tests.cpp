@@ -63,7 +63,6 @@ protected:
 
     void add_stand_ins(StandIns& s) override {
         MissionLevelTest::add_stand_ins(s);
-        kinds_testing::add_template_service_stand_ins(s);
     }
     void SetUp() override {
         MissionLevelTest::SetUp();

@@ -88,6 +88,8 @@ protected:
         // No effect set made: an earlier test's is not this one's.
         for (std::uint32_t w = 0; w < CraftEffectSet::size; w += 4) write_u32(CraftEffectSet::at(0) + w, 0);
         arm_mode_requests(rdram);
+        // No view model task: a hit's kick finds no sway to move.
+        write_u16(record + R::craft_task, std::uint16_t(no_task));
         write_u32(record + R::vibration_handle, 0xFFFFFFFFu);
         write_u32(record + R::vibration_level, 0);
         write_u8(game_mission_index, 0);
@@ -342,13 +344,6 @@ public:
 inline std::uint32_t record_u16(const std::vector<std::uint8_t>& b, std::uint32_t at) { return (std::uint32_t(b[at]) << 8) | b[at + 1]; }
 inline float record_float(const std::vector<std::uint8_t>& b, std::uint32_t at) {
     return std::bit_cast<float>((std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3]);
-}
-
-// The view hit the template calls, recording its calls only: it is not
-// written yet.
-inline void add_template_service_stand_ins(translated::testing::StandIns& s) {
-    using translated::section_overlay0;
-    s.add({"view_hit", view_hit_entry, section_overlay0, 0, {}, {}, {}, {}});
 }
 
 // The effect set's frames among recorded calls, as "advance(set, dt bits)".

@@ -1,0 +1,44 @@
+#pragma once
+// The mission's HUD and the craft drawn in the cockpit view: the quads named
+// model parts are drawn through, and the view model task with its sway, its
+// countdown, its blinking lights and the small routines other code reaches
+// it by.
+#include <cstdint>
+#include <span>
+
+#include "halden/context.h"
+#include "sections/code_sections.h"
+
+// a0 HudQuad, a1 the named part's entry (a word that points to the part's
+// mesh), a2 byte: non-zero draws the quad translucent. Binds the part to
+// the quad; the quad starts hidden.
+[[gnu::noinline]] void ovl0_func_800B1540(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 HudQuad, a1 u16 picture handle (0xFFFF: only hide), a2 four colour
+// bytes at any alignment.
+[[gnu::noinline]] void ovl0_func_800B58EC(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The view model's task handler: a0 task record, a1 message, a2 argument;
+// v0 = 1.
+[[gnu::noinline]] void ovl0_func_800B8150(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 ViewModelBlock, a1 craft type byte: one quad per light part found.
+[[gnu::noinline]] void ovl0_func_800B7D60(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 ViewModelBlock, a1 craft type byte, a2 frame time bits: the lights'
+// phases, alpha and pictures.
+[[gnu::noinline]] void ovl0_func_800B7E7C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 object record, a1 direction (3 floats): kicks the sway of that
+// object's view model.
+[[gnu::noinline]] void ovl0_func_800B88C4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0, a1 two floats to fill with the view model pass's published values.
+[[gnu::noinline]] void ovl0_func_800B89E8(std::uint8_t* rdram, RegisterContext* ctx);
+// f0 = the published countdown.
+[[gnu::noinline]] void ovl0_func_800B8AF4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 part name: v0 = the current view model's named-part entry or 0.
+[[gnu::noinline]] void ovl0_func_800B8B04(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 48 bytes: the current view model's 4x3 matrix copied there.
+[[gnu::noinline]] void ovl0_func_800B8B30(std::uint8_t* rdram, RegisterContext* ctx);
+
+namespace translated {
+
+std::span<const FunctionEntry> mission_hud_functions();
+
+}  // namespace translated

@@ -1,0 +1,27 @@
+#include "mission_hud/mission_hud.h"
+
+namespace translated {
+
+namespace {
+
+// Overlay routines span to the next registered routine: no size is given.
+constexpr FunctionEntry functions[] = {
+    {ovl0_func_800B1540, section_overlay0, 0x800B1540, 0},
+    {ovl0_func_800B58EC, section_overlay0, 0x800B58EC, 0},
+    {ovl0_func_800B7D60, section_overlay0, 0x800B7D60, 0},
+    {ovl0_func_800B7E7C, section_overlay0, 0x800B7E7C, 0},
+    {ovl0_func_800B8150, section_overlay0, 0x800B8150, 0},
+    {ovl0_func_800B88C4, section_overlay0, 0x800B88C4, 0},
+    {ovl0_func_800B89E8, section_overlay0, 0x800B89E8, 0},
+    {ovl0_func_800B8AF4, section_overlay0, 0x800B8AF4, 0},
+    {ovl0_func_800B8B04, section_overlay0, 0x800B8B04, 0},
+    {ovl0_func_800B8B30, section_overlay0, 0x800B8B30, 0},
+};
+
+}  // namespace
+
+std::span<const FunctionEntry> mission_hud_functions() {
+    return functions;
+}
+
+}  // namespace translated
