@@ -46,4 +46,25 @@ struct MissionScriptSeven {
     static constexpr std::uint32_t sequence_name = 0x8009AA00;  // the entry whose sequence byte 127 starts
 };
 
+// Mission script 3: one of three branches chosen at random, each watched
+// for its warning, its completion and its announcement.
+struct MissionScriptThree {
+    // s32 words, zeroed by the set-up: branch i's announcement made (0/1).
+    static constexpr std::uint32_t branch_announced = 0x800FD2B4;  // + 4 * (i - 1), i = 1..3
+    static constexpr std::uint32_t branches = 3;
+    static constexpr std::uint32_t announced_at(std::uint32_t i) { return branch_announced + 4 * (i - 1); }
+    // A zero-terminated list of byte variables cleared at an announcement;
+    // the first announcement word ends it at the latest.
+    static constexpr std::uint32_t cleared_list = 0x800FD2B0;
+    // The overlay's data.
+    static constexpr std::uint32_t script_float = 0x8009A850;   // float: the script's float at set-up
+    static constexpr std::uint32_t sequence_name = 0x8009A854;  // the entry whose sequence an announcement starts
+    static constexpr std::uint32_t announcement_camera = 0x8009A86C;  // + 12 * (i - 1): branch i's announcement
+    static constexpr std::uint32_t pause_length = 0x8009A890;   // float: timer 7 that ends a warning's pause
+    static constexpr std::uint32_t first_stage_after = 0x8009A894;   // float: timer 1 that sets bytes 21..23
+    static constexpr std::uint32_t second_stage_after = 0x8009A898;  // float: timer 2 that sets bytes 11..13
+    static constexpr std::uint32_t arrival_camera = 0x8009A89C;  // + 12 * k: the k-th timed routine's
+    static constexpr std::uint32_t camera_stride = 12;
+};
+
 }  // namespace translated::records

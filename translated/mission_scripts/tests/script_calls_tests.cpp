@@ -16,6 +16,7 @@
 #include "mission_scripts/tests/script_fixture.h"
 #include "records/game_progress.h"
 #include "records/mission_player_weapons.h"
+#include "records/shots.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Named {
     const char* name;
     const ScriptTables* tables;
 };
-const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"seven", &script_7}};
+const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"seven", &script_7}};
 
 TEST_F(ScriptCalls, EachSetUpLeavesItsRegistrationsInTheTableAndQueuesItsLines) {
     for (const Named& s : scripts) {
@@ -48,6 +49,27 @@ TEST_F(ScriptCalls, EachEventRoutineQueuesItsLines) {
             EXPECT_EQ(queued(rdram), expected_lines(rdram, e.lines)) << s.name << " 0x" << std::hex << e.routine;
         }
     }
+}
+
+TEST_F(ScriptCalls, EachChainStepLeavesItsTimedEntriesInTheTable) {
+    for (const std::vector<EventTimed>* chains : {&script_3_timed}) {
+        for (const EventTimed& e : *chains) {
+            fresh_mission();
+            call_at(e.routine);
+            EXPECT_EQ(timed_registered(rdram), e.timed) << std::hex << e.routine;
+        }
+    }
+}
+
+TEST_F(ScriptCalls, ScriptThreesSetUpClearsItsAnnouncementsAndArmsItsFlag) {
+    for (std::uint32_t i = 1; i <= MissionScriptThree::branches; ++i) write_u32(MissionScriptThree::announced_at(i), 1);
+    write_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b, 0xF0);
+    call_at(script_3.set_up);
+    for (std::uint32_t i = 1; i <= MissionScriptThree::branches; ++i) EXPECT_EQ(read_u32(MissionScriptThree::announced_at(i)), 0u) << i;
+    EXPECT_EQ(read_u8(MissionVariables::byte_at(32)), 1u);
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b), 0xF4u) << "flag 3 set beside the others";
+    EXPECT_EQ(read_float(ShotGlobals::spare_float), ScriptData::script_three_float);
+    EXPECT_EQ(read_u8(MissionScriptThree::cleared_list), ScriptData::cleared[0]) << "the list is the overlay's, not the script's";
 }
 
 TEST_F(ScriptCalls, TheSetUpOfScriptOneLeavesItsStateAsItsMissionBegins) {
@@ -73,16 +95,17 @@ TEST_F(ScriptCalls, ScriptTwosSetUpClearsItsDecisionAndArmsItsWord) {
 TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
     struct Case {
         std::uint32_t routine;
-        std::int32_t w[3];  // words 2, 3 for script 1; 40, 13, 41 for script 2
+        std::int32_t w[3];  // words 2, 3 for script 1; 40, 13, 41 for script 2; 40 for script 3
         std::uint32_t result;
     };
     const Case cases[] = {{0x800F351C, {0, 0, 0}, 51},   {0x800F351C, {3, 9, 0}, 39},    {0x800F351C, {40, 11, 0}, 0},
                           {0x800F351C, {60, 0, 0}, 0},   {0x800F351C, {-300, 0, 0}, 255}, {0x800F37AC, {0, 0, 0}, 19},
                           {0x800F37AC, {1, 2, 3}, 13},   {0x800F37AC, {10, 9, 0}, 0},     {0x800F37AC, {10, 9, 1}, 0},
-                          {0x800F37AC, {-100, -100, -100}, 255}};
+                          {0x800F37AC, {-100, -100, -100}, 255}, {0x800F462C, {0, 0, 0}, 1},     {0x800F462C, {1, 0, 0}, 0},
+                          {0x800F462C, {7, 0, 0}, 0},      {0x800F462C, {-3, 0, 0}, 4}};
     for (const Case& k : cases) {
-        const bool one = k.routine == 0x800F351C;
-        const std::uint32_t words[3] = {one ? 2u : 40u, one ? 3u : 13u, one ? 0u : 41u};
+        const bool one = k.routine == 0x800F351C, three = k.routine == 0x800F462C;
+        const std::uint32_t words[3] = {one ? 2u : 40u, one ? 3u : three ? 0u : 13u, one || three ? 0u : 41u};
         for (int i = 0; i < 3; ++i) {
             if (words[i] != 0) write_u32(MissionVariables::word_at(words[i]), static_cast<std::uint32_t>(k.w[i]));
         }
@@ -96,7 +119,7 @@ TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
 }
 
 TEST_F(ScriptCalls, TheEmptyRoutinesChangeNothing) {
-    for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F602Cu, 0x800F6034u}) {
+    for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F4624u, 0x800F602Cu, 0x800F6034u}) {
         const std::vector<std::uint8_t> before = read_bytes(0x80000000u, 0x800000);
         ctx.r[mips::v0] = 0x1234;
         call_at(routine);

@@ -33,6 +33,13 @@ struct ScriptData {
     static constexpr float line_wait = 0.25f;
     static constexpr float script_seven_float = 1.25f;
     static constexpr float far_distance = 500.0f;   // the named-object primitives' answer for a missing name
+    // Script 3: its float, the warnings' pause on timer 7, the stages on
+    // timers 1 and 2, and the bytes an announcement clears.
+    static constexpr float script_three_float = 0.625f;
+    static constexpr float warning_pause = 2.0f;
+    static constexpr float first_stage_after = 3.0f;
+    static constexpr float second_stage_after = 5.0f;
+    static constexpr std::uint8_t cleared[3] = {70, 72, 0};
 };
 
 inline void plant_script_data(std::uint8_t* rdram) {
@@ -47,11 +54,25 @@ inline void plant_script_data(std::uint8_t* rdram) {
                 float_datum(MissionScriptOne::pause_length, D::pause_length, "above both openings of timer 7"),
                 float_datum(MissionScriptOne::line_wait, D::line_wait, "a wait no other line has"),
                 float_datum(MissionScriptSeven::script_float, D::script_seven_float, "the script's float"),
-                float_datum(NamedObjectData::far_distance, D::far_distance, "farther than the watch distance")});
+                float_datum(NamedObjectData::far_distance, D::far_distance, "farther than the watch distance"),
+                float_datum(MissionScriptThree::script_float, D::script_three_float, "the script's float"),
+                float_datum(MissionScriptThree::pause_length, D::warning_pause, "a pause shorter than either stage"),
+                float_datum(MissionScriptThree::first_stage_after, D::first_stage_after, "the first stage before the second"),
+                float_datum(MissionScriptThree::second_stage_after, D::second_stage_after, "apart from the first stage"),
+                {MissionScriptThree::cleared_list, D::cleared[0], 1, "two bytes no other step of the script sets"},
+                {MissionScriptThree::cleared_list + 1, D::cleared[1], 1, "the second, not next to the first"},
+                {MissionScriptThree::cleared_list + 2, D::cleared[2], 1, "the list's end"}});
     plant_name(rdram, MissionScriptOne::watched_name, "tower");
     plant_name(rdram, MissionScriptOne::final_camera, "finale");
     plant_name(rdram, MissionScriptTwo::sequence_name, "gate");
     plant_name(rdram, MissionScriptSeven::sequence_name, "convoy");
+    plant_name(rdram, MissionScriptThree::sequence_name, "bridge");
+    const char* const announcements[] = {"north", "south", "east"};
+    const char* const arrivals[] = {"arrive-n", "arrive-s", "arrive-e"};
+    for (std::uint32_t k = 0; k < MissionScriptThree::branches; ++k) {
+        plant_name(rdram, MissionScriptThree::announcement_camera + MissionScriptThree::camera_stride * k, announcements[k]);
+        plant_name(rdram, MissionScriptThree::arrival_camera + MissionScriptThree::camera_stride * k, arrivals[k]);
+    }
 }
 
 // An empty, unlocked speech queue with no voice playing, speech on.
@@ -119,6 +140,23 @@ inline std::vector<Registration> registered(std::uint8_t* rdram) {
                        static_cast<std::int32_t>(mips::load_u32(rdram, mips::addr(e + MissionEventSlot::threshold)))});
     }
     return out;
+}
+
+// The timed entries in use, in slot order.
+inline std::vector<TimedRegistration> timed_registered(std::uint8_t* rdram) {
+    std::vector<TimedRegistration> out;
+    for (std::uint32_t i = 0; i < MissionEventSlot::count; ++i) {
+        const std::uint32_t e = MissionEventSlot::at(i);
+        if (mips::lbu(rdram, mips::addr(e + MissionEventSlot::active)) == 0 ||
+            mips::lbu(rdram, mips::addr(e + MissionEventSlot::type)) != MissionEventSlot::type_timed)
+            continue;
+        out.push_back({mips::load_u32(rdram, mips::addr(e + MissionEventSlot::callback)),
+                       std::bit_cast<float>(mips::load_u32(rdram, mips::addr(e + MissionEventSlot::delay)))});
+    }
+    return out;
+}
+inline std::ostream& operator<<(std::ostream& o, const TimedRegistration& t) {
+    return o << std::hex << "{0x" << t.routine << std::dec << " after " << t.seconds << " s}";
 }
 
 // The lines waiting in the speech queue, oldest first.

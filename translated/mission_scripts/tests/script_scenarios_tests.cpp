@@ -1,4 +1,4 @@
-// Scripts 1, 2 and 7 run by the frame loop, each scenario twice, at 1/60 s
+// Scripts 1, 2, 3 and 7 run by the frame loop, each scenario twice, at 1/60 s
 // and 1/30 s frames: the variables planted as the mission clock passes
 // their times give the same lines, requests, sequences and flags in the
 // same order, each within a frame of the coarser step of its cause, and
@@ -45,7 +45,46 @@ void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 constexpr std::uint32_t loss_bit = CameraGlobals::event_end_first, goal_bit = CameraGlobals::event_end_second;
 
+Effect camera(const std::string& name) { return {"camera " + name, 0, 0}; }
+Effect sequence(std::uint32_t n) { return {"sequence", n, 0}; }
+// Script 3's arrival for a stage's camera.
+std::vector<Expected> arrival(float after, const std::string& name) {
+    return {at(after, line(285, 0.0f)), at(after, line(483, 0.5f)), at(after, camera(name)), at(after, sequence(3))};
+}
+std::vector<Expected> operator+(std::vector<Expected> a, const std::vector<Expected>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+const std::vector<Expected> three_opening{at(0.0f, second_flag(3, 1))};
+const std::vector<Expected> three_branch_lines(float after) {
+    return {at(after, line(312, 0.0f)), at(after, line(495, 0.0f)), at(after, line(269, 1.0f))};
+}
+
 const Scenario scenarios[] = {
+    // ---- script 3 ----
+    {"ThreeStageOfWordElevenAfterItsDelay", mission_three, {word_at(0.5f, 11, 4)}, 2.5f, three_opening + arrival(2.0f, "arrive-n"), {}, {}, {},
+     0},
+    {"ThreeStagesOfWordsTwelveAndThirteenInOneFrame", mission_three, {word_at(1.0f, 12, 4), word_at(1.0f, 13, 5)}, 3.0f,
+     three_opening + arrival(2.5f, "arrive-s") + arrival(2.5f, "arrive-e"), {}, {}, {}, 0},
+    {"ThreeBranchAnnouncedCompletedAndTheGoal", mission_three, {byte_at(0.5f, 1, 1), byte_at(1.0f, 99, 1), byte_at(1.5f, 4, 1), byte_at(2.0f, 33, 1)},
+     2.5f,
+     three_opening + three_branch_lines(0.5f) +
+         std::vector<Expected>{at(1.0f, camera("north")), at(1.0f, first_flag(2)), at(1.0f, sequence_of("bridge")), at(1.5f, first_flag(1)),
+                               at(1.5f, line(313, 0.0f)), at(2.0f, goal())},
+     {}, {{31, 1}, {102, 1}, {70, 0}}, {{MissionScriptThree::announced_at(1), 1}}, goal_bit},
+    {"ThreeWarningAThenTheLossAfterThePause", mission_three, {byte_at(0.5f, 2, 1), byte_at(0.5f, 8, 1)}, 3.0f,
+     three_opening + std::vector<Expected>{at(0.5f, line(85, 0.0f))} + three_branch_lines(0.5f) + std::vector<Expected>{at(2.5f, loss())}, {},
+     {{100, 1}, {101, 0}}, {}, loss_bit},
+    {"ThreeWarningBThenTheLossAfterThePause", mission_three, {word_at(1.0f, 40, 1)}, 3.5f,
+     three_opening + std::vector<Expected>{at(1.0f, line(86, 0.0f)), at(3.0f, loss())}, {}, {{109, 1}, {101, 0}}, {}, loss_bit},
+    // Byte 5 is branch 2's end: it marks the branch complete beside its line.
+    {"ThreeEventLines", mission_three,
+     {word_at(0.5f, 61, 1), byte_at(1.0f, 5, 1), byte_at(1.0f, 65, 1), byte_at(1.5f, 61, 1), byte_at(2.0f, 62, 1), byte_at(2.0f, 63, 1)}, 2.5f,
+     three_opening + std::vector<Expected>{at(0.5f, line(164, 0.0f)), at(1.0f, first_flag(1)), at(1.0f, line(313, 0.0f)), at(1.0f, line(501, 0.0f)),
+                                          at(1.5f, line(83, 3.0f)), at(1.5f, line(37, 0.5f)), at(2.0f, line(83, 0.0f)), at(2.0f, line(37, 0.0f)),
+                                          at(2.0f, line(83, 0.0f)), at(2.0f, line(37, 0.0f))},
+     {}, {{110, 1}, {111, 1}, {112, 1}, {102, 1}}, {}, 0},
+
     // ---- script 7 ----
     {"SevenLossAtTheFirstWordOfOne", mission_seven, {word_at(0.5f, 34, 2), word_at(0.5f, 35, 1), word_at(0.5f, 98, 6)}, 1.5f,
      {at(0.5f, loss()), at(0.5f, line(101, 0.0f))}, {{99, 0}}, {{98, 0}}, {}, loss_bit},
@@ -153,5 +192,51 @@ TEST_P(Scenarios, RunTheSameCourseAtEitherFrameTime) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Scenarios, ::testing::ValuesIn(scenarios),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using namespace translated::records;
+using namespace mission_scripts_test;
+
+class HeldClock : public ScriptRun {};
+
+// Thirty frames of a stopped clock in the middle of script 3's 1.5 s
+// chain: the entry keeps its remaining seconds through them, and the stage
+// arrives at the same mission clock as without the stop.
+TEST_F(HeldClock, AStoppedClockFreezesAChainsRemainingSeconds) {
+    constexpr std::uint32_t held_frames = 30;
+    for (float dt : {1.0f / 60, 1.0f / 30}) {
+        effects.clear();
+        plants = {word_at(0.5f, 11, 4)};
+        std::uint32_t held = 0;
+        std::vector<TimedRegistration> at_stop, at_restart;
+        each_frame = [&](float now) {
+            if (now < 1.0f || held > held_frames) return;
+            if (held == 0) at_stop = timed_registered(rdram);
+            if (held == held_frames) {
+                at_restart = timed_registered(rdram);
+                write_u32(mission_flags, read_u32(mission_flags) & ~mission_flag_hold_update);
+            } else {
+                write_u32(mission_flags, read_u32(mission_flags) | mission_flag_hold_update);
+            }
+            ++held;
+        };
+        start(mission_three);
+        const std::vector<Effect> all = drive(dt, 2.5f + held_frames * dt);
+        ASSERT_EQ(at_stop.size(), 1u) << "dt " << dt;
+        EXPECT_EQ(at_stop, at_restart) << "dt " << dt;
+        EXPECT_GT(at_stop[0].seconds, 0.5f - dt);
+        const std::vector<Effect> lines = only(all, "line");
+        ASSERT_EQ(lines.size(), 2u) << "dt " << dt;
+        EXPECT_EQ(lines[0], line(285, 0.0f));
+        EXPECT_GE(lines[0].at, 2.0f - 1e-4f) << "dt " << dt;
+        EXPECT_LE(lines[0].at, 2.0f + 4 * dt) << "dt " << dt;
+        TearDown();
+        SetUp();
+        if (HasFatalFailure()) return;
+    }
+}
 
 }  // namespace

@@ -12,6 +12,17 @@ struct Registration {
     std::uint32_t routine, b, v, c;
     std::int32_t t;
 };
+// A timed entry as an event's routine leaves it: its routine and delay.
+struct TimedRegistration {
+    std::uint32_t routine;
+    float seconds;
+    bool operator==(const TimedRegistration&) const = default;
+};
+// An event's routine and the timed entries it registers.
+struct EventTimed {
+    std::uint32_t routine;
+    std::vector<TimedRegistration> timed;
+};
 struct Line {
     std::uint32_t clip;
     float wait;
@@ -61,5 +72,36 @@ inline const ScriptTables script_7{
         {0x800F6088, {{662, 0.0f, 0}}},
         {0x800F60A4, {}},
     }};
+
+inline const ScriptTables script_3{
+    0x800F3890,
+    {{0x800F428C, 0, 0, 61, 1}, {0x800F42AC, 4, 1, 0, 0}, {0x800F42CC, 5, 1, 0, 0}, {0x800F42EC, 6, 1, 0, 0}, {0x800F430C, 64, 1, 0, 0},
+     {0x800F432C, 65, 1, 0, 0}, {0x800F434C, 66, 1, 0, 0}, {0x800F436C, 1, 1, 0, 0}, {0x800F43B0, 2, 1, 0, 0}, {0x800F43F4, 3, 1, 0, 0},
+     {0x800F4438, 61, 1, 0, 0}, {0x800F4470, 62, 1, 0, 0}, {0x800F44B4, 63, 1, 0, 0}, {0x800F44F8, 0, 0, 11, 4}, {0x800F455C, 0, 0, 12, 4},
+     {0x800F45C0, 0, 0, 13, 4}},
+    {},
+    {
+        {0x800F428C, {{164, 0.0f, 0}}},
+        {0x800F42AC, {{313, 0.0f, 0}}},
+        {0x800F42CC, {{313, 0.0f, 0}}},
+        {0x800F42EC, {{313, 0.0f, 0}}},
+        {0x800F430C, {{501, 0.0f, 0}}},
+        {0x800F432C, {{501, 0.0f, 0}}},
+        {0x800F434C, {{501, 0.0f, 0}}},
+        {0x800F436C, {{312, 0.0f, 0}, {495, 0.0f, 0}, {269, 1.0f, 0}}},
+        {0x800F43B0, {{312, 0.0f, 0}, {495, 0.0f, 0}, {269, 1.0f, 0}}},
+        {0x800F43F4, {{312, 0.0f, 0}, {495, 0.0f, 0}, {269, 1.0f, 0}}},
+        {0x800F4438, {{83, 3.0f, 0}, {37, 0.5f, 0}}},
+        {0x800F4470, {{83, 0.0f, 0}, {37, 0.0f, 0}}},
+        {0x800F44B4, {{83, 0.0f, 0}, {37, 0.0f, 0}}},
+        {0x800F44F8, {}},
+        {0x800F455C, {}},
+        {0x800F45C0, {}},
+        {0x800F451C, {{285, 0.0f, 0}, {483, 0.5f, 0}}},
+        {0x800F4580, {{285, 0.0f, 0}, {483, 0.5f, 0}}},
+        {0x800F45E4, {{285, 0.0f, 0}, {483, 0.5f, 0}}},
+    }};
+inline const std::vector<EventTimed> script_3_timed{
+    {0x800F44F8, {{0x800F451C, 1.5f}}}, {0x800F455C, {{0x800F4580, 1.5f}}}, {0x800F45C0, {{0x800F45E4, 1.5f}}}};
 
 }  // namespace mission_scripts_test
