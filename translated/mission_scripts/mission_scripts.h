@@ -63,6 +63,41 @@
 [[gnu::noinline]] void ovl0_func_800F4624(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
 [[gnu::noinline]] void ovl0_func_800F462C(std::uint8_t* rdram, RegisterContext* ctx);  // the result
 
+// ---- mission script 4 ----
+[[gnu::noinline]] void ovl0_func_800F4660(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800F48C8(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
+[[gnu::noinline]] void ovl0_func_800F4A10(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4AF4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4B18(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4BB0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4BD0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4C0C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4C78(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4CB0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4CD0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4CFC(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4D20(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4D84(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4DEC(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4E08(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4E28(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4E48(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4E74(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4EB0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4F00(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4F20(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4F44(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4FAC(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F4FE4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5004(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5024(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F505C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5080(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F50A4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F50C8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F50E8(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F50F0(std::uint8_t* rdram, RegisterContext* ctx);  // the result
+
 // ---- mission script 7 ----
 [[gnu::noinline]] void ovl0_func_800F5DD0(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
 [[gnu::noinline]] void ovl0_func_800F5F8C(std::uint8_t* rdram, RegisterContext* ctx);  // set-up

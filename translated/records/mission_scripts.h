@@ -67,4 +67,25 @@ struct MissionScriptThree {
     static constexpr std::uint32_t camera_stride = 12;
 };
 
+// Mission script 4: the guard of its three losses, its result, and the
+// names, waits and cameras of its chains.
+struct MissionScriptFour {
+    static constexpr std::uint32_t loss_guard = 0x800FEC40;  // s32: 1 once one of the losses acted
+    static constexpr std::uint32_t result_sum = 0x800FEC44;  // s32: words 27 + 28, stored by the result
+    // The overlay's data.
+    static constexpr std::uint32_t script_float = 0x8009A8C0;    // float: the script's float at set-up
+    static constexpr std::uint32_t lost_first = 0x8009A8C4;      // the two objects the first loss wears out
+    static constexpr std::uint32_t lost_second = 0x8009A8D8;
+    static constexpr std::uint32_t camera_first_chain = 0x8009A8F4;   // of the row 6 chain
+    static constexpr std::uint32_t camera_second_chain = 0x8009A904;  // of the row 12 chain's second step
+    static constexpr std::uint32_t camera_third_chain = 0x8009A910;   // of the row 10 chain
+    static constexpr std::uint32_t camera_fourth_chain = 0x8009A920;  // of the row 1 chain
+    static constexpr std::uint32_t worn_first = 0x8009A934;   // worn by 15000 at bytes 36 and 38
+    static constexpr std::uint32_t worn_second = 0x8009A944;  // worn by 13000 at byte 37
+    static constexpr std::uint32_t chain_line_wait = 0x8009A958;  // float: the wait of two lines of the row 12 chain
+    static constexpr std::int32_t loss_wear = 99999;
+    static constexpr std::int32_t first_wear = 15000;
+    static constexpr std::int32_t second_wear = 13000;
+};
+
 }  // namespace translated::records

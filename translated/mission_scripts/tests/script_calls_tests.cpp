@@ -29,7 +29,7 @@ struct Named {
     const char* name;
     const ScriptTables* tables;
 };
-const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"seven", &script_7}};
+const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"seven", &script_7}};
 
 TEST_F(ScriptCalls, EachSetUpLeavesItsRegistrationsInTheTableAndQueuesItsLines) {
     for (const Named& s : scripts) {
@@ -52,7 +52,7 @@ TEST_F(ScriptCalls, EachEventRoutineQueuesItsLines) {
 }
 
 TEST_F(ScriptCalls, EachChainStepLeavesItsTimedEntriesInTheTable) {
-    for (const std::vector<EventTimed>* chains : {&script_3_timed}) {
+    for (const std::vector<EventTimed>* chains : {&script_3_timed, &script_4_timed}) {
         for (const EventTimed& e : *chains) {
             fresh_mission();
             call_at(e.routine);
@@ -102,10 +102,11 @@ TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
                           {0x800F351C, {60, 0, 0}, 0},   {0x800F351C, {-300, 0, 0}, 255}, {0x800F37AC, {0, 0, 0}, 19},
                           {0x800F37AC, {1, 2, 3}, 13},   {0x800F37AC, {10, 9, 0}, 0},     {0x800F37AC, {10, 9, 1}, 0},
                           {0x800F37AC, {-100, -100, -100}, 255}, {0x800F462C, {0, 0, 0}, 1},     {0x800F462C, {1, 0, 0}, 0},
-                          {0x800F462C, {7, 0, 0}, 0},      {0x800F462C, {-3, 0, 0}, 4}};
+                          {0x800F462C, {7, 0, 0}, 0},      {0x800F462C, {-3, 0, 0}, 4},      {0x800F50F0, {0, 0, 0}, 100},
+                          {0x800F50F0, {30, 45, 0}, 25},   {0x800F50F0, {60, 40, 0}, 0},     {0x800F50F0, {99, 2, 0}, 0}};
     for (const Case& k : cases) {
-        const bool one = k.routine == 0x800F351C, three = k.routine == 0x800F462C;
-        const std::uint32_t words[3] = {one ? 2u : 40u, one ? 3u : three ? 0u : 13u, one || three ? 0u : 41u};
+        const bool one = k.routine == 0x800F351C, three = k.routine == 0x800F462C, four = k.routine == 0x800F50F0;
+        const std::uint32_t words[3] = {one ? 2u : four ? 27u : 40u, one ? 3u : three ? 0u : four ? 28u : 13u, one || three || four ? 0u : 41u};
         for (int i = 0; i < 3; ++i) {
             if (words[i] != 0) write_u32(MissionVariables::word_at(words[i]), static_cast<std::uint32_t>(k.w[i]));
         }
@@ -115,11 +116,23 @@ TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
                                                                                                   << k.w[0] << " " << k.w[1] << " " << k.w[2];
         EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_result), 0x5Au) << "the mission's result is another byte";
         EXPECT_EQ(v0(), 0u);
+        if (four) EXPECT_EQ(read_u32(MissionScriptFour::result_sum), static_cast<std::uint32_t>(k.w[0] + k.w[1])) << "the sum kept";
     }
 }
 
+TEST_F(ScriptCalls, ScriptFoursSetUpClearsItsWordsAndArmsItsFlags) {
+    write_u32(MissionScriptFour::loss_guard, 1);
+    write_u32(MissionScriptFour::result_sum, 7);
+    write_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b, 0x30);
+    call_at(script_4.set_up);
+    EXPECT_EQ(read_u32(MissionScriptFour::loss_guard), 0u);
+    EXPECT_EQ(read_u32(MissionScriptFour::result_sum), 0u);
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b), 0x3Fu) << "flags 1..4 set beside the others";
+    EXPECT_EQ(read_float(ShotGlobals::spare_float), ScriptData::script_four_float);
+}
+
 TEST_F(ScriptCalls, TheEmptyRoutinesChangeNothing) {
-    for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F4624u, 0x800F602Cu, 0x800F6034u}) {
+    for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F4624u, 0x800F50E8u, 0x800F602Cu, 0x800F6034u}) {
         const std::vector<std::uint8_t> before = read_bytes(0x80000000u, 0x800000);
         ctx.r[mips::v0] = 0x1234;
         call_at(routine);

@@ -40,6 +40,9 @@ struct ScriptData {
     static constexpr float first_stage_after = 3.0f;
     static constexpr float second_stage_after = 5.0f;
     static constexpr std::uint8_t cleared[3] = {70, 72, 0};
+    // Script 4: its float and the wait of two of its chain's lines.
+    static constexpr float script_four_float = 0.375f;
+    static constexpr float chain_line_wait = 0.75f;
 };
 
 inline void plant_script_data(std::uint8_t* rdram) {
@@ -59,6 +62,8 @@ inline void plant_script_data(std::uint8_t* rdram) {
                 float_datum(MissionScriptThree::pause_length, D::warning_pause, "a pause shorter than either stage"),
                 float_datum(MissionScriptThree::first_stage_after, D::first_stage_after, "the first stage before the second"),
                 float_datum(MissionScriptThree::second_stage_after, D::second_stage_after, "apart from the first stage"),
+                float_datum(MissionScriptFour::script_float, D::script_four_float, "the script's float"),
+                float_datum(MissionScriptFour::chain_line_wait, D::chain_line_wait, "a wait no other line has"),
                 {MissionScriptThree::cleared_list, D::cleared[0], 1, "two bytes no other step of the script sets"},
                 {MissionScriptThree::cleared_list + 1, D::cleared[1], 1, "the second, not next to the first"},
                 {MissionScriptThree::cleared_list + 2, D::cleared[2], 1, "the list's end"}});
@@ -69,6 +74,14 @@ inline void plant_script_data(std::uint8_t* rdram) {
     plant_name(rdram, MissionScriptThree::sequence_name, "bridge");
     const char* const announcements[] = {"north", "south", "east"};
     const char* const arrivals[] = {"arrive-n", "arrive-s", "arrive-e"};
+    plant_name(rdram, MissionScriptFour::lost_first, "dam");
+    plant_name(rdram, MissionScriptFour::lost_second, "depot");
+    plant_name(rdram, MissionScriptFour::worn_first, "hangar");
+    plant_name(rdram, MissionScriptFour::worn_second, "radar");
+    plant_name(rdram, MissionScriptFour::camera_first_chain, "chain-a");
+    plant_name(rdram, MissionScriptFour::camera_second_chain, "chain-b");
+    plant_name(rdram, MissionScriptFour::camera_third_chain, "chain-c");
+    plant_name(rdram, MissionScriptFour::camera_fourth_chain, "chain-d");
     for (std::uint32_t k = 0; k < MissionScriptThree::branches; ++k) {
         plant_name(rdram, MissionScriptThree::announcement_camera + MissionScriptThree::camera_stride * k, announcements[k]);
         plant_name(rdram, MissionScriptThree::arrival_camera + MissionScriptThree::camera_stride * k, arrivals[k]);

@@ -56,6 +56,7 @@ struct Routines {
 inline constexpr Routines mission_one{0x800F2C50, 0x800F3514, 0x800F351C, 0x800F2D5C};
 inline constexpr Routines mission_two{0x800F3560, 0x800F37A4, 0x800F37AC, 0x800F3808};
 inline constexpr Routines mission_three{0x800F3890, 0x800F4624, 0x800F462C, 0x800F3AB4};
+inline constexpr Routines mission_four{0x800F4660, 0x800F50E8, 0x800F50F0, 0x800F48C8};
 inline constexpr Routines mission_seven{0x800F5F8C, 0x800F602C, 0x800F6034, 0x800F5DD0};
 
 class ScriptRun : public mission_frame_test::MissionWorld {

@@ -1,4 +1,4 @@
-// Scripts 1, 2, 3 and 7 run by the frame loop, each scenario twice, at 1/60 s
+// Scripts 1, 2, 3, 4 and 7 run by the frame loop, each scenario twice, at 1/60 s
 // and 1/30 s frames: the variables planted as the mission clock passes
 // their times give the same lines, requests, sequences and flags in the
 // same order, each within a frame of the coarser step of its cause, and
@@ -60,7 +60,54 @@ const std::vector<Expected> three_branch_lines(float after) {
     return {at(after, line(312, 0.0f)), at(after, line(495, 0.0f)), at(after, line(269, 1.0f))};
 }
 
+Effect wear(const std::string& name, std::uint32_t amount) { return {"wear " + name, amount, 0}; }
+const std::vector<Expected> four_opening{at(0.0f, second_flag(1, 1)), at(0.0f, second_flag(2, 1)), at(0.0f, second_flag(3, 1)),
+                                         at(0.0f, second_flag(4, 1))};
+using X = std::vector<Expected>;
+
 const Scenario scenarios[] = {
+    // ---- script 4 ----
+    // The clock's sum runs a hair behind a timed entry's countdown: the
+    // steps are asked for from a little before their nominal times. The
+    // chain's later steps are timed in RowTenChain below.
+    {"FourRowTenChain", mission_four, {word_at(0.5f, 14, 4)}, 12.0f,
+     four_opening + X{at(0.5f, line(92, 0.0f)), at(5.5f, camera("chain-c")), at(5.5f, line(488, 0.0f)), at(5.5f, line(486, 0.0f)),
+                      at(5.5f, line(342, 0.0f)), at(5.5f, line(141, 1.0f)), at(5.5f, line(1, 0.0f)), at(5.5f, line(317, 0.0f)),
+                      at(5.5f, line(142, 0.0f)), at(11.49f, sequence(5))},
+     {{17, 1}}, {{11, 1}, {12, 1}, {16, 0}, {31, 0}, {111, 0}}, {}, 0},
+    {"FourRowTwelveChain", mission_four, {word_at(0.5f, 19, 8)}, 17.0f,
+     four_opening + X{at(3.5f, line(4, ScriptData::chain_line_wait)), at(3.5f, line(566, ScriptData::chain_line_wait)),
+                      at(3.5f, second_flag(3, 0)), at(8.5f, camera("chain-b")), at(8.5f, sequence(3))},
+     {{15, 1}}, {{40, 1}, {9, 1}, {8, 0}, {110, 0}, {111, 1}}, {}, 0},
+    {"FourRowSixChain", mission_four, {word_at(0.5f, 29, 6)}, 6.0f,
+     four_opening + X{at(3.5f, camera("chain-a")), at(3.5f, line(90, 0.5f)), at(3.5f, line(565, 0.0f)), at(3.5f, first_flag(1)),
+                      at(3.5f, second_flag(2, 0))},
+     {{1, 6}, {13, 1}}, {{6, 0}, {39, 1}, {110, 1}}, {}, 0},
+    {"FourRowsOneAndSeven", mission_four, {word_at(0.5f, 25, 2), word_at(1.0f, 3, 1)}, 7.5f,
+     four_opening + X{at(1.0f, line(257, 0.0f)), at(3.5f, camera("chain-d")), at(3.5f, line(5, 0.0f)), at(7.0f, second_flag(1, 0)),
+                      at(7.0f, line(653, 0.0f)), at(7.0f, line(282, 0.2f)), at(7.0f, line(259, 0.0f)), at(7.0f, line(495, 0.0f))},
+     {{23, 1}, {6, 1}, {12, 1}}, {{19, 1}, {20, 1}, {33, 1}, {111, 1}}, {}, 0},
+    // Bytes 4 and 18 at once: only the first loss acts; the goal's test
+    // keeps no guard.
+    {"FourFirstLossOnlyBesideTheGoal", mission_four, {byte_at(0.5f, 4, 1), byte_at(0.5f, 18, 1), word_at(0.5f, 22, 1)}, 1.0f,
+     four_opening + X{at(0.5f, loss()), at(0.5f, wear("dam", 99999)), at(0.5f, wear("depot", 99999)), at(0.5f, line(320, 0.0f)),
+                      at(0.5f, line(331, 0.5f)), at(0.5f, first_flag(2)), at(0.5f, first_flag(3)), at(0.5f, first_flag(4)), at(0.5f, goal()),
+                      at(0.5f, line(7, 0.0f))},
+     {}, {}, {{MissionScriptFour::loss_guard, 1}}, loss_bit | goal_bit},
+    {"FourLossOnByteTwentyOne", mission_four, {byte_at(0.5f, 21, 1)}, 1.0f,
+     four_opening + X{at(0.5f, loss()), at(0.5f, line(86, 0.0f)), at(0.5f, line(93, 0.5f))}, {}, {}, {{MissionScriptFour::loss_guard, 1}},
+     loss_bit},
+    {"FourEvents", mission_four,
+     {byte_at(0.25f, 111, 1), byte_at(0.5f, 26, 1), byte_at(0.5f, 28, 1), word_at(1.0f, 18, 2), word_at(1.5f, 5, 1), word_at(2.0f, 4, 1),
+      word_at(2.0f, 10, 1), word_at(2.5f, 21, 2), byte_at(3.0f, 36, 1), byte_at(3.0f, 37, 1), byte_at(3.0f, 38, 1), word_at(3.5f, 111, 3)},
+     4.0f,
+     four_opening + X{at(0.5f, line(755, 2.0f)), at(0.5f, line(294, 0.0f)), at(0.5f, line(295, 0.0f)), at(1.0f, line(3, 0.0f)),
+                      at(1.0f, line(2, 0.0f)), at(1.0f, line(143, 0.0f)), at(1.5f, line(316, 0.0f)), at(1.5f, line(91, 2.5f)),
+                      at(2.0f, line(629, 0.0f)), at(2.0f, line(564, 0.0f)), at(2.0f, line(563, 0.0f)), at(2.5f, line(670, 0.0f)),
+                      at(2.5f, second_flag(4, 0)), at(3.0f, wear("hangar", 15000)), at(3.0f, wear("radar", 13000)),
+                      at(3.0f, wear("hangar", 15000))},
+     {{20, 1}, {24, 1}}, {{17, 1}, {111, 0}}, {}, 0},
+
     // ---- script 3 ----
     {"ThreeStageOfWordElevenAfterItsDelay", mission_three, {word_at(0.5f, 11, 4)}, 2.5f, three_opening + arrival(2.0f, "arrive-n"), {}, {}, {},
      0},
@@ -162,7 +209,7 @@ protected:
         std::vector<Effect> all = drive(dt, s.seconds);
         std::vector<Effect> out;
         for (const Effect& e : all) {
-            if (e.what.rfind("wear", 0) != 0) out.push_back(e);
+            if (e.what != "wear tower") out.push_back(e);  // script 1 wears its object every frame
         }
         std::vector<Effect> wanted;
         for (const Expected& x : s.expected) wanted.push_back(x.effect);
@@ -233,6 +280,46 @@ TEST_F(HeldClock, AStoppedClockFreezesAChainsRemainingSeconds) {
         EXPECT_EQ(lines[0], line(285, 0.0f));
         EXPECT_GE(lines[0].at, 2.0f - 1e-4f) << "dt " << dt;
         EXPECT_LE(lines[0].at, 2.0f + 4 * dt) << "dt " << dt;
+        TearDown();
+        SetUp();
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class RowTenChain : public ScriptRun {};
+
+// Script 4's row 10 (word 14 reaching 4): 5 s later bytes 11 and 12, then
+// from that step byte 16 at +15 s, byte 31 at +16 s and line 671 at +20 s,
+// each at its time after the row fired within a frame or two of the step.
+TEST_F(RowTenChain, EachStepAtItsTimeAfterTheRowFired) {
+    for (float dt : {1.0f / 60, 1.0f / 30}) {
+        effects.clear();
+        plants = {word_at(0.5f, 14, 4)};
+        float seen[3] = {-1.0f, -1.0f, -1.0f};
+        const std::uint32_t watched[3] = {11, 16, 31};
+        each_frame = [&](float now) {
+            for (int k = 0; k < 3; ++k)
+                if (seen[k] < 0 && read_u8(MissionVariables::byte_at(watched[k])) == 1) seen[k] = now;
+        };
+        start(mission_four);
+        const std::vector<Effect> all = drive(dt, 26.0f);
+        const std::vector<Effect> lines = only(all, "line");
+        ASSERT_FALSE(lines.empty());
+        ASSERT_EQ(lines.front(), line(92, 0.0f));
+        ASSERT_EQ(lines.back(), line(671, 0.0f));
+        const float fired = lines.front().at;
+        // The frame start that first sees a byte follows the frame that set it.
+        const float offsets[3] = {5.0f, 20.0f, 21.0f};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(seen[k] - fired, offsets[k] - 1e-3f) << "byte " << watched[k] << " dt " << dt;
+            EXPECT_LE(seen[k] - fired, offsets[k] + 3 * dt) << "byte " << watched[k] << " dt " << dt;
+        }
+        EXPECT_GE(lines.back().at - fired, 25.0f - dt - 1e-3f) << "dt " << dt;
+        EXPECT_LE(lines.back().at - fired, 25.0f + 2 * dt) << "dt " << dt;
         TearDown();
         SetUp();
         if (HasFatalFailure()) return;
