@@ -98,6 +98,29 @@
 [[gnu::noinline]] void ovl0_func_800F50E8(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
 [[gnu::noinline]] void ovl0_func_800F50F0(std::uint8_t* rdram, RegisterContext* ctx);  // the result
 
+// ---- mission script 5 ----
+[[gnu::noinline]] void ovl0_func_800F5140(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800F52E0(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
+[[gnu::noinline]] void ovl0_func_800F5554(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5570(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F55C0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5610(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5630(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5650(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5670(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F56F4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5748(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F577C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F57B0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F57D0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F57F0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5800(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5810(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5834(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5858(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F587C(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F5884(std::uint8_t* rdram, RegisterContext* ctx);  // the result
+
 // ---- mission script 7 ----
 [[gnu::noinline]] void ovl0_func_800F5DD0(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
 [[gnu::noinline]] void ovl0_func_800F5F8C(std::uint8_t* rdram, RegisterContext* ctx);  // set-up

@@ -88,4 +88,30 @@ struct MissionScriptFour {
     static constexpr std::int32_t second_wear = 13000;
 };
 
+// Mission script 5: its marks, the pacing steps' readiness, and the names
+// its timed steps wear down or set moving.
+struct MissionScriptFive {
+    // s32 words, all zeroed by the set-up.
+    static constexpr std::uint32_t goal_armed = 0x800FEC50;       // 1 once byte 3's event fired
+    static constexpr std::uint32_t pair_given = 0x800FEC54;       // lines 49 and 323 given
+    static constexpr std::uint32_t seven_given = 0x800FEC58;      // line 7 given
+    static constexpr std::uint32_t step_one_ready = 0x800FEC5C;   // 1 from the set-up's timed step until step 1 runs
+    static constexpr std::uint32_t step_two_ready = 0x800FEC60;   // 1 from step 1's timed step until step 2 runs
+    static constexpr std::uint32_t byte_26_given = 0x800FEC64;    // byte 26's loss asked
+    static constexpr std::uint32_t step_three_done = 0x800FEC68;
+    static constexpr std::uint32_t step_four_done = 0x800FEC6C;
+    static constexpr std::uint32_t first_word = goal_armed;
+    static constexpr std::uint32_t word_count = 8;
+    // The overlay's data.
+    static constexpr std::uint32_t branch_camera = 0x8009A960;   // handed on by the second branch
+    static constexpr std::uint32_t paced_first = 0x8009A96C;     // worn by step 2's timed step
+    static constexpr std::uint32_t move_target = 0x8009A978;     // the entry the three paced objects move towards
+    static constexpr std::uint32_t paced_second = 0x8009A98C;    // worn by step 3's
+    static constexpr std::uint32_t paced_third = 0x8009A998;     // worn by step 4's
+    static constexpr std::uint32_t branch_worn_first = 0x8009A9A4;
+    static constexpr std::uint32_t branch_worn_second = 0x8009A9B4;
+    static constexpr std::int32_t paced_wear = 211;
+    static constexpr std::int32_t branch_wear = 2;
+};
+
 }  // namespace translated::records

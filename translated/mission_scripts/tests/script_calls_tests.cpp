@@ -29,13 +29,24 @@ struct Named {
     const char* name;
     const ScriptTables* tables;
 };
-const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"seven", &script_7}};
+const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"five", &script_5}, {"seven", &script_7}};
+
+const std::vector<EventTimed>* const all_timed[] = {&script_3_timed, &script_4_timed, &script_5_timed};
+
+// The timed entries a routine registers, none when no table names it.
+std::vector<TimedRegistration> timed_of(std::uint32_t routine) {
+    for (const std::vector<EventTimed>* chains : all_timed)
+        for (const EventTimed& e : *chains)
+            if (e.routine == routine) return e.timed;
+    return {};
+}
 
 TEST_F(ScriptCalls, EachSetUpLeavesItsRegistrationsInTheTableAndQueuesItsLines) {
     for (const Named& s : scripts) {
         fresh_mission();
         call_at(s.tables->set_up);
         EXPECT_EQ(registered(rdram), s.tables->registrations) << s.name;
+        EXPECT_EQ(timed_registered(rdram), timed_of(s.tables->set_up)) << s.name;
         EXPECT_EQ(queued(rdram), expected_lines(rdram, s.tables->set_up_lines)) << s.name;
         EXPECT_EQ(v0(), 0u) << s.name;
     }
@@ -52,7 +63,7 @@ TEST_F(ScriptCalls, EachEventRoutineQueuesItsLines) {
 }
 
 TEST_F(ScriptCalls, EachChainStepLeavesItsTimedEntriesInTheTable) {
-    for (const std::vector<EventTimed>* chains : {&script_3_timed, &script_4_timed}) {
+    for (const std::vector<EventTimed>* chains : all_timed) {
         for (const EventTimed& e : *chains) {
             fresh_mission();
             call_at(e.routine);
@@ -103,10 +114,13 @@ TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
                           {0x800F37AC, {1, 2, 3}, 13},   {0x800F37AC, {10, 9, 0}, 0},     {0x800F37AC, {10, 9, 1}, 0},
                           {0x800F37AC, {-100, -100, -100}, 255}, {0x800F462C, {0, 0, 0}, 1},     {0x800F462C, {1, 0, 0}, 0},
                           {0x800F462C, {7, 0, 0}, 0},      {0x800F462C, {-3, 0, 0}, 4},      {0x800F50F0, {0, 0, 0}, 100},
-                          {0x800F50F0, {30, 45, 0}, 25},   {0x800F50F0, {60, 40, 0}, 0},     {0x800F50F0, {99, 2, 0}, 0}};
+                          {0x800F50F0, {30, 45, 0}, 25},   {0x800F50F0, {60, 40, 0}, 0},     {0x800F50F0, {99, 2, 0}, 0},
+                          {0x800F5884, {0, 0, 0}, 6},      {0x800F5884, {1, 2, 0}, 3},       {0x800F5884, {4, 3, 0}, 0}};
     for (const Case& k : cases) {
-        const bool one = k.routine == 0x800F351C, three = k.routine == 0x800F462C, four = k.routine == 0x800F50F0;
-        const std::uint32_t words[3] = {one ? 2u : four ? 27u : 40u, one ? 3u : three ? 0u : four ? 28u : 13u, one || three || four ? 0u : 41u};
+        const bool one = k.routine == 0x800F351C, three = k.routine == 0x800F462C, four = k.routine == 0x800F50F0,
+                   five = k.routine == 0x800F5884;
+        const std::uint32_t words[3] = {one ? 2u : four ? 27u : 40u, one ? 3u : three ? 0u : four ? 28u : five ? 15u : 13u,
+                                        one || three || four || five ? 0u : 41u};
         for (int i = 0; i < 3; ++i) {
             if (words[i] != 0) write_u32(MissionVariables::word_at(words[i]), static_cast<std::uint32_t>(k.w[i]));
         }
@@ -129,6 +143,18 @@ TEST_F(ScriptCalls, ScriptFoursSetUpClearsItsWordsAndArmsItsFlags) {
     EXPECT_EQ(read_u32(MissionScriptFour::result_sum), 0u);
     EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b), 0x3Fu) << "flags 1..4 set beside the others";
     EXPECT_EQ(read_float(ShotGlobals::spare_float), ScriptData::script_four_float);
+}
+
+TEST_F(ScriptCalls, ScriptFivesSetUpClearsItsWordsAndItsReadyStepsMarkThemselves) {
+    for (std::uint32_t k = 0; k < MissionScriptFive::word_count; ++k) write_u32(MissionScriptFive::first_word + 4 * k, 0x55555555u);
+    call_at(script_5.set_up);
+    for (std::uint32_t k = 0; k < MissionScriptFive::word_count; ++k) EXPECT_EQ(read_u32(MissionScriptFive::first_word + 4 * k), 0u) << k;
+    call_at(0x800F5800);
+    EXPECT_EQ(v0(), 1u);
+    EXPECT_EQ(read_u32(MissionScriptFive::step_one_ready), 1u);
+    call_at(0x800F57F0);
+    EXPECT_EQ(v0(), 1u);
+    EXPECT_EQ(read_u32(MissionScriptFive::step_two_ready), 1u);
 }
 
 TEST_F(ScriptCalls, TheEmptyRoutinesChangeNothing) {

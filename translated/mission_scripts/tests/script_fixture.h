@@ -74,6 +74,13 @@ inline void plant_script_data(std::uint8_t* rdram) {
     plant_name(rdram, MissionScriptThree::sequence_name, "bridge");
     const char* const announcements[] = {"north", "south", "east"};
     const char* const arrivals[] = {"arrive-n", "arrive-s", "arrive-e"};
+    plant_name(rdram, MissionScriptFive::branch_camera, "docks");
+    plant_name(rdram, MissionScriptFive::paced_first, "pier");
+    plant_name(rdram, MissionScriptFive::move_target, "harbour");
+    plant_name(rdram, MissionScriptFive::paced_second, "crane");
+    plant_name(rdram, MissionScriptFive::paced_third, "silo");
+    plant_name(rdram, MissionScriptFive::branch_worn_first, "tug");
+    plant_name(rdram, MissionScriptFive::branch_worn_second, "barge");
     plant_name(rdram, MissionScriptFour::lost_first, "dam");
     plant_name(rdram, MissionScriptFour::lost_second, "depot");
     plant_name(rdram, MissionScriptFour::worn_first, "hangar");
@@ -135,14 +142,15 @@ inline std::vector<Queued> expected_lines(std::uint8_t* rdram, const std::vector
     return out;
 }
 
-// The condition entries in use, in slot order; any other entry in use
-// fails the expectation of its slot.
+// The condition entries in use, in slot order; any other entry in use but
+// a timed one fails the expectation of its slot.
 inline std::vector<Registration> registered(std::uint8_t* rdram) {
     std::vector<Registration> out;
     for (std::uint32_t i = 0; i < MissionEventSlot::count; ++i) {
         const std::uint32_t e = MissionEventSlot::at(i);
         const auto byte = [&](std::uint32_t f) { return static_cast<std::uint32_t>(mips::lbu(rdram, mips::addr(e + f))); };
         if (byte(MissionEventSlot::active) == 0) continue;
+        if (byte(MissionEventSlot::type) == MissionEventSlot::type_timed && byte(MissionEventSlot::drop) == 0) continue;  // timed_registered's
         if (byte(MissionEventSlot::type) != MissionEventSlot::type_condition || byte(MissionEventSlot::mode) != 0 ||
             byte(MissionEventSlot::drop) != 0) {
             out.push_back({0xFFFFFFFFu, i, 0, 0, 0});  // no script registers such an entry

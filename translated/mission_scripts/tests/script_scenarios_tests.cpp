@@ -1,4 +1,4 @@
-// Scripts 1, 2, 3, 4 and 7 run by the frame loop, each scenario twice, at 1/60 s
+// Scripts 1 to 5 and 7 run by the frame loop, each scenario twice, at 1/60 s
 // and 1/30 s frames: the variables planted as the mission clock passes
 // their times give the same lines, requests, sequences and flags in the
 // same order, each within a frame of the coarser step of its cause, and
@@ -45,6 +45,7 @@ void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 constexpr std::uint32_t loss_bit = CameraGlobals::event_end_first, goal_bit = CameraGlobals::event_end_second;
 
+Effect wear(const std::string& name, std::uint32_t amount) { return {"wear " + name, amount, 0}; }
 Effect camera(const std::string& name) { return {"camera " + name, 0, 0}; }
 Effect sequence(std::uint32_t n) { return {"sequence", n, 0}; }
 // Script 3's arrival for a stage's camera.
@@ -60,12 +61,41 @@ const std::vector<Expected> three_branch_lines(float after) {
     return {at(after, line(312, 0.0f)), at(after, line(495, 0.0f)), at(after, line(269, 1.0f))};
 }
 
-Effect wear(const std::string& name, std::uint32_t amount) { return {"wear " + name, amount, 0}; }
 const std::vector<Expected> four_opening{at(0.0f, second_flag(1, 1)), at(0.0f, second_flag(2, 1)), at(0.0f, second_flag(3, 1)),
                                          at(0.0f, second_flag(4, 1))};
 using X = std::vector<Expected>;
 
+const std::vector<Expected> five_opening{at(0.0f, line(674, 2.0f))};
+Effect move(const std::string& name) { return {"move " + name, MissionScriptFive::move_target, 0}; }
+
 const Scenario scenarios[] = {
+    // ---- script 5 ----
+    {"FiveCounterJumpingFromOneToThree", mission_five, {word_at(0.5f, 31, 1), word_at(2.0f, 31, 3)}, 9.0f,
+     five_opening + X{at(4.0f, wear("crane", 211))}, {}, {},
+     {{MissionScriptFive::step_one_ready, 1}, {MissionScriptFive::step_two_ready, 0}, {MissionScriptFive::step_three_done, 1}}, 0},
+    {"FiveCounterAtFour", mission_five, {word_at(0.5f, 31, 4)}, 10.0f, five_opening, {}, {},
+     {{MissionScriptFive::step_one_ready, 1}, {MissionScriptFive::step_three_done, 0}, {MissionScriptFive::step_four_done, 0}}, 0},
+    {"FiveSecondBranchStopsThePacing", mission_five, {byte_at(0.25f, 32, 1), word_at(0.5f, 31, 1), byte_at(1.0f, 12, 1)}, 9.0f,
+     five_opening + X{at(1.0f, line(49, 2.0f)), at(1.0f, line(323, 0.5f)), at(1.0f, camera("docks")), at(1.0f, line(568, 0.0f)),
+                      at(1.0f, line(48, 0.0f)), at(1.0f, line(322, 0.0f)), at(1.0f, sequence(3)), at(3.0f, move("pier")),
+                      at(3.0f, move("crane")), at(3.0f, move("silo")), at(8.0f, wear("tug", 2)), at(8.0f, wear("barge", 2))},
+     {}, {{111, 1}}, {{MissionScriptFive::step_one_ready, 1}, {MissionScriptFive::pair_given, 1}}, 0},
+    {"FiveLossOnWordsFifteenAndSixteen", mission_five, {word_at(1.0f, 15, 3), word_at(1.0f, 16, 3)}, 1.5f,
+     five_opening + X{at(1.0f, loss()), at(1.0f, loss()), at(1.0f, line(11, 1.0f)), at(1.0f, line(673, 0.0f)), at(1.0f, line(51, 0.5f)),
+                      at(1.0f, line(673, 0.0f)), at(1.0f, line(52, 1.0f))},
+     {}, {}, {}, loss_bit},
+    {"FiveLossOnByteTwentySixOnce", mission_five, {byte_at(0.5f, 26, 1)}, 1.0f, five_opening + X{at(0.5f, loss()), at(0.5f, line(12, 0.0f))},
+     {}, {}, {{MissionScriptFive::byte_26_given, 1}}, loss_bit},
+    {"FiveGoalWaitsForByteThreesEvent", mission_five, {word_at(0.5f, 28, 1), byte_at(1.0f, 3, 1)}, 1.5f,
+     five_opening + X{at(1.0f, line(39, 2.0f)), at(1.0f, first_flag(3)), at(1.0f, goal()), at(1.0f, first_flag(1)), at(1.0f, first_flag(2))}, {},
+     {}, {{MissionScriptFive::goal_armed, 1}}, goal_bit},
+    {"FiveEvents", mission_five,
+     {byte_at(0.5f, 10, 1), byte_at(0.5f, 30, 1), byte_at(1.0f, 2, 1), word_at(1.5f, 29, 2), byte_at(2.0f, 4, 1), word_at(2.5f, 29, 3),
+      word_at(2.5f, 30, 3), word_at(3.0f, 15, 1)},
+     3.5f,
+     five_opening + X{at(0.5f, line(10, 0.0f)), at(0.5f, line(39, 1.0f)), at(1.0f, line(254, 1.0f)), at(1.5f, line(40, 0.75f)),
+                      at(2.0f, line(50, 2.0f)), at(2.5f, line(7, 0.0f)), at(3.0f, line(11, 1.0f))},
+     {}, {}, {{MissionScriptFive::seven_given, 1}}, 0},
     // ---- script 4 ----
     // The clock's sum runs a hair behind a timed entry's countdown: the
     // steps are asked for from a little before their nominal times. The
@@ -320,6 +350,48 @@ TEST_F(RowTenChain, EachStepAtItsTimeAfterTheRowFired) {
         }
         EXPECT_GE(lines.back().at - fired, 25.0f - dt - 1e-3f) << "dt " << dt;
         EXPECT_LE(lines.back().at - fired, 25.0f + 2 * dt) << "dt " << dt;
+        TearDown();
+        SetUp();
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class PacingChain : public ScriptRun {};
+
+// Script 5's counter at exactly 1, 2, 3 and 5, each step after the
+// readiness it needs (7 s from the set-up, then 5 s from step 1): each
+// effect at its time from its own cause, at either frame time. (The steps
+// hang on two causes, a chain and a planted counter, so the gaps between
+// them are not one chain's lag.)
+TEST_F(PacingChain, TheStepsRunAtTheCounterValuesInOrder) {
+    struct Step {
+        Effect effect;
+        float after;
+    };
+    const std::vector<Step> expected = {{line(674, 2.0f), 0.0f},
+                                        {line(11, 1.0f), 7.0f},
+                                        {{"wear pier", 211, 0}, 14.0f},
+                                        {{"wear crane", 211, 0}, 16.5f},
+                                        {{"wear silo", 211, 0}, 19.5f}};
+    for (float dt : {1.0f / 60, 1.0f / 30}) {
+        effects.clear();
+        plants = {word_at(1.0f, 31, 1), word_at(8.0f, 31, 2), word_at(14.5f, 31, 3), word_at(17.0f, 31, 4), word_at(17.5f, 31, 5)};
+        start(mission_five);
+        const std::vector<Effect> all = drive(dt, 20.0f);
+        ASSERT_EQ(all.size(), expected.size()) << "dt " << dt;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(all[i], expected[i].effect) << "dt " << dt;
+            EXPECT_GE(all[i].at, expected[i].after - dt - 1e-3f) << all[i] << " dt " << dt;
+            EXPECT_LE(all[i].at, expected[i].after + 4 * dt) << all[i] << " dt " << dt;
+        }
+        EXPECT_EQ(read_u32(MissionScriptFive::step_one_ready), 0u);
+        EXPECT_EQ(read_u32(MissionScriptFive::step_two_ready), 0u);
+        EXPECT_EQ(read_u32(MissionScriptFive::step_three_done), 1u);
+        EXPECT_EQ(read_u32(MissionScriptFive::step_four_done), 1u);
         TearDown();
         SetUp();
         if (HasFatalFailure()) return;
