@@ -121,6 +121,23 @@
 [[gnu::noinline]] void ovl0_func_800F587C(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
 [[gnu::noinline]] void ovl0_func_800F5884(std::uint8_t* rdram, RegisterContext* ctx);  // the result
 
+// ---- mission script 6 ----
+[[gnu::noinline]] void ovl0_func_800F58D0(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800F5A1C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5B0C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5B28(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5B48(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5B68(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5B88(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5BF0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5C40(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5C70(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5C90(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5CB0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F5CD0(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F5CD8(std::uint8_t* rdram, RegisterContext* ctx);  // the result
+[[gnu::noinline]] void ovl0_func_800F5D1C(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
+
 // ---- mission script 7 ----
 [[gnu::noinline]] void ovl0_func_800F5DD0(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
 [[gnu::noinline]] void ovl0_func_800F5F8C(std::uint8_t* rdram, RegisterContext* ctx);  // set-up

@@ -114,4 +114,17 @@ struct MissionScriptFive {
     static constexpr std::int32_t branch_wear = 2;
 };
 
+// Mission script 6: the marks of its two requests and the data of its long
+// spoken sequence.
+struct MissionScriptSix {
+    static constexpr std::uint32_t loss_given = 0x800FEC70;  // s32: 1 once the loss was asked
+    static constexpr std::uint32_t goal_given = 0x800FEC74;  // s32: 1 once the goal was asked
+    // The overlay's data.
+    static constexpr std::uint32_t sequence_camera = 0x8009A9D0;  // handed on as the spoken sequence begins
+    static constexpr std::uint32_t sequence_name = 0x8009A9D8;    // the entry whose sound sequence it starts
+    static constexpr std::uint32_t sequence_wait = 0x8009A9F0;    // float: the wait of two of its lines
+    static constexpr std::uint32_t loss_wait = 0x8009A9F4;        // float: the wait of two of the loss's lines
+    static constexpr std::uint32_t held_class = 0;                // the enabling byte the sequence holds at 0 for a while
+};
+
 }  // namespace translated::records

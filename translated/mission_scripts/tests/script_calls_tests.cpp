@@ -29,9 +29,9 @@ struct Named {
     const char* name;
     const ScriptTables* tables;
 };
-const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"five", &script_5}, {"seven", &script_7}};
+const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"five", &script_5}, {"six", &script_6}, {"seven", &script_7}};
 
-const std::vector<EventTimed>* const all_timed[] = {&script_3_timed, &script_4_timed, &script_5_timed};
+const std::vector<EventTimed>* const all_timed[] = {&script_3_timed, &script_4_timed, &script_5_timed, &script_6_timed};
 
 // The timed entries a routine registers, none when no table names it.
 std::vector<TimedRegistration> timed_of(std::uint32_t routine) {
@@ -55,6 +55,7 @@ TEST_F(ScriptCalls, EachSetUpLeavesItsRegistrationsInTheTableAndQueuesItsLines) 
 TEST_F(ScriptCalls, EachEventRoutineQueuesItsLines) {
     for (const Named& s : scripts) {
         for (const EventLines& e : s.tables->events) {
+            fresh_mission();  // each routine on a fresh mission: no other's variables
             open_speech(rdram);
             call_at(e.routine);
             EXPECT_EQ(queued(rdram), expected_lines(rdram, e.lines)) << s.name << " 0x" << std::hex << e.routine;
@@ -115,12 +116,13 @@ TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
                           {0x800F37AC, {-100, -100, -100}, 255}, {0x800F462C, {0, 0, 0}, 1},     {0x800F462C, {1, 0, 0}, 0},
                           {0x800F462C, {7, 0, 0}, 0},      {0x800F462C, {-3, 0, 0}, 4},      {0x800F50F0, {0, 0, 0}, 100},
                           {0x800F50F0, {30, 45, 0}, 25},   {0x800F50F0, {60, 40, 0}, 0},     {0x800F50F0, {99, 2, 0}, 0},
-                          {0x800F5884, {0, 0, 0}, 6},      {0x800F5884, {1, 2, 0}, 3},       {0x800F5884, {4, 3, 0}, 0}};
+                          {0x800F5884, {0, 0, 0}, 6},      {0x800F5884, {1, 2, 0}, 3},       {0x800F5884, {4, 3, 0}, 0},
+                          {0x800F5CD8, {0, 0, 0}, 7},      {0x800F5CD8, {2, 4, 0}, 1},       {0x800F5CD8, {3, 5, 0}, 0}};
     for (const Case& k : cases) {
         const bool one = k.routine == 0x800F351C, three = k.routine == 0x800F462C, four = k.routine == 0x800F50F0,
-                   five = k.routine == 0x800F5884;
-        const std::uint32_t words[3] = {one ? 2u : four ? 27u : 40u, one ? 3u : three ? 0u : four ? 28u : five ? 15u : 13u,
-                                        one || three || four || five ? 0u : 41u};
+                   five = k.routine == 0x800F5884, six = k.routine == 0x800F5CD8;
+        const std::uint32_t words[3] = {one ? 2u : four ? 27u : 40u, one ? 3u : three ? 0u : four ? 28u : five ? 15u : six ? 2u : 13u,
+                                        one || three || four || five || six ? 0u : 41u};
         for (int i = 0; i < 3; ++i) {
             if (words[i] != 0) write_u32(MissionVariables::word_at(words[i]), static_cast<std::uint32_t>(k.w[i]));
         }
@@ -155,6 +157,41 @@ TEST_F(ScriptCalls, ScriptFivesSetUpClearsItsWordsAndItsReadyStepsMarkThemselves
     call_at(0x800F57F0);
     EXPECT_EQ(v0(), 1u);
     EXPECT_EQ(read_u32(MissionScriptFive::step_two_ready), 1u);
+}
+
+TEST_F(ScriptCalls, ScriptSixsSequenceHoldsTheFirstClassOfObjectsUntilItsTimedStep) {
+    write_u32(MissionScriptSix::loss_given, 1);
+    write_u32(MissionScriptSix::goal_given, 1);
+    call_at(script_6.set_up);
+    EXPECT_EQ(read_u32(MissionScriptSix::loss_given), 0u);
+    EXPECT_EQ(read_u32(MissionScriptSix::goal_given), 0u);
+    for (std::uint32_t k = 0; k < 6; ++k) write_u8(MissionScript::enabling_bytes + k, 1);
+    call_at(0x800F5A1C);
+    EXPECT_EQ(read_u8(MissionScript::enabling_bytes), 0u);
+    for (std::uint32_t k = 1; k < 6; ++k) EXPECT_EQ(read_u8(MissionScript::enabling_bytes + k), 1u) << "only the first class";
+    for (std::uint32_t n : {50u, 110u}) EXPECT_EQ(read_u8(MissionVariables::byte_at(n)), 1u) << n;
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_flag_byte_a) & 2u, 2u);
+    EXPECT_EQ(read_u32(CameraGlobals::scripted_camera_name), MissionScriptSix::sequence_camera);
+    call_at(0x800F5CB0);
+    EXPECT_EQ(read_u8(MissionScript::enabling_bytes), 1u);
+}
+
+TEST_F(ScriptCalls, ScriptSixsRowSixSpeaksOnlyBeforeTheSequence) {
+    struct Case {
+        std::uint32_t byte_40, byte_35;
+        std::size_t lines;
+    };
+    for (const Case& k : {Case{1, 0, 3}, Case{1, 1, 0}, Case{0, 0, 0}, Case{2, 0, 0}}) {
+        open_speech(rdram);
+        write_u8(MissionVariables::byte_at(40), static_cast<std::uint8_t>(k.byte_40));
+        write_u8(MissionVariables::byte_at(35), static_cast<std::uint8_t>(k.byte_35));
+        call_at(0x800F5B88);
+        EXPECT_EQ(queued(rdram).size(), k.lines) << k.byte_40 << "/" << k.byte_35;
+        if (k.lines == 3) EXPECT_EQ(queued(rdram), (std::vector<Queued>{{219, 0}, {571, 0}, {326, 0}}));
+        open_speech(rdram);
+        call_at(0x800F5C40);
+        EXPECT_EQ(queued(rdram).size(), k.byte_35 == 0 ? 1u : 0u) << "row 8, byte 35 " << k.byte_35;
+    }
 }
 
 TEST_F(ScriptCalls, TheEmptyRoutinesChangeNothing) {

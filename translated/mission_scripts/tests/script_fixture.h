@@ -43,6 +43,9 @@ struct ScriptData {
     // Script 4: its float and the wait of two of its chain's lines.
     static constexpr float script_four_float = 0.375f;
     static constexpr float chain_line_wait = 0.75f;
+    // Script 6: the waits of its sequence's and its loss's lines.
+    static constexpr float sequence_wait = 0.875f;
+    static constexpr float loss_wait = 1.125f;
 };
 
 inline void plant_script_data(std::uint8_t* rdram) {
@@ -64,6 +67,8 @@ inline void plant_script_data(std::uint8_t* rdram) {
                 float_datum(MissionScriptThree::second_stage_after, D::second_stage_after, "apart from the first stage"),
                 float_datum(MissionScriptFour::script_float, D::script_four_float, "the script's float"),
                 float_datum(MissionScriptFour::chain_line_wait, D::chain_line_wait, "a wait no other line has"),
+                float_datum(MissionScriptSix::sequence_wait, D::sequence_wait, "a wait no other line has"),
+                float_datum(MissionScriptSix::loss_wait, D::loss_wait, "apart from the sequence's"),
                 {MissionScriptThree::cleared_list, D::cleared[0], 1, "two bytes no other step of the script sets"},
                 {MissionScriptThree::cleared_list + 1, D::cleared[1], 1, "the second, not next to the first"},
                 {MissionScriptThree::cleared_list + 2, D::cleared[2], 1, "the list's end"}});
@@ -74,6 +79,8 @@ inline void plant_script_data(std::uint8_t* rdram) {
     plant_name(rdram, MissionScriptThree::sequence_name, "bridge");
     const char* const announcements[] = {"north", "south", "east"};
     const char* const arrivals[] = {"arrive-n", "arrive-s", "arrive-e"};
+    plant_name(rdram, MissionScriptSix::sequence_camera, "cove");
+    plant_name(rdram, MissionScriptSix::sequence_name, "lagoon");
     plant_name(rdram, MissionScriptFive::branch_camera, "docks");
     plant_name(rdram, MissionScriptFive::paced_first, "pier");
     plant_name(rdram, MissionScriptFive::move_target, "harbour");

@@ -1,4 +1,4 @@
-// Scripts 1 to 5 and 7 run by the frame loop, each scenario twice, at 1/60 s
+// Scripts 1 to 7 run by the frame loop, each scenario twice, at 1/60 s
 // and 1/30 s frames: the variables planted as the mission clock passes
 // their times give the same lines, requests, sequences and flags in the
 // same order, each within a frame of the coarser step of its cause, and
@@ -68,7 +68,42 @@ using X = std::vector<Expected>;
 const std::vector<Expected> five_opening{at(0.0f, line(674, 2.0f))};
 Effect move(const std::string& name) { return {"move " + name, MissionScriptFive::move_target, 0}; }
 
+Effect enable(std::uint32_t which, std::uint32_t value) { return {"enable", which, value}; }
+std::vector<Expected> six_loss(float after) {
+    return {at(after, loss()), at(after, line(17, ScriptData::loss_wait)), at(after, line(221, ScriptData::loss_wait)),
+            at(after, line(331, 0.5f))};
+}
+std::vector<Expected> six_word_two_lines(float after) {
+    return {at(after, line(11, 0.0f)), at(after, line(11, 1.0f)), at(after, line(349, 1.0f))};
+}
+
 const Scenario scenarios[] = {
+    // ---- script 6 ----
+    // The per-frame routine runs before the dispatcher in a frame: the
+    // loss's lines come before the lines of rows 2 to 4.
+    {"SixWordTwoJumpingToFour", mission_six, {word_at(0.5f, 2, 4)}, 1.0f, six_loss(0.5f) + six_word_two_lines(0.5f), {}, {},
+     {{MissionScriptSix::loss_given, 1}}, loss_bit},
+    {"SixLossAndGoalInOneFrame", mission_six, {word_at(0.5f, 2, 4), word_at(0.5f, 4, 9)}, 1.0f,
+     six_loss(0.5f) + X{at(0.5f, goal()), at(0.5f, first_flag(1)), at(0.5f, first_flag(3))} + six_word_two_lines(0.5f), {}, {},
+     {{MissionScriptSix::loss_given, 1}, {MissionScriptSix::goal_given, 1}}, loss_bit | goal_bit},
+    {"SixGoalOnce", mission_six, {word_at(0.5f, 4, 9), word_at(1.0f, 4, 10)}, 1.5f, X{at(0.5f, goal()), at(0.5f, first_flag(1)), at(0.5f, first_flag(3))},
+     {}, {}, {{MissionScriptSix::goal_given, 1}}, goal_bit},
+    // Byte 40 before the sequence speaks; byte 4 after it fires silently.
+    {"SixSpokenSequenceAndTheClassHeldForTenSeconds", mission_six, {byte_at(0.25f, 40, 1), byte_at(0.5f, 35, 1), byte_at(1.0f, 4, 1)}, 11.0f,
+     X{at(0.25f, line(13, 1.0f)), at(0.5f, first_flag(2)), at(0.5f, camera("cove")), at(0.5f, line(14, 1.5f)),
+       at(0.5f, line(15, ScriptData::sequence_wait)), at(0.5f, line(327, 0.0f)), at(0.5f, line(574, 0.0f)), at(0.5f, line(328, 0.0f)),
+       at(0.5f, line(220, 0.0f)), at(0.5f, line(329, ScriptData::sequence_wait)), at(0.5f, line(675, 8.0f)), at(0.5f, sequence(0)),
+       at(0.5f, sequence_of("lagoon")), at(0.5f, enable(0, 0)), at(10.5f, enable(0, 1))},
+     {}, {{50, 1}, {110, 1}}, {}, 0},
+    {"SixRowSixBeforeTheSequence", mission_six, {byte_at(0.25f, 40, 1), byte_at(0.5f, 4, 1)}, 1.0f,
+     X{at(0.25f, line(13, 1.0f)), at(0.5f, line(219, 0.0f)), at(0.5f, line(571, 0.0f)), at(0.5f, line(326, 0.0f))}, {}, {}, {}, 0},
+    {"SixEvents", mission_six,
+     {byte_at(0.5f, 32, 1), byte_at(1.0f, 2, 1), byte_at(1.5f, 31, 1), byte_at(2.0f, 51, 1), word_at(2.5f, 2, 1), word_at(3.0f, 2, 2),
+      word_at(3.5f, 2, 3)},
+     4.0f,
+     X{at(0.5f, line(175, 1.0f)), at(1.0f, line(569, 0.0f)), at(1.0f, line(324, 1.0f)), at(1.0f, line(570, 0.0f)), at(1.0f, line(325, 0.0f)),
+       at(1.5f, line(355, 1.0f)), at(2.0f, line(676, 1.0f)), at(2.5f, line(11, 0.0f)), at(3.0f, line(11, 1.0f)), at(3.5f, line(349, 1.0f))},
+     {}, {}, {}, 0},
     // ---- script 5 ----
     {"FiveCounterJumpingFromOneToThree", mission_five, {word_at(0.5f, 31, 1), word_at(2.0f, 31, 3)}, 9.0f,
      five_opening + X{at(4.0f, wear("crane", 211))}, {}, {},
