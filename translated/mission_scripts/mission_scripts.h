@@ -148,6 +148,18 @@
 [[gnu::noinline]] void ovl0_func_800F6088(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void ovl0_func_800F60A4(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- mission script 8 ----
+[[gnu::noinline]] void ovl0_func_800F6690(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
+[[gnu::noinline]] void ovl0_func_800F68BC(std::uint8_t* rdram, RegisterContext* ctx);  // the zone watch (f12 the frame time)
+[[gnu::noinline]] void ovl0_func_800F697C(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800F6A54(std::uint8_t* rdram, RegisterContext* ctx);  // the zone's sequence ended
+[[gnu::noinline]] void ovl0_func_800F6A8C(std::uint8_t* rdram, RegisterContext* ctx);  // the result
+[[gnu::noinline]] void ovl0_func_800F6AB8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F6AD4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F6AF0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F6B0C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F6B5C(std::uint8_t* rdram, RegisterContext* ctx);  // the zone watch off
+
 namespace translated {
 
 std::span<const FunctionEntry> mission_scripts_functions();

@@ -125,6 +125,16 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800F606C, section_overlay0, 0x800F606C, 0},
     {ovl0_func_800F6088, section_overlay0, 0x800F6088, 0},
     {ovl0_func_800F60A4, section_overlay0, 0x800F60A4, 0},
+    {ovl0_func_800F6690, section_overlay0, 0x800F6690, 0},
+    {ovl0_func_800F68BC, section_overlay0, 0x800F68BC, 0},
+    {ovl0_func_800F697C, section_overlay0, 0x800F697C, 0},
+    {ovl0_func_800F6A54, section_overlay0, 0x800F6A54, 0},
+    {ovl0_func_800F6A8C, section_overlay0, 0x800F6A8C, 0},
+    {ovl0_func_800F6AB8, section_overlay0, 0x800F6AB8, 0},
+    {ovl0_func_800F6AD4, section_overlay0, 0x800F6AD4, 0},
+    {ovl0_func_800F6AF0, section_overlay0, 0x800F6AF0, 0},
+    {ovl0_func_800F6B0C, section_overlay0, 0x800F6B0C, 0},
+    {ovl0_func_800F6B5C, section_overlay0, 0x800F6B5C, 0},
 };
 
 }  // namespace

@@ -127,4 +127,29 @@ struct MissionScriptSix {
     static constexpr std::uint32_t held_class = 0;                // the enabling byte the sequence holds at 0 for a while
 };
 
+// Mission script 8: its marks, the zone watch's state, and the names and
+// distances of its proximity tests.
+struct MissionScriptEight {
+    // Words (the last a float), all zeroed by the set-up.
+    static constexpr std::uint32_t first_reached = 0x800FECA0;   // s32
+    static constexpr std::uint32_t second_reached = 0x800FECA4;  // s32
+    static constexpr std::uint32_t loss_given = 0x800FECA8;      // s32: shared by both losses
+    static constexpr std::uint32_t goal_given = 0x800FECAC;      // s32
+    static constexpr std::uint32_t zone_active = 0x800FECB0;     // s32: mode 1 asked
+    static constexpr std::uint32_t zone_watched = 0x800FECB4;    // s32: set by the first proximity
+    static constexpr std::uint32_t zone_hold_off = 0x800FECB8;   // float: seconds left before mode 0
+    static constexpr std::uint32_t first_word = first_reached;
+    static constexpr std::uint32_t word_count = 7;
+    // The overlay's data.
+    static constexpr std::uint32_t sequence_name = 0x8009AA70;   // the entry whose sequence the zone switches
+    static constexpr std::uint32_t first_name = 0x8009AA88;      // the first proximity's object, sent its messages
+    static constexpr std::uint32_t second_name = 0x8009AA98;     // the second proximity's object
+    static constexpr std::uint32_t loss_camera = 0x8009AAA4;     // handed on by byte 5's loss
+    static constexpr std::uint32_t first_reach = 0x8009AAAC;     // float K1: reached at or below
+    static constexpr std::uint32_t second_reach = 0x8009AAB0;    // float K2
+    static constexpr std::uint32_t zone_name = 0x8009AAB4;       // the zone's object
+    static constexpr std::uint32_t zone_inside = 0x8009AAC4;     // float K3: inside below
+    static constexpr std::uint32_t zone_hold = 0x8009AAC8;       // float K4: seconds away before mode 0
+};
+
 }  // namespace translated::records

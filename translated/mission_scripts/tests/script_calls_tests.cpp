@@ -29,7 +29,7 @@ struct Named {
     const char* name;
     const ScriptTables* tables;
 };
-const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"five", &script_5}, {"six", &script_6}, {"seven", &script_7}};
+const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"five", &script_5}, {"six", &script_6}, {"seven", &script_7}, {"eight", &script_8}};
 
 const std::vector<EventTimed>* const all_timed[] = {&script_3_timed, &script_4_timed, &script_5_timed, &script_6_timed};
 
@@ -117,12 +117,14 @@ TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
                           {0x800F462C, {7, 0, 0}, 0},      {0x800F462C, {-3, 0, 0}, 4},      {0x800F50F0, {0, 0, 0}, 100},
                           {0x800F50F0, {30, 45, 0}, 25},   {0x800F50F0, {60, 40, 0}, 0},     {0x800F50F0, {99, 2, 0}, 0},
                           {0x800F5884, {0, 0, 0}, 6},      {0x800F5884, {1, 2, 0}, 3},       {0x800F5884, {4, 3, 0}, 0},
-                          {0x800F5CD8, {0, 0, 0}, 7},      {0x800F5CD8, {2, 4, 0}, 1},       {0x800F5CD8, {3, 5, 0}, 0}};
+                          {0x800F5CD8, {0, 0, 0}, 7},      {0x800F5CD8, {2, 4, 0}, 1},       {0x800F5CD8, {3, 5, 0}, 0},
+                          {0x800F6A8C, {0, 0, 0}, 6},      {0x800F6A8C, {4, 0, 0}, 2},       {0x800F6A8C, {7, 0, 0}, 0}};
     for (const Case& k : cases) {
         const bool one = k.routine == 0x800F351C, three = k.routine == 0x800F462C, four = k.routine == 0x800F50F0,
-                   five = k.routine == 0x800F5884, six = k.routine == 0x800F5CD8;
-        const std::uint32_t words[3] = {one ? 2u : four ? 27u : 40u, one ? 3u : three ? 0u : four ? 28u : five ? 15u : six ? 2u : 13u,
-                                        one || three || four || five || six ? 0u : 41u};
+                   five = k.routine == 0x800F5884, six = k.routine == 0x800F5CD8, eight = k.routine == 0x800F6A8C;
+        const std::uint32_t words[3] = {one ? 2u : four ? 27u : eight ? 6u : 40u,
+                                        one ? 3u : three || eight ? 0u : four ? 28u : five ? 15u : six ? 2u : 13u,
+                                        one || three || four || five || six || eight ? 0u : 41u};
         for (int i = 0; i < 3; ++i) {
             if (words[i] != 0) write_u32(MissionVariables::word_at(words[i]), static_cast<std::uint32_t>(k.w[i]));
         }
@@ -192,6 +194,25 @@ TEST_F(ScriptCalls, ScriptSixsRowSixSpeaksOnlyBeforeTheSequence) {
         call_at(0x800F5C40);
         EXPECT_EQ(queued(rdram).size(), k.byte_35 == 0 ? 1u : 0u) << "row 8, byte 35 " << k.byte_35;
     }
+}
+
+TEST_F(ScriptCalls, ScriptEightsSetUpClearsItsWordsAndItsEndLeavesTheZone) {
+    for (std::uint32_t k = 0; k < MissionScriptEight::word_count; ++k) write_u32(MissionScriptEight::first_word + 4 * k, 0x3F800000u);
+    write_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b, 0x80);
+    call_at(script_8.set_up);
+    for (std::uint32_t k = 0; k < MissionScriptEight::word_count; ++k) EXPECT_EQ(read_u32(MissionScriptEight::first_word + 4 * k), 0u) << k;
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b), 0x81u);
+    write_u32(MissionScriptEight::zone_active, 1);
+    write_float(MissionScriptEight::zone_hold_off, 0.75f);
+    write_u32(MissionScriptEight::zone_watched, 1);
+    write_u32(CameraGlobals::mission_end_code, 2);  // any phase
+    call_at(0x800F6A54);
+    EXPECT_EQ(v0(), 0u);
+    EXPECT_EQ(read_u32(MissionScriptEight::zone_active), 0u);
+    EXPECT_EQ(read_float(MissionScriptEight::zone_hold_off), 0.0f);
+    EXPECT_EQ(read_u32(MissionScriptEight::zone_watched), 1u) << "the watch itself stays";
+    call_at(0x800F6B5C);
+    EXPECT_EQ(read_u32(MissionScriptEight::zone_watched), 0u);
 }
 
 TEST_F(ScriptCalls, TheEmptyRoutinesChangeNothing) {

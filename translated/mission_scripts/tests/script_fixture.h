@@ -46,6 +46,12 @@ struct ScriptData {
     // Script 6: the waits of its sequence's and its loss's lines.
     static constexpr float sequence_wait = 0.875f;
     static constexpr float loss_wait = 1.125f;
+    // Script 8: the two proximities, the zone's edge and its hold-off; the
+    // far answer of a missing object is at the first proximity exactly.
+    static constexpr float first_reach = 500.0f;
+    static constexpr float second_reach = 50.0f;
+    static constexpr float zone_inside = 80.0f;
+    static constexpr float zone_hold = 1.5f;
 };
 
 inline void plant_script_data(std::uint8_t* rdram) {
@@ -69,6 +75,10 @@ inline void plant_script_data(std::uint8_t* rdram) {
                 float_datum(MissionScriptFour::chain_line_wait, D::chain_line_wait, "a wait no other line has"),
                 float_datum(MissionScriptSix::sequence_wait, D::sequence_wait, "a wait no other line has"),
                 float_datum(MissionScriptSix::loss_wait, D::loss_wait, "apart from the sequence's"),
+                float_datum(MissionScriptEight::first_reach, D::first_reach, "the far answer: a missing object has been reached"),
+                float_datum(MissionScriptEight::second_reach, D::second_reach, "below the far answer"),
+                float_datum(MissionScriptEight::zone_inside, D::zone_inside, "apart from both proximities"),
+                float_datum(MissionScriptEight::zone_hold, D::zone_hold, "a hold-off of whole frames at either frame time"),
                 {MissionScriptThree::cleared_list, D::cleared[0], 1, "two bytes no other step of the script sets"},
                 {MissionScriptThree::cleared_list + 1, D::cleared[1], 1, "the second, not next to the first"},
                 {MissionScriptThree::cleared_list + 2, D::cleared[2], 1, "the list's end"}});
@@ -79,6 +89,11 @@ inline void plant_script_data(std::uint8_t* rdram) {
     plant_name(rdram, MissionScriptThree::sequence_name, "bridge");
     const char* const announcements[] = {"north", "south", "east"};
     const char* const arrivals[] = {"arrive-n", "arrive-s", "arrive-e"};
+    plant_name(rdram, MissionScriptEight::sequence_name, "anthem");
+    plant_name(rdram, MissionScriptEight::first_name, "beacon");
+    plant_name(rdram, MissionScriptEight::second_name, "relay");
+    plant_name(rdram, MissionScriptEight::loss_camera, "wreck");
+    plant_name(rdram, MissionScriptEight::zone_name, "pylon");
     plant_name(rdram, MissionScriptSix::sequence_camera, "cove");
     plant_name(rdram, MissionScriptSix::sequence_name, "lagoon");
     plant_name(rdram, MissionScriptFive::branch_camera, "docks");

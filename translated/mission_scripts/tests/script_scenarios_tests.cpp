@@ -1,10 +1,11 @@
-// Scripts 1 to 7 run by the frame loop, each scenario twice, at 1/60 s
+// Scripts 1 to 8 run by the frame loop, each scenario twice, at 1/60 s
 // and 1/30 s frames: the variables planted as the mission clock passes
 // their times give the same lines, requests, sequences and flags in the
 // same order, each within a frame of the coarser step of its cause, and
 // the same variables and script words at the end.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -77,7 +78,33 @@ std::vector<Expected> six_word_two_lines(float after) {
     return {at(after, line(11, 0.0f)), at(after, line(11, 1.0f)), at(after, line(349, 1.0f))};
 }
 
+Effect steer(float x) { return {"steer beacon", std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(5.0f)}; }
+// The driver's world has no named objects: each is at the far answer, the
+// first proximity exactly, so it is reached in the first frame.
+const std::vector<Expected> eight_opening{at(0.0f, second_flag(1, 1)), at(0.0f, second_flag(1, 0)), at(0.0f, line(346, 0.0f)),
+                                          at(0.0f, line(614, 2.0f))};
+
 const Scenario scenarios[] = {
+    // ---- script 8 ----
+    {"EightFirstProximityAtTheFarAnswer", mission_eight, {}, 1.0f, eight_opening, {}, {{8, 1}, {6, 0}},
+     {{MissionScriptEight::first_reached, 1}, {MissionScriptEight::zone_watched, 1}, {MissionScriptEight::second_reached, 0},
+      {MissionScriptEight::zone_active, 0}},
+     0},
+    {"EightByteFiveAndWordThreeInOneFrame", mission_eight, {byte_at(0.5f, 5, 1), word_at(0.5f, 3, 1)}, 1.0f,
+     eight_opening + X{at(0.5f, loss()), at(0.5f, camera("wreck")), at(0.5f, line(615, 0.0f)), at(0.5f, steer(0.05f)), at(0.5f, sequence(6))},
+     {}, {}, {{MissionScriptEight::loss_given, 1}}, loss_bit},
+    {"EightLossOnWordThree", mission_eight, {word_at(0.5f, 3, 1)}, 1.0f,
+     eight_opening + X{at(0.5f, loss()), at(0.5f, line(351, 0.0f)), at(0.5f, line(253, 2.0f))}, {}, {}, {{MissionScriptEight::loss_given, 1}},
+     loss_bit},
+    {"EightGoalAtSeven", mission_eight, {word_at(0.5f, 5, 7)}, 1.0f,
+     eight_opening + X{at(0.5f, goal()), at(0.5f, first_flag(1)), at(0.5f, first_flag(2)), at(0.5f, steer(0.025f)), at(0.5f, line(286, 1.0f)),
+                       at(0.5f, line(631, 0.0f)), at(0.5f, line(620, 0.0f)), at(0.5f, line(348, 0.0f)), at(0.5f, steer(0.5f))},
+     {}, {}, {{MissionScriptEight::goal_given, 1}}, goal_bit},
+    {"EightWordFiveSteppingSixToEight", mission_eight, {word_at(0.5f, 5, 6), word_at(1.0f, 5, 8)}, 1.5f,
+     eight_opening + X{at(0.5f, line(620, 0.0f)), at(0.5f, line(348, 0.0f)), at(0.5f, steer(0.5f))}, {}, {},
+     {{MissionScriptEight::goal_given, 0}}, 0},
+    {"EightEvents", mission_eight, {byte_at(0.5f, 10, 1), byte_at(1.0f, 12, 1), byte_at(1.5f, 14, 1)}, 2.0f,
+     eight_opening + X{at(0.5f, line(263, 0.0f)), at(1.0f, line(204, 0.0f)), at(1.5f, line(228, 0.0f))}, {}, {}, {}, 0},
     // ---- script 6 ----
     // The per-frame routine runs before the dispatcher in a frame: the
     // loss's lines come before the lines of rows 2 to 4.

@@ -204,4 +204,15 @@ inline const ScriptTables script_6{
     }};
 inline const std::vector<EventTimed> script_6_timed{{0x800F5A1C, {{0x800F5CB0, 10.0f}}}};
 
+inline const ScriptTables script_8{
+    0x800F697C,
+    {{0x800F6AB8, 10, 1, 0, 0}, {0x800F6AD4, 12, 1, 0, 0}, {0x800F6AF0, 14, 1, 0, 0}, {0x800F6B0C, 0, 0, 5, 2}},
+    {},
+    {
+        {0x800F6AB8, {{263, 0.0f, 0}}},
+        {0x800F6AD4, {{204, 0.0f, 0}}},
+        {0x800F6AF0, {{228, 0.0f, 0}}},
+        {0x800F6B0C, {{620, 0.0f, 0}, {348, 0.0f, 0}}},
+    }};
+
 }  // namespace mission_scripts_test
