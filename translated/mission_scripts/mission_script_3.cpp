@@ -18,8 +18,6 @@ using S = MissionScriptThree;
 
 namespace {
 
-float datum(Script& s, std::uint32_t at) { return translated::support::image_float(s.rdram(), at); }
-
 // A warning given: marked, the pause begun from timer 7 at 0, its line.
 void warn(Script& s, std::uint32_t given, std::uint32_t clip) {
     s.set_byte(given, 1);
@@ -46,14 +44,14 @@ bool warnings(Script& s) {
 }
 
 void frame(Script& s) {
-    if (s.byte(101) == 1 && s.timer(7) >= datum(s, S::pause_length)) s.set_byte(101, 0);
+    if (s.byte(101) == 1 && s.timer(7) >= s.datum(S::pause_length)) s.set_byte(101, 0);
     if (s.byte(101) == 0 && warnings(s)) return;
     if (s.byte(128) == 1 && s.byte(127) == 0) {
         s.set_byte(127, 1);
         const std::uint32_t r = mips::lo32(s.call(ovl0_func_800B909C, {3}));
         s.set_byte(r + 1, 1);
     }
-    if (s.byte(59) == 0 && s.timer(1) >= datum(s, S::first_stage_after)) {
+    if (s.byte(59) == 0 && s.timer(1) >= s.datum(S::first_stage_after)) {
         for (std::uint32_t i = 1; i <= S::branches; ++i) {
             if (s.byte(i) == 1 && s.byte(i + 6) == 0) {
                 s.set_byte(20 + i, 1);
@@ -62,7 +60,7 @@ void frame(Script& s) {
             }
         }
     }
-    if (s.byte(60) == 0 && s.timer(2) >= datum(s, S::second_stage_after)) {
+    if (s.byte(60) == 0 && s.timer(2) >= s.datum(S::second_stage_after)) {
         for (std::uint32_t i = 1; i <= S::branches; ++i) {
             if (s.byte(i) == 1) {
                 s.set_byte(10 + i, 1);

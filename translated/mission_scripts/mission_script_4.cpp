@@ -17,8 +17,6 @@ using S = MissionScriptFour;
 
 namespace {
 
-void wear(Script& s, std::uint32_t name, std::int32_t amount) { s.call(ovl0_func_800B8C60, {addr(name), static_cast<mips::gpr>(amount)}); }
-
 // A loss test's common part: acts only while no other loss has.
 bool first_loss(Script& s, bool holds) {
     if (!holds || s.load(S::loss_guard) != 0) return false;
@@ -29,8 +27,8 @@ bool first_loss(Script& s, bool holds) {
 
 void frame(Script& s) {
     if (first_loss(s, s.byte(4) != 0)) {
-        wear(s, S::lost_first, S::loss_wear);
-        wear(s, S::lost_second, S::loss_wear);
+        s.wear(S::lost_first, S::loss_wear);
+        s.wear(S::lost_second, S::loss_wear);
         s.speak(320, 0.0f);
         s.speak(331, 0.5f);
     }
@@ -292,19 +290,19 @@ void ovl0_func_800F5024(std::uint8_t* rdram, RegisterContext* ctx) {
 void ovl0_func_800F505C(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800F505C");
     Script s(rdram, ctx);
-    wear(s, S::worn_first, S::first_wear);
+    s.wear(S::worn_first, S::first_wear);
 }
 
 void ovl0_func_800F5080(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800F5080");
     Script s(rdram, ctx);
-    wear(s, S::worn_second, S::second_wear);
+    s.wear(S::worn_second, S::second_wear);
 }
 
 void ovl0_func_800F50A4(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800F50A4");
     Script s(rdram, ctx);
-    wear(s, S::worn_first, S::first_wear);
+    s.wear(S::worn_first, S::first_wear);
 }
 
 void ovl0_func_800F50C8(std::uint8_t* rdram, RegisterContext* ctx) {

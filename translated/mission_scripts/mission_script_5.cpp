@@ -18,7 +18,6 @@ using S = MissionScriptFive;
 
 namespace {
 
-void wear(Script& s, std::uint32_t name, std::int32_t amount) { s.call(ovl0_func_800B8C60, {addr(name), static_cast<mips::gpr>(amount)}); }
 void move_on(Script& s, std::uint32_t name) { s.call(ovl0_func_800B937C, {addr(name), addr(S::move_target)}); }
 
 // The pacing, each step only while byte 12 is still 0.
@@ -158,8 +157,8 @@ void ovl0_func_800F56F4(std::uint8_t* rdram, RegisterContext* ctx) {
 void ovl0_func_800F5748(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800F5748");
     Script s(rdram, ctx);
-    wear(s, S::branch_worn_first, S::branch_wear);
-    wear(s, S::branch_worn_second, S::branch_wear);
+    s.wear(S::branch_worn_first, S::branch_wear);
+    s.wear(S::branch_worn_second, S::branch_wear);
 }
 
 void ovl0_func_800F577C(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -195,19 +194,19 @@ void ovl0_func_800F5800(std::uint8_t* rdram, RegisterContext* ctx) {
 void ovl0_func_800F5810(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800F5810");
     Script s(rdram, ctx);
-    wear(s, S::paced_first, S::paced_wear);
+    s.wear(S::paced_first, S::paced_wear);
 }
 
 void ovl0_func_800F5834(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800F5834");
     Script s(rdram, ctx);
-    wear(s, S::paced_second, S::paced_wear);
+    s.wear(S::paced_second, S::paced_wear);
 }
 
 void ovl0_func_800F5858(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl0_func_800F5858");
     Script s(rdram, ctx);
-    wear(s, S::paced_third, S::paced_wear);
+    s.wear(S::paced_third, S::paced_wear);
 }
 
 void ovl0_func_800F587C(std::uint8_t*, RegisterContext* ctx) {

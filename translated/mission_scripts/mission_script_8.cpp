@@ -18,9 +18,6 @@ using S = MissionScriptEight;
 
 namespace {
 
-float datum(Script& s, std::uint32_t at) { return translated::support::image_float(s.rdram(), at); }
-float distance_to(Script& s, std::uint32_t name) { return s.call_f0(ovl0_func_800B916C, {addr(name)}); }
-
 // Task message 9 to the first proximity's object: {x, 0, 5, 0}.
 void steer(Script& s, float x) {
     s.call(ovl0_func_800B9244, {addr(S::first_name), translated::support::float_gpr(x), 0, translated::support::float_gpr(5.0f)});
@@ -29,7 +26,7 @@ void steer(Script& s, float x) {
 void zone_sequence(Script& s, std::uint32_t mode) { s.call(ovl0_func_800B962C, {addr(S::sequence_name), mode}); }
 
 void frame(Script& s) {
-    if (distance_to(s, S::first_name) <= datum(s, S::first_reach) && s.load(S::first_reached) == 0) {
+    if (s.distance_to(S::first_name) <= s.datum(S::first_reach) && s.load(S::first_reached) == 0) {
         s.store(S::first_reached, 1);
         s.set_byte(8, 1);
         s.second_flag(false, 1);
@@ -37,7 +34,7 @@ void frame(Script& s) {
         s.speak(614, 2.0f);
         s.store(S::zone_watched, 1);
     }
-    if (distance_to(s, S::second_name) <= datum(s, S::second_reach) && s.load(S::second_reached) == 0) {
+    if (s.distance_to(S::second_name) <= s.datum(S::second_reach) && s.load(S::second_reached) == 0) {
         s.store(S::second_reached, 1);
         s.set_byte(6, 1);
         s.speak(344, 0.0f);
@@ -87,12 +84,12 @@ void ovl0_func_800F68BC(std::uint8_t* rdram, RegisterContext* ctx) {
     const float dt = mips::fpr_s(ctx, 12);
     Script s(rdram, ctx);
     if (s.load(S::zone_watched) == 0) return;
-    if (distance_to(s, S::zone_name) < datum(s, S::zone_inside)) {
+    if (s.distance_to(S::zone_name) < s.datum(S::zone_inside)) {
         if (s.load(S::zone_active) == 0) {
             s.store(S::zone_active, 1);
             zone_sequence(s, 1);
         }
-        translated::support::store_float(rdram, addr(S::zone_hold_off), datum(s, S::zone_hold));
+        translated::support::store_float(rdram, addr(S::zone_hold_off), s.datum(S::zone_hold));
     } else if (s.load(S::zone_active) != 0) {
         const float left = translated::support::load_float(rdram, addr(S::zone_hold_off)) - dt;
         translated::support::store_float(rdram, addr(S::zone_hold_off), left);

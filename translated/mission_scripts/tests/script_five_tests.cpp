@@ -20,12 +20,7 @@ using S = MissionScriptFive;
 
 class ScriptFive : public ScriptBench {
 protected:
-    void frame() {
-        set_args({});
-        mips::set_fpr_s(&ctx, 12, 1.0f / 60);
-        call_game(ovl0_func_800F52E0);
-        EXPECT_EQ(v0(), 0u);
-    }
+    void frame() { per_frame(ovl0_func_800F52E0); }
 };
 
 TEST_F(ScriptFive, APacingStepNeedsItsExactCountAndItsReadiness) {

@@ -31,13 +31,7 @@ protected:
         write_u32(CameraGlobals::mission_event_flags, 0);
         open_speech(rdram);
     }
-    void frame() {
-        set_args({});
-        mips::set_fpr_s(&ctx, 12, 1.0f / 60);
-        call_game(ovl0_func_800F48C8);
-        EXPECT_EQ(v0(), 0u);
-    }
-    std::uint32_t requests() const { return read_u32(CameraGlobals::mission_event_flags); }
+    void frame() { per_frame(ovl0_func_800F48C8); }
 };
 
 constexpr std::uint32_t half = 0x3F000000u;  // 0.5f

@@ -35,16 +35,10 @@ protected:
         write_u32(CameraGlobals::mission_event_flags, 0);
         open_speech(rdram);
     }
-    void frame() {
-        set_args({});
-        mips::set_fpr_s(&ctx, 12, 1.0f / 60);
-        call_game(ovl0_func_800F3AB4);
-        EXPECT_EQ(v0(), 0u);
-    }
+    void frame() { per_frame(ovl0_func_800F3AB4); }
     void byte(std::uint32_t n, std::uint32_t v) { write_u8(MissionVariables::byte_at(n), static_cast<std::uint8_t>(v)); }
     std::uint32_t byte(std::uint32_t n) const { return read_u8(MissionVariables::byte_at(n)); }
     void timer(std::uint32_t n, float v) { write_float(MissionScript::float_slots + 4 * n, v); }
-    std::uint32_t requests() const { return read_u32(CameraGlobals::mission_event_flags); }
     std::vector<Queued> lines() { return queued(rdram); }
 };
 
