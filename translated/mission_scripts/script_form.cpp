@@ -60,5 +60,8 @@ void Script::script_float_from(std::uint32_t at) {
 void Script::result(std::int32_t value) { call(ovl0_func_800B907C, {signed_word(value)}); }
 void Script::sequence_of(std::uint32_t name) { call(ovl0_func_800B962C, {addr(name), 0}); }
 void Script::sequence(std::uint32_t n) { call(ovl0_func_800B9664, {unsigned_word(n)}); }
+void Script::wear(std::uint32_t name, std::int32_t amount) { call(ovl0_func_800B8C60, {addr(name), signed_word(amount)}); }
+float Script::distance_to(std::uint32_t name) { return call_f0(ovl0_func_800B916C, {addr(name)}); }
+float Script::datum(std::uint32_t at) const { return support::image_float(rdram_, at); }
 
 }  // namespace translated::mission_scripts

@@ -46,6 +46,9 @@ public:
     void result(std::int32_t value);           // the script value, held to 0..255
     void sequence_of(std::uint32_t name);      // the named entry's sound sequence, mode 0
     void sequence(std::uint32_t n);
+    void wear(std::uint32_t name, std::int32_t amount);  // the named object's value reduced
+    float distance_to(std::uint32_t name);                // from the named object to the player's
+    float datum(std::uint32_t at) const;                  // a float of the overlay's data
 
     // The routine's own private words.
     std::uint32_t load(std::uint32_t address) const { return support::load(rdram_, address); }

@@ -3,6 +3,8 @@
 // a level without named entries (every name the scripts hand on is
 // missing), the speech queue open and empty, and the mission as its set-up
 // leaves it before the script's own set-up.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
 #include "aesk_testing/translated/mission_bench.h"
@@ -31,6 +33,15 @@ protected:
         set_args({});
         call_game_at(routine);
     }
+    // A per-frame routine as the loop calls it, with the frame time.
+    void per_frame(GeneratedFunction* routine, float dt = 1.0f / 60) {
+        set_args({});
+        mips::set_fpr_s(&ctx, 12, dt);
+        call_game(routine);
+        EXPECT_EQ(v0(), 0u);
+    }
+    // The request bits raised.
+    std::uint32_t requests() const { return read_u32(CameraGlobals::mission_event_flags); }
 };
 
 }  // namespace mission_scripts_test

@@ -16,6 +16,7 @@
 #include "mission_scripts/tests/script_fixture.h"
 #include "records/game_progress.h"
 #include "records/mission_player_weapons.h"
+#include "records/shots.h"
 
 namespace {
 
@@ -28,13 +29,24 @@ struct Named {
     const char* name;
     const ScriptTables* tables;
 };
-const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"seven", &script_7}};
+const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"five", &script_5}, {"six", &script_6}, {"seven", &script_7}, {"eight", &script_8}};
+
+const std::vector<EventTimed>* const all_timed[] = {&script_3_timed, &script_4_timed, &script_5_timed, &script_6_timed};
+
+// The timed entries a routine registers, none when no table names it.
+std::vector<TimedRegistration> timed_of(std::uint32_t routine) {
+    for (const std::vector<EventTimed>* chains : all_timed)
+        for (const EventTimed& e : *chains)
+            if (e.routine == routine) return e.timed;
+    return {};
+}
 
 TEST_F(ScriptCalls, EachSetUpLeavesItsRegistrationsInTheTableAndQueuesItsLines) {
     for (const Named& s : scripts) {
         fresh_mission();
         call_at(s.tables->set_up);
         EXPECT_EQ(registered(rdram), s.tables->registrations) << s.name;
+        EXPECT_EQ(timed_registered(rdram), timed_of(s.tables->set_up)) << s.name;
         EXPECT_EQ(queued(rdram), expected_lines(rdram, s.tables->set_up_lines)) << s.name;
         EXPECT_EQ(v0(), 0u) << s.name;
     }
@@ -43,11 +55,33 @@ TEST_F(ScriptCalls, EachSetUpLeavesItsRegistrationsInTheTableAndQueuesItsLines) 
 TEST_F(ScriptCalls, EachEventRoutineQueuesItsLines) {
     for (const Named& s : scripts) {
         for (const EventLines& e : s.tables->events) {
+            fresh_mission();  // each routine on a fresh mission: no other's variables
             open_speech(rdram);
             call_at(e.routine);
             EXPECT_EQ(queued(rdram), expected_lines(rdram, e.lines)) << s.name << " 0x" << std::hex << e.routine;
         }
     }
+}
+
+TEST_F(ScriptCalls, EachChainStepLeavesItsTimedEntriesInTheTable) {
+    for (const std::vector<EventTimed>* chains : all_timed) {
+        for (const EventTimed& e : *chains) {
+            fresh_mission();
+            call_at(e.routine);
+            EXPECT_EQ(timed_registered(rdram), e.timed) << std::hex << e.routine;
+        }
+    }
+}
+
+TEST_F(ScriptCalls, ScriptThreesSetUpClearsItsAnnouncementsAndArmsItsFlag) {
+    for (std::uint32_t i = 1; i <= MissionScriptThree::branches; ++i) write_u32(MissionScriptThree::announced_at(i), 1);
+    write_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b, 0xF0);
+    call_at(script_3.set_up);
+    for (std::uint32_t i = 1; i <= MissionScriptThree::branches; ++i) EXPECT_EQ(read_u32(MissionScriptThree::announced_at(i)), 0u) << i;
+    EXPECT_EQ(read_u8(MissionVariables::byte_at(32)), 1u);
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b), 0xF4u) << "flag 3 set beside the others";
+    EXPECT_EQ(read_float(ShotGlobals::spare_float), ScriptData::script_three_float);
+    EXPECT_EQ(read_u8(MissionScriptThree::cleared_list), ScriptData::cleared[0]) << "the list is the overlay's, not the script's";
 }
 
 TEST_F(ScriptCalls, TheSetUpOfScriptOneLeavesItsStateAsItsMissionBegins) {
@@ -73,16 +107,24 @@ TEST_F(ScriptCalls, ScriptTwosSetUpClearsItsDecisionAndArmsItsWord) {
 TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
     struct Case {
         std::uint32_t routine;
-        std::int32_t w[3];  // words 2, 3 for script 1; 40, 13, 41 for script 2
+        std::int32_t w[3];  // words 2, 3 for script 1; 40, 13, 41 for script 2; 40 for script 3
         std::uint32_t result;
     };
     const Case cases[] = {{0x800F351C, {0, 0, 0}, 51},   {0x800F351C, {3, 9, 0}, 39},    {0x800F351C, {40, 11, 0}, 0},
                           {0x800F351C, {60, 0, 0}, 0},   {0x800F351C, {-300, 0, 0}, 255}, {0x800F37AC, {0, 0, 0}, 19},
                           {0x800F37AC, {1, 2, 3}, 13},   {0x800F37AC, {10, 9, 0}, 0},     {0x800F37AC, {10, 9, 1}, 0},
-                          {0x800F37AC, {-100, -100, -100}, 255}};
+                          {0x800F37AC, {-100, -100, -100}, 255}, {0x800F462C, {0, 0, 0}, 1},     {0x800F462C, {1, 0, 0}, 0},
+                          {0x800F462C, {7, 0, 0}, 0},      {0x800F462C, {-3, 0, 0}, 4},      {0x800F50F0, {0, 0, 0}, 100},
+                          {0x800F50F0, {30, 45, 0}, 25},   {0x800F50F0, {60, 40, 0}, 0},     {0x800F50F0, {99, 2, 0}, 0},
+                          {0x800F5884, {0, 0, 0}, 6},      {0x800F5884, {1, 2, 0}, 3},       {0x800F5884, {4, 3, 0}, 0},
+                          {0x800F5CD8, {0, 0, 0}, 7},      {0x800F5CD8, {2, 4, 0}, 1},       {0x800F5CD8, {3, 5, 0}, 0},
+                          {0x800F6A8C, {0, 0, 0}, 6},      {0x800F6A8C, {4, 0, 0}, 2},       {0x800F6A8C, {7, 0, 0}, 0}};
     for (const Case& k : cases) {
-        const bool one = k.routine == 0x800F351C;
-        const std::uint32_t words[3] = {one ? 2u : 40u, one ? 3u : 13u, one ? 0u : 41u};
+        const bool one = k.routine == 0x800F351C, three = k.routine == 0x800F462C, four = k.routine == 0x800F50F0,
+                   five = k.routine == 0x800F5884, six = k.routine == 0x800F5CD8, eight = k.routine == 0x800F6A8C;
+        const std::uint32_t words[3] = {one ? 2u : four ? 27u : eight ? 6u : 40u,
+                                        one ? 3u : three || eight ? 0u : four ? 28u : five ? 15u : six ? 2u : 13u,
+                                        one || three || four || five || six || eight ? 0u : 41u};
         for (int i = 0; i < 3; ++i) {
             if (words[i] != 0) write_u32(MissionVariables::word_at(words[i]), static_cast<std::uint32_t>(k.w[i]));
         }
@@ -92,11 +134,89 @@ TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
                                                                                                   << k.w[0] << " " << k.w[1] << " " << k.w[2];
         EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_result), 0x5Au) << "the mission's result is another byte";
         EXPECT_EQ(v0(), 0u);
+        if (four) EXPECT_EQ(read_u32(MissionScriptFour::result_sum), static_cast<std::uint32_t>(k.w[0] + k.w[1])) << "the sum kept";
     }
 }
 
+TEST_F(ScriptCalls, ScriptFoursSetUpClearsItsWordsAndArmsItsFlags) {
+    write_u32(MissionScriptFour::loss_guard, 1);
+    write_u32(MissionScriptFour::result_sum, 7);
+    write_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b, 0x30);
+    call_at(script_4.set_up);
+    EXPECT_EQ(read_u32(MissionScriptFour::loss_guard), 0u);
+    EXPECT_EQ(read_u32(MissionScriptFour::result_sum), 0u);
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b), 0x3Fu) << "flags 1..4 set beside the others";
+    EXPECT_EQ(read_float(ShotGlobals::spare_float), ScriptData::script_four_float);
+}
+
+TEST_F(ScriptCalls, ScriptFivesSetUpClearsItsWordsAndItsReadyStepsMarkThemselves) {
+    for (std::uint32_t k = 0; k < MissionScriptFive::word_count; ++k) write_u32(MissionScriptFive::first_word + 4 * k, 0x55555555u);
+    call_at(script_5.set_up);
+    for (std::uint32_t k = 0; k < MissionScriptFive::word_count; ++k) EXPECT_EQ(read_u32(MissionScriptFive::first_word + 4 * k), 0u) << k;
+    call_at(0x800F5800);
+    EXPECT_EQ(v0(), 1u);
+    EXPECT_EQ(read_u32(MissionScriptFive::step_one_ready), 1u);
+    call_at(0x800F57F0);
+    EXPECT_EQ(v0(), 1u);
+    EXPECT_EQ(read_u32(MissionScriptFive::step_two_ready), 1u);
+}
+
+TEST_F(ScriptCalls, ScriptSixsSequenceHoldsTheFirstClassOfObjectsUntilItsTimedStep) {
+    write_u32(MissionScriptSix::loss_given, 1);
+    write_u32(MissionScriptSix::goal_given, 1);
+    call_at(script_6.set_up);
+    EXPECT_EQ(read_u32(MissionScriptSix::loss_given), 0u);
+    EXPECT_EQ(read_u32(MissionScriptSix::goal_given), 0u);
+    for (std::uint32_t k = 0; k < 6; ++k) write_u8(MissionScript::enabling_bytes + k, 1);
+    call_at(0x800F5A1C);
+    EXPECT_EQ(read_u8(MissionScript::enabling_bytes), 0u);
+    for (std::uint32_t k = 1; k < 6; ++k) EXPECT_EQ(read_u8(MissionScript::enabling_bytes + k), 1u) << "only the first class";
+    for (std::uint32_t n : {50u, 110u}) EXPECT_EQ(read_u8(MissionVariables::byte_at(n)), 1u) << n;
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_flag_byte_a) & 2u, 2u);
+    EXPECT_EQ(read_u32(CameraGlobals::scripted_camera_name), MissionScriptSix::sequence_camera);
+    call_at(0x800F5CB0);
+    EXPECT_EQ(read_u8(MissionScript::enabling_bytes), 1u);
+}
+
+TEST_F(ScriptCalls, ScriptSixsRowSixSpeaksOnlyBeforeTheSequence) {
+    struct Case {
+        std::uint32_t byte_40, byte_35;
+        std::size_t lines;
+    };
+    for (const Case& k : {Case{1, 0, 3}, Case{1, 1, 0}, Case{0, 0, 0}, Case{2, 0, 0}}) {
+        open_speech(rdram);
+        write_u8(MissionVariables::byte_at(40), static_cast<std::uint8_t>(k.byte_40));
+        write_u8(MissionVariables::byte_at(35), static_cast<std::uint8_t>(k.byte_35));
+        call_at(0x800F5B88);
+        EXPECT_EQ(queued(rdram).size(), k.lines) << k.byte_40 << "/" << k.byte_35;
+        if (k.lines == 3) EXPECT_EQ(queued(rdram), (std::vector<Queued>{{219, 0}, {571, 0}, {326, 0}}));
+        open_speech(rdram);
+        call_at(0x800F5C40);
+        EXPECT_EQ(queued(rdram).size(), k.byte_35 == 0 ? 1u : 0u) << "row 8, byte 35 " << k.byte_35;
+    }
+}
+
+TEST_F(ScriptCalls, ScriptEightsSetUpClearsItsWordsAndItsEndLeavesTheZone) {
+    for (std::uint32_t k = 0; k < MissionScriptEight::word_count; ++k) write_u32(MissionScriptEight::first_word + 4 * k, 0x3F800000u);
+    write_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b, 0x80);
+    call_at(script_8.set_up);
+    for (std::uint32_t k = 0; k < MissionScriptEight::word_count; ++k) EXPECT_EQ(read_u32(MissionScriptEight::first_word + 4 * k), 0u) << k;
+    EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b), 0x81u);
+    write_u32(MissionScriptEight::zone_active, 1);
+    write_float(MissionScriptEight::zone_hold_off, 0.75f);
+    write_u32(MissionScriptEight::zone_watched, 1);
+    write_u32(CameraGlobals::mission_end_code, 2);  // any phase
+    call_at(0x800F6A54);
+    EXPECT_EQ(v0(), 0u);
+    EXPECT_EQ(read_u32(MissionScriptEight::zone_active), 0u);
+    EXPECT_EQ(read_float(MissionScriptEight::zone_hold_off), 0.0f);
+    EXPECT_EQ(read_u32(MissionScriptEight::zone_watched), 1u) << "the watch itself stays";
+    call_at(0x800F6B5C);
+    EXPECT_EQ(read_u32(MissionScriptEight::zone_watched), 0u);
+}
+
 TEST_F(ScriptCalls, TheEmptyRoutinesChangeNothing) {
-    for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F602Cu, 0x800F6034u}) {
+    for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F4624u, 0x800F50E8u, 0x800F602Cu, 0x800F6034u}) {
         const std::vector<std::uint8_t> before = read_bytes(0x80000000u, 0x800000);
         ctx.r[mips::v0] = 0x1234;
         call_at(routine);

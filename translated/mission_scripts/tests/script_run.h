@@ -55,6 +55,11 @@ struct Routines {
 };
 inline constexpr Routines mission_one{0x800F2C50, 0x800F3514, 0x800F351C, 0x800F2D5C};
 inline constexpr Routines mission_two{0x800F3560, 0x800F37A4, 0x800F37AC, 0x800F3808};
+inline constexpr Routines mission_three{0x800F3890, 0x800F4624, 0x800F462C, 0x800F3AB4};
+inline constexpr Routines mission_four{0x800F4660, 0x800F50E8, 0x800F50F0, 0x800F48C8};
+inline constexpr Routines mission_five{0x800F5140, 0x800F587C, 0x800F5884, 0x800F52E0};
+inline constexpr Routines mission_six{0x800F58D0, 0x800F5CD0, 0x800F5CD8, 0x800F5D1C};
+inline constexpr Routines mission_eight{0x800F697C, 0x800F6A54, 0x800F6A8C, 0x800F6690};
 inline constexpr Routines mission_seven{0x800F5F8C, 0x800F602C, 0x800F6034, 0x800F5DD0};
 
 class ScriptRun : public mission_frame_test::MissionWorld {
@@ -145,6 +150,10 @@ private:
             if (name == "ovl0_func_800B9664") effects.push_back({"sequence", c.a[0], 0, at});
             if (name == "ovl0_func_800B962C") effects.push_back({"sequence of " + c.text_a0, c.a[1], 0, at});
             if (name == "ovl0_func_800B8C60") effects.push_back({"wear " + c.text_a0, c.a[1], 0, at});
+            if (name == "ovl0_func_800B9244") effects.push_back({"steer " + c.text_a0, c.a[1], c.a[3], at});
+            if (name == "ovl0_func_800B9648") effects.push_back({"any-phase sequence of " + c.text_a0, c.a[1], 0, at});
+            if (name == "ovl0_func_800B8F14") effects.push_back({"enable", c.a[0], c.a[1], at});
+            if (name == "ovl0_func_800B937C") effects.push_back({"move " + c.text_a0, c.a[1], 0, at});
             if (name == "ovl0_func_800B8F7C") effects.push_back({"flag a", c.a[0], 0, at});
             if (name == "ovl0_func_800B8F2C") effects.push_back({"flag b", c.a[1], c.a[0], at});
             recorder.calls.clear();

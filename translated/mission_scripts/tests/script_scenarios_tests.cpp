@@ -1,10 +1,11 @@
-// Scripts 1, 2 and 7 run by the frame loop, each scenario twice, at 1/60 s
+// Scripts 1 to 8 run by the frame loop, each scenario twice, at 1/60 s
 // and 1/30 s frames: the variables planted as the mission clock passes
 // their times give the same lines, requests, sequences and flags in the
 // same order, each within a frame of the coarser step of its cause, and
 // the same variables and script words at the end.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -45,7 +46,184 @@ void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 constexpr std::uint32_t loss_bit = CameraGlobals::event_end_first, goal_bit = CameraGlobals::event_end_second;
 
+Effect wear(const std::string& name, std::uint32_t amount) { return {"wear " + name, amount, 0}; }
+Effect camera(const std::string& name) { return {"camera " + name, 0, 0}; }
+Effect sequence(std::uint32_t n) { return {"sequence", n, 0}; }
+// Script 3's arrival for a stage's camera.
+std::vector<Expected> arrival(float after, const std::string& name) {
+    return {at(after, line(285, 0.0f)), at(after, line(483, 0.5f)), at(after, camera(name)), at(after, sequence(3))};
+}
+std::vector<Expected> operator+(std::vector<Expected> a, const std::vector<Expected>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+const std::vector<Expected> three_opening{at(0.0f, second_flag(3, 1))};
+const std::vector<Expected> three_branch_lines(float after) {
+    return {at(after, line(312, 0.0f)), at(after, line(495, 0.0f)), at(after, line(269, 1.0f))};
+}
+
+const std::vector<Expected> four_opening{at(0.0f, second_flag(1, 1)), at(0.0f, second_flag(2, 1)), at(0.0f, second_flag(3, 1)),
+                                         at(0.0f, second_flag(4, 1))};
+using X = std::vector<Expected>;
+
+const std::vector<Expected> five_opening{at(0.0f, line(674, 2.0f))};
+Effect move(const std::string& name) { return {"move " + name, MissionScriptFive::move_target, 0}; }
+
+Effect enable(std::uint32_t which, std::uint32_t value) { return {"enable", which, value}; }
+std::vector<Expected> six_loss(float after) {
+    return {at(after, loss()), at(after, line(17, ScriptData::loss_wait)), at(after, line(221, ScriptData::loss_wait)),
+            at(after, line(331, 0.5f))};
+}
+std::vector<Expected> six_word_two_lines(float after) {
+    return {at(after, line(11, 0.0f)), at(after, line(11, 1.0f)), at(after, line(349, 1.0f))};
+}
+
+Effect steer(float x) { return {"steer beacon", std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(5.0f)}; }
+// The driver's world has no named objects: each is at the far answer, the
+// first proximity exactly, so it is reached in the first frame.
+const std::vector<Expected> eight_opening{at(0.0f, second_flag(1, 1)), at(0.0f, second_flag(1, 0)), at(0.0f, line(346, 0.0f)),
+                                          at(0.0f, line(614, 2.0f))};
+
 const Scenario scenarios[] = {
+    // ---- script 8 ----
+    {"EightFirstProximityAtTheFarAnswer", mission_eight, {}, 1.0f, eight_opening, {}, {{8, 1}, {6, 0}},
+     {{MissionScriptEight::first_reached, 1}, {MissionScriptEight::zone_watched, 1}, {MissionScriptEight::second_reached, 0},
+      {MissionScriptEight::zone_active, 0}},
+     0},
+    {"EightByteFiveAndWordThreeInOneFrame", mission_eight, {byte_at(0.5f, 5, 1), word_at(0.5f, 3, 1)}, 1.0f,
+     eight_opening + X{at(0.5f, loss()), at(0.5f, camera("wreck")), at(0.5f, line(615, 0.0f)), at(0.5f, steer(0.05f)), at(0.5f, sequence(6))},
+     {}, {}, {{MissionScriptEight::loss_given, 1}}, loss_bit},
+    {"EightLossOnWordThree", mission_eight, {word_at(0.5f, 3, 1)}, 1.0f,
+     eight_opening + X{at(0.5f, loss()), at(0.5f, line(351, 0.0f)), at(0.5f, line(253, 2.0f))}, {}, {}, {{MissionScriptEight::loss_given, 1}},
+     loss_bit},
+    {"EightGoalAtSeven", mission_eight, {word_at(0.5f, 5, 7)}, 1.0f,
+     eight_opening + X{at(0.5f, goal()), at(0.5f, first_flag(1)), at(0.5f, first_flag(2)), at(0.5f, steer(0.025f)), at(0.5f, line(286, 1.0f)),
+                       at(0.5f, line(631, 0.0f)), at(0.5f, line(620, 0.0f)), at(0.5f, line(348, 0.0f)), at(0.5f, steer(0.5f))},
+     {}, {}, {{MissionScriptEight::goal_given, 1}}, goal_bit},
+    {"EightWordFiveSteppingSixToEight", mission_eight, {word_at(0.5f, 5, 6), word_at(1.0f, 5, 8)}, 1.5f,
+     eight_opening + X{at(0.5f, line(620, 0.0f)), at(0.5f, line(348, 0.0f)), at(0.5f, steer(0.5f))}, {}, {},
+     {{MissionScriptEight::goal_given, 0}}, 0},
+    {"EightEvents", mission_eight, {byte_at(0.5f, 10, 1), byte_at(1.0f, 12, 1), byte_at(1.5f, 14, 1)}, 2.0f,
+     eight_opening + X{at(0.5f, line(263, 0.0f)), at(1.0f, line(204, 0.0f)), at(1.5f, line(228, 0.0f))}, {}, {}, {}, 0},
+    // ---- script 6 ----
+    // The per-frame routine runs before the dispatcher in a frame: the
+    // loss's lines come before the lines of rows 2 to 4.
+    {"SixWordTwoJumpingToFour", mission_six, {word_at(0.5f, 2, 4)}, 1.0f, six_loss(0.5f) + six_word_two_lines(0.5f), {}, {},
+     {{MissionScriptSix::loss_given, 1}}, loss_bit},
+    {"SixLossAndGoalInOneFrame", mission_six, {word_at(0.5f, 2, 4), word_at(0.5f, 4, 9)}, 1.0f,
+     six_loss(0.5f) + X{at(0.5f, goal()), at(0.5f, first_flag(1)), at(0.5f, first_flag(3))} + six_word_two_lines(0.5f), {}, {},
+     {{MissionScriptSix::loss_given, 1}, {MissionScriptSix::goal_given, 1}}, loss_bit | goal_bit},
+    {"SixGoalOnce", mission_six, {word_at(0.5f, 4, 9), word_at(1.0f, 4, 10)}, 1.5f, X{at(0.5f, goal()), at(0.5f, first_flag(1)), at(0.5f, first_flag(3))},
+     {}, {}, {{MissionScriptSix::goal_given, 1}}, goal_bit},
+    // Byte 40 before the sequence speaks; byte 4 after it fires silently.
+    {"SixSpokenSequenceAndTheClassHeldForTenSeconds", mission_six, {byte_at(0.25f, 40, 1), byte_at(0.5f, 35, 1), byte_at(1.0f, 4, 1)}, 11.0f,
+     X{at(0.25f, line(13, 1.0f)), at(0.5f, first_flag(2)), at(0.5f, camera("cove")), at(0.5f, line(14, 1.5f)),
+       at(0.5f, line(15, ScriptData::sequence_wait)), at(0.5f, line(327, 0.0f)), at(0.5f, line(574, 0.0f)), at(0.5f, line(328, 0.0f)),
+       at(0.5f, line(220, 0.0f)), at(0.5f, line(329, ScriptData::sequence_wait)), at(0.5f, line(675, 8.0f)), at(0.5f, sequence(0)),
+       at(0.5f, sequence_of("lagoon")), at(0.5f, enable(0, 0)), at(10.5f, enable(0, 1))},
+     {}, {{50, 1}, {110, 1}}, {}, 0},
+    {"SixRowSixBeforeTheSequence", mission_six, {byte_at(0.25f, 40, 1), byte_at(0.5f, 4, 1)}, 1.0f,
+     X{at(0.25f, line(13, 1.0f)), at(0.5f, line(219, 0.0f)), at(0.5f, line(571, 0.0f)), at(0.5f, line(326, 0.0f))}, {}, {}, {}, 0},
+    {"SixEvents", mission_six,
+     {byte_at(0.5f, 32, 1), byte_at(1.0f, 2, 1), byte_at(1.5f, 31, 1), byte_at(2.0f, 51, 1), word_at(2.5f, 2, 1), word_at(3.0f, 2, 2),
+      word_at(3.5f, 2, 3)},
+     4.0f,
+     X{at(0.5f, line(175, 1.0f)), at(1.0f, line(569, 0.0f)), at(1.0f, line(324, 1.0f)), at(1.0f, line(570, 0.0f)), at(1.0f, line(325, 0.0f)),
+       at(1.5f, line(355, 1.0f)), at(2.0f, line(676, 1.0f)), at(2.5f, line(11, 0.0f)), at(3.0f, line(11, 1.0f)), at(3.5f, line(349, 1.0f))},
+     {}, {}, {}, 0},
+    // ---- script 5 ----
+    {"FiveCounterJumpingFromOneToThree", mission_five, {word_at(0.5f, 31, 1), word_at(2.0f, 31, 3)}, 9.0f,
+     five_opening + X{at(4.0f, wear("crane", 211))}, {}, {},
+     {{MissionScriptFive::step_one_ready, 1}, {MissionScriptFive::step_two_ready, 0}, {MissionScriptFive::step_three_done, 1}}, 0},
+    {"FiveCounterAtFour", mission_five, {word_at(0.5f, 31, 4)}, 10.0f, five_opening, {}, {},
+     {{MissionScriptFive::step_one_ready, 1}, {MissionScriptFive::step_three_done, 0}, {MissionScriptFive::step_four_done, 0}}, 0},
+    {"FiveSecondBranchStopsThePacing", mission_five, {byte_at(0.25f, 32, 1), word_at(0.5f, 31, 1), byte_at(1.0f, 12, 1)}, 9.0f,
+     five_opening + X{at(1.0f, line(49, 2.0f)), at(1.0f, line(323, 0.5f)), at(1.0f, camera("docks")), at(1.0f, line(568, 0.0f)),
+                      at(1.0f, line(48, 0.0f)), at(1.0f, line(322, 0.0f)), at(1.0f, sequence(3)), at(3.0f, move("pier")),
+                      at(3.0f, move("crane")), at(3.0f, move("silo")), at(8.0f, wear("tug", 2)), at(8.0f, wear("barge", 2))},
+     {}, {{111, 1}}, {{MissionScriptFive::step_one_ready, 1}, {MissionScriptFive::pair_given, 1}}, 0},
+    {"FiveLossOnWordsFifteenAndSixteen", mission_five, {word_at(1.0f, 15, 3), word_at(1.0f, 16, 3)}, 1.5f,
+     five_opening + X{at(1.0f, loss()), at(1.0f, loss()), at(1.0f, line(11, 1.0f)), at(1.0f, line(673, 0.0f)), at(1.0f, line(51, 0.5f)),
+                      at(1.0f, line(673, 0.0f)), at(1.0f, line(52, 1.0f))},
+     {}, {}, {}, loss_bit},
+    {"FiveLossOnByteTwentySixOnce", mission_five, {byte_at(0.5f, 26, 1)}, 1.0f, five_opening + X{at(0.5f, loss()), at(0.5f, line(12, 0.0f))},
+     {}, {}, {{MissionScriptFive::byte_26_given, 1}}, loss_bit},
+    {"FiveGoalWaitsForByteThreesEvent", mission_five, {word_at(0.5f, 28, 1), byte_at(1.0f, 3, 1)}, 1.5f,
+     five_opening + X{at(1.0f, line(39, 2.0f)), at(1.0f, first_flag(3)), at(1.0f, goal()), at(1.0f, first_flag(1)), at(1.0f, first_flag(2))}, {},
+     {}, {{MissionScriptFive::goal_armed, 1}}, goal_bit},
+    {"FiveEvents", mission_five,
+     {byte_at(0.5f, 10, 1), byte_at(0.5f, 30, 1), byte_at(1.0f, 2, 1), word_at(1.5f, 29, 2), byte_at(2.0f, 4, 1), word_at(2.5f, 29, 3),
+      word_at(2.5f, 30, 3), word_at(3.0f, 15, 1)},
+     3.5f,
+     five_opening + X{at(0.5f, line(10, 0.0f)), at(0.5f, line(39, 1.0f)), at(1.0f, line(254, 1.0f)), at(1.5f, line(40, 0.75f)),
+                      at(2.0f, line(50, 2.0f)), at(2.5f, line(7, 0.0f)), at(3.0f, line(11, 1.0f))},
+     {}, {}, {{MissionScriptFive::seven_given, 1}}, 0},
+    // ---- script 4 ----
+    // The clock's sum runs a hair behind a timed entry's countdown: the
+    // steps are asked for from a little before their nominal times. The
+    // chain's later steps are timed in RowTenChain below.
+    {"FourRowTenChain", mission_four, {word_at(0.5f, 14, 4)}, 12.0f,
+     four_opening + X{at(0.5f, line(92, 0.0f)), at(5.5f, camera("chain-c")), at(5.5f, line(488, 0.0f)), at(5.5f, line(486, 0.0f)),
+                      at(5.5f, line(342, 0.0f)), at(5.5f, line(141, 1.0f)), at(5.5f, line(1, 0.0f)), at(5.5f, line(317, 0.0f)),
+                      at(5.5f, line(142, 0.0f)), at(11.49f, sequence(5))},
+     {{17, 1}}, {{11, 1}, {12, 1}, {16, 0}, {31, 0}, {111, 0}}, {}, 0},
+    {"FourRowTwelveChain", mission_four, {word_at(0.5f, 19, 8)}, 17.0f,
+     four_opening + X{at(3.5f, line(4, ScriptData::chain_line_wait)), at(3.5f, line(566, ScriptData::chain_line_wait)),
+                      at(3.5f, second_flag(3, 0)), at(8.5f, camera("chain-b")), at(8.5f, sequence(3))},
+     {{15, 1}}, {{40, 1}, {9, 1}, {8, 0}, {110, 0}, {111, 1}}, {}, 0},
+    {"FourRowSixChain", mission_four, {word_at(0.5f, 29, 6)}, 6.0f,
+     four_opening + X{at(3.5f, camera("chain-a")), at(3.5f, line(90, 0.5f)), at(3.5f, line(565, 0.0f)), at(3.5f, first_flag(1)),
+                      at(3.5f, second_flag(2, 0))},
+     {{1, 6}, {13, 1}}, {{6, 0}, {39, 1}, {110, 1}}, {}, 0},
+    {"FourRowsOneAndSeven", mission_four, {word_at(0.5f, 25, 2), word_at(1.0f, 3, 1)}, 7.5f,
+     four_opening + X{at(1.0f, line(257, 0.0f)), at(3.5f, camera("chain-d")), at(3.5f, line(5, 0.0f)), at(7.0f, second_flag(1, 0)),
+                      at(7.0f, line(653, 0.0f)), at(7.0f, line(282, 0.2f)), at(7.0f, line(259, 0.0f)), at(7.0f, line(495, 0.0f))},
+     {{23, 1}, {6, 1}, {12, 1}}, {{19, 1}, {20, 1}, {33, 1}, {111, 1}}, {}, 0},
+    // Bytes 4 and 18 at once: only the first loss acts; the goal's test
+    // keeps no guard.
+    {"FourFirstLossOnlyBesideTheGoal", mission_four, {byte_at(0.5f, 4, 1), byte_at(0.5f, 18, 1), word_at(0.5f, 22, 1)}, 1.0f,
+     four_opening + X{at(0.5f, loss()), at(0.5f, wear("dam", 99999)), at(0.5f, wear("depot", 99999)), at(0.5f, line(320, 0.0f)),
+                      at(0.5f, line(331, 0.5f)), at(0.5f, first_flag(2)), at(0.5f, first_flag(3)), at(0.5f, first_flag(4)), at(0.5f, goal()),
+                      at(0.5f, line(7, 0.0f))},
+     {}, {}, {{MissionScriptFour::loss_guard, 1}}, loss_bit | goal_bit},
+    {"FourLossOnByteTwentyOne", mission_four, {byte_at(0.5f, 21, 1)}, 1.0f,
+     four_opening + X{at(0.5f, loss()), at(0.5f, line(86, 0.0f)), at(0.5f, line(93, 0.5f))}, {}, {}, {{MissionScriptFour::loss_guard, 1}},
+     loss_bit},
+    {"FourEvents", mission_four,
+     {byte_at(0.25f, 111, 1), byte_at(0.5f, 26, 1), byte_at(0.5f, 28, 1), word_at(1.0f, 18, 2), word_at(1.5f, 5, 1), word_at(2.0f, 4, 1),
+      word_at(2.0f, 10, 1), word_at(2.5f, 21, 2), byte_at(3.0f, 36, 1), byte_at(3.0f, 37, 1), byte_at(3.0f, 38, 1), word_at(3.5f, 111, 3)},
+     4.0f,
+     four_opening + X{at(0.5f, line(755, 2.0f)), at(0.5f, line(294, 0.0f)), at(0.5f, line(295, 0.0f)), at(1.0f, line(3, 0.0f)),
+                      at(1.0f, line(2, 0.0f)), at(1.0f, line(143, 0.0f)), at(1.5f, line(316, 0.0f)), at(1.5f, line(91, 2.5f)),
+                      at(2.0f, line(629, 0.0f)), at(2.0f, line(564, 0.0f)), at(2.0f, line(563, 0.0f)), at(2.5f, line(670, 0.0f)),
+                      at(2.5f, second_flag(4, 0)), at(3.0f, wear("hangar", 15000)), at(3.0f, wear("radar", 13000)),
+                      at(3.0f, wear("hangar", 15000))},
+     {{20, 1}, {24, 1}}, {{17, 1}, {111, 0}}, {}, 0},
+
+    // ---- script 3 ----
+    {"ThreeStageOfWordElevenAfterItsDelay", mission_three, {word_at(0.5f, 11, 4)}, 2.5f, three_opening + arrival(2.0f, "arrive-n"), {}, {}, {},
+     0},
+    {"ThreeStagesOfWordsTwelveAndThirteenInOneFrame", mission_three, {word_at(1.0f, 12, 4), word_at(1.0f, 13, 5)}, 3.0f,
+     three_opening + arrival(2.5f, "arrive-s") + arrival(2.5f, "arrive-e"), {}, {}, {}, 0},
+    {"ThreeBranchAnnouncedCompletedAndTheGoal", mission_three, {byte_at(0.5f, 1, 1), byte_at(1.0f, 99, 1), byte_at(1.5f, 4, 1), byte_at(2.0f, 33, 1)},
+     2.5f,
+     three_opening + three_branch_lines(0.5f) +
+         std::vector<Expected>{at(1.0f, camera("north")), at(1.0f, first_flag(2)), at(1.0f, sequence_of("bridge")), at(1.5f, first_flag(1)),
+                               at(1.5f, line(313, 0.0f)), at(2.0f, goal())},
+     {}, {{31, 1}, {102, 1}, {70, 0}}, {{MissionScriptThree::announced_at(1), 1}}, goal_bit},
+    {"ThreeWarningAThenTheLossAfterThePause", mission_three, {byte_at(0.5f, 2, 1), byte_at(0.5f, 8, 1)}, 3.0f,
+     three_opening + std::vector<Expected>{at(0.5f, line(85, 0.0f))} + three_branch_lines(0.5f) + std::vector<Expected>{at(2.5f, loss())}, {},
+     {{100, 1}, {101, 0}}, {}, loss_bit},
+    {"ThreeWarningBThenTheLossAfterThePause", mission_three, {word_at(1.0f, 40, 1)}, 3.5f,
+     three_opening + std::vector<Expected>{at(1.0f, line(86, 0.0f)), at(3.0f, loss())}, {}, {{109, 1}, {101, 0}}, {}, loss_bit},
+    // Byte 5 is branch 2's end: it marks the branch complete beside its line.
+    {"ThreeEventLines", mission_three,
+     {word_at(0.5f, 61, 1), byte_at(1.0f, 5, 1), byte_at(1.0f, 65, 1), byte_at(1.5f, 61, 1), byte_at(2.0f, 62, 1), byte_at(2.0f, 63, 1)}, 2.5f,
+     three_opening + std::vector<Expected>{at(0.5f, line(164, 0.0f)), at(1.0f, first_flag(1)), at(1.0f, line(313, 0.0f)), at(1.0f, line(501, 0.0f)),
+                                          at(1.5f, line(83, 3.0f)), at(1.5f, line(37, 0.5f)), at(2.0f, line(83, 0.0f)), at(2.0f, line(37, 0.0f)),
+                                          at(2.0f, line(83, 0.0f)), at(2.0f, line(37, 0.0f))},
+     {}, {{110, 1}, {111, 1}, {112, 1}, {102, 1}}, {}, 0},
+
     // ---- script 7 ----
     {"SevenLossAtTheFirstWordOfOne", mission_seven, {word_at(0.5f, 34, 2), word_at(0.5f, 35, 1), word_at(0.5f, 98, 6)}, 1.5f,
      {at(0.5f, loss()), at(0.5f, line(101, 0.0f))}, {{99, 0}}, {{98, 0}}, {}, loss_bit},
@@ -123,7 +301,7 @@ protected:
         std::vector<Effect> all = drive(dt, s.seconds);
         std::vector<Effect> out;
         for (const Effect& e : all) {
-            if (e.what.rfind("wear", 0) != 0) out.push_back(e);
+            if (e.what != "wear tower") out.push_back(e);  // script 1 wears its object every frame
         }
         std::vector<Effect> wanted;
         for (const Expected& x : s.expected) wanted.push_back(x.effect);
@@ -153,5 +331,133 @@ TEST_P(Scenarios, RunTheSameCourseAtEitherFrameTime) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Scenarios, ::testing::ValuesIn(scenarios),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using namespace translated::records;
+using namespace mission_scripts_test;
+
+class HeldClock : public ScriptRun {};
+
+// Thirty frames of a stopped clock in the middle of script 3's 1.5 s
+// chain: the entry keeps its remaining seconds through them, and the stage
+// arrives at the same mission clock as without the stop.
+TEST_F(HeldClock, AStoppedClockFreezesAChainsRemainingSeconds) {
+    constexpr std::uint32_t held_frames = 30;
+    for (float dt : {1.0f / 60, 1.0f / 30}) {
+        effects.clear();
+        plants = {word_at(0.5f, 11, 4)};
+        std::uint32_t held = 0;
+        std::vector<TimedRegistration> at_stop, at_restart;
+        each_frame = [&](float now) {
+            if (now < 1.0f || held > held_frames) return;
+            if (held == 0) at_stop = timed_registered(rdram);
+            if (held == held_frames) {
+                at_restart = timed_registered(rdram);
+                write_u32(mission_flags, read_u32(mission_flags) & ~mission_flag_hold_update);
+            } else {
+                write_u32(mission_flags, read_u32(mission_flags) | mission_flag_hold_update);
+            }
+            ++held;
+        };
+        start(mission_three);
+        const std::vector<Effect> all = drive(dt, 2.5f + held_frames * dt);
+        ASSERT_EQ(at_stop.size(), 1u) << "dt " << dt;
+        EXPECT_EQ(at_stop, at_restart) << "dt " << dt;
+        EXPECT_GT(at_stop[0].seconds, 0.5f - dt);
+        const std::vector<Effect> lines = only(all, "line");
+        ASSERT_EQ(lines.size(), 2u) << "dt " << dt;
+        EXPECT_EQ(lines[0], line(285, 0.0f));
+        EXPECT_GE(lines[0].at, 2.0f - 1e-4f) << "dt " << dt;
+        EXPECT_LE(lines[0].at, 2.0f + 4 * dt) << "dt " << dt;
+        TearDown();
+        SetUp();
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class RowTenChain : public ScriptRun {};
+
+// Script 4's row 10 (word 14 reaching 4): 5 s later bytes 11 and 12, then
+// from that step byte 16 at +15 s, byte 31 at +16 s and line 671 at +20 s,
+// each at its time after the row fired within a frame or two of the step.
+TEST_F(RowTenChain, EachStepAtItsTimeAfterTheRowFired) {
+    for (float dt : {1.0f / 60, 1.0f / 30}) {
+        effects.clear();
+        plants = {word_at(0.5f, 14, 4)};
+        float seen[3] = {-1.0f, -1.0f, -1.0f};
+        const std::uint32_t watched[3] = {11, 16, 31};
+        each_frame = [&](float now) {
+            for (int k = 0; k < 3; ++k)
+                if (seen[k] < 0 && read_u8(MissionVariables::byte_at(watched[k])) == 1) seen[k] = now;
+        };
+        start(mission_four);
+        const std::vector<Effect> all = drive(dt, 26.0f);
+        const std::vector<Effect> lines = only(all, "line");
+        ASSERT_FALSE(lines.empty());
+        ASSERT_EQ(lines.front(), line(92, 0.0f));
+        ASSERT_EQ(lines.back(), line(671, 0.0f));
+        const float fired = lines.front().at;
+        // The frame start that first sees a byte follows the frame that set it.
+        const float offsets[3] = {5.0f, 20.0f, 21.0f};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(seen[k] - fired, offsets[k] - 1e-3f) << "byte " << watched[k] << " dt " << dt;
+            EXPECT_LE(seen[k] - fired, offsets[k] + 3 * dt) << "byte " << watched[k] << " dt " << dt;
+        }
+        EXPECT_GE(lines.back().at - fired, 25.0f - dt - 1e-3f) << "dt " << dt;
+        EXPECT_LE(lines.back().at - fired, 25.0f + 2 * dt) << "dt " << dt;
+        TearDown();
+        SetUp();
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class PacingChain : public ScriptRun {};
+
+// Script 5's counter at exactly 1, 2, 3 and 5, each step after the
+// readiness it needs (7 s from the set-up, then 5 s from step 1): each
+// effect at its time from its own cause, at either frame time. (The steps
+// hang on two causes, a chain and a planted counter, so the gaps between
+// them are not one chain's lag.)
+TEST_F(PacingChain, TheStepsRunAtTheCounterValuesInOrder) {
+    struct Step {
+        Effect effect;
+        float after;
+    };
+    const std::vector<Step> expected = {{line(674, 2.0f), 0.0f},
+                                        {line(11, 1.0f), 7.0f},
+                                        {{"wear pier", 211, 0}, 14.0f},
+                                        {{"wear crane", 211, 0}, 16.5f},
+                                        {{"wear silo", 211, 0}, 19.5f}};
+    for (float dt : {1.0f / 60, 1.0f / 30}) {
+        effects.clear();
+        plants = {word_at(1.0f, 31, 1), word_at(8.0f, 31, 2), word_at(14.5f, 31, 3), word_at(17.0f, 31, 4), word_at(17.5f, 31, 5)};
+        start(mission_five);
+        const std::vector<Effect> all = drive(dt, 20.0f);
+        ASSERT_EQ(all.size(), expected.size()) << "dt " << dt;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(all[i], expected[i].effect) << "dt " << dt;
+            EXPECT_GE(all[i].at, expected[i].after - dt - 1e-3f) << all[i] << " dt " << dt;
+            EXPECT_LE(all[i].at, expected[i].after + 4 * dt) << all[i] << " dt " << dt;
+        }
+        EXPECT_EQ(read_u32(MissionScriptFive::step_one_ready), 0u);
+        EXPECT_EQ(read_u32(MissionScriptFive::step_two_ready), 0u);
+        EXPECT_EQ(read_u32(MissionScriptFive::step_three_done), 1u);
+        EXPECT_EQ(read_u32(MissionScriptFive::step_four_done), 1u);
+        TearDown();
+        SetUp();
+        if (HasFatalFailure()) return;
+    }
+}
 
 }  // namespace
