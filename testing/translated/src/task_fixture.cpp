@@ -101,4 +101,14 @@ std::uint32_t TaskTest::own_of(std::uint32_t record) const { return read_u16(rec
 std::uint32_t TaskTest::busy_of(std::uint32_t record) const { return read_u8(record + GameTaskRecord::busy); }
 std::uint32_t TaskTest::flags_of(std::uint32_t record) const { return read_u16(record + GameTaskRecord::flags); }
 
+std::uint32_t TaskTest::write_shot_hit(std::uint32_t at, std::uint32_t amount) {
+    const std::uint32_t shot = create(20);
+    write_u16(at + records::HitRecord::sender, static_cast<std::uint16_t>(shot));
+    write_u16(at + records::HitRecord::owner, none);
+    write_u16(at + records::HitRecord::kind, 7);
+    write_u16(at + records::HitRecord::amount, static_cast<std::uint16_t>(amount));
+    write_u32(at + records::HitRecord::detail, 0);
+    return shot;
+}
+
 }  // namespace translated::testing

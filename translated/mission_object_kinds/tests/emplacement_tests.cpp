@@ -198,12 +198,7 @@ protected:
     }
     bool alive(std::uint32_t h) { return call_v0(func_8003750C, {h}) != 0; }
     std::uint32_t hit_by_shot(std::uint32_t h, std::uint32_t amount) {
-        const std::uint32_t shot = TaskTest::create(20);
-        write_u16(hit_record + HitRecord::sender, static_cast<std::uint16_t>(shot));
-        write_u16(hit_record + HitRecord::owner, none);
-        write_u16(hit_record + HitRecord::kind, 7);
-        write_u16(hit_record + HitRecord::amount, static_cast<std::uint16_t>(amount));
-        write_u32(hit_record + HitRecord::detail, 0);
+        const std::uint32_t shot = write_shot_hit(hit_record, amount);
         message(h, task_msg_hit, hit_record);
         return shot;
     }

@@ -213,12 +213,7 @@ protected:
     void step(std::uint32_t h) { message(h, task_msg_step, dt); }
     // A hit as a shot sends it, from a task that stands for the shot.
     std::uint32_t hit_by_shot(std::uint32_t h, std::uint32_t amount) {
-        const std::uint32_t shot = TaskTest::create(20);
-        write_u16(hit_record + HitRecord::sender, static_cast<std::uint16_t>(shot));
-        write_u16(hit_record + HitRecord::owner, none);
-        write_u16(hit_record + HitRecord::kind, 7);
-        write_u16(hit_record + HitRecord::amount, static_cast<std::uint16_t>(amount));
-        write_u32(hit_record + HitRecord::detail, 0);
+        const std::uint32_t shot = write_shot_hit(hit_record, amount);
         send(h, task_msg_hit, hit_record);
         return shot;
     }

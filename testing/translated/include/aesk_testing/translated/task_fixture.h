@@ -45,6 +45,9 @@ protected:
     std::uint32_t call_v0(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args);
     void send(std::uint32_t handle, std::uint32_t message, std::uint32_t argument = 0);
     void end(std::uint32_t handle);
+    // A hit record at `at` as a shot of kind 7 fills it, from a new task
+    // that stands for the shot; that task's handle.
+    std::uint32_t write_shot_hit(std::uint32_t at, std::uint32_t amount);
 
     // Slots and records as RDRAM holds them.
     std::uint32_t slot(std::uint32_t h) const;
