@@ -179,7 +179,7 @@ TEST_P(FourthPass, OnlyWithTheModelAndTheSwitchAndTheLimitsComeBack) {
     EXPECT_EQ(read_float(state + view_record::near_limit), near);
     EXPECT_EQ(read_float(state + view_record::far_limit), far);
     if (!(c.model && c.wanted)) return;
-    const Seen& last = named(seen, "func_80011394").back();
+    const Seen last = named(seen, "func_80011394").back();
     EXPECT_EQ(last.root, extra + ModelInstance::part(0)) << "the model's root part alone";
     EXPECT_EQ(std::bit_cast<float>(last.near), fourth_near);
     EXPECT_EQ(std::bit_cast<float>(last.far), fourth_far);
