@@ -37,8 +37,6 @@ public:
     static constexpr float kick_ahead = 0.125f, kick_behind = 0.25f, kick_same = 0.375f, kick_across = 0.625f;
 
 protected:
-    // Nothing stands in: every routine a hit reaches has landed.
-    void add_stand_ins(StandIns&) override {}
     void SetUp() override {
         KindTest::SetUp();
         if (HasFatalFailure()) return;

@@ -68,8 +68,8 @@ protected:
         binder_.reset();
     }
 
-    // The kind routines and the overlay's routines the template calls that
-    // are not written yet (or are tested apart) record their calls.
+    // The kind routines the template calls that are not written yet (or
+    // are tested apart) record their calls.
     void add_stand_ins() {
         using translated::section_overlay0;
         for (const KindHandlerMember& k : kind_handler_members) {

@@ -61,9 +61,6 @@ public:
 protected:
     const KindHandlerMember& m() const { return kind_handler_members[GetParam()]; }
 
-    void add_stand_ins(StandIns& s) override {
-        MissionLevelTest::add_stand_ins(s);
-    }
     void SetUp() override {
         MissionLevelTest::SetUp();
         if (HasFatalFailure()) return;
