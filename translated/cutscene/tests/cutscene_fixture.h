@@ -220,16 +220,6 @@ protected:
     }
 
     void SetUp() override {
-        translated::testing::StandInSpec models;
-        models.name = "ovl2_func_80098C1C";
-        models.vram = cutscene_actor_models_entry;
-        models.section = translated::section_overlay2;
-        models.act = [this](std::uint8_t*, translated::testing::StandInRegisters& regs) {
-            if (recording_ != nullptr) {
-                recording_->push_back({"models", {static_cast<std::uint32_t>(regs.a(2)) & 0xFF}, {}});
-            }
-        };
-        stand_ins.add(std::move(models));
         install_binder(cutscene_overlay);
         FrontendHarnessOn::SetUp();
         write_u32(current_overlay, cutscene_overlay);
@@ -257,8 +247,7 @@ protected:
     }
 
     // The calls the routine makes from its own frame of `frame` bytes while
-    // body runs, in order, with the model loading's passes among them as
-    // "models" (a0 the pass). The string compare measures its two strings
+    // body runs, in order. The string compare measures its two strings
     // without a frame of its own: those calls are its, not the routine's.
     std::vector<translated::testing::RecordedCall> own_calls(const std::string& routine, std::uint32_t frame,
                                                              const std::function<void()>& body) {
@@ -275,11 +264,9 @@ protected:
                 out.push_back(recorder.calls.back());
             }
         };
-        recording_ = &out;
         recorder.trace(true);
         body();
         recorder.trace(false);
-        recording_ = nullptr;
         return out;
     }
 
@@ -295,8 +282,6 @@ protected:
     }
 
     std::uint32_t load(std::uint32_t id, std::uint32_t mode) { return call_v0(ovl2_func_800975F0, {id, mode}); }
-
-    std::vector<translated::testing::RecordedCall>* recording_ = nullptr;
 
     std::uint32_t event_field(std::uint32_t data, std::uint32_t i, std::uint32_t field) const {
         return read_u32(data + CutsceneData::event_at(i) + field);

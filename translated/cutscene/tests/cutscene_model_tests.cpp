@@ -1,0 +1,351 @@
+// The actors' models over the asset writer's files: pass 0 loads each file
+// once, from the table's file name or the actor's cut name with its path,
+// nothing for a prefixed name; pass 1 gives each actor with a model its
+// kind, instance and animation list, the kind's animation file loaded once;
+// and the names and tables a mod may bring that stop with a message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "aesk_testing/translated/anim_set_writer.h"
+#include "aesk_testing/translated/call_recorder.h"
+#include "assets/tests/assets_fixture.h"
+#include "cutscene/cutscene.h"
+#include "cutscene/tests/cutscene_fixture.h"
+#include "heap/heap.h"
+#include "records/assets.h"
+#include "records/cutscene.h"
+
+namespace {
+
+using namespace cutscene_test;
+using translated::testing::RecordedCall;
+using A = CutsceneActor;
+using G = CutsceneAddresses;
+using K = CutsceneModelEntry;
+using M = CutsceneModelLoading;
+using S = CutsceneActorState;
+
+constexpr char terminator[] = "end_of_table";
+constexpr char prefix[] = "zz";
+constexpr char walk[] = "anim/walk";
+constexpr std::uint8_t model = A::has_model | A::no_parent;
+
+// One entry of the planted model table; the last of a table is its
+// terminator.
+struct Entry {
+    std::string file, match;
+    std::string animation = {};
+    std::uint8_t flags = 0;
+};
+
+// The table the cases share: "abc" and "cab" lie in one file, "parts" in
+// another; the terminator's entry names a file of its own.
+const std::vector<Entry> shared_table = {
+    {"ships/abc", "abc"}, {"ships/abc", "cab"}, {"ships/parts", "parts"}, {"ships/abc", "gap", walk}, {"ships/abc", terminator}};
+
+struct ModelCase {
+    const char* name;
+    std::vector<Actor> actors;
+    std::vector<Entry> table;
+    std::vector<std::string> loads;      // pass 0's files, in order
+    std::vector<std::uint32_t> kinds;    // each actor's after pass 1
+    std::vector<std::string> instances;  // the names pass 1 makes instances of, in order
+    std::uint32_t animation_loads = 0;
+};
+
+// One animation of one track, for the one-part model "gap".
+translated::testing::SetKeys walk_set() {
+    translated::testing::SetKeys s;
+    s.animations.push_back({{translated::testing::plain_track(3)}, false});
+    return s;
+}
+
+class ModelsTest : public CutsceneTest {
+protected:
+    static constexpr std::int32_t frame = 0x848;
+
+    std::vector<system_test::FixtureFile> cutscene_files() override {
+        return {{"ships/parts.txf", assets_test::fixture_file("parts.txf")},
+                {"ships/parts.mdf", assets_test::fixture_file("parts.mdf")},
+                {walk, translated::testing::SetFile(walk_set()).bytes()}};
+    }
+
+    void SetUp() override {
+        CutsceneTest::SetUp();
+        translated::testing::plant(rdram, translated::testing::animation_game_data());
+        write_cstring(G::name_prefix, prefix);
+        write_cstring(M::terminator, terminator);
+    }
+
+    void plant_table(const std::vector<Entry>& table) {
+        for (std::uint32_t i = 0; i < K::kinds * K::size; ++i) write_u8(K::table + i, 0);
+        for (std::uint32_t k = 0; k < table.size(); ++k) {
+            write_cstring(K::at(k) + K::file, table[k].file);
+            write_cstring(K::at(k) + K::match, table[k].match);
+            write_cstring(K::at(k) + K::animation, table[k].animation);
+            write_u8(K::at(k) + K::kind_flags, table[k].flags);
+            write_float(K::at(k) + K::scale, 1.0f);
+        }
+    }
+
+    // The descriptors and the actor states in heap blocks of their own, as
+    // the loading leaves them before its model passes; on the game thread.
+    void plant_actors(const std::vector<Actor>& actors) {
+        // A file has room for 60 descriptors before its key pool; a mod's
+        // count may run on into the pool.
+        constexpr std::size_t room = (CutsceneData::keys - CutsceneData::actors) / A::size;
+        FileSpec spec;
+        spec.actors.assign(actors.begin(), actors.begin() + static_cast<std::ptrdiff_t>(std::min(room, actors.size())));
+        const Bytes file = cutscene_file(spec);
+        const auto count = static_cast<std::uint32_t>(actors.size());
+        const std::uint32_t size = std::max<std::uint32_t>(static_cast<std::uint32_t>(file.size()), CutsceneData::actor_at(count));
+        data_ = call_v0(func_800020C0, {size, cutscene_heap_option});
+        write_bytes(data_, file);
+        for (std::uint32_t k = static_cast<std::uint32_t>(room); k < count; ++k) {
+            for (std::uint32_t i = 0; i < A::size; ++i) write_u8(descriptor(k) + i, 0);
+            write_cstring(descriptor(k) + A::name, actors[k].name);
+            write_u8(descriptor(k) + A::flags, actors[k].flags);
+        }
+        write_u16(data_ + CutsceneData::actor_count, static_cast<std::uint16_t>(count));
+        states_ = call_v0(func_800020C0, {count * S::size + 4, cutscene_heap_option});
+        for (std::uint32_t i = 0; i < count * S::size; ++i) write_u8(states_ + i, 0);
+        write_u32(G::actor_states, states_);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            write_u8(state(k) + S::name_end, static_cast<std::uint8_t>(actors[k].name.size() - 1));
+            write_u8(state(k) + S::effect_tree, S::no_tree);
+        }
+    }
+
+    // The routine's own calls in one pass.
+    std::vector<RecordedCall> pass(std::uint32_t id, std::uint32_t which) {
+        return own_calls("ovl2_func_80098C1C", frame, [&] { call_v0(ovl2_func_80098C1C, {data_, id, which}); });
+    }
+    static std::vector<std::string> texts(const std::vector<RecordedCall>& calls, const std::string& name) {
+        std::vector<std::string> out;
+        for (const RecordedCall& c : calls)
+            if (c.name == name) out.push_back(c.text_a0);
+        return out;
+    }
+
+public:
+    std::uint32_t state(std::uint32_t k) const { return states_ + S::size * k; }
+    std::uint32_t descriptor(std::uint32_t k) const { return data_ + CutsceneData::actor_at(k); }
+    using CutsceneTest::write_u8;
+
+protected:
+    std::uint32_t data_ = 0, states_ = 0;
+};
+
+class Models : public ModelsTest, public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(Models, LoadEachFileOnceAndGiveEachActorItsKindAndInstance) {
+    const ModelCase& c = GetParam();
+    std::vector<RecordedCall> first, second;
+    std::vector<std::uint32_t> cache;
+    run_with_files([&] {
+        plant_table(c.table);
+        plant_actors(c.actors);
+        first = pass(5, 0);
+        second = pass(5, 1);
+        for (std::uint32_t k = 0; k < K::kinds; ++k) cache.push_back(read_u32(M::animation_cache + 4 * k));
+    });
+    EXPECT_EQ(texts(first, "func_8004DCEC"), c.loads);
+    for (const char* none : {"func_8004E714", "func_8004EB9C", "func_80059200", "func_8007A540"})
+        EXPECT_TRUE(texts(first, none).empty()) << none << " in pass 0";
+    EXPECT_TRUE(texts(second, "func_8004DCEC").empty()) << "pass 1 loads no model file";
+    EXPECT_EQ(texts(second, "func_8004E714"), c.instances);
+    EXPECT_EQ(texts(second, "func_80059200"), std::vector<std::string>(c.animation_loads, walk));
+
+    std::set<std::uint32_t> lists;
+    for (std::uint32_t k = 0; k < c.actors.size(); ++k) {
+        SCOPED_TRACE(c.actors[k].name);
+        const std::uint32_t kind = read_u8(state(k) + S::kind), instance = read_u32(state(k) + S::instance);
+        EXPECT_EQ(kind, c.kinds[k]);
+        if ((c.actors[k].flags & A::has_model) == 0) {
+            EXPECT_EQ(read_u8(state(k) + S::kind_flags), 0u);
+            EXPECT_EQ(instance, 0u);
+            continue;
+        }
+        ASSERT_NE(instance, 0u);
+        EXPECT_EQ(read_u8(state(k) + S::kind_flags), c.table[kind].flags);
+        EXPECT_EQ(read_u32(state(k) + S::single_instance), 0u);
+        EXPECT_EQ(read_u32(instance + ModelInstance::lod_distances), K::at(kind) + K::tail) << "the entry's tail";
+        EXPECT_EQ(read_u32(state(k) + S::companion), 0u);
+        const std::uint32_t list = read_u32(state(k) + S::animation_list);
+        if (c.table[kind].animation.empty()) {
+            EXPECT_EQ(list, S::no_handle);
+            continue;
+        }
+        EXPECT_NE(list, S::no_handle);
+        EXPECT_NE(list, 0u);
+        EXPECT_NE(read_u32(state(k) + S::animation_element), 0u);
+        EXPECT_NE(cache[kind], 0u);
+        lists.insert(list);
+    }
+    EXPECT_EQ(lists.size(), c.animation_loads == 0 ? 0u : 2u) << "one list an actor";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Models,
+    ::testing::Values(
+        ModelCase{"TwoActorsOfOneFileAndAThirdOfAnother",
+                  {{"abc", model}, {"cab", model}, {"parts", model}},
+                  shared_table,
+                  {"ships/abc", "ships/parts"},
+                  {0, 1, 2},
+                  {"abc", "cab", "parts"}},
+        ModelCase{"APathIsCutForTheLookUpButLoadedWhole",
+                  {{"ships/abc", model}},
+                  {{"", "abc"}, {"", terminator}},
+                  {"ships/abc"},
+                  {0},
+                  {"abc"}},
+        ModelCase{"APrefixedNameLoadsNothingAndIsLookedUpWithoutIt",
+                  {{"cab", model}, {"zzabc", model}},
+                  shared_table,
+                  {"ships/abc"},
+                  {1, 0},
+                  {"cab", "abc"}},
+        ModelCase{"APrefixAfterAPathIsCutButItsFileLoaded",
+                  {{"x/zzparts", model}},
+                  shared_table,
+                  {"ships/parts"},
+                  {2},
+                  {"parts"}},
+        ModelCase{"ANameOfNoEntryTakesTheTerminatorsKind",
+                  {{"gap", model}},
+                  {{"ships/abc", "abc"}, {"ships/abc", "cab"}, {"ships/abc", terminator}},
+                  {"ships/abc"},
+                  {2},
+                  {"gap"}},
+        ModelCase{"TwoActorsOfAKindShareOneAnimationFile",
+                  {{"gap", model}, {"cab", model}, {"zzgap", model}},
+                  shared_table,
+                  {"ships/abc"},
+                  {3, 1, 3},
+                  {"gap", "cab", "gap"},
+                  1},
+        ModelCase{"CapitalsAtTheLoweredPositionsMatch",
+                  {{"CaB", model}, {"zzAbc", model}},
+                  shared_table,
+                  {"ships/abc"},
+                  {1, 0},
+                  {"cab", "abc"}},
+        ModelCase{"AnActorWithoutTheModelBitKeepsKindZero",
+                  {{"parts", A::no_parent}, {"cab", model}},
+                  shared_table,
+                  {"ships/abc"},
+                  {0, 1},
+                  {"cab"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The game's own lowering: 'A'..'Z' at start, start + 2, ... while the
+// position is below the looked-up part's length counted from start.
+struct LookUp {
+    const char* name;
+    const char* actor;
+    const char* looked_up;
+};
+
+class LookedUpNames : public ModelsTest, public ::testing::WithParamInterface<LookUp> {};
+
+TEST_P(LookedUpNames, LowerTheGamesPositionsOnly) {
+    const LookUp& c = GetParam();
+    std::vector<RecordedCall> calls;
+    run_with_files([&] {
+        plant_table({{"ships/abc", "qqq"}, {"ships/abc", terminator}});
+        plant_actors({{c.actor, model}});
+        calls = pass(5, 0);
+    });
+    std::vector<std::string> compared;
+    for (const RecordedCall& r : calls)
+        if (r.name == "func_80007E08" && r.a[1] != M::terminator) compared.push_back(r.text_a1);
+    EXPECT_EQ(compared, std::vector<std::string>{c.looked_up}) << "the terminator's entry, compared with the looked-up name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LookedUpNames,
+                         ::testing::Values(LookUp{"EveryOtherFromTheStart", "AbCdEfG", "abcdefg"},
+                                           LookUp{"TheOthersKept", "ABCD", "aBcD"},
+                                           LookUp{"AfterAPathByItsLength", "x/AbC", "abC"},
+                                           LookUp{"AfterThePrefix", "zzABC", "aBC"},
+                                           LookUp{"PastTheLengthNone", "ab/zzAbCd", "AbCd"},
+                                           LookUp{"ATrailingSlashLooksUpNothing", "abc/", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Names and tables a mod brings: each stops with a message naming the
+// routine, before anything is written outside the name buffers, the list of
+// loaded files or the tables.
+struct BadInput {
+    const char* name;
+    std::vector<Actor> actors;
+    std::vector<Entry> table;
+    std::string message;
+    std::function<void(ModelsTest&)> spoil = {};
+};
+
+std::string padded(std::size_t n, char c) { return std::string(n, c); }
+
+class BadModels : public ModelsTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadModels, StopWithAMessage) {
+    const BadInput& c = GetParam();
+    expect_stop(
+        [&] {
+            plant_table(c.table);
+            plant_actors(c.actors);
+            if (c.spoil) c.spoil(*this);
+            pass(5, 0);
+            pass(5, 1);
+        },
+        "ovl2_func_80098C1C: " + c.message);
+}
+
+std::vector<Actor> sixty_one_files() {
+    std::vector<Actor> out;
+    for (int i = 0; i <= 60; ++i) out.push_back({"f" + std::to_string(100 + i), model});
+    return out;
+}
+std::vector<Entry> no_terminator() {
+    std::vector<Entry> out;
+    for (std::uint32_t k = 0; k < K::kinds; ++k) out.push_back({"ships/abc", "e" + std::to_string(k)});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadModels,
+    ::testing::Values(
+        BadInput{"AModelNeverLoadedHasNoInstance", {{"cab", model}, {"zzmissing", model}}, shared_table,
+                 "no instance of the model \"missing\" for actor 0x00000001"},
+        BadInput{"ATableWithoutItsTerminator", {{"abc", model}}, no_terminator(),
+                 "a model table without its terminator in its entries: 0x00000020"},
+        BadInput{"MoreThanSixtyFiles", sixty_one_files(), {{"", terminator}},
+                 "more model files than the list's 60, the next \"f160\" of actor 0x0000003C"},
+        BadInput{"ANameWithoutItsEnd", {{"abc", model}, {"cab", model}}, shared_table,
+                 "an actor's name longer than its 64-byte buffer, actor 0x00000001",
+                 [](ModelsTest& t) {
+                     const std::uint32_t d = t.descriptor(1);
+                     for (std::uint32_t i = 0; i < A::size; ++i) t.write_u8(d + i, i == A::flags ? model : 'q');
+                 }},
+        BadInput{"AFileNameRunningIntoItsMatchName", {{"abc", model}}, {{padded(K::file_size, 'x'), "abc"}, {"", terminator}},
+                 "a model file name longer than the list's 31 characters, \"" + padded(K::file_size, 'x') + "abc\" of actor 0x00000000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An empty name's cut would fall past the buffer, on the fifth listed file:
+// it is left out, and that file is still found listed.
+TEST_F(ModelsTest, AnEmptyNamesCutStaysInsideItsBuffer) {
+    std::vector<RecordedCall> calls;
+    run_with_files([&] {
+        plant_table({{"", terminator}});
+        plant_actors({{"a0", model}, {"a1", model}, {"a2", model}, {"a3", model}, {"a4", model}, {"", model}, {"a4", model}});
+        calls = pass(5, 0);
+    });
+    EXPECT_EQ(texts(calls, "func_8004DCEC"), (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", ""}));
+}
+
+}  // namespace
