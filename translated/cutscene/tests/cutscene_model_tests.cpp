@@ -2,10 +2,14 @@
 // once, from the table's file name or the actor's cut name with its path,
 // nothing for a prefixed name; pass 1 gives each actor with a model its
 // kind, instance and animation list, the kind's animation file loaded once;
-// and the names and tables a mod may bring that stop with a message.
+// the frame's animation, companion and effect-tree calls on those
+// instances; and the names and tables a mod may bring that stop with a
+// message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -15,11 +19,13 @@
 #include "aesk_testing/translated/anim_set_writer.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "assets/tests/assets_fixture.h"
+#include "assets/tests/assets_frame_data.h"
 #include "cutscene/cutscene.h"
 #include "cutscene/tests/cutscene_fixture.h"
 #include "heap/heap.h"
 #include "records/assets.h"
 #include "records/cutscene.h"
+#include "records/effect_tasks.h"
 
 namespace {
 
@@ -346,6 +352,101 @@ TEST_F(ModelsTest, AnEmptyNamesCutStaysInsideItsBuffer) {
         calls = pass(5, 0);
     });
     EXPECT_EQ(texts(calls, "func_8004DCEC"), (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", ""}));
+}
+
+// The frame's calls on the instances pass 1 made: a seen actor's animation
+// list sought to its phase and posed, its companion run with the camera's
+// record, its effect tree blinked and drawn when the instance is of the usual
+// kind; a hidden or unseen actor none of them.
+class ModelsInTheFrame : public ModelsTest {
+protected:
+    static constexpr float progress = 0.5f, step = 1.0f / 30, speed = 1.25f, period = 100.0f;
+
+    void plant_frame_data() {
+        translated::testing::plant(rdram, assets_test::frame_game_data());
+        plant_fitted_rotations(rdram);
+        write_float(CutsceneActorFrame::world_scale, 1.0f);
+        write_float(CutsceneActorFrame::scale_factor, 1.0f);
+        write_float(CutsceneActorFrame::plain_scale, 1.0f);
+        write_float(CutsceneActorFrame::animation_period, period);
+        player_ = call_v0(func_800020C0, {0x200, cutscene_heap_option});
+        for (std::uint32_t i = 0; i < 0x200; ++i) write_u8(player_ + i, 0);
+        assets_test::set_up_view(rdram, player_);
+        // The camera's record the companions take: its first floats the eye.
+        eye_ = call_v0(func_800020C0, {16, cutscene_heap_option});
+        for (std::uint32_t i = 0; i < 3; ++i) write_float(eye_ + 4 * i, 0.0f);
+        write_u32(G::camera_result, eye_);
+    }
+    // Actor k fixed at z on the view's axis, unturned.
+    void place(std::uint32_t k, float z) {
+        const std::uint32_t d = descriptor(k);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            write_float(d + A::position + 4 * i, i == 2 ? z : 0.0f);
+            write_float(d + A::axis + 4 * i, i == 2 ? 1.0f : 0.0f);
+            write_float(d + A::pivot + 4 * i, 0.0f);
+        }
+        write_float(d + A::scale, 1.0f);
+        write_float(d + A::angle, 0.0f);
+        write_float(state(k) + S::animation_speed, speed);
+    }
+    // An effect tree of one parent without children, which both tree
+    // routines walk without a light to run.
+    void plant_tree(std::uint32_t k) {
+        write_u8(state(k) + S::effect_tree + GlowNode::type, GlowNode::parent);
+        write_u8(state(k) + S::effect_tree + GlowNode::child_count, 0);
+    }
+
+    std::uint32_t player_ = 0, eye_ = 0;
+};
+
+TEST_F(ModelsInTheFrame, OnlySeenActorsAnimateAndRunTheirCompanionsAndTrees) {
+    std::vector<RecordedCall> calls;
+    std::vector<std::uint32_t> instance(5), list(5), companion(5);
+    run_with_files([&] {
+        plant_table({{"ships/abc", "gap", walk, S::with_companion},
+                     {"ships/abc", "cab"},
+                     {"ships/abc", "abc", "", M::single_block},
+                     {"ships/abc", terminator}});
+        plant_actors({{"gap", model}, {"cab", model}, {"abc", model}, {"zzgap", model}, {"gap", model}});
+        pass(5, 0);
+        pass(5, 1);
+        plant_frame_data();
+        for (std::uint32_t k = 0; k < 5; ++k) {
+            place(k, k == 4 ? -20.0f : 25.0f);
+            instance[k] = read_u32(state(k) + S::instance);
+            list[k] = read_u32(state(k) + S::animation_list);
+            companion[k] = read_u32(state(k) + S::companion);
+        }
+        write_u8(state(3) + S::hidden, 1);
+        for (std::uint32_t k : {1u, 2u, 3u, 4u}) plant_tree(k);
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
+        call_v0(ovl2_func_800993F0, {player_, data_, std::bit_cast<std::uint32_t>(progress), std::bit_cast<std::uint32_t>(step)});
+        recorder.trace(false);
+        calls = recorder.named({"func_8007AA48", "func_8007AEA8", "func_8004B780", "func_800676E0", "func_80066428"});
+    });
+    for (std::uint32_t k : {0u, 3u, 4u}) {
+        EXPECT_NE(list[k], S::no_handle) << k;
+        EXPECT_NE(companion[k], 0u) << k;
+    }
+    EXPECT_EQ(list[1], S::no_handle);
+    EXPECT_EQ(companion[1], 0u);
+    EXPECT_NE(list[0], list[3]);
+    const std::uint32_t tree = state(1) + S::effect_tree;
+    const std::vector<RecordedCall> expected = {
+        {"func_8007AA48", {list[0], std::bit_cast<std::uint32_t>(std::fmod(progress * speed, period)), 0, 0}, {}},
+        {"func_8007AEA8", {list[0], 0, 0, 0}, {}},
+        {"func_8004B780", {companion[0], eye_, std::bit_cast<std::uint32_t>(CutsceneActorFrame::companion_rate), 0}, {}},
+        {"func_800676E0", {tree, instance[1], std::bit_cast<std::uint32_t>(step), 0}, {}},
+        {"func_80066428", {tree, instance[1], CutsceneCamera::view_link, 0}, {}},
+    };
+    ASSERT_EQ(calls.size(), expected.size()) << ::testing::PrintToString(calls);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(calls[i].name);
+        EXPECT_EQ(calls[i].name, expected[i].name);
+        const std::uint32_t used = expected[i].name == "func_8007AEA8" ? 1 : expected[i].name == "func_8007AA48" ? 2 : 3;
+        for (std::uint32_t r = 0; r < used; ++r) EXPECT_EQ(calls[i].a[r], expected[i].a[r]) << "a" << r;
+    }
 }
 
 }  // namespace
