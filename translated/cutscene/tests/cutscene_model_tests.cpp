@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +27,9 @@
 #include "records/assets.h"
 #include "records/cutscene.h"
 #include "records/effect_tasks.h"
+#include "records/game_progress.h"
+#include "records/ground_sprites.h"
+#include "records/model_mesh.h"
 
 namespace {
 
@@ -283,6 +287,127 @@ INSTANTIATE_TEST_SUITE_P(Cases, LookedUpNames,
                                            LookUp{"PastTheLengthNone", "ab/zzAbCd", "AbCd"},
                                            LookUp{"ATrailingSlashLooksUpNothing", "abc/", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a kind's flags add in pass 1, and the load options they give pass
+// 0: the calls on the one actor's instance in order (I the instance, T its
+// effect tree's address), and the drawable's values.
+struct FlagCase {
+    const char* name;
+    std::uint8_t flags;
+    bool hires;
+    std::array<std::uint32_t, 2> load_options;  // pass 0's a2, a3
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> calls;
+};
+constexpr std::uint32_t I = 0xFFFF0001u, T = 0xFFFF0002u;
+
+class KindFlags : public ModelsTest, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(KindFlags, AddTheirPartsToTheInstance) {
+    const FlagCase& c = GetParam();
+    constexpr float first = 3.0f, second = 4.0f, fade = 7.0f, light = 0.25f;
+    std::vector<RecordedCall> first_pass, second_pass;
+    std::uint32_t instance = 0, drawable = 0;
+    std::array<float, 4> drawn{};
+    std::uint32_t mesh_flags = 0, copy_flags = 0;
+    run_with_files([&] {
+        plant_table({{"ships/abc", "cab", "", c.flags}, {"ships/abc", terminator}});
+        write_u16(CutsceneDrawableEntry::at(0) + CutsceneDrawableEntry::type, 0);
+        write_float(CutsceneDrawableEntry::at(0) + CutsceneDrawableEntry::first, first);
+        write_float(CutsceneDrawableEntry::at(0) + CutsceneDrawableEntry::second, second);
+        write_float(M::drawable_fade, fade);
+        write_float(M::drawable_light, light);
+        const std::uint32_t display = GameProgress::address + GameProgress::flags;
+        write_u32(display, c.hires ? read_u32(display) | progress_hires : read_u32(display) & ~progress_hires);
+        plant_actors({{"cab", model}});
+        first_pass = pass(5, 0);
+        second_pass = pass(5, 1);
+        instance = read_u32(state(0) + S::instance);
+        drawable = read_u32(state(0) + S::drawable);
+        if (drawable != 0) {
+            for (std::uint32_t i = 0; i < 4; ++i)
+                drawn[i] = read_float(drawable + std::array<std::uint32_t, 4>{GroundSprite::half_width, GroundSprite::half_length,
+                                                                              GroundSprite::fade_divisor, GroundSprite::light_shift}[i]);
+        }
+        if (c.flags & M::single_block) {
+            const std::uint32_t root = read_u32(read_u32(instance + ModelInstance::model) + ModelRecord::root);
+            mesh_flags = read_u32(read_u32(root + ModelNode::meshes) + ModelMesh::flags);
+            copy_flags = read_u32(instance + ModelInstance::one_part_mesh + ModelMesh::flags);
+        }
+    });
+    const auto loads = [&] {
+        std::vector<RecordedCall> out;
+        for (const RecordedCall& r : first_pass)
+            if (r.name == "func_8004DCEC") out.push_back(r);
+        return out;
+    }();
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].a[1], 0u);
+    EXPECT_EQ(loads[0].a[2], c.load_options[0]);
+    EXPECT_EQ(loads[0].a[3], c.load_options[1]);
+
+    ASSERT_NE(instance, 0u);
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> seen;
+    for (const RecordedCall& r : second_pass) {
+        if (r.name.starts_with("func_80007") || r.name == "strlen_vantor") continue;
+        seen.push_back({r.name, {r.a[0], r.a[1], r.a[2], r.a[3]}});
+    }
+    ASSERT_EQ(seen.size(), c.calls.size()) << ::testing::PrintToString(second_pass);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, c.calls[i].first) << i;
+        for (std::size_t r = 0; r < c.calls[i].second.size(); ++r) {
+            std::uint32_t v = c.calls[i].second[r];
+            if (v == I) v = instance;
+            if (v == T) v = state(0) + S::effect_tree;
+            EXPECT_EQ(seen[i].second[r], v) << c.calls[i].first << " a" << r;
+        }
+    }
+    EXPECT_EQ(read_u8(state(0) + S::kind_flags), c.flags);
+    EXPECT_EQ(read_u32(state(0) + S::single_instance), (c.flags & M::single_block) ? instance : 0u);
+    if (c.flags & M::single_block) {
+        EXPECT_EQ(mesh_flags & ModelMesh::keep_lists, 0u) << "the model's first mesh keeps no lists";
+        EXPECT_EQ(copy_flags & ModelMesh::keep_lists, 0u) << "nor the instance's copy";
+    }
+    if (c.flags & S::with_drawable) {
+        ASSERT_NE(drawable, 0u);
+        EXPECT_EQ(drawn, (std::array<float, 4>{first, second, fade, light}));
+    } else {
+        EXPECT_EQ(drawable, 0u);
+    }
+}
+
+const std::string made = "func_8004E714", tree = "func_80065E08", nodes = "func_80050DC0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KindFlags,
+    ::testing::Values(
+        FlagCase{"NoneAddNothing", 0, false, {0, 0}, {{made, {}}, {tree, {T, I}}}},
+        FlagCase{"NoMeshModeOnTheUsualKind", M::no_mesh_mode, false, {0, ModelMesh::no_mesh_mode},
+                 {{made, {}}, {nodes, {I, 0, ModelMesh::no_mesh_mode, 0}}, {tree, {T, I}}}},
+        FlagCase{"ASingleBlockInstanceHasNoTree", M::single_block, false, {0, 0}, {{"func_8004EB9C", {}}}},
+        FlagCase{"UnseenNodesAtLowResolution", M::unseen_nodes, false, {0, 0},
+                 {{made, {}}, {tree, {T, I}}, {nodes, {I, 0, M::unseen_setting, 0}}, {"func_80050E78", {I}}}},
+        FlagCase{"NoUnseenNodesAtHighResolution", M::unseen_nodes, true, {0, 0}, {{made, {}}, {tree, {T, I}}}},
+        FlagCase{"ACompanion", S::with_companion, false, {0, 0}, {{made, {}}, {tree, {T, I}}, {"func_8004BD04", {I}}}},
+        FlagCase{"ADrawable", S::with_drawable, false, {0, 0}, {{made, {}}, {tree, {T, I}}, {"func_80060798", {}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The resident bit's load, of a file this cartridge does not hold (a
+// resident load needs the display's pools); pass 1 would keep the mesh mode.
+TEST_F(ModelsTest, TheResidentBitLoadsResidentAndKeepsTheMeshMode) {
+    std::vector<RecordedCall> calls;
+    run_with_files([&] {
+        plant_table({{"ships/none", "cab", "", M::no_mesh_mode | M::resident}, {"ships/abc", terminator}});
+        plant_actors({{"cab", model}});
+        calls = pass(5, 0);
+    });
+    std::vector<std::array<std::uint32_t, 4>> loads;
+    for (const RecordedCall& r : calls)
+        if (r.name == "func_8004DCEC") loads.push_back({r.a[0], r.a[1], r.a[2], r.a[3]});
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0][1], 0u);
+    EXPECT_EQ(loads[0][2], M::resident_option);
+    EXPECT_EQ(loads[0][3], ModelMesh::no_mesh_mode);
+}
 
 // Names and tables a mod brings: each stops with a message naming the
 // routine, before anything is written outside the name buffers, the list of
