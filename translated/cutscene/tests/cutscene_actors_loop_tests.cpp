@@ -33,7 +33,6 @@ using F = CutsceneActorFrame;
 using K = CutsceneModelEntry;
 using M = CutsceneModelLoading;
 using S = CutsceneActorState;
-using V = CutsceneSounds;
 
 constexpr char walk[] = "anim/walk";
 constexpr char terminator[] = "end_of_table";
@@ -41,7 +40,6 @@ constexpr char terminator[] = "end_of_table";
 // values, so planted here.
 constexpr float world_scale = 1.0f, scale_factor = 1.5f, plain_scale = 0.75f, period = 100.0f;
 constexpr float kind_scales[3] = {1.0f, 0.5f, 1.0f};
-constexpr float roll_offs[6] = {0.5f, 0.25f, 0.75f, 1.25f, 1.5f, 1.75f};
 
 // Actor 0 "gap": a model with the walk animation and the looping sound of
 // kind 0, its place on tracks: along x with the camera (the played files'
@@ -137,14 +135,7 @@ protected:
         write_float(F::scale_factor, scale_factor);
         write_float(F::plain_scale, plain_scale);
         write_float(F::animation_period, period);
-        for (int i = 0; i < 6; ++i) write_float(V::roll_offs[i], roll_offs[i]);
-        write_float(V::roll_off_14, 2.5f);
-        write_float(V::sound_speed, 340.0f);
-        write_float(V::hearing_distance, 500.0f);
-        write_float(V::speed_limit, 50.0f);
-        write_float(V::limit_divisor, 2.0f);
-        write_float(V::unsigned_limit, 2147483648.0f);
-        write_float(V::velocity_scale, 0.5f);
+        plant_sound_data(rdram);
     }
 
     // Actor k's local transform as the per-frame routine builds it for these

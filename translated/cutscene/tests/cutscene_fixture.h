@@ -180,6 +180,26 @@ inline void plant_time_line_data(std::uint8_t* rdram) {
     translated::testing::plant(rdram, translated::testing::cutscene_time_line_values());
 }
 
+// The actors' looping sounds' and the listener's constants.
+inline constexpr float sound_roll_offs[6] = {0.5f, 0.25f, 0.75f, 1.25f, 1.5f, 1.75f};
+inline constexpr float sound_roll_off_14 = 2.5f, sound_speed_of_sound = 340.0f, sound_hearing = 500.0f, sound_speed_limit = 50.0f,
+                       sound_limit_divisor = 2.0f, sound_velocity_scale = 0.5f;
+
+inline void plant_sound_data(std::uint8_t* rdram) {
+    using translated::testing::float_datum;
+    using V = CutsceneSounds;
+    std::vector<translated::testing::GameDatum> d;
+    for (int i = 0; i < 6; ++i) d.push_back(float_datum(V::roll_offs[i], sound_roll_offs[i], "a kind's roll-off"));
+    d.push_back(float_datum(V::roll_off_14, sound_roll_off_14, "kind 14's roll-off"));
+    d.push_back(float_datum(V::sound_speed, sound_speed_of_sound, "the ambience's speed of sound"));
+    d.push_back(float_datum(V::hearing_distance, sound_hearing, "the listener's front and back distance"));
+    d.push_back(float_datum(V::speed_limit, sound_speed_limit, "the listener's speed limit"));
+    d.push_back(float_datum(V::limit_divisor, sound_limit_divisor, "the limit's divisor"));
+    d.push_back(float_datum(V::unsigned_limit, 2147483648.0f, "2^31, the level's conversion"));
+    d.push_back(float_datum(V::velocity_scale, sound_velocity_scale, "the actors' velocity scale"));
+    translated::testing::plant(rdram, d);
+}
+
 // Overlay 2 resident over a plain RDRAM, for the routines that need no
 // file system or heap: a file's bytes planted where the loading would have
 // put them.
