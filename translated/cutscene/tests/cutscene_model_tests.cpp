@@ -1,8 +1,9 @@
 // The actors' models over the asset writer's files: pass 0 loads each file
 // once, from the table's file name or the actor's cut name with its path,
-// nothing for a prefixed name; pass 1 gives each actor with a model its
-// kind, instance and animation list, the kind's animation file loaded once;
-// the frame's animation, companion and effect-tree calls on those
+// nothing for a prefixed name, the opening's file in cutscene 19; pass 1
+// gives each actor with a model its kind, instance and animation list, the
+// kind's animation file loaded once, and what its kind flags add; the
+// frame's animation, companion and effect-tree calls on those
 // instances; and the names and tables a mod may bring that stop with a
 // message.
 #include <gtest/gtest.h>
@@ -408,6 +409,38 @@ TEST_F(ModelsTest, TheResidentBitLoadsResidentAndKeepsTheMeshMode) {
     EXPECT_EQ(loads[0][2], M::resident_option);
     EXPECT_EQ(loads[0][3], ModelMesh::no_mesh_mode);
 }
+
+// Cutscene 19 with the opening's progress bit loads the opening's file in
+// place of the replaced name's; other cutscenes, or without the bit, load
+// the name as the table gives it.
+struct OpeningFile {
+    const char* name;
+    std::uint32_t id;
+    bool bit;
+    const char* loaded;
+};
+
+class OpeningFiles : public ModelsTest, public ::testing::WithParamInterface<OpeningFile> {};
+
+TEST_P(OpeningFiles, ReplaceTheOpeningsName) {
+    const OpeningFile& c = GetParam();
+    std::vector<RecordedCall> calls;
+    run_with_files([&] {
+        plant_table({{opening_name, "cab"}, {"ships/abc", terminator}});
+        write_cstring(M::opening_file, "ships/abc");
+        const std::uint32_t flags = GameProgress::address + GameProgress::second_flags;
+        write_u32(flags, c.bit ? read_u32(flags) | progress_opening_names : read_u32(flags) & ~progress_opening_names);
+        plant_actors({{"cab", model}});
+        calls = pass(c.id, 0);
+    });
+    EXPECT_EQ(texts(calls, "func_8004DCEC"), std::vector<std::string>{c.loaded});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpeningFiles,
+                         ::testing::Values(OpeningFile{"InTheOpeningWithTheBit", cutscene_opening, true, "ships/abc"},
+                                           OpeningFile{"InTheOpeningWithoutTheBit", cutscene_opening, false, opening_name},
+                                           OpeningFile{"InAnotherCutscene", 5, true, opening_name}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Names and tables a mod brings: each stops with a message naming the
 // routine, before anything is written outside the name buffers, the list of
