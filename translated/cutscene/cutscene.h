@@ -2,8 +2,8 @@
 // The cutscene overlay: its player with its set-up, fade-out and frame
 // timing; its time line, key-frame tracks, camera and frame drawing;
 // finding, loading, checking, patching and ordering a cutscene file,
-// preloading its music; and the overlay's small clean-up and look-up
-// routines.
+// preloading its music; its actors' models, frames, looping sounds and
+// part motions; and the overlay's small clean-up and look-up routines.
 #include <cstdint>
 #include <span>
 
