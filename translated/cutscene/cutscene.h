@@ -2,8 +2,8 @@
 // The cutscene overlay: its player with its set-up, fade-out and frame
 // timing; its time line, key-frame tracks, camera and frame drawing;
 // finding, loading, checking, patching and ordering a cutscene file,
-// preloading its music; and the overlay's small clean-up and look-up
-// routines.
+// preloading its music; its actors' models, frames, looping sounds and
+// part motions; and the overlay's small clean-up and look-up routines.
 #include <cstdint>
 #include <span>
 
@@ -87,6 +87,10 @@
 [[gnu::noinline]] void ovl2_func_80098688(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 data: every actor's world matrix and position up its hierarchy.
 [[gnu::noinline]] void ovl2_func_8009A87C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data, a1 cutscene id (byte), a2 pass (byte): pass 0 loads each model
+// file the actors need once, pass 1 makes their instances and what their
+// kinds add.
+[[gnu::noinline]] void ovl2_func_80098C1C(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 player state, a1 data, a2 progress, a3 time step (float bits): the
 // actors placed, linked, culled, animated and their attachments run.
 [[gnu::noinline]] void ovl2_func_800993F0(std::uint8_t* rdram, RegisterContext* ctx);

@@ -15,6 +15,7 @@ constexpr FunctionEntry functions[] = {
     {ovl2_func_80098188, section_overlay2, 0x80098188, 0x22C},
     {ovl2_func_800983B4, section_overlay2, 0x800983B4, 0x2D4},
     {ovl2_func_80098688, section_overlay2, 0x80098688, 0x594},
+    {ovl2_func_80098C1C, section_overlay2, 0x80098C1C, 0x7D4},
     {ovl2_func_800993F0, section_overlay2, 0x800993F0, 0x590},
     {ovl2_func_80099980, section_overlay2, 0x80099980, 0xBEC},
     {ovl2_func_8009A56C, section_overlay2, 0x8009A56C, 0x310},

@@ -125,9 +125,9 @@ std::uint32_t bank_of(std::uint8_t* rdram, std::uint32_t sequence) {
     }
 
     support::call(rdram, ctx, ovl2_func_8009FA08, {data});
-    support::call_address(rdram, ctx, cutscene_actor_models_entry, {data, id, 0});
+    support::call(rdram, ctx, ovl2_func_80098C1C, {data, id, 0});
     support::call(rdram, ctx, func_8006E5C0, {});
-    support::call_address(rdram, ctx, cutscene_actor_models_entry, {data, id, 1});
+    support::call(rdram, ctx, ovl2_func_80098C1C, {data, id, 1});
     if (id != cutscene_without_terrain_table) support::call(rdram, ctx, func_8003F4D4, {cutscene_terrain_reserve});
     support::call(rdram, ctx, ovl2_func_8009A56C, {data});
     for (std::uint32_t slot = 0; slot < G::slot_count; ++slot) {

@@ -389,7 +389,25 @@ struct CutsceneModelEntry {
     static constexpr std::uint32_t scale = 0x54;        // float
     static constexpr std::uint32_t options = 0x58;      // u32
     static constexpr std::uint32_t kind_flags = 0x5B;   // byte: the low byte of options
+    static constexpr std::uint32_t file_size = 32;
     static constexpr std::uint32_t at(std::uint32_t kind) { return table + size * kind; }
+};
+
+// The model loading's two passes: the animation files by kind, the names it
+// compares and the bits of the kind flags that steer it (the first three are
+// CutsceneActorState's with_companion, with_sound and with_drawable).
+struct CutsceneModelLoading {
+    static constexpr std::uint32_t animation_cache = 0x800A1B20;  // u32 a kind, 0 not loaded
+    static constexpr std::uint32_t terminator = 0x8009627C;       // string: the table's last match name
+    static constexpr std::uint32_t opening_file = 0x80096280;     // string: cutscene 19's file for replacement_name's
+    static constexpr std::uint32_t drawable_fade = 0x80096294;    // float: the drawable's fade divisor
+    static constexpr std::uint32_t drawable_light = 0x80096298;   // float: the drawable's light shift
+    static constexpr std::uint32_t name_room = 64;                // bytes of each of the two name buffers
+    static constexpr std::uint32_t loaded_room = 60;              // names of file_size bytes in the loaded list
+    static constexpr std::uint32_t single_block = 0x10, no_mesh_mode = 0x20, resident = 0x40, unseen_nodes = 0x08;
+    // What those bits ask of the asset load and the instance's meshes.
+    static constexpr std::uint32_t resident_option = 1, unseen_setting = 0x20000000;
+    static constexpr std::uint32_t large_object_kind = 14;  // set up as the large object's children
 };
 
 // One entry of the drawable parameter table, by kind.
@@ -437,9 +455,6 @@ struct CutsceneLater {
     static constexpr std::uint32_t scripted_effects = 0x8009BC50;  // (event record)
     static constexpr std::uint32_t spawn_effect = 0x8009D73C;     // (actor byte, kind byte, position, direction)
 };
-
-// The overlay's later routines its data loading reaches through the lookup.
-inline constexpr std::uint32_t cutscene_actor_models_entry = 0x80098C1C;  // ovl2_func_80098C1C(a0 data, a1 id, a2 pass)
 
 // What the loading does with its constants.
 inline constexpr std::uint32_t cutscene_heap_option = 16;

@@ -20,8 +20,6 @@ constexpr std::span<const RegisterUse> nothing{};
 // The front end's and the cutscenes' entries.
 constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0xFFFFFE cancelled, else the choice"}};
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
-constexpr RegisterUse actor_models_reads[] = {
-    {reg_a0, "the cutscene data"}, {reg_a1, "the cutscene id (byte)"}, {reg_a2, "the pass (byte): 0 loads the assets, 1 makes the instances"}};
 
 // The cutscene player's callees of the overlay's later parts.
 constexpr RegisterUse cutscene_state_step_reads[] = {{reg_a0, "the player state record"}, {reg_a1, "the time step, as float bits"}};
@@ -106,7 +104,6 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
-    {cutscene_actor_models_entry, "ovl2_func_80098C1C", section_overlay2, actor_models_reads, 0, nothing},
     {CutsceneLater::clear_emitters, "ovl2_func_8009FFA8", section_overlay2, nothing, 0, nothing},
     {CutsceneLater::emitters, "ovl2_func_8009CCEC", section_overlay2, cutscene_state_step_reads, 0, nothing},
     {CutsceneLater::follow, "ovl2_func_8009FDF4", section_overlay2, cutscene_data_step_reads, 0, nothing},

@@ -180,6 +180,26 @@ inline void plant_time_line_data(std::uint8_t* rdram) {
     translated::testing::plant(rdram, translated::testing::cutscene_time_line_values());
 }
 
+// The actors' looping sounds' and the listener's constants.
+inline constexpr float sound_roll_offs[6] = {0.5f, 0.25f, 0.75f, 1.25f, 1.5f, 1.75f};
+inline constexpr float sound_roll_off_14 = 2.5f, sound_speed_of_sound = 340.0f, sound_hearing = 500.0f, sound_speed_limit = 50.0f,
+                       sound_limit_divisor = 2.0f, sound_velocity_scale = 0.5f;
+
+inline void plant_sound_data(std::uint8_t* rdram) {
+    using translated::testing::float_datum;
+    using V = CutsceneSounds;
+    std::vector<translated::testing::GameDatum> d;
+    for (int i = 0; i < 6; ++i) d.push_back(float_datum(V::roll_offs[i], sound_roll_offs[i], "a kind's roll-off"));
+    d.push_back(float_datum(V::roll_off_14, sound_roll_off_14, "kind 14's roll-off"));
+    d.push_back(float_datum(V::sound_speed, sound_speed_of_sound, "the ambience's speed of sound"));
+    d.push_back(float_datum(V::hearing_distance, sound_hearing, "the listener's front and back distance"));
+    d.push_back(float_datum(V::speed_limit, sound_speed_limit, "the listener's speed limit"));
+    d.push_back(float_datum(V::limit_divisor, sound_limit_divisor, "the limit's divisor"));
+    d.push_back(float_datum(V::unsigned_limit, 2147483648.0f, "2^31, the level's conversion"));
+    d.push_back(float_datum(V::velocity_scale, sound_velocity_scale, "the actors' velocity scale"));
+    translated::testing::plant(rdram, d);
+}
+
 // Overlay 2 resident over a plain RDRAM, for the routines that need no
 // file system or heap: a file's bytes planted where the loading would have
 // put them.
@@ -220,16 +240,6 @@ protected:
     }
 
     void SetUp() override {
-        translated::testing::StandInSpec models;
-        models.name = "ovl2_func_80098C1C";
-        models.vram = cutscene_actor_models_entry;
-        models.section = translated::section_overlay2;
-        models.act = [this](std::uint8_t*, translated::testing::StandInRegisters& regs) {
-            if (recording_ != nullptr) {
-                recording_->push_back({"models", {static_cast<std::uint32_t>(regs.a(2)) & 0xFF}, {}});
-            }
-        };
-        stand_ins.add(std::move(models));
         install_binder(cutscene_overlay);
         FrontendHarnessOn::SetUp();
         write_u32(current_overlay, cutscene_overlay);
@@ -257,8 +267,7 @@ protected:
     }
 
     // The calls the routine makes from its own frame of `frame` bytes while
-    // body runs, in order, with the model loading's passes among them as
-    // "models" (a0 the pass). The string compare measures its two strings
+    // body runs, in order. The string compare measures its two strings
     // without a frame of its own: those calls are its, not the routine's.
     std::vector<translated::testing::RecordedCall> own_calls(const std::string& routine, std::uint32_t frame,
                                                              const std::function<void()>& body) {
@@ -275,11 +284,9 @@ protected:
                 out.push_back(recorder.calls.back());
             }
         };
-        recording_ = &out;
         recorder.trace(true);
         body();
         recorder.trace(false);
-        recording_ = nullptr;
         return out;
     }
 
@@ -295,8 +302,6 @@ protected:
     }
 
     std::uint32_t load(std::uint32_t id, std::uint32_t mode) { return call_v0(ovl2_func_800975F0, {id, mode}); }
-
-    std::vector<translated::testing::RecordedCall>* recording_ = nullptr;
 
     std::uint32_t event_field(std::uint32_t data, std::uint32_t i, std::uint32_t field) const {
         return read_u32(data + CutsceneData::event_at(i) + field);

@@ -35,7 +35,7 @@ const NameCase name_cases[] = {
 
 FileSpec named_actors() {
     FileSpec f;
-    for (const NameCase& c : name_cases) f.actors.push_back({c.name, 0x80 | CutsceneActor::no_parent});
+    for (const NameCase& c : name_cases) f.actors.push_back({c.name, CutsceneActor::no_parent});
     f.events = {{E::model_name_switch, 3, 7}, {E::hide_actor, 1, 0}};
     return f;
 }
@@ -119,7 +119,8 @@ TEST_F(LoadingOrder, CallsTheServicesInTheirOrder) {
     std::vector<std::string> expected = {"sprintf_vantor", "func_80059200", "ovl2_func_8009DE6C", "func_800020C0", "memset_guess"};
     for (std::uint32_t i = 0; i < std::size(name_cases); ++i)
         for (const char* n : {"func_80017E0C", "strlen_vantor", "func_80007E08"}) expected.push_back(n);
-    for (const char* n : {"ovl2_func_8009FA08", "models", "func_8006E5C0", "models", "func_8003F4D4", "ovl2_func_8009A56C"})
+    for (const char* n : {"ovl2_func_8009FA08", "ovl2_func_80098C1C", "func_8006E5C0", "ovl2_func_80098C1C", "func_8003F4D4",
+                          "ovl2_func_8009A56C"})
         expected.push_back(n);
     ASSERT_EQ(names, expected);
     EXPECT_EQ(calls[0].a[1], G::file_name_format);
@@ -137,19 +138,15 @@ TEST_F(LoadingOrder, CallsTheServicesInTheirOrder) {
     EXPECT_EQ(calls[7].a[1], G::digits_kept_name);
     const std::size_t tail = calls.size() - 6;
     EXPECT_EQ(calls[tail].a[0], data);
-    EXPECT_EQ(calls[tail + 1].a[0], 0u);
-    EXPECT_EQ(calls[tail + 3].a[0], 1u);
-    EXPECT_EQ(calls[tail + 4].a[0], cutscene_terrain_reserve);
-    EXPECT_EQ(calls[tail + 5].a[0], data);
-    // The model loading is reached through the lookup with the data and id.
-    ASSERT_EQ(stand_ins.log().size(), 2u);
+    // The model loading's two passes with the data and id.
     for (std::uint32_t pass = 0; pass < 2; ++pass) {
-        const auto& c = stand_ins.log()[pass];
-        EXPECT_EQ(c.name, "ovl2_func_80098C1C");
+        const auto& c = calls[tail + 1 + 2 * pass];
         EXPECT_EQ(c.a[0], data);
         EXPECT_EQ(c.a[1], 5u);
         EXPECT_EQ(c.a[2], pass);
     }
+    EXPECT_EQ(calls[tail + 4].a[0], cutscene_terrain_reserve);
+    EXPECT_EQ(calls[tail + 5].a[0], data);
 }
 
 TEST_F(LoadingOrder, CutsceneTenKeepsTheEngineTable) {
@@ -165,7 +162,7 @@ TEST_F(LoadingOrder, CutsceneTenKeepsTheEngineTable) {
 // bit is set; with it clear their descriptors stay as loaded.
 FileSpec opening() {
     FileSpec f;
-    for (std::uint32_t i = 0; i < 36; ++i) f.actors.push_back({"actor_name_number_" + std::to_string(i), 0x80});
+    for (std::uint32_t i = 0; i < 36; ++i) f.actors.push_back({"actor_name_number_" + std::to_string(i), 0});
     return f;
 }
 

@@ -103,7 +103,6 @@ protected:
             stand_ins.add(std::move(s));
         };
         using L = CutsceneLater;
-        later("models", cutscene_actor_models_entry);
         later("clear emitters", L::clear_emitters);
         later("emitters", L::emitters);
         later("follow", L::follow);

@@ -24,9 +24,9 @@ using S = CutsceneActorState;
 using V = CutsceneSounds;
 using translated::testing::RecordedCall;
 
-constexpr float roll_offs[6] = {0.5f, 0.25f, 0.75f, 1.25f, 1.5f, 1.75f};
-constexpr float roll_off_14 = 2.5f, sound_speed = 340.0f, hearing = 500.0f, speed_limit = 50.0f, limit_divisor = 2.0f,
-                velocity_scale = 0.5f;
+constexpr const float (&roll_offs)[6] = sound_roll_offs;
+constexpr float roll_off_14 = sound_roll_off_14, sound_speed = sound_speed_of_sound, hearing = sound_hearing,
+                speed_limit = sound_speed_limit, limit_divisor = sound_limit_divisor, velocity_scale = sound_velocity_scale;
 
 // What a call saw at its a2: the velocity vector.
 struct Seen {
@@ -44,14 +44,7 @@ protected:
 
     void SetUp() override {
         CutsceneRdramTest::SetUp();
-        for (int i = 0; i < 6; ++i) write_float(V::roll_offs[i], roll_offs[i]);
-        write_float(V::roll_off_14, roll_off_14);
-        write_float(V::sound_speed, sound_speed);
-        write_float(V::hearing_distance, hearing);
-        write_float(V::speed_limit, speed_limit);
-        write_float(V::limit_divisor, limit_divisor);
-        write_float(V::unsigned_limit, 2147483648.0f);
-        write_float(V::velocity_scale, velocity_scale);
+        plant_sound_data(rdram);
         write_u16(data + CutsceneData::actor_count, actors);
         write_u32(G::actor_states, states);
         for (std::uint32_t k = 0; k < actors; ++k) {

@@ -3,8 +3,8 @@
 // zeroed, its data block planted after the load as the image would bring
 // it), the archive open as the player's set-up opens it, and the loader
 // reached through the lookup with only the later overlay routines stood
-// in: the file, heap, speech, effect scene and asset routines are the real
-// ones. The lookup answers at each of the group's addresses while overlay 2
+// in: the file, heap, speech, effect scene, model and asset routines are
+// the real ones. The lookup answers at each of the group's addresses while overlay 2
 // is resident and at none of them once the front end or the missions
 // overlay is.
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ Bytes sequence_bytes(std::uint32_t seed, std::size_t size) {
 FileSpec scene() {
     FileSpec f;
     f.events = {{E::music_start, 9, 5}, {E::hide_actor, 2, 1}, {E::music_start, 4, 4}, {E::model_name_switch, 1, 3}};
-    f.actors = {{"pilot_02", 0x80}, {"ship", 0x80}};
+    f.actors = {{"pilot_02", 0}, {"ship", 0}};
     return f;
 }
 
@@ -83,7 +83,7 @@ TEST_F(Surroundings, TheLoadedOverlayLoadsACutsceneThroughTheRealServices) {
     std::vector<bool> resident, after_front_end, after_missions;
     Bytes tail_after, past_tail;
     std::uint32_t data = 0, overlay_after = 0;
-    std::vector<std::uint32_t> banks;
+    std::vector<std::uint32_t> banks, passes;
     std::vector<std::string> opened;
     run_with_files([&] {
         plant_sequence_keys();
@@ -105,6 +105,7 @@ TEST_F(Surroundings, TheLoadedOverlayLoadsACutsceneThroughTheRealServices) {
         recorder.trace(false);
         for (const auto& c : recorder.named({"func_8005B368"})) banks.push_back(c.a[0]);
         for (const auto& c : recorder.named({"func_80059200"})) opened.push_back(c.text_a0);
+        for (const auto& c : recorder.named({"ovl2_func_80098C1C"})) passes.push_back(static_cast<std::uint32_t>(c.a[2]));
 
         // What the loading left, read while the overlay's globals are there.
         ASSERT_NE(data, 0u);
@@ -147,7 +148,7 @@ TEST_F(Surroundings, TheLoadedOverlayLoadsACutsceneThroughTheRealServices) {
     EXPECT_EQ(after_front_end, std::vector<bool>(translated::cutscene_functions().size(), false));
     EXPECT_EQ(after_missions, std::vector<bool>(translated::cutscene_functions().size(), false));
 
-    EXPECT_EQ(stand_ins.log().size(), 2u) << "the model loading's two passes";
+    EXPECT_EQ(passes, (std::vector<std::uint32_t>{0, 1})) << "the model loading's two passes";
 }
 
 }  // namespace
