@@ -15,6 +15,7 @@
 #include "level_objects/level_objects.h"
 #include "math/math.h"
 #include "menu_text/menu_text.h"
+#include "menu_text/menu_text_fonts.h"
 #include "mission_hud/mission_menu_pages.h"
 #include "models/models_support.h"
 #include "records/assets.h"
@@ -124,20 +125,23 @@ private:
     }
 
     gpr glyph_handle(gpr sprite, std::uint32_t k) const {
-        return lo32(mips::lw(rdram_, sprite + S::cells)) + 2 * k;
+        return mips::lw(rdram_, sprite + S::cells) + 2 * k;
     }
     gpr glyph_offset(gpr sprite, std::uint32_t k) const {
-        return lo32(mips::lw(rdram_, sprite + S::offsets)) + 4 * k;
+        return mips::lw(rdram_, sprite + S::offsets) + 4 * k;
     }
     std::int32_t gx(gpr sprite, std::uint32_t k) const { return s16(mips::lhu(rdram_, glyph_offset(sprite, k))); }
     std::int32_t gy(gpr sprite, std::uint32_t k) const { return s16(mips::lhu(rdram_, glyph_offset(sprite, k) + 2)); }
 
     void fill(gpr sprite);
     std::uint32_t lay_out(gpr sprite, gpr string);
-    // Lays the line buffer out and drops the measuring suffix: the width is
-    // the x of its first glyph (just after the text), the height the y of
-    // its second (a row below).
-    void measured(gpr sprite, gpr string, std::int32_t& width, std::int32_t& height, bool keep = false);
+    // A measure: the string laid out, the offsets of its last glyph taken
+    // and the glyphs let go again.
+    void measure(gpr sprite, gpr string, std::int32_t& x, std::int32_t& y);
+    // A line: laid out, its measuring suffix dropped; height is the y the
+    // layout gave the suffix's last glyph, width the x of the line's last
+    // glyph kept.
+    void line(gpr sprite, gpr string, std::int32_t& width, std::int32_t& height);
     std::string wrapped(std::string s) const;
     void place(const std::vector<Line>& lines, std::int32_t column, std::int32_t total, std::int32_t anchor);
     void model(gpr draw);
@@ -173,9 +177,8 @@ void Drawing::fill(gpr sprite) {
 std::uint32_t Drawing::lay_out(gpr sprite, gpr string) {
     const std::uint32_t font = mips::lhu(rdram_, addr(message_box_element));
     const std::uint32_t left = B::menu_glyph_slots - used_;
-    const gpr record = mips::lw(rdram_, support::checked(routine, addr(MenuElementTable::at(font & 0xFFFF)), 4));
     const std::uint32_t capacity =
-        lo32(record) == 0 ? 0 : mips::lhu(rdram_, support::checked(routine, record, MenuFontRecord::size) + MenuFontRecord::capacity);
+        mips::lhu(rdram_, translated::menu_text::font_record(rdram_, routine, font) + MenuFontRecord::capacity);
     std::vector<std::uint8_t> handles_past, offsets_past;
     const gpr handles_end = block_ + B::menu_glyphs + 2 * B::menu_glyph_slots;
     const gpr offsets_end = block_ + B::menu_glyph_offsets + 4 * B::menu_glyph_slots;
@@ -202,18 +205,20 @@ std::uint32_t Drawing::lay_out(gpr sprite, gpr string) {
     return count;
 }
 
-void Drawing::measured(gpr sprite, gpr string, std::int32_t& width, std::int32_t& height, bool keep) {
+void Drawing::measure(gpr sprite, gpr string, std::int32_t& x, std::int32_t& y) {
+    const std::uint32_t count = lay_out(sprite, string);
+    x = count == 0 ? 0 : gx(sprite, count - 1);
+    y = count == 0 ? 0 : gy(sprite, count - 1);
+    mips::sh(rdram_, sprite + S::columns, 0);
+}
+
+void Drawing::line(gpr sprite, gpr string, std::int32_t& width, std::int32_t& height) {
     std::uint32_t count = lay_out(sprite, string);
-    width = height = 0;
-    if (count >= T::suffix_glyphs) {
-        width = gx(sprite, count - 2);
-        height = gy(sprite, count - 1);
-        count -= T::suffix_glyphs;
-    } else {
-        count = 0;
-    }
+    height = count == 0 ? 0 : gy(sprite, count - 1);
+    count = count >= T::suffix_glyphs ? count - T::suffix_glyphs : 0;
+    width = count == 0 ? 0 : gx(sprite, count - 1);
     mips::sh(rdram_, sprite + S::columns, count);
-    if (keep) used_ += count;
+    used_ += count;
 }
 
 // Counting from the fourth character, a line that passes the wrap column
@@ -277,12 +282,12 @@ void Drawing::run(gpr draw) {
         if (!measured_once) {
             measured_once = true;
             std::int32_t w = 0;
-            measured(sprite, addr(T::reference), w, h_ref);
+            measure(sprite, addr(T::reference), w, h_ref);
             std::int32_t h = 0, set_w = 0, clear_w = 0;
             format(T::value_format, {string_of(T::set)});
-            measured(sprite, text(), set_w, h);
+            measure(sprite, text(), set_w, h);
             format(T::value_format, {string_of(T::clear)});
-            measured(sprite, text(), clear_w, h);
+            measure(sprite, text(), clear_w, h);
             w_val = std::max(set_w, clear_w);
         }
         float red = 225.0f, green = 175.0f;
@@ -336,7 +341,7 @@ void Drawing::run(gpr draw) {
             if (e.has(E::toggle_mode) && e.parameter == HudMenuPages::third_level_option && third_level == 0) on = false;
             std::int32_t label_w = 0, h = 0;
             format(T::label_format, {string_of(static_cast<std::uint32_t>(e.label))});
-            measured(sprite, text(), label_w, h);
+            measure(sprite, text(), label_w, h);
             column = std::max(column, label_w + w_val);
             format(T::option_format, {string_of(static_cast<std::uint32_t>(e.label)), string_of(on ? T::set : T::clear)});
             kind = Kind::option;
@@ -350,7 +355,7 @@ void Drawing::run(gpr draw) {
             format(T::plain_format, {string_of(static_cast<std::uint32_t>(e.label))});
         }
         paint();
-        measured(sprite, text(), width, height, true);
+        line(sprite, text(), width, height);
         sf(rdram_, sprite + S::y, y_before);
         if (kind == Kind::bar_level || kind == Kind::bar_frame) {
             const std::uint32_t count = mips::lhu(rdram_, sprite + S::columns);
