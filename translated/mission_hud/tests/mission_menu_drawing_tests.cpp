@@ -369,11 +369,15 @@ TEST_F(MenuDrawing, GlyphsStopAtThreeHundredAndLeaveTheFieldsAfterThemAlone) {
 
 TEST_F(MenuDrawing, ALongGoalTextIsCutToItsBufferAndStillWrapped) {
     std::string words;
-    while (words.size() < 600) words += "WORD ";
+    while (words.size() < 1000) words += "WORD ";
     set_text(goal_long, words);
     write_u8(MissionGoals::text(mission, 0), goal_long);
     write_page(0, {{E::goal, 0, 0}});
+    // The caller's frame above its argument slots stays as it was.
+    const std::uint32_t sp = mips::lo32(ctx.r[mips::sp]);
+    for (std::uint32_t a = sp + 0x10; a < sp + 0x400; a += 4) write_u32(a, 0x5EED0000u + a % 0x10000);
     draw_menu();
+    for (std::uint32_t a = sp + 0x10; a < sp + 0x400; a += 4) ASSERT_EQ(read_u32(a), 0x5EED0000u + a % 0x10000) << std::hex << a;
     ASSERT_EQ(linked().size(), 1u);
     // The font's 64 glyphs, broken into rows below the first.
     EXPECT_EQ(count(0), 62u);
