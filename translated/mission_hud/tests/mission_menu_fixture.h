@@ -14,6 +14,7 @@
 #include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "mission_hud/mission_hud.h"
+#include "common/routine_support.h"
 #include "records/camera.h"
 #include "records/controller.h"
 #include "records/game_progress.h"
@@ -46,6 +47,22 @@ struct Entry {
     std::uint16_t flags;
     std::int16_t label, parameter;
 };
+
+// The logic's constants planted, as the overlay's data would hold them.
+inline void plant_menu_values(std::uint8_t* rdram, float fade_length = Values::fade_length) {
+    using V = Values;
+    const std::pair<std::uint32_t, float> values[] = {
+        {K::stick_up, V::stick_up}, {K::stick_down, V::stick_down}, {K::stick_left, V::stick_left},
+        {K::stick_right, V::stick_right}, {K::first_reminder, V::first_reminder}, {K::phase_rate_a, V::phase_a},
+        {K::phase_rate_b, V::phase_b}, {K::fade_length, fade_length}, {K::player_lost_fade, V::player_lost_fade},
+        {K::spoken_next, V::spoken_next}, {K::spoken_cycle, V::spoken_cycle}, {K::skipped_next, V::skipped_next},
+        {K::skipped_cycle, V::skipped_cycle}, {K::model_rate, V::model_rate}, {K::back_reminder, V::back_reminder},
+        {K::sub_page_reminder, V::sub_page_reminder}, {K::slider_down, V::slider_down}, {K::slider_up, V::slider_up},
+        {K::slider_most, V::slider_most}, {K::repeat_up, V::repeat_up}, {K::pulse_up, V::pulse_up},
+        {K::repeat_down, V::repeat_down}, {K::pulse_down, V::pulse_down},
+    };
+    for (const auto& [at, v] : values) translated::support::store_float(rdram, mips::addr(at), v);
+}
 
 // Pad buttons of the menu actions.
 inline constexpr std::uint16_t button_up = 0x0800, button_down = 0x0400, button_left = 0x0200, button_right = 0x0100;
@@ -96,20 +113,7 @@ protected:
         write_u8(SpeechState::field(SpeechState::free_entries), 16);
     }
 
-    void plant_constants() {
-        using V = Values;
-        const std::pair<std::uint32_t, float> values[] = {
-            {K::stick_up, V::stick_up}, {K::stick_down, V::stick_down}, {K::stick_left, V::stick_left},
-            {K::stick_right, V::stick_right}, {K::first_reminder, V::first_reminder}, {K::phase_rate_a, V::phase_a},
-            {K::phase_rate_b, V::phase_b}, {K::fade_length, V::fade_length}, {K::player_lost_fade, V::player_lost_fade},
-            {K::spoken_next, V::spoken_next}, {K::spoken_cycle, V::spoken_cycle}, {K::skipped_next, V::skipped_next},
-            {K::skipped_cycle, V::skipped_cycle}, {K::model_rate, V::model_rate}, {K::back_reminder, V::back_reminder},
-            {K::sub_page_reminder, V::sub_page_reminder}, {K::slider_down, V::slider_down}, {K::slider_up, V::slider_up},
-            {K::slider_most, V::slider_most}, {K::repeat_up, V::repeat_up}, {K::pulse_up, V::pulse_up},
-            {K::repeat_down, V::repeat_down}, {K::pulse_down, V::pulse_down},
-        };
-        for (const auto& [at, v] : values) write_float(at, v);
-    }
+    void plant_constants() { plant_menu_values(rdram); }
 
     void write_page(std::uint32_t page, std::initializer_list<Entry> entries) {
         std::uint32_t at = HudMenuPages::at(page);
