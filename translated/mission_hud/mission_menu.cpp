@@ -26,6 +26,10 @@ using namespace translated::records;
 namespace support = translated::support;
 using translated::mission_hud::MenuEntry;
 using translated::mission_hud::MenuPage;
+using translated::mission_hud::fb;
+using translated::mission_hud::image;
+using translated::mission_hud::lf;
+using translated::mission_hud::sf;
 
 namespace {
 
@@ -38,10 +42,6 @@ constexpr const char* menu_name = "ovl0_func_800B35C8";
 
 enum Action : std::uint32_t { up = 0, down = 1, left = 2, right = 3, back = 4, start = 5, accept = 6 };
 
-float lf(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
-void sf(std::uint8_t* rdram, gpr a, float v) { support::store_float(rdram, a, v); }
-float image(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
-gpr fb(float v) { return support::float_gpr(v); }
 
 std::uint32_t word(std::uint8_t* rdram, std::uint32_t a) { return lo32(mips::lw(rdram, addr(a))); }
 void set_word(std::uint8_t* rdram, std::uint32_t a, std::uint32_t v) { mips::sw(rdram, addr(a), v); }

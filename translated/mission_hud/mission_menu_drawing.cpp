@@ -37,6 +37,10 @@ using namespace translated::records;
 namespace support = translated::support;
 using translated::mission_hud::MenuEntry;
 using translated::mission_hud::MenuPage;
+using translated::mission_hud::fb;
+using translated::mission_hud::image;
+using translated::mission_hud::lf;
+using translated::mission_hud::sf;
 
 namespace {
 
@@ -48,10 +52,6 @@ using S = SpriteObject;
 
 constexpr const char* routine = "ovl0_func_800B4218";
 
-float image(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
-float lf(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
-void sf(std::uint8_t* rdram, gpr a, float v) { support::store_float(rdram, a, v); }
-gpr fb(float v) { return support::float_gpr(v); }
 std::int32_t s16(std::uint32_t v) { return static_cast<std::int16_t>(v & 0xFFFF); }
 
 using SpriteLayer = HudSpriteLayer;

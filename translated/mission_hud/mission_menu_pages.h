@@ -13,6 +13,13 @@ namespace translated::mission_hud {
 
 using mips::gpr;
 
+// The floats both halves read and write: of records, of the game image,
+// and a float passed as its bits.
+inline float lf(std::uint8_t* rdram, gpr a) { return support::load_float(rdram, a); }
+inline void sf(std::uint8_t* rdram, gpr a, float v) { support::store_float(rdram, a, v); }
+inline float image(std::uint8_t* rdram, std::uint32_t a) { return support::image_float(rdram, a); }
+inline gpr fb(float v) { return support::float_gpr(v); }
+
 struct MenuEntry {
     gpr at = 0;
     std::uint32_t flags = 0;

@@ -64,6 +64,13 @@ inline void plant_menu_values(std::uint8_t* rdram, float fade_length = Values::f
     for (const auto& [at, v] : values) translated::support::store_float(rdram, mips::addr(at), v);
 }
 
+// The speech queue idle and empty: no voice, every slot free.
+inline void plant_idle_speech(std::uint8_t* rdram) {
+    for (std::uint32_t a = SpeechState::address; a < SpeechState::address + SpeechState::size; a += 4) mips::sw(rdram, mips::addr(a), 0);
+    for (std::uint32_t s = 1; s <= SpeechState::slot_count; ++s) mips::sw(rdram, mips::addr(SpeechState::slot_id(s)), mips::sx32(0xFFFFFFFFu));
+    mips::sb(rdram, mips::addr(SpeechState::field(SpeechState::free_entries)), 16);
+}
+
 // Pad buttons of the menu actions.
 inline constexpr std::uint16_t button_up = 0x0800, button_down = 0x0400, button_left = 0x0200, button_right = 0x0100;
 inline constexpr std::uint16_t button_back = 0x4000, button_start = 0x1000, button_accept = 0x8000;
@@ -107,10 +114,7 @@ protected:
         }
         write_u8(GamePlayState::address + GamePlayState::mission_flag_byte_a, 0);
         write_u8(GamePlayState::address + GamePlayState::mission_flag_byte_b, 0);
-        // The speech queue idle and empty.
-        for (std::uint32_t a = SpeechState::address; a < SpeechState::address + SpeechState::size; a += 4) write_u32(a, 0);
-        for (std::uint32_t s = 1; s <= SpeechState::slot_count; ++s) write_u32(SpeechState::slot_id(s), 0xFFFFFFFFu);
-        write_u8(SpeechState::field(SpeechState::free_entries), 16);
+        plant_idle_speech(rdram);
     }
 
     void plant_constants() { plant_menu_values(rdram); }

@@ -66,9 +66,7 @@ protected:
         write_u8(ObjectStateRecord::at(0) + ObjectStateRecord::active, 1);
         write_u16(CameraGlobals::camera_button_bindings + M::closing_binding, 0x0030);
         for (std::uint32_t p = 0; p < 4; ++p) write_u16(MissionInput::pad_lock_masks + 2 * p, 0x00F1 + p);
-        for (std::uint32_t a = SpeechState::address; a < SpeechState::address + SpeechState::size; a += 4) write_u32(a, 0);
-        for (std::uint32_t s = 1; s <= SpeechState::slot_count; ++s) write_u32(SpeechState::slot_id(s), 0xFFFFFFFFu);
-        write_u8(SpeechState::field(SpeechState::free_entries), 16);
+        mission_menu_test::plant_idle_speech(rdram);
         write_u32(save_writer_handle, 0xFFFFFFFFu);
         // The menu: an option toggle, a slider and the close entry.
         mission_menu_test::plant_menu_values(rdram, fade);
