@@ -186,18 +186,13 @@ void reminders(std::uint8_t* rdram, RegisterContext* ctx, gpr block, float dt) {
 // that leads back to this one.
 void open_sub_page(std::uint8_t* rdram, gpr block, const MenuEntry& e) {
     const std::uint32_t current = mips::lbu(rdram, block + B::menu_page);
+    // None found: k ends as the page's selectable count, the last one.
     std::int32_t k = 0;
-    bool found = false;
     MenuPage(rdram, menu_name, static_cast<std::uint32_t>(e.parameter)).walk([&](const MenuEntry& t) {
         if (!t.has(E::selectable)) return true;
         ++k;
-        if (t.has(E::sub_page) && t.parameter == static_cast<std::int32_t>(current)) {
-            found = true;
-            return false;
-        }
-        return true;
+        return !(t.has(E::sub_page) && t.parameter == static_cast<std::int32_t>(current));
     });
-    (void)found;  // none found: k is the page's selectable count, the last one
     mips::sh(rdram, block + B::menu_cursor, static_cast<std::uint32_t>(k - 1));
     mips::sb(rdram, block + B::menu_goal_cursor, 0);
     mips::sb(rdram, block + B::menu_page, mips::lbu(rdram, e.at + E::target_page));
