@@ -282,10 +282,11 @@ TEST_F(MenuDrawing, TheModelBelowItsLeastSizeIsNotDrawnAndItsPartShinesWhenItIs)
     ASSERT_EQ(shine.size(), 1u);
     EXPECT_EQ(shine[0].a[0], mesh);
     EXPECT_EQ(shine[0].a[1], instance + ModelInstance::matrix);
-    // (L cos 0, L sin 0, L sin 0 - size).
-    EXPECT_NEAR(shine[0].at_a1[0], read_float(instance + ModelInstance::matrix), 0.0f);
+    // The eye (L cos 0, L sin 0, L sin 0 - size), in the drawing's frame.
     const std::uint32_t eye = shine[0].a[2];
-    (void)eye;
+    EXPECT_NEAR(read_float(eye), 2.0f, 1e-4f);
+    EXPECT_NEAR(read_float(eye + 4), 0.0f, 1e-4f);
+    EXPECT_NEAR(read_float(eye + 8), -2.0f, 1e-4f);
 }
 
 TEST_F(MenuDrawing, TheFreeCameraDrawsNothing) {

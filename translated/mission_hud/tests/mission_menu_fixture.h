@@ -21,6 +21,7 @@
 #include "records/mission_core.h"
 #include "records/mission_hud.h"
 #include "records/save_data.h"
+#include "records/speech.h"
 #include "records/speech_queue.h"
 #include "records/terrain.h"
 

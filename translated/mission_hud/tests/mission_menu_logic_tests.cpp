@@ -561,6 +561,27 @@ TEST_F(MenuLogic, RemindersCycleTheGoalsSkippingThoseWithoutSpeechOrDone) {
     EXPECT_EQ(read_u8(block + B::menu_goal_cursor), 2u);
 }
 
+TEST_F(MenuLogic, SpeechPlayingHoldsTheReminderAndTheSpokenGoal) {
+    open_menu();
+    write_u8(block + B::menu_spoken_goal, 2);
+    const float start = read_float(block + B::menu_reminder);
+    // The queue's voice in slot 1, its stream playing.
+    constexpr std::uint32_t id = 0x1234;
+    write_u8(SpeechPlayer::ready, 1);
+    write_u8(SpeechStream::at(0) + SpeechStream::slot_state, SpeechStream::slot_playing);
+    write_u32(SpeechStream::at(0) + SpeechStream::id, id);
+    write_u8(SpeechState::field(SpeechState::current_slot), 1);
+    write_u32(SpeechState::slot_id(1), id);
+    frame(0.5f);
+    EXPECT_EQ(read_float(block + B::menu_reminder), start);
+    EXPECT_EQ(read_u8(block + B::menu_spoken_goal), 2u);
+    // The line over: the count goes on and the goal is no longer lit.
+    write_u8(SpeechStream::at(0) + SpeechStream::slot_state, SpeechStream::slot_free);
+    frame(0.5f);
+    EXPECT_EQ(read_float(block + B::menu_reminder), start - 0.5f);
+    EXPECT_EQ(read_u8(block + B::menu_spoken_goal), B::no_goal);
+}
+
 TEST_F(MenuLogic, RemindersWaitOffPageZeroAndWhileTheModeSilencesThem) {
     open_menu();
     const float start = read_float(block + B::menu_reminder);
