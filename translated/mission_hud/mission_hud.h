@@ -42,3 +42,13 @@ namespace translated {
 std::span<const FunctionEntry> mission_hud_functions();
 
 }  // namespace translated
+
+// The mission menu. a0 controller, a1 action 0..6 (up, down, left, right,
+// back, start, accept): v0 = 1 when the action is present.
+[[gnu::noinline]] void ovl0_func_800B33F0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the HUD controller's block, a1 frame time (float bits): the menu's
+// frame, opening it when the pause asks for it.
+[[gnu::noinline]] void ovl0_func_800B35C8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 the draw record of the HUD's message 4, a1 the HUD controller's block:
+// the menu's lines, backdrop and model into the draw lists.
+[[gnu::noinline]] void ovl0_func_800B4218(std::uint8_t* rdram, RegisterContext* ctx);

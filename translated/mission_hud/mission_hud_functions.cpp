@@ -16,6 +16,9 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800B8AF4, section_overlay0, 0x800B8AF4, 0},
     {ovl0_func_800B8B04, section_overlay0, 0x800B8B04, 0},
     {ovl0_func_800B8B30, section_overlay0, 0x800B8B30, 0},
+    {ovl0_func_800B33F0, section_overlay0, 0x800B33F0, 0},
+    {ovl0_func_800B35C8, section_overlay0, 0x800B35C8, 0},
+    {ovl0_func_800B4218, section_overlay0, 0x800B4218, 0},
 };
 
 }  // namespace

@@ -103,4 +103,197 @@ struct ViewModelConstants {
     static constexpr std::uint32_t kick_y_same = 0x800979CC, kick_y_across = 0x800979D0;
 };
 
+// hud_block: the HUD controller's 3968-byte data block. The mission menu's
+// fields are named here; the controller's own fields join them when the
+// controller lands.
+struct HudBlock {
+    static constexpr std::uint32_t size = 0xF80;
+    static constexpr std::uint32_t bar_picture = 0x038;     // u16: also the menu's level bars' picture
+    static constexpr std::uint32_t player_index = 0x234;    // s32: the pad the menu reads
+    static constexpr std::uint32_t model_instance = 0x250;  // u32 ModelInstance: the menu's model
+    static constexpr std::uint32_t model_part = 0x254;      // u32: its named part, 0 none
+    static constexpr std::uint32_t menu_state = 0x258;      // byte, below
+    static constexpr std::uint32_t menu_fade = 0x25C;       // float seconds of the open/close fade
+    static constexpr std::uint32_t menu_phase = 0x260;      // float, free-running
+    static constexpr std::uint32_t menu_lines = 0x264;      // SpriteObject per line
+    static constexpr std::uint32_t menu_line_count = 16;
+    static constexpr std::uint32_t menu_glyphs = 0x564;     // u16 handles shared by the lines
+    static constexpr std::uint32_t menu_glyph_slots = 300;
+    static constexpr std::uint32_t menu_saved_input = 0x7BC;  // 4 u16: MissionInput::pad_lock_masks while open
+    static constexpr std::uint32_t menu_goal_cursor = 0x7C4;  // byte 0..3: the goal whose reminder is due
+    static constexpr std::uint32_t menu_spoken_goal = 0x7C5;  // byte: the goal spoken this frame, no_goal else
+    static constexpr std::uint32_t menu_glyph_offsets = 0x7C6;  // (s16 x, s16 y) per handle
+    static constexpr std::uint32_t menu_node = 0xC78;       // ModelNode of the backdrop
+    static constexpr std::uint32_t menu_matrix = menu_node + ModelNode::matrix;  // 0xC94
+    static constexpr std::uint32_t menu_backdrop = 0xCC4;   // ModelMesh
+    static constexpr std::uint32_t menu_quad = 0xD20;       // PrimitiveGroup, then its MeshPrimitive
+    static constexpr std::uint32_t menu_quad_primitive = menu_quad + PrimitiveGroup::size;  // 0xD30
+    static constexpr std::uint32_t menu_quad_corners = 0xD3C;  // 4 u16
+    static constexpr std::uint32_t menu_quad_colour = 0xD44;   // R, G, B, A
+    static constexpr std::uint32_t menu_vertices = 0xD48;   // 4 x {s16 x, y, z, pad}
+    static constexpr std::uint32_t menu_cursor = 0xD68;     // s16: index among the page's selectable entries
+    static constexpr std::uint32_t menu_page = 0xD6A;       // byte 0..3
+    static constexpr std::uint32_t menu_latch = 0xD6B;      // byte: one press of back, accept or start acts once
+    static constexpr std::uint32_t menu_apply_delay = 0xD6C;  // byte: frames until changed options are saved
+    static constexpr std::uint32_t menu_cursor_time = 0xD70;  // float
+    static constexpr std::uint32_t menu_model_phase = 0xD74;  // float
+    static constexpr std::uint32_t menu_repeat = 0xD78;       // float: the cursor's auto-repeat delay
+    static constexpr std::uint32_t menu_reminder = 0xD80;     // float seconds to the next goal reminder
+
+    static constexpr std::uint32_t menu_line(std::uint32_t i) { return menu_lines + SpriteObject::size * i; }
+    // menu_state values.
+    static constexpr std::uint32_t menu_closed = 0, menu_opening = 1, menu_closing = 2, menu_open = 3;
+    static constexpr std::uint32_t no_goal = 255;
+    static constexpr std::uint32_t apply_frames = 3;
+    // The backdrop as the opening builds it.
+    static constexpr std::uint32_t backdrop_flags = 0x02560000;
+    static constexpr std::uint32_t backdrop_vertex_count = 4;
+    static constexpr std::uint32_t quad_flags = 0x0A;
+    static constexpr std::uint32_t quad_layout = 0x060C5140;
+    static constexpr std::int32_t backdrop_half = 256;
+};
+
+// The draw record of the HUD's message 4 and the sprite layer it leads to.
+struct HudDrawRecord {
+    static constexpr std::uint32_t layer = 0x00;          // u32 HudSpriteLayer
+    static constexpr std::uint32_t backdrop_list = 0x0C;  // u32: address of a draw list's head word
+    static constexpr std::uint32_t model_list = 0x10;     // u32: address of another's
+    static constexpr std::uint32_t size = 0x14;
+};
+struct HudSpriteLayer {
+    static constexpr std::uint32_t word_04 = 0x04;  // cleared once the menu's model is posed
+    static constexpr std::uint32_t head = 0x08;     // u32: the first SpriteObject drawn
+    static constexpr std::uint32_t height = 0x14;   // s32: the screen's height
+    static constexpr std::uint32_t depth = 0x24;    // float: the sprites' depth
+    static constexpr std::uint32_t size = 0x28;
+};
+
+// hud_menu_entry: one entry of a menu page; a page ends at flags end_flags.
+struct HudMenuEntry {
+    static constexpr std::uint32_t flags = 0x0;      // u16, bits below
+    static constexpr std::uint32_t label = 0x2;      // s16: the entry's text number
+    static constexpr std::uint32_t parameter = 0x4;  // s16: page, bit or slider number
+    static constexpr std::uint32_t target_page = 0x5;  // byte: the page a sub-page entry opens
+    static constexpr std::uint32_t size = 6;
+    static constexpr std::uint32_t end_flags = 0xFFFF;
+    // Bits of flags.
+    static constexpr std::uint32_t selectable = 0x0001;
+    static constexpr std::uint32_t toggle_state = 0x0002;   // a bit of mission_flags
+    static constexpr std::uint32_t toggle_option = 0x0004;  // a bit of the player's unlock flag word
+    static constexpr std::uint32_t toggle_mode = 0x0008;    // a bit of GameProgress::flags
+    static constexpr std::uint32_t goal = 0x0010;           // a goal line; the label is the goal
+    static constexpr std::uint32_t sub_page = 0x0020;
+    static constexpr std::uint32_t close = 0x0040;
+    static constexpr std::uint32_t leave = 0x0080;
+    static constexpr std::uint32_t inverted = 0x0100;       // an option shown the other way round
+    static constexpr std::uint32_t slider = 0x0200;
+    static constexpr std::uint32_t split = 0x0400;          // two texts either side of the bar
+    static constexpr std::uint32_t bar = 0x0800;
+    static constexpr std::uint32_t spacer = 0x1000;
+    static constexpr std::uint32_t dim = 0x4000;
+    static constexpr std::uint32_t white = 0x8000;
+    static constexpr std::uint32_t toggles = toggle_state | toggle_option | toggle_mode;
+    // Labels that also move the cursor sideways.
+    static constexpr std::int32_t label_left_end = 49, label_right_end = 50;
+};
+
+// hud_menu_pages, the overlay's data: pages 0..2, any other number the last.
+struct HudMenuPages {
+    static constexpr std::uint32_t page_0 = 0x800FB9C4;
+    static constexpr std::uint32_t page_1 = 0x800FBA14;
+    static constexpr std::uint32_t page_2 = 0x800FBA58;
+    static constexpr std::uint32_t page_other = 0x800FBADC;
+    static constexpr std::uint32_t at(std::uint32_t page) {
+        return page == 0 ? page_0 : page == 1 ? page_1 : page == 2 ? page_2 : page_other;
+    }
+    // Entry 17 of page 2: the third level's entry, selectable only while
+    // that level is not 0.
+    static constexpr std::uint32_t third_level_entry = page_2 + HudMenuEntry::size * 17;  // 0x800FBABE
+    static constexpr std::uint32_t third_level_kept = 0x1FFE;
+    // The mode bit whose option reads clear while the third level is 0.
+    static constexpr std::int32_t third_level_option = 4;
+    // The mode bit whose toggle re-applies the audio levels.
+    static constexpr std::int32_t audio_option = 7;
+};
+
+// The goals of each mission (by mission_number), four bytes per mission.
+struct MissionGoals {
+    static constexpr std::uint32_t texts = 0x800FB91C;   // mission_goal_texts: text number, 0 none
+    static constexpr std::uint32_t speech = 0x800FB970;  // mission_goal_speech: speech number, no_speech none
+    static constexpr std::uint32_t count = 4;
+    static constexpr std::uint32_t no_speech = 255;
+    static constexpr std::uint32_t clip_base = 704;  // a goal's speech clip is its number + this
+    static constexpr std::uint32_t speech_level = 115;
+    static constexpr std::uint32_t speech_flags = 128;
+    static constexpr std::uint32_t text(std::uint32_t mission, std::uint32_t g) { return texts + count * mission + g; }
+    static constexpr std::uint32_t speech_of(std::uint32_t mission, std::uint32_t g) {
+        return speech + count * mission + g;
+    }
+};
+
+// The overlay's constants of the menu's logic and drawing.
+struct HudMenuConstants {
+    // Stick thresholds of the menu actions.
+    static constexpr std::uint32_t stick_up = 0x80097634, stick_down = 0x80097638;
+    static constexpr std::uint32_t stick_left = 0x8009763C, stick_right = 0x80097640;
+    static constexpr std::uint32_t first_reminder = 0x80097644;
+    static constexpr std::uint32_t phase_rate_a = 0x80097648, phase_rate_b = 0x8009764C;
+    static constexpr std::uint32_t fade_length = 0x80097650;
+    static constexpr std::uint32_t player_lost_fade = 0x80097654;
+    static constexpr std::uint32_t spoken_next = 0x80097658, spoken_cycle = 0x8009765C;
+    static constexpr std::uint32_t skipped_next = 0x80097660, skipped_cycle = 0x80097664;
+    static constexpr std::uint32_t model_rate = 0x80097668;
+    static constexpr std::uint32_t back_reminder = 0x8009766C, sub_page_reminder = 0x80097670;
+    static constexpr std::uint32_t slider_down = 0x80097674, slider_up = 0x80097678, slider_most = 0x8009767C;
+    static constexpr std::uint32_t repeat_up = 0x8009768C, pulse_up = 0x80097690;
+    static constexpr std::uint32_t repeat_down = 0x80097694, pulse_down = 0x80097698;
+    // The drawing's.
+    static constexpr std::uint32_t line_scale = 0x800976DC;
+    static constexpr std::uint32_t red_rate = 0x800976E4, red_swing = 0x800976E8;
+    static constexpr std::uint32_t green_rate = 0x800976EC, green_swing = 0x800976F0;
+    static constexpr std::uint32_t goal_red_rate = 0x800976F4, goal_red_swing = 0x800976F8, goal_red = 0x800976FC;
+    static constexpr std::uint32_t goal_green_rate = 0x80097700, goal_green_swing = 0x80097704;
+    static constexpr std::uint32_t goal_green = 0x80097708;
+    static constexpr std::uint32_t bar_scale = 0x8009770C, level_most = 0x80097710, bar_least = 0x80097714;
+    static constexpr std::uint32_t bar_height = 0x80097718, frame_margin = 0x8009771C, frame_scale = 0x80097720;
+    static constexpr std::uint32_t alpha_most = 0x80097724, alpha_scale = 0x80097728;
+    static constexpr std::uint32_t model_turn = 0x80097730, model_p = 0x80097734, model_q = 0x80097738;
+    static constexpr std::uint32_t model_size = 0x8009773C, model_least = 0x80097740, model_tilt = 0x80097744;
+    static constexpr std::uint32_t tilt_low = 0x80097748, tilt_high = 0x8009774C;
+    static constexpr std::uint32_t sway_rate = 0x80097750;
+    static constexpr std::uint32_t sway_x_a = 0x80097754, sway_x_b = 0x80097758;
+    static constexpr std::uint32_t sway_x_weight_a = 0x8009775C, sway_x_weight_b = 0x80097760;
+    static constexpr std::uint32_t sway_scale = 0x80097764;
+    static constexpr std::uint32_t sway_y_a = 0x80097768, sway_y_b = 0x8009776C, sway_y_weight_b = 0x80097770;
+    static constexpr std::uint32_t turn_offset = 0x80097774;
+    // The shine direction's length and its two angles: u = rate x m / divisor,
+    // the second one offset.
+    static constexpr std::uint32_t shine_u_rate = 0x80097778, shine_u_divisor = 0x8009777C;
+    static constexpr std::uint32_t shine_v_rate = 0x80097780, shine_v_divisor = 0x80097784;
+    static constexpr std::uint32_t shine_length = 0x80097788, shine_v_offset = 0x8009778C;
+};
+
+// The menu's strings: the string table's numbers and the overlay's formats.
+struct HudMenuTexts {
+    static constexpr std::uint32_t set = 0x2C, clear = 0x2D;
+    static constexpr std::uint32_t split_first = 0x36, split_second = 0x37;
+    static constexpr std::uint32_t reference = 0x8009769C;     // laid out for the line height
+    static constexpr std::uint32_t value_format = 0x800976A0;  // an option's value alone
+    static constexpr std::uint32_t goal_format = 0x800976A4;
+    static constexpr std::uint32_t label_format = 0x800976AC;  // an option's label alone
+    static constexpr std::uint32_t option_format = 0x800976B4;
+    static constexpr std::uint32_t split_format = 0x800976C0;
+    static constexpr std::uint32_t bar_format = 0x800976CC;
+    static constexpr std::uint32_t plain_format = 0x800976D4;
+    static constexpr std::uint32_t capacity = 80;       // the layout's limit argument
+    static constexpr std::uint32_t suffix_glyphs = 2;   // the measuring suffix every line carries
+    static constexpr std::uint32_t wrap_column = 27;
+    static constexpr std::uint32_t wrap_indent = 3;
+    static constexpr std::uint32_t bar_length = 100;
+    static constexpr std::uint8_t done_mark = '$';
+    // The model's shine: its direction vector in the overlay record.
+    static constexpr std::uint32_t shine_record = 0x800FBB14;
+    static constexpr std::uint32_t shine_direction = shine_record + 0x70;  // 3 floats
+};
+
 }  // namespace translated::records
