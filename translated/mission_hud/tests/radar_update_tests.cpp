@@ -346,7 +346,9 @@ TEST_F(RadarTarget, TheTableOfMarkers) {
         choose();
         EXPECT_EQ(target(), c.expected);
         EXPECT_EQ(read_float(record + R::target_time), c.time_after);
-        if (c.expected < 0) EXPECT_EQ(read_float(record + R::arc_intensity), 0.0f);
+        if (c.expected < 0) {
+            EXPECT_EQ(read_float(record + R::arc_intensity), 0.0f);
+        }
     }
 }
 
@@ -484,7 +486,9 @@ TEST_F(RadarArc, TheArcSpansTheRimFromStartToEndBelowTheDisc) {
             from = to;
         }
         EXPECT_EQ(read_u16(record + R::triangle(7) + T::u(1)), 0u);
-        if (whole_segments <= 8) EXPECT_EQ(read_u16(record + R::triangle(8 - n) + T::u(2)), 0x1000u);
+        if (whole_segments <= 8) {
+            EXPECT_EQ(read_u16(record + R::triangle(8 - n) + T::u(2)), 0x1000u);
+        }
         // The end points on the rim at the fractions.
         for (const auto& [at, v] : {std::pair{p.start, 8u}, std::pair{p.end, 9u}}) {
             const std::int32_t w = std::int32_t(std::floor(at));
