@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/ground_grid.h"
+#include "mission_hud/tests/radar_values.h"
 #include "mission_hud/tests/view_model_fixture.h"
 #include "records/effect_tasks.h"
 #include "records/level.h"
@@ -28,40 +29,6 @@ using K = RadarConstants;
 using T = RadarTriangle;
 using V = RadarVertex;
 using S = ObjectStateRecord;
-
-// The constants: degrees made radians where the game's sine reads them,
-// scales and offsets a test can tell apart.
-struct RadarValues {
-    static constexpr float radians = 0.017453292f;
-    static constexpr float parameter_a = 0.5f, parameter_b = 0.75f;
-    static constexpr float octagon_step = 22.5f, octagon_offset = 0.3926991f, octagon_radius = 100.0f;
-    static constexpr float point_count = 9.0f, placement_scale = 0.3f, first_target_time = 0.5f;
-    static constexpr float u_fraction = 0.5f, u_a = 32.0f, u_b = 2.0f, v_fraction = 0.5f, v_a = 16.0f, v_b = 4.0f;
-    static constexpr float first_angle = -0.3926991f, first_u_a = 300.0f, first_u_b = 2.0f, first_v_a = 2.0f, first_v_b = 310.0f;
-    static constexpr float rim_a = 290.0f, rim_b = 2.0f, rim_step = 22.5f, rim_offset = 0.3926991f, disc_alpha = 210.0f;
-    static constexpr float blip_scale = 0.5f, blip_reach = 30.0f, blip_offset = 0.5f;
-    static constexpr float switch_factor = 0.8f, near_limit = 10.0f, far_limit = 200.0f, distance_span = 190.0f;
-    static constexpr float width_base = 1.0f, angle_scale = 57.29578f, width_scale = 20.0f, width_least = 5.0f;
-    static constexpr float pulse_time = 2.0f, pulse_two = 1.5f, pulse_rate = 2.0f, pulse_phase = 0.25f, pulse_scale = 0.5f;
-    static constexpr float red = 250.0f, green_scale = 60.0f, green = 100.0f, blue_scale = 30.0f, blue = 20.0f;
-    static constexpr float fade_time = 0.5f, fade_limit = 1.0f, fade_scale = 255.0f;
-    static constexpr float heading_turn = 3.1415927f, rim_angle_offset = 6.2831855f, rim_period = 6.2831855f;
-    static constexpr float segment = 0.7853982f, step_past = 0.001f, arc_u_scale = 4096.0f, step_whole = 1.0f;
-    static constexpr float cells_per_unit = 0.5f, view_model_opacity = 0.6f;
-    static constexpr float hud_opacity = 0.75f, proximity = 20.0f;
-};
-
-inline constexpr std::uint16_t grid_width = 40, grid_depth = 24;
-inline constexpr std::uint32_t tile_count = 7;
-// The texel bytes the tiles take in turn: both ends, and both sides of the
-// steps of 22 around them.
-inline constexpr std::int8_t tile_bytes[] = {-128, 127, -107, -106, -85, -1, 0, 21, 22, 105, 106, -64, 64, 43,
-                                              -43, 90, -90, 10, -10, 117, -117, 50, -50, 33, -33, 77, -77, 1};
-inline std::int8_t tile_byte(std::uint32_t tile, std::uint32_t k) { return tile_bytes[(4 * tile + k) % sizeof tile_bytes]; }
-// The tile of a cell: varies along both axes, so that a column or row read
-// from the wrong place shows.
-inline std::uint32_t tile_of(std::int32_t column, std::int32_t row) { return std::uint32_t(3 * column + 5 * row) % tile_count; }
-inline std::uint8_t q(std::int8_t b) { return std::uint8_t((b + 128) / 22); }
 
 using Picture = std::array<std::uint8_t, R::picture_size>;
 
@@ -116,59 +83,9 @@ protected:
         write_u16(S::at(0) + S::camera_flags, 0);
     }
 
-    void plant_radar_constants() {
-        using X = RadarValues;
-        const char name[R::name_copy_size + 1] = "radar tex.";
-        for (std::uint32_t i = 0; i < R::name_copy_size; ++i) write_u8(K::texture_name + i, std::uint8_t(name[i]));
-        write_cstring(K::rim_picture_name, "rim");
-        write_cstring(K::part_name, "scope");
-        const std::pair<std::uint32_t, float> values[] = {
-            {K::parameter_a, X::parameter_a}, {K::parameter_b, X::parameter_b}, {K::octagon_step, X::octagon_step},
-            {K::octagon_scale, X::radians}, {K::octagon_offset, X::octagon_offset}, {K::octagon_radius, X::octagon_radius},
-            {K::point_count, X::point_count}, {K::placement_scale, X::placement_scale}, {K::first_target_time, X::first_target_time},
-            {K::u_fraction, X::u_fraction}, {K::u_scale_a, X::u_a}, {K::u_scale_b, X::u_b}, {K::v_fraction, X::v_fraction},
-            {K::v_scale_a, X::v_a}, {K::v_scale_b, X::v_b}, {K::first_angle, X::first_angle}, {K::first_u_a, X::first_u_a},
-            {K::first_u_b, X::first_u_b}, {K::first_v_a, X::first_v_a}, {K::first_v_b, X::first_v_b}, {K::rim_a, X::rim_a},
-            {K::rim_b, X::rim_b}, {K::rim_step, X::rim_step}, {K::rim_scale, X::radians}, {K::rim_offset, X::rim_offset},
-            {K::disc_alpha, X::disc_alpha}, {K::blip_scale, X::blip_scale}, {K::blip_reach, X::blip_reach},
-            {K::blip_offset, X::blip_offset}, {K::switch_factor, X::switch_factor}, {K::near_limit, X::near_limit},
-            {K::far_limit, X::far_limit}, {K::distance_span, X::distance_span}, {K::width_base, X::width_base},
-            {K::angle_scale, X::angle_scale}, {K::width_scale, X::width_scale}, {K::width_least, X::width_least},
-            {K::pulse_time, X::pulse_time}, {K::pulse_two, X::pulse_two}, {K::pulse_rate, X::pulse_rate},
-            {K::pulse_phase, X::pulse_phase}, {K::pulse_scale, X::pulse_scale}, {K::red, X::red}, {K::green_scale, X::green_scale},
-            {K::green, X::green}, {K::blue_scale, X::blue_scale}, {K::blue, X::blue}, {K::fade_time, X::fade_time},
-            {K::fade_limit, X::fade_limit}, {K::fade_scale, X::fade_scale}, {K::heading_turn, X::heading_turn},
-            {K::rim_angle_scale, X::radians}, {K::rim_angle_offset, X::rim_angle_offset}, {K::rim_period, X::rim_period},
-            {K::segment, X::segment}, {K::step_past, X::step_past}, {K::arc_u_scale, X::arc_u_scale},
-            {K::step_whole, X::step_whole}, {K::cells_per_unit, X::cells_per_unit}, {K::view_model_opacity, X::view_model_opacity},
-        };
-        for (const auto& [at, v] : values) write_float(at, v);
-        for (std::uint32_t t : {K::u_threshold, K::v_threshold, K::first_u_threshold, K::first_v_threshold, K::rim_threshold,
-                                K::red_threshold, K::green_threshold, K::blue_threshold, K::fade_threshold, K::alpha_threshold,
-                                K::arc_u_threshold})
-            write_float(t, 2147483648.0f);
-    }
+    void plant_radar_constants() { plant_radar_values(rdram); }
 
-    translated::testing::GroundGrid grid() const {
-        translated::testing::GroundGrid g;
-        g.width = grid_width;
-        g.depth = grid_depth;
-        for (std::int32_t r = 0; r < grid_depth; ++r)
-            for (std::int32_t c = 0; c < grid_width; ++c)
-                g.cells.push_back(std::uint16_t(tile_of(c, r) | ((c + r) % 3 == 0 ? TerrainMap::high_mark_bit : 0) |
-                                                ((c * r) % 4 == 1 ? TerrainMap::low_mark_bit : 0)));
-        g.tiles.resize(tile_count);
-        for (std::uint32_t t = 0; t < tile_count; ++t) {
-            for (auto& row : g.tiles[t].heights)
-                for (auto& b : row) b = 99;  // the bytes the picture does not read
-            g.tiles[t].heights[0][0] = tile_byte(t, 0);
-            g.tiles[t].heights[0][2] = tile_byte(t, 1);
-            g.tiles[t].heights[2][0] = tile_byte(t, 2);
-            g.tiles[t].heights[2][2] = tile_byte(t, 3);
-        }
-        return g;
-    }
-    void plant_grid() { translated::testing::plant_ground_grid(rdram, grid()); }
+    void plant_grid() { translated::testing::plant_ground_grid(rdram, radar_grid()); }
 
     void place_player(float x, float z) {
         write_float(player + vec3::x, x);
