@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](B& t) {
                     const std::uint32_t r = t.radar();
                     t.write_u32(TerrainMap::at(TerrainMap::descriptors), past_rdram - 0x100);
-                    t.write_u16(0x80500000u, 0x1FFF);  // cell (0, 0)
+                    t.write_u16(radar_grid().cells_at, 0x1FFF);  // cell (0, 0)
                     t.fill_column(r, 0);
                 },
                 "\\[aesk\\] ovl0_func_800B5A60: record outside RDRAM at 0x8083BEE2"},

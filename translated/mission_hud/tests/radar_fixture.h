@@ -30,28 +30,6 @@ using T = RadarTriangle;
 using V = RadarVertex;
 using S = ObjectStateRecord;
 
-using Picture = std::array<std::uint8_t, R::picture_size>;
-
-// The picture that 32 column fills draw around (cx, cy): a column past an
-// edge shows the edge's column; the rows from a start inside the grid stop
-// at rows - 2, from a start at or past rows - 1 show rows - 1.
-inline Picture expected_picture(std::int32_t cx, std::int32_t cy) {
-    Picture p{};
-    const std::int32_t w = grid_width, h = grid_depth;
-    const std::int32_t start = cy - 16;
-    for (std::int32_t c = cx - 16; c < cx + 16; ++c) {
-        const std::int32_t gc = c < 0 ? 0 : (c > w - 1 ? w - 1 : c);
-        for (std::int32_t r = cy - 16; r < cy + 16; ++r) {
-            const std::int32_t gr = start >= h - 1 ? h - 1 : (r < 0 ? 0 : (r > h - 2 ? h - 2 : r));
-            const std::uint32_t t = tile_of(gc, gr);
-            const std::uint32_t at = (std::uint32_t(r) & 31) * 64 + (std::uint32_t(c) & 31);
-            p[at] = std::uint8_t(q(tile_byte(t, 0)) << 4 | q(tile_byte(t, 1)));
-            p[at + 32] = std::uint8_t(q(tile_byte(t, 2)) << 4 | q(tile_byte(t, 3)));
-        }
-    }
-    return p;
-}
-
 class RadarTest : public view_model_test::ViewModelTest {
 public:
     static constexpr std::uint32_t viewer = scratch_start + 0x8000;

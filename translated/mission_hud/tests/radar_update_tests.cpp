@@ -166,26 +166,6 @@ protected:
         }
         write_u8(RadarBlipTable::at(j), RadarBlipTable::end);
     }
-    // What a blip of colour n at (x, z) makes of the picture.
-    static void paint(Picture& p, float x, float z, std::uint8_t n, float px, float pz) {
-        const std::int32_t bx = std::int32_t(x * X::blip_scale * 2 - X::blip_offset), bz = std::int32_t(z * X::blip_scale * 2 - X::blip_offset);
-        const float wx = px * X::blip_scale * 2, wz = pz * X::blip_scale * 2;
-        if (!(std::int32_t(wx - X::blip_reach) < bx && bx < std::int32_t(wx + X::blip_reach))) return;
-        if (!(std::int32_t(wz - X::blip_reach) < bz && bz < std::int32_t(wz + X::blip_reach))) return;
-        const std::uint32_t o = (std::uint32_t(bz) & 63) << 5 | (std::uint32_t(bx >> 1) & 31);
-        auto b = [&](std::uint32_t k) -> std::uint8_t& { return p[(o + k) & 0x7FF]; };
-        const bool odd = (bx & 1) != 0;
-        if (n == 14) {
-            b(0) = odd ? std::uint8_t((b(0) & 0xF0) | n) : std::uint8_t((b(0) & 0x0F) | n << 4);
-        } else if (!odd) {
-            b(0) = b(32) = std::uint8_t(n * 17);
-        } else {
-            b(0) = std::uint8_t((b(0) & 0xF0) | n);
-            b(32) = std::uint8_t((b(32) & 0xF0) | n);
-            b(1) = std::uint8_t((b(1) & 0x0F) | n << 4);
-            b(33) = std::uint8_t((b(33) & 0x0F) | n << 4);
-        }
-    }
     std::uint32_t next_object = 0;
     std::vector<std::uint32_t> blocks;  // the tasks' records
 };
@@ -201,8 +181,8 @@ TEST_F(RadarBlips, OverlappingBlipsOfBothFormsComeOffByteExact) {
     const Picture before = picture(record);
     update(record);
     Picture want = before;
-    for (const auto& [x, z] : a) paint(want, x, z, 14, 0.5f, 0.5f);
-    for (const auto& [x, z] : b) paint(want, x, z, 5, 0.5f, 0.5f);
+    for (const auto& [x, z] : a) paint_blip(want, x, z, 14, 0.5f, 0.5f);
+    for (const auto& [x, z] : b) paint_blip(want, x, z, 5, 0.5f, 0.5f);
     EXPECT_EQ(picture(record), want);
     EXPECT_NE(want, before);
     EXPECT_EQ(read_u16(record + R::restore_count), 7u);

@@ -4,6 +4,7 @@
 // reads them, scales and offsets a test can tell apart), and a map grid of
 // 40 x 24 cells over seven tiles whose four texel bytes differ (-128, 127
 // and values between), some cells carrying the high mark bits.
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -96,6 +97,9 @@ inline translated::testing::GroundGrid radar_grid() {
     translated::testing::GroundGrid g;
     g.width = grid_width;
     g.depth = grid_depth;
+    // Clear of the mission world's matrix areas and the benches' heap.
+    g.cells_at = 0x805C0000u;
+    g.tiles_at = 0x805C1000u;
     for (std::int32_t r = 0; r < grid_depth; ++r)
         for (std::int32_t c = 0; c < grid_width; ++c)
             g.cells.push_back(std::uint16_t(tile_of(c, r) | ((c + r) % 3 == 0 ? TerrainMap::high_mark_bit : 0) |
@@ -110,6 +114,49 @@ inline translated::testing::GroundGrid radar_grid() {
         g.tiles[t].heights[2][2] = tile_byte(t, 3);
     }
     return g;
+}
+
+using Picture = std::array<std::uint8_t, R::picture_size>;
+
+// The picture that 32 column fills draw around (cx, cy): a column past an
+// edge shows the edge's column; the rows from a start inside the grid stop
+// at rows - 2, from a start at or past rows - 1 show rows - 1.
+inline Picture expected_picture(std::int32_t cx, std::int32_t cy) {
+    Picture p{};
+    const std::int32_t w = grid_width, h = grid_depth;
+    const std::int32_t start = cy - 16;
+    for (std::int32_t c = cx - 16; c < cx + 16; ++c) {
+        const std::int32_t gc = c < 0 ? 0 : (c > w - 1 ? w - 1 : c);
+        for (std::int32_t r = cy - 16; r < cy + 16; ++r) {
+            const std::int32_t gr = start >= h - 1 ? h - 1 : (r < 0 ? 0 : (r > h - 2 ? h - 2 : r));
+            const std::uint32_t t = tile_of(gc, gr);
+            const std::uint32_t at = (std::uint32_t(r) & 31) * 64 + (std::uint32_t(c) & 31);
+            p[at] = std::uint8_t(q(tile_byte(t, 0)) << 4 | q(tile_byte(t, 1)));
+            p[at + 32] = std::uint8_t(q(tile_byte(t, 2)) << 4 | q(tile_byte(t, 3)));
+        }
+    }
+    return p;
+}
+
+// What a blip of colour n at (x, z) makes of the picture.
+inline void paint_blip(Picture& p, float x, float z, std::uint8_t n, float px, float pz) {
+    const std::int32_t bx = std::int32_t(x * RadarValues::blip_scale * 2 - RadarValues::blip_offset), bz = std::int32_t(z * RadarValues::blip_scale * 2 - RadarValues::blip_offset);
+    const float wx = px * RadarValues::blip_scale * 2, wz = pz * RadarValues::blip_scale * 2;
+    if (!(std::int32_t(wx - RadarValues::blip_reach) < bx && bx < std::int32_t(wx + RadarValues::blip_reach))) return;
+    if (!(std::int32_t(wz - RadarValues::blip_reach) < bz && bz < std::int32_t(wz + RadarValues::blip_reach))) return;
+    const std::uint32_t o = (std::uint32_t(bz) & 63) << 5 | (std::uint32_t(bx >> 1) & 31);
+    auto b = [&](std::uint32_t k) -> std::uint8_t& { return p[(o + k) & 0x7FF]; };
+    const bool odd = (bx & 1) != 0;
+    if (n == 14) {
+        b(0) = odd ? std::uint8_t((b(0) & 0xF0) | n) : std::uint8_t((b(0) & 0x0F) | n << 4);
+    } else if (!odd) {
+        b(0) = b(32) = std::uint8_t(n * 17);
+    } else {
+        b(0) = std::uint8_t((b(0) & 0xF0) | n);
+        b(32) = std::uint8_t((b(32) & 0xF0) | n);
+        b(1) = std::uint8_t((b(1) & 0x0F) | n << 4);
+        b(33) = std::uint8_t((b(33) & 0x0F) | n << 4);
+    }
 }
 
 }  // namespace radar_test
