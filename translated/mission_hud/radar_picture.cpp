@@ -198,35 +198,32 @@ void fit_view_model_fan(std::uint8_t* rdram, RegisterContext* ctx, gpr record, g
     }
 }
 
+// One line of the picture: line a1 across the grid (a column, or a row),
+// its 32 cells along the centre's other axis. Across, the line is clamped
+// to the grid; along, the cells walk from the clamped start.
+void fill_line(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, bool column_line) {
+    const gpr record = support::checked(routine, ctx->r[mips::a0], R::size);
+    const std::int32_t line = std::int32_t(lo32(ctx->r[mips::a1]));
+    const Grid grid(rdram, routine);
+    const std::int32_t across = column_line ? grid.columns : grid.rows, along = column_line ? grid.rows : grid.columns;
+    const std::int32_t fixed = clamped(line, across);
+    const std::int32_t centre = std::int32_t(lo32(mips::lh(rdram, record + (column_line ? R::centre_row : R::centre_column))));
+    std::int32_t walk = clamped(centre - 16, along);
+    for (std::int32_t k = centre - 16; k < centre + 16; ++k) {
+        if (column_line) {
+            draw_cell(rdram, grid, record, fixed, walk, k, line);
+        } else {
+            draw_cell(rdram, grid, record, walk, fixed, line, k);
+        }
+        if (advances(k + 1, along)) ++walk;
+    }
+}
+
 }  // namespace
 
-void ovl0_func_800B5A60(std::uint8_t* rdram, RegisterContext* ctx) {
-    constexpr const char* routine = "ovl0_func_800B5A60";
-    const gpr record = support::checked(routine, ctx->r[mips::a0], R::size);
-    const std::int32_t c = std::int32_t(lo32(ctx->r[mips::a1]));
-    const Grid grid(rdram, routine);
-    const std::int32_t column = clamped(c, grid.columns);
-    const std::int32_t centre = std::int32_t(lo32(mips::lh(rdram, record + R::centre_row)));
-    std::int32_t row = clamped(centre - 16, grid.rows);
-    for (std::int32_t r = centre - 16; r < centre + 16; ++r) {
-        draw_cell(rdram, grid, record, column, row, r, c);
-        if (advances(r + 1, grid.rows)) ++row;
-    }
-}
+void ovl0_func_800B5A60(std::uint8_t* rdram, RegisterContext* ctx) { fill_line(rdram, ctx, "ovl0_func_800B5A60", true); }
 
-void ovl0_func_800B5C0C(std::uint8_t* rdram, RegisterContext* ctx) {
-    constexpr const char* routine = "ovl0_func_800B5C0C";
-    const gpr record = support::checked(routine, ctx->r[mips::a0], R::size);
-    const std::int32_t r = std::int32_t(lo32(ctx->r[mips::a1]));
-    const Grid grid(rdram, routine);
-    const std::int32_t row = clamped(r, grid.rows);
-    const std::int32_t centre = std::int32_t(lo32(mips::lh(rdram, record + R::centre_column)));
-    std::int32_t column = clamped(centre - 16, grid.columns);
-    for (std::int32_t c = centre - 16; c < centre + 16; ++c) {
-        draw_cell(rdram, grid, record, column, row, r, c);
-        if (advances(c + 1, grid.columns)) ++column;
-    }
-}
+void ovl0_func_800B5C0C(std::uint8_t* rdram, RegisterContext* ctx) { fill_line(rdram, ctx, "ovl0_func_800B5C0C", false); }
 
 void ovl0_func_800B5D80(std::uint8_t* rdram, RegisterContext* ctx) {
     constexpr const char* routine = "ovl0_func_800B5D80";
