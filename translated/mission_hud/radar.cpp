@@ -8,7 +8,6 @@
 #include "mission_hud/mission_hud.h"
 
 #include "common/routine_support.h"
-#include "effect_tasks/effect_tasks.h"
 #include "level_objects/level_objects.h"
 #include "level_objects/mission_variables.h"
 #include "math/math.h"
