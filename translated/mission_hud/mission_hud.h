@@ -52,3 +52,27 @@ std::span<const FunctionEntry> mission_hud_functions();
 // a0 the draw record of the HUD's message 4, a1 the HUD controller's block:
 // the menu's lines, backdrop and model into the draw lists.
 [[gnu::noinline]] void ovl0_func_800B4218(std::uint8_t* rdram, RegisterContext* ctx);
+// The radar. a0 the word that receives the draw node, a1 the word that
+// receives the placement matrix: v0 = the new radar record (also in
+// radar_record_ptr), 0 when the heap has no room.
+[[gnu::noinline]] void ovl0_func_800B5D80(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 radar record, a1 cell column (any integer): that column of the picture
+// redrawn from the map grid around the centre row.
+[[gnu::noinline]] void ovl0_func_800B5A60(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 radar record, a1 cell row (any integer): that row redrawn around the
+// centre column.
+[[gnu::noinline]] void ovl0_func_800B5C0C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 radar record: the radar's frame, ending with the picture's upload.
+[[gnu::noinline]] void ovl0_func_800B7840(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 radar record, a1 the player's frame, a2/a3 heading x/z (float bits),
+// sp+16 the opacity: the disc's texture coordinates and alpha.
+[[gnu::noinline]] void ovl0_func_800B663C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 radar record, a1 the player's frame, a2 its forward vector (unread),
+// a3 the opacity: the target marker, the arc's angle, width and intensity.
+[[gnu::noinline]] void ovl0_func_800B6E30(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 radar record, a1 the player's frame (unread), a2/a3 heading x/z: the
+// arc's triangles below the disc's.
+[[gnu::noinline]] void ovl0_func_800B71C8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 radar record, a1 the player's frame: the blips painted with their
+// restore entries and the proximity counts.
+[[gnu::noinline]] void ovl0_func_800B6A90(std::uint8_t* rdram, RegisterContext* ctx);

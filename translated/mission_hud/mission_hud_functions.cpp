@@ -19,6 +19,14 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800B33F0, section_overlay0, 0x800B33F0, 0},
     {ovl0_func_800B35C8, section_overlay0, 0x800B35C8, 0},
     {ovl0_func_800B4218, section_overlay0, 0x800B4218, 0},
+    {ovl0_func_800B5D80, section_overlay0, 0x800B5D80, 0},
+    {ovl0_func_800B5A60, section_overlay0, 0x800B5A60, 0},
+    {ovl0_func_800B5C0C, section_overlay0, 0x800B5C0C, 0},
+    {ovl0_func_800B7840, section_overlay0, 0x800B7840, 0},
+    {ovl0_func_800B663C, section_overlay0, 0x800B663C, 0},
+    {ovl0_func_800B6E30, section_overlay0, 0x800B6E30, 0},
+    {ovl0_func_800B71C8, section_overlay0, 0x800B71C8, 0},
+    {ovl0_func_800B6A90, section_overlay0, 0x800B6A90, 0},
 };
 
 }  // namespace

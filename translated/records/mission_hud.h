@@ -297,3 +297,180 @@ struct HudMenuTexts {
 };
 
 }  // namespace translated::records
+
+// ---- The radar ---------------------------------------------------------
+
+namespace translated::records {
+
+// A vertex of the radar's fans: s16 x, y, z and two bytes left alone.
+struct RadarVertex {
+    static constexpr std::uint32_t x = 0x0, y = 0x2, z = 0x4;
+    static constexpr std::uint32_t size = 8;
+    static constexpr std::uint32_t count = 11;
+    static constexpr std::uint32_t rim = 8;                   // vertices 0..7
+    static constexpr std::uint32_t arc_start = 8, arc_end = 9;  // the arc's interpolated ends
+    static constexpr std::uint32_t centre = 10;
+    static constexpr std::uint32_t at(std::uint32_t i) { return size * i; }
+};
+
+// A triangle of the radar: a MeshPrimitive header, the three vertex
+// indices, three (u, v) pairs in vertex order and one colour.
+struct RadarTriangle {
+    static constexpr std::uint32_t flags = MeshPrimitive::flags;
+    static constexpr std::uint32_t layout = MeshPrimitive::layout;
+    static constexpr std::uint32_t picture = MeshPrimitive::material;  // u16 handle in the high half of the word
+    static constexpr std::uint32_t indices = 0x0C;      // 3 x s16: the centre, then two rim vertices
+    static constexpr std::uint32_t coordinates = 0x14;  // 3 x (s16 u, s16 v)
+    static constexpr std::uint32_t colour = 0x20;       // R, G, B, A
+    static constexpr std::uint32_t size = 36;
+    static constexpr std::uint32_t index(std::uint32_t i) { return indices + 2 * i; }
+    static constexpr std::uint32_t u(std::uint32_t i) { return coordinates + 4 * i; }
+    static constexpr std::uint32_t v(std::uint32_t i) { return coordinates + 4 * i + 2; }
+
+    static constexpr std::uint32_t flags_word = MeshPrimitive::textured | 0x82;
+    static constexpr std::uint32_t layout_word = 0x090C8005;
+    static constexpr std::uint32_t count = 16;
+    static constexpr std::uint32_t arc_slots = 8;  // k = 0..7 the arc, 8..15 the disc
+    static constexpr std::uint32_t extent = 0x1000;
+};
+
+// radar_record: the radar's heap block, from the HUD's set-up to its end.
+struct RadarRecord {
+    static constexpr std::uint32_t pointer = 0x800FDBD0;  // radar_record_ptr: u32
+    // The picture: 64 rows of 32 bytes, two 4-bit texels a byte, the high
+    // nibble the even column; rows and columns wrap at 32 cells (2 x 2
+    // texels a cell).
+    static constexpr std::uint32_t picture = 0x000;
+    static constexpr std::uint32_t picture_size = 0x800;
+    static constexpr std::uint32_t row_bytes = 32;
+    static constexpr std::uint32_t cells = 32;  // a side of the picture
+    static constexpr std::uint32_t texels = 64;
+    // Its texture: the description (flags 1, the two parameters, a name of
+    // 11 bytes from the image) and the source header it is uploaded from.
+    static constexpr std::uint32_t description = 0x800;  // TextureDescriptor
+    static constexpr std::uint32_t source = 0x824;       // TextureSourceHeader
+    static constexpr std::uint32_t name_copy_size = 11;
+    static constexpr std::uint32_t description_flags = 1, description_level = 1;
+    static constexpr std::uint32_t source_flags = 0x300, source_levels = 1;
+    static constexpr std::uint32_t texture = 0x858;          // u16 texture handle of the picture
+    static constexpr std::uint32_t rim_picture = 0x85A;      // u16 picture handle of the rim's overlay
+    static constexpr std::uint32_t centre_column = 0x85C;    // s16 cell
+    static constexpr std::uint32_t centre_row = 0x85E;       // s16 cell
+    static constexpr std::uint32_t placement = 0x860;        // 4x3 floats: the ordinary view's matrix
+    static constexpr std::uint32_t node = 0x890;             // ModelNode, drawn by the HUD
+    static constexpr std::uint32_t matrix = node + ModelNode::matrix;  // 0x8AC: this frame's matrix
+    static constexpr std::uint32_t mesh = 0x8DC;             // ModelMesh of the fans
+    static constexpr std::uint32_t mesh_flags_word = 0x02770000;
+    static constexpr std::uint32_t vertices_in_use = mesh + ModelMesh::vertices;  // 0x900
+    static constexpr std::uint32_t group = 0x938;            // PrimitiveGroup: first triangle and count
+    static constexpr std::uint32_t first_drawn = group + PrimitiveGroup::first;  // 0x940
+    static constexpr std::uint32_t drawn_count = group + PrimitiveGroup::count;  // 0x944
+    static constexpr std::uint32_t ordinary_fan = 0x948;     // RadarVertex x 11: the octagon
+    static constexpr std::uint32_t view_model_fan = 0x9A0;   // RadarVertex x 11: the view model's part
+    static constexpr std::uint32_t triangles = 0x9F8;        // RadarTriangle x 16
+    static constexpr std::uint32_t triangle(std::uint32_t k) { return triangles + RadarTriangle::size * k; }
+    static constexpr std::uint32_t disc = triangles + RadarTriangle::size * RadarTriangle::arc_slots;  // 0xB18
+    static constexpr std::uint32_t restore_queue = 0xC38;    // RadarRestore x restore_capacity
+    static constexpr std::uint32_t restore_count = 0xDB8;    // u16
+    static constexpr std::uint32_t arc_angle = 0xDBC;        // float
+    static constexpr std::uint32_t arc_half_width = 0xDC0;   // float
+    static constexpr std::uint32_t arc_intensity = 0xDC4;    // float, 0 = no arc
+    static constexpr std::uint32_t target = 0xDC8;           // s16 index into the marker list, -1 none
+    static constexpr std::uint32_t target_time = 0xDCC;      // float: seconds since the target changed
+    static constexpr std::uint32_t has_view_model_fan = 0xDD0;  // byte
+    static constexpr std::uint32_t size = 0xDD4;
+
+    static constexpr std::uint32_t restore_capacity = 64;
+    static constexpr std::int32_t no_target = -1;
+    // The colours of the rim's overlay and of the disc.
+    static constexpr std::uint8_t rim_colour[4] = {255, 143, 32, 255};
+    static constexpr std::uint8_t disc_colour[4] = {255, 255, 255, 210};
+    // The placement's translation after its scale.
+    static constexpr float placement_y = -0.25f, placement_z = 1.0f;
+};
+
+// One entry of the radar's restore queue: the picture byte a blip covered
+// and the four bytes saved from o, o + 1, o + 32 and o + 33 (wrapping).
+struct RadarRestore {
+    static constexpr std::uint32_t offset = 0x0;  // u16
+    static constexpr std::uint32_t saved = 0x2;   // 4 bytes
+    static constexpr std::uint32_t size = 6;
+    static constexpr std::uint32_t neighbour[4] = {0, 1, 32, 33};
+};
+
+// radar_blip_table (overlay data): entries {list of ObjectListHeads, colour
+// nibble}, ended by a list of 255.
+struct RadarBlipTable {
+    static constexpr std::uint32_t address = 0x800FBBD4;
+    static constexpr std::uint32_t list = 0x0, colour = 0x1;
+    static constexpr std::uint32_t size = 2;
+    static constexpr std::uint32_t end = 255;
+    static constexpr std::uint32_t single_texel = 14;  // the colour drawn as one texel
+    static constexpr std::uint32_t at(std::uint32_t j) { return address + size * j; }
+};
+
+// radar_counts: per blip table entry, the objects of its list within the
+// proximity radius (MusicConstants::zone_distance_copy).
+struct RadarCounts {
+    static constexpr std::uint32_t address = 0x800FDBE0;  // u16 per entry
+    static constexpr std::uint32_t at(std::uint32_t j) { return address + 2 * j; }
+};
+
+// The overlay's constants of the radar.
+struct RadarConstants {
+    // The creation.
+    static constexpr std::uint32_t texture_name = 0x80097790;   // 11 bytes copied to the description's name
+    static constexpr std::uint32_t rim_picture_name = 0x8009779C;  // text
+    static constexpr std::uint32_t part_name = 0x800977A8;       // text: the view model's part
+    static constexpr std::uint32_t parameter_a = 0x800977B0, parameter_b = 0x800977B4;
+    static constexpr std::uint32_t octagon_step = 0x800977B8, octagon_scale = 0x800977BC, octagon_offset = 0x800977C0;
+    static constexpr std::uint32_t octagon_radius = 0x800977C4;
+    static constexpr std::uint32_t point_count = 0x800977C8;    // float: the mean's divisor
+    static constexpr std::uint32_t placement_scale = 0x800977CC;
+    static constexpr std::uint32_t first_target_time = 0x800977D0;
+    // The three palettes of the picture.
+    static constexpr std::uint32_t palette = 0x800FBBE8, palette_flagged = 0x800FBC18, palette_mission20 = 0x800FBC48;
+    static constexpr std::uint32_t palette_flag = 0x200;  // of mission_flags
+    static constexpr std::uint32_t palette_mission = 20;
+    // The disc's texture coordinates: each scale pair with the threshold of
+    // its unsigned conversion.
+    static constexpr std::uint32_t u_fraction = 0x800977D4, u_scale_a = 0x800977D8, u_scale_b = 0x800977DC,
+                                   u_threshold = 0x800977E0;
+    static constexpr std::uint32_t v_fraction = 0x800977E4, v_scale_a = 0x800977E8, v_scale_b = 0x800977EC,
+                                   v_threshold = 0x800977F0;
+    static constexpr std::uint32_t first_angle = 0x800977F4;
+    static constexpr std::uint32_t first_u_a = 0x800977F8, first_u_b = 0x800977FC, first_u_threshold = 0x80097800;
+    static constexpr std::uint32_t first_v_a = 0x80097804, first_v_b = 0x80097808, first_v_threshold = 0x8009780C;
+    static constexpr std::uint32_t rim_a = 0x80097810, rim_b = 0x80097814, rim_threshold = 0x80097818;
+    static constexpr std::uint32_t rim_step = 0x8009781C, rim_scale = 0x80097820, rim_offset = 0x80097824;
+    static constexpr std::uint32_t disc_alpha = 0x80097828;
+    // The blips' window.
+    static constexpr std::uint32_t blip_scale = 0x8009782C, blip_reach = 0x80097830, blip_offset = 0x80097834;
+    // The target.
+    static constexpr std::uint32_t switch_factor = 0x80097838;
+    static constexpr std::uint32_t near_limit = 0x8009783C, far_limit = 0x80097840, distance_span = 0x80097844;
+    static constexpr std::uint32_t width_base = 0x80097848, angle_scale = 0x8009784C;
+    static constexpr std::uint32_t width_scale = 0x80097850, width_least = 0x80097854;
+    // The arc's colour: the pulse, its three colours, the alpha's fade-in,
+    // each with the threshold of its byte conversion.
+    static constexpr std::uint32_t pulse_time = 0x80097858;
+    static constexpr std::uint32_t pulse_two = 0x8009785C, pulse_rate = 0x80097860, pulse_phase = 0x80097864,
+                                   pulse_scale = 0x80097868;
+    static constexpr std::uint32_t red = 0x8009786C, red_threshold = 0x80097870;
+    static constexpr std::uint32_t green_scale = 0x80097874, green = 0x80097878, green_threshold = 0x8009787C;
+    static constexpr std::uint32_t blue_scale = 0x80097880, blue = 0x80097884, blue_threshold = 0x80097888;
+    static constexpr std::uint32_t fade_time = 0x8009788C, fade_limit = 0x80097890, fade_scale = 0x80097894,
+                                   fade_threshold = 0x80097898;
+    static constexpr std::uint32_t alpha_threshold = 0x8009789C;
+    // The arc's place on the rim.
+    static constexpr std::uint32_t heading_turn = 0x800978A0;
+    static constexpr std::uint32_t rim_angle_scale = 0x800978A4, rim_angle_offset = 0x800978A8, rim_period = 0x800978AC;
+    static constexpr std::uint32_t segment = 0x800978B0, step_past = 0x800978B4;
+    static constexpr std::uint32_t arc_u_scale = 0x800978B8, arc_u_threshold = 0x800978BC, step_whole = 0x800978C0;
+    // The scroll's cells per unit and the view-model mode's opacity.
+    static constexpr std::uint32_t cells_per_unit = 0x800978C4;
+    static constexpr std::uint32_t view_model_opacity = 0x800978C8;
+    static constexpr std::uint32_t first = texture_name, last = view_model_opacity + 4;
+};
+
+}  // namespace translated::records

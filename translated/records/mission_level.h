@@ -6,6 +6,8 @@
 // address-check: overlay 0
 #include <cstdint>
 
+#include "records/level.h"
+
 namespace translated::records {
 
 // Six floats of the overlay: the horizontal border and the vertical limits.
@@ -27,6 +29,21 @@ struct ListedRecords {
     static constexpr std::uint32_t count = 0x800FDC70;    // u16
     static constexpr std::uint32_t capacity = 32;
     static constexpr std::uint32_t name_word = 0x2C;  // of the record: a name offset, then the entry it names
+};
+
+// A listed record as the radar's target arc reads it (mission_marker): its
+// place (LevelObjectRecord::x, y, z, refreshed from the named entry) and
+// the four conditions on the mission variables (numbers from 1, 0 or less
+// = no condition).
+struct ListedMarker : LevelObjectRecord {
+    static constexpr std::uint32_t entry = ListedRecords::name_word;  // u32 named entry after registration, 0 none
+    static constexpr std::uint32_t byte_set = 0x30;      // s32: this byte variable must be non-zero
+    static constexpr std::uint32_t word_least = 0x34;    // s32: this word variable must be least_value or more
+    static constexpr std::uint32_t least_value = 0x38;   // s32
+    static constexpr std::uint32_t byte_clear = 0x3C;    // s32: this byte variable must be zero
+    static constexpr std::uint32_t word_below = 0x40;    // s32: this word variable must be below below_value
+    static constexpr std::uint32_t below_value = 0x44;   // s32
+    static constexpr std::uint32_t fields_end = 0x48;
 };
 
 // Where the mission's play area is centred.

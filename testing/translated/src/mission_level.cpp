@@ -97,11 +97,11 @@ std::vector<GameDatum> placement_game_data() {
     return d;
 }
 
-void MissionLevelTest::add_stand_ins(StandIns& s) {
+void add_listed_record_stand_ins(StandIns& s, const std::map<std::string, std::uint32_t>& named) {
     s.add({"ovl0_func_800B7BE4", listed_reset_entry, section_overlay0, 0, {}, {}, {},
            [](std::uint8_t* rdram, StandInRegisters&) { mips::sh(rdram, mips::addr(ListedRecords::count), 0); }});
     s.add({"ovl0_func_800B7BF0", listed_append_entry, section_overlay0, 0, {}, {}, {},
-           [this](std::uint8_t* rdram, StandInRegisters& r) {
+           [&named](std::uint8_t* rdram, StandInRegisters& r) {
                const mips::gpr g = r.record(0, ListedRecords::name_word + 4);
                if (g == 0) return;
                const std::uint32_t n = mips::lo32(mips::lhu(rdram, mips::addr(ListedRecords::count)));
@@ -110,15 +110,22 @@ void MissionLevelTest::add_stand_ins(StandIns& s) {
                mips::sh(rdram, mips::addr(ListedRecords::count), n + 1);
                const std::uint32_t word = mips::lo32(mips::lw(rdram, g + ListedRecords::name_word));
                if (word == 0) return;
-               const std::string name = read_cstring(mips::lo32(g) + word);
+               std::string name;
+               for (mips::gpr c = g + word; name.size() < 256; ++c) {
+                   const std::uint32_t b = mips::lo32(mips::lbu(rdram, c));
+                   if (b == 0) break;
+                   name.push_back(char(b));
+               }
                std::uint32_t entry = 0;
                if (name.empty() || name[0] != '-') {
-                   const auto found = named_.find(name);
-                   entry = found == named_.end() ? 0 : found->second;
+                   const auto found = named.find(name);
+                   entry = found == named.end() ? 0 : found->second;
                }
                mips::sw(rdram, g + ListedRecords::name_word, entry);
            }});
 }
+
+void MissionLevelTest::add_stand_ins(StandIns& s) { add_listed_record_stand_ins(s, named_); }
 
 void MissionLevelTest::SetUp() {
     MissionTest::SetUp();
