@@ -416,3 +416,23 @@ TEST_F(Kind14, TheBeepTimerIsResetWithoutAListOneMember) {
 }
 
 }  // namespace
+
+namespace {
+
+// Placements are level data: a home name's offset that leaves RDRAM stops
+// naming the handler.
+class Kind14BadInput : public Kind14 {};
+
+TEST_F(Kind14BadInput, AHomeNameOutsideRdramStopsWithOneLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vantor::testing::send_stdout_to_stderr();
+            const std::uint32_t p = plant();
+            write_u32(p + Q::home_name, 0x7FFFFFF0u);
+            spawn(p);
+        },
+        ::testing::ExitedWithCode(1), "\\[aesk\\] ovl0_func_800BC4D8: record outside RDRAM at");
+}
+
+}  // namespace
