@@ -17,6 +17,7 @@
 #include "mission_object_kinds/tests/object_kind_fixture.h"
 #include "records/addresses.h"
 #include "records/level_objects.h"
+#include "records/math_constants.h"
 #include "records/mission_motion.h"
 #include "records/mission_object_kinds.h"
 #include "records/shots.h"
@@ -356,6 +357,35 @@ TEST_F(RouteObject, TheFireRoutinesWaitForTheParts) {
     EXPECT_EQ(mips::lo32(ctx.r[mips::v0]), 0u);
     EXPECT_EQ(read_u16(b + B::muzzle_toggle), 1u);
     end(h);
+}
+
+// The draw turns the two parts about Z by the angle and its opposite;
+// variant 3 has no parts to turn.
+TEST_F(RouteObject, TheDrawTurnsThePartsByOppositeAngles) {
+    write_draw_record();
+    write_float(identity43_one, 1.0f);
+    for (const KindRow& row : kind_rows) {
+        SCOPED_TRACE(row.kind);
+        const std::uint32_t h = spawn(plant(row.kind));
+        const std::uint32_t b = block_of(h), instance = read_u32(b + X::model);
+        write_float(b + B::part_angle, 30.0f);
+        write_u8(game_cutscene_active, 1);
+        message(h, task_msg_draw, draw_record);
+        write_u8(game_cutscene_active, 0);
+        const std::uint32_t first = instance + ModelInstance::part(1) + ModelNode::matrix;
+        const std::uint32_t second = instance + ModelInstance::part(2) + ModelNode::matrix;
+        if (row.variant == 3) {
+            EXPECT_EQ(read_float(first + 4), 0.0f) << "untouched";
+        } else {
+            const float c = std::cos(30.0f * 3.14159265f / 180.0f), sn = std::sin(30.0f * 3.14159265f / 180.0f);
+            EXPECT_NEAR(read_float(first), c, 1e-4f);
+            EXPECT_NEAR(read_float(second), c, 1e-4f);
+            EXPECT_NEAR(std::fabs(read_float(first + 4)), sn, 1e-4f);
+            EXPECT_NEAR(read_float(first + 4), -read_float(second + 4), 1e-6f) << "opposite angles";
+        }
+        end(h);
+        keep_heap_use();
+    }
 }
 
 // A push from a task that has ended reads no block and kicks nothing (its
