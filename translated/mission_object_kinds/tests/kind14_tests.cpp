@@ -19,6 +19,7 @@
 #include "records/addresses.h"
 #include "records/mission_motion.h"
 #include "records/mission_object_kinds.h"
+#include "records/sky.h"
 
 namespace {
 
@@ -360,6 +361,26 @@ TEST_F(Kind14, TheGroundEndsTheTumbleInABreakUpOrABurst) {
         EXPECT_FALSE(alive(h));
         keep_heap_use();
     }
+}
+
+// The draw lifts the model by the pulse for its own call only: the frame
+// others read keeps the position.
+TEST_F(Kind14, TheDrawLeavesThePositionAsItWas) {
+    write_draw_record();
+    write_float(D::lift_base, 1.0f);
+    write_float(D::lift_scale, 3.0f);
+    const std::uint32_t h = spawn(plant());
+    const std::uint32_t b = block_of(h);
+    write_float(b + B::pulse, 2.0f);
+    // The ground sprite's light: the terrain's first, dark.
+    for (std::uint32_t a = 0; a < 0x20; a += 4) write_u32(scratch_start + 0x3000 + a, 0);
+    write_u32(terrain_first_light, scratch_start + 0x3000);
+    const std::vector<std::uint8_t> before = read_bytes(b, ObjectBody::size);
+    write_u8(game_cutscene_active, 1);
+    message(h, task_msg_draw, draw_record);
+    write_u8(game_cutscene_active, 0);
+    EXPECT_EQ(read_bytes(b, ObjectBody::size), before);
+    end(h);
 }
 
 // A ram pushes the object away from the other, tumbles it and sends the
