@@ -4,6 +4,7 @@
 // tumbles until it strikes an object or the ground (or a timer runs out),
 // or breaks apart at once; then it spawns its pieces and ends itself.
 #include "mission_object_kinds/mission_object_kinds.h"
+#include "mission_object_kinds/kind_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,7 @@ using mips::gpr;
 using mips::lo32;
 using namespace translated::records;
 using namespace translated::mission_objects;
+using namespace translated::mission_object_kinds;
 namespace support = translated::support;
 using B = Kind14Block;
 using D = Kind14Data;
@@ -62,7 +64,6 @@ gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, std::
 }
 
 gpr word(std::uint8_t* rdram, gpr at) { return mips::lw(rdram, at); }
-std::uint32_t setting(std::uint8_t* rdram) { return lo32(word(rdram, addr(mission_setting_index))); }
 
 gpr placement_of(std::uint8_t* rdram, const char* routine, gpr block) {
     return support::checked(routine, word(rdram, block + X::placement), Q::size);
@@ -71,9 +72,6 @@ gpr placement_of(std::uint8_t* rdram, const char* routine, gpr block) {
 std::uint32_t state_of(std::uint8_t* rdram, gpr block) { return lo32(mips::lhu(rdram, block + B::state)); }
 void set_state(std::uint8_t* rdram, gpr block, std::uint32_t s) { mips::sh(rdram, block + B::state, s); }
 
-void end_own_task(std::uint8_t* rdram, RegisterContext* ctx, gpr record) {
-    call(rdram, ctx, func_80036144, {mips::lhu(rdram, record + T::own)});
-}
 
 float centred(std::uint8_t* rdram, RegisterContext* ctx, float centre) {
     return mips::cvt_s_w(static_cast<std::uint32_t>(random_draw(rdram, ctx)) & AimingData::random_draw_mask) - centre;
@@ -209,11 +207,6 @@ void on_end(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, gp
     }
 }
 
-void one_shot(std::uint8_t* rdram, RegisterContext* ctx, gpr block, std::uint32_t id, std::uint32_t near, std::uint32_t far,
-              float distance, std::uint32_t shape) {
-    call(rdram, ctx, func_800864BC, {0, block + ObjectBody::position, block + ObjectBody::velocity, fb(distance)},
-         {word(rdram, addr(shape)), 0, id, near, far});
-}
 
 // Pieces thrown from the position: offsets within radius x the scale, each
 // spawned by `spawn` at its point with its direction.
@@ -269,7 +262,7 @@ void proximity_beep(std::uint8_t* rdram, RegisterContext* ctx, gpr block, float 
     const gpr other = call(rdram, ctx, func_8003752C, {first});
     if (lo32(other) == 0) return;
     const Vec d = load_vec(rdram, support::checked(handler_name, other, 12)) - load_vec(rdram, block + ObjectBody::position);
-    if (mips::sqrt_s(squared(d)) <= image(rdram, D::beep_distance)) one_shot(rdram, ctx, block, 27, 120, 80, image(rdram, D::beep_distance), D::beep_shape);
+    if (mips::sqrt_s(squared(d)) <= image(rdram, D::beep_distance)) object_sound(rdram, ctx, block, 27, 120, 80, image(rdram, D::beep_distance), D::beep_shape);
 }
 
 void on_update(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, gpr argument) {
@@ -305,9 +298,9 @@ void on_update(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block,
                 burst(rdram, ctx, block);
             call(rdram, ctx, func_80056438, {block});
             if (s == B::state_break_up)
-                one_shot(rdram, ctx, block, 35, 125, 40, 24.0f, D::break_shape);
+                object_sound(rdram, ctx, block, 35, 125, 40, 24.0f, D::break_shape);
             else
-                one_shot(rdram, ctx, block, 114, 125, 40, 20.0f, D::burst_shape);
+                object_sound(rdram, ctx, block, 114, 125, 40, 20.0f, D::burst_shape);
             end_own_task(rdram, ctx, record);
             return;
         default: break;
@@ -368,7 +361,7 @@ void destroyed(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block,
     stop_sound(rdram, ctx, block);
     if (mips::lhu(rdram, hit + HitRecord::kind) == 12) {
         set_state(rdram, block, B::state_tumbling);
-        one_shot(rdram, ctx, block, 35, 125, 40, 24.0f, D::fall_shape);
+        object_sound(rdram, ctx, block, 35, 125, 40, 24.0f, D::fall_shape);
     } else {
         const gpr own = mips::lhu(rdram, record + T::own);
         switch (random_draw(rdram, ctx) & 3) {
@@ -379,20 +372,20 @@ void destroyed(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block,
                 set_state(rdram, block, B::state_timed_tumble);
                 mips::sw(rdram, block + B::tumble_time, word(rdram, addr(D::timed_tumble)));
                 call(rdram, ctx, func_80058B64, {block});
-                one_shot(rdram, ctx, block, 35, 125, 40, 24.0f, D::wide_shape);
+                object_sound(rdram, ctx, block, 35, 125, 40, 24.0f, D::wide_shape);
                 break;
             }
             case 2:
                 set_state(rdram, block, B::state_tumbling);
                 call(rdram, ctx, func_80058B64, {block});
-                one_shot(rdram, ctx, block, 35, 125, 40, 24.0f, D::narrow_shape);
+                object_sound(rdram, ctx, block, 35, 125, 40, 24.0f, D::narrow_shape);
                 call(rdram, ctx, func_80068250, {block, own, fb(1.5f), fb(0.7f)},
                      {word(rdram, addr(D::fire_first)), word(rdram, addr(D::fire_second))});
                 break;
             case 3:
                 set_state(rdram, block, B::state_tumbling);
                 call(rdram, ctx, func_80058B64, {block});
-                one_shot(rdram, ctx, block, 35, 125, 40, 24.0f, D::trail_shape);
+                object_sound(rdram, ctx, block, 35, 125, 40, 24.0f, D::trail_shape);
                 call(rdram, ctx, func_800686D8, {block, own, fb(1.5f), word(rdram, addr(D::trail_shape))},
                      {word(rdram, addr(D::trail_second)), word(rdram, addr(D::trail_third))});
                 break;
@@ -416,7 +409,7 @@ void on_hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, gp
     if (lo32(block) == 0) return;
     const HitOutcome outcome = take_hit(rdram, ctx, handler_name, block, argument, [&] {
         call(rdram, ctx, func_8006AD68, {argument});
-        one_shot(rdram, ctx, block, 41, 125, 80, 24.0f, D::hit_shape);
+        object_sound(rdram, ctx, block, 41, 125, 80, 24.0f, D::hit_shape);
     });
     if (outcome == HitOutcome::destroyed) destroyed(rdram, ctx, record, block, argument);
     end_hitter(rdram, ctx, handler_name, argument);
@@ -440,9 +433,9 @@ void on_rammed(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block,
             set_state(rdram, block, B::state_tumbling);
             tumble(rdram, ctx, block, D::ram_axis_centre, D::ram_axis_scale, D::ram_rate_centre, D::ram_rate_divisor);
             call(rdram, ctx, func_80058BA0, {block, fb(0.5f)});
-            one_shot(rdram, ctx, block, 78, 125, 80, 24.0f, D::ram_shape);
+            object_sound(rdram, ctx, block, 78, 125, 80, 24.0f, D::ram_shape);
             const gpr placement = placement_of(rdram, handler_name, block);
-            const gpr hp = support::checked(handler_name, placement + P::hit_points_per_setting + 4 * static_cast<gpr>(setting(rdram)), 4);
+            const gpr hp = per_setting_at(rdram, handler_name, placement, P::hit_points_per_setting);
             if (static_cast<std::int32_t>(lo32(word(rdram, hp))) > 0) {
                 mips::sw(rdram, hp, 0);
                 retire(rdram, ctx, record, block);
@@ -632,11 +625,11 @@ void ovl0_func_800BBB50(std::uint8_t* rdram, RegisterContext* ctx) {
     sf(rdram, block + B::wait_timer, 0.0f);
     sf(rdram, block + B::wait_length, scaled_spread(rdram, ctx, D::setup_wait_centre, D::setup_wait_scale, D::setup_wait_base));
     call(rdram, ctx, ovl0_func_800E3B5C, {r, placement + P::hit_points_per_setting, placement});
-    const gpr m = support::checked(setup_name, placement + Q::targeting + 4 * static_cast<gpr>(setting(rdram)), 16);
+    const gpr m = support::checked(setup_name, per_setting_at(rdram, setup_name, placement, Q::targeting), 16);
     call(rdram, ctx, ovl0_func_800E4374, {r, word(rdram, m), word(rdram, m + 4), word(rdram, m + 8)}, {word(rdram, m + 12)});
     call(rdram, ctx, ovl0_func_800E431C, {r, word(rdram, placement + Q::side)});
     const auto w = [&](std::uint32_t at) { return word(rdram, placement + at); };
-    const gpr spread = word(rdram, support::checked(setup_name, placement + Q::weapon_spread + 4 * static_cast<gpr>(setting(rdram)), 4));
+    const gpr spread = word(rdram, per_setting_at(rdram, setup_name, placement, Q::weapon_spread));
     call(rdram, ctx, ovl0_func_800E4674, {r, w(Q::weapon_burst), w(Q::weapon_pause), w(Q::weapon_count)},
          {w(Q::weapon_jitter), D::fire_callback, 0, word(rdram, addr(D::fire_speed)), word(rdram, addr(D::fire_range)), spread});
     call(rdram, ctx, ovl0_func_800E4AAC, {r, w(Q::launch_value)});
@@ -670,7 +663,7 @@ void ovl0_func_800BBC8C(std::uint8_t* rdram, RegisterContext* ctx) {
     call(rdram, ctx, ovl0_func_800E48B4, {r, shot, 0});
     if ((lo32(call(rdram, ctx, ovl0_func_800E3340, {r, shot, 0, distance})) & 0xFF) == 1) {
         call(rdram, ctx, ovl0_func_800E4AB8, {r, D::projectile, shot, 0}, {1, word(rdram, addr(D::shot_speed)), word(rdram, distance)});
-        one_shot(rdram, ctx, block, 28, 115, 0, 20.0f, D::shot_shape);
+        object_sound(rdram, ctx, block, 28, 115, 0, 20.0f, D::shot_shape);
     }
     ctx->r[mips::v0] = 0;
 }

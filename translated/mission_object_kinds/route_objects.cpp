@@ -5,6 +5,7 @@
 // hit of cause 12) fall tumbling to the ground and crash there. The kind
 // only picks a variant: the model, the parts, the slots and a few sounds.
 #include "mission_object_kinds/mission_object_kinds.h"
+#include "mission_object_kinds/kind_support.h"
 
 #include "assets/assets.h"
 #include "assets/rest_pose.h"
@@ -36,6 +37,7 @@ using mips::gpr;
 using mips::lo32;
 using namespace translated::records;
 using namespace translated::mission_objects;
+using namespace translated::mission_object_kinds;
 namespace support = translated::support;
 using B = RouteObjectBlock;
 using D = RouteObjectData;
@@ -61,15 +63,14 @@ gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, std::
 }
 
 gpr word(std::uint8_t* rdram, gpr at) { return mips::lw(rdram, at); }
-gpr setting_offset(std::uint8_t* rdram) { return 4 * static_cast<gpr>(lo32(word(rdram, addr(mission_setting_index)))); }
 
 gpr placement_of(std::uint8_t* rdram, const char* routine, gpr block) {
     return support::checked(routine, word(rdram, block + X::placement), Q::size);
 }
 
-// A per-setting word of the placement, checked: a placement is level data.
+// A per-setting word of the placement.
 gpr per_setting(std::uint8_t* rdram, const char* routine, gpr placement, std::uint32_t field) {
-    return word(rdram, support::checked(routine, placement + field + setting_offset(rdram), 4));
+    return word(rdram, per_setting_at(rdram, routine, placement, field));
 }
 
 std::uint32_t variant_of(std::uint8_t* rdram, const char* routine, gpr block) {
@@ -81,15 +82,7 @@ std::uint32_t variant_of(std::uint8_t* rdram, const char* routine, gpr block) {
 std::uint32_t state_of(std::uint8_t* rdram, gpr block) { return lo32(mips::lhu(rdram, block + B::state)); }
 void set_state(std::uint8_t* rdram, gpr block, std::uint32_t s) { mips::sh(rdram, block + B::state, s); }
 
-void end_own_task(std::uint8_t* rdram, RegisterContext* ctx, gpr record) {
-    call(rdram, ctx, func_80036144, {mips::lhu(rdram, record + T::own)});
-}
 
-void one_shot(std::uint8_t* rdram, RegisterContext* ctx, gpr block, std::uint32_t id, std::uint32_t near, std::uint32_t far,
-              float distance, std::uint32_t shape) {
-    call(rdram, ctx, func_800864BC, {0, block + ObjectBody::position, block + ObjectBody::velocity, fb(distance)},
-         {word(rdram, addr(shape)), 0, id, near, far});
-}
 
 bool has_node_tree(std::uint8_t* rdram, gpr block) { return mips::lbu(rdram, block + B::node_tree) != 255; }
 
@@ -322,7 +315,7 @@ void crash(std::uint8_t* rdram, RegisterContext* ctx, gpr block, std::uint32_t v
     blast(rdram, ctx, block, v, D::crash_blast, D::crash_blast_start, D::crash_blast_end, D::crash_blast_time);
     call(rdram, ctx, func_80058BA0, {block, fb(lf(rdram, block + B::radius) * image(rdram, D::crash_smoke))});
     const bool big = v == B::variant_without_parts;
-    one_shot(rdram, ctx, block, 33, big ? 127 : 125, 80, 24.0f, big ? D::crash_blast_start : D::crash_shape);
+    object_sound(rdram, ctx, block, 33, big ? 127 : 125, 80, 24.0f, big ? D::crash_blast_start : D::crash_shape);
 }
 
 void on_update(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, gpr argument) {
@@ -395,7 +388,7 @@ void on_hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, gp
             }
         }
         const bool big = v == B::variant_without_parts;
-        one_shot(rdram, ctx, block, 78, 120, 80, big ? 20.0f : 18.0f, big ? D::big_hit_shape : D::hit_shape);
+        object_sound(rdram, ctx, block, 78, 120, 80, big ? 20.0f : 18.0f, big ? D::big_hit_shape : D::hit_shape);
         const gpr r = word(rdram, block + X::combat_record);
         if (lo32(call(rdram, ctx, ovl0_func_800E4368, {r})) == 1 && mips::lbu(rdram, addr(quiet_hits_byte)) == 0)
             call(rdram, ctx, ovl0_func_800E182C, {quiet_hit_value});
@@ -460,7 +453,7 @@ void on_event(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, 
             if (lo32(word(rdram, e + E::word0)) == 1) {
                 const bool opening = mips::trunc_w_s(lf(rdram, e + E::word1)) == 0;
                 sf(rdram, block + B::part_rate, image(rdram, opening ? D::opening_rate : D::closing_rate) / lf(rdram, e + E::word2));
-                if (v != B::variant_without_parts) one_shot(rdram, ctx, block, 79, 120, 40, 10.0f, D::part_sound_shape);
+                if (v != B::variant_without_parts) object_sound(rdram, ctx, block, 79, 120, 40, 10.0f, D::part_sound_shape);
             }
             break;
         case E::speed:
@@ -585,7 +578,7 @@ void paired_fire(std::uint8_t* rdram, RegisterContext* ctx, const char* routine,
     if ((lo32(call(rdram, ctx, ovl0_func_800E3340, {s.r, frame, 0, distance})) & 0xFF) == 1) {
         call(rdram, ctx, ovl0_func_800E4AB8, {s.r, 2, frame, addr(k.projectile_record)},
              {1, word(rdram, addr(k.speed)), word(rdram, distance)});
-        one_shot(rdram, ctx, s.block, 71, 110, 40, 18.0f, k.sound_shape);
+        object_sound(rdram, ctx, s.block, 71, 110, 40, 18.0f, k.sound_shape);
     }
     ctx->r[mips::v0] = 0;
 }
@@ -629,7 +622,7 @@ void ovl0_func_800C4BB0(std::uint8_t* rdram, RegisterContext* ctx) {
         mips::sw(rdram, g + G::strength, word(rdram, addr(route_fire_second_strength)));
         mips::sb(rdram, g + G::mode, 1);
         call(rdram, ctx, func_80035CAC, {shot, 10, g});
-        one_shot(rdram, ctx, s.block, 47, 120, 80, 18.0f, k.sound_shape);
+        object_sound(rdram, ctx, s.block, 47, 120, 80, 18.0f, k.sound_shape);
     }
     ctx->r[mips::v0] = 0;
 }
