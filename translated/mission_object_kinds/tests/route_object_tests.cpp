@@ -172,6 +172,49 @@ TEST_F(RouteObject, APlusRouteEntersPursuitAndStaysIdle) {
     end(h);
 }
 
+// A named route puts the object on it: path following, state 1, the
+// record flags 10 or 2 by the placement's word.
+TEST_F(RouteObject, ANamedRouteStartsPathFollowingInStateOne) {
+    constexpr std::uint32_t points = scratch_start + 0x3200;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        write_float(points + 12 * i, 4.0f);
+        write_float(points + 12 * i + 4, 10.0f);
+        write_float(points + 12 * i + 8, 4.0f + 10.0f * static_cast<float>(i));
+    }
+    for (std::uint32_t flags : {0u, 1u}) {
+        SCOPED_TRACE(flags);
+        PlannedRecord unit = named_object("rover", 36);
+        unit.size = Q::size;
+        unit.floats[P::x] = 4.0f;
+        unit.floats[P::y] = 10.0f;
+        unit.floats[P::z] = 4.0f;
+        for (std::uint32_t c = 0; c < 3; ++c) unit.floats[P::scale + 4 * c] = 2.0f;
+        unit.texts[Q::route_name] = "road";
+        unit.floats[Q::route_speed] = 10.0f;
+        unit.words[Q::route_flags] = flags;
+        unit.words[P::hit_points_per_setting] = 50;
+        unit.words[P::spawn_hp_max] = P::named_word_value;
+        PlannedRecord road = named_object("road", 0);
+        road.size = 0xE0;
+        road.words[PathRecord::point_count] = 4;
+        road.words[PathRecord::points] = points;
+        road.floats[PathRecord::length] = 30.0f;
+        const std::uint32_t p = plant_level({{unit, road}, {}}).named.at("rover");
+        write_u16(p + P::live_handle, none);
+        write_u32(p + Q::acquisition, TargetLink::no_mode);
+        // Made and set up, not yet updated: the route's own tests step it.
+        const std::uint32_t h = TaskTest::create(85, 2);
+        message(h, task_msg_create, p);
+        EXPECT_EQ(state(h), 1);
+        EXPECT_EQ(read_u8(combat_of(h) + M::motion_mode), MotionMode::path);
+        EXPECT_EQ(read_u16(combat_of(h) + M::object_flags), flags != 0 ? 10u : 2u);
+        // The task's own handler is the fixture's: the end message goes here.
+        message(h, task_msg_end, 0);
+        end(h);
+        keep_heap_use();
+    }
+}
+
 // A spawn request whose entry asks for the given position starts there
 // with the request's route; any other entry starts at the origin with the
 // overlay's route name.
