@@ -28,6 +28,7 @@
 #include "records/craft_collision.h"
 #include "records/game_progress.h"
 #include "records/game_tasks.h"
+#include "records/ground_sprites.h"
 #include "records/level.h"
 #include "records/mission_motion.h"
 #include "records/mission_object_kinds.h"
@@ -169,8 +170,9 @@ void on_create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr, gpr a
     const gpr drawable = ctx->r[mips::v0];
     mips::sw(rdram, block + B::drawable, drawable);
     if (lo32(drawable) != 0) {
-        mips::sw(rdram, drawable + 0x14, word(rdram, addr(D::drawable_fade)));
-        sf(rdram, drawable + 0x10, half);
+        support::checked(handler_name, drawable, GroundSprite::alpha_scale);
+        mips::sw(rdram, drawable + GroundSprite::fade_divisor, word(rdram, addr(D::drawable_fade)));
+        sf(rdram, drawable + GroundSprite::light_shift, half);
     }
 
     call(rdram, ctx, func_800866C0, {block + B::sound, block + ObjectBody::position, block + ObjectBody::velocity, fb(15.0f)},

@@ -89,8 +89,8 @@ bool has_node_tree(std::uint8_t* rdram, gpr block) { return mips::lbu(rdram, blo
 // The record's route flags 0x40 and 0x80 exactly as the placement asks.
 void pursuit_flags(std::uint8_t* rdram, RegisterContext* ctx, gpr r, gpr placement) {
     std::uint32_t m = 0;
-    if (word(rdram, placement + Q::pursuit_flag_40) != 0) m |= 0x40;
-    if (word(rdram, placement + Q::pursuit_flag_80) != 0) m |= 0x80;
+    if (word(rdram, placement + Q::pursuit_flag_40) != 0) m |= ObjectFlags::no_terrain_probes;
+    if (word(rdram, placement + Q::pursuit_flag_80) != 0) m |= ObjectFlags::no_object_probes;
     call(rdram, ctx, ovl0_func_800EB67C, {r, m, m ^ 0xFFFF});
 }
 
@@ -170,7 +170,7 @@ void on_create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block,
     if (lo32(model) == 0) support::stop(handler_name, "no registered model of the route object's name at", D::model_name[v]);
     support::checked(handler_name, model, ModelInstance::head_size + ModelNode::size);
     if (at_origin) store_vec(rdram, block + ObjectBody::position, {0.0f, 0.0f, 0.0f});
-    mips::sh(rdram, model + ModelInstance::flags, mips::lhu(rdram, model + ModelInstance::flags) | 0x40);
+    mips::sh(rdram, model + ModelInstance::flags, mips::lhu(rdram, model + ModelInstance::flags) | ModelInstance::doubled_bounds);
     mips::sw(rdram, model + ModelInstance::lod_distances, addr(D::detail_table));
     mips::sb(rdram, block + B::variant, v);
     const gpr start = word(rdram, addr(D::start_velocity));
@@ -209,7 +209,9 @@ void on_create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block,
         call(rdram, ctx, ovl0_func_800EB004, {r, path, word(rdram, placement + Q::route_speed), word(rdram, placement + Q::route_mode)},
              {word(rdram, placement + Q::route_first), word(rdram, placement + Q::route_second), word(rdram, addr(D::route_blend))});
         set_state(rdram, block, B::state_on_route);
-        call(rdram, ctx, ovl0_func_800EB67C, {r, word(rdram, placement + Q::route_flags) != 0 ? 10u : 2u, 0});
+        // A finished hold reported, and the tilt when the placement asks for it.
+        constexpr std::uint32_t tilted = ObjectFlags::report_hold | ObjectFlags::tilt;
+        call(rdram, ctx, ovl0_func_800EB67C, {r, word(rdram, placement + Q::route_flags) != 0 ? tilted : ObjectFlags::report_hold, 0});
         if (word(rdram, placement + Q::pitch_reset) != 0) call(rdram, ctx, ovl0_func_800EB694, {r});
     }
 

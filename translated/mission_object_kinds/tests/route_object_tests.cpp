@@ -126,7 +126,7 @@ TEST_F(RouteObject, EachKindIsMadeWithItsVariantPartsAndLists) {
             EXPECT_EQ(read_u8(b + B::variant), row.variant);
             EXPECT_EQ(state(h), 0);
             const std::uint32_t instance = read_u32(b + X::model);
-            EXPECT_NE(read_u16(instance + ModelInstance::flags) & 0x40, 0u);
+            EXPECT_NE(read_u16(instance + ModelInstance::flags) & ModelInstance::doubled_bounds, 0u);
             EXPECT_EQ(read_u32(instance + ModelInstance::lod_distances), D::detail_table);
             EXPECT_FLOAT_EQ(read_float(b + B::radius), 2.0f * 0.5f);
             EXPECT_FLOAT_EQ(read_float(b + B::draw_scale), 2.0f * 2.0f / 4.0f);
