@@ -260,4 +260,41 @@ TEST_F(KindEffects, TheCrashThrowsSparksAndPlaysItsSound) {
     }
 }
 
+// Target acquisition by state and variant: kind 14 in states 0 and 1
+// only; route objects on their route by variant, variant 2 with the
+// placement's fallback mode and its second slot's cone, variant 3 never.
+TEST_F(KindEffects, TheyAimOnlyInTheirStatesAndVariants) {
+    for (std::uint16_t s : {0, 1, 2}) {
+        SCOPED_TRACE(s);
+        const std::uint32_t h = orb();
+        write_u16(block_of(h) + Kind14Block::state, s);
+        write_float(block_of(h) + Kind14Block::wait_length, 100.0f);
+        for (std::uint32_t c = 0; c < 3; ++c) write_float(block_of(h) + Kind14Block::destination + 4 * c, 12.0f);
+        write_float(block_of(h) + Kind14Block::tumble_axis, 1.0f);
+        const std::vector<RecordedCall> calls = watch(ovl0_func_800BC4D8, h, task_msg_step, dt, {"ovl0_func_800E18A0"});
+        EXPECT_EQ(calls.size(), s < 2 ? 1u : 0u);
+        end(h);
+        keep_heap_use();
+    }
+    for (std::uint16_t kind : {36, 44, 72, 77}) {
+        SCOPED_TRACE(kind);
+        const std::uint32_t p = plant_kind(kind, RouteObjectPlacement::size, RouteObjectPlacement::route_name);
+        write_u32(p + RouteObjectPlacement::fallback, 3);
+        const std::uint32_t h = spawn(p);
+        write_u16(block_of(h) + RouteObjectBlock::state, RouteObjectBlock::state_on_route);
+        const std::vector<RecordedCall> calls =
+            watch(ovl0_func_800C5220, h, task_msg_step, dt, {"ovl0_func_800E18A0", "ovl0_func_800E2664"});
+        if (kind == 77) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls[0].name, "ovl0_func_800E18A0");
+            EXPECT_EQ(calls[0].a[2], kind == 72 ? 3u : 6u);
+            EXPECT_EQ(count(calls, "ovl0_func_800E2664"), kind == 72 ? 1u : 0u);
+        }
+        end(h);
+        keep_heap_use();
+    }
+}
+
 }  // namespace
