@@ -52,10 +52,9 @@ constexpr const char* handler_name = "ovl0_func_800C5220";
 constexpr const char* setup_name = "ovl0_func_800C4610";
 constexpr const char* destruction_name = "ovl0_func_800C4D3C";
 
-// The byte that keeps the object's hits from counting toward the side-1
-// message (the message routine does nothing either way).
-constexpr std::uint32_t quiet_hits_byte = 0x80121709;
-constexpr std::uint32_t quiet_hit_value = 500;
+// Outside cutscenes a hit on a side-1 object hands this to the overlay's
+// empty alert routine.
+constexpr std::uint32_t side_one_alert = 500;
 
 gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, std::initializer_list<gpr> args,
          std::initializer_list<gpr> stack = {}) {
@@ -81,8 +80,6 @@ std::uint32_t variant_of(std::uint8_t* rdram, const char* routine, gpr block) {
 
 std::uint32_t state_of(std::uint8_t* rdram, gpr block) { return lo32(mips::lhu(rdram, block + B::state)); }
 void set_state(std::uint8_t* rdram, gpr block, std::uint32_t s) { mips::sh(rdram, block + B::state, s); }
-
-
 
 bool has_node_tree(std::uint8_t* rdram, gpr block) { return mips::lbu(rdram, block + B::node_tree) != 255; }
 
@@ -392,8 +389,8 @@ void on_hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, gp
         const bool big = v == B::variant_without_parts;
         object_sound(rdram, ctx, block, 78, 120, 80, big ? 20.0f : 18.0f, big ? D::big_hit_shape : D::hit_shape);
         const gpr r = word(rdram, block + X::combat_record);
-        if (lo32(call(rdram, ctx, ovl0_func_800E4368, {r})) == 1 && mips::lbu(rdram, addr(quiet_hits_byte)) == 0)
-            call(rdram, ctx, ovl0_func_800E182C, {quiet_hit_value});
+        if (lo32(call(rdram, ctx, ovl0_func_800E4368, {r})) == 1 && mips::lbu(rdram, addr(game_cutscene_active)) == 0)
+            call(rdram, ctx, ovl0_func_800E182C, {side_one_alert});
     });
     if (outcome == HitOutcome::destroyed) {
         call(rdram, ctx, ovl0_func_800C4D3C,
