@@ -297,4 +297,27 @@ TEST_F(KindEffects, TheyAimOnlyInTheirStatesAndVariants) {
     }
 }
 
+// The proximity beep: list 1's first member within the beep's distance
+// hears 27, one beyond it nothing; the timer is reset either way.
+TEST_F(KindEffects, TheBeepPlaysForAListOneMemberInReach) {
+    write_float(Kind14Data::beep_distance, 50.0f);
+    write_float(Kind14Data::beep_interval, 0.5f);
+    for (const float away : {30.0f, 80.0f}) {
+        SCOPED_TRACE(away);
+        const std::uint32_t h = orb(), member = orb();
+        call_v0(func_80035A54, {read_u16(ObjectListHeads::at(proximity_list)), record_of(member)});
+        write_float(block_of(member) + ObjectBody::position, 4.0f + away);
+        const std::uint32_t b = block_of(h);
+        write_u16(b + Kind14Block::state, Kind14Block::state_travelling);
+        write_float(b + Kind14Block::beep_timer, 0.0f);
+        for (std::uint32_t c = 0; c < 3; ++c) write_float(b + Kind14Block::destination + 4 * c, 12.0f);
+        const std::vector<RecordedCall> calls = watch(ovl0_func_800BC4D8, h, task_msg_step, dt, {"func_800864BC"});
+        EXPECT_EQ(sounds(calls), away < 50.0f ? std::vector<std::uint32_t>{27} : std::vector<std::uint32_t>{});
+        EXPECT_FLOAT_EQ(read_float(b + Kind14Block::beep_timer), 0.5f);
+        end(h);
+        end(member);
+        keep_heap_use();
+    }
+}
+
 }  // namespace
