@@ -40,7 +40,6 @@ using X = ObjectBlockPrefix;
 using M = MissionObjectBlock;
 using B = EmplacementBlock;
 using D = EmplacementData;
-using Q = EmplacementPlacement;
 
 // The model's values: an extent of 4 and a radius scale of 3 make the
 // radius and draw scale easy to tell apart.
@@ -146,7 +145,7 @@ protected:
     // A placement of the kind at (10, 20, 30), 50 hit points, side 0.
     std::uint32_t plant(std::uint16_t kind, std::uint32_t hp = 50, std::uint32_t side = 0, std::uint32_t third = 0) {
         PlannedRecord unit = named_object("gun", kind);
-        unit.size = Q::size;
+        unit.size = P::emplacement_record_size;
         unit.floats[P::x] = 10.0f;
         unit.floats[P::y] = 20.0f;
         unit.floats[P::z] = 30.0f;
@@ -155,9 +154,9 @@ protected:
         write_u16(p + P::live_handle, none);
         write_u32(p + P::spawn_hp_max, P::named_word_value);
         write_u32(p + P::hit_points_per_setting, hp);
-        write_u32(p + Q::side, side);
-        write_u32(p + Q::third_list, third);
-        write_float(p + Q::turn_rate, 7.0f);
+        write_u32(p + P::emplacement_side, side);
+        write_u32(p + P::emplacement_third_list, third);
+        write_float(p + P::emplacement_turn_rate, 7.0f);
         for (std::uint32_t k = 0; k < 6; ++k) write_u32(p + P::destroy_effects + 4 * k, 0);
         return p;
     }
