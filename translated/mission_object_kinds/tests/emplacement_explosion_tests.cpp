@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "mission_object_kinds/tests/mips/explosion_cases.h"
 #include "mission_objects/tests/fighting_fixture.h"
