@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
-#include "aesk_testing/translated/fighting_game_data.h"
 #include "math/math.h"
 
 namespace {
@@ -24,8 +23,9 @@ namespace {
 using namespace emplacement_test;
 using L = TargetLink;
 
-constexpr float degrees = 57.29578f;
-constexpr float still = 2.0f, noisy = 10.0f, rate_scale = 30.0f, full = 360.0f, shape = 1.25f;
+constexpr float degrees = AimValues::degrees, still = AimValues::still,
+                noisy = AimValues::noisy, rate_scale = AimValues::rate_scale,
+                full = AimValues::full, shape = AimValues::shape;
 
 class EmplacementAim : public Emplacement {
 protected:
@@ -34,25 +34,7 @@ protected:
     void SetUp() override {
         Emplacement::SetUp();
         if (HasFatalFailure()) return;
-        plant_fighting_game_data(rdram);
-        for (const AxisRotationConstants& k : set_rotation_constants) {
-            write_float(k.degrees_to_radians, static_cast<float>(M_PI / 180));
-            write_float(k.diagonal_one, 1.0f);
-        }
-        write_float(inverse_numerator, 1.0f);
-        write_float(D::aim_barrel_yaw, 0.0f);
-        write_float(D::aim_zero, 0.0f);
-        write_float(D::aim_degrees, degrees);
-        write_float(D::aim_still, still);
-        write_float(D::aim_noisy, noisy);
-        write_float(D::aim_rate, rate_scale);
-        write_float(D::aim_full, full);
-        write_float(D::aim_sound_shape, shape);
-        for (std::uint32_t c = 0; c < 3; ++c) write_float(D::aim_reference + 4 * c, c == 2 ? 1.0f : 0.0f);
-        for (std::uint32_t v = 0; v < B::variant_count; ++v) {
-            write_float(D::aim_height + 4 * v, 0.0f);
-            limits(v, full, 0.0f);
-        }
+        plant_aim_world();
         h_ = spawn(plant(13));
         b_ = block_of(h_);
         target_ = TaskTest::create(60, 0);
@@ -66,31 +48,10 @@ protected:
         Emplacement::TearDown();
     }
 
-    void limits(std::uint32_t v, float up, float down) {
-        write_float(D::aim_limits + 8 * v, up);
-        write_float(D::aim_limits + 8 * v + 4, down);
-    }
-    // The target's body at an offset from the emplacement (10, 20, 30),
-    // standing still, linked in both cones.
+    // The target at an offset from the emplacement (10, 20, 30).
     void link_target(glm::vec3 offset) {
-        write_u32(record_of(target_) + T::object, target_body);
         const float at[3] = {10.0f + offset.x, 20.0f + offset.y, 30.0f + offset.z};
-        for (std::uint32_t c = 0; c < 3; ++c) {
-            write_float(target_body + ObjectBody::position + 4 * c, at[c]);
-            write_float(target_body + ObjectBody::velocity + 4 * c, 0.0f);
-            write_float(target_body + ObjectBody::forward + 4 * c, c == 2 ? 1.0f : 0.0f);
-            write_float(target_body + ObjectBody::up + 4 * c, c == 1 ? 1.0f : 0.0f);
-        }
-        const std::uint32_t link = combat_of(h_) + M::target_link;
-        if (read_u8(link + L::linked) == 0) {
-            write_u16(link + L::link_slot,
-                      static_cast<std::uint16_t>(call_v0(func_80035A54, {read_u16(link + L::target_list), record_of(target_)})));
-        }
-        write_u16(link + L::target_handle, static_cast<std::uint16_t>(target_));
-        write_u8(link + L::linked, 1);
-        write_u8(link + L::targeting_on, 1);
-        write_float(link + L::acquire_cos, -1.0f);
-        write_float(link + L::acquire_range, 1000.0f);
+        Emplacement::link_target(h_, target_, target_body, at);
     }
     void aim(float seconds = 1.0f / 30.0f) {
         set_args({b_, std::bit_cast<std::uint32_t>(seconds)});
@@ -297,7 +258,7 @@ class EmplacementLimits : public EmplacementAim, public ::testing::WithParamInte
 
 TEST_P(EmplacementLimits, ThePitchIsHeldByTheVariantsLimits) {
     const LimitRow& row = GetParam();
-    limits(0, row.up, row.down);
+    aim_limits(0, row.up, row.down);
     link_target(row.offset);
     write_float(b_ + B::turn_rate, 1e6f);
     const Angles free = angles_of(glm::normalize(glm::dvec3(row.offset)));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/fighting_game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/mission_level.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
@@ -45,6 +46,12 @@ using D = EmplacementData;
 // The model's values: an extent of 4 and a radius scale of 3 make the
 // radius and draw scale easy to tell apart.
 constexpr float model_extent = 4.0f, model_radius_scale = 3.0f, radius_scale = 2.0f;
+
+// The aim's constants as the tests plant them: angles in degrees from 0.
+struct AimValues {
+    static constexpr float degrees = 57.29578f;
+    static constexpr float still = 2.0f, noisy = 10.0f, rate_scale = 30.0f, full = 360.0f, shape = 1.25f;
+};
 
 class Emplacement : public MissionLevelTest {
 protected:
@@ -141,6 +148,59 @@ protected:
         write_float(ActivationPoint::address + ActivationPoint::x, near ? 10.0f : 160.0f);
         write_float(ActivationPoint::address + ActivationPoint::y, 0.0f);
         write_float(ActivationPoint::address + ActivationPoint::z, 30.0f);
+    }
+
+    // The aiming step's world: the fighting layer's constants, the set
+    // rotations and the inverse in degrees, and the aim's own constants:
+    // angles in degrees from 0, the rest direction +z, no aim height and no
+    // elevation limit for any variant.
+    void plant_aim_world() {
+        using A = AimValues;
+        plant_fighting_game_data(rdram);
+        for (const AxisRotationConstants& k : set_rotation_constants) {
+            write_float(k.degrees_to_radians, static_cast<float>(M_PI / 180));
+            write_float(k.diagonal_one, 1.0f);
+        }
+        write_float(inverse_numerator, 1.0f);
+        write_float(D::aim_barrel_yaw, 0.0f);
+        write_float(D::aim_zero, 0.0f);
+        write_float(D::aim_degrees, A::degrees);
+        write_float(D::aim_still, A::still);
+        write_float(D::aim_noisy, A::noisy);
+        write_float(D::aim_rate, A::rate_scale);
+        write_float(D::aim_full, A::full);
+        write_float(D::aim_sound_shape, A::shape);
+        for (std::uint32_t c = 0; c < 3; ++c) write_float(D::aim_reference + 4 * c, c == 2 ? 1.0f : 0.0f);
+        for (std::uint32_t v = 0; v < B::variant_count; ++v) {
+            write_float(D::aim_height + 4 * v, 0.0f);
+            aim_limits(v, A::full, 0.0f);
+        }
+    }
+    void aim_limits(std::uint32_t v, float up, float down) {
+        write_float(D::aim_limits + 8 * v, up);
+        write_float(D::aim_limits + 8 * v + 4, down);
+    }
+    // Task `target` given a still body at `body`, at `at`, and made the live
+    // target of emplacement h in its acquisition cone.
+    void link_target(std::uint32_t h, std::uint32_t target, std::uint32_t body, const float (&at)[3]) {
+        using L = TargetLink;
+        write_u32(record_of(target) + T::object, body);
+        for (std::uint32_t c = 0; c < 3; ++c) {
+            write_float(body + ObjectBody::position + 4 * c, at[c]);
+            write_float(body + ObjectBody::velocity + 4 * c, 0.0f);
+            write_float(body + ObjectBody::forward + 4 * c, c == 2 ? 1.0f : 0.0f);
+            write_float(body + ObjectBody::up + 4 * c, c == 1 ? 1.0f : 0.0f);
+        }
+        const std::uint32_t link = combat_of(h) + M::target_link;
+        if (read_u8(link + L::linked) == 0) {
+            write_u16(link + L::link_slot,
+                      static_cast<std::uint16_t>(call_v0(func_80035A54, {read_u16(link + L::target_list), record_of(target)})));
+        }
+        write_u16(link + L::target_handle, static_cast<std::uint16_t>(target));
+        write_u8(link + L::linked, 1);
+        write_u8(link + L::targeting_on, 1);
+        write_float(link + L::acquire_cos, -1.0f);
+        write_float(link + L::acquire_range, 1000.0f);
     }
 
     // A placement of the kind at (10, 20, 30), 50 hit points, side 0.
