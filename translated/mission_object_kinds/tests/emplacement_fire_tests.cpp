@@ -29,46 +29,18 @@ std::uint32_t fbits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 class EmplacementFire : public Emplacement {
 protected:
-    static constexpr std::uint32_t points = 0x80680400u;
     static constexpr std::uint32_t target_body = scratch_start + 0x3000;
-    static constexpr std::uint32_t powers = scratch_start + 0x3100;
 
-    // The shots the routines make are tasks of the landed shot handlers;
-    // what those do is theirs to test: here they only say who they are.
     void add_stand_ins(StandIns& s) override {
         Emplacement::add_stand_ins(s);
-        for (std::uint32_t vram : {shot_handler, third_spawn_handler}) {
-            s.add_in_place_of_landed(
-                {vram == shot_handler ? "shot" : "third spawn", vram, translated::section_main, 0, {}, {1}, {},
-                 [this](std::uint8_t* rdram, StandInRegisters& regs) {
-                     const std::uint32_t task = mips::lo32(regs.a(0));
-                     if (mips::lo32(regs.a(1)) != task_msg_create) return;
-                     const std::uint32_t a = mips::lo32(regs.a(2));
-                     shots_.push_back({mips::lhu(rdram, mips::addr(task + T::own)) & 0xFFFF,
-                                       mips::lw(rdram, mips::addr(a + SpawnArgs::type_code)) & 0xFFFFFFFFu,
-                                       mips::lw(rdram, mips::addr(a + SpawnArgs::frame)) & 0xFFFFFFFFu});
-                 }},
-                "the fire routines are under test, not the shots they make");
-        }
+        stand_in_shots(s);
     }
 
     void SetUp() override {
         Emplacement::SetUp();
         if (HasFatalFailure()) return;
         plant_fighting_game_data(rdram);
-        // The muzzles: named points of the root part, one unit either side
-        // and one ahead, facing ahead; the single gun's point in the middle.
-        write_cstring(D::muzzle_part, "mz");
-        write_cstring(D::single_muzzle_part, "sg");
-        std::uint32_t e = points;
-        e = add_point(e, "mz", {{-1, 0, 1}, {1, 0, 1}});
-        e = add_point(e, "sg", {{0, 0, 1}});
-        write_u8(e, 0);
-        write_u32(model + ModelRecord::named_points, points);
-        // A sphere of radius 1 about each gun's model for the line of fire.
-        write_float(model + ModelRecord::bounds, 1.0f);
-        for (std::uint32_t c = 1; c <= 3; ++c) write_float(model + ModelRecord::bounds + 4 * c, 0.0f);
-        for (std::uint32_t v = 0; v < B::variant_count; ++v) write_float(D::fire_range[v], 50.0f);
+        plant_muzzles();
         // The floats each routine hands on, told apart.
         for (std::uint32_t a = 0x80097A18; a <= 0x80097A68; a += 4)
             if (a != D::single_muzzle_part) write_float(a, static_cast<float>(a - 0x80097A00) / 4.0f);
@@ -76,24 +48,6 @@ protected:
         write_float(D::single_sound, 62.0f);
         write_float(kind30_missiles.ceiling_scale, 2.0f);
         write_float(kind66_missiles.ceiling_scale, 2.0f);
-        write_u32(ShotGlobals::power_table, powers);
-        for (std::uint32_t k = 0; k < 8 * 4; ++k) write_u16(powers + 2 * k, 10);
-    }
-
-    struct Point3 {
-        float x, y, z;
-    };
-    std::uint32_t add_point(std::uint32_t e, const char* name, const std::vector<Point3>& at) {
-        for (std::uint32_t k = 0; k < NamedPointEntry::name_size; ++k) write_u8(e + k, 0);
-        write_cstring(e, name);
-        write_u8(e + NamedPointEntry::part, 0);
-        write_u8(e + NamedPointEntry::count, static_cast<std::uint8_t>(at.size()));
-        for (std::uint32_t i = 0; i < at.size(); ++i) {
-            const std::uint32_t p = e + NamedPointEntry::variant(i);
-            const float f[9] = {at[i].x, at[i].y, at[i].z, 0, 0, 1, 0, 1, 0};
-            for (std::uint32_t k = 0; k < 9; ++k) write_float(p + 4 * k, f[k]);
-        }
-        return e + NamedPointEntry::size(static_cast<std::uint32_t>(at.size()));
     }
 
     // The shooter's placement words before it is made.
@@ -168,10 +122,6 @@ protected:
     std::uint32_t stock(std::uint32_t h, std::uint32_t field) const { return read_u32(read_u32(block_of(h) + X::placement) + field); }
     std::uint32_t sound_id(const RecordedCall& c) const { return c.words[2]; }
 
-    struct Shot {
-        std::uint32_t handle, type, frame;
-    };
-    std::vector<Shot> shots_;
     std::vector<std::uint32_t> made_;
     std::vector<std::vector<std::uint8_t>> sent_;
     std::vector<std::uint32_t> guided_;

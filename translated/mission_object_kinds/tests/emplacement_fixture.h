@@ -14,6 +14,7 @@
 #include "aesk_testing/translated/fighting_game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
 #include "aesk_testing/translated/mission_level.h"
+#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "level/level.h"
 #include "level_objects/level_objects.h"
@@ -30,6 +31,7 @@
 #include "records/mission_motion.h"
 #include "records/mission_object_kinds.h"
 #include "records/mission_objects.h"
+#include "records/shots.h"
 #include "tasks/tasks.h"
 
 namespace emplacement_test {
@@ -53,20 +55,32 @@ struct AimValues {
     static constexpr float still = 2.0f, noisy = 10.0f, rate_scale = 30.0f, full = 360.0f, shape = 1.25f;
 };
 
-class Emplacement : public MissionLevelTest {
+// The emplacements' world over a test bench `Base` (a planted mission
+// level's, or the mission frame's): the gun model and its wreck in the
+// registry, the handler's constants planted apart, the aim's world, and the
+// views of a made emplacement the tests look through.
+template <class Base>
+class EmplacementWorld : public Base {
 protected:
+    using Base::call_v0;
+    using Base::rdram;
+    using Base::read_u16;
+    using Base::read_u32;
+    using Base::read_u8;
+    using Base::record_of;
+    using Base::tasks_along;
+    using Base::write_cstring;
+    using Base::write_double;
+    using Base::write_float;
+    using Base::write_u16;
+    using Base::write_u32;
+    using Base::write_u8;
+
     static constexpr std::uint32_t model = 0x80680000u, node_index = 0x80680100u, names = 0x80680200u,
                                    nodes = 0x80680300u, wreck = 0x80681000u;
-    static constexpr std::uint32_t dt = scratch_start + 0x2000, hit_record = scratch_start + 0x2010,
-                                   event_record = scratch_start + 0x2040, query = scratch_start + 0x2080;
 
-    void SetUp() override {
-        MissionLevelTest::SetUp();
-        if (HasFatalFailure()) return;
-        for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) {
-            write_u16(ObjectListHeads::at(g), none);
-            write_u16(ObjectListHeads::at(g), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
-        }
+    // The handler's names and constants, and the models.
+    void plant_handler_data() {
         write_cstring(D::turning_part_name, "turn");
         write_cstring(D::elevating_part_name, "lift");
         write_cstring(0x80097B14, "recoil");
@@ -92,18 +106,6 @@ protected:
         for (std::uint32_t a : {D::big_size_a, D::big_size_c}) write_float(a, 1.0f / 64.0f);
         for (std::uint32_t a : {D::base_a, D::base_b, D::base_c, D::big_base_a, D::big_base_b, D::big_base_c}) write_double(a, 1.0);
         register_models({"turn", "lift", "recoil", "rack"});
-        write_u32(mission_setting_index, 0);
-        write_u8(game_cutscene_active, 0);
-        write_u32(mission_flags, mission_flag_activation_point);
-        write_u32(mission_number, 1);
-        write_float(LevelData::range_scale, 1.0f);
-        write_float(LevelData::range_squared, 100.0f * 100.0f);
-        in_range(true);
-        write_float(dt, 1.0f / 30.0f);
-        end(TaskTest::create(10, 2));
-        const std::uint32_t pool_page = call_v0(ovl0_func_800DDBD0, {M::size});
-        call_v0(ovl0_func_800DDE48, {pool_page});
-        keep_heap_use();
     }
 
     // The registry with "gun" (a root and the named parts) and "wreck" (a
@@ -142,12 +144,6 @@ protected:
             for (std::uint32_t a = 0; a < ModelTreeNode::size; a += 4) write_u32(node + a, 0);
             for (std::uint32_t k : {0u, 4u, 8u}) write_float(node + ModelNode::matrix + 4 * k, 1.0f);
         }
-    }
-
-    void in_range(bool near) {
-        write_float(ActivationPoint::address + ActivationPoint::x, near ? 10.0f : 160.0f);
-        write_float(ActivationPoint::address + ActivationPoint::y, 0.0f);
-        write_float(ActivationPoint::address + ActivationPoint::z, 30.0f);
     }
 
     // The aiming step's world: the fighting layer's constants, the set
@@ -203,6 +199,112 @@ protected:
         write_float(link + L::acquire_range, 1000.0f);
     }
 
+    // The muzzles: named points of the root part, one unit either side and
+    // one ahead, facing ahead, and the single gun's point in the middle; a
+    // sphere of radius 1 about each gun's model for the line of fire; the
+    // shots' power table.
+    static constexpr std::uint32_t points = 0x80680400u, powers = 0x80680600u;
+    struct Point3 {
+        float x, y, z;
+    };
+    void plant_muzzles() {
+        write_cstring(D::muzzle_part, "mz");
+        write_cstring(D::single_muzzle_part, "sg");
+        std::uint32_t e = points;
+        e = add_point(e, "mz", {{-1, 0, 1}, {1, 0, 1}});
+        e = add_point(e, "sg", {{0, 0, 1}});
+        write_u8(e, 0);
+        write_u32(model + ModelRecord::named_points, points);
+        write_float(model + ModelRecord::bounds, 1.0f);
+        for (std::uint32_t c = 1; c <= 3; ++c) write_float(model + ModelRecord::bounds + 4 * c, 0.0f);
+        for (std::uint32_t v = 0; v < B::variant_count; ++v) write_float(D::fire_range[v], 50.0f);
+        write_u32(ShotGlobals::power_table, powers);
+        for (std::uint32_t k = 0; k < 8 * 4; ++k) write_u16(powers + 2 * k, 10);
+    }
+    std::uint32_t add_point(std::uint32_t e, const char* name, const std::vector<Point3>& at) {
+        for (std::uint32_t k = 0; k < NamedPointEntry::name_size; ++k) write_u8(e + k, 0);
+        write_cstring(e, name);
+        write_u8(e + NamedPointEntry::part, 0);
+        write_u8(e + NamedPointEntry::count, static_cast<std::uint8_t>(at.size()));
+        for (std::uint32_t i = 0; i < at.size(); ++i) {
+            const std::uint32_t p = e + NamedPointEntry::variant(i);
+            const float f[9] = {at[i].x, at[i].y, at[i].z, 0, 0, 1, 0, 1, 0};
+            for (std::uint32_t k = 0; k < 9; ++k) write_float(p + 4 * k, f[k]);
+        }
+        return e + NamedPointEntry::size(static_cast<std::uint32_t>(at.size()));
+    }
+
+    // The shots the fire routines make are tasks of the landed shot
+    // handlers; what those do is theirs to test: here they only say who
+    // they are, and the test ends them.
+    struct Shot {
+        std::uint32_t handle, type, frame;
+    };
+    std::vector<Shot> shots_;
+    void stand_in_shots(translated::testing::StandIns& s) {
+        for (std::uint32_t vram : {shot_handler, third_spawn_handler}) {
+            s.add_in_place_of_landed(
+                {vram == shot_handler ? "shot" : "third spawn", vram, translated::section_main, 0, {}, {1}, {},
+                 [this](std::uint8_t* rdram, translated::testing::StandInRegisters& regs) {
+                     const std::uint32_t task = mips::lo32(regs.a(0));
+                     if (mips::lo32(regs.a(1)) != task_msg_create) return;
+                     const std::uint32_t a = mips::lo32(regs.a(2));
+                     shots_.push_back({mips::lhu(rdram, mips::addr(task + T::own)) & 0xFFFF,
+                                       mips::lw(rdram, mips::addr(a + SpawnArgs::type_code)) & 0xFFFFFFFFu,
+                                       mips::lw(rdram, mips::addr(a + SpawnArgs::frame)) & 0xFFFFFFFFu});
+                 }},
+                "the fire routines are under test, not the shots they make");
+        }
+    }
+
+    std::uint32_t block_of(std::uint32_t h) const { return read_u32(record_of(h) + T::data); }
+    std::uint32_t combat_of(std::uint32_t h) const { return read_u32(record_of(h) + T::mission_block); }
+    bool in_list(std::uint32_t group, std::uint32_t h) const {
+        const std::vector<std::uint32_t> m = tasks_along(read_u16(ObjectListHeads::at(group)));
+        return std::find(m.begin(), m.end(), h) != m.end();
+    }
+    std::vector<std::uint32_t> lists_of(std::uint32_t h) const {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g)
+            if (in_list(g, h)) out.push_back(g);
+        return out;
+    }
+    std::int16_t state(std::uint32_t h) const { return static_cast<std::int16_t>(read_u16(block_of(h) + B::state)); }
+};
+
+class Emplacement : public EmplacementWorld<MissionLevelTest> {
+protected:
+    static constexpr std::uint32_t dt = scratch_start + 0x2000, hit_record = scratch_start + 0x2010,
+                                   event_record = scratch_start + 0x2040, query = scratch_start + 0x2080;
+
+    void SetUp() override {
+        MissionLevelTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) {
+            write_u16(ObjectListHeads::at(g), none);
+            write_u16(ObjectListHeads::at(g), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
+        }
+        plant_handler_data();
+        write_u32(mission_setting_index, 0);
+        write_u8(game_cutscene_active, 0);
+        write_u32(mission_flags, mission_flag_activation_point);
+        write_u32(mission_number, 1);
+        write_float(LevelData::range_scale, 1.0f);
+        write_float(LevelData::range_squared, 100.0f * 100.0f);
+        in_range(true);
+        write_float(dt, 1.0f / 30.0f);
+        end(TaskTest::create(10, 2));
+        const std::uint32_t pool_page = call_v0(ovl0_func_800DDBD0, {M::size});
+        call_v0(ovl0_func_800DDE48, {pool_page});
+        keep_heap_use();
+    }
+
+    void in_range(bool near) {
+        write_float(ActivationPoint::address + ActivationPoint::x, near ? 10.0f : 160.0f);
+        write_float(ActivationPoint::address + ActivationPoint::y, 0.0f);
+        write_float(ActivationPoint::address + ActivationPoint::z, 30.0f);
+    }
+
     // A placement of the kind at (10, 20, 30), 50 hit points, side 0.
     std::uint32_t plant(std::uint16_t kind, std::uint32_t hp = 50, std::uint32_t side = 0, std::uint32_t third = 0) {
         PlannedRecord unit = named_object("gun", kind);
@@ -228,18 +330,6 @@ protected:
         return mips::lo32(ctx.r[mips::v0]) & 0xFFFF;
     }
 
-    std::uint32_t block_of(std::uint32_t h) const { return read_u32(record_of(h) + T::data); }
-    std::uint32_t combat_of(std::uint32_t h) const { return read_u32(record_of(h) + T::mission_block); }
-    bool in_list(std::uint32_t group, std::uint32_t h) const {
-        const std::vector<std::uint32_t> m = tasks_along(read_u16(ObjectListHeads::at(group)));
-        return std::find(m.begin(), m.end(), h) != m.end();
-    }
-    std::vector<std::uint32_t> lists_of(std::uint32_t h) const {
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g)
-            if (in_list(g, h)) out.push_back(g);
-        return out;
-    }
     void message(std::uint32_t h, std::uint32_t m, std::uint32_t argument) {
         set_args({record_of(h), m, argument});
         call_game(ovl0_func_800BA850);
@@ -262,7 +352,6 @@ protected:
         message(h, task_msg_hit, hit_record);
         return shot;
     }
-    std::int16_t state(std::uint32_t h) const { return static_cast<std::int16_t>(read_u16(block_of(h) + B::state)); }
 };
 
 }  // namespace emplacement_test
