@@ -8,15 +8,6 @@
 #include "aesk_testing/mips_linux_syscalls.h"
 #include "view_model_cases.h"
 
-static u32 bits(float f) {
-    union {
-        float f;
-        u32 u;
-    } v;
-    v.f = f;
-    return v.u;
-}
-
 static const struct sway_case sways[SWAY_CASE_COUNT] = {SWAY_CASES};
 static const struct alpha_case alphas[ALPHA_CASE_COUNT] = {ALPHA_CASES};
 
@@ -65,9 +56,9 @@ void __start(void) {
     for (u32 i = 0; i < SWAY_CASE_COUNT; i++) {
         float out[3];
         sway(&sways[i], out);
-        put_indexed("sway_x", i, bits(out[0]));
-        put_indexed("sway_y", i, bits(out[1]));
-        put_indexed("sway_z", i, bits(out[2]));
+        put_indexed("sway_x", i, float_bits(out[0]));
+        put_indexed("sway_y", i, float_bits(out[1]));
+        put_indexed("sway_z", i, float_bits(out[2]));
     }
     for (u32 i = 0; i < ALPHA_CASE_COUNT; i++) {
         u32 phase = 0;
