@@ -308,6 +308,14 @@ class PlayerSetUp : public SetUpOverFiles, public ::testing::WithParamInterface<
 protected:
     static constexpr std::uint32_t selections = 0x80568400u;
     static constexpr std::uint32_t case_names = 0x80568500u;
+
+    void SetUp() override {
+        stand_ins.add_in_place_of_landed(
+            {"craft view model", MissionSetUp::craft_handler, translated::section_overlay0, 0, {}, {1}, {},
+             [](std::uint8_t*, translated::testing::StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }},
+            "the player set-up's tests watch which tasks it makes; their craft \"nocraft\" has no model file");
+        SetUpOverFiles::SetUp();
+    }
 };
 
 TEST_P(PlayerSetUp, LoadsItsNamesAndMakesItsTasks) {
