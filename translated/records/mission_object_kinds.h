@@ -4,6 +4,7 @@
 // address-check: overlay 0
 #include <cstdint>
 
+#include "records/level.h"
 #include "records/mission_objects.h"
 
 namespace translated::records {
@@ -52,34 +53,6 @@ struct EmplacementBlock {
 // The first list pair's creation lists differ from side_list_second's
 // after a side change: 6 for side 1 and 8 for the others.
 inline constexpr SideLists emplacement_created_second{6, 8};
-
-// The placement fields the emplacements read beyond the common ones
-// (per-setting words at the offset + 4 x mission_setting_index).
-struct EmplacementPlacement {
-    static constexpr std::uint32_t side = 0x8C;               // u32
-    static constexpr std::uint32_t third_list = 0x90;         // u32: not 0, also in list 12 or 13
-    static constexpr std::uint32_t acquisition = 0x94;        // u32: target acquisition's first parameter
-    static constexpr std::uint32_t targeting_first = 0x98;    // per setting
-    static constexpr std::uint32_t turn_rate = 0x9C;          // float, per setting
-    static constexpr std::uint32_t targeting_second = 0xA0;   // per setting
-    static constexpr std::uint32_t targeting_third = 0xA4;    // per setting
-    static constexpr std::uint32_t targeting_fourth = 0xA8;   // per setting
-    static constexpr std::uint32_t weapon_burst = 0xAC;       // word
-    static constexpr std::uint32_t weapon_pause = 0xB0;       // word
-    static constexpr std::uint32_t weapon_count = 0xB4;       // word
-    static constexpr std::uint32_t weapon_jitter = 0xB8;      // float
-    static constexpr std::uint32_t weapon_spread = 0xBC;      // per setting
-    // Kind 30's missiles.
-    static constexpr std::uint32_t missiles_left = 0xC0;      // s32, per setting
-    static constexpr std::uint32_t missiles_in_turn = 0xC4;   // u32
-    static constexpr std::uint32_t missiles_guided = 0xC8;    // u32
-    static constexpr std::uint32_t guidance_value = 0xCC;     // s32, per setting
-    static constexpr std::uint32_t ceiling = 0xD0;            // float multiplier
-    // Kind 66: guns (0) or missiles, then the missile fields one word later.
-    static constexpr std::uint32_t kind66_missiles = 0xC0;    // u32
-    static constexpr std::uint32_t kind66_missile_offset = 4;
-    static constexpr std::uint32_t size = 0xD8;
-};
 
 // The variant table, a column per address of the overlay's data.
 struct EmplacementData {
@@ -179,10 +152,16 @@ struct EmplacementMissiles {
     std::uint32_t sound_shape;
     bool flash, return_last;
 };
-inline constexpr EmplacementMissiles kind30_missiles{0x80097A24, 0xD0, 0xC0, 0xC4, 0xC8, 0xCC, 0x80097A28, 0x80097A2C,
-                                                     0x80097A30, 0x80097A34, 0x80097A38, 0x80097A3C, 0x80097A40, true, true};
-inline constexpr EmplacementMissiles kind66_missiles{0x80097A4C, 0xD4, 0xC4, 0xC8, 0xCC, 0xD0, 0x80097A50, 0x80097A54,
-                                                     0x80097A58, 0x80097A5C, 0x80097A60, 0x80097A64, 0x80097A68, false, false};
+inline constexpr EmplacementMissiles kind30_missiles{
+    0x80097A24, LevelObjectRecord::emplacement_ceiling, LevelObjectRecord::emplacement_missiles_left,
+    LevelObjectRecord::emplacement_missiles_in_turn, LevelObjectRecord::emplacement_missiles_guided,
+    LevelObjectRecord::emplacement_guidance_value, 0x80097A28, 0x80097A2C, 0x80097A30, 0x80097A34, 0x80097A38, 0x80097A3C,
+    0x80097A40, true, true};
+inline constexpr EmplacementMissiles kind66_missiles{
+    0x80097A4C, LevelObjectRecord::emplacement_kind66_ceiling, LevelObjectRecord::emplacement_kind66_missiles_left,
+    LevelObjectRecord::emplacement_kind66_missiles_in_turn, LevelObjectRecord::emplacement_kind66_missiles_guided,
+    LevelObjectRecord::emplacement_kind66_guidance_value, 0x80097A50, 0x80097A54, 0x80097A58, 0x80097A5C, 0x80097A60,
+    0x80097A64, 0x80097A68, false, false};
 
 }  // namespace translated::records
 
