@@ -9,15 +9,18 @@
 #include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/cutscene_values.h"
 #include "aesk_testing/translated/debug_font.h"
+#include "aesk_testing/translated/drawing_values.h"
 #include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/format_values.h"
 #include "aesk_testing/translated/frame_cycle_values.h"
 #include "aesk_testing/translated/frontend_values.h"
 #include "aesk_testing/translated/menu_fonts.h"
+#include "aesk_testing/translated/model_values.h"
 #include "aesk_testing/translated/notice_values.h"
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "aesk_testing/translated/save_layout.h"
 #include "aesk_testing/translated/vi_mode_values.h"
+#include "aesk_testing/translated/view_values.h"
 #include "aesk_testing/translated/sound_data_files.h"
 #include "records/code_segments.h"
 #include "records/debug_overlay.h"
@@ -239,6 +242,11 @@ DemoContents demo_contents(const std::string& game_files, const std::string& mod
         {Segment::main, "the graphics microcode", plant_microcode},
         {Segment::main, "the asset loader's formats and constants", table(values::asset_values())},
         {Segment::main, "the engine's constants", table(values::engine_constant_values())},
+        {Segment::main, "the model drawing's constants", table(values::model_drawing_values())},
+        {Segment::main, "the sprite drawing's constants", table(values::sprite_drawing_values())},
+        {Segment::main, "the views' constants", table(values::view_game_data())},
+        {Segment::main, "the render modes", table(values::render_mode_values())},
+        {Segment::main, "the texture modes", table(values::texture_mode_values())},
         {Segment::front_end, "the front end's fade", table(values::fade_values())},
         {Segment::front_end, "the frame step's limits", table(values::frame_step_values())},
         {Segment::main, "the frame cycle's figures", table(values::frame_cycle_values())},

@@ -10,6 +10,10 @@
 
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/boot_values.h"
+#include "aesk_testing/translated/drawing_values.h"
+#include "aesk_testing/translated/engine_values.h"
+#include "aesk_testing/translated/model_values.h"
+#include "aesk_testing/translated/view_values.h"
 #include "aesk_testing/translated/frontend_values.h"
 #include "demo_image.h"
 #include "records/boot_config.h"
@@ -78,6 +82,21 @@ TEST(DemoCartridge, HoldsTheBootTablesWhereTheBootCopyTakesThem) {
     // The record the boot reads names the game's main routine.
     EXPECT_EQ(read_be(image(), main_offset(translated::records::BootConfig::address + translated::records::BootConfig::main_routine), 4),
               translated::testing::game_main_routine);
+}
+
+// What the frame's drawing reads from the game image: without it a view's
+// scissor is empty, a screen sprite has no size and a texture combines to
+// nothing, and the screen stays black.
+TEST(DemoCartridge, HoldsTheDrawingTablesWhereTheBootCopyTakesThem) {
+    namespace values = translated::testing;
+    const std::vector<std::vector<GameDatum>> tables = {
+        values::engine_constant_values(), values::model_drawing_values(), values::sprite_drawing_values(),
+        values::view_game_data(),         values::render_mode_values(),   values::texture_mode_values()};
+    for (const auto& table : tables) {
+        for (const GameDatum& d : table) {
+            EXPECT_EQ(read_be(image(), main_offset(d.address), d.width), d.value) << std::hex << d.address << " " << d.why;
+        }
+    }
 }
 
 TEST(DemoCartridge, HoldsTheFrontEndsDataWhereTheOverlayLoaderTakesIt) {
