@@ -122,7 +122,8 @@ std::vector<unsigned> monitored_gfx_tasks(const std::string& log) {
 // translated entry, boot and game job, the game's main loop loads the front
 // end's overlay, the front end's boot notice runs its course and the main
 // loop loads the cutscene overlay for the title, whose set-up opens the
-// game's data archive and reads its string file. How far the run gets
+// game's data archive, reads its string file and loads the title's level.
+// How far the run gets
 // depends on what the demo cartridge holds: where the run meets
 // data or a routine that is not there yet, the program ends with a
 // routine's own "[aesk] " line naming what is missing; it never ends by a
@@ -176,11 +177,14 @@ TEST(DemoRun, TheStartedProgramBootsTheTranslatedGameToItsFrontEnd) {
     const bool ended = aesk_testing::wait_until([&] { return waitpid(run.pid, &status, WNOHANG) == run.pid; },
                                                 std::chrono::seconds(8));
     // The front end read its archive's string file, and the title's
-    // cutscene its own and its font's glyphs (the level it shows, which the
-    // demo does not carry yet, comes after).
+    // cutscene its own and its font's glyphs, and loaded the level it shows:
+    // its terrain map and its level file (its sky, which the demo does not
+    // carry yet, comes after).
     EXPECT_FALSE(run.logged("no string file \"fe/text.str\"")) << run.log();
     EXPECT_FALSE(run.logged("no string file \"m.str\"")) << run.log();
     EXPECT_FALSE(run.logged("font 11: no glyph textures")) << run.log();
+    EXPECT_FALSE(run.logged("func_8003B144: no file")) << "the title's terrain map was not found\n" << run.log();
+    EXPECT_FALSE(run.logged("func_8003DB14: level file")) << "the title's level file was not read\n" << run.log();
     if (!ended) {
         std::vector<unsigned> counts;
         aesk_testing::wait_until(

@@ -10,6 +10,8 @@
 
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/boot_values.h"
+#include "aesk_testing/translated/cutscene_values.h"
+#include "aesk_testing/translated/level_values.h"
 #include "aesk_testing/translated/drawing_values.h"
 #include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/model_values.h"
@@ -25,9 +27,11 @@ namespace {
 using translated::testing::GameDatum;
 using Bytes = std::vector<std::uint8_t>;
 
+democart::DemoFolders folders() { return {AESK_GAME_FILES, AESK_MODEL_FILES, AESK_LEVEL_FILES, AESK_TERRAIN_FILES}; }
+
 Bytes demo_image() {
     std::string problem;
-    const democart::DemoContents contents = democart::demo_contents(AESK_GAME_FILES, AESK_MODEL_FILES, problem);
+    const democart::DemoContents contents = democart::demo_contents(folders(), problem);
     EXPECT_EQ(problem, "");
     Bytes image = democart::build_demo_image(contents, problem);
     EXPECT_EQ(problem, "");
@@ -52,6 +56,9 @@ std::size_t main_offset(std::uint32_t address) {
 }
 std::size_t front_end_offset(std::uint32_t address) {
     return translated::records::overlay_images[1].rom + (address - translated::records::overlay_area);
+}
+std::size_t cutscene_offset(std::uint32_t address) {
+    return translated::records::overlay_images[2].rom + (address - translated::records::overlay_area);
 }
 
 TEST(DemoCartridge, IsTheSameByteForByteOnEveryBuild) {
@@ -96,6 +103,29 @@ TEST(DemoCartridge, HoldsTheDrawingTablesWhereTheBootCopyTakesThem) {
         for (const GameDatum& d : table) {
             EXPECT_EQ(read_be(image(), main_offset(d.address), d.width), d.value) << std::hex << d.address << " " << d.why;
         }
+    }
+}
+
+// The title's level: the names of its files and its view settings, where
+// the boot copy takes them.
+TEST(DemoCartridge, HoldsTheLevelLoadingsNamesWhereTheBootCopyTakesThem) {
+    for (const auto& table : {translated::testing::level_sequence_values(), translated::testing::level_file_values()}) {
+        for (const GameDatum& d : table) {
+            EXPECT_EQ(read_be(image(), main_offset(d.address), d.width), d.value) << std::hex << d.address << " " << d.why;
+        }
+    }
+}
+
+// The cutscene overlay's names and sequence table where the overlay loader
+// takes them, and the mode parts its table points to where the boot copy
+// takes them.
+TEST(DemoCartridge, HoldsTheCutsceneOverlaysNamesWhereItsCopiesTakeThem) {
+    using translated::records::CutsceneAddresses;
+    const auto parts = static_cast<std::uint32_t>(read_be(image(), cutscene_offset(CutsceneAddresses::mode_name_parts), 4));
+    ASSERT_LT(parts, translated::records::overlay_area) << "the mode parts lie in the main segment";
+    for (const GameDatum& d : translated::testing::cutscene_overlay_values(parts)) {
+        const std::size_t at = d.address >= translated::records::overlay_area ? cutscene_offset(d.address) : main_offset(d.address);
+        EXPECT_EQ(read_be(image(), at, d.width), d.value) << std::hex << d.address << " " << d.why;
     }
 }
 
@@ -150,14 +180,14 @@ TEST(DemoCartridge, RefusesAValueNoCopyBrings) {
 
 TEST(DemoCartridge, NamesAMissingGameFile) {
     std::string problem;
-    const democart::DemoContents contents = democart::demo_contents("/nonexistent-game-files", AESK_MODEL_FILES, problem);
+    const democart::DemoContents contents = democart::demo_contents({"/nonexistent-game-files", AESK_MODEL_FILES, AESK_LEVEL_FILES, AESK_TERRAIN_FILES}, problem);
     EXPECT_TRUE(contents.values.empty());
     EXPECT_NE(problem.find("/nonexistent-game-files/menu.str"), std::string::npos) << problem;
 }
 
 TEST(DemoCartridge, NamesAMissingModelFile) {
     std::string problem;
-    const democart::DemoContents contents = democart::demo_contents(AESK_GAME_FILES, "/nonexistent-models", problem);
+    const democart::DemoContents contents = democart::demo_contents({AESK_GAME_FILES, "/nonexistent-models", AESK_LEVEL_FILES, AESK_TERRAIN_FILES}, problem);
     EXPECT_TRUE(contents.values.empty());
     EXPECT_NE(problem.find("/nonexistent-models/abc.txf"), std::string::npos) << problem;
 }
