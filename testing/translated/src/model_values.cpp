@@ -9,6 +9,19 @@ namespace translated::testing {
 
 using namespace translated::records;
 
+namespace {
+
+// A depth set of five floats: unit scales, the rounding, half the 16-bit
+// range and the unsigned conversion's threshold.
+void add_depth_set(std::vector<GameDatum>& data, std::uint32_t set) {
+    add_floats(data, set, {1.0f, 1.0f}, "depth set: unit scale");
+    add_floats(data, set + 8, {0.5f}, "depth set: rounding");
+    add_floats(data, set + 12, {32768.0f}, "depth set: half the 16-bit range");
+    add_floats(data, set + 16, {2147483648.0f}, "2^31: the unsigned conversion's threshold");
+}
+
+}  // namespace
+
 std::vector<GameDatum> model_drawing_values() {
     std::vector<GameDatum> data;
     const auto put = [&data](std::uint32_t a, float v, const char* why) {
@@ -27,13 +40,7 @@ std::vector<GameDatum> model_drawing_values() {
     put(ModelData::depth_bucket_scale_b, 1.0f, "depth buckets of one unit");
     put(ModelData::build_bin_scale_a, 1.0f / 512, "bins of 512");
     put(ModelData::build_bin_scale_b, 1.0f, "bins as they are");
-    for (std::uint32_t set : {ModelData::walk_depth, ModelData::loader_depth}) {
-        put(set + 0, 1.0f, "depth set: unit scale");
-        put(set + 4, 1.0f, "depth set: unit scale");
-        put(set + 8, 0.5f, "depth set: rounding");
-        put(set + 12, 32768.0f, "depth set: half the 16-bit range");
-        put(set + 16, 2147483648.0f, "2^31: the unsigned conversion's threshold");
-    }
+    for (std::uint32_t set : {ModelData::walk_depth, ModelData::loader_depth}) add_depth_set(data, set);
     put(ModelData::queue_bin_scale, 1.0f, "queue bins as they are");
     return data;
 }
@@ -55,13 +62,7 @@ std::vector<GameDatum> sprite_drawing_values() {
     put(SpriteData::corner_scale, 1.0f, "corners as they are");
     put(SpriteData::anchor_scale, 1.0f / 65535.0f, "anchors in 16-bit fractions");
     put(SpriteData::anchor_offset, 0.0f, "no anchor offset");
-    for (std::uint32_t set : {SpriteData::depth, ScreenSpriteData::depth}) {
-        put(set + 0, 1.0f, "depth set: unit scale");
-        put(set + 4, 1.0f, "depth set: unit scale");
-        put(set + 8, 0.5f, "depth set: rounding");
-        put(set + 12, 32768.0f, "depth set: half the 16-bit range");
-        put(set + 16, 2147483648.0f, threshold);
-    }
+    for (std::uint32_t set : {SpriteData::depth, ScreenSpriteData::depth}) add_depth_set(data, set);
     put(SpriteData::material_size_scale, 4.0f, "material sizes times 4");
     put(SpriteData::material_size_scale + 4, 2147483648.0f, threshold);
     put(SpriteData::depth_size_scale, 8.0f, "depth sizes times 8");
