@@ -20,6 +20,7 @@
 #include "aesk_testing/translated/inflate_game_tables.h"
 #include "aesk_testing/translated/level_values.h"
 #include "aesk_testing/translated/save_layout.h"
+#include "aesk_testing/translated/sky_values.h"
 #include "aesk_testing/translated/vi_mode_values.h"
 #include "aesk_testing/translated/view_values.h"
 #include "aesk_testing/translated/sound_data_files.h"
@@ -90,6 +91,9 @@ constexpr std::uint32_t demo_vi_modes = 3 * 14;
 // of archives holds two, the boot's and one of the game's data, which the
 // cutscenes open as the front end does.
 constexpr const char* demo_cutscene_strings = "m.str";
+
+// The sky dome's model in the asset writer's sky file.
+constexpr const char* demo_dome_model = "skydome";
 
 constexpr bool places_fit() {
     for (std::size_t i = 0; i < std::size(own_places); ++i) {
@@ -264,6 +268,8 @@ DemoContents demo_contents(const DemoFolders& folders, std::string& problem) {
         {Segment::main, "the texture modes", table(values::texture_mode_values())},
         {Segment::main, "the level loading's names and settings", table(values::level_sequence_values())},
         {Segment::main, "the level file's names and scales", table(values::level_file_values())},
+        {Segment::main, "the sky's constants", table(values::sky_world_values())},
+        {Segment::main, "the sky's creation", table(values::sky_creation_values(demo_dome_model))},
         {Segment::front_end, "the front end's fade", table(values::fade_values())},
         {Segment::front_end, "the frame step's limits", table(values::frame_step_values())},
         {Segment::main, "the frame cycle's figures", table(values::frame_cycle_values())},
@@ -322,7 +328,7 @@ DemoContents demo_contents(const DemoFolders& folders, std::string& problem) {
         const std::string* folder;
         const char* file;
         const char* kind;
-    } level_files[] = {{&folders.terrain_files, "level_2.trn", ".trn"}, {&folders.terrain_files, "level_textures.trf", ".trf"},
+    } level_files[] = {{&folders.terrain_files, "plain.trn", ".trn"}, {&folders.terrain_files, "textures.trf", ".trf"},
                        {&folders.model_files, "abc.txf", ".txf"},       {&folders.model_files, "abc.mdf", ".mdf"},
                        {&folders.game_files, "env.tex", ".env"},         {&folders.level_files, "empty.lvl", ".lvl"}};
     for (const auto& f : level_files) {
@@ -333,6 +339,17 @@ DemoContents demo_contents(const DemoFolders& folders, std::string& problem) {
             return {};
         }
         front.files.push_back({level + f.kind, std::move(bytes)});
+    }
+    // The title's sky: the asset writer's dome under the character the sky
+    // takes for the title at the first start (game mission 0).
+    for (const char* kind : {".txf", ".mdf"}) {
+        const std::string path = model_files + "/sky" + kind;
+        std::vector<std::uint8_t> bytes = read_file(path);
+        if (bytes.empty()) {
+            problem = "no sky file at " + path;
+            return {};
+        }
+        front.files.push_back({std::string(values::sky_dome_file_base) + "0" + kind, std::move(bytes)});
     }
     demo.archives.push_back(std::move(front));
     return demo;

@@ -12,6 +12,7 @@
 #include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/cutscene_values.h"
 #include "aesk_testing/translated/level_values.h"
+#include "aesk_testing/translated/sky_values.h"
 #include "aesk_testing/translated/drawing_values.h"
 #include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/model_values.h"
@@ -106,10 +107,11 @@ TEST(DemoCartridge, HoldsTheDrawingTablesWhereTheBootCopyTakesThem) {
     }
 }
 
-// The title's level: the names of its files and its view settings, where
-// the boot copy takes them.
-TEST(DemoCartridge, HoldsTheLevelLoadingsNamesWhereTheBootCopyTakesThem) {
-    for (const auto& table : {translated::testing::level_sequence_values(), translated::testing::level_file_values()}) {
+// The title's level and sky: the names of their files and models, the
+// view settings and the sky's constants, where the boot copy takes them.
+TEST(DemoCartridge, HoldsTheTitlesLevelAndSkyTablesWhereTheBootCopyTakesThem) {
+    for (const auto& table : {translated::testing::level_sequence_values(), translated::testing::level_file_values(),
+                              translated::testing::sky_world_values(), translated::testing::sky_creation_values("skydome")}) {
         for (const GameDatum& d : table) {
             EXPECT_EQ(read_be(image(), main_offset(d.address), d.width), d.value) << std::hex << d.address << " " << d.why;
         }
