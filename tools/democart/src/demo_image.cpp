@@ -320,7 +320,8 @@ DemoContents demo_contents(const DemoFolders& folders, std::string& problem) {
     }
     front.files.push_back({demo_cutscene_strings, cutscene_strings});
     // The title cutscene's level, under the digit of its cutscene's number:
-    // the asset writer's smallest terrain map with its texture references,
+    // the asset writer's plain terrain map (the sky's creation reads the
+    // terrain's first light, which it holds) with its texture references,
     // the notice's model as its objects' models, the game files'
     // environment texture and the writer's empty level file.
     const std::string level = std::string(values::level_folder) + level_digit(title_cutscene);
