@@ -12,6 +12,7 @@
 #include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/cutscene_values.h"
 #include "aesk_testing/translated/level_values.h"
+#include "aesk_testing/translated/mission_script_values.h"
 #include "aesk_testing/translated/sky_values.h"
 #include "aesk_testing/translated/drawing_values.h"
 #include "aesk_testing/translated/engine_values.h"
@@ -21,6 +22,7 @@
 #include "demo_image.h"
 #include "records/boot_config.h"
 #include "records/code_segments.h"
+#include "records/mission_core.h"
 #include "romfixture/romfixture.h"
 
 namespace {
@@ -57,6 +59,9 @@ std::size_t main_offset(std::uint32_t address) {
 }
 std::size_t front_end_offset(std::uint32_t address) {
     return translated::records::overlay_images[1].rom + (address - translated::records::overlay_area);
+}
+std::size_t missions_offset(std::uint32_t address) {
+    return translated::records::overlay_images[0].rom + (address - translated::records::overlay_area);
 }
 std::size_t cutscene_offset(std::uint32_t address) {
     return translated::records::overlay_images[2].rom + (address - translated::records::overlay_area);
@@ -129,6 +134,16 @@ TEST(DemoCartridge, HoldsTheCutsceneOverlaysNamesWhereItsCopiesTakeThem) {
         const std::size_t at = d.address >= translated::records::overlay_area ? cutscene_offset(d.address) : main_offset(d.address);
         EXPECT_EQ(read_be(image(), at, d.width), d.value) << std::hex << d.address << " " << d.why;
     }
+}
+
+// The routine table's rows of the translated mission scripts, where the
+// missions overlay's copy takes them.
+TEST(DemoCartridge, HoldsTheMissionScriptsRoutineRowsWhereTheOverlayLoaderTakesThem) {
+    for (const GameDatum& d : translated::testing::mission_routine_values()) {
+        EXPECT_EQ(read_be(image(), missions_offset(d.address), d.width), d.value) << std::hex << d.address << " " << d.why;
+    }
+    EXPECT_EQ(read_be(image(), missions_offset(translated::records::MissionRoutineTable::at(1, 0)), 4), 0x800F2C50u)
+        << "script 1's set-up in mission 1's row";
 }
 
 TEST(DemoCartridge, HoldsTheFrontEndsDataWhereTheOverlayLoaderTakesIt) {
