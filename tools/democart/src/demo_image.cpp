@@ -15,6 +15,7 @@
 #include "aesk_testing/translated/frame_cycle_values.h"
 #include "aesk_testing/translated/frontend_values.h"
 #include "aesk_testing/translated/menu_fonts.h"
+#include "aesk_testing/translated/mission_script_data.h"
 #include "aesk_testing/translated/mission_script_values.h"
 #include "aesk_testing/translated/model_values.h"
 #include "aesk_testing/translated/notice_values.h"
@@ -270,6 +271,7 @@ DemoContents demo_contents(const DemoFolders& folders, std::string& problem) {
         {Segment::main, "the level loading's names and settings", table(values::level_sequence_values())},
         {Segment::main, "the level file's names and scales", table(values::level_file_values())},
         {Segment::missions, "the mission scripts' routine rows", table(values::mission_routine_values())},
+        {Segment::missions, "the mission scripts' data", table(values::mission_script_data_values())},
         {Segment::main, "the sky's constants", table(values::sky_world_values())},
         {Segment::main, "the sky's creation", table(values::sky_creation_values(demo_dome_model))},
         {Segment::front_end, "the front end's fade", table(values::fade_values())},

@@ -12,6 +12,7 @@
 #include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/cutscene_values.h"
 #include "aesk_testing/translated/level_values.h"
+#include "aesk_testing/translated/mission_script_data.h"
 #include "aesk_testing/translated/mission_script_values.h"
 #include "aesk_testing/translated/sky_values.h"
 #include "aesk_testing/translated/drawing_values.h"
@@ -136,11 +137,13 @@ TEST(DemoCartridge, HoldsTheCutsceneOverlaysNamesWhereItsCopiesTakeThem) {
     }
 }
 
-// The routine table's rows of the translated mission scripts, where the
-// missions overlay's copy takes them.
-TEST(DemoCartridge, HoldsTheMissionScriptsRoutineRowsWhereTheOverlayLoaderTakesThem) {
-    for (const GameDatum& d : translated::testing::mission_routine_values()) {
-        EXPECT_EQ(read_be(image(), missions_offset(d.address), d.width), d.value) << std::hex << d.address << " " << d.why;
+// The routine table's rows of the translated mission scripts and the data
+// they read, where the missions overlay's copy takes them.
+TEST(DemoCartridge, HoldsTheMissionScriptsRowsAndDataWhereTheOverlayLoaderTakesThem) {
+    for (const auto& table : {translated::testing::mission_routine_values(), translated::testing::mission_script_data_values()}) {
+        for (const GameDatum& d : table) {
+            EXPECT_EQ(read_be(image(), missions_offset(d.address), d.width), d.value) << std::hex << d.address << " " << d.why;
+        }
     }
     EXPECT_EQ(read_be(image(), missions_offset(translated::records::MissionRoutineTable::at(1, 0)), 4), 0x800F2C50u)
         << "script 1's set-up in mission 1's row";
