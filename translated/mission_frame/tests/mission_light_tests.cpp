@@ -31,9 +31,7 @@ protected:
     void SetUp() override {
         MissionWorld::SetUp();
         if (HasFatalFailure()) return;
-        write_u32(CameraGlobals::mission_end_code, 2);
-        frame_time(1, 60, 1.0f / 60);
-        step_rule(0.25f, 1.0f / 120, 4.0f / 60);
+        plain_frames();
         using C = ProjectileBlockConstants;
         translated::testing::plant(rdram, {float_datum(C::mark_drop, 2.0f, "the mark's drop below the point"),
                                            float_datum(C::mark_radius, 8.0f, "the mark's radius"),

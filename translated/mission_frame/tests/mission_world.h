@@ -147,6 +147,14 @@ protected:
         plant_frame_time(rdram, ticks, ticks_per_second, q);
     }
     void step_rule(float fraction, float lower, float upper) { plant_step_rule(rdram, fraction, lower, upper); }
+    // The frames most tests run: phase 2, which has no step of its own, at
+    // sixty frames a second, the steps rounded to a quarter period and kept
+    // between a hundred and twentieth and four sixtieths of a second.
+    void plain_frames() {
+        write_u32(CameraGlobals::mission_end_code, 2);
+        frame_time(1, 60, 1.0f / 60);
+        step_rule(0.25f, 1.0f / 120, 4.0f / 60);
+    }
     // The loop run for `frames` frames, the calls of the named routines
     // kept, no display thread running.
     std::vector<translated::testing::RecordedCall> run(std::uint32_t frames, std::initializer_list<std::string_view> names) {

@@ -31,11 +31,7 @@ protected:
     void SetUp() override {
         MissionWorld::SetUp();
         if (HasFatalFailure()) return;
-        // The frames as the loop's own tests run them: phase 2, at sixty
-        // frames a second.
-        write_u32(CameraGlobals::mission_end_code, 2);
-        frame_time(1, 60, 1.0f / 60);
-        step_rule(0.25f, 1.0f / 120, 4.0f / 60);
+        plain_frames();
         translated::testing::plant_mission_angle_game_data(rdram);
         translated::testing::plant(rdram, translated::testing::placement_game_data());
         plant_handler_data();
