@@ -2,11 +2,12 @@
 // level made by the real spawner, then updated and drawn frame after frame
 // by the frame loop over the cameras' world. A gun of kind 13 turns to a
 // target linked to it and fires through weapon slot 0; one of kind 40, hit,
-// explodes, becomes its wreck and, ended, hands its placement back. Only
-// the shots' own handlers are stood in for.
+// explodes, puff by puff to its ground mark, becomes its wreck and, ended,
+// hands its placement back. Only the shots' own handlers are stood in for.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "aesk_testing/translated/mission_bench.h"
