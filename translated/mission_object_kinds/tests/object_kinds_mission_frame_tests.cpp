@@ -44,9 +44,7 @@ protected:
     void SetUp() override {
         MissionWorld::SetUp();
         if (HasFatalFailure()) return;
-        write_u32(CameraGlobals::mission_end_code, 2);
-        frame_time(1, 60, 1.0f / 60);
-        step_rule(0.25f, 1.0f / 120, 4.0f / 60);
+        plain_frames();
         translated::testing::plant_trig_game_data(rdram);
         translated::testing::plant(rdram, translated::testing::asin_game_data());
         translated::testing::plant_fighting_game_data(rdram);
