@@ -231,7 +231,7 @@ TEST_F(Kind14, TheDestinationOffsetIsShortenedToTheHomeSphere) {
         EXPECT_NEAR(got.x, want.x, 1e-5);
         EXPECT_NEAR(got.y, want.y, 1e-5);
         EXPECT_NEAR(got.z, want.z, 1e-5);
-        if (shortened) EXPECT_NEAR(glm::length(got), limit, 1e-5);
+        if (shortened) { EXPECT_NEAR(glm::length(got), limit, 1e-5); }
         EXPECT_EQ(state(h), 1);
         EXPECT_FLOAT_EQ(read_float(b + B::speed), 2.0f);
     }
@@ -307,7 +307,7 @@ TEST_F(Kind14, TheLastHitTumblesOrBreaksUpByCauseAndDraw) {
         EXPECT_NE(read_u16(record_of(h) + T::flags) & task_flag_destroyed, 0u);
         EXPECT_EQ(read_u8(block_of(h) + B::sound_plays), 0u);
         EXPECT_NEAR(glm::length(vec(block_of(h) + B::tumble_axis)), 1.0f, 1e-6f);
-        if (row.state == 3) EXPECT_FLOAT_EQ(read_float(block_of(h) + B::tumble_time), 0.5f);
+        if (row.state == 3) { EXPECT_FLOAT_EQ(read_float(block_of(h) + B::tumble_time), 0.5f); }
         // A destroyed object's hits only end the shot.
         const std::uint32_t shot = write_shot_hit(hit_record, 5);
         message(h, task_msg_hit, hit_record);

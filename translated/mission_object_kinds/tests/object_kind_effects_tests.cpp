@@ -188,7 +188,7 @@ TEST_F(KindEffects, TheBreakUpThrowsPiecesByItsVariant) {
             EXPECT_LE(pieces, 4u);
         }
         for (const RecordedCall& c : calls) {
-            if (c.name == "func_80066B2C") EXPECT_EQ(c.a[3], v == 2 ? 30u : 90u);
+            if (c.name == "func_80066B2C") { EXPECT_EQ(c.a[3], v == 2 ? 30u : 90u); }
             if (c.name == "func_80066E84") {
                 EXPECT_EQ(c.a[2], fbits(60.0f));
                 EXPECT_EQ(c.a[3], fbits(0.8f));
@@ -251,10 +251,10 @@ TEST_F(KindEffects, TheCrashThrowsSparksAndPlaysItsSound) {
         EXPECT_GE(sparks, 5u);
         EXPECT_LE(sparks, 9u);
         for (const RecordedCall& c : calls)
-            if (c.name == "func_80066B2C") EXPECT_EQ(c.a[3], 90u);
+            if (c.name == "func_80066B2C") { EXPECT_EQ(c.a[3], 90u); }
         ASSERT_EQ(sounds(calls), std::vector<std::uint32_t>{33});
         for (const RecordedCall& c : calls)
-            if (c.name == "func_800864BC") EXPECT_EQ(c.words[3], kind == 77 ? 127u : 125u);
+            if (c.name == "func_800864BC") { EXPECT_EQ(c.words[3], kind == 77 ? 127u : 125u); }
         EXPECT_FALSE(alive(h));
         keep_heap_use();
     }
