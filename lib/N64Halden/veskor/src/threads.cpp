@@ -45,6 +45,9 @@ struct UltraThreadContext {
     // Set by the destroyer before it wakes the thread, so the woken thread
     // learns its fate without reading RDRAM while another game thread runs.
     std::atomic<bool> destroyed{false};
+    // Signalled once the thread's frames have unwound, however it came to
+    // end, for a destroyer waiting to go on.
+    moodycamel::LightweightSemaphore unwound{0, run_semaphore_spins};
     // The host thread's name, for a report of threads that would not stop;
     // under the live list's mutex.
     std::string name;
@@ -112,6 +115,7 @@ void game_thread_body(std::uint8_t* rdram, std::int32_t thread, std::uint32_t en
         }
     } catch (const thread_terminated&) {
     }
+    context->unwound.signal();
 
     // Only a thread that is still the running one may touch RDRAM here: one
     // destroyed by another thread, or stopped at shutdown, hands over nothing.
@@ -323,13 +327,22 @@ void kill_thread(std::uint8_t* rdram, std::int32_t thread) {
     if (state(rdram, thread) != state_stopped) {
         thread_list_remove(rdram, queue(rdram, thread), thread);
     }
-    UltraThreadContext* context = os_thread::context(rdram, thread);
-    if (context == nullptr) {
-        return;
+    // Counted as a waker from the read of the context to the end of the
+    // wait below, so the reaper frees the context only after both.
+    wakes_in_flight.fetch_add(1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (UltraThreadContext* context = os_thread::context(rdram, thread)) {
+        set_context(rdram, thread, nullptr);
+        context->destroyed.store(true);
+        context->run.signal();
+        // The victim's frames unwind on its own host thread and read its
+        // stack in RDRAM as they go (each restores ra from its slot). The
+        // game may hand that stack to a thread it makes next, as the job
+        // list does, so the destroyer goes on only once they are done: on
+        // the console a destroyed thread never touches its stack again.
+        context->unwound.wait();
     }
-    set_context(rdram, thread, nullptr);
-    context->destroyed.store(true);
-    context->run.signal();
+    wakes_in_flight.fetch_sub(1, std::memory_order_release);
 }
 
 void block_until_resumed(std::uint8_t* rdram, UltraThreadContext* context) {
