@@ -180,7 +180,7 @@ std::int32_t priority(std::uint8_t* rdram, std::int32_t thread) {
     return static_cast<std::int32_t>(mips::load_u32(rdram, record_field(thread, priority_offset)));
 }
 void set_priority(std::uint8_t* rdram, std::int32_t thread, std::int32_t value) {
-    mips::store_u32(rdram, record_field(thread, priority_offset), static_cast<std::uint32_t>(value));
+    store_shared_record_word(rdram, thread, priority_offset, static_cast<std::uint32_t>(value));
 }
 std::int32_t queue(std::uint8_t* rdram, std::int32_t thread) {
     return static_cast<std::int32_t>(mips::load_u32(rdram, record_field(thread, queue_offset)));
@@ -192,7 +192,7 @@ std::uint16_t state(std::uint8_t* rdram, std::int32_t thread) {
     return mips::load_u16(rdram, record_field(thread, state_offset));
 }
 void set_state(std::uint8_t* rdram, std::int32_t thread, std::uint16_t value) {
-    mips::sh(rdram, record_field(thread, state_offset), value);
+    store_shared_record_half(rdram, thread, state_offset, value);
 }
 std::int32_t id(std::uint8_t* rdram, std::int32_t thread) {
     return static_cast<std::int32_t>(mips::load_u32(rdram, record_field(thread, id_offset)));
@@ -213,18 +213,13 @@ OSThread* host_record(std::uint8_t* rdram, std::int32_t thread) {
 }
 
 std::int32_t priority(const OSThread* record) {
-    return host_record_word(record, priority_offset);
+    return shared_record_word(record, priority_offset);
 }
 std::uint16_t state(const OSThread* record) {
-    return host_record_half(record, state_offset);
+    return shared_record_half(record, state_offset);
 }
 std::int32_t id(const OSThread* record) {
-    return host_record_word(record, id_offset);
-}
-UltraThreadContext* context(const OSThread* record) {
-    UltraThreadContext* value;
-    std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(record) + context_offset, sizeof(value));
-    return value;
+    return shared_record_word(record, id_offset);
 }
 
 }  // namespace os_thread
@@ -260,7 +255,7 @@ void make_thread(std::uint8_t* rdram, std::int32_t thread, std::int32_t id, std:
     set_next(rdram, thread, 0);
     set_queue(rdram, thread, 0);
     set_priority(rdram, thread, priority);
-    mips::store_u32(rdram, record_field(thread, id_offset), static_cast<std::uint32_t>(id));
+    store_shared_record_word(rdram, thread, id_offset, static_cast<std::uint32_t>(id));
     set_state(rdram, thread, state_stopped);
     mips::store_u32(rdram, record_field(thread, initial_stack_offset), sp - 16);
     set_context(rdram, thread, context);
