@@ -334,8 +334,13 @@ void kill_thread(std::uint8_t* rdram, std::int32_t thread) {
         // stack in RDRAM as they go (each restores ra from its slot). The
         // game may hand that stack to a thread it makes next, as the job
         // list does, so the destroyer goes on only once they are done: on
-        // the console a destroyed thread never touches its stack again.
-        context->unwound.wait();
+        // the console a destroyed thread never touches its stack again. A
+        // game thread destroys only parked threads, which wake at once; a
+        // host thread outside the game may destroy the running one, which
+        // unwinds only at its next wait, so that destroyer does not wait.
+        if (current_thread != 0) {
+            context->unwound.wait();
+        }
     }
     wakes_in_flight.fetch_sub(1, std::memory_order_release);
 }
