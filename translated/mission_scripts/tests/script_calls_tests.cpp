@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mission_core/mission_core.h"
@@ -29,9 +30,11 @@ struct Named {
     const char* name;
     const ScriptTables* tables;
 };
-const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"five", &script_5}, {"six", &script_6}, {"seven", &script_7}, {"eight", &script_8}};
+const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"five", &script_5}, {"six", &script_6}, {"seven", &script_7}, {"eight", &script_8},
+                       {"nine", &script_9}, {"ten", &script_10}, {"twelve", &script_12}, {"thirteen", &script_13}, {"seventeen", &script_17}};
 
-const std::vector<EventTimed>* const all_timed[] = {&script_3_timed, &script_4_timed, &script_5_timed, &script_6_timed};
+const std::vector<EventTimed>* const all_timed[] = {&script_3_timed, &script_4_timed, &script_5_timed, &script_6_timed, &script_9_timed,
+                                                    &script_12_timed};
 
 // The timed entries a routine registers, none when no table names it.
 std::vector<TimedRegistration> timed_of(std::uint32_t routine) {
@@ -138,6 +141,33 @@ TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
     }
 }
 
+// Scripts 9, 10 and 12: a sum that takes the result below 0 gives 0, no
+// sum the constant, and a negative sum more, up to 255.
+TEST_F(ScriptCalls, TheLaterResultRoutinesHoldWhatIsLeftToAByte) {
+    struct Case {
+        std::uint32_t routine;
+        std::vector<std::pair<std::uint32_t, std::int32_t>> words;
+        std::uint32_t result;
+    };
+    const Case cases[] = {{0x800F76F8, {{37, 0}, {38, 0}}, 38},   {0x800F76F8, {{37, 30}, {38, 5}}, 3},  {0x800F76F8, {{37, 20}, {38, 18}}, 0},
+                          {0x800F76F8, {{37, 25}, {38, 15}}, 0},  {0x800F76F8, {{37, -300}, {38, 0}}, 255},
+                          {0x800F7CF8, {{115, 0}}, 1},            {0x800F7CF8, {{115, 1}}, 0},           {0x800F7CF8, {{115, 4}}, 0},
+                          {0x800F7CF8, {{115, -2}}, 3},           {0x800F8DE0, {{10, 0}}, 4},            {0x800F8DE0, {{10, 3}}, 1},
+                          {0x800F8DE0, {{10, 4}}, 0},             {0x800F8DE0, {{10, 5}}, 0},            {0x800F8DE0, {{10, -1000}}, 255}};
+    for (const Case& k : cases) {
+        for (const auto& [n, v] : k.words) write_u32(MissionVariables::word_at(n), static_cast<std::uint32_t>(v));
+        write_u8(GamePlayState::address + GamePlayState::mission_result, 0x5A);
+        call_at(k.routine);
+        EXPECT_EQ(read_u8(mission_statistics_record + MissionStatistics::script_value), k.result)
+            << std::hex << k.routine << std::dec << " " << k.words[0].second;
+        EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_result), 0x5Au) << "the mission's result is another byte";
+        EXPECT_EQ(v0(), 0u);
+        if (k.routine == 0x800F76F8) {
+            EXPECT_EQ(read_u32(MissionScriptNine::result_sum), static_cast<std::uint32_t>(k.words[0].second + k.words[1].second)) << "the sum kept";
+        }
+    }
+}
+
 TEST_F(ScriptCalls, ScriptFoursSetUpClearsItsWordsAndArmsItsFlags) {
     write_u32(MissionScriptFour::loss_guard, 1);
     write_u32(MissionScriptFour::result_sum, 7);
@@ -216,7 +246,8 @@ TEST_F(ScriptCalls, ScriptEightsSetUpClearsItsWordsAndItsEndLeavesTheZone) {
 }
 
 TEST_F(ScriptCalls, TheEmptyRoutinesChangeNothing) {
-    for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F4624u, 0x800F50E8u, 0x800F602Cu, 0x800F6034u}) {
+    for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F4624u, 0x800F50E8u, 0x800F602Cu, 0x800F6034u, 0x800F76F0u, 0x800F7CF0u,
+                                  0x800F8DD8u, 0x800F8E80u, 0x800F8E88u, 0x800FB1BCu, 0x800FB1C4u}) {
         const std::vector<std::uint8_t> before = read_bytes(0x80000000u, 0x800000);
         ctx.r[mips::v0] = 0x1234;
         call_at(routine);

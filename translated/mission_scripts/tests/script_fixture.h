@@ -52,6 +52,18 @@ struct ScriptData {
     static constexpr float second_reach = 50.0f;
     static constexpr float zone_inside = 80.0f;
     static constexpr float zone_hold = 1.5f;
+    // Script 9's float and its three value thresholds (an object without a
+    // record is whole: above all three).
+    static constexpr float script_nine_float = 0.125f;
+    static constexpr float value_thresholds[3] = {0.75f, 0.5f, 0.25f};
+    static constexpr float intact_fraction = 1.0f;
+    static constexpr float script_ten_float = 0.3125f;
+    // Script 12: its float, the watch's range (below the far answer: a
+    // missing target is away) and the seconds mode 1 is kept after leaving.
+    static constexpr float script_twelve_float = 0.4375f;
+    static constexpr float watch_range = 400.0f;
+    static constexpr float watch_keep = 1.0f;
+    static constexpr float script_thirteen_float = 0.5625f;
 };
 
 inline void plant_script_data(std::uint8_t* rdram) {
@@ -79,6 +91,16 @@ inline void plant_script_data(std::uint8_t* rdram) {
                 float_datum(MissionScriptEight::second_reach, D::second_reach, "below the far answer"),
                 float_datum(MissionScriptEight::zone_inside, D::zone_inside, "apart from both proximities"),
                 float_datum(MissionScriptEight::zone_hold, D::zone_hold, "a hold-off of whole frames at either frame time"),
+                float_datum(MissionScriptNine::script_float, D::script_nine_float, "the script's float"),
+                float_datum(MissionScriptNine::first_threshold, D::value_thresholds[0], "the first comment below three quarters"),
+                float_datum(MissionScriptNine::second_threshold, D::value_thresholds[1], "the second below a half"),
+                float_datum(MissionScriptNine::third_threshold, D::value_thresholds[2], "the third below a quarter"),
+                float_datum(NamedObjectData::intact_fraction, D::intact_fraction, "an object without a record is whole"),
+                float_datum(MissionScriptTen::script_float, D::script_ten_float, "the script's float"),
+                float_datum(MissionScriptTwelve::script_float, D::script_twelve_float, "the script's float"),
+                float_datum(MissionScriptTwelve::range, D::watch_range, "below the far answer: a missing target is away"),
+                float_datum(MissionScriptTwelve::keep, D::watch_keep, "whole frames at either frame time"),
+                float_datum(MissionScriptThirteen::script_float, D::script_thirteen_float, "the script's float"),
                 {MissionScriptThree::cleared_list, D::cleared[0], 1, "two bytes no other step of the script sets"},
                 {MissionScriptThree::cleared_list + 1, D::cleared[1], 1, "the second, not next to the first"},
                 {MissionScriptThree::cleared_list + 2, D::cleared[2], 1, "the list's end"}});
@@ -111,6 +133,17 @@ inline void plant_script_data(std::uint8_t* rdram) {
     plant_name(rdram, MissionScriptFour::camera_second_chain, "chain-b");
     plant_name(rdram, MissionScriptFour::camera_third_chain, "chain-c");
     plant_name(rdram, MissionScriptFour::camera_fourth_chain, "chain-d");
+    plant_name(rdram, MissionScriptNine::watched_name, "hull");
+    plant_name(rdram, MissionScriptNine::camera, "ridge");
+    plant_name(rdram, MissionScriptTwelve::watch_end_camera, "ford");
+    plant_name(rdram, MissionScriptTwelve::sequence_name, "siren");
+    plant_name(rdram, MissionScriptTwelve::word_40_camera, "quay");
+    plant_name(rdram, MissionScriptTwelve::word_32_camera, "mill");
+    plant_name(rdram, MissionScriptTwelve::messaged_name, "ferry");
+    plant_name(rdram, MissionScriptTwelve::first_target, "buoy");
+    plant_name(rdram, MissionScriptTwelve::last_target, "wharf");
+    plant_name(rdram, MissionScriptThirteen::camera, "spire");
+    plant_name(rdram, MissionScriptThirteen::sequence_name, "chime");
     for (std::uint32_t k = 0; k < MissionScriptThree::branches; ++k) {
         plant_name(rdram, MissionScriptThree::announcement_camera + MissionScriptThree::camera_stride * k, announcements[k]);
         plant_name(rdram, MissionScriptThree::arrival_camera + MissionScriptThree::camera_stride * k, arrivals[k]);
