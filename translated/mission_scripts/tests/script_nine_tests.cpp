@@ -190,7 +190,6 @@ TEST_F(ScriptNine, WordSevenAfterTheLossStartsChainASilently) {
 }
 
 class ScriptNineRun : public ScriptRun {};
-constexpr Routines mission_nine{0x800F6B70, 0x800F76F0, 0x800F76F8, 0x800F6DBC};
 
 struct Chain {
     const char* name;

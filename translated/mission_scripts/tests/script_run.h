@@ -61,6 +61,12 @@ inline constexpr Routines mission_five{0x800F5140, 0x800F587C, 0x800F5884, 0x800
 inline constexpr Routines mission_six{0x800F58D0, 0x800F5CD0, 0x800F5CD8, 0x800F5D1C};
 inline constexpr Routines mission_eight{0x800F697C, 0x800F6A54, 0x800F6A8C, 0x800F6690};
 inline constexpr Routines mission_seven{0x800F5F8C, 0x800F602C, 0x800F6034, 0x800F5DD0};
+inline constexpr Routines mission_nine{0x800F6B70, 0x800F76F0, 0x800F76F8, 0x800F6DBC};
+inline constexpr Routines mission_ten{0x800F7750, 0x800F7CF0, 0x800F7CF8, 0x800F7D24};
+inline constexpr Routines mission_twelve{0x800F87E0, 0x800F8DD8, 0x800F8DE0, 0x800F892C};
+inline constexpr Routines mission_thirteen{0x800F8E10, 0x800F8E80, 0x800F8E88, 0x800F8E90};
+// Mission 17 has nothing to do in its resume, end or per-frame slot.
+inline constexpr Routines mission_seventeen{0x800FB180, 0x800FB1BC, 0x800FB1C4, 0x800FB1C4};
 
 class ScriptRun : public mission_frame_test::MissionWorld {
 protected:
