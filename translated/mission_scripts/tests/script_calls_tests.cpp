@@ -245,6 +245,63 @@ TEST_F(ScriptCalls, ScriptEightsSetUpClearsItsWordsAndItsEndLeavesTheZone) {
     EXPECT_EQ(read_u32(MissionScriptEight::zone_watched), 0u);
 }
 
+TEST_F(ScriptCalls, ScriptSeventeensSetUpClearsMissionSixteensDecision) {
+    for (std::uint32_t decided : {1u, 0u, 0xFFFFFFFFu}) {
+        fresh_mission();
+        write_u32(mission16_decided, decided);
+        write_u32(mission16_decided + 4, 0x77777777u);
+        call_at(script_17.set_up);
+        EXPECT_EQ(read_u32(mission16_decided), 0u) << decided;
+        EXPECT_EQ(read_u32(mission16_decided + 4), 0x77777777u) << "the next word is another's";
+        EXPECT_EQ(v0(), 0u);
+    }
+    // The callback opens bytes 10 to 24 whatever byte 1 holds.
+    write_u8(MissionVariables::byte_at(25), 0);
+    call_at(0x800FB1CC);
+    for (std::uint32_t n = 8; n <= 26; ++n) EXPECT_EQ(read_u8(MissionVariables::byte_at(n)), n >= 10 && n <= 24 ? 1u : 0u) << n;
+}
+
+TEST_F(ScriptCalls, ScriptThirteensSetUpClearsItsReactionAndItsFloat) {
+    write_u32(MissionScriptThirteen::reacted, 1);
+    call_at(script_13.set_up);
+    EXPECT_EQ(read_u32(MissionScriptThirteen::reacted), 0u);
+    EXPECT_EQ(read_float(ShotGlobals::spare_float), ScriptData::script_thirteen_float);
+    // The reaction needs word 50 at 12 exactly, once.
+    for (std::int32_t w : {11, 13, 120, -12}) {
+        write_u32(MissionVariables::word_at(50), static_cast<std::uint32_t>(w));
+        per_frame(ovl0_func_800F8E90);
+        EXPECT_EQ(read_u32(MissionScriptThirteen::reacted), 0u) << w;
+    }
+    write_u32(MissionVariables::word_at(50), 12);
+    per_frame(ovl0_func_800F8E90);
+    EXPECT_EQ(read_u32(MissionScriptThirteen::reacted), 1u);
+    EXPECT_EQ(queued(rdram), (std::vector<Queued>{{245, 0}, {370, std::bit_cast<std::uint32_t>(0.5f)}}));
+    EXPECT_EQ(read_u32(CameraGlobals::scripted_camera_name), MissionScriptThirteen::camera);
+    open_speech(rdram);
+    per_frame(ovl0_func_800F8E90);
+    EXPECT_TRUE(queued(rdram).empty()) << "once";
+}
+
+// Word 99 at 5 asks nothing, at 6 or more the goal on every call; word 51
+// likewise at 10.
+TEST_F(ScriptCalls, ScriptTensRequestsAtSixGoalsAndTenLosses) {
+    call_at(script_10.set_up);
+    EXPECT_EQ(read_float(ShotGlobals::spare_float), ScriptData::script_ten_float);
+    struct Case {
+        std::int32_t goals, losses;
+        std::uint32_t requests;
+    };
+    const std::uint32_t loss = CameraGlobals::event_end_first, goal = CameraGlobals::event_end_second;
+    for (const Case& k : {Case{5, 9, 0}, Case{6, 0, goal}, Case{7, 0, goal}, Case{0, 10, loss}, Case{0, 11, loss}, Case{6, 10, loss | goal},
+                          Case{-6, -10, 0}}) {
+        write_u32(MissionVariables::word_at(99), static_cast<std::uint32_t>(k.goals));
+        write_u32(MissionVariables::word_at(51), static_cast<std::uint32_t>(k.losses));
+        write_u32(CameraGlobals::mission_event_flags, 0);
+        per_frame(ovl0_func_800F7D24);
+        EXPECT_EQ(requests() & (loss | goal), k.requests) << k.goals << ", " << k.losses;
+    }
+}
+
 TEST_F(ScriptCalls, TheEmptyRoutinesChangeNothing) {
     for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F4624u, 0x800F50E8u, 0x800F602Cu, 0x800F6034u, 0x800F76F0u, 0x800F7CF0u,
                                   0x800F8DD8u, 0x800F8E80u, 0x800F8E88u, 0x800FB1BCu, 0x800FB1C4u}) {
