@@ -6,10 +6,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "halden/console_rdram.h"
 #include "mission_core/mission_core.h"
 #include "mission_frame/mission_frame.h"
 #include "mission_scripts/mission_scripts.h"
@@ -345,20 +347,23 @@ TEST_F(ScriptCalls, NoRoutineReadsWhatItsCallerLeftInTheArgumentRegisters) {
     for (std::uint32_t k = 0; k < MissionScript::flag_count; ++k) write_float(MissionScript::float_slots + 4 * k, 5.0f);
     write_u8(WeaponAimRecord::at(0) + WeaponAimRecord::mode, WeaponAimRecord::mode_impact);
     write_u8(WeaponAimRecord::at(0) + WeaponAimRecord::state, 2);
-    const std::vector<std::uint8_t> start = read_bytes(0x80000000u, 0x800000);
+    // The whole RDRAM as the host holds it, copied whole: the same bytes
+    // as read one emulated address at a time, at a fraction of the time.
+    const auto snapshot = [this] { return std::vector<std::uint8_t>(rdram, rdram + vantor::console_rdram_size); };
+    const std::vector<std::uint8_t> start = snapshot();
     const RegisterContext saved = ctx;
     for (const translated::FunctionEntry& f : translated::mission_scripts_functions()) {
         std::vector<std::uint8_t> after[2];
         std::uint32_t results[2];
         for (int pass = 0; pass < 2; ++pass) {
-            write_bytes(0x80000000u, start);
+            std::memcpy(rdram, start.data(), start.size());
             ctx = saved;
             const std::uint32_t garbage = pass == 0 ? 0 : 0xDEADBEEFu;
             set_args({garbage, garbage, garbage, garbage});
             mips::set_fpr_s(&ctx, 12, 1.0f / 60);
             call_game_at(f.vram);
             results[pass] = v0();
-            after[pass] = read_bytes(0x80000000u, 0x800000);
+            after[pass] = snapshot();
         }
         EXPECT_TRUE(after[0] == after[1]) << std::hex << f.vram;
         if (f.vram == 0x800F0A98 || f.vram == 0x800F0AC0) {
