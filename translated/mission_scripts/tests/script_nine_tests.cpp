@@ -250,26 +250,17 @@ TEST_F(ScriptNineRun, AStoppedClockFreezesAChainsRemainingSeconds) {
     for (float dt : {1.0f / 60, 1.0f / 30}) {
         effects.clear();
         plants = {word_at(0.5f, 7, 3)};
-        std::uint32_t held = 0;
         float word_17_at = -1.0f;
-        std::vector<TimedRegistration> at_stop, at_restart;
+        ClockStop stop{5.0f, held_frames};
         each_frame = [&](float now) {
             if (word_17_at < 0 && read_u32(MissionVariables::word_at(17)) == 1) word_17_at = now;
-            if (now < 5.0f || held > held_frames) return;
-            if (held == 0) at_stop = timed_registered(rdram);
-            if (held == held_frames) {
-                at_restart = timed_registered(rdram);
-                write_u32(mission_flags, read_u32(mission_flags) & ~mission_flag_hold_update);
-            } else {
-                write_u32(mission_flags, read_u32(mission_flags) | mission_flag_hold_update);
-            }
-            ++held;
+            hold_clock(stop, now);
         };
         start(mission_nine);
         drive(dt, 17.5f + held_frames * dt);
-        ASSERT_EQ(at_stop.size(), 1u) << "dt " << dt;
-        EXPECT_EQ(at_stop[0].routine, 0x800F7300u);
-        EXPECT_EQ(at_stop, at_restart) << "dt " << dt;
+        ASSERT_EQ(stop.at_stop.size(), 1u) << "dt " << dt;
+        EXPECT_EQ(stop.at_stop[0].routine, 0x800F7300u);
+        EXPECT_EQ(stop.at_stop, stop.at_restart) << "dt " << dt;
         EXPECT_GE(word_17_at, 0.5f + 15.0f - dt) << "dt " << dt;
         EXPECT_LE(word_17_at, 0.5f + 15.0f + 5 * dt) << "dt " << dt;
         TearDown();

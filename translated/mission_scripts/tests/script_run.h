@@ -126,6 +126,28 @@ protected:
     std::vector<Effect> effects;
 
     float clock() const { return read_float(MissionFrame::mission_clock); }
+
+    // A stop of the mission clock for `frames` frames from the first frame
+    // at or after `from`, with the timed entries as the stop found them and
+    // as they were when the clock went on.
+    struct ClockStop {
+        float from;
+        std::uint32_t frames;
+        std::uint32_t held = 0;
+        std::vector<TimedRegistration> at_stop, at_restart;
+    };
+    // Called from each_frame.
+    void hold_clock(ClockStop& stop, float now) {
+        if (now < stop.from || stop.held > stop.frames) return;
+        if (stop.held == 0) stop.at_stop = timed_registered(rdram);
+        if (stop.held == stop.frames) {
+            stop.at_restart = timed_registered(rdram);
+            write_u32(mission_flags, read_u32(mission_flags) & ~mission_flag_hold_update);
+        } else {
+            write_u32(mission_flags, read_u32(mission_flags) | mission_flag_hold_update);
+        }
+        ++stop.held;
+    }
     std::uint32_t requested() const { return read_u32(CameraGlobals::mission_event_flags) & ~((1u << scenario_bit) | (1u << cap_bit)); }
 
 private:

@@ -444,24 +444,13 @@ TEST_F(HeldClock, AStoppedClockFreezesAChainsRemainingSeconds) {
     for (float dt : {1.0f / 60, 1.0f / 30}) {
         effects.clear();
         plants = {word_at(0.5f, 11, 4)};
-        std::uint32_t held = 0;
-        std::vector<TimedRegistration> at_stop, at_restart;
-        each_frame = [&](float now) {
-            if (now < 1.0f || held > held_frames) return;
-            if (held == 0) at_stop = timed_registered(rdram);
-            if (held == held_frames) {
-                at_restart = timed_registered(rdram);
-                write_u32(mission_flags, read_u32(mission_flags) & ~mission_flag_hold_update);
-            } else {
-                write_u32(mission_flags, read_u32(mission_flags) | mission_flag_hold_update);
-            }
-            ++held;
-        };
+        ClockStop stop{1.0f, held_frames};
+        each_frame = [&](float now) { hold_clock(stop, now); };
         start(mission_three);
         const std::vector<Effect> all = drive(dt, 2.5f + held_frames * dt);
-        ASSERT_EQ(at_stop.size(), 1u) << "dt " << dt;
-        EXPECT_EQ(at_stop, at_restart) << "dt " << dt;
-        EXPECT_GT(at_stop[0].seconds, 0.5f - dt);
+        ASSERT_EQ(stop.at_stop.size(), 1u) << "dt " << dt;
+        EXPECT_EQ(stop.at_stop, stop.at_restart) << "dt " << dt;
+        EXPECT_GT(stop.at_stop[0].seconds, 0.5f - dt);
         const std::vector<Effect> lines = only(all, "line");
         ASSERT_EQ(lines.size(), 2u) << "dt " << dt;
         EXPECT_EQ(lines[0], line(285, 0.0f));
