@@ -335,6 +335,23 @@ TEST_F(ScriptCalls, TheMissionHooksReachEachOfAScriptsFourRoutines) {
     EXPECT_EQ(read_u8(mission_statistics_record + MissionStatistics::script_value), 14u) << "19 - 5";
 }
 
+// Missions 13 and 17 have no result: their end leaves the script value as
+// it was.
+TEST_F(ScriptCalls, MissionsWithoutAResultLeaveTheScriptValue) {
+    constexpr std::uint32_t mission = 2;
+    const std::uint32_t rows[2][4] = {{0x800F8E10, 0x800F8E80, 0x800F8E88, 0x800F8E90}, {0x800FB180, 0x800FB1BC, 0x800FB1C4, 0x800FB1C4}};
+    for (const auto& routines : rows) {
+        fresh_mission();
+        for (std::uint32_t slot = 0; slot < MissionRoutineTable::slots; ++slot) write_u32(MissionRoutineTable::at(mission, slot), routines[slot]);
+        write_u32(mission_number, mission);
+        write_u8(mission_statistics_record + MissionStatistics::script_value, 0x5A);
+        set_args({});
+        call_game(ovl0_func_800B8B80);
+        call_game(ovl0_func_800B8BF0);
+        EXPECT_EQ(read_u8(mission_statistics_record + MissionStatistics::script_value), 0x5Au) << std::hex << routines[0];
+    }
+}
+
 // Every routine of the group, from the same RDRAM, once with a0..a3 zero
 // and once with them all 0xDEADBEEF.
 TEST_F(ScriptCalls, NoRoutineReadsWhatItsCallerLeftInTheArgumentRegisters) {
