@@ -160,6 +160,113 @@
 [[gnu::noinline]] void ovl0_func_800F6B0C(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void ovl0_func_800F6B5C(std::uint8_t* rdram, RegisterContext* ctx);  // the zone watch off
 
+// ---- mission script 9 ----
+[[gnu::noinline]] void ovl0_func_800F6B70(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800F6DBC(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
+[[gnu::noinline]] void ovl0_func_800F6EF4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F6F8C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F6FB8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F6FDC(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7054(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F708C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F70B0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F711C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F715C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F719C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F71D0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F71F0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7224(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7250(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F727C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F72A0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F72D0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7300(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7330(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7360(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7380(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F73B0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F73E0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7410(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7440(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7470(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7490(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F74C0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F74F0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7520(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7550(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7580(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F75A0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F75D0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7600(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7630(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7660(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7690(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F76B0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F76D0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F76F0(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F76F8(std::uint8_t* rdram, RegisterContext* ctx);  // the result
+
+// ---- mission script 10 ----
+[[gnu::noinline]] void ovl0_func_800F7750(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800F7A18(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7A34(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7A50(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7A6C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7A88(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7AA4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7AC0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7AE8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7B10(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7B38(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7B60(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7B88(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7BB0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7BCC(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7BE8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7C04(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7C24(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7C40(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7C5C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7C78(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7CA4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7CD0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F7CF0(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F7CF8(std::uint8_t* rdram, RegisterContext* ctx);  // the result
+[[gnu::noinline]] void ovl0_func_800F7D24(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
+
+// ---- mission script 12 ----
+[[gnu::noinline]] void ovl0_func_800F87E0(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800F892C(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
+[[gnu::noinline]] void ovl0_func_800F8A84(std::uint8_t* rdram, RegisterContext* ctx);  // the proximity watch (f12 the frame time)
+[[gnu::noinline]] void ovl0_func_800F8B70(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8BB4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8BE4(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8C08(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8C60(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8C84(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8CB8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8CE0(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8D14(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8D4C(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8D80(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8DB8(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8DD8(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F8DE0(std::uint8_t* rdram, RegisterContext* ctx);  // the result
+
+// ---- mission script 13 ----
+[[gnu::noinline]] void ovl0_func_800F8E10(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800F8E80(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F8E88(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800F8E90(std::uint8_t* rdram, RegisterContext* ctx);  // per frame
+[[gnu::noinline]] void ovl0_func_800F8F28(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800F8F44(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- mission script 17 ----
+[[gnu::noinline]] void ovl0_func_800FB180(std::uint8_t* rdram, RegisterContext* ctx);  // set-up
+[[gnu::noinline]] void ovl0_func_800FB1BC(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800FB1C4(std::uint8_t* rdram, RegisterContext* ctx);  // nothing
+[[gnu::noinline]] void ovl0_func_800FB1CC(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> mission_scripts_functions();

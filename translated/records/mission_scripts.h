@@ -152,4 +152,61 @@ struct MissionScriptEight {
     static constexpr std::uint32_t zone_hold = 0x8009AAC8;       // float K4: seconds away before mode 0
 };
 
+// Mission script 9: its loss mark, the one-shot marks of its three value
+// comments and its result's sum; the watched object and its thresholds.
+struct MissionScriptNine {
+    // s32 words, all zeroed by the set-up.
+    static constexpr std::uint32_t loss_noted = 0x800FECC0;      // 1 once the loss was asked: word 7's line then stays silent
+    static constexpr std::uint32_t first_comment = 0x800FECC4;   // each 1 once its comment was given
+    static constexpr std::uint32_t second_comment = 0x800FECC8;
+    static constexpr std::uint32_t third_comment = 0x800FECCC;
+    static constexpr std::uint32_t result_sum = 0x800FECD0;      // words 37 + 38, stored by the result
+    static constexpr std::uint32_t first_word = loss_noted;
+    static constexpr std::uint32_t word_count = 5;
+    // The overlay's data.
+    static constexpr std::uint32_t script_float = 0x8009AAD0;     // float: the script's float at set-up
+    static constexpr std::uint32_t watched_name = 0x8009AAD4;     // the object whose value fraction is watched
+    static constexpr std::uint32_t first_threshold = 0x8009AAE4;  // floats: a comment once the fraction is below
+    static constexpr std::uint32_t second_threshold = 0x8009AAE8;
+    static constexpr std::uint32_t third_threshold = 0x8009AAEC;
+    static constexpr std::uint32_t camera = 0x8009AAF0;           // handed on by word 3's delayed step
+};
+
+// Mission script 10: no words of its own.
+struct MissionScriptTen {
+    static constexpr std::uint32_t script_float = 0x8009AB00;  // float: the script's float at set-up
+};
+
+// Mission script 12: the proximity watch's state, and the names, cameras
+// and distances it reads.
+struct MissionScriptTwelve {
+    static constexpr std::uint32_t countdown = 0x800FED30;      // float: seconds left of mode 1 after leaving; 0 at set-up
+    static constexpr std::uint32_t mode_one = 0x800FED34;       // s32: mode 1 asked; 0 at set-up
+    static constexpr std::uint32_t watch_active = 0x800FED38;   // s32: 1 from the set-up until byte 61's delayed step
+    // The overlay's data.
+    static constexpr std::uint32_t script_float = 0x8009AB90;   // float: the script's float at set-up
+    static constexpr std::uint32_t watch_end_camera = 0x8009AB94;   // handed on by byte 61's delayed step
+    static constexpr std::uint32_t sequence_name = 0x8009ABA0;  // the entry whose sequence the watch switches
+    static constexpr std::uint32_t word_40_camera = 0x8009ABB8;     // word 40's delayed step
+    static constexpr std::uint32_t word_32_camera = 0x8009ABC8;     // word 32's delayed step
+    static constexpr std::uint32_t messaged_name = 0x8009ABD4;  // sent byte 97's task message; the target while words 120, 121 are set
+    static constexpr std::uint32_t first_target = 0x8009ABE4;   // the target while word 120 is 0
+    static constexpr std::uint32_t last_target = 0x8009ABF4;    // the target once word 120 is set and word 121 is 0
+    static constexpr std::uint32_t range = 0x8009AC04;          // float: near below
+    static constexpr std::uint32_t keep = 0x8009AC08;           // float: seconds away before mode 0
+};
+
+// Mission script 13: the mark of its one reaction.
+struct MissionScriptThirteen {
+    static constexpr std::uint32_t reacted = 0x800FED40;        // s32: 1 once word 50 was seen at 12; 0 at set-up
+    // The overlay's data.
+    static constexpr std::uint32_t camera = 0x8009AC10;         // handed on by the reaction
+    static constexpr std::uint32_t sequence_name = 0x8009AC1C;  // the entry whose sequence the reaction sets to mode 0
+    static constexpr std::uint32_t script_float = 0x8009AC34;   // float: the script's float at set-up
+};
+
+// Mission script 16's decision (s32: 1 once its mission was decided),
+// which mission script 17's set-up clears.
+inline constexpr std::uint32_t mission16_decided = 0x800FEDE0;
+
 }  // namespace translated::records

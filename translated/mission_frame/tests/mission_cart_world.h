@@ -141,7 +141,8 @@ protected:
     // The cap's request, once the set-up has cleared the requests: the frame
     // loop ends after frame_cap frames in all.
     void arm_frame_cap() { write_u32(CameraGlobals::mission_event_flags, 1u << cap_bit); }
-    static constexpr std::uint32_t cap_handler = 0x800F7300u;
+    // Past the overlay's last routine: no script's routine is at it.
+    static constexpr std::uint32_t cap_handler = 0x800FB200u;
     static constexpr std::uint32_t cap_bit = 5;
     std::uint32_t frames_seen = 0, frame_cap = 1;
 

@@ -6,9 +6,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "halden/console_rdram.h"
 #include "mission_core/mission_core.h"
 #include "mission_frame/mission_frame.h"
 #include "mission_scripts/mission_scripts.h"
@@ -29,9 +32,11 @@ struct Named {
     const char* name;
     const ScriptTables* tables;
 };
-const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"five", &script_5}, {"six", &script_6}, {"seven", &script_7}, {"eight", &script_8}};
+const Named scripts[] = {{"one", &script_1}, {"two", &script_2}, {"three", &script_3}, {"four", &script_4}, {"five", &script_5}, {"six", &script_6}, {"seven", &script_7}, {"eight", &script_8},
+                       {"nine", &script_9}, {"ten", &script_10}, {"twelve", &script_12}, {"thirteen", &script_13}, {"seventeen", &script_17}};
 
-const std::vector<EventTimed>* const all_timed[] = {&script_3_timed, &script_4_timed, &script_5_timed, &script_6_timed};
+const std::vector<EventTimed>* const all_timed[] = {&script_3_timed, &script_4_timed, &script_5_timed, &script_6_timed, &script_9_timed,
+                                                    &script_12_timed};
 
 // The timed entries a routine registers, none when no table names it.
 std::vector<TimedRegistration> timed_of(std::uint32_t routine) {
@@ -138,6 +143,33 @@ TEST_F(ScriptCalls, TheResultRoutinesHoldWhatIsLeftToAByte) {
     }
 }
 
+// Scripts 9, 10 and 12: a sum that takes the result below 0 gives 0, no
+// sum the constant, and a negative sum more, up to 255.
+TEST_F(ScriptCalls, TheLaterResultRoutinesHoldWhatIsLeftToAByte) {
+    struct Case {
+        std::uint32_t routine;
+        std::vector<std::pair<std::uint32_t, std::int32_t>> words;
+        std::uint32_t result;
+    };
+    const Case cases[] = {{0x800F76F8, {{37, 0}, {38, 0}}, 38},   {0x800F76F8, {{37, 30}, {38, 5}}, 3},  {0x800F76F8, {{37, 20}, {38, 18}}, 0},
+                          {0x800F76F8, {{37, 25}, {38, 15}}, 0},  {0x800F76F8, {{37, -300}, {38, 0}}, 255},
+                          {0x800F7CF8, {{115, 0}}, 1},            {0x800F7CF8, {{115, 1}}, 0},           {0x800F7CF8, {{115, 4}}, 0},
+                          {0x800F7CF8, {{115, -2}}, 3},           {0x800F8DE0, {{10, 0}}, 4},            {0x800F8DE0, {{10, 3}}, 1},
+                          {0x800F8DE0, {{10, 4}}, 0},             {0x800F8DE0, {{10, 5}}, 0},            {0x800F8DE0, {{10, -1000}}, 255}};
+    for (const Case& k : cases) {
+        for (const auto& [n, v] : k.words) write_u32(MissionVariables::word_at(n), static_cast<std::uint32_t>(v));
+        write_u8(GamePlayState::address + GamePlayState::mission_result, 0x5A);
+        call_at(k.routine);
+        EXPECT_EQ(read_u8(mission_statistics_record + MissionStatistics::script_value), k.result)
+            << std::hex << k.routine << std::dec << " " << k.words[0].second;
+        EXPECT_EQ(read_u8(GamePlayState::address + GamePlayState::mission_result), 0x5Au) << "the mission's result is another byte";
+        EXPECT_EQ(v0(), 0u);
+        if (k.routine == 0x800F76F8) {
+            EXPECT_EQ(read_u32(MissionScriptNine::result_sum), static_cast<std::uint32_t>(k.words[0].second + k.words[1].second)) << "the sum kept";
+        }
+    }
+}
+
 TEST_F(ScriptCalls, ScriptFoursSetUpClearsItsWordsAndArmsItsFlags) {
     write_u32(MissionScriptFour::loss_guard, 1);
     write_u32(MissionScriptFour::result_sum, 7);
@@ -215,8 +247,66 @@ TEST_F(ScriptCalls, ScriptEightsSetUpClearsItsWordsAndItsEndLeavesTheZone) {
     EXPECT_EQ(read_u32(MissionScriptEight::zone_watched), 0u);
 }
 
+TEST_F(ScriptCalls, ScriptSeventeensSetUpClearsMissionSixteensDecision) {
+    for (std::uint32_t decided : {1u, 0u, 0xFFFFFFFFu}) {
+        fresh_mission();
+        write_u32(mission16_decided, decided);
+        write_u32(mission16_decided + 4, 0x77777777u);
+        call_at(script_17.set_up);
+        EXPECT_EQ(read_u32(mission16_decided), 0u) << decided;
+        EXPECT_EQ(read_u32(mission16_decided + 4), 0x77777777u) << "the next word is another's";
+        EXPECT_EQ(v0(), 0u);
+    }
+    // The callback opens bytes 10 to 24 whatever byte 1 holds.
+    write_u8(MissionVariables::byte_at(25), 0);
+    call_at(0x800FB1CC);
+    for (std::uint32_t n = 8; n <= 26; ++n) EXPECT_EQ(read_u8(MissionVariables::byte_at(n)), n >= 10 && n <= 24 ? 1u : 0u) << n;
+}
+
+TEST_F(ScriptCalls, ScriptThirteensSetUpClearsItsReactionAndItsFloat) {
+    write_u32(MissionScriptThirteen::reacted, 1);
+    call_at(script_13.set_up);
+    EXPECT_EQ(read_u32(MissionScriptThirteen::reacted), 0u);
+    EXPECT_EQ(read_float(ShotGlobals::spare_float), ScriptData::script_thirteen_float);
+    // The reaction needs word 50 at 12 exactly, once.
+    for (std::int32_t w : {11, 13, 120, -12}) {
+        write_u32(MissionVariables::word_at(50), static_cast<std::uint32_t>(w));
+        per_frame(ovl0_func_800F8E90);
+        EXPECT_EQ(read_u32(MissionScriptThirteen::reacted), 0u) << w;
+    }
+    write_u32(MissionVariables::word_at(50), 12);
+    per_frame(ovl0_func_800F8E90);
+    EXPECT_EQ(read_u32(MissionScriptThirteen::reacted), 1u);
+    EXPECT_EQ(queued(rdram), (std::vector<Queued>{{245, 0}, {370, std::bit_cast<std::uint32_t>(0.5f)}}));
+    EXPECT_EQ(read_u32(CameraGlobals::scripted_camera_name), MissionScriptThirteen::camera);
+    open_speech(rdram);
+    per_frame(ovl0_func_800F8E90);
+    EXPECT_TRUE(queued(rdram).empty()) << "once";
+}
+
+// Word 99 at 5 asks nothing, at 6 or more the goal on every call; word 51
+// likewise at 10.
+TEST_F(ScriptCalls, ScriptTensRequestsAtSixGoalsAndTenLosses) {
+    call_at(script_10.set_up);
+    EXPECT_EQ(read_float(ShotGlobals::spare_float), ScriptData::script_ten_float);
+    struct Case {
+        std::int32_t goals, losses;
+        std::uint32_t requests;
+    };
+    const std::uint32_t loss = CameraGlobals::event_end_first, goal = CameraGlobals::event_end_second;
+    for (const Case& k : {Case{5, 9, 0}, Case{6, 0, goal}, Case{7, 0, goal}, Case{0, 10, loss}, Case{0, 11, loss}, Case{6, 10, loss | goal},
+                          Case{-6, -10, 0}}) {
+        write_u32(MissionVariables::word_at(99), static_cast<std::uint32_t>(k.goals));
+        write_u32(MissionVariables::word_at(51), static_cast<std::uint32_t>(k.losses));
+        write_u32(CameraGlobals::mission_event_flags, 0);
+        per_frame(ovl0_func_800F7D24);
+        EXPECT_EQ(requests() & (loss | goal), k.requests) << k.goals << ", " << k.losses;
+    }
+}
+
 TEST_F(ScriptCalls, TheEmptyRoutinesChangeNothing) {
-    for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F4624u, 0x800F50E8u, 0x800F602Cu, 0x800F6034u}) {
+    for (std::uint32_t routine : {0x800F3514u, 0x800F37A4u, 0x800F4624u, 0x800F50E8u, 0x800F602Cu, 0x800F6034u, 0x800F76F0u, 0x800F7CF0u,
+                                  0x800F8DD8u, 0x800F8E80u, 0x800F8E88u, 0x800FB1BCu, 0x800FB1C4u}) {
         const std::vector<std::uint8_t> before = read_bytes(0x80000000u, 0x800000);
         ctx.r[mips::v0] = 0x1234;
         call_at(routine);
@@ -245,6 +335,23 @@ TEST_F(ScriptCalls, TheMissionHooksReachEachOfAScriptsFourRoutines) {
     EXPECT_EQ(read_u8(mission_statistics_record + MissionStatistics::script_value), 14u) << "19 - 5";
 }
 
+// Missions 13 and 17 have no result: their end leaves the script value as
+// it was.
+TEST_F(ScriptCalls, MissionsWithoutAResultLeaveTheScriptValue) {
+    constexpr std::uint32_t mission = 2;
+    const std::uint32_t rows[2][4] = {{0x800F8E10, 0x800F8E80, 0x800F8E88, 0x800F8E90}, {0x800FB180, 0x800FB1BC, 0x800FB1C4, 0x800FB1C4}};
+    for (const auto& routines : rows) {
+        fresh_mission();
+        for (std::uint32_t slot = 0; slot < MissionRoutineTable::slots; ++slot) write_u32(MissionRoutineTable::at(mission, slot), routines[slot]);
+        write_u32(mission_number, mission);
+        write_u8(mission_statistics_record + MissionStatistics::script_value, 0x5A);
+        set_args({});
+        call_game(ovl0_func_800B8B80);
+        call_game(ovl0_func_800B8BF0);
+        EXPECT_EQ(read_u8(mission_statistics_record + MissionStatistics::script_value), 0x5Au) << std::hex << routines[0];
+    }
+}
+
 // Every routine of the group, from the same RDRAM, once with a0..a3 zero
 // and once with them all 0xDEADBEEF.
 TEST_F(ScriptCalls, NoRoutineReadsWhatItsCallerLeftInTheArgumentRegisters) {
@@ -257,20 +364,23 @@ TEST_F(ScriptCalls, NoRoutineReadsWhatItsCallerLeftInTheArgumentRegisters) {
     for (std::uint32_t k = 0; k < MissionScript::flag_count; ++k) write_float(MissionScript::float_slots + 4 * k, 5.0f);
     write_u8(WeaponAimRecord::at(0) + WeaponAimRecord::mode, WeaponAimRecord::mode_impact);
     write_u8(WeaponAimRecord::at(0) + WeaponAimRecord::state, 2);
-    const std::vector<std::uint8_t> start = read_bytes(0x80000000u, 0x800000);
+    // The whole RDRAM as the host holds it, copied whole: the same bytes
+    // as read one emulated address at a time, at a fraction of the time.
+    const auto snapshot = [this] { return std::vector<std::uint8_t>(rdram, rdram + vantor::console_rdram_size); };
+    const std::vector<std::uint8_t> start = snapshot();
     const RegisterContext saved = ctx;
     for (const translated::FunctionEntry& f : translated::mission_scripts_functions()) {
         std::vector<std::uint8_t> after[2];
         std::uint32_t results[2];
         for (int pass = 0; pass < 2; ++pass) {
-            write_bytes(0x80000000u, start);
+            std::memcpy(rdram, start.data(), start.size());
             ctx = saved;
             const std::uint32_t garbage = pass == 0 ? 0 : 0xDEADBEEFu;
             set_args({garbage, garbage, garbage, garbage});
             mips::set_fpr_s(&ctx, 12, 1.0f / 60);
             call_game_at(f.vram);
             results[pass] = v0();
-            after[pass] = read_bytes(0x80000000u, 0x800000);
+            after[pass] = snapshot();
         }
         EXPECT_TRUE(after[0] == after[1]) << std::hex << f.vram;
         if (f.vram == 0x800F0A98 || f.vram == 0x800F0AC0) {

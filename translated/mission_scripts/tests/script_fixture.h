@@ -24,11 +24,54 @@ namespace mission_scripts_test {
 
 using namespace translated::records;
 
-// The scripts' data as the game values hold it.
-using ScriptData = translated::testing::MissionScriptData;
+// The scripts' data as the game values hold it, and the later scripts'
+// until the game values carry theirs too.
+struct ScriptData : translated::testing::MissionScriptData {
+    // Script 9's float and its three value thresholds (an object without a
+    // record is whole: above all three).
+    static constexpr float script_nine_float = 0.125f;
+    static constexpr float value_thresholds[3] = {0.75f, 0.5f, 0.25f};
+    static constexpr float intact_fraction = 1.0f;
+    static constexpr float script_ten_float = 0.3125f;
+    // Script 12: its float, the watch's range (below the far answer: a
+    // missing target is away) and the seconds mode 1 is kept after leaving.
+    static constexpr float script_twelve_float = 0.4375f;
+    static constexpr float watch_range = 400.0f;
+    static constexpr float watch_keep = 1.0f;
+    static constexpr float script_thirteen_float = 0.5625f;
+};
+
+inline void plant_later_script_data(std::uint8_t* rdram) {
+    using translated::testing::float_datum;
+    using translated::testing::plant_name;
+    using D = ScriptData;
+    translated::testing::plant(
+        rdram, {float_datum(MissionScriptNine::script_float, D::script_nine_float, "the script's float"),
+                float_datum(MissionScriptNine::first_threshold, D::value_thresholds[0], "the first comment below three quarters"),
+                float_datum(MissionScriptNine::second_threshold, D::value_thresholds[1], "the second below a half"),
+                float_datum(MissionScriptNine::third_threshold, D::value_thresholds[2], "the third below a quarter"),
+                float_datum(NamedObjectData::intact_fraction, D::intact_fraction, "an object without a record is whole"),
+                float_datum(MissionScriptTen::script_float, D::script_ten_float, "the script's float"),
+                float_datum(MissionScriptTwelve::script_float, D::script_twelve_float, "the script's float"),
+                float_datum(MissionScriptTwelve::range, D::watch_range, "below the far answer: a missing target is away"),
+                float_datum(MissionScriptTwelve::keep, D::watch_keep, "whole frames at either frame time"),
+                float_datum(MissionScriptThirteen::script_float, D::script_thirteen_float, "the script's float")});
+    plant_name(rdram, MissionScriptNine::watched_name, "hull");
+    plant_name(rdram, MissionScriptNine::camera, "ridge");
+    plant_name(rdram, MissionScriptTwelve::watch_end_camera, "ford");
+    plant_name(rdram, MissionScriptTwelve::sequence_name, "siren");
+    plant_name(rdram, MissionScriptTwelve::word_40_camera, "quay");
+    plant_name(rdram, MissionScriptTwelve::word_32_camera, "mill");
+    plant_name(rdram, MissionScriptTwelve::messaged_name, "ferry");
+    plant_name(rdram, MissionScriptTwelve::first_target, "buoy");
+    plant_name(rdram, MissionScriptTwelve::last_target, "wharf");
+    plant_name(rdram, MissionScriptThirteen::camera, "spire");
+    plant_name(rdram, MissionScriptThirteen::sequence_name, "chime");
+}
 
 inline void plant_script_data(std::uint8_t* rdram) {
     translated::testing::plant(rdram, translated::testing::mission_script_data_values());
+    plant_later_script_data(rdram);
 }
 
 // An empty, unlocked speech queue with no voice playing, speech on.

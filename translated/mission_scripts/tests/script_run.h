@@ -61,6 +61,13 @@ inline constexpr Routines mission_five = translated::testing::mission_script_rou
 inline constexpr Routines mission_six = translated::testing::mission_script_routines(6);
 inline constexpr Routines mission_eight = translated::testing::mission_script_routines(8);
 inline constexpr Routines mission_seven = translated::testing::mission_script_routines(7);
+// The later scripts' rows, until the game values' routine table carries them.
+inline constexpr Routines mission_nine{0x800F6B70, 0x800F76F0, 0x800F76F8, 0x800F6DBC};
+inline constexpr Routines mission_ten{0x800F7750, 0x800F7CF0, 0x800F7CF8, 0x800F7D24};
+inline constexpr Routines mission_twelve{0x800F87E0, 0x800F8DD8, 0x800F8DE0, 0x800F892C};
+inline constexpr Routines mission_thirteen{0x800F8E10, 0x800F8E80, 0x800F8E88, 0x800F8E90};
+// Mission 17 has nothing to do in its resume, end or per-frame slot.
+inline constexpr Routines mission_seventeen{0x800FB180, 0x800FB1BC, 0x800FB1C4, 0x800FB1C4};
 
 class ScriptRun : public mission_frame_test::MissionWorld {
 protected:
@@ -120,6 +127,28 @@ protected:
     std::vector<Effect> effects;
 
     float clock() const { return read_float(MissionFrame::mission_clock); }
+
+    // A stop of the mission clock for `frames` frames from the first frame
+    // at or after `from`, with the timed entries as the stop found them and
+    // as they were when the clock went on.
+    struct ClockStop {
+        float from;
+        std::uint32_t frames;
+        std::uint32_t held = 0;
+        std::vector<TimedRegistration> at_stop, at_restart;
+    };
+    // Called from each_frame.
+    void hold_clock(ClockStop& stop, float now) {
+        if (now < stop.from || stop.held > stop.frames) return;
+        if (stop.held == 0) stop.at_stop = timed_registered(rdram);
+        if (stop.held == stop.frames) {
+            stop.at_restart = timed_registered(rdram);
+            write_u32(mission_flags, read_u32(mission_flags) & ~mission_flag_hold_update);
+        } else {
+            write_u32(mission_flags, read_u32(mission_flags) | mission_flag_hold_update);
+        }
+        ++stop.held;
+    }
     std::uint32_t requested() const { return read_u32(CameraGlobals::mission_event_flags) & ~((1u << scenario_bit) | (1u << cap_bit)); }
 
 private:

@@ -1,4 +1,4 @@
-// Scripts 1 to 8 run by the frame loop, each scenario twice, at 1/60 s
+// Scripts 1 to 13 and 17 run by the frame loop, each scenario twice, at 1/60 s
 // and 1/30 s frames: the variables planted as the mission clock passes
 // their times give the same lines, requests, sequences and flags in the
 // same order, each within a frame of the coarser step of its cause, and
@@ -84,7 +84,102 @@ Effect steer(float x) { return {"steer beacon", std::bit_cast<std::uint32_t>(x),
 const std::vector<Expected> eight_opening{at(0.0f, second_flag(1, 1)), at(0.0f, second_flag(1, 0)), at(0.0f, line(346, 0.0f)),
                                           at(0.0f, line(614, 2.0f))};
 
+const std::vector<Expected> nine_opening{at(0.0f, second_flag(2, 1))};
+
 const Scenario scenarios[] = {
+    // ---- script 17 ----
+    {"SeventeenByteOneAtTwo", mission_seventeen, {byte_at(0.5f, 1, 2)}, 1.0f, {}, {}, {{10, 0}, {17, 0}, {24, 0}}, {}, 0},
+    {"SeventeenByteOneAtOne", mission_seventeen, {byte_at(0.5f, 1, 1)}, 1.0f, {}, {},
+     {{9, 0}, {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 1}, {19, 1}, {20, 1}, {21, 1}, {22, 1}, {23, 1},
+      {24, 1}, {25, 0}},
+     {{mission16_decided, 0}}, 0},
+    // ---- script 13 ----
+    {"ThirteenGoalWhileWordSixty", mission_thirteen, {word_at(0.5f, 60, 1)}, 1.0f, X{at(0.5f, goal())}, {}, {}, {}, goal_bit},
+    // The per-frame routine before the dispatcher: the reaction, then the
+    // line of word 50's entry.
+    {"ThirteenReactionAtTwelve", mission_thirteen, {word_at(0.5f, 50, 12)}, 1.5f,
+     X{at(0.5f, camera("spire")), at(0.5f, first_flag(1)), at(0.5f, line(245, 0.0f)), at(0.5f, line(370, 0.5f)), at(0.5f, sequence_of("chime")),
+       at(0.5f, sequence(3)), at(0.5f, line(369, 0.0f))},
+     {}, {}, {{MissionScriptThirteen::reacted, 1}}, 0},
+    {"ThirteenWordFiftyElevenToThirteen", mission_thirteen, {word_at(0.5f, 50, 11), word_at(1.0f, 50, 13)}, 1.5f, X{at(0.5f, line(369, 0.0f))},
+     {}, {}, {{MissionScriptThirteen::reacted, 0}}, 0},
+    {"ThirteenWordHundred", mission_thirteen, {word_at(0.5f, 100, 1)}, 1.0f, X{at(0.5f, line(754, 0.0f))}, {}, {}, {}, 0},
+    // ---- script 12 ----
+    {"TwelveTwoLossesInOneFrame", mission_twelve, {byte_at(0.5f, 81, 1), word_at(0.5f, 20, 7)}, 1.0f,
+     X{at(0.5f, loss()), at(0.5f, line(93, 0.0f)), at(0.5f, line(331, 0.0f)), at(0.5f, loss()), at(0.5f, line(93, 0.0f)),
+       at(0.5f, line(331, 0.0f))},
+     {}, {}, {}, loss_bit},
+    {"TwelveLossOnWordThirtyOne", mission_twelve, {word_at(0.5f, 31, 3)}, 1.0f,
+     X{at(0.5f, loss()), at(0.5f, line(93, 0.0f)), at(0.5f, line(331, 0.0f))}, {}, {}, {}, loss_bit},
+    {"TwelveLossOnWordTenBeforeItsEntry", mission_twelve, {word_at(0.5f, 10, 4)}, 1.0f,
+     X{at(0.5f, loss()), at(0.5f, line(464, 0.0f)), at(0.5f, line(56, 0.0f)), at(0.5f, line(282, 0.2f))}, {}, {}, {}, loss_bit},
+    {"TwelveGoalOfThreeConditions", mission_twelve, {word_at(0.5f, 32, 1), word_at(0.5f, 30, 3), byte_at(0.5f, 97, 1)}, 1.0f,
+     X{at(0.5f, goal()), at(0.5f, {"steer ferry", 0, std::bit_cast<std::uint32_t>(2.0f)}), at(0.5f, first_flag(1)), at(0.69f, camera("mill")),
+       at(0.69f, line(677, 0.0f)), at(0.69f, sequence(4))},
+     {}, {}, {}, goal_bit},
+    {"TwelveNoGoalWithoutWordThirtyTwo", mission_twelve, {word_at(0.5f, 30, 3), byte_at(0.5f, 97, 1)}, 1.0f,
+     X{at(0.5f, {"steer ferry", 0, std::bit_cast<std::uint32_t>(2.0f)}), at(0.5f, first_flag(1))}, {}, {}, {}, 0},
+    {"TwelveByteSixtyOneEndsTheWatch", mission_twelve, {byte_at(0.5f, 61, 1)}, 2.5f,
+     X{at(1.99f, camera("ford")), at(1.99f, line(465, 0.0f)), at(1.99f, sequence(4)), at(1.99f, sequence_of("siren"))}, {}, {{120, 1}},
+     {{MissionScriptTwelve::watch_active, 0}, {MissionScriptTwelve::mode_one, 0}}, 0},
+    {"TwelveEvents", mission_twelve,
+     {word_at(0.25f, 10, 2), byte_at(0.5f, 11, 1), byte_at(1.0f, 12, 1), byte_at(1.5f, 77, 1), byte_at(2.0f, 92, 1), word_at(2.5f, 40, 3)},
+     4.5f,
+     X{at(0.25f, line(56, 0.0f)), at(0.25f, line(282, 0.2f)), at(0.5f, line(55, 0.0f)), at(0.5f, line(282, 0.0f)), at(0.5f, line(191, 1.5f)),
+       at(1.0f, line(486, 0.0f)), at(1.0f, line(598, 0.0f)), at(1.5f, line(171, 0.0f)), at(1.5f, line(283, 0.0f)), at(2.0f, line(662, 0.0f)),
+       at(3.99f, camera("quay")), at(3.99f, line(714, 5.0f)), at(3.99f, sequence(3))},
+     {}, {}, {{MissionScriptTwelve::watch_active, 1}}, 0},
+    // ---- script 10 ----
+    {"TenWordFiftyOneFromZeroToEight", mission_ten, {word_at(0.5f, 51, 8)}, 1.0f,
+     X{at(0.5f, line(236, 0.0f)), at(0.5f, line(196, 0.0f)), at(0.5f, line(359, 0.0f))}, {}, {}, {}, 0},
+    {"TenGoalAndLossInOneFrame", mission_ten, {word_at(0.5f, 99, 6), word_at(0.5f, 51, 10)}, 1.0f,
+     X{at(0.5f, goal()), at(0.5f, line(541, 0.0f)), at(0.5f, loss()), at(0.5f, line(85, 0.0f)), at(0.5f, line(236, 0.0f)),
+       at(0.5f, line(196, 0.0f)), at(0.5f, line(359, 0.0f))},
+     {}, {}, {}, loss_bit | goal_bit},
+    {"TenSixGoalsCounted", mission_ten,
+     {word_at(0.5f, 50, 9), word_at(1.0f, 49, 7), word_at(1.5f, 53, 10), word_at(2.0f, 54, 12), word_at(2.5f, 55, 9), word_at(3.0f, 56, 6)}, 3.5f,
+     X{at(0.5f, line(542, 0.0f)), at(0.5f, line(540, 0.0f)), at(1.0f, line(541, 0.0f)), at(1.5f, line(229, 0.0f)), at(2.0f, line(542, 0.0f)),
+       at(2.0f, line(238, 1.5f)), at(2.5f, line(177, 0.0f)), at(3.0f, line(541, 0.0f)), at(3.0f, goal()), at(3.0f, line(541, 0.0f))},
+     {{99, 6}}, {}, {}, goal_bit},
+    {"TenFiveGoalsRaiseNothing", mission_ten,
+     {word_at(0.5f, 50, 9), word_at(0.5f, 49, 7), word_at(0.5f, 53, 10), word_at(0.5f, 54, 12), word_at(0.5f, 55, 9)}, 1.0f,
+     X{at(0.5f, line(542, 0.0f)), at(0.5f, line(541, 0.0f)), at(0.5f, line(229, 0.0f)), at(0.5f, line(542, 0.0f)), at(0.5f, line(177, 0.0f)),
+       at(0.5f, line(540, 0.0f)), at(0.5f, line(238, 1.5f))},
+     {{99, 5}}, {}, {}, 0},
+    {"TenWordFiftyOneAtNineThenTen", mission_ten, {word_at(0.5f, 51, 9), word_at(1.0f, 51, 10)}, 1.5f,
+     X{at(0.5f, line(236, 0.0f)), at(0.5f, line(196, 0.0f)), at(0.5f, line(359, 0.0f)), at(1.0f, loss()), at(1.0f, line(85, 0.0f))}, {}, {}, {},
+     loss_bit},
+    {"TenOtherLines", mission_ten,
+     {word_at(0.25f, 40, 1), word_at(0.5f, 41, 1), word_at(0.75f, 45, 1), word_at(1.0f, 100, 1), word_at(1.0f, 101, 1), word_at(1.0f, 102, 1),
+      word_at(1.25f, 103, 1), word_at(1.25f, 104, 1), word_at(1.25f, 105, 1), word_at(1.5f, 116, 1), word_at(1.75f, 55, 24)},
+     2.0f,
+     X{at(0.25f, line(580, 0.0f)), at(0.25f, line(235, 0.5f)), at(0.5f, line(234, 0.0f)), at(0.75f, line(582, 0.0f)), at(0.75f, line(237, 0.5f)),
+       at(1.0f, line(287, 0.0f)), at(1.0f, line(535, 0.0f)), at(1.0f, line(170, 0.0f)), at(1.25f, line(182, 0.0f)), at(1.25f, line(196, 0.0f)),
+       at(1.25f, line(170, 0.0f)), at(1.5f, line(345, 0.0f)), at(1.75f, line(177, 0.0f)), at(1.75f, line(601, 0.0f))},
+     {{99, 1}}, {}, {}, 0},
+    // ---- script 9 ----
+    {"NineLossOnce", mission_nine, {word_at(0.5f, 5, 1), word_at(1.0f, 5, 2)}, 1.5f, nine_opening + X{at(0.5f, loss()), at(0.5f, line(356, 0.0f))},
+     {}, {}, {{MissionScriptNine::loss_noted, 1}}, loss_bit},
+    {"NineGoal", mission_nine, {byte_at(0.5f, 13, 1)}, 1.0f, nine_opening + X{at(0.5f, goal()), at(0.5f, first_flag(1))}, {}, {}, {}, goal_bit},
+    {"NineWordThreesStepWithByteSix", mission_nine, {byte_at(0.25f, 6, 1), word_at(0.5f, 3, 1)}, 7.0f,
+     nine_opening + X{at(1.49f, line(19, 0.5f)), at(1.49f, line(594, 0.0f)), at(1.49f, second_flag(2, 0)), at(6.48f, camera("ridge"))}, {},
+     {{32, 1}, {14, 1}, {33, 0}}, {}, 0},
+    {"NineWordThreesStepWithByteTwo", mission_nine, {byte_at(0.25f, 2, 1), byte_at(0.25f, 6, 1), word_at(0.5f, 3, 1)}, 7.0f, nine_opening, {},
+     {{32, 0}, {14, 0}, {120, 1}}, {}, 0},
+    {"NineWordFoursStep", mission_nine, {byte_at(0.25f, 2, 1), byte_at(0.25f, 6, 1), word_at(0.5f, 4, 1)}, 5.0f,
+     nine_opening + X{at(4.49f, line(20, 0.0f)), at(4.49f, first_flag(2))}, {{6, 1}}, {{120, 1}}, {}, 0},
+    {"NineEvents", mission_nine,
+     {word_at(0.5f, 1, 1), word_at(1.0f, 2, 1), byte_at(1.5f, 7, 1), byte_at(1.5f, 8, 1), byte_at(1.5f, 9, 1), byte_at(2.0f, 10, 1),
+      byte_at(2.5f, 11, 1), word_at(3.0f, 8, 1), byte_at(3.5f, 35, 1)},
+     4.0f,
+     nine_opening + X{at(0.5f, line(270, 0.0f)), at(1.0f, line(621, 1.5f)), at(1.0f, line(18, 0.0f)), at(1.5f, line(22, 0.0f)),
+                      at(1.5f, line(747, 2.0f)), at(1.5f, sequence(5)), at(1.5f, line(22, 0.0f)), at(1.5f, line(747, 2.0f)), at(1.5f, sequence(5)),
+                      at(1.5f, line(22, 0.0f)), at(1.5f, sequence(5)), at(2.0f, line(23, 0.0f)), at(2.5f, line(24, 0.0f)), at(2.5f, sequence(7)),
+                      at(3.0f, line(11, 0.0f)), at(3.0f, line(27, 1.0f)), at(3.5f, line(665, 0.0f))},
+     {}, {{15, 1}, {24, 1}, {31, 1}, {33, 1}, {32, 0}, {121, 1}, {122, 1}, {123, 1}, {124, 1}}, {}, 0},
+    {"NineChainsBegunWithTheirLines", mission_nine, {word_at(0.5f, 7, 3), word_at(1.0f, 32, 1), word_at(1.5f, 11, 3), word_at(2.0f, 14, 3)}, 4.0f,
+     nine_opening + X{at(0.5f, line(7, 0.0f)), at(1.0f, line(628, 0.0f)), at(1.5f, line(7, 0.0f)), at(2.0f, line(7, 0.0f))},
+     {{16, 1}, {19, 1}, {20, 1}, {23, 1}, {24, 1}, {27, 1}, {28, 1}}, {}, {}, 0},
     // ---- script 8 ----
     {"EightFirstProximityAtTheFarAnswer", mission_eight, {}, 1.0f, eight_opening, {}, {{8, 1}, {6, 0}},
      {{MissionScriptEight::first_reached, 1}, {MissionScriptEight::zone_watched, 1}, {MissionScriptEight::second_reached, 0},
@@ -349,24 +444,13 @@ TEST_F(HeldClock, AStoppedClockFreezesAChainsRemainingSeconds) {
     for (float dt : {1.0f / 60, 1.0f / 30}) {
         effects.clear();
         plants = {word_at(0.5f, 11, 4)};
-        std::uint32_t held = 0;
-        std::vector<TimedRegistration> at_stop, at_restart;
-        each_frame = [&](float now) {
-            if (now < 1.0f || held > held_frames) return;
-            if (held == 0) at_stop = timed_registered(rdram);
-            if (held == held_frames) {
-                at_restart = timed_registered(rdram);
-                write_u32(mission_flags, read_u32(mission_flags) & ~mission_flag_hold_update);
-            } else {
-                write_u32(mission_flags, read_u32(mission_flags) | mission_flag_hold_update);
-            }
-            ++held;
-        };
+        ClockStop stop{1.0f, held_frames};
+        each_frame = [&](float now) { hold_clock(stop, now); };
         start(mission_three);
         const std::vector<Effect> all = drive(dt, 2.5f + held_frames * dt);
-        ASSERT_EQ(at_stop.size(), 1u) << "dt " << dt;
-        EXPECT_EQ(at_stop, at_restart) << "dt " << dt;
-        EXPECT_GT(at_stop[0].seconds, 0.5f - dt);
+        ASSERT_EQ(stop.at_stop.size(), 1u) << "dt " << dt;
+        EXPECT_EQ(stop.at_stop, stop.at_restart) << "dt " << dt;
+        EXPECT_GT(stop.at_stop[0].seconds, 0.5f - dt);
         const std::vector<Effect> lines = only(all, "line");
         ASSERT_EQ(lines.size(), 2u) << "dt " << dt;
         EXPECT_EQ(lines[0], line(285, 0.0f));
