@@ -360,6 +360,7 @@ protected:
 
 TEST_F(OutsideTheEnding, MakesNoPictureAndKeepsTheScenesColour) {
     Bytes after_scene, at_end_of_set_up;
+    bool tables_built = false;
     during = [&](CutsceneInTheMainLoop&, std::string_view name) {
         if (name == "ovl2_play_cutscene_guess") {
             ctx.r[mips::a0] = cutscene_ending;
@@ -372,14 +373,13 @@ TEST_F(OutsideTheEnding, MakesNoPictureAndKeepsTheScenesColour) {
             after_scene = read_bytes(level_colour, 3);
         }
         if (name == "func_8005604C" && at_end_of_set_up.empty()) at_end_of_set_up = read_bytes(level_colour, 3);
+        if (name == "ovl2_func_8009D554") tables_built = true;
     };
     run_to_title();
     ASSERT_EQ(played_.size(), 1u);
     EXPECT_EQ(at_end_of_set_up, after_scene);
-    for (const auto& call : loop_stand_ins().log()) {
-        EXPECT_NE(call.name, "picture");
-        EXPECT_NE(call.name, "colour tables");
-    }
+    for (const auto& call : loop_stand_ins().log()) EXPECT_NE(call.name, "picture");
+    EXPECT_FALSE(tables_built) << "the colour tables are the ending's";
 }
 
 }  // namespace
