@@ -151,6 +151,11 @@ struct ParticleTerms {
     float rate, size, life;
 };
 ParticleTerms scripted_particle_terms(const ScriptedParticleConstants& k, float u_rate, float u_size, float u_life);
+// The fixed point's, all in float.
+struct FixedParticleConstants {
+    float rate, rate_scale, size, size_scale, life, life_divisor;
+};
+ParticleTerms fixed_particle_terms(const FixedParticleConstants& k, float u_rate, float u_size, float u_life);
 
 }  // namespace cutscene
 

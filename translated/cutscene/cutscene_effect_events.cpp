@@ -184,15 +184,16 @@ struct Run {
         const float e = f(rdram, X::k5_centre), speed = f(rdram, X::k5_speed);
         store_vec(rdram, x, f(rdram, X::k5_point[0]), f(rdram, X::k5_point[1]), f(rdram, X::k5_point[2]));
         const gpr v = d + D::scratch_direction;
+        const translated::cutscene::FixedParticleConstants k{f(rdram, X::k5_rate), f(rdram, X::k5_rate_scale), f(rdram, X::k5_size),
+                                                             f(rdram, X::k5_size_scale), f(rdram, X::k5_life),
+                                                             f(rdram, X::k5_life_divisor)};
         for (int i = 0; i < 12; ++i) {
             support::call(rdram, ctx, func_80066B2C, {scratch, v, fb(speed), X::k5_tilt},
                           {X::k5_angle_x, static_cast<gpr>(X::k5_angle_y)});
             support::call(rdram, ctx, func_80066E00, {v, fb(speed), fb(X::k5_upper)});
             const float u1 = rand_centred(e), u2 = rand_centred(e), u3 = rand_centred(e);
-            const float rate = f(rdram, X::k5_rate) + f(rdram, X::k5_rate_scale) * u1;
-            const float size = f(rdram, X::k5_size) + f(rdram, X::k5_size_scale) * u2;
-            const float life = f(rdram, X::k5_life) + u3 / f(rdram, X::k5_life_divisor);
-            support::call(rdram, ctx, func_80066E84, {x, v, fb(rate), fb(size)}, {fb(life)});
+            const auto t = translated::cutscene::fixed_particle_terms(k, u1, u2, u3);
+            support::call(rdram, ctx, func_80066E84, {x, v, fb(t.rate), fb(t.size)}, {fb(t.life)});
         }
         for (std::uint32_t k = 0; k < 3; ++k) mips::sw(rdram, d + D::point + 4 * k, mips::lw(rdram, x + 4 * k));
         model_effects(X::k5_calls, d + D::point, v);
@@ -274,6 +275,10 @@ ParticleTerms scripted_particle_terms(const ScriptedParticleConstants& k, float 
     t.size = static_cast<float>(k.size + k.size_factor * (k.size_base + static_cast<double>(std::fabs(k.size_scale * u_size))));
     t.life = static_cast<float>(k.life * (k.life_base + static_cast<double>(std::fabs(u_life / k.life_divisor))));
     return t;
+}
+
+ParticleTerms fixed_particle_terms(const FixedParticleConstants& k, float u_rate, float u_size, float u_life) {
+    return {k.rate + k.rate_scale * u_rate, k.size + k.size_scale * u_size, k.life + u_life / k.life_divisor};
 }
 
 }  // namespace translated::cutscene

@@ -5,11 +5,15 @@
 // descriptor, and actor 36 missing.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "aesk_testing/mips_reference.h"
+#include "aesk_testing/program_folder.h"
 #include "cutscene/tests/cutscene_effects_fixture.h"
+#include "cutscene/tests/mips/particle_terms_reference_cases.h"
 
 namespace {
 
@@ -211,6 +215,36 @@ TEST_F(EffectEvents, EmittersAddedBySubKinds) {
     EXPECT_EQ(read_float(e + CutsceneEmitter::position + 4), f(X::throwers[1].position[1]));
     EXPECT_EQ(read_float(e + CutsceneEmitter::spread + 4), f(X::throwers[1].spread[1]));
     EXPECT_EQ(read_float(e + CutsceneEmitter::timer), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class ParticleTermsReference : public aesk_testing::MipsReferenceTest<::testing::Test> {
+protected:
+    ParticleTermsReference() : MipsReferenceTest(QEMU_MIPS, PARTICLE_TERMS_REFERENCE_ELF, "the scripted effects' particle terms") {}
+    static std::uint32_t b(float v) { return std::bit_cast<std::uint32_t>(v); }
+};
+
+TEST_F(ParticleTermsReference, TheMixedFloatAndDoubleTermsAreTheCompilersBits) {
+    for (std::uint32_t i = 0; i < PARTICLE_CASE_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        const float* k = second_floats[i];
+        const double* d = second_doubles[i];
+        const translated::cutscene::ScriptedParticleConstants second{k[0], d[0], k[1], d[1], d[2], d[3], k[2], d[4], d[5]};
+        const auto t = translated::cutscene::scripted_particle_terms(second, second_u[i][0], second_u[i][1], second_u[i][2]);
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(b(t.rate), ref("r" + n));
+        EXPECT_EQ(b(t.size), ref("s" + n));
+        EXPECT_EQ(b(t.life), ref("l" + n));
+        const float* g = fixed_floats[i];
+        const auto u = translated::cutscene::fixed_particle_terms({g[0], g[1], g[2], g[3], g[4], g[5]}, fixed_u[i][0], fixed_u[i][1],
+                                                                  fixed_u[i][2]);
+        EXPECT_EQ(b(u.rate), ref("R" + n));
+        EXPECT_EQ(b(u.size), ref("S" + n));
+        EXPECT_EQ(b(u.life), ref("L" + n));
+    }
 }
 
 }  // namespace
