@@ -187,4 +187,38 @@ TEST_F(Emitters, AThrowersPieceAfterItsSlotIsHandledInTheSameWalk) {
     EXPECT_EQ(read_float(E::at(1) + E::life), 100.0f);
 }
 
+TEST_F(Emitters, ABurstsDescriptorHoldsTheScriptedStartValuesAndItsPoint) {
+    put_emitter(3, E::burst, 0, 100.0f, 4.0f, 5.0f, 6.0f);
+    write_float(E::at(3) + E::burst_timer, 0.45f);
+    using D = CutsceneEffectDescriptor;
+    using X = CutsceneScriptedEffectData;
+    std::vector<std::uint8_t> descriptor;
+    float point[3] = {};
+    CallRecorder recorder(rdram, ctx);
+    recorder.entered = [&](std::string_view name) {
+        if (name != "func_80067184" || !descriptor.empty()) return;
+        const RecordedCall& c = recorder.calls.back();
+        descriptor = read_bytes(c.a[3], D::size);
+        for (int k = 0; k < 3; ++k) point[k] = c.at_a1[k];
+    };
+    recorder.trace(true);
+    update(0.1f);
+    recorder.trace(false);
+    ASSERT_EQ(descriptor.size(), D::size);
+    const auto word = [&](std::uint32_t at) {
+        return std::uint32_t(descriptor[at]) << 24 | std::uint32_t(descriptor[at + 1]) << 16 | std::uint32_t(descriptor[at + 2]) << 8 |
+               descriptor[at + 3];
+    };
+    EXPECT_EQ(word(D::colour), 0xA1A2A3A4u);
+    EXPECT_EQ(word(D::message_block), 0xFFFFFFFFu);
+    EXPECT_EQ(word(D::message_kind), D::message_kind_value << 16 | D::message_range_value);
+    EXPECT_EQ(word(D::point_at) - D::point, recorder.named({"func_80067184"})[0].a[3]) << "the point's address";
+    for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(as_float(word(D::point + 4 * k)), point[k]);
+    EXPECT_EQ(as_float(word(D::direction + 4)), read_float(X::direction_y));
+    EXPECT_EQ(as_float(word(D::value_a)), read_float(X::value_a));
+    EXPECT_EQ(as_float(word(D::value_b)), read_float(X::value_b));
+    EXPECT_EQ(word(D::name), 0u);
+    EXPECT_EQ(read_float(E::at(3) + E::burst_timer), 0.0f);
+}
+
 }  // namespace
