@@ -20,6 +20,7 @@ using mips::addr;
 using mips::gpr;
 using namespace translated::records;
 namespace support = translated::support;
+using translated::cutscene::store_vec;
 
 namespace {
 
@@ -56,11 +57,6 @@ void copy_record(std::uint8_t* rdram, gpr to, gpr from) {
     for (std::uint32_t w = 0; w < E::size; w += 4) mips::sw(rdram, to + w, mips::lw(rdram, from + w));
 }
 
-void store_vec(std::uint8_t* rdram, gpr at, float x, float y, float z) {
-    sf(rdram, at, x);
-    sf(rdram, at + 4, y);
-    sf(rdram, at + 8, z);
-}
 
 void scattered(std::uint8_t* rdram, RegisterContext* ctx, gpr e, gpr point) {
     Random rnd{rdram, ctx};

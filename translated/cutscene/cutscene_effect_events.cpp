@@ -21,6 +21,7 @@ using mips::addr;
 using mips::gpr;
 using namespace translated::records;
 namespace support = translated::support;
+using translated::cutscene::store_vec;
 
 namespace {
 
@@ -38,11 +39,6 @@ void sf(std::uint8_t* rdram, gpr at, float v) { support::store_float(rdram, at, 
 gpr fb(float v) { return support::float_gpr(v); }
 gpr word(std::uint8_t* rdram, std::uint32_t at) { return support::load(rdram, at); }
 
-void store_vec(std::uint8_t* rdram, gpr at, float x, float y, float z) {
-    sf(rdram, at, x);
-    sf(rdram, at + 4, y);
-    sf(rdram, at + 8, z);
-}
 
 struct Run {
     std::uint8_t* rdram;
