@@ -106,6 +106,25 @@
 // angle (float bits): the first part turned by it about z, the second back.
 [[gnu::noinline]] void ovl2_func_8009FC28(std::uint8_t* rdram, RegisterContext* ctx);
 
+// a0 the event record: the scripted effect group of its sub-kind (0 to 9).
+[[gnu::noinline]] void ovl2_func_8009BC50(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a 48-byte emitter: copied into the table's first free slot, if any.
+[[gnu::noinline]] void ovl2_func_8009FFD0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 player state, a1 time step (float bits): every emitter aged and run.
+[[gnu::noinline]] void ovl2_func_8009CCEC(std::uint8_t* rdram, RegisterContext* ctx);
+// Every emitter freed.
+[[gnu::noinline]] void ovl2_func_8009FFA8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 actor (byte), a1 effect kind (byte), a2 position or 0, a3 direction or
+// 0: one effect launched, free-standing or the actor's.
+[[gnu::noinline]] void ovl2_func_8009D73C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 actor (byte): its effect ended and its handle cleared.
+[[gnu::noinline]] void ovl2_func_8009FF10(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data, a1 time step (not used): the actors' effects moved with them,
+// the ended ones forgotten.
+[[gnu::noinline]] void ovl2_func_8009FDF4(std::uint8_t* rdram, RegisterContext* ctx);
+// The three colour tables of effect kind 6 allocated and filled.
+[[gnu::noinline]] void ovl2_func_8009D554(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> cutscene_functions();
@@ -116,6 +135,27 @@ namespace cutscene {
 // number it reaches, converted unsigned as the game's compiler does.
 float advanced_progress(float progress, float step, float speed, float length, float bound);
 std::uint32_t frame_number(float rate, float progress, float length);
+
+// The particle terms of the scripted effects' second group, from its three
+// centred random values: mixed float and double sums, as the game's
+// compiler takes them.
+struct ScriptedParticleConstants {
+    float rate_divisor;
+    double rate;
+    float size_scale;
+    double size_base, size_factor, size;
+    float life_divisor;
+    double life_base, life;
+};
+struct ParticleTerms {
+    float rate, size, life;
+};
+ParticleTerms scripted_particle_terms(const ScriptedParticleConstants& k, float u_rate, float u_size, float u_life);
+// The fixed point's, all in float.
+struct FixedParticleConstants {
+    float rate, rate_scale, size, size_scale, life, life_divisor;
+};
+ParticleTerms fixed_particle_terms(const FixedParticleConstants& k, float u_rate, float u_size, float u_life);
 
 }  // namespace cutscene
 

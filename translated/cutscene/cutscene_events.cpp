@@ -34,7 +34,6 @@ using D = CutsceneData;
 using E = CutsceneEvent;
 using G = CutsceneAddresses;
 using X = CutsceneEventData;
-using L = CutsceneLater;
 using S = CutsceneActorState;
 
 constexpr const char* routine = "ovl2_func_80099980";
@@ -165,7 +164,7 @@ void Interpreter::run(gpr event, std::uint32_t index) {
     case E::hide_actor:
         if (!actor_in_range(a, actors_, index)) break;
         mips::sb(rdram, actor_at(rdram, a) + S::hidden, 1);
-        support::call_address(rdram, ctx, L::stop_effect, {a & 0xFF});
+        support::call(rdram, ctx, ovl2_func_8009FF10, {a & 0xFF});
         break;
     case E::actor_shots:
         if (actor_in_range(a, actors_, index)) shots(a, b, c, d);
@@ -199,10 +198,10 @@ void Interpreter::run(gpr event, std::uint32_t index) {
         support::call(rdram, ctx, func_8008D91C, {a & 0xFF, b & 0xFFFF, X::command_value});
         break;
     case E::scripted_effects:
-        support::call_address(rdram, ctx, L::scripted_effects, {event});
+        support::call(rdram, ctx, ovl2_func_8009BC50, {event});
         break;
     case E::effect:
-        support::call_address(rdram, ctx, L::spawn_effect, {a & 0xFF, b & 0xFF, 0, 0});
+        support::call(rdram, ctx, ovl2_func_8009D73C, {a & 0xFF, b & 0xFF, 0, 0});
         break;
     case E::terrain_point:
         mips::set_fpr_s(ctx, 12, unsigned_float(rdram, a));

@@ -143,7 +143,7 @@ std::uint32_t frame_number(float rate, float progress, float length) {
     const gpr data = support::call(rdram, ctx, ovl2_func_800975F0, {id_byte, mode});
     mips::sw(rdram, addr(G::loaded_data), data);
     support::call(rdram, ctx, ovl2_func_8009FB5C, {});
-    support::call_address(rdram, ctx, L::clear_emitters, {});
+    support::call(rdram, ctx, ovl2_func_8009FFA8, {});
 
     float speed = support::image_float(rdram, G::initial_speed);
     float progress = 0.0f;
@@ -218,8 +218,8 @@ std::uint32_t frame_number(float rate, float progress, float length) {
         support::call(rdram, ctx, ovl2_func_800993F0, {state, data, support::float_gpr(progress), support::float_gpr(step)});
         mips::set_fpr_s(ctx, 12, progress);
         ovl2_func_8009B620(rdram, ctx);
-        support::call_address(rdram, ctx, L::emitters, {state, support::float_gpr(step)});
-        support::call_address(rdram, ctx, L::follow, {data, support::float_gpr(step)});
+        support::call(rdram, ctx, ovl2_func_8009CCEC, {state, support::float_gpr(step)});
+        support::call(rdram, ctx, ovl2_func_8009FDF4, {data, support::float_gpr(step)});
 
         support::store_float(rdram, state + P::step, step);
         for (std::uint32_t list : updated_lists)

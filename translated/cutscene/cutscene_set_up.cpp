@@ -163,6 +163,10 @@ void show_picture(std::uint8_t* rdram, RegisterContext* ctx, gpr picture, std::u
     mips::sh(rdram, addr(MissionFrame::view_task),
              support::call(rdram, ctx, func_800373BC, {addr(TerrainPassData::task_handler), 0, scene_task_flags, scene_task_priority}));
 
+    // Kind-6 effects build the colour tables when they find these 0: a
+    // table a previous cutscene built lies in its freed arena.
+    for (std::uint32_t t = 0; t < CutsceneSpawnData::colour_table_count; ++t)
+        mips::sw(rdram, addr(CutsceneSpawnData::colour_tables + 4 * t), 0);
     switch (id) {
     case cutscene_with_near_fraction:
         copy_float(rdram, TerrainView::near_fraction, G::near_fraction_2);
@@ -174,7 +178,7 @@ void show_picture(std::uint8_t* rdram, RegisterContext* ctx, gpr picture, std::u
                  support::call_address(rdram, ctx, L::picture,
                                        {addr(G::ending_picture_name), ending_picture_tile[0], ending_picture_tile[1], 0}));
         show_picture(rdram, ctx, mips::lw(rdram, addr(G::ending_picture)), picture_priority);
-        support::call_address(rdram, ctx, L::colour_tables, {});
+        support::call(rdram, ctx, ovl2_func_8009D554, {});
         break;
     case cutscene_with_two_assets:
         for (std::uint32_t name : G::extra_assets_6) support::call(rdram, ctx, func_8004DCEC, {addr(name), 0, 1, 0});

@@ -2,8 +2,10 @@
 // What the cutscene routines share: reads of a cutscene's counts and
 // records, each area checked to lie in RDRAM before it is walked.
 #include <cstdint>
+#include <cstdio>
 
 #include "common/routine_support.h"
+#include "halden/reported_once.h"
 #include "cutscene/cutscene.h"
 #include "halden/translated.h"
 #include "records/cutscene.h"
@@ -26,6 +28,16 @@ inline mips::gpr checked_events(std::uint8_t* rdram, const char* routine, mips::
     const mips::gpr first = data + records::CutsceneData::events;
     support::checked(routine, first, records::CutsceneEvent::size * count);
     return first;
+}
+
+// One line, the first time a routine meets the case named by what: the
+// game would go on with a record it never checks, the port skips it.
+inline void report_once(const char* routine, const char* what) {
+    static vantor::ReportedOnce reported;
+    if (reported.first(what)) {
+        std::printf("[aesk] %s: %s\n", routine, what);
+        std::fflush(stdout);
+    }
 }
 
 // The track whose key index is the word at record + word, evaluated at the

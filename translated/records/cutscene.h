@@ -5,6 +5,8 @@
 // address-check: overlay 2
 #include <cstdint>
 
+#include "records/camera.h"
+
 namespace translated::records {
 
 // One cutscene file, loaded whole; offsets from the block's start.
@@ -440,20 +442,188 @@ struct CutsceneActorFrame {
 };
 
 // The overlay's routines of its later parts, reached through the lookup:
-// actors, node motions, sounds, effects, pictures and the scene drivers.
+// pictures and the scene drivers.
 struct CutsceneLater {
-    static constexpr std::uint32_t clear_emitters = 0x8009FFA8;   // ovl2_func_8009FFA8()
-    static constexpr std::uint32_t emitters = 0x8009CCEC;         // (state, step)
-    static constexpr std::uint32_t follow = 0x8009FDF4;           // (data, step)
     static constexpr std::uint32_t opening_driver = 0x8009E204;   // (frame): f0 speed
     static constexpr std::uint32_t ending_driver = 0x8009E670;    // (frame, step)
     static constexpr std::uint32_t plain_picture = 0x8009F4F8;    // (width, height): v0 picture
     static constexpr std::uint32_t picture = 0x8009EF54;          // (name, tile w, tile h, flag): v0 picture
     static constexpr std::uint32_t picture_sprite = 0x800A0644;   // (picture): v0 sprite
-    static constexpr std::uint32_t colour_tables = 0x8009D554;    // ()
-    static constexpr std::uint32_t stop_effect = 0x8009FF10;      // (actor byte)
-    static constexpr std::uint32_t scripted_effects = 0x8009BC50;  // (event record)
-    static constexpr std::uint32_t spawn_effect = 0x8009D73C;     // (actor byte, kind byte, position, direction)
+};
+
+// The effect descriptor the scripted effects and the periodic burst fill
+// on their own stack and hand the model effects; +0x28 is also the block of
+// message 5 to the object the effects were set off at.
+struct CutsceneEffectDescriptor {
+    static constexpr std::uint32_t colour = 0x00;        // 4 bytes R, G, B, A
+    static constexpr std::uint32_t scratch_point = 0x08;   // 3 floats: a particle's start
+    static constexpr std::uint32_t scratch_direction = 0x18;  // 3 floats: a particle's direction
+    static constexpr std::uint32_t message_block = 0x28;  // u16 pair 0xFFFF, 0xFFFF
+    static constexpr std::uint32_t message_kind = 0x2C;   // u16: 7
+    static constexpr std::uint32_t message_range = 0x2E;  // u16: 10000
+    static constexpr std::uint32_t point_at = 0x30;       // u32: the address of point
+    static constexpr std::uint32_t point = 0x38;          // 3 floats
+    static constexpr std::uint32_t direction = 0x44;      // 3 floats
+    static constexpr std::uint32_t zero = 0x50;           // float 0
+    static constexpr std::uint32_t value_a = 0x54;        // float
+    static constexpr std::uint32_t value_b = 0x58;        // float
+    static constexpr std::uint32_t name = 0x5C;           // u32: 0, or a name of the data block
+    static constexpr std::uint32_t size = 0x60;
+    static constexpr std::uint32_t message_kind_value = 7, message_range_value = 10000;
+};
+
+// One emitter of the table the cutscene's effects leave behind.
+struct CutsceneEmitter {
+    static constexpr std::uint32_t table = 0x800A1CE0;
+    static constexpr std::uint32_t count = 64;
+    static constexpr std::uint32_t size = 48;
+    static constexpr std::uint32_t kind = 0x00;         // u16: 0 free, 1..5
+    static constexpr std::uint32_t parameter = 0x02;    // u16: kind 1's chance divisor, kind 4's stage
+    static constexpr std::uint32_t position = 0x04;     // 3 floats
+    static constexpr std::uint32_t spread = 0x10;       // 3 floats: half-widths of the random box
+    static constexpr std::uint32_t burst_timer = 0x10;  // float, kind 3's
+    static constexpr std::uint32_t size_centre = 0x1C;  // float, kind 1's
+    static constexpr std::uint32_t size_spread = 0x20;  // float, kind 1's
+    static constexpr std::uint32_t life = 0x24;         // float
+    static constexpr std::uint32_t timer = 0x28;        // float, kinds 4 and 5
+    static constexpr std::uint32_t model = 0x2C;        // u32, kind 4's instance
+    static constexpr std::uint32_t scattered = 1, spray = 2, burst = 3, piece = 4, thrower = 5;
+    static constexpr std::uint32_t created = 0, flying = 1, resting = 2;  // kind 4's stages
+    static constexpr std::uint32_t at(std::uint32_t i) { return table + size * i; }
+};
+
+// The scripted effects' names and constants of the data block. One model
+// effect call's kind and its four floats' addresses, in argument order.
+struct CutsceneModelEffectCall {
+    std::uint32_t kind, initial, end, middle, duration;
+};
+struct CutsceneScriptedEffectData {
+    // The four bytes the time line reads as a recipe's name are the
+    // descriptor's colour too.
+    static constexpr std::uint32_t colour = CutsceneEventData::recipe_name;
+    static constexpr std::uint32_t object_list = ObjectListHeads::address + 0x1C;  // u16 handle (0x8012A14C): the task whose children are the objects
+    static constexpr std::uint32_t value_a = 0x80096584, value_b = 0x80096588, direction_y = 0x8009658C;
+    static constexpr std::uint32_t first_name = 0x80096550, second_name = 0x8009655C, third_name = 0x80096578;  // strings
+    static constexpr std::uint32_t second_name_word = 0x8009656C;  // the second group's descriptor name
+    static constexpr std::uint32_t message = 5;
+    static constexpr std::uint32_t actor = 36;  // the actor sub-kinds 6 and 7 go off at
+    // Sub-kind 0.
+    static constexpr std::uint32_t k0_size_scale = 0x800965B8, k0_life = 0x800965BC, k0_drop = 0x800965C0,
+                                   k0_spread_y = 0x800965C4, k0_spread_xz = 0x800965C8;
+    static constexpr std::uint32_t k0_object_model = 0x30, k0_object_motion = 0x34;  // words of the object's data
+    static constexpr std::uint32_t k0_model_size = 0x48, k0_motion_gravity = 0x28;  // floats
+    // Sub-kind 1's part.
+    static constexpr std::uint32_t k1_drop = 0x800965CC;
+    static constexpr CutsceneModelEffectCall k1_calls[4] = {{0, 0x800965D0, 0x800965DC, 0x800965D4, 0x800965D8},
+                                                            {0, 0x800965D0, 0x800965E0, 0x800965D4, 0x800965E4},
+                                                            {0, 0x800965D0, 0x800965E8, 0x800965D4, 0x800965EC},
+                                                            {2, 0x800965D0, 0x800965F0, 0x800965F4, 0x800965F8}};
+    // Sub-kind 3's part and its particles' terms.
+    static constexpr std::uint32_t k3_centre = 0x800965FC, k3_drop = 0x80096600;
+    static constexpr CutsceneModelEffectCall k3_calls[3] = {{0, 0x80096604, 0x80096610, 0x80096608, 0x8009660C},
+                                                            {0, 0x80096604, 0x80096614, 0x80096608, 0x80096618},
+                                                            {0, 0x80096604, 0x8009661C, 0x80096608, 0x80096620}};
+    static constexpr std::uint32_t k3_rate_divisor = 0x80096624, k3_rate = 0x80096628;  // float, double
+    static constexpr std::uint32_t k3_size_scale = 0x80096630, k3_size_base = 0x80096638, k3_size_factor = 0x80096640,
+                                   k3_size = 0x80096648;  // float, then doubles
+    static constexpr std::uint32_t k3_life_divisor = 0x80096650, k3_life_base = 0x80096658, k3_life = 0x80096660;  // float, doubles
+    static constexpr float k3_speed = 1.5f, k3_lower = 2.0f, k3_upper = 4.0f;
+    static constexpr std::uint32_t k3_tilt = 120;
+    // Sub-kind 4's part.
+    static constexpr std::uint32_t k4_drop = 0x80096668, k4_up = 0x80096698;
+    static constexpr CutsceneModelEffectCall k4_calls[4] = {{0, 0x8009666C, 0x80096678, 0x80096670, 0x80096674},
+                                                            {0, 0x8009666C, 0x8009667C, 0x80096670, 0x80096680},
+                                                            {0, 0x8009666C, 0x80096684, 0x80096670, 0x80096688},
+                                                            {2, 0x8009666C, 0x8009668C, 0x80096690, 0x80096694}};
+    static constexpr std::uint32_t k4_offsets[4][3] = {{0x8009669C, 0x800966A0, 0x800966A4},
+                                                       {0x800966A8, 0x800966A0, 0x800966AC},
+                                                       {0x800966B0, 0x800966A0, 0x800966B4},
+                                                       {0x800966B8, 0x800966A0, 0x800966BC}};
+    // Sub-kind 5.
+    static constexpr std::uint32_t k5_speed = 0x800966C0, k5_centre = 0x800966C4;
+    static constexpr std::uint32_t k5_point[3] = {0x800966D4, 0x800966D8, 0x800966DC};
+    static constexpr std::uint32_t k5_rate_scale = 0x800966E0, k5_rate = 0x800966E4, k5_size_scale = 0x800966E8,
+                                   k5_size = 0x800966EC, k5_life_divisor = 0x800966F0, k5_life = 0x800966F4;
+    static constexpr CutsceneModelEffectCall k5_calls[3] = {{2, 0x800966F8, 0x800966FC, 0x80096700, 0x80096704},
+                                                            {2, 0x80096708, 0x8009670C, 0x80096700, 0x80096708},
+                                                            {2, 0x80096710, 0x80096714, 0x80096700, 0x80096718}};
+    static constexpr std::uint32_t k5_spray_life = 0x8009671C, k5_size_centre = 0x80096720, k5_size_spread = 0x80096724,
+                                   k5_spread = 0x80096728, k5_scatter_life = 0x8009672C;
+    static constexpr std::uint32_t k5_tilt = 25, k5_angle_x = 96;
+    static constexpr std::int32_t k5_angle_y = -2;
+    static constexpr float k5_upper = 8.0f;
+    // Sub-kind 6.
+    static constexpr std::uint32_t k6_back = 0x80096730, k6_aside = 0x80096734, k6_burst_life = 0x80096738, k6_life = 0x8009673C;
+    static constexpr std::uint32_t k6_c[5] = {0x80096740, 0x80096744, 0x80096748, 0x8009674C, 0x80096750};
+    static constexpr std::uint32_t k6_k = 0x80096754, k6_direction[3] = {0x80096758, 0x8009675C, 0x8009675C};
+    static constexpr CutsceneModelEffectCall k6_calls[4] = {{0, 0x80096734, 0x80096760, 0x80096764, 0x80096768},
+                                                            {0, 0x80096734, 0x8009676C, 0x80096764, 0x80096770},
+                                                            {0, 0x80096734, 0x80096774, 0x80096764, 0x80096778},
+                                                            {0, 0x80096734, 0x8009677C, 0x80096764, 0x80096780}};
+    // Sub-kind 7.
+    static constexpr std::uint32_t k7_back = 0x80096784, k7_aside = 0x80096788, k7_rise = 0x8009678C;
+    static constexpr std::uint32_t k7_spark_floats[6] = {0x80096790, 0x80096794, 0x80096798, 0x8009679C, 0x80096788, 0x800967A0};
+    static constexpr float k7_spark_a = 10.0f, k7_spark_b = 20.0f;
+    static constexpr std::uint8_t k7_colour[4] = {140, 30, 30, 64};
+    static constexpr std::uint32_t k7_direction[3] = {0x80096790, 0x800967A4, 0x800967A4};
+    static constexpr CutsceneModelEffectCall k7_calls[2] = {{1, 0x80096788, 0x800967A8, 0x800967AC, 0x800967B0},
+                                                            {1, 0x80096788, 0x800967B4, 0x800967B4, 0x80096790}};
+    // Sub-kinds 8 and 9: the thrower's life, position and spread.
+    struct Thrower {
+        std::uint32_t life, position[3], spread[3];
+    };
+    static constexpr Thrower throwers[2] = {{0x800967B8, {0x800967BC, 0x800967C0, 0x800967C4}, {0x800967C8, 0x800967CC, 0x800967C8}},
+                                            {0x800967D0, {0x800967D4, 0x800967D8, 0x800967DC}, {0x800967E0, 0x800967E4, 0x800967E0}}};
+};
+
+// The emitters' constants of the data block.
+struct CutsceneEmitterData {
+    static constexpr std::uint32_t random_centre = 0x80096800;  // float
+    static constexpr std::uint32_t one = 0x80096804;            // float
+    static constexpr std::uint32_t spray_speed = 0x80096820;    // float
+    static constexpr std::uint32_t spray_rate_divisor = 0x80096824, spray_rate = 0x80096828;
+    static constexpr std::uint32_t spray_size_scale = 0x8009682C, spray_size = 0x80096830;
+    static constexpr std::uint32_t spray_life_divisor = 0x80096834, spray_life = 0x80096838;
+    static constexpr std::uint32_t burst_period = 0x8009683C;
+    static constexpr std::uint32_t burst_z_a = 0x80096840, burst_z_b = 0x80096844;
+    static constexpr std::uint32_t burst_x_divisor = 0x80096848, burst_z_divisor = 0x8009684C;
+    static constexpr std::uint32_t burst_size_divisor = 0x80096850, burst_size = 0x80096858;
+    static constexpr std::uint32_t burst_scales[3] = {0x8009685C, 0x80096860, 0x80096864};  // and one between the last two
+    static constexpr std::uint32_t piece_name = 0x800967E8;     // string
+    static constexpr std::uint32_t landing_direction = 0x800967F4;  // 3 floats
+    static constexpr std::uint32_t throw_sound_rise = 0x80096868, throw_sound_roll_off = 0x8009686C;
+    static constexpr std::uint32_t flight_rate = 0x80096870, flight_turn = 0x80096874, flight_height = 0x80096878;
+    static constexpr std::uint32_t landing_roll_off = 0x8009687C, piece_scale = 0x80096880, rest_time = 0x80096884;
+    static constexpr std::uint32_t throw_period = 0x80096888, piece_life = 0x8009688C;
+    static constexpr float sound_distance = 24.0f, piece_turn = 90.0f, spray_upper = 8.0f;
+    static constexpr std::uint32_t spray_tilt = 35, spray_angle_x = 96;
+    static constexpr std::int32_t spray_angle_y = -2;
+    static constexpr std::uint32_t throw_sounds[2] = {52, 47}, throw_loud = 85, landing_sound = 11, landing_loud = 120;
+};
+
+// The effect spawner's launch constants and the colour tables of kind 6.
+struct CutsceneSpawnData {
+    static constexpr std::uint32_t up = 0x80096890;              // float: the up vector's y of a given frame
+    static constexpr std::uint32_t colour_tables = 0x800A2AC0;   // 3 words
+    static constexpr std::uint32_t colour_table_count = 3, colour_entries = 32;
+    static constexpr std::uint32_t force = 0x800A2AD0;           // the kind-6 record below
+    static constexpr std::uint32_t force_a = 0x0C, force_b = 0x10, force_c = 0x14, force_flag = 0x20;  // floats, byte
+    static constexpr std::uint32_t force_size = 0x24;
+    static constexpr std::uint32_t force_b_value = 0x80096950;
+    static constexpr std::uint32_t follow_offset_y = 0x80096D0C, follow_offset_z = 0x80096D10;
+    // Kind 0's, kind 1's, kind 3's and kind 6's floats.
+    static constexpr std::uint32_t k0_draw = 0x800968B4, k0_drag = 0x800968B8, k0_rate = 0x800968BC, k0_decay = 0x800968C0,
+                                   k0_spread = 0x800968C4, k0_fall = 0x800968C8;
+    static constexpr std::uint32_t k1_draw = 0x800968CC, k1_speed = 0x800968D0, k1_drag = 0x800968D4, k1_rate = 0x800968D8,
+                                   k1_decay = 0x800968DC, k1_spread = 0x800968E0, k1_fall = 0x800968E8;  // the fall a double
+    static constexpr std::uint32_t k3_life = 0x80096920, k3_speed = 0x80096924, k3_drag = 0x80096928, k3_rate = 0x8009692C,
+                                   k3_fall = 0x80096930;  // the fall a double
+    static constexpr std::uint32_t k6_draw = 0x80096938, k6_life = 0x8009693C, k6_rise = 0x80096940, k6_axis = 0x80096944,
+                                   k6_rate = 0x80096948, k6_spread = 0x8009694C;
+    // Kinds 2, 4 and 5: four floats each, A, B, C and F.
+    static constexpr std::uint32_t sprays[3] = {0x800968F0, 0x80096900, 0x80096910};
+    static constexpr std::uint32_t spray_a = 0, spray_b = 4, spray_c = 8, spray_f = 12;
+    static constexpr std::uint32_t colour_option = 16, colour_table_size = 128;
 };
 
 // What the loading does with its constants.

@@ -22,18 +22,9 @@ constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
 
 // The cutscene player's callees of the overlay's later parts.
-constexpr RegisterUse cutscene_state_step_reads[] = {{reg_a0, "the player state record"}, {reg_a1, "the time step, as float bits"}};
-constexpr RegisterUse cutscene_data_step_reads[] = {{reg_a0, "the cutscene data"}, {reg_a1, "the time step (not used)"}};
 constexpr RegisterUse cutscene_frame_reads[] = {{reg_a0, "the frame number"}};
 constexpr RegisterUse cutscene_speed_sets[] = {{reg_f0, "the playback speed"}};
 constexpr RegisterUse cutscene_frame_step_reads[] = {{reg_a0, "the frame number"}, {reg_a1, "the time step (not used)"}};
-// The time line's callees of the effect and node-motion parts.
-constexpr RegisterUse effect_stop_reads[] = {{reg_a0, "the actor index (byte)"}};
-constexpr RegisterUse scripted_effects_reads[] = {{reg_a0, "the event record (24 bytes)"}};
-constexpr RegisterUse effect_spawn_reads[] = {{reg_a0, "the actor index (byte)"},
-                                              {reg_a1, "the effect kind (byte, 0 to 6)"},
-                                              {reg_a2, "the position (3 floats) or 0"},
-                                              {reg_a3, "the direction (3 floats) or 0"}};
 constexpr RegisterUse plain_picture_reads[] = {{reg_a0, "the width (16 bits)"}, {reg_a1, "the height (16 bits)"}};
 constexpr RegisterUse picture_sets[] = {{reg_v0, "the picture record"}};
 constexpr RegisterUse picture_reads[] = {
@@ -102,18 +93,11 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
-    {CutsceneLater::clear_emitters, "ovl2_func_8009FFA8", section_overlay2, nothing, 0, nothing},
-    {CutsceneLater::emitters, "ovl2_func_8009CCEC", section_overlay2, cutscene_state_step_reads, 0, nothing},
-    {CutsceneLater::follow, "ovl2_func_8009FDF4", section_overlay2, cutscene_data_step_reads, 0, nothing},
     {CutsceneLater::opening_driver, "ovl2_func_8009E204", section_overlay2, cutscene_frame_reads, 0, cutscene_speed_sets},
     {CutsceneLater::ending_driver, "ovl2_func_8009E670", section_overlay2, cutscene_frame_step_reads, 0, nothing},
     {CutsceneLater::plain_picture, "ovl2_func_8009F4F8", section_overlay2, plain_picture_reads, 0, picture_sets},
     {CutsceneLater::picture, "ovl2_func_8009EF54", section_overlay2, picture_reads, 0, picture_sets},
     {CutsceneLater::picture_sprite, "ovl2_func_800A0644", section_overlay2, picture_sprite_reads, 0, picture_sprite_sets},
-    {CutsceneLater::colour_tables, "ovl2_func_8009D554", section_overlay2, nothing, 0, nothing},
-    {CutsceneLater::stop_effect, "ovl2_func_8009FF10", section_overlay2, effect_stop_reads, 0, nothing},
-    {CutsceneLater::scripted_effects, "ovl2_func_8009BC50", section_overlay2, scripted_effects_reads, 0, nothing},
-    {CutsceneLater::spawn_effect, "ovl2_func_8009D73C", section_overlay2, effect_spawn_reads, 0, nothing},
     // The missions overlay.
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
     {hud_create_entry, "ovl0_func_800B57FC", section_overlay0, nothing, 0, nothing},

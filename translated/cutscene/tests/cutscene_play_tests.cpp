@@ -360,10 +360,15 @@ protected:
 
 TEST_F(OutsideTheEnding, MakesNoPictureAndKeepsTheScenesColour) {
     Bytes after_scene, at_end_of_set_up;
+    bool tables_built = false;
+    Bytes tables_at_end_of_set_up;
     during = [&](CutsceneInTheMainLoop&, std::string_view name) {
         if (name == "ovl2_play_cutscene_guess") {
             ctx.r[mips::a0] = cutscene_ending;
             ctx.r[mips::a1] = 0;
+            // A previous cutscene's tables, in an arena freed since.
+            for (std::uint32_t t = 0; t < CutsceneSpawnData::colour_table_count; ++t)
+                write_u32(CutsceneSpawnData::colour_tables + 4 * t, 0x80400000u + 0x80 * t);
         }
         if (name == "func_8003CB48" && after_scene.empty()) {
             write_u8(level_colour, 11);
@@ -371,15 +376,19 @@ TEST_F(OutsideTheEnding, MakesNoPictureAndKeepsTheScenesColour) {
             write_u8(level_colour + 2, 33);
             after_scene = read_bytes(level_colour, 3);
         }
-        if (name == "func_8005604C" && at_end_of_set_up.empty()) at_end_of_set_up = read_bytes(level_colour, 3);
+        if (name == "func_8005604C" && at_end_of_set_up.empty()) {
+            at_end_of_set_up = read_bytes(level_colour, 3);
+            tables_at_end_of_set_up = read_bytes(CutsceneSpawnData::colour_tables, 4 * CutsceneSpawnData::colour_table_count);
+        }
+        if (name == "ovl2_func_8009D554") tables_built = true;
     };
     run_to_title();
     ASSERT_EQ(played_.size(), 1u);
     EXPECT_EQ(at_end_of_set_up, after_scene);
-    for (const auto& call : loop_stand_ins().log()) {
-        EXPECT_NE(call.name, "picture");
-        EXPECT_NE(call.name, "colour tables");
-    }
+    for (const auto& call : loop_stand_ins().log()) EXPECT_NE(call.name, "picture");
+    EXPECT_FALSE(tables_built) << "the colour tables are the ending's";
+    EXPECT_EQ(tables_at_end_of_set_up, Bytes(4 * CutsceneSpawnData::colour_table_count, 0))
+        << "no table of an earlier cutscene is left for a kind-6 effect to find";
 }
 
 }  // namespace

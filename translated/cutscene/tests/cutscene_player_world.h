@@ -103,9 +103,6 @@ protected:
             stand_ins.add(std::move(s));
         };
         using L = CutsceneLater;
-        later("clear emitters", L::clear_emitters);
-        later("emitters", L::emitters);
-        later("follow", L::follow);
         later("opening driver", L::opening_driver, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(speed); });
         later("ending driver", L::ending_driver);
         const auto picture = [this](std::uint8_t*, StandInRegisters& r) {
@@ -118,10 +115,6 @@ protected:
         later("picture", L::picture, picture);
         later("picture sprite", L::picture_sprite,
               [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(read_u32(static_cast<std::uint32_t>(r.a(0)) + CutscenePicture::sprite)); });
-        later("colour tables", L::colour_tables);
-        later("stop effect", L::stop_effect);
-        later("scripted effects", L::scripted_effects);
-        later("spawn effect", L::spawn_effect);
         MissionCartWorld::SetUp();
         if (HasFatalFailure()) return;
         plant_overlay_data(rdram, mode_part_text);

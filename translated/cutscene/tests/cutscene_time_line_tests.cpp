@@ -15,6 +15,7 @@
 #include "cutscene/cutscene.h"
 #include "cutscene/tests/cutscene_fixture.h"
 #include "records/assets.h"
+#include "tasks/tasks.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ using namespace cutscene_test;
 using E = CutsceneEvent;
 using G = CutsceneAddresses;
 using X = CutsceneEventData;
-using L = CutsceneLater;
 using S = CutsceneActorState;
 using M = CutsceneNodeMotion;
 using translated::testing::RecordedCall;
@@ -46,17 +46,6 @@ protected:
     std::vector<system_test::FixtureFile> cutscene_files() override { return {{file_name(1, 0), cutscene_file(time_line_file())}}; }
 
     void SetUp() override {
-        const auto later = [&](const char* name, std::uint32_t vram, std::uint32_t words = 0) {
-            translated::testing::StandInSpec s;
-            s.name = name;
-            s.vram = vram;
-            s.section = translated::section_overlay2;
-            s.stack_words = words;
-            stand_ins.add(std::move(s));
-        };
-        later("stop effect", L::stop_effect);
-        later("scripted effects", L::scripted_effects);
-        later("spawn effect", L::spawn_effect);
         CutsceneTest::SetUp();
         if (HasFatalFailure()) return;
         plant_time_line_data(rdram);
@@ -75,6 +64,7 @@ protected:
     void with_data(const std::function<void()>& body) {
         run_with_files([&] {
             data_ = load(1, 0);
+            write_u32(G::loaded_data, data_);
             write_float(data_ + CutsceneData::length, length);
             write_float(data_ + CutsceneData::rate, rate);
             for (std::uint32_t s = 0; s < G::slot_count; ++s) {
@@ -283,12 +273,11 @@ TEST_F(TimeLine, ShowAndHide) {
     with_data([&] {
         set_events({{E::hide_actor, 0, 2}, {E::show_actor, 0, 0}});
         write_u8(actor(0) + S::hidden, 1);
-        calls_at(0);
+        const std::vector<RecordedCall> calls = calls_at(0);
         EXPECT_EQ(read_u8(actor(2) + S::hidden), 1u);
         EXPECT_EQ(read_u8(actor(0) + S::hidden), 0u);
-        ASSERT_EQ(stand_ins.log().size(), 1u);
-        EXPECT_EQ(stand_ins.log()[0].name, "stop effect");
-        EXPECT_EQ(stand_ins.log()[0].a[0], 2u);
+        ASSERT_EQ(names(calls), (std::vector<std::string>{"ovl2_func_8009FF10"}));
+        EXPECT_EQ(calls[0].a[0], 2u);
     });
 }
 
@@ -298,16 +287,16 @@ TEST_F(TimeLine, TheServicesOfTheOtherTypes) {
         // the played cutscenes carry it out.
         set_events({{E::sound_command, 0, 0x1203, 0x50064}, {E::terrain_point, 0, 0xFFFFFFFFu, 300},
                     {E::scripted_effects, 0, 7}, {E::effect, 0, 0x102, 0x305}});
+        // The effect is a task of the task system, made by its own inits.
+        call(func_80035930);
+        call(func_80037124);
         const std::vector<RecordedCall> calls = calls_at(0);
-        ASSERT_EQ(names(calls), (std::vector<std::string>{"func_8008D91C", "func_8003CB48"}));
+        ASSERT_EQ(names(calls),
+                  (std::vector<std::string>{"func_8008D91C", "func_8003CB48", "ovl2_func_8009BC50", "ovl2_func_8009D73C"}));
         EXPECT_EQ(first(calls[0], 3), (std::vector<std::uint32_t>{3, 0x64, X::command_value}));
         EXPECT_EQ(calls[1].f12, 4294967296.0f) << "A unsigned";
-        ASSERT_EQ(stand_ins.log().size(), 2u);
-        EXPECT_EQ(stand_ins.log()[0].name, "scripted effects");
-        EXPECT_EQ(stand_ins.log()[0].a[0], data_ + CutsceneData::event_at(2)) << "the event record itself";
-        EXPECT_EQ(stand_ins.log()[1].name, "spawn effect");
-        EXPECT_EQ((std::vector<std::uint32_t>(stand_ins.log()[1].a, stand_ins.log()[1].a + 4)),
-                  (std::vector<std::uint32_t>{2, 5, 0, 0}));
+        EXPECT_EQ(calls[2].a[0], data_ + CutsceneData::event_at(2)) << "the event record itself";
+        EXPECT_EQ(first(calls[3], 4), (std::vector<std::uint32_t>{2, 5, 0, 0}));
     });
 }
 
