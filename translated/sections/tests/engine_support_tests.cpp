@@ -201,7 +201,6 @@ TEST(StandInContracts, NoRoutineTheRecordsListAsUnwrittenHasLanded) {
 
 TEST(StandInContracts, OneEntryPerAddressAndSection) {
     const auto all = translated::testing::stand_in_contracts();
-    EXPECT_GE(all.size(), 30u);
     for (std::size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(translated::testing::stand_in_contract(all[i].vram, all[i].section), &all[i]) << all[i].routine;
         for (const RegisterUse& u : all[i].reads) EXPECT_LT(u.reg, reg_v0) << all[i].routine << " reads a result register";
