@@ -73,7 +73,79 @@ public:
 
 }  // namespace
 
-struct Emitter::State {
+class AsmjitEmitter final : public Emitter {
+public:
+    AsmjitEmitter();
+    ~AsmjitEmitter() override;
+    AsmjitEmitter(const AsmjitEmitter&) = delete;
+    AsmjitEmitter& operator=(const AsmjitEmitter&) = delete;
+
+    bool failed() const override;
+    Label new_label() override;
+    void bind(Label label) override;
+    bool is_bound(Label label) const override;
+    void plan_frame(const Reg* also_saved, std::size_t count, bool calls_host) override;
+    void align_stack() override;
+    void align_code(std::uint32_t bytes) override;
+    void enter_function() override;
+    void call_and_leave_outer(Label body) override;
+    void enter_function_sharing_base() override;
+    void leave_function() override;
+    void restore_saved(Reg saved) override;
+    void push(Reg r) override;
+    void pop(Reg r) override;
+    void mov(Reg dst, const Loc& src, Width width) override;
+    void mov_zero_extend32(Reg dst, const Loc& src) override;
+    void store(const Loc& slot, const Loc& src, Width width) override;
+    void add(Reg dst, const Loc& src, Width width) override;
+    void sub(Reg dst, const Loc& src, Width width) override;
+    void and_(Reg dst, const Loc& src, Width width) override;
+    void or_(Reg dst, const Loc& src, Width width) override;
+    void xor_(Reg dst, const Loc& src, Width width) override;
+    void sign_extend32(Reg dst, Reg src) override;
+    void extend(Reg dst, Reg src, unsigned bytes, bool is_signed) override;
+    void load_memory(Reg dst, const Loc& slot, unsigned bytes, bool is_signed) override;
+    void store_memory(const Loc& slot, Reg src, unsigned bytes) override;
+    void shift(Reg dst, Shift kind, const Loc& count, Width width) override;
+    void shifted_ones(Reg count_and_dst, Shift kind, Width width) override;
+    void rotate_left32(Reg dst) override;
+    void set_compare(Cond cond, const Loc& a, const Loc& b, Reg dst) override;
+    void multiply_low(Reg dst, const Loc& src, Width width) override;
+    void multiply_wide(bool is_signed) override;
+    void divide(bool is_signed) override;
+    void float_arith(FloatOp op, bool is_double, const Loc& out, const Loc& a, const Loc& b) override;
+    void float_load_word(const Loc& out, const Loc& slot) override;
+    void float_store_word(const Loc& slot, const Loc& value) override;
+    void float_load_swapped(const Loc& out, const Loc& slot) override;
+    void float_store_swapped(const Loc& slot, const Loc& value) override;
+    void float_compare(FloatRelation relation, bool is_double, const Loc& a, const Loc& b, Reg dst) override;
+    void int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double) override;
+    void float_to_float(const Loc& out, const Loc& value, bool from_double) override;
+    void float_to_int_truncate(Reg dst, const Loc& value, bool from_double, Width int_width) override;
+    void call_host_float(const void* function, const Loc& value, bool is_double) override;
+    void cmp_jump(Cond cond, const Loc& a, const Loc& b, Label target) override;
+    void test_jump(Reg reg, std::int32_t mask, Label target) override;
+    void zero_byte_jump(const std::uint8_t* address, Label target) override;
+    void jump(Label target) override;
+    void jump_indirect(Reg target) override;
+    void jump_through_table(Reg byte_offset, const std::uint64_t* table) override;
+    void call_host(const void* function, std::initializer_list<Loc> args) override;
+    void call_register(Reg target, std::initializer_list<Loc> args) override;
+    void call_label(Label target, std::initializer_list<Loc> args) override;
+    Label call_patchable(std::int64_t provisional_target, std::initializer_list<Loc> args) override;
+    void tail_call_passing_on(const void* function, std::initializer_list<Loc> extra_args) override;
+    void trap() override;
+    bool generate(Block& block) override;
+    std::uint64_t address_of(Label label) const override;
+
+private:
+    void store_value(const Loc& slot, const Loc& src, Width width);
+
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+struct AsmjitEmitter::State {
     asmjit::CodeHolder code;
     RecordingErrorHandler errors;
     std::unique_ptr<x86::Assembler> a;
@@ -305,21 +377,21 @@ struct Emitter::State {
     }
 };
 
-Emitter::Emitter() : state_(std::make_unique<State>()) {}
-Emitter::~Emitter() = default;
+AsmjitEmitter::AsmjitEmitter() : state_(std::make_unique<State>()) {}
+AsmjitEmitter::~AsmjitEmitter() = default;
 
-bool Emitter::failed() const { return state_->errors.failed; }
+bool AsmjitEmitter::failed() const { return state_->errors.failed; }
 
-Label Emitter::new_label() { return Label{state_->a->newLabel().id()}; }
+Label AsmjitEmitter::new_label() { return Label{state_->a->newLabel().id()}; }
 
-void Emitter::bind(Label label) {
+void AsmjitEmitter::bind(Label label) {
     state_->a->bind(asmjit::Label(label.id));
     state_->flags_at = SIZE_MAX;
 }
 
-bool Emitter::is_bound(Label label) const { return label.valid() && state_->code.isLabelBound(label.id); }
+bool AsmjitEmitter::is_bound(Label label) const { return label.valid() && state_->code.isLabelBound(label.id); }
 
-void Emitter::plan_frame(const Reg* also_saved, std::size_t count, bool calls_host) {
+void AsmjitEmitter::plan_frame(const Reg* also_saved, std::size_t count, bool calls_host) {
     State& s = *state_;
     // S0 and S1 are saved by the outer entry alone: calls inside the block
     // leave them as they are.
@@ -342,14 +414,14 @@ void Emitter::plan_frame(const Reg* also_saved, std::size_t count, bool calls_ho
     s.padding = calls_host && s.saved.size() % 2 == 0 ? 8 : 0;
 }
 
-void Emitter::align_stack() { state_->a->and_(x86::rsp, -16); }
+void AsmjitEmitter::align_stack() { state_->a->and_(x86::rsp, -16); }
 
-void Emitter::align_code(std::uint32_t bytes) {
+void AsmjitEmitter::align_code(std::uint32_t bytes) {
     state_->a->align(asmjit::AlignMode::kCode, bytes);
     state_->flags_at = SIZE_MAX;
 }
 
-void Emitter::enter_function() {
+void AsmjitEmitter::enter_function() {
     auto& a = *state_->a;
     a.push(gp(Reg::S0));
     a.push(gp(Reg::S1));
@@ -358,7 +430,7 @@ void Emitter::enter_function() {
     a.mov(gp(Reg::S1), x86::rsi);
 }
 
-void Emitter::call_and_leave_outer(Label body) {
+void AsmjitEmitter::call_and_leave_outer(Label body) {
     auto& a = *state_->a;
     a.call(asmjit::Label(body.id));
     a.add(x86::rsp, 8);
@@ -367,7 +439,7 @@ void Emitter::call_and_leave_outer(Label body) {
     a.ret();
 }
 
-void Emitter::enter_function_sharing_base() {
+void AsmjitEmitter::enter_function_sharing_base() {
     auto& a = *state_->a;
     State& s = *state_;
     for (Reg r : s.saved) {
@@ -378,7 +450,7 @@ void Emitter::enter_function_sharing_base() {
     }
 }
 
-void Emitter::leave_function() {
+void AsmjitEmitter::leave_function() {
     auto& a = *state_->a;
     State& s = *state_;
     if (s.padding != 0) {
@@ -390,7 +462,7 @@ void Emitter::leave_function() {
     a.ret();
 }
 
-void Emitter::restore_saved(Reg saved) {
+void AsmjitEmitter::restore_saved(Reg saved) {
     State& s = *state_;
     for (std::size_t i = 0; i < s.saved.size(); ++i) {
         if (s.saved[i] == saved) {
@@ -402,18 +474,18 @@ void Emitter::restore_saved(Reg saved) {
     s.errors.failed = true;
 }
 
-void Emitter::push(Reg r) { state_->a->push(gp(r)); }
+void AsmjitEmitter::push(Reg r) { state_->a->push(gp(r)); }
 
-void Emitter::pop(Reg r) { state_->a->pop(gp(r)); }
+void AsmjitEmitter::pop(Reg r) { state_->a->pop(gp(r)); }
 
-void Emitter::mov(Reg dst, const Loc& src, Width width) {
+void AsmjitEmitter::mov(Reg dst, const Loc& src, Width width) {
     const std::size_t start = state_->offset();
     state_->load(gp(dst), src, width);
     // A zero is made with an xor.
     state_->flags_kept(start, dst == state_->flags_reg || src.kind == Loc::Kind::Constant);
 }
 
-void Emitter::mov_zero_extend32(Reg dst, const Loc& src) {
+void AsmjitEmitter::mov_zero_extend32(Reg dst, const Loc& src) {
     auto& a = *state_->a;
     switch (src.kind) {
         case Loc::Kind::Register: a.mov(gp(dst).r32(), gp(src.reg).r32()); break;
@@ -427,13 +499,13 @@ void Emitter::mov_zero_extend32(Reg dst, const Loc& src) {
     }
 }
 
-void Emitter::store(const Loc& slot, const Loc& src, Width width) {
+void AsmjitEmitter::store(const Loc& slot, const Loc& src, Width width) {
     const std::size_t start = state_->offset();
     store_value(slot, src, width);
     state_->flags_kept(start, src.kind == Loc::Kind::Constant);
 }
 
-void Emitter::store_value(const Loc& slot, const Loc& src, Width width) {
+void AsmjitEmitter::store_value(const Loc& slot, const Loc& src, Width width) {
     auto& a = *state_->a;
     std::uint32_t size = width == Width::W32 ? 4 : 8;
     if (is_vector(slot)) {
@@ -475,23 +547,23 @@ void Emitter::store_value(const Loc& slot, const Loc& src, Width width) {
     }
 }
 
-void Emitter::add(Reg dst, const Loc& src, Width width) {
+void AsmjitEmitter::add(Reg dst, const Loc& src, Width width) {
     state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->add(d, s); });
 }
-void Emitter::sub(Reg dst, const Loc& src, Width width) {
+void AsmjitEmitter::sub(Reg dst, const Loc& src, Width width) {
     state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->sub(d, s); });
 }
-void Emitter::and_(Reg dst, const Loc& src, Width width) {
+void AsmjitEmitter::and_(Reg dst, const Loc& src, Width width) {
     state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->and_(d, s); });
 }
-void Emitter::or_(Reg dst, const Loc& src, Width width) {
+void AsmjitEmitter::or_(Reg dst, const Loc& src, Width width) {
     state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->or_(d, s); });
 }
-void Emitter::xor_(Reg dst, const Loc& src, Width width) {
+void AsmjitEmitter::xor_(Reg dst, const Loc& src, Width width) {
     state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->xor_(d, s); });
 }
 
-void Emitter::sign_extend32(Reg dst, Reg src) { state_->a->movsxd(gp(dst), gp(src).r32()); }
+void AsmjitEmitter::sign_extend32(Reg dst, Reg src) { state_->a->movsxd(gp(dst), gp(src).r32()); }
 
 namespace {
 const x86::CondCode condition_codes[] = {
@@ -501,7 +573,7 @@ const x86::CondCode condition_codes[] = {
 }  // namespace
 
 
-void Emitter::cmp_jump(Cond cond, const Loc& a_loc, const Loc& b_loc, Label target) {
+void AsmjitEmitter::cmp_jump(Cond cond, const Loc& a_loc, const Loc& b_loc, Label target) {
     State& s = *state_;
     // A test of what set_compare just made jumps on its own comparison.
     if ((cond == Cond::Equal || cond == Cond::NotEqual) && a_loc.kind == Loc::Kind::Register &&
@@ -514,7 +586,7 @@ void Emitter::cmp_jump(Cond cond, const Loc& a_loc, const Loc& b_loc, Label targ
     state_->a->j(condition_codes[static_cast<int>(cond)], asmjit::Label(target.id));
 }
 
-void Emitter::set_compare(Cond cond, const Loc& a_loc, const Loc& b_loc, Reg dst) {
+void AsmjitEmitter::set_compare(Cond cond, const Loc& a_loc, const Loc& b_loc, Reg dst) {
     cond = state_->compare_in_place(cond, a_loc, b_loc);
     state_->a->set(condition_codes[static_cast<int>(cond)], x86::r11b);
     state_->a->movzx(gp(dst).r32(), x86::r11b);
@@ -523,7 +595,7 @@ void Emitter::set_compare(Cond cond, const Loc& a_loc, const Loc& b_loc, Reg dst
     state_->flags_cc = condition_codes[static_cast<int>(cond)];
 }
 
-void Emitter::extend(Reg dst, Reg src, unsigned bytes, bool is_signed) {
+void AsmjitEmitter::extend(Reg dst, Reg src, unsigned bytes, bool is_signed) {
     auto& a = *state_->a;
     const x86::Gp& s = gp(src);
     switch (bytes) {
@@ -534,7 +606,7 @@ void Emitter::extend(Reg dst, Reg src, unsigned bytes, bool is_signed) {
     }
 }
 
-void Emitter::load_memory(Reg dst, const Loc& slot, unsigned bytes, bool is_signed) {
+void AsmjitEmitter::load_memory(Reg dst, const Loc& slot, unsigned bytes, bool is_signed) {
     auto& a = *state_->a;
     if (slot.kind != Loc::Kind::Memory) {
         state_->errors.failed = true;
@@ -549,7 +621,7 @@ void Emitter::load_memory(Reg dst, const Loc& slot, unsigned bytes, bool is_sign
     }
 }
 
-void Emitter::store_memory(const Loc& slot, Reg src, unsigned bytes) {
+void AsmjitEmitter::store_memory(const Loc& slot, Reg src, unsigned bytes) {
     auto& a = *state_->a;
     if (slot.kind != Loc::Kind::Memory) {
         state_->errors.failed = true;
@@ -567,7 +639,7 @@ void Emitter::store_memory(const Loc& slot, Reg src, unsigned bytes) {
     state_->flags_kept(start, false);
 }
 
-void Emitter::shift(Reg dst, Shift kind, const Loc& count, Width width) {
+void AsmjitEmitter::shift(Reg dst, Shift kind, const Loc& count, Width width) {
     auto& a = *state_->a;
     x86::Gp d = width == Width::W32 ? gp(dst).r32() : gp(dst);
     auto emit = [&](const auto& c) {
@@ -592,7 +664,7 @@ void Emitter::shift(Reg dst, Shift kind, const Loc& count, Width width) {
     emit(x86::cl);
 }
 
-void Emitter::shifted_ones(Reg count_and_dst, Shift kind, Width width) {
+void AsmjitEmitter::shifted_ones(Reg count_and_dst, Shift kind, Width width) {
     auto& a = *state_->a;
     a.mov(x86::ecx, gp(count_and_dst).r32());
     if (width == Width::W32) {
@@ -608,13 +680,13 @@ void Emitter::shifted_ones(Reg count_and_dst, Shift kind, Width width) {
     }
 }
 
-void Emitter::rotate_left32(Reg dst) { state_->a->rol(gp(dst), 32); }
+void AsmjitEmitter::rotate_left32(Reg dst) { state_->a->rol(gp(dst), 32); }
 
-void Emitter::multiply_low(Reg dst, const Loc& src, Width width) {
+void AsmjitEmitter::multiply_low(Reg dst, const Loc& src, Width width) {
     state_->binary(dst, src, width, [this](auto d, auto s) { state_->a->imul(d, s); });
 }
 
-void Emitter::multiply_wide(bool is_signed) {
+void AsmjitEmitter::multiply_wide(bool is_signed) {
     auto& a = *state_->a;
     // R0 is rax, so the product lands in rdx:rax; rdx (C3) is kept in r11.
     a.mov(x86::r11, x86::rdx);
@@ -623,7 +695,7 @@ void Emitter::multiply_wide(bool is_signed) {
     a.mov(x86::rdx, x86::r11);
 }
 
-void Emitter::divide(bool is_signed) {
+void AsmjitEmitter::divide(bool is_signed) {
     auto& a = *state_->a;
     a.mov(x86::r11, x86::rdx);
     if (is_signed) {
@@ -637,7 +709,7 @@ void Emitter::divide(bool is_signed) {
     a.mov(x86::rdx, x86::r11);
 }
 
-void Emitter::float_arith(FloatOp op, bool is_double, const Loc& out, const Loc& a_loc, const Loc& b_loc) {
+void AsmjitEmitter::float_arith(FloatOp op, bool is_double, const Loc& out, const Loc& a_loc, const Loc& b_loc) {
     auto& a = *state_->a;
     State& s = *state_;
     auto apply = [&](const x86::Xmm& d, const Loc& b) {
@@ -676,7 +748,7 @@ void Emitter::float_arith(FloatOp op, bool is_double, const Loc& out, const Loc&
     s.store_float(out, x86::xmm0, is_double);
 }
 
-void Emitter::float_load_word(const Loc& out, const Loc& slot) {
+void AsmjitEmitter::float_load_word(const Loc& out, const Loc& slot) {
     if (slot.kind != Loc::Kind::Memory) {
         state_->errors.failed = true;
         return;
@@ -685,7 +757,7 @@ void Emitter::float_load_word(const Loc& out, const Loc& slot) {
     state_->store_float(out, x86::xmm0, false);
 }
 
-void Emitter::float_store_word(const Loc& slot, const Loc& value) {
+void AsmjitEmitter::float_store_word(const Loc& slot, const Loc& value) {
     if (slot.kind != Loc::Kind::Memory) {
         state_->errors.failed = true;
         return;
@@ -698,7 +770,7 @@ void Emitter::float_store_word(const Loc& slot, const Loc& value) {
     state_->a->movss(memory(slot, 4), x86::xmm0);
 }
 
-void Emitter::float_load_swapped(const Loc& out, const Loc& slot) {
+void AsmjitEmitter::float_load_swapped(const Loc& out, const Loc& slot) {
     if (slot.kind != Loc::Kind::Memory || !is_vector(out)) {
         state_->errors.failed = true;
         return;
@@ -707,7 +779,7 @@ void Emitter::float_load_swapped(const Loc& out, const Loc& slot) {
     state_->a->pshufd(vector_register(out), vector_register(out), 0xE1);
 }
 
-void Emitter::float_store_swapped(const Loc& slot, const Loc& value) {
+void AsmjitEmitter::float_store_swapped(const Loc& slot, const Loc& value) {
     if (slot.kind != Loc::Kind::Memory || !is_vector(value)) {
         state_->errors.failed = true;
         return;
@@ -716,7 +788,7 @@ void Emitter::float_store_swapped(const Loc& slot, const Loc& value) {
     state_->a->movsd(memory(slot, 8), x86::xmm0);
 }
 
-void Emitter::float_compare(FloatRelation relation, bool is_double, const Loc& a_loc, const Loc& b_loc, Reg dst) {
+void AsmjitEmitter::float_compare(FloatRelation relation, bool is_double, const Loc& a_loc, const Loc& b_loc, Reg dst) {
     auto& a = *state_->a;
     State& s = *state_;
     // ucomis sets ZF, PF and CF all for unordered, CF for less, ZF for equal.
@@ -743,7 +815,7 @@ void Emitter::float_compare(FloatRelation relation, bool is_double, const Loc& a
     a.movzx(gp(dst).r32(), x86::r11b);
 }
 
-void Emitter::int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double) {
+void AsmjitEmitter::int_to_float(const Loc& out, const Loc& value, Width int_width, bool to_double) {
     auto& a = *state_->a;
     State& s = *state_;
     // Clearing xmm0 first breaks the dependency on its old upper lanes.
@@ -762,14 +834,14 @@ void Emitter::int_to_float(const Loc& out, const Loc& value, Width int_width, bo
     s.store_float(out, x86::xmm0, to_double);
 }
 
-void Emitter::float_to_float(const Loc& out, const Loc& value, bool from_double) {
+void AsmjitEmitter::float_to_float(const Loc& out, const Loc& value, bool from_double) {
     auto& a = *state_->a;
     State& s = *state_;
     s.float_operand(value, from_double, [&](auto d, auto v) { from_double ? a.cvtsd2ss(d, v) : a.cvtss2sd(d, v); });
     s.store_float(out, x86::xmm0, !from_double);
 }
 
-void Emitter::float_to_int_truncate(Reg dst, const Loc& value, bool from_double, Width int_width) {
+void AsmjitEmitter::float_to_int_truncate(Reg dst, const Loc& value, bool from_double, Width int_width) {
     auto& a = *state_->a;
     State& s = *state_;
     x86::Gp d = int_width == Width::W32 ? gp(dst).r32() : gp(dst);
@@ -782,14 +854,14 @@ void Emitter::float_to_int_truncate(Reg dst, const Loc& value, bool from_double,
     }
 }
 
-void Emitter::call_host_float(const void* function, const Loc& value, bool is_double) {
+void AsmjitEmitter::call_host_float(const void* function, const Loc& value, bool is_double) {
     auto& a = *state_->a;
     state_->load_float(x86::xmm0, value, is_double);
     a.mov(x86::r11, reinterpret_cast<std::uint64_t>(function));
     a.call(x86::r11);
 }
 
-void Emitter::test_jump(Reg reg, std::int32_t mask, Label target) {
+void AsmjitEmitter::test_jump(Reg reg, std::int32_t mask, Label target) {
     auto& a = *state_->a;
     if (mask >= 0 && mask <= 0xFF) {
         a.test(gp(reg).r8(), mask);
@@ -799,42 +871,42 @@ void Emitter::test_jump(Reg reg, std::int32_t mask, Label target) {
     a.jnz(asmjit::Label(target.id));
 }
 
-void Emitter::zero_byte_jump(const std::uint8_t* address, Label target) {
+void AsmjitEmitter::zero_byte_jump(const std::uint8_t* address, Label target) {
     auto& a = *state_->a;
     a.mov(x86::r11, reinterpret_cast<std::uint64_t>(address));
     a.cmp(x86::byte_ptr(x86::r11), 0);
     a.je(asmjit::Label(target.id));
 }
 
-void Emitter::jump(Label target) { state_->a->jmp(asmjit::Label(target.id)); }
+void AsmjitEmitter::jump(Label target) { state_->a->jmp(asmjit::Label(target.id)); }
 
-void Emitter::jump_indirect(Reg target) { state_->a->jmp(gp(target)); }
+void AsmjitEmitter::jump_indirect(Reg target) { state_->a->jmp(gp(target)); }
 
-void Emitter::jump_through_table(Reg byte_offset, const std::uint64_t* table) {
+void AsmjitEmitter::jump_through_table(Reg byte_offset, const std::uint64_t* table) {
     auto& a = *state_->a;
     a.mov(x86::r11, reinterpret_cast<std::uint64_t>(table));
     a.jmp(x86::qword_ptr(x86::r11, gp(byte_offset), 1));
 }
 
-void Emitter::call_host(const void* function, std::initializer_list<Loc> args) {
+void AsmjitEmitter::call_host(const void* function, std::initializer_list<Loc> args) {
     state_->marshal(args);
     state_->a->mov(x86::r11, reinterpret_cast<std::uint64_t>(function));
     state_->a->call(x86::r11);
 }
 
-void Emitter::call_register(Reg target, std::initializer_list<Loc> args) {
+void AsmjitEmitter::call_register(Reg target, std::initializer_list<Loc> args) {
     // The target may sit in an argument register; r11 is not touched by marshalling.
     state_->a->mov(x86::r11, gp(target));
     state_->marshal(args);
     state_->a->call(x86::r11);
 }
 
-void Emitter::call_label(Label target, std::initializer_list<Loc> args) {
+void AsmjitEmitter::call_label(Label target, std::initializer_list<Loc> args) {
     state_->marshal(args);
     state_->a->call(asmjit::Label(target.id));
 }
 
-Label Emitter::call_patchable(std::int64_t provisional_target, std::initializer_list<Loc> args) {
+Label AsmjitEmitter::call_patchable(std::int64_t provisional_target, std::initializer_list<Loc> args) {
     auto& a = *state_->a;
     state_->marshal(args);
     // movabs r11, imm64 spelled out so the target word is always eight bytes
@@ -848,7 +920,7 @@ Label Emitter::call_patchable(std::int64_t provisional_target, std::initializer_
     return site;
 }
 
-void Emitter::tail_call_passing_on(const void* function, std::initializer_list<Loc> extra_args) {
+void AsmjitEmitter::tail_call_passing_on(const void* function, std::initializer_list<Loc> extra_args) {
     auto& a = *state_->a;
     std::size_t i = 2;
     for (const Loc& arg : extra_args) {
@@ -862,9 +934,9 @@ void Emitter::tail_call_passing_on(const void* function, std::initializer_list<L
     a.jmp(x86::r11);
 }
 
-void Emitter::trap() { state_->a->ud2(); }
+void AsmjitEmitter::trap() { state_->a->ud2(); }
 
-bool Emitter::generate(Block& block) {
+bool AsmjitEmitter::generate(Block& block) {
     block = {};
     State& s = *state_;
     if (s.finished) {
@@ -901,18 +973,28 @@ bool Emitter::generate(Block& block) {
     return true;
 }
 
-std::uint64_t Emitter::address_of(Label label) const {
+std::uint64_t AsmjitEmitter::address_of(Label label) const {
     return state_->base + state_->code.labelOffsetFromBase(label.id);
 }
 
-void Emitter::release(void* code) {
+namespace {
+
+void release_block(void* code) {
     if (code != nullptr) {
         allocator().release(code);
     }
 }
 
-void Emitter::write_target(std::uint64_t site, std::uint64_t target, std::int64_t executable_offset) {
-    std::memcpy(reinterpret_cast<void*>(site + static_cast<std::uint64_t>(executable_offset)), &target, sizeof target);
-}
+std::unique_ptr<Emitter> make_emitter() { return std::make_unique<AsmjitEmitter>(); }
+
+const EmitterBackend asmjit_backend{&make_emitter, &release_block};
+
+// Linking this object into a program is what lets the program translate.
+[[maybe_unused]] const bool installed = [] {
+    install_emitter_backend(asmjit_backend);
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace N64Vantor::emit

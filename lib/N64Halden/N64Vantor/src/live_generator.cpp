@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -15,8 +16,47 @@
 
 namespace N64Vantor {
 
+namespace emit {
+
+namespace {
+
+const EmitterBackend* installed_backend = nullptr;
+
+}  // namespace
+
+void install_emitter_backend(const EmitterBackend& backend) { installed_backend = &backend; }
+
+const EmitterBackend* emitter_backend() { return installed_backend; }
+
+void write_target(std::uint64_t site, std::uint64_t target, std::int64_t executable_offset) {
+    std::memcpy(reinterpret_cast<void*>(site + static_cast<std::uint64_t>(executable_offset)), &target, sizeof target);
+}
+
+}  // namespace emit
+
+namespace {
+
+void release_code(void* code) {
+    if (code != nullptr) {
+        emit::emitter_backend()->release(code);
+    }
+}
+
+std::unique_ptr<emit::Emitter> make_emitter() {
+    const emit::EmitterBackend* backend = emit::emitter_backend();
+    if (backend == nullptr) {
+        throw std::logic_error(
+            "N64Vantor: this program links no code emitter (n64vantor_emitter); nothing can be translated");
+    }
+    return backend->make();
+}
+
+}  // namespace
+
+bool live_code_available() { return emit::emitter_backend() != nullptr; }
+
 LiveGenerator::LiveGenerator(std::size_t function_count, const LiveGeneratorInputs& inputs_)
-    : compiler(std::make_unique<emit::Emitter>()),
+    : compiler(make_emitter()),
       inputs(inputs_),
       context(std::make_unique<LiveGeneratorContext>()) {
     context->entry_labels.resize(function_count);
@@ -122,7 +162,7 @@ LiveGeneratorOutput& LiveGeneratorOutput::operator=(LiveGeneratorOutput&& other)
 LiveGeneratorOutput::~LiveGeneratorOutput() { release(); }
 
 void LiveGeneratorOutput::release() {
-    emit::Emitter::release(code_block);
+    release_code(code_block);
     code_block = nullptr;
     owned_strings.clear();
     owned_tables.clear();
@@ -133,19 +173,22 @@ std::pair<std::uint16_t, std::uint32_t> LiveGeneratorOutput::get_reference_symbo
 }
 
 void LiveGeneratorOutput::set_reference_symbol_jump(std::size_t i, GeneratedFunction* target) {
-    emit::Emitter::write_target(reference_patch_sites[i].patch_address, reinterpret_cast<std::uint64_t>(target),
-                                code_offset);
+    emit::write_target(reference_patch_sites[i].patch_address, reinterpret_cast<std::uint64_t>(target), code_offset);
 }
 
 void LiveGeneratorOutput::populate_import_symbol_jumps(std::size_t import_index, GeneratedFunction* target) {
     auto [first, last] = import_patch_sites.equal_range(import_index);
     for (auto it = first; it != last; ++it) {
-        emit::Emitter::write_target(it->second, reinterpret_cast<std::uint64_t>(target), code_offset);
+        emit::write_target(it->second, reinterpret_cast<std::uint64_t>(target), code_offset);
     }
 }
 
 BoundThunk make_bound_thunk(BoundHandler* handler, std::uint64_t value) {
-    emit::Emitter e;
+    if (!live_code_available()) {
+        return {};
+    }
+    std::unique_ptr<emit::Emitter> emitter = make_emitter();
+    emit::Emitter& e = *emitter;
     Label entry = e.new_label();
     e.bind(entry);
     e.tail_call_passing_on(reinterpret_cast<const void*>(handler), {Loc::imm(static_cast<std::int64_t>(value))});
@@ -157,7 +200,7 @@ BoundThunk make_bound_thunk(BoundHandler* handler, std::uint64_t value) {
 }
 
 void free_bound_thunk(BoundThunk& thunk) {
-    emit::Emitter::release(thunk.code);
+    release_code(thunk.code);
     thunk.code = nullptr;
     thunk.entry = nullptr;
 }

@@ -92,6 +92,12 @@ private:
 
 struct LiveGeneratorContext;
 
+// True when the program links the translator's code emitter
+// (n64vantor_emitter), which only the programs that translate do. Without it
+// a LiveGenerator cannot be made (its constructor throws std::logic_error)
+// and make_bound_thunk gives an empty thunk.
+bool live_code_available();
+
 class LiveGenerator final : public Generator {
 public:
     LiveGenerator(std::size_t function_count, const LiveGeneratorInputs& inputs);

@@ -204,8 +204,14 @@ LiveZoveroilerCodeHandle::LiveZoveroilerCodeHandle(const N64Vantor::Context& con
     generator_inputs.section_index_map = std::move(section_index_map);
     generator_inputs.mod_id = mod_id;
 
-    bool translated = true;
-    {
+    // A program without the code emitter cannot translate; its mods' code
+    // fails to load like code that does not translate.
+    bool translated = N64Vantor::live_code_available();
+    if (!translated) {
+        std::fprintf(stderr,
+                     "[WARN] %s: this program links no code emitter (n64vantor_emitter); its code is not translated\n",
+                     mod_id.c_str());
+    } else {
         N64Vantor::LiveGenerator generator(context.functions.size(), generator_inputs);
         NullBuffer discard;
         std::ostream text(&discard);
