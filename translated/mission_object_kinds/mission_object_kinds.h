@@ -23,6 +23,14 @@
 [[gnu::noinline]] void ovl0_func_800B9DC4(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void ovl0_func_800BBA70(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- kind 42: the fixed turret ----
+// Task handler, a0 task record, a1 message, a2 argument: v0 1.
+[[gnu::noinline]] void ovl0_func_800CE100(std::uint8_t* rdram, RegisterContext* ctx);
+// The combat record's set-up callback, a0 task record.
+[[gnu::noinline]] void ovl0_func_800CEC6C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block, a1 dt (float bits): the aiming step, or the idle turn.
+[[gnu::noinline]] void ovl0_func_800CDD10(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> mission_object_kinds_functions();

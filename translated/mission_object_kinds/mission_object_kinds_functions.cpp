@@ -14,6 +14,10 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800BA750, section_overlay0, 0x800BA750, 0},
     {ovl0_func_800BA850, section_overlay0, 0x800BA850, 0},
     {ovl0_func_800BBA70, section_overlay0, 0x800BBA70, 0},
+    // kind 42
+    {ovl0_func_800CDD10, section_overlay0, 0x800CDD10, 0},
+    {ovl0_func_800CE100, section_overlay0, 0x800CE100, 0},
+    {ovl0_func_800CEC6C, section_overlay0, 0x800CEC6C, 0},
 };
 
 }  // namespace

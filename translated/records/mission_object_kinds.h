@@ -184,4 +184,93 @@ inline constexpr EmplacementMissiles kind30_missiles{0x80097A24, 0xD0, 0xC0, 0xC
 inline constexpr EmplacementMissiles kind66_missiles{0x80097A4C, 0xD4, 0xC4, 0xC8, 0xCC, 0xD0, 0x80097A50, 0x80097A54,
                                                      0x80097A58, 0x80097A5C, 0x80097A60, 0x80097A64, 0x80097A68, false, false};
 
+// ---- kind 42: the fixed turret that turns or tracks ----
+
+// The task's 256-byte pool block: ObjectBody and ObjectBlockPrefix, then
+// these fields.
+struct FixedTurretBlock {
+    static constexpr std::uint32_t part_a = 0x3C;           // u32 named-part entry: turns about the vertical
+    static constexpr std::uint32_t part_b = 0x40;           // u32: tilts
+    static constexpr std::uint32_t node_a = 0x44;           // u32 ModelTreeNode of part A
+    static constexpr std::uint32_t node_b = 0x48;           // u32
+    static constexpr std::uint32_t radius = 0x4C;           // float: scale x the model's radius scale
+    static constexpr std::uint32_t scale = 0x50;            // float
+    static constexpr std::uint32_t heading = 0x54;          // float, part A
+    static constexpr std::uint32_t tilt = 0x58;             // float, part B
+    static constexpr std::uint32_t pivot_height = 0x5C;     // float
+    static constexpr std::uint32_t turn_rate = 0x60;        // float
+    static constexpr std::uint32_t blockers_link = 0x64;    // u16, ObjectListHeads::blockers
+    static constexpr std::uint32_t side_link = 0x66;        // u16, fixed_turret_side_lists
+    static constexpr std::uint32_t second_link = 0x68;      // u16, side_list_second
+    static constexpr std::uint32_t third_link = 0x6A;       // u16, side_list_third; 0xFFFF not linked
+    static constexpr std::uint32_t turning_sound = 0x6C;    // 64-byte sound emitter record
+    static constexpr std::uint32_t turning_plays = 0xB0;    // byte
+    static constexpr std::uint32_t state = 0xB1;            // byte, below
+    static constexpr std::uint32_t out_of_range = 0xB2;     // u16: its low byte is counted
+    static constexpr std::uint32_t lights = 0xB4;           // GlowNode; type byte 255 = none
+    static constexpr std::uint32_t size = 256;
+
+    static constexpr std::uint32_t state_active = 1, state_destroyed = 2;
+    static constexpr std::uint8_t no_lights = 255;
+};
+
+// The side lists of the block's side_link: side 1, side 0, and any other.
+struct FixedTurretSideLists {
+    static constexpr std::uint32_t side1 = 19, side0 = 20, other = 21;
+};
+
+// The placement fields kind 42 reads beyond the common ones; none is per
+// setting.
+struct FixedTurretPlacement {
+    static constexpr std::uint32_t side = 0x8C;               // s32
+    static constexpr std::uint32_t third_list = 0x90;         // s32: not 0, also in list 12 or 13
+    static constexpr std::uint32_t turn_rate = 0x94;          // float
+    static constexpr std::uint32_t continuous = 0x98;         // s32: not 0, turns for ever instead of targeting
+    static constexpr std::uint32_t acquisition = 0x9C;        // target selection's first parameter
+    static constexpr std::uint32_t targeting_first = 0xA0;    // word
+    static constexpr std::uint32_t targeting_second = 0xA4;   // word
+    static constexpr std::uint32_t size = 0xA8;
+};
+
+// The overlay's data of kind 42.
+struct FixedTurretData {
+    static constexpr std::uint32_t model_name = 0x80098F18;
+    static constexpr std::uint32_t part_a_name = 0x80098F20;
+    static constexpr std::uint32_t part_b_name = 0x80098F2C;
+    // MissionScript::enabling_bytes + 3: turning and targeting run only while it is 1.
+    static constexpr std::uint32_t enabling_byte = 3;
+    static constexpr std::uint32_t heading_offset = 0x80098F54;   // float, added to the placement's Y angle
+    static constexpr std::uint32_t scale_numerator = 0x80098F58;  // float
+    static constexpr std::uint32_t pivot_divisor = 0x80098F5C;    // float
+    static constexpr std::uint32_t pivot_scale = 0x80098F60;      // float
+    static constexpr std::uint32_t spin_rate = 0x80098F64;        // float: the continuous turn
+    static constexpr std::uint32_t spin_period = 0x80098F68;      // float: its remainder's modulus
+    // The destruction.
+    static constexpr std::uint32_t smoke_divisor = 0x80098F6C;    // float k: smoke radius x k, debris radius / k, fling
+    static constexpr std::uint32_t effect_scale = 0x80098F70;     // float
+    static constexpr std::uint32_t fire_first = 0x80098F74, fire_second = 0x80098F78, fire_shape = 0x80098F7C,
+                                   fire_last = 0x80098F80;       // floats
+    static constexpr std::uint32_t blast_size = 0x80098F84, blast_shape = 0x80098F88;  // floats
+    static constexpr std::uint32_t debris_centre = 0x80098F8C;    // float
+    static constexpr std::uint32_t size_a = 0x80098F90, base_a = 0x80098F98;  // float divisor, double base
+    static constexpr std::uint32_t size_b = 0x80098FA0, base_b = 0x80098FA8;
+    static constexpr std::uint32_t size_c = 0x80098FB0, base_c = 0x80098FB8;
+    static constexpr std::uint32_t scorch_scale = 0x80098FC0;     // float
+    static constexpr std::uint32_t blast_sound_shape = 0x80098FC4;  // float
+    static constexpr std::uint32_t hit_sound_shape = 0x80098FC8;    // float
+    static constexpr std::uint32_t debris_least = 7, debris_spread = 3;
+    // The aiming step.
+    static constexpr std::uint32_t aim_degrees = 0x80098EF0;      // float: the error's arccos scale
+    static constexpr std::uint32_t aim_still = 0x80098EF4;        // float
+    static constexpr std::uint32_t aim_noisy = 0x80098EF8;        // float
+    static constexpr std::uint32_t aim_sound_shape = 0x80098EFC;  // float
+    static constexpr std::uint32_t aim_rate = 0x80098F00;         // float
+    static constexpr std::uint32_t aim_angles = 0x80098F04;       // float: heading and tilt arccos scale
+    static constexpr std::uint32_t tilt_limits = 0x80098F08;      // 2 floats: highest, then lowest
+    static constexpr std::uint32_t idle_rate = 0x80098F10;        // float: the turn without a target
+    static constexpr std::uint32_t idle_period = 0x80098F14;      // float: its remainder's modulus
+    static constexpr std::uint32_t rest_direction = 0x800FC540;   // 3 floats
+    static constexpr std::uint32_t turning_sound_id = 74;
+};
+
 }  // namespace translated::records

@@ -47,6 +47,9 @@ const LookupRow lookup_rows[] = {
     {"ovl0_func_800B8150", MissionSetUp::craft_handler, ovl0_func_800B8150},
     {"ovl0_func_800B89E8", overlay_view_limits_entry, ovl0_func_800B89E8},
     {"ovl0_func_800B8AF4", view_model_countdown_entry, ovl0_func_800B8AF4},
+    // kind 42
+    {"ovl0_func_800CE100", 0x800CE100, ovl0_func_800CE100},
+    {"ovl0_func_800CEC6C", 0x800CEC6C, ovl0_func_800CEC6C},
 };
 
 using Lookup = MissionTest;
