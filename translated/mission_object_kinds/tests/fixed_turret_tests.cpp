@@ -22,6 +22,7 @@
 #include "level/level.h"
 #include "level_objects/level_objects.h"
 #include "mission_object_kinds/mission_object_kinds.h"
+#include "mission_object_kinds/tests/object_kind_test.h"
 #include "mission_objects/mission_objects.h"
 #include "records/assets.h"
 #include "records/camera.h"
@@ -63,19 +64,17 @@ struct Placed {
     float x = 10.0f, y = 20.0f, z = 30.0f, rate = 30.0f;
 };
 
-class FixedTurret : public MissionLevelTest {
+class FixedTurret : public object_kind_test::ObjectKindTest {
 protected:
+    FixedTurret() : ObjectKindTest(ovl0_func_800CE100) {}
+
     static constexpr std::uint32_t model = 0x80680000u, names = 0x80680200u;
     static constexpr std::uint32_t dt = scratch_start + 0x2000, hit_record = scratch_start + 0x2010,
                                    target_name = scratch_start + 0x2060, terrain_light = scratch_start + 0x3000;
 
     void SetUp() override {
-        MissionLevelTest::SetUp();
+        ObjectKindTest::SetUp();
         if (HasFatalFailure()) return;
-        for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g) {
-            write_u16(ObjectListHeads::at(g), none);
-            write_u16(ObjectListHeads::at(g), static_cast<std::uint16_t>(call_v0(func_800359C8, {0})));
-        }
         // The engine's math in degrees: the matrices, rotations, the arc
         // functions and the axis rotation's half angle.
         plant_trig_game_data(rdram);
@@ -227,41 +226,14 @@ protected:
         return {level.named.at("turret"), level.named.at("mark")};
     }
 
-    std::uint32_t spawn(std::uint32_t placement) {
-        set_args({placement});
-        call_game(func_80059DD4);
-        return mips::lo32(ctx.r[mips::v0]) & 0xFFFF;
-    }
     // The turret's record told to link the target named "mark" on its next
     // selection.
     void aim_at_mark(std::uint32_t h) {
         write_u32(combat_of(h) + M::target_link + TargetLink::target_name, target_name);
     }
 
-    std::uint32_t block_of(std::uint32_t h) const { return read_u32(record_of(h) + T::data); }
-    std::uint32_t combat_of(std::uint32_t h) const { return read_u32(record_of(h) + T::mission_block); }
-    bool in_list(std::uint32_t group, std::uint32_t h) const {
-        const std::vector<std::uint32_t> m = tasks_along(read_u16(ObjectListHeads::at(group)));
-        return std::find(m.begin(), m.end(), h) != m.end();
-    }
-    std::vector<std::uint32_t> lists_of(std::uint32_t h) const {
-        std::vector<std::uint32_t> out;
-        for (std::uint32_t g = 0; g < ObjectListHeads::count; ++g)
-            if (in_list(g, h)) out.push_back(g);
-        return out;
-    }
-    void message(std::uint32_t h, std::uint32_t m, std::uint32_t argument) {
-        set_args({record_of(h), m, argument});
-        call_game(ovl0_func_800CE100);
-        EXPECT_EQ(mips::lo32(ctx.r[mips::v0]), 1u) << "message " << m;
-    }
     void step(std::uint32_t h) { message(h, task_msg_step, dt); }
-    bool alive(std::uint32_t h) { return call_v0(func_8003750C, {h}) != 0; }
-    std::uint32_t hit_by_shot(std::uint32_t h, std::uint32_t amount) {
-        const std::uint32_t shot = write_shot_hit(hit_record, amount);
-        message(h, task_msg_hit, hit_record);
-        return shot;
-    }
+    std::uint32_t hit_by_shot(std::uint32_t h, std::uint32_t amount) { return ObjectKindTest::hit_by_shot(h, amount, hit_record); }
     std::uint32_t state(std::uint32_t h) const { return read_u8(block_of(h) + B::state); }
     float heading(std::uint32_t h) const { return read_float(block_of(h) + B::heading); }
     float tilt(std::uint32_t h) const { return read_float(block_of(h) + B::tilt); }
