@@ -22,6 +22,7 @@
 #include "level/level.h"
 #include "level_objects/level_objects.h"
 #include "mission_object_kinds/mission_object_kinds.h"
+#include "mission_object_kinds/tests/fixed_turret_fixture.h"
 #include "mission_object_kinds/tests/object_kind_test.h"
 #include "mission_objects/mission_objects.h"
 #include "records/assets.h"
@@ -51,78 +52,18 @@ using B = FixedTurretBlock;
 using D = FixedTurretData;
 using Q = FixedTurretPlacement;
 
-// An extent of 4 and a scale numerator of 2 give k = 0.5: a placed scale of
-// 1.5 is a scale of 0.75, a radius of 0.75 x 3 and a pivot height of 1.
-constexpr float model_extent = 4.0f, model_radius_scale = 3.0f, scale_numerator = 2.0f;
-constexpr float degrees = 57.295779513f;
-// The two remainders' moduli differ so a test tells which one wrapped.
-constexpr float spin_period = 100.0f, idle_period = 50.0f;
+using namespace fixed_turret_test;
 
-// A turret's placement: side, hit points, lists, turning and position.
-struct Placed {
-    std::uint32_t side = 0, hp = 50, third = 0, continuous = 0;
-    float x = 10.0f, y = 20.0f, z = 30.0f, rate = 30.0f;
-};
-
-class FixedTurret : public object_kind_test::ObjectKindTest {
+class FixedTurret : public TurretData<object_kind_test::ObjectKindTest> {
 protected:
-    FixedTurret() : ObjectKindTest(ovl0_func_800CE100) {}
+    FixedTurret() : TurretData(ovl0_func_800CE100) {}
 
-    static constexpr std::uint32_t model = 0x80680000u, names = 0x80680200u;
-    static constexpr std::uint32_t dt = scratch_start + 0x2000, hit_record = scratch_start + 0x2010,
-                                   target_name = scratch_start + 0x2060, terrain_light = scratch_start + 0x3000;
+    static constexpr std::uint32_t dt = scratch_start + 0x2000, hit_record = scratch_start + 0x2010;
 
     void SetUp() override {
         ObjectKindTest::SetUp();
         if (HasFatalFailure()) return;
-        // The engine's math in degrees: the matrices, rotations, the arc
-        // functions and the axis rotation's half angle.
-        plant_trig_game_data(rdram);
-        translated::testing::plant(rdram, asin_game_data());
-        translated::testing::plant(rdram, engine_constant_values());
-        write_float(acos_base, 1.5707963f);
-        for (const auto& r : set_rotation_constants) {
-            write_float(r.degrees_to_radians, 3.14159265f / 180.0f);
-            write_float(r.diagonal_one, 1.0f);
-        }
-        write_float(unit_axis_half_angle, 3.14159265f / 360.0f);
-        write_cstring(D::model_name, "turret");
-        write_cstring(D::part_a_name, "head");
-        write_cstring(D::part_b_name, "gun");
-        write_float(D::heading_offset, 0.0f);
-        write_float(D::scale_numerator, scale_numerator);
-        write_float(D::pivot_scale, 1.0f);
-        write_float(D::pivot_divisor, 0.75f);
-        write_float(D::spin_rate, 1.0f);
-        write_float(D::spin_period, spin_period);
-        write_float(D::idle_rate, 1.0f);
-        write_float(D::idle_period, idle_period);
-        write_float(D::aim_degrees, degrees);
-        write_float(D::aim_angles, degrees);
-        write_float(D::aim_still, 1.0f);
-        write_float(D::aim_noisy, 5.0f);
-        write_float(D::aim_rate, 1.0f);
-        write_float(D::tilt_limits, 30.0f);
-        write_float(D::tilt_limits + 4, -10.0f);
-        write_float(D::rest_direction, 0.0f);
-        write_float(D::rest_direction + 4, 0.0f);
-        write_float(D::rest_direction + 8, 1.0f);
-        // The burst: spreads of seven random bits about their bases.
-        write_float(D::smoke_divisor, 2.0f);
-        write_float(D::effect_scale, 1.0f);
-        write_float(D::debris_centre, 64.0f);
-        for (std::uint32_t a : {D::size_a, D::size_b, D::size_c}) write_float(a, 64.0f);
-        for (std::uint32_t a : {D::base_a, D::base_b, D::base_c}) write_double(a, 1.0);
-        write_float(D::scorch_scale, 1.0f);
-        write_u16(GroundSpriteData::texture_table + 2 * 12, 0x30C);  // the scorch's texture, loaded
-        // Targeting: cones that take every direction, selection at once.
-        write_float(TargetingData::angle_scale, 1.0f);
-        write_float(TargetingData::range_scale, 1.0f);
-        write_float(TargetingData::first_delay_step, 0.0f);
-        write_float(TargetingData::retarget_interval, 100.0f);
-        write_float(TargetingData::acquire_near_limit, 0.0f);
-        write_cstring(target_name, "mark");
-        register_model();
+        plant_turret_data();
         write_u32(mission_setting_index, 0);
         write_u8(game_cutscene_active, 0);
         write_u32(mission_flags, mission_flag_activation_point);
@@ -138,51 +79,6 @@ protected:
         keep_heap_use();
     }
 
-    // The scorch lies on the ground, shifted along the terrain's first
-    // light: a level's terrain map names one, here lying flat. This frame's
-    // occlusion tests are used up, so no viewer is needed.
-    void lay_terrain_light() {
-        for (std::uint32_t a = 0; a < 0x20; a += 4) write_u32(terrain_light + a, 0);
-        write_u32(terrain_first_light, terrain_light);
-        write_u16(GroundSpriteData::tests_made, GroundSpriteData::tests_per_frame);
-    }
-
-    void flag(std::uint8_t v) { write_u8(MissionScript::enabling_bytes + D::enabling_byte, v); }
-
-    // "turret": a root and parts "head" and "gun"; the root is the model's
-    // description too, with no glow features.
-    void register_model() {
-        for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b) write_u16(ModelRegistry::bucket(b), ModelRegistry::none);
-        std::uint32_t sum = 0;
-        for (unsigned char c : std::string("turret")) sum += c;
-        const std::uint32_t bucket = ModelRegistry::bucket(sum % ModelRegistry::bucket_count);
-        write_u16(ModelRegistry::entry(0) + ModelRegistry::next, read_u16(bucket));
-        write_u16(bucket, 0);
-        write_u32(ModelRegistry::entry(0) + ModelRegistry::record, model);
-        for (std::uint32_t a = 0; a < ModelRecord::size; a += 4) write_u32(model + a, 0);
-        write_cstring(model + ModelRecord::name, "turret");
-        const std::uint32_t index = model + 0x80, tree = model + 0x400;
-        write_u32(model + ModelRecord::node_index, index);
-        write_u32(model + ModelRecord::root, tree);
-        write_float(model + ModelRecord::extent, model_extent);
-        write_float(model + ModelRecord::radius_scale, model_radius_scale);
-        write_u16(index + NodeIndexBlock::part_count, 3);
-        write_u16(index + NodeIndexBlock::mesh_count, 0);
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            const std::uint32_t node = tree + ModelTreeNode::size * i;
-            write_u32(index + NodeIndexBlock::entry(i) + NodeIndexBlock::links, 0);
-            write_u32(index + NodeIndexBlock::entry(i) + NodeIndexBlock::node, node);
-            for (std::uint32_t a = 0; a < ModelTreeNode::size; a += 4) write_u32(node + a, 0);
-            for (std::uint32_t k : {0u, 4u, 8u}) write_float(node + ModelNode::matrix + 4 * k, 1.0f);
-        }
-        const char* part_names[] = {"head", "gun"};
-        for (std::uint32_t i = 0; i < 2; ++i) {
-            write_cstring(names + PartNameEntry::size * i, part_names[i]);
-            write_u8(names + PartNameEntry::size * i + PartNameEntry::part, static_cast<std::uint8_t>(i + 1));
-        }
-        write_u8(names + PartNameEntry::size * 2, 0);
-        write_u32(model + ModelRecord::part_names, names);
-    }
 
     void in_range(bool near) {
         write_float(ActivationPoint::address + ActivationPoint::x, near ? 10.0f : 160.0f);
@@ -190,28 +86,6 @@ protected:
         write_float(ActivationPoint::address + ActivationPoint::z, 30.0f);
     }
 
-    PlannedRecord unit(const std::string& name, const Placed& p) const {
-        PlannedRecord u = named_object(name, 42);
-        u.size = Q::size;
-        u.floats[P::x] = p.x;
-        u.floats[P::y] = p.y;
-        u.floats[P::z] = p.z;
-        for (std::uint32_t c = 0; c < 3; ++c) u.floats[P::scale + 4 * c] = 1.5f;
-        return u;
-    }
-    void fill(std::uint32_t at, const Placed& p) {
-        write_u16(at + P::live_handle, none);
-        write_u32(at + P::spawn_hp_max, P::named_word_value);
-        write_u32(at + P::hit_points_per_setting, p.hp);
-        for (std::uint32_t k = 0; k < 6; ++k) write_u32(at + P::destroy_effects + 4 * k, 0);
-        write_u32(at + Q::side, p.side);
-        write_u32(at + Q::third_list, p.third);
-        write_float(at + Q::turn_rate, p.rate);
-        write_u32(at + Q::continuous, p.continuous);
-        write_u32(at + Q::acquisition, 6);
-        write_float(at + Q::targeting_first, 3.1415926f);
-        write_float(at + Q::targeting_second, 1000.0f);
-    }
     std::uint32_t plant(const Placed& p = {}) {
         const std::uint32_t at = plant_level({{unit("turret", p)}, {}}).named.at("turret");
         fill(at, p);
