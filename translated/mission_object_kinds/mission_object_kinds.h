@@ -31,6 +31,11 @@
 // a0 data block, a1 dt (float bits): the aiming step, or the idle turn.
 [[gnu::noinline]] void ovl0_func_800CDD10(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- kind 31: the walker ----
+// a0 data block, a1 clock increment (float bits), a2 byte 1 for no sound:
+// the footsteps of the animation mode's step table.
+[[gnu::noinline]] void ovl0_func_800C0870(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> mission_object_kinds_functions();

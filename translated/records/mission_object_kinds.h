@@ -273,4 +273,70 @@ struct FixedTurretData {
     static constexpr std::uint32_t turning_sound_id = 74;
 };
 
+// ---- kind 31: the walker with its turret, footsteps and recoiling barrel ----
+
+// The task's 256-byte pool block: ObjectBody and ObjectBlockPrefix, then
+// these fields.
+struct WalkerBlock {
+    static constexpr std::uint32_t turret_part = 0x3C;      // u32 named-part entry
+    static constexpr std::uint32_t barrel_part = 0x40;      // u32
+    static constexpr std::uint32_t turret_node = 0x44;      // u32 ModelTreeNode
+    static constexpr std::uint32_t barrel_node = 0x48;      // u32
+    static constexpr std::uint32_t drawable = 0x4C;         // u32 ground drawable, 0 released
+    static constexpr std::uint32_t radius = 0x50;           // float
+    static constexpr std::uint32_t scale = 0x54;            // float
+    static constexpr std::uint32_t yaw = 0x58;              // float, turret
+    static constexpr std::uint32_t pitch = 0x5C;            // float
+    static constexpr std::uint32_t turn_rate = 0x60;        // float
+    static constexpr std::uint32_t recoil_timer = 0x64;     // float
+    static constexpr std::uint32_t recoil_offset = 0x68;    // float
+    static constexpr std::uint32_t muzzle_height = 0x6C;    // float
+    static constexpr std::uint32_t blockers_link = 0x70;    // u16, list 14
+    static constexpr std::uint32_t side_link = 0x72;        // u16, side_list_first
+    static constexpr std::uint32_t second_link = 0x76;      // u16, side_list_second
+    static constexpr std::uint32_t third_link = 0x78;       // u16, side_list_third; 0xFFFF not linked
+    static constexpr std::uint32_t attached_task = 0x7A;    // u16, 0xFFFF none
+    static constexpr std::uint32_t setup_mark = 0x7C;       // byte, cleared by the set-up callback
+    static constexpr std::uint32_t mode = 0x7E;             // s16: animation mode 0, 1 or 2
+    static constexpr std::uint32_t animation = 0x80;        // 3 u32, by mode; the first not 0 marks a live player
+    static constexpr std::uint32_t animation_of(std::uint32_t m) { return animation + 4 * m; }
+    static constexpr std::uint32_t player = 0x8C;           // u32 animation slot
+    static constexpr std::uint32_t element = 0x90;          // u32 the slot's animation 0
+    static constexpr std::uint32_t phase = 0x94;            // float
+    static constexpr std::uint32_t rate = 0x98;             // float
+    static constexpr std::uint32_t base = 0x9C;             // float
+    static constexpr std::uint32_t event_value = 0xA0;      // float, for the path event
+    static constexpr std::uint32_t event_word = 0xA4;       // word
+    static constexpr std::uint32_t event_bytes = 0xA8;      // 3 bytes
+    static constexpr std::uint32_t request = 0xAB;          // byte: 1 mode 2, 2 mode 1, 3 mode 0, 0 none
+    static constexpr std::uint32_t step_clock = 0xAC;       // float
+    static constexpr std::uint32_t next_step = 0xB0;        // float
+    static constexpr std::uint32_t motor_sound = 0xB4;      // 64-byte sound emitter record
+    static constexpr std::uint32_t motor_plays = 0xF8;      // byte
+    static constexpr std::uint32_t out_of_range = 0xF9;     // byte
+    static constexpr std::uint32_t status = 0xFA;           // byte, below
+    static constexpr std::uint32_t step_index = 0xFB;       // byte
+    static constexpr std::uint32_t size = 256;
+
+    static constexpr std::uint32_t status_created = 0, status_active = 1, status_wreck = 2, status_removed = 3;
+    static constexpr std::uint32_t mode_count = 3;
+};
+
+// The overlay's data of kind 31 that its steps read.
+struct WalkerData {
+    // The footsteps by animation mode: step times (floats, one past the
+    // last step's) and step kinds (bytes, 0 or not), and how many steps.
+    static constexpr std::uint32_t step_times[3] = {0x800FC294, 0x800FC2AC, 0x800FC2B8};
+    static constexpr std::uint32_t step_kinds[3] = {0x800FC2A8, 0x800FC2B4, 0x800FC2C8};
+    static constexpr std::uint32_t step_count[3] = {4, 1, 3};
+    static constexpr std::uint32_t step_reset = 0x80098110;     // float: the clock past it starts over
+    static constexpr std::uint32_t step_shape = 0x80098114;     // float, kind 0
+    static constexpr std::uint32_t heavy_step_shape = 0x80098118;  // float, other kinds
+    static constexpr std::uint32_t step_sound = 4, heavy_step_sound = 5;
+    // Rest directions: the instance's by variant_flag, and the turret's.
+    static constexpr std::uint32_t instance_rest_variant = 0x800FC270, instance_rest = 0x800FC278;
+    static constexpr std::uint32_t turret_rest = 0x800FC27C;    // 3 floats
+    static constexpr std::uint32_t destruction_record = 0x8009816C;  // 4 bytes copied as the effect's record
+};
+
 }  // namespace translated::records
