@@ -35,6 +35,9 @@
 // a0 data block, a1 clock increment (float bits), a2 byte 1 for no sound:
 // the footsteps of the animation mode's step table.
 [[gnu::noinline]] void ovl0_func_800C0870(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block: the animation mode the request byte asks for, with its
+// player, rate and base; the footsteps reset.
+[[gnu::noinline]] void ovl0_func_800C1670(std::uint8_t* rdram, RegisterContext* ctx);
 
 namespace translated {
 

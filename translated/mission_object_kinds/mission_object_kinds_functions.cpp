@@ -16,6 +16,7 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800BBA70, section_overlay0, 0x800BBA70, 0},
     // kind 31
     {ovl0_func_800C0870, section_overlay0, 0x800C0870, 0},
+    {ovl0_func_800C1670, section_overlay0, 0x800C1670, 0},
     // kind 42
     {ovl0_func_800CDD10, section_overlay0, 0x800CDD10, 0},
     {ovl0_func_800CE100, section_overlay0, 0x800CE100, 0},

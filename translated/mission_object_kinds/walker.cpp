@@ -3,9 +3,12 @@
 // the times its animation mode's step table gives.
 #include "mission_object_kinds/mission_object_kinds.h"
 
+#include "animation/animation.h"
+#include "assets/assets.h"
 #include "common/routine_support.h"
 #include "mission_objects/mission_objects.h"
 #include "mission_objects/object_vectors.h"
+#include "records/assets.h"
 #include "records/mission_object_kinds.h"
 #include "records/mission_objects.h"
 #include "sound/sound_positional.h"
@@ -22,6 +25,7 @@ using D = WalkerData;
 namespace {
 
 constexpr const char* footsteps_name = "ovl0_func_800C0870";
+constexpr const char* change_name = "ovl0_func_800C1670";
 
 }  // namespace
 
@@ -54,4 +58,33 @@ void ovl0_func_800C0870(std::uint8_t* rdram, RegisterContext* ctx) {
                   {mips::lw(rdram, addr(heavy ? D::heavy_step_shape : D::step_shape)), 0,
                    heavy ? D::heavy_step_sound : D::step_sound, 120, 50});
     mips::sw(rdram, block + B::next_step, mips::lw(rdram, addr(D::step_times[mode] + 4 * (index + 1))));
+}
+
+void ovl0_func_800C1670(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue(change_name);
+    const gpr block = support::checked(change_name, ctx->r[mips::a0], B::size);
+    const std::uint32_t request = mips::lbu(rdram, block + B::request);
+    // A request outside 1..3 would release the player and install none,
+    // while +0x80 still marks it live: the end would release it again and
+    // the update pose a freed one. It changes nothing, as for the byte.
+    if (request < 1 || request > 3) return;
+    support::Frame frame(rdram, ctx, 0x28, 0x24);
+    support::call(rdram, ctx, func_8007A8E0, {mips::lw(rdram, block + B::element)});
+    support::call(rdram, ctx, func_8007A73C, {mips::lw(rdram, block + B::player)});
+    const float r0 = lf(rdram, block + B::rate), b0 = lf(rdram, block + B::base);
+    const std::uint32_t mode = D::request_mode[request];
+    mips::sh(rdram, block + B::mode, mode);
+    if (mode == 1) sf(rdram, block + B::phase, 0.0f);
+    const float base = image(rdram, D::mode_base[mode]) / lf(rdram, block + B::scale);
+    sf(rdram, block + B::base, base);
+    const float rate = image(rdram, D::change_rate) / (base * (image(rdram, D::mode_rate[mode]) / (r0 * b0)));
+    sf(rdram, block + B::rate, rate);
+    const gpr instance = support::checked(change_name, mips::lw(rdram, block + ObjectBlockPrefix::model), ModelInstance::part(1));
+    const gpr root = mips::lw(rdram, instance + ModelInstance::parts + ModelNode::first_child);
+    const gpr player = support::call(rdram, ctx, func_8007A540, {root, mips::lw(rdram, block + B::animation_of(mode))});
+    mips::sw(rdram, block + B::player, player);
+    mips::sw(rdram, block + B::element, support::call(rdram, ctx, func_8007A858, {player, 0}));
+    support::call(rdram, ctx, func_8007AC98, {player, fb(rate)});
+    support::call(rdram, ctx, ovl0_func_800C0870, {block, fb(D::step_reset_increment), 1});
+    mips::sb(rdram, block + B::request, 0);
 }

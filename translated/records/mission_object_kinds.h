@@ -333,6 +333,14 @@ struct WalkerData {
     static constexpr std::uint32_t step_shape = 0x80098114;     // float, kind 0
     static constexpr std::uint32_t heavy_step_shape = 0x80098118;  // float, other kinds
     static constexpr std::uint32_t step_sound = 4, heavy_step_sound = 5;
+    // The animation change by request 1, 2 and 3 (modes 2, 1 and 0): each
+    // mode's two floats, A of the rate and B of the base; the rate's
+    // numerator.
+    static constexpr std::uint32_t request_mode[4] = {0, 2, 1, 0};
+    static constexpr std::uint32_t mode_rate[3] = {0x800981F8, 0x800981F0, 0x800981E8};
+    static constexpr std::uint32_t mode_base[3] = {0x800981FC, 0x800981F4, 0x800981EC};
+    static constexpr std::uint32_t change_rate = 0x80098200;
+    static constexpr float step_reset_increment = 10.0f;  // the footsteps' reset call
     // Rest directions: the instance's by variant_flag, and the turret's.
     static constexpr std::uint32_t instance_rest_variant = 0x800FC270, instance_rest = 0x800FC278;
     static constexpr std::uint32_t turret_rest = 0x800FC27C;    // 3 floats
