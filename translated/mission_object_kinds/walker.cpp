@@ -9,6 +9,9 @@
 #include "mission_objects/mission_objects.h"
 #include "mission_objects/object_vectors.h"
 #include "records/assets.h"
+#include "records/game_progress.h"
+#include "records/game_tasks.h"
+#include "records/level.h"
 #include "records/mission_object_kinds.h"
 #include "records/mission_objects.h"
 #include "sound/sound_positional.h"
@@ -87,4 +90,45 @@ void ovl0_func_800C1670(std::uint8_t* rdram, RegisterContext* ctx) {
     support::call(rdram, ctx, func_8007AC98, {player, fb(rate)});
     support::call(rdram, ctx, ovl0_func_800C0870, {block, fb(D::step_reset_increment), 1});
     mips::sb(rdram, block + B::request, 0);
+}
+
+namespace {
+
+constexpr const char* setup_name = "ovl0_func_800C44CC";
+using Q = WalkerPlacement;
+
+gpr per_setting(std::uint8_t* rdram, const char* routine, gpr placement, std::uint32_t field) {
+    const gpr s = mips::lw(rdram, addr(mission_setting_index));
+    return mips::lw(rdram, support::checked(routine, placement + field + 4 * s, 4));
+}
+
+}  // namespace
+
+void ovl0_func_800C44CC(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue(setup_name);
+    support::Frame frame(rdram, ctx, 0x40, 0x3C);
+    const gpr task = support::checked(setup_name, ctx->r[mips::a0], GameTaskRecord::size);
+    const gpr block = support::checked(setup_name, mips::lw(rdram, task + GameTaskRecord::data), B::size);
+    const gpr r = mips::lw(rdram, block + ObjectBlockPrefix::combat_record);
+    const gpr placement = support::checked(setup_name, mips::lw(rdram, block + ObjectBlockPrefix::placement), Q::size);
+    mips::sw(rdram, block + B::recoil_timer, mips::lw(rdram, addr(D::recoil_start)));
+    sf(rdram, block + B::recoil_offset, 0.0f);
+    const gpr h = support::call(rdram, ctx, ovl0_func_800E3B5C, {r, placement + LevelObjectRecord::hit_points_per_setting, placement});
+    if (static_cast<std::int32_t>(lo32(h)) <= 0) {
+        mips::sb(rdram, block + B::status, B::status_wreck);
+        return;
+    }
+    mips::sb(rdram, block + B::status, B::status_created);
+    mips::sb(rdram, block + B::setup_mark, 0);
+    mips::sw(rdram, block + B::turn_rate, per_setting(rdram, setup_name, placement, Q::turn_rate));
+    support::call(rdram, ctx, ovl0_func_800E4374,
+                  {r, per_setting(rdram, setup_name, placement, Q::targeting_first),
+                   per_setting(rdram, setup_name, placement, Q::targeting_second),
+                   per_setting(rdram, setup_name, placement, Q::targeting_third)},
+                  {per_setting(rdram, setup_name, placement, Q::targeting_fourth)});
+    const auto w = [&](std::uint32_t at) { return mips::lw(rdram, placement + at); };
+    support::call(rdram, ctx, ovl0_func_800E4674, {r, w(Q::weapon_burst), w(Q::weapon_pause), w(Q::weapon_count)},
+                  {w(Q::weapon_jitter), D::fire_routine, 0, mips::lw(rdram, addr(D::fire_speed)),
+                   mips::lw(rdram, addr(D::fire_range)), 0});
+    support::call(rdram, ctx, ovl0_func_800E431C, {r, w(Q::side)});
 }

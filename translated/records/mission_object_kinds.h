@@ -322,6 +322,28 @@ struct WalkerBlock {
     static constexpr std::uint32_t mode_count = 3;
 };
 
+// The placement fields kind 31 reads beyond the common ones (per-setting
+// words at the offset + 4 x mission_setting_index).
+struct WalkerPlacement {
+    static constexpr std::uint32_t range_end = 0x88;          // s32: not 0, ends after 21 updates out of range
+    static constexpr std::uint32_t path_name = 0x8C;          // s32 offset from the placement; '-' first: none
+    static constexpr std::uint32_t path_speed = 0x90;         // s32 or float, and the path set-up's words
+    static constexpr std::uint32_t path_second = 0x94, path_third = 0x98, path_fourth = 0x9C;
+    static constexpr std::uint32_t side = 0xA0;               // s32
+    static constexpr std::uint32_t third_list = 0xA4;         // s32: not 0, also in list 12 or 13
+    static constexpr std::uint32_t removed = 0xA8;            // s32: not 0, removed rather than left a wreck
+    static constexpr std::uint32_t acquisition = 0xAC, acquisition_second = 0xB0;  // target acquisition's
+    static constexpr std::uint32_t targeting_first = 0xB4;    // per setting
+    static constexpr std::uint32_t targeting_second = 0xB8;   // per setting
+    static constexpr std::uint32_t turn_rate = 0xBC;          // float, per setting
+    static constexpr std::uint32_t targeting_third = 0xC0;    // per setting
+    static constexpr std::uint32_t targeting_fourth = 0xC4;   // per setting
+    static constexpr std::uint32_t weapon_burst = 0xC8, weapon_pause = 0xCC, weapon_count = 0xD0;  // words
+    static constexpr std::uint32_t weapon_jitter = 0xD4;      // float
+    static constexpr std::uint32_t aim_correction = 0xD8;     // float, per setting; 0 none
+    static constexpr std::uint32_t size = 0xE8;
+};
+
 // The overlay's data of kind 31 that its steps read.
 struct WalkerData {
     // The footsteps by animation mode: step times (floats, one past the
@@ -341,6 +363,10 @@ struct WalkerData {
     static constexpr std::uint32_t mode_base[3] = {0x800981FC, 0x800981F4, 0x800981EC};
     static constexpr std::uint32_t change_rate = 0x80098200;
     static constexpr float step_reset_increment = 10.0f;  // the footsteps' reset call
+    // The set-up and the fire callback.
+    static constexpr std::uint32_t recoil_start = 0x800984E4;   // float
+    static constexpr std::uint32_t fire_speed = 0x800984E8, fire_range = 0x800984EC;  // floats
+    static constexpr std::uint32_t fire_routine = 0x800C09EC;  // slot 0's, not written yet
     // Rest directions: the instance's by variant_flag, and the turret's.
     static constexpr std::uint32_t instance_rest_variant = 0x800FC270, instance_rest = 0x800FC278;
     static constexpr std::uint32_t turret_rest = 0x800FC27C;    // 3 floats

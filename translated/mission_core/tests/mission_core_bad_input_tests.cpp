@@ -50,6 +50,8 @@ const LookupRow lookup_rows[] = {
     // kind 42
     {"ovl0_func_800CE100", 0x800CE100, ovl0_func_800CE100},
     {"ovl0_func_800CEC6C", 0x800CEC6C, ovl0_func_800CEC6C},
+    // kind 31
+    {"ovl0_func_800C44CC", 0x800C44CC, ovl0_func_800C44CC},
 };
 
 using Lookup = MissionTest;
