@@ -38,6 +38,9 @@
 // a0 data block: the animation mode the request byte asks for, with its
 // player, rate and base; the footsteps reset.
 [[gnu::noinline]] void ovl0_func_800C1670(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block, a1 dt (float bits): the turret toward its target within
+// its limits, else back to rest; the motor sound by the turn.
+[[gnu::noinline]] void ovl0_func_800C0B5C(std::uint8_t* rdram, RegisterContext* ctx);
 // The combat record's set-up callback, a0 task record.
 [[gnu::noinline]] void ovl0_func_800C44CC(std::uint8_t* rdram, RegisterContext* ctx);
 

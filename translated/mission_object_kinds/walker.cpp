@@ -132,3 +132,50 @@ void ovl0_func_800C44CC(std::uint8_t* rdram, RegisterContext* ctx) {
                    mips::lw(rdram, addr(D::fire_range)), 0});
     support::call(rdram, ctx, ovl0_func_800E431C, {r, w(Q::side)});
 }
+
+void ovl0_func_800C0B5C(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800C0B5C");
+    const gpr block = support::checked("ovl0_func_800C0B5C", ctx->r[mips::a0], B::size);
+    const float dt = bits(ctx->r[mips::a1]);
+    AimCore k{0,
+              0,
+              D::aim_degrees,
+              D::aim_still,
+              D::aim_noisy,
+              D::aim_rate,
+              0,
+              D::aim_sound_shape,
+              D::turret_rest,
+              0,
+              addr(D::pitch_limits),
+              0.0f,
+              B::radius,
+              B::yaw,
+              B::pitch,
+              B::turn_rate,
+              B::motor_sound,
+              0,
+              B::motor_plays};
+    k.sound_id = D::motor_sound_id;
+    k.sound_near = D::motor_near;
+    k.sound_far = D::motor_far;
+    k.live_along_barrel = false;
+    k.lead = false;
+    k.target_in_buffer = true;
+    k.pivot = B::muzzle_height;
+    k.angle_degrees = D::aim_angles;
+    k.clamp = AimCore::Clamp::ranges;
+    k.yaw_limits = addr(D::yaw_limits);
+    k.band_keeps_sound = true;
+    if (aim_turn(rdram, ctx, "ovl0_func_800C0B5C", block, dt, k)) return;
+    // Without a live target the turret goes back to rest, its limits free.
+    k.degrees = D::rest_degrees;
+    k.still_error = D::rest_still;
+    k.noisy_error = D::rest_noisy;
+    k.sound_shape = D::rest_sound_shape;
+    k.rate_scale = D::rest_rate;
+    k.angle_degrees = D::rest_angles;
+    k.clamp = AimCore::Clamp::none;
+    k.toward_rest = true;
+    aim_turn(rdram, ctx, "ovl0_func_800C0B5C", block, dt, k);
+}

@@ -56,7 +56,9 @@ bool aim_turn(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gp
     const float c_angles = k.angle_degrees == 0 ? c_degrees : image(rdram, k.angle_degrees);
 
     bool live;
-    if (k.live_along_barrel) {
+    if (k.toward_rest) {
+        live = true;
+    } else if (k.live_along_barrel) {
         copy_words(rdram, saved, forward, 3);
         turn_vector(rdram, ctx, m, pitch, optional(k.barrel_yaw) + yaw, saved, forward);
         live = call(rdram, ctx, ovl0_func_800E217C, {r}) == 1 && call(rdram, ctx, ovl0_func_800E2468, {r}) == 1;
@@ -66,16 +68,20 @@ bool aim_turn(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gp
     }
     if (!live) return false;
 
-    const gpr t = call(rdram, ctx, ovl0_func_800E4474, {r, k.lead ? target : 0});
-    if (k.lead) call(rdram, ctx, ovl0_func_800E45B0, {block, t, fb(k.lead_speed), lead});
-    call(rdram, ctx, func_800513B0, {world, block, fb(1.0f)});
-    call(rdram, ctx, func_8001700C, {inverse, world});
-    call(rdram, ctx, func_80013E38, {inverse, k.lead ? lead : support::checked(routine, t, 12), local});
-    if (k.pivot != 0)
-        sf(rdram, local + 4, lf(rdram, local + 4) - lf(rdram, block + k.pivot));
-    else
-        sf(rdram, local + 4, lf(rdram, local + 4) + lf(rdram, block + k.radius) * lf(rdram, k.aim_height));
-    call(rdram, ctx, func_80018918, {d, local});
+    if (k.toward_rest) {
+        copy_words(rdram, d, addr(k.reference), 3);
+    } else {
+        const gpr t = call(rdram, ctx, ovl0_func_800E4474, {r, k.lead || k.target_in_buffer ? target : 0});
+        if (k.lead) call(rdram, ctx, ovl0_func_800E45B0, {block, t, fb(k.lead_speed), lead});
+        call(rdram, ctx, func_800513B0, {world, block, fb(1.0f)});
+        call(rdram, ctx, func_8001700C, {inverse, world});
+        call(rdram, ctx, func_80013E38, {inverse, k.lead ? lead : support::checked(routine, t, 12), local});
+        if (k.pivot != 0)
+            sf(rdram, local + 4, lf(rdram, local + 4) - lf(rdram, block + k.pivot));
+        else
+            sf(rdram, local + 4, lf(rdram, local + 4) + lf(rdram, block + k.radius) * lf(rdram, k.aim_height));
+        call(rdram, ctx, func_80018918, {d, local});
+    }
 
     turn_vector(rdram, ctx, m, c_zero + pitch, yaw, addr(k.reference), a);
     const float e = arccos(rdram, ctx, dot(load_vec(rdram, a), load_vec(rdram, d))) * c_degrees;
@@ -110,7 +116,20 @@ bool aim_turn(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, gp
     const Vec n2 = k.pitch_in_plane ? Vec{0.0f, n1.y, n1.z} : n1;
     float new_pitch = arccos(rdram, ctx, dot(g, n2) / (length(g) * length(n2))) * c_angles;
     if (n1.y > 0.0f) new_pitch = -new_pitch;
-    if (k.clamp == AimCore::Clamp::negated_range) {
+    const auto hold = [&](std::uint32_t field, gpr limits) {
+        const float highest = lf(rdram, limits), lowest = lf(rdram, limits + 4);
+        float v = lf(rdram, block + field);
+        if (v > highest) v = highest;
+        if (v < lowest) v = lowest;
+        sf(rdram, block + field, v);
+    };
+    if (k.clamp == AimCore::Clamp::ranges || k.clamp == AimCore::Clamp::none) {
+        sf(rdram, block + k.pitch, new_pitch + c_zero);
+        if (k.clamp == AimCore::Clamp::ranges) {
+            hold(k.yaw, k.yaw_limits);
+            hold(k.pitch, k.limits);
+        }
+    } else if (k.clamp == AimCore::Clamp::negated_range) {
         const float highest = lf(rdram, k.limits), lowest = lf(rdram, k.limits + 4);
         float p = -new_pitch;
         if (p > highest) p = highest;

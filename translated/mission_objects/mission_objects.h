@@ -325,15 +325,20 @@ struct AimCore {
     bool flat_rest = false;         // the yaw measured from the rest direction's horizontal part
     bool pitch_in_plane = true;     // the pitch measured with the turned direction's x dropped
     // elevation: the emplacements' limits about angle_full; negated_range:
-    // the pitch is negated and held within limits (highest, then lowest).
-    enum class Clamp { elevation, negated_range } clamp = Clamp::elevation;
+    // the pitch is negated and held within limits (highest, then lowest);
+    // ranges: the pitch within limits and the yaw within yaw_limits (each
+    // highest, then lowest); none: neither is held.
+    enum class Clamp { elevation, negated_range, ranges, none } clamp = Clamp::elevation;
+    mips::gpr yaw_limits = 0;
     bool band_keeps_sound = false;  // between still_error and noisy_error the sound keeps its state
+    bool target_in_buffer = false;  // without lead: the target's frame taken into a buffer, with its model's point
+    bool toward_rest = false;       // no target: the turn goes back to the rest direction
 };
 // One aim step of dt: nothing without a live target in the cone (a turning
 // sound keeps playing); the sound stopped when the error is small; else a
 // turn of at most dt x rate, the new yaw and pitch stored within limits,
 // and the turning sound started or stopped by the error. True when there
-// was a live target.
+// was a live target (always, turning toward rest).
 bool aim_turn(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr block, float dt, const AimCore& k);
 
 // ---- random spreads, debris and tumbling ----

@@ -363,6 +363,14 @@ struct WalkerData {
     static constexpr std::uint32_t mode_base[3] = {0x800981FC, 0x800981F4, 0x800981EC};
     static constexpr std::uint32_t change_rate = 0x80098200;
     static constexpr float step_reset_increment = 10.0f;  // the footsteps' reset call
+    // The turret control: toward the target, then back to rest.
+    static constexpr std::uint32_t aim_degrees = 0x8009812C, aim_still = 0x80098130, aim_noisy = 0x80098134,
+                                   aim_sound_shape = 0x80098138, aim_rate = 0x8009813C, aim_angles = 0x80098140;
+    static constexpr std::uint32_t yaw_limits = 0x80098144;    // 2 floats: highest, then lowest
+    static constexpr std::uint32_t pitch_limits = 0x8009814C;  // 2 floats: highest, then lowest
+    static constexpr std::uint32_t rest_degrees = 0x80098154, rest_still = 0x80098158, rest_noisy = 0x8009815C,
+                                   rest_sound_shape = 0x80098160, rest_rate = 0x80098164, rest_angles = 0x80098168;
+    static constexpr std::uint32_t motor_sound_id = 72, motor_near = 110, motor_far = 40;
     // The set-up and the fire callback.
     static constexpr std::uint32_t recoil_start = 0x800984E4;   // float
     static constexpr std::uint32_t fire_speed = 0x800984E8, fire_range = 0x800984EC;  // floats
