@@ -41,6 +41,9 @@
 // a0 data block, a1 dt (float bits): the turret toward its target within
 // its limits, else back to rest; the motor sound by the turn.
 [[gnu::noinline]] void ovl0_func_800C0B5C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block: the destruction's smoke, fire, blast and debris, then the
+// wreck model or the removal.
+[[gnu::noinline]] void ovl0_func_800C11E8(std::uint8_t* rdram, RegisterContext* ctx);
 // The combat record's set-up callback, a0 task record.
 [[gnu::noinline]] void ovl0_func_800C44CC(std::uint8_t* rdram, RegisterContext* ctx);
 

@@ -17,6 +17,7 @@ constexpr FunctionEntry functions[] = {
     // kind 31
     {ovl0_func_800C0870, section_overlay0, 0x800C0870, 0},
     {ovl0_func_800C0B5C, section_overlay0, 0x800C0B5C, 0},
+    {ovl0_func_800C11E8, section_overlay0, 0x800C11E8, 0},
     {ovl0_func_800C1670, section_overlay0, 0x800C1670, 0},
     {ovl0_func_800C44CC, section_overlay0, 0x800C44CC, 0},
     // kind 42

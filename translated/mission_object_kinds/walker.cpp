@@ -4,6 +4,11 @@
 #include "mission_object_kinds/mission_object_kinds.h"
 
 #include "animation/animation.h"
+#include "collision/collision.h"
+#include "effect_tasks/effect_tasks.h"
+#include "ground_sprites/ground_sprites.h"
+#include "shots/shots.h"
+#include "tasks/tasks.h"
 #include "assets/assets.h"
 #include "common/routine_support.h"
 #include "mission_objects/mission_objects.h"
@@ -178,4 +183,82 @@ void ovl0_func_800C0B5C(std::uint8_t* rdram, RegisterContext* ctx) {
     k.clamp = AimCore::Clamp::none;
     k.toward_rest = true;
     aim_turn(rdram, ctx, "ovl0_func_800C0B5C", block, dt, k);
+}
+
+namespace {
+
+constexpr const char* destruction_name = "ovl0_func_800C11E8";
+
+void release_player(std::uint8_t* rdram, RegisterContext* ctx, gpr block) {
+    support::call(rdram, ctx, func_8007A8E0, {mips::lw(rdram, block + B::element)});
+    support::call(rdram, ctx, func_8007A73C, {mips::lw(rdram, block + B::player)});
+}
+
+}  // namespace
+
+void ovl0_func_800C11E8(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue(destruction_name);
+    const gpr block = support::checked(destruction_name, ctx->r[mips::a0], B::size);
+    const gpr placement = support::checked(destruction_name, mips::lw(rdram, block + ObjectBlockPrefix::placement), Q::size);
+    support::Frame frame(rdram, ctx, 0x60, 0x5C);
+    const gpr c = frame.slot(0x30), p = frame.slot(0x38);
+    mips::sw(rdram, c, mips::lw(rdram, addr(D::destruction_record)));
+    if (mips::lw(rdram, block + B::animation) != 0) {
+        mips::sw(rdram, block + B::animation, 0);
+        release_player(rdram, ctx, block);
+    }
+    copy_words(rdram, p, block + ObjectBody::position, 3);
+    const gpr removed = mips::lw(rdram, placement + Q::removed);
+    const gpr instance = mips::lw(rdram, block + ObjectBlockPrefix::model);
+    if (removed == 0) support::call(rdram, ctx, func_8005F6BC, {instance, p});
+    const float radius = lf(rdram, block + B::radius), scale = lf(rdram, block + B::scale);
+    support::call(rdram, ctx, func_80058BA0, {p, fb(radius * image(rdram, D::smoke_scale))});
+    const float z = 2.0f * scale;
+    support::call(rdram, ctx, func_80056438, {block});
+    support::call(rdram, ctx, func_800864BC, {0, block + ObjectBody::position, block + ObjectBody::velocity, fb(24.0f)},
+                  {mips::lw(rdram, addr(D::blast_sound_shape)), 0, 32, 125, 80});
+    bool fires = true;
+    if (mips::lbu(rdram, addr(expanded_memory_flag)) == 0) {
+        const std::uint32_t mission = lo32(mips::lw(rdram, addr(mission_number)));
+        for (std::uint32_t m : D::no_fire_missions) fires = fires && mission != m;
+    }
+    if (fires) {
+        const auto w = [&](std::uint32_t at) { return mips::lw(rdram, addr(at)); };
+        support::call(rdram, ctx, func_80067184, {0x8002, p, 0, 0},
+                      {fb(image(rdram, D::fire_size) * z), fb(image(rdram, D::fire_first) * z), w(D::fire_shape),
+                       w(D::fire_first_last)});
+        support::call(rdram, ctx, func_80067184, {0x8001, p, 0, c},
+                      {fb(image(rdram, D::fire_size) * z), fb(image(rdram, D::fire_second) * z), w(D::fire_shape),
+                       w(D::fire_second_last)});
+    }
+    support::call(rdram, ctx, func_80068250, {p, no_task, fb(1.6f), fb(image(rdram, D::blast_size) * z)},
+                  {mips::lw(rdram, addr(D::blast_shape)), mips::lw(rdram, addr(D::blast_last))});
+    const std::int32_t r16 = static_cast<std::int16_t>(random_draw(rdram, ctx) & 0xFFFF);
+    const std::int32_t rem = static_cast<std::int32_t>(
+        lo32(mips::div(mips::sx32(static_cast<std::uint32_t>(r16)), static_cast<std::int32_t>(D::debris_spread)).hi));
+    const DebrisThrow d{D::debris_radius,
+                        60,
+                        3.0f,
+                        4.0f,
+                        {Spread{D::debris_centre, D::size_a, D::base_a}, Spread{D::debris_centre, D::size_b, D::base_b, false},
+                         Spread{D::debris_centre, D::size_c, D::base_c}}};
+    throw_debris(rdram, ctx, p, radius, static_cast<std::uint32_t>(static_cast<std::int32_t>(D::debris_least) + rem), d);
+    if (lo32(removed) == 1) {
+        support::call(rdram, ctx, func_80061124, {block, fb(image(rdram, D::scorch_width) * scale),
+                                                  fb(image(rdram, D::scorch_length) * scale), 12});
+        mips::sb(rdram, block + B::status, B::status_removed);
+    } else if (removed != 0) {
+        mips::sb(rdram, block + B::status, B::status_removed);
+    } else {
+        if (lo32(instance) != 0) support::call(rdram, ctx, func_8004F000, {instance});
+        const gpr wreck = support::call(rdram, ctx, func_8004E714, {addr(D::wreck_model)});
+        mips::sw(rdram, block + ObjectBlockPrefix::model, wreck);
+        if (lo32(wreck) != 0) support::call(rdram, ctx, func_800513B0, {wreck + ModelInstance::matrix, block, fb(scale)});
+        const gpr r = support::checked(destruction_name, mips::lw(rdram, block + ObjectBlockPrefix::combat_record),
+                                       MissionObjectBlock::size);
+        const gpr own = support::call(rdram, ctx, func_8003750C, {mips::lhu(rdram, r + MissionObjectBlock::own_handle)});
+        if (lo32(own) != 0) mips::sw(rdram, own + GameTaskRecord::instance, wreck);
+        mips::sb(rdram, block + B::status, B::status_wreck);
+        support::call(rdram, ctx, ovl0_func_800E3AE0, {r, placement});
+    }
 }

@@ -371,6 +371,20 @@ struct WalkerData {
     static constexpr std::uint32_t rest_degrees = 0x80098154, rest_still = 0x80098158, rest_noisy = 0x8009815C,
                                    rest_sound_shape = 0x80098160, rest_rate = 0x80098164, rest_angles = 0x80098168;
     static constexpr std::uint32_t motor_sound_id = 72, motor_near = 110, motor_far = 40;
+    // The destruction.
+    static constexpr std::uint32_t wreck_model = 0x80098170;    // name
+    static constexpr std::uint32_t smoke_scale = 0x8009817C, blast_sound_shape = 0x80098180;  // floats
+    static constexpr std::uint32_t fire_size = 0x80098184, fire_first = 0x80098188, fire_shape = 0x8009818C,
+                                   fire_first_last = 0x80098190, fire_second = 0x80098194,
+                                   fire_second_last = 0x80098198;  // floats
+    static constexpr std::uint32_t blast_size = 0x8009819C, blast_last = 0x800981A0, blast_shape = 0x800981A4;
+    static constexpr std::uint32_t debris_centre = 0x800981A8, debris_radius = 0x800981AC;  // floats
+    static constexpr std::uint32_t size_a = 0x800981B0, base_a = 0x800981B8;  // float divisor, double
+    static constexpr std::uint32_t size_b = 0x800981C0, base_b = 0x800981C8;  // float multiplier, double
+    static constexpr std::uint32_t size_c = 0x800981D0, base_c = 0x800981D8;  // float divisor, double
+    static constexpr std::uint32_t scorch_width = 0x800981E0, scorch_length = 0x800981E4;  // floats
+    static constexpr std::uint32_t no_fire_missions[4] = {3, 6, 9, 13};  // without expanded_memory_flag
+    static constexpr std::uint32_t debris_least = 5, debris_spread = 3;
     // The set-up and the fire callback.
     static constexpr std::uint32_t recoil_start = 0x800984E4;   // float
     static constexpr std::uint32_t fire_speed = 0x800984E8, fire_range = 0x800984EC;  // floats
