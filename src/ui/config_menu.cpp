@@ -134,7 +134,9 @@ ConfigMenu::~ConfigMenu() {
 
 void ConfigMenu::load_document() {
     install_mod_menu_elements();
-    config_context.store(create_context_from_file(ui_shell().asset_path("ui/config_menu.rml")));
+    const ContextId settings = create_context_from_file(ui_shell().asset_path("ui/config_menu.rml"));
+    config_context.store(settings);
+    make_mod_sub_menu(settings);
     request_mod_menu_refresh(false);
     with_config_document([this](uiengine::ElementDocument* document) {
         if (uiengine::Element* tabset = document->get_element_by_id("config_tabset")) {

@@ -152,9 +152,12 @@ ModMenu::ModMenu(Element* parent) : Element(parent, 0, "div", false), game_mod_i
     floating_entry_view->set_position(Position::Absolute);
     floating_entry_view->set_style_enabled("checked", true);
 
-    // The sub-menu lives in a context of its own, made from its document.
-    const ContextId settings = get_current_context();
-    settings.close();
+}
+
+// Not in the constructor: that runs while the settings document is read,
+// under the engine's lock, and a context opened there would take its mutex
+// after the engine's, the reverse of every other open.
+void ModMenu::make_sub_menu(ContextId settings) {
     const ContextId sub = create_context_from_file(ui_shell().asset_path("ui/config_sub_menu.rml"));
     sub_menu_context.store(sub);
     sub.open();
@@ -162,12 +165,13 @@ ModMenu::ModMenu(Element* parent) : Element(parent, 0, "div", false), game_mod_i
     auto* element = dynamic_cast<ElementConfigSubMenu*>(document->get_element_by_id("config_sub_menu"));
     if (element != nullptr) config_sub_menu = element->get_config_sub_menu();
     sub.close();
-    settings.open();
     if (config_sub_menu == nullptr) {
         std::printf("[aesk] The mod configuration document has no element \"config_sub_menu\"; mods cannot be "
                     "configured.\n");
         std::fflush(stdout);
+        settings.open();
         details_panel->configure_button->set_enabled(false);
+        settings.close();
     }
 }
 
@@ -532,6 +536,10 @@ void install_mod_menu_elements() {
 }
 
 ModMenu* get_mod_menu() { return the_menu.load(); }
+
+void make_mod_sub_menu(ContextId settings) {
+    if (ModMenu* menu = the_menu.load()) menu->make_sub_menu(settings);
+}
 
 // The mod menu is built while the settings document loads, before that
 // document's context is known: until then there is no context to queue the

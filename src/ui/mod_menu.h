@@ -49,6 +49,9 @@ public:
     void mod_number_option_changed(const std::string& option_id, double value);
     void mod_string_option_changed(const std::string& option_id, const std::string& value);
     void open_install_dialog();
+    // Makes the configuration sub-menu's context, once the settings
+    // document (`settings`) has loaded and with no context open.
+    void make_sub_menu(ContextId settings);
 
     // Whether `active_mod_index` names a listed mod.
     bool has_valid_selection() const;
@@ -111,6 +114,10 @@ void install_mod_menu_elements();
 // The one menu; null until the settings document made it and after the UI
 // shut down.
 ModMenu* get_mod_menu();
+
+// The menu's configuration sub-menu, made once the settings document that
+// holds the menu has loaded into `settings`; with no context open.
+void make_mod_sub_menu(ContextId settings);
 
 void request_mod_menu_refresh(bool rescan);
 // The game state may have changed: the menu looks again at its next update.

@@ -37,7 +37,6 @@ using namespace translated::mission_objects;
 namespace support = translated::support;
 using B = EmplacementBlock;
 using D = EmplacementData;
-using Q = EmplacementPlacement;
 using P = LevelObjectRecord;
 using T = GameTaskRecord;
 using X = ObjectBlockPrefix;
@@ -67,7 +66,7 @@ gpr per_setting(std::uint8_t* rdram, const char* routine, gpr placement, std::ui
 }
 
 gpr placement_of(std::uint8_t* rdram, const char* routine, gpr block) {
-    return support::checked(routine, mips::lw(rdram, block + X::placement), Q::size);
+    return support::checked(routine, mips::lw(rdram, block + X::placement), P::emplacement_record_size);
 }
 
 std::uint32_t variant_of(std::uint8_t* rdram, const char* routine, gpr block) {
@@ -119,7 +118,7 @@ gpr join(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, std::
 // ---- message 1 ----
 void on_create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, gpr argument) {
     const gpr placement = begin_creation(rdram, handler_name, record, block, B::size, task_msg_create, argument);
-    support::checked(handler_name, placement, Q::size);
+    support::checked(handler_name, placement, P::emplacement_record_size);
     const std::uint32_t kind = lo32(mips::lhu(rdram, placement + P::kind));
     const std::uint32_t v = variant_for_kind(kind);
     if (v == B::variant_count) support::stop(handler_name, "a placement of a kind that is no emplacement:", kind);
@@ -136,7 +135,7 @@ void on_create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block,
     sf(rdram, block + B::radius, radius);
     sf(rdram, block + B::draw_scale, radius * lf(rdram, data + ModelRecord::radius_scale));
     place_matrix(rdram, ctx, block, placement, model);
-    const gpr side = mips::lw(rdram, placement + Q::side);
+    const gpr side = mips::lw(rdram, placement + P::emplacement_side);
     if (wreck) {
         join_object_lists(rdram, ctx, record, block, links, true, side);
     } else {
@@ -155,7 +154,7 @@ void on_create(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block,
         }
         join(rdram, ctx, record, block, B::second_link,
              lo32(side) == 1 ? emplacement_created_second.side1 : emplacement_created_second.other);
-        if (mips::lw(rdram, placement + Q::third_list) != 0)
+        if (mips::lw(rdram, placement + P::emplacement_third_list) != 0)
             join(rdram, ctx, record, block, B::third_link, lo32(side) == 1 ? side_list_third.side1 : side_list_third.other);
         else
             mips::sh(rdram, block + B::third_link, no_task);
@@ -186,7 +185,7 @@ void barrel_turn(std::uint8_t* rdram, RegisterContext* ctx, gpr block, gpr m, st
 void active_step(std::uint8_t* rdram, RegisterContext* ctx, gpr block, gpr placement, std::uint32_t v, gpr dt_bits) {
     if (mips::lbu(rdram, addr(MissionScript::enabling_bytes + D::enabling_byte[v])) != 1) return;
     const gpr r = mips::lw(rdram, block + X::combat_record);
-    call(rdram, ctx, ovl0_func_800E18A0, {r, mips::lw(rdram, placement + Q::acquisition), 6, dt_bits});
+    call(rdram, ctx, ovl0_func_800E18A0, {r, mips::lw(rdram, placement + P::emplacement_acquisition), 6, dt_bits});
     call(rdram, ctx, ovl0_func_800BA238, {block, dt_bits});
     support::Frame frame(rdram, ctx, 0x58, 0x54);
     const gpr m = frame.slot(0x18), saved = frame.slot(0x48);
@@ -274,7 +273,7 @@ void on_update(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block,
     switch (state_of(rdram, block)) {
         case B::state_new:
             call(rdram, ctx, ovl0_func_800E18A0,
-                 {mips::lw(rdram, block + X::combat_record), mips::lw(rdram, placement + Q::acquisition), 6, fb(10.0f)});
+                 {mips::lw(rdram, block + X::combat_record), mips::lw(rdram, placement + P::emplacement_acquisition), 6, fb(10.0f)});
             set_state(rdram, block, B::state_active);
             break;
         case B::state_active: active_step(rdram, ctx, block, placement, v, dt_bits); break;
@@ -361,7 +360,7 @@ void on_event(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, 
         if (third != no_task) {
             leave_group(rdram, ctx, third, record);
             const gpr placement = placement_of(rdram, handler_name, block);
-            if (mips::lw(rdram, placement + Q::third_list) != 0)
+            if (mips::lw(rdram, placement + P::emplacement_third_list) != 0)
                 join(rdram, ctx, record, block, B::third_link, lo32(side) == 1 ? side_list_third.side1 : side_list_third.other);
         }
         call(rdram, ctx, ovl0_func_800E431C, {r, side});
@@ -400,17 +399,17 @@ void ovl0_func_800B9680(std::uint8_t* rdram, RegisterContext* ctx) {
     sf(rdram, block + B::recoil_offset, 0.0f);
     mips::sh(rdram, block + B::barrel_toggle, 0);
     mips::sw(rdram, block + B::recoil_clock, mips::lw(rdram, addr(D::recoil_start)));
-    mips::sw(rdram, block + B::turn_rate, per_setting(rdram, setup_name, placement, Q::turn_rate));
+    mips::sw(rdram, block + B::turn_rate, per_setting(rdram, setup_name, placement, P::emplacement_turn_rate));
     call(rdram, ctx, ovl0_func_800E4374,
-         {r, per_setting(rdram, setup_name, placement, Q::targeting_first),
-          per_setting(rdram, setup_name, placement, Q::targeting_second),
-          per_setting(rdram, setup_name, placement, Q::targeting_third)},
-         {per_setting(rdram, setup_name, placement, Q::targeting_fourth)});
-    call(rdram, ctx, ovl0_func_800E431C, {r, mips::lw(rdram, placement + Q::side)});
+         {r, per_setting(rdram, setup_name, placement, P::emplacement_targeting_first),
+          per_setting(rdram, setup_name, placement, P::emplacement_targeting_second),
+          per_setting(rdram, setup_name, placement, P::emplacement_targeting_third)},
+         {per_setting(rdram, setup_name, placement, P::emplacement_targeting_fourth)});
+    call(rdram, ctx, ovl0_func_800E431C, {r, mips::lw(rdram, placement + P::emplacement_side)});
     const auto w = [&](std::uint32_t at) { return mips::lw(rdram, placement + at); };
-    call(rdram, ctx, ovl0_func_800E4674, {r, w(Q::weapon_burst), w(Q::weapon_pause), w(Q::weapon_count)},
-         {w(Q::weapon_jitter), D::fire_routine[v], 0, mips::lw(rdram, addr(D::fire_speed[v])),
-          mips::lw(rdram, addr(D::fire_range[v])), per_setting(rdram, setup_name, placement, Q::weapon_spread)});
+    call(rdram, ctx, ovl0_func_800E4674, {r, w(P::emplacement_weapon_burst), w(P::emplacement_weapon_pause), w(P::emplacement_weapon_count)},
+         {w(P::emplacement_weapon_jitter), D::fire_routine[v], 0, mips::lw(rdram, addr(D::fire_speed[v])),
+          mips::lw(rdram, addr(D::fire_range[v])), per_setting(rdram, setup_name, placement, P::emplacement_weapon_spread)});
 }
 
 void ovl0_func_800BA750(std::uint8_t* rdram, RegisterContext* ctx) {
@@ -584,7 +583,7 @@ void ovl0_func_800B9A38(std::uint8_t* rdram, RegisterContext* ctx) {
 void ovl0_func_800B9DC4(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue(kind66_name);
     const Shooter s = shooter_of(rdram, kind66_name, ctx->r[mips::a0]);
-    if (mips::lw(rdram, s.placement + Q::kind66_missiles) == 0) {
+    if (mips::lw(rdram, s.placement + P::emplacement_kind66_missiles) == 0) {
         twin_guns(rdram, ctx, kind66_name, D::kind66_twin_shot, D::kind66_twin_sound, false);
         return;
     }

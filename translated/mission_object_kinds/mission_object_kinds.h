@@ -23,6 +23,31 @@
 [[gnu::noinline]] void ovl0_func_800B9DC4(std::uint8_t* rdram, RegisterContext* ctx);
 [[gnu::noinline]] void ovl0_func_800BBA70(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- kind 14: the wandering pulsing object ----
+// Task handler, a0 task record, a1 message, a2 argument: v0 1.
+[[gnu::noinline]] void ovl0_func_800BC4D8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block: the next destination in the home sphere, travelling begun.
+[[gnu::noinline]] void ovl0_func_800BBE48(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block, a1 dt (float bits): travel and turn, pulse, tumbling flight.
+[[gnu::noinline]] void ovl0_func_800BC010(std::uint8_t* rdram, RegisterContext* ctx);
+// The combat record's set-up callback, a0 task record: v0 1.
+[[gnu::noinline]] void ovl0_func_800BBB50(std::uint8_t* rdram, RegisterContext* ctx);
+// Fire routine of weapon slot 0, a0 task record, a1 shot index: v0 0.
+[[gnu::noinline]] void ovl0_func_800BBC8C(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- route objects: kinds 36, 44, 72 and 77 ----
+// Task handler, a0 task record, a1 message, a2 argument: v0 1.
+[[gnu::noinline]] void ovl0_func_800C5220(std::uint8_t* rdram, RegisterContext* ctx);
+// The combat record's set-up callback, a0 task record.
+[[gnu::noinline]] void ovl0_func_800C4610(std::uint8_t* rdram, RegisterContext* ctx);
+// Fire routines, a0 task record, a1 shot index: v0 0. Slot 0 of variant 0,
+// slot 0 of variants 1 and 2, slot 1 of variant 2.
+[[gnu::noinline]] void ovl0_func_800C4850(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800C49EC(std::uint8_t* rdram, RegisterContext* ctx);
+[[gnu::noinline]] void ovl0_func_800C4BB0(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block, a3 hit cause: falling (cause 12) or broken up at once.
+[[gnu::noinline]] void ovl0_func_800C4D3C(std::uint8_t* rdram, RegisterContext* ctx);
+
 // ---- kind 42: the fixed turret ----
 // Task handler, a0 task record, a1 message, a2 argument: v0 1.
 [[gnu::noinline]] void ovl0_func_800CE100(std::uint8_t* rdram, RegisterContext* ctx);

@@ -167,6 +167,37 @@ struct LevelObjectRecord : LevelRecord {
     static constexpr std::uint32_t fitting_word_threshold = 0xC4;  // s32
     static constexpr std::uint32_t fitting_entry_size = 0xC8;
 
+    // Kinds 13, 30, 40, 65 and 66 (gun emplacements): hit points by setting
+    // at hit_points_per_setting, and these (per setting: + 4 x
+    // mission_setting_index).
+    static constexpr std::uint32_t emplacement_side = 0x8C;              // u32
+    static constexpr std::uint32_t emplacement_third_list = 0x90;        // u32: not 0, also in list 12 or 13
+    static constexpr std::uint32_t emplacement_acquisition = 0x94;       // u32: target acquisition's first parameter
+    static constexpr std::uint32_t emplacement_targeting_first = 0x98;   // per setting
+    static constexpr std::uint32_t emplacement_turn_rate = 0x9C;         // float, per setting
+    static constexpr std::uint32_t emplacement_targeting_second = 0xA0;  // per setting
+    static constexpr std::uint32_t emplacement_targeting_third = 0xA4;   // per setting
+    static constexpr std::uint32_t emplacement_targeting_fourth = 0xA8;  // per setting
+    static constexpr std::uint32_t emplacement_weapon_burst = 0xAC;      // word
+    static constexpr std::uint32_t emplacement_weapon_pause = 0xB0;      // word
+    static constexpr std::uint32_t emplacement_weapon_count = 0xB4;      // word
+    static constexpr std::uint32_t emplacement_weapon_jitter = 0xB8;     // float
+    static constexpr std::uint32_t emplacement_weapon_spread = 0xBC;     // per setting
+    // Kind 30's missiles.
+    static constexpr std::uint32_t emplacement_missiles_left = 0xC0;     // s32, per setting
+    static constexpr std::uint32_t emplacement_missiles_in_turn = 0xC4;  // u32
+    static constexpr std::uint32_t emplacement_missiles_guided = 0xC8;   // u32
+    static constexpr std::uint32_t emplacement_guidance_value = 0xCC;    // s32, per setting
+    static constexpr std::uint32_t emplacement_ceiling = 0xD0;           // float multiplier
+    // Kind 66: guns (0) or missiles, then the missile fields one word later.
+    static constexpr std::uint32_t emplacement_kind66_missiles = 0xC0;          // u32
+    static constexpr std::uint32_t emplacement_kind66_missiles_left = 0xC4;     // s32, per setting
+    static constexpr std::uint32_t emplacement_kind66_missiles_in_turn = 0xC8;  // u32
+    static constexpr std::uint32_t emplacement_kind66_missiles_guided = 0xCC;   // u32
+    static constexpr std::uint32_t emplacement_kind66_guidance_value = 0xD0;    // s32, per setting
+    static constexpr std::uint32_t emplacement_kind66_ceiling = 0xD4;           // float multiplier
+    static constexpr std::uint32_t emplacement_record_size = 0xD8;
+
     static constexpr std::uint32_t kind_spawn_point = 2;  // a named place an object reappears at
     static constexpr std::uint32_t kind_listed = 58;      // handed to the missions overlay's own list
     static constexpr std::uint32_t kind_trigger = 24;

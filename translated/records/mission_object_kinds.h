@@ -4,6 +4,7 @@
 // address-check: overlay 0
 #include <cstdint>
 
+#include "records/level.h"
 #include "records/mission_objects.h"
 
 namespace translated::records {
@@ -52,34 +53,6 @@ struct EmplacementBlock {
 // The first list pair's creation lists differ from side_list_second's
 // after a side change: 6 for side 1 and 8 for the others.
 inline constexpr SideLists emplacement_created_second{6, 8};
-
-// The placement fields the emplacements read beyond the common ones
-// (per-setting words at the offset + 4 x mission_setting_index).
-struct EmplacementPlacement {
-    static constexpr std::uint32_t side = 0x8C;               // u32
-    static constexpr std::uint32_t third_list = 0x90;         // u32: not 0, also in list 12 or 13
-    static constexpr std::uint32_t acquisition = 0x94;        // u32: target acquisition's first parameter
-    static constexpr std::uint32_t targeting_first = 0x98;    // per setting
-    static constexpr std::uint32_t turn_rate = 0x9C;          // float, per setting
-    static constexpr std::uint32_t targeting_second = 0xA0;   // per setting
-    static constexpr std::uint32_t targeting_third = 0xA4;    // per setting
-    static constexpr std::uint32_t targeting_fourth = 0xA8;   // per setting
-    static constexpr std::uint32_t weapon_burst = 0xAC;       // word
-    static constexpr std::uint32_t weapon_pause = 0xB0;       // word
-    static constexpr std::uint32_t weapon_count = 0xB4;       // word
-    static constexpr std::uint32_t weapon_jitter = 0xB8;      // float
-    static constexpr std::uint32_t weapon_spread = 0xBC;      // per setting
-    // Kind 30's missiles.
-    static constexpr std::uint32_t missiles_left = 0xC0;      // s32, per setting
-    static constexpr std::uint32_t missiles_in_turn = 0xC4;   // u32
-    static constexpr std::uint32_t missiles_guided = 0xC8;    // u32
-    static constexpr std::uint32_t guidance_value = 0xCC;     // s32, per setting
-    static constexpr std::uint32_t ceiling = 0xD0;            // float multiplier
-    // Kind 66: guns (0) or missiles, then the missile fields one word later.
-    static constexpr std::uint32_t kind66_missiles = 0xC0;    // u32
-    static constexpr std::uint32_t kind66_missile_offset = 4;
-    static constexpr std::uint32_t size = 0xD8;
-};
 
 // The variant table, a column per address of the overlay's data.
 struct EmplacementData {
@@ -179,10 +152,276 @@ struct EmplacementMissiles {
     std::uint32_t sound_shape;
     bool flash, return_last;
 };
-inline constexpr EmplacementMissiles kind30_missiles{0x80097A24, 0xD0, 0xC0, 0xC4, 0xC8, 0xCC, 0x80097A28, 0x80097A2C,
-                                                     0x80097A30, 0x80097A34, 0x80097A38, 0x80097A3C, 0x80097A40, true, true};
-inline constexpr EmplacementMissiles kind66_missiles{0x80097A4C, 0xD4, 0xC4, 0xC8, 0xCC, 0xD0, 0x80097A50, 0x80097A54,
-                                                     0x80097A58, 0x80097A5C, 0x80097A60, 0x80097A64, 0x80097A68, false, false};
+inline constexpr EmplacementMissiles kind30_missiles{
+    0x80097A24, LevelObjectRecord::emplacement_ceiling, LevelObjectRecord::emplacement_missiles_left,
+    LevelObjectRecord::emplacement_missiles_in_turn, LevelObjectRecord::emplacement_missiles_guided,
+    LevelObjectRecord::emplacement_guidance_value, 0x80097A28, 0x80097A2C, 0x80097A30, 0x80097A34, 0x80097A38, 0x80097A3C,
+    0x80097A40, true, true};
+inline constexpr EmplacementMissiles kind66_missiles{
+    0x80097A4C, LevelObjectRecord::emplacement_kind66_ceiling, LevelObjectRecord::emplacement_kind66_missiles_left,
+    LevelObjectRecord::emplacement_kind66_missiles_in_turn, LevelObjectRecord::emplacement_kind66_missiles_guided,
+    LevelObjectRecord::emplacement_kind66_guidance_value, 0x80097A50, 0x80097A54, 0x80097A58, 0x80097A5C, 0x80097A60,
+    0x80097A64, 0x80097A68, false, false};
+
+}  // namespace translated::records
+
+namespace translated::records {
+
+// ---- kind 14: the wandering pulsing object ----
+
+// Its 284-byte heap block (the task takes none from the pool): ObjectBody
+// and ObjectBlockPrefix, then these fields.
+struct Kind14Block {
+    static constexpr std::uint32_t drawable = 0x3C;       // u32 ground sprite, 0 once released
+    static constexpr std::uint32_t scale = 0x40;          // float: the largest placement scale
+    static constexpr std::uint32_t radius = 0x44;         // float
+    static constexpr std::uint32_t pulse = 0x48;          // float: lifts the model when drawn
+    static constexpr std::uint32_t pulse_rate = 0x4C;     // float
+    static constexpr std::uint32_t pulse_factor = 0x50;   // float
+    static constexpr std::uint32_t wait_timer = 0x54;     // float, state 0
+    static constexpr std::uint32_t wait_length = 0x58;    // float, state 0; the tumble time left in state 3
+    static constexpr std::uint32_t tumble_time = 0x58;
+    static constexpr std::uint32_t home = 0x5C;           // 3 floats
+    static constexpr std::uint32_t home_radius = 0x68;    // float
+    static constexpr std::uint32_t destination = 0x6C;    // 3 floats
+    static constexpr std::uint32_t speed = 0x78;          // float
+    static constexpr std::uint32_t tumble_axis = 0x7C;    // 3 floats, unit length
+    static constexpr std::uint32_t tumble_rate = 0x88;    // float
+    static constexpr std::uint32_t blockers_link = 0x8C;  // u16, ObjectListHeads::blockers
+    static constexpr std::uint32_t first_link = 0x8E;     // u16, kind_side_first (0 or 5)
+    static constexpr std::uint32_t third_link = 0x90;     // u16, side_list_third, 0xFFFF not linked
+    static constexpr std::uint32_t last_link = 0x92;      // u16, kind_side_last (24 or 25)
+    static constexpr std::uint32_t out_of_range = 0x94;   // s32
+    static constexpr std::uint32_t sound = 0x98;          // 64-byte sound emitter record
+    static constexpr std::uint32_t beep_timer = 0xDC;     // float
+    static constexpr std::uint32_t sound_plays = 0xE0;    // byte
+    static constexpr std::uint32_t variant = 0xE1;        // byte: break-up pieces, below
+    static constexpr std::uint32_t state = 0xE2;          // s16, below
+    static constexpr std::uint32_t node_tree = 0xE4;      // node-tree root to the end, first byte 255 none
+    static constexpr std::uint32_t size = 284;
+
+    static constexpr std::uint32_t state_waiting = 0, state_travelling = 1, state_tumbling = 2, state_timed_tumble = 3,
+                                   state_break_up = 4, state_burst = 5, state_count = 6;
+    static constexpr std::uint32_t pieces_none = 0, pieces_wide = 1, pieces_narrow = 2;
+    static constexpr std::uint32_t no_node_tree = 255;
+};
+
+// The lists a kind-14 or route object joins at creation, as ObjectListHeads
+// entries (side 1, other sides); the side change's are side_list_first and
+// side_list_second.
+inline constexpr SideLists kind_side_first{5, 0};
+inline constexpr SideLists kind_side_last{25, 24};
+inline constexpr std::uint32_t proximity_list = 1;  // its first member is the proximity beep's reference
+
+// The placement fields kind 14 reads beyond the common ones.
+struct Kind14Placement {
+    static constexpr std::uint32_t home_name = 0x8C;    // s32 offset from the placement of the home's name
+    static constexpr std::uint32_t side = 0x90;         // u32
+    static constexpr std::uint32_t third_list = 0x94;   // u32: not 0, also in list 12 or 13
+    static constexpr std::uint32_t acquisition = 0x98;  // word: target acquisition's mode
+    static constexpr std::uint32_t fallback = 0x9C;     // word: and its fallback mode
+    static constexpr std::uint32_t targeting = 0xA0;    // 4 per-setting floats from +4 x setting
+    static constexpr std::uint32_t weapon_burst = 0xB0, weapon_pause = 0xB4, weapon_count = 0xB8, weapon_jitter = 0xBC;
+    static constexpr std::uint32_t weapon_spread = 0xC0;  // per setting
+    static constexpr std::uint32_t launch_value = 0xC4;   // float
+    static constexpr std::uint32_t size = 0xD0;
+    static constexpr char no_home = '-';
+};
+
+// A named entry's fields a kind-14 home reads.
+struct HomeEntry {
+    static constexpr std::uint32_t position = 0x10;  // 3 floats
+    static constexpr std::uint32_t radius = 0x1C;    // float
+    static constexpr std::uint32_t size = 0x20;
+};
+
+// The overlay's data of kind 14: floats unless said.
+struct Kind14Data {
+    static constexpr std::uint32_t model_name = 0x80097CC0;
+    static constexpr std::uint32_t detail_table = 0x800FC1F0;  // level-of-detail distances
+    static constexpr std::uint32_t message_table = 0x80097CD0, message_jump = 0x800BC534;
+    static constexpr std::uint32_t state_table = 0x80097D00;
+    static constexpr std::uint32_t start_velocity = 0x80097CE8, start_pulse = 0x80097CEC, lone_home_radius = 0x80097CF0;
+    static constexpr std::uint32_t drawable_half = 0x80097CF4, drawable_fade = 0x80097CF8;
+    static constexpr std::uint32_t loop_shape = 0x80097CFC;
+    static constexpr std::uint32_t beep_interval = 0x80097D18, beep_distance = 0x80097D1C, beep_shape = 0x80097D20;
+    // The break-up, the burst and the end sounds.
+    static constexpr std::uint32_t break_radius = 0x80097D24, break_life = 0x80097D28, burst_ground = 0x80097D2C,
+                                   break_smoke = 0x80097D30, break_shape = 0x80097D34;
+    static constexpr std::uint32_t burst_centre = 0x80097D38, burst_radius = 0x80097D3C;
+    static constexpr std::uint32_t burst_a = 0x80097D40, burst_base_a = 0x80097D48;  // float divisor, double base
+    static constexpr std::uint32_t burst_b = 0x80097D50, burst_base_b = 0x80097D58;
+    static constexpr std::uint32_t burst_c = 0x80097D60, burst_base_c = 0x80097D68;
+    static constexpr std::uint32_t burst_ring = 0x80097D70, burst_spread = 0x80097D74, burst_shape = 0x80097D78;
+    // The draw's lift: (pulse - base) x scale; the model's growth.
+    static constexpr std::uint32_t lift_base = 0x80097D7C, lift_scale = 0x80097D80, draw_growth = 0x80097D84;
+    // Rammed (message 6).
+    static constexpr std::uint32_t ram_speed = 0x80097D88, ram_axis_centre = 0x80097D8C, ram_axis_scale = 0x80097D90,
+                                   ram_rate_centre = 0x80097D94, ram_rate_divisor = 0x80097D98, ram_shape = 0x80097D9C;
+    // Hit (message 5).
+    static constexpr std::uint32_t hit_shape = 0x80097DA0, push_speed = 0x80097DA4, hit_axis_centre = 0x80097DA8,
+                                   hit_axis_scale = 0x80097DAC, hit_rate_centre = 0x80097DB0, hit_rate_divisor = 0x80097DB4;
+    static constexpr std::uint32_t flash_scale = 0x80097DB8, flash_end = 0x80097DBC, flash_time = 0x80097DC0;
+    static constexpr std::uint32_t slow_factor = 0x80097DC4, timed_tumble = 0x80097DC8, wide_shape = 0x80097DCC,
+                                   narrow_shape = 0x80097DD0, fire_first = 0x80097DD4, fire_second = 0x80097DD8,
+                                   trail_shape = 0x80097DDC, trail_second = 0x80097DE0, trail_third = 0x80097DE4,
+                                   fall_shape = 0x80097DE8;
+    // The motion steps.
+    static constexpr std::uint32_t spread_centre = 0x80097C5C;  // the destination offset's draw
+    static constexpr std::uint32_t speed_centre = 0x80097C60, speed_scale = 0x80097C64, speed_base = 0x80097C68;  // double base
+    static constexpr std::uint32_t arrival = 0x80097C70, turn_scale = 0x80097C74, turn_limit = 0x80097C78,
+                                   turn_limit_negative = 0x80097C7C, least_turn = 0x80097C80;  // double
+    static constexpr std::uint32_t wait_centre = 0x80097C88, wait_scale = 0x80097C8C, wait_base = 0x80097C90;  // double
+    static constexpr std::uint32_t pulse_top = 0x80097C98, pulse_damping = 0x80097C9C, pulse_least_factor = 0x80097CA0,
+                                   pulse_end = 0x80097CA4, pulse_decay = 0x80097CA8, pulse_floor = 0x80097CAC,
+                                   pulse_start_factor = 0x80097CB0;
+    static constexpr std::uint32_t tumble_scale = 0x80097CB4, timed_gravity = 0x80097CB8, gravity = 0x80097CBC;
+    // The set-up callback and the fire callback.
+    static constexpr std::uint32_t setup_wait_centre = 0x80097C30, setup_wait_scale = 0x80097C34,
+                                   setup_wait_base = 0x80097C38;  // double
+    static constexpr std::uint32_t fire_speed = 0x80097C40, fire_range = 0x80097C44;
+    static constexpr std::uint32_t shot_reference = 0x80097C48;  // 3 floats
+    static constexpr std::uint32_t shot_speed = 0x80097C54, shot_shape = 0x80097C58;
+    static constexpr std::uint32_t projectile = 3;
+    static constexpr std::uint32_t setup_callback = 0x800BBB50, fire_callback = 0x800BBC8C;
+    // Its hits on what it strikes while tumbling, and when rammed.
+    static constexpr std::uint32_t sweep_damage = 10, ram_damage = 50;
+};
+
+// ---- route objects: kinds 36, 44, 72 and 77 ----
+
+// route_object_block: the task's 256-byte pool block, ObjectBody and
+// ObjectBlockPrefix, then these fields.
+struct RouteObjectBlock {
+    static constexpr std::uint32_t first_part = 0x3C;       // u32 ModelNode of the part, 0 none
+    static constexpr std::uint32_t second_part = 0x40;      // u32
+    static constexpr std::uint32_t first_rest = 0x44;       // u32 ModelTreeNode of the part's rest pose
+    static constexpr std::uint32_t second_rest = 0x48;      // u32
+    static constexpr std::uint32_t radius = 0x4C;           // float
+    static constexpr std::uint32_t draw_scale = 0x50;       // float
+    static constexpr std::uint32_t blockers_link = 0x54;    // u16, ObjectListHeads::blockers
+    static constexpr std::uint32_t side_link = 0x56;        // u16, kind_side_last; side_list_first after a side change
+    static constexpr std::uint32_t second_link = 0x58;      // u16, kind_side_first; side_list_second after a side change
+    static constexpr std::uint32_t third_link = 0x5A;       // u16, side_list_third, 0xFFFF not linked
+    static constexpr std::uint32_t muzzle_toggle = 0x5C;    // u16, 0 or 1
+    static constexpr std::uint32_t state = 0x5E;            // s16, below
+    static constexpr std::uint32_t part_angle = 0x60;       // float: +angle on the first part, -angle on the second
+    static constexpr std::uint32_t part_phase = 0x64;       // float
+    static constexpr std::uint32_t part_rate = 0x68;        // float per unit of dt, 0 at rest
+    static constexpr std::uint32_t out_of_range = 0x6C;     // s32
+    static constexpr std::uint32_t tumble_axis = 0x70;      // 3 floats, unit length
+    static constexpr std::uint32_t tumble_rate = 0x7C;      // float, per update
+    static constexpr std::uint32_t sound = 0x80;            // 64-byte sound emitter record
+    static constexpr std::uint32_t sound_plays = 0xC4;      // byte
+    static constexpr std::uint32_t variant = 0xC5;          // byte, 0..3
+    static constexpr std::uint32_t node_tree = 0xC8;        // to the end, first byte 255 none
+    static constexpr std::uint32_t size = 256;
+
+    static constexpr std::uint32_t state_idle = 0, state_on_route = 1, state_falling = 2, state_crash = 3,
+                                   state_broken = 4;
+    static constexpr std::uint32_t variant_count = 4, variant_without_parts = 3, variant_two_slots = 2;
+};
+
+// The placement fields of the route objects beyond the common ones.
+struct RouteObjectPlacement {
+    static constexpr std::uint32_t range_end = 0x88;       // s32: not 0, ended after 20 updates out of range
+    static constexpr std::uint32_t route_name = 0x8C;      // s32 offset from the placement of the route's name
+    static constexpr std::uint32_t route_speed = 0x90;     // word
+    static constexpr std::uint32_t route_first = 0x94;     // float
+    static constexpr std::uint32_t route_second = 0x98;    // float
+    static constexpr std::uint32_t route_mode = 0x9C;      // word
+    static constexpr std::uint32_t pursuit_flag_40 = 0xA0;  // s32: a '+' route's record flag 0x40
+    static constexpr std::uint32_t pursuit_flag_80 = 0xA4;  // s32: and 0x80
+    static constexpr std::uint32_t pursuit_second = 0xA8;  // word: the pursuit's stack word
+    static constexpr std::uint32_t pursuit_first = 0xAC;   // word: and its a3
+    static constexpr std::uint32_t parts_open = 0xB0;      // s32
+    static constexpr std::uint32_t pitch_reset = 0xB4;     // s32: a named route's pitch manoeuvre reset
+    static constexpr std::uint32_t route_flags = 0xB8;     // s32: not 0 flags 10, else 2
+    static constexpr std::uint32_t side = 0xBC;            // s32
+    static constexpr std::uint32_t third_list = 0xC0;      // s32
+    static constexpr std::uint32_t acquisition = 0xC4;     // word
+    static constexpr std::uint32_t fallback = 0xC8;        // word, variant 2
+    static constexpr std::uint32_t targeting = 0xC8;       // variants 0 and 1: 2 per-setting floats; variant 2 from +0xCC
+    static constexpr std::uint32_t weapons = 0xD0;         // variants 0 and 1: burst, pause, count, jitter; variant 2 from +0xD4
+    static constexpr std::uint32_t homing = 0xE0;          // per setting: the fire callbacks' homing word, variant 2 +0x100
+    static constexpr std::uint32_t second_homing = 0x100;
+    static constexpr std::uint32_t second_weapon = 0xF0;   // burst, pause, count, jitter of slot 1
+    static constexpr std::uint32_t second_angle = 0xE8;    // per setting: slot 1's aim half-angle
+    static constexpr std::uint32_t second_range = 0xEC;    // per setting: and range
+    static constexpr std::uint32_t size = 0x110;
+    static constexpr char no_route = '-', pursuit_route = '+';
+};
+
+// The overlay's data of the route objects.
+struct RouteObjectData {
+    static constexpr std::uint32_t variant_kinds[4] = {36, 44, 72, 77};
+    static constexpr std::uint32_t model_name[4] = {0x800985DC, 0x800985E8, 0x800985F4, 0x80098600};
+    static constexpr std::uint32_t first_part_name = 0x80098608, second_part_name = 0x80098614;
+    static constexpr std::uint32_t unplaced_route = 0x800985D8;  // a request whose entry gives no position
+    static constexpr std::uint32_t detail_table = 0x800FC464;
+    static constexpr std::uint32_t message_table = 0x80098620, message_jump = 0x800C528C;
+    static constexpr std::uint32_t start_velocity = 0x80098644, draw_scale = 0x80098648, route_blend = 0x8009864C;
+    static constexpr std::uint32_t open_angle = 0x80098650, open_phase = 0x80098654;
+    static constexpr std::uint32_t loop_shape = 0x80098658, big_loop_shape = 0x8009865C;
+    // The part animation's constants: P, C, M, A, C2, B2, M2, A2 of states 0 and 1.
+    static constexpr std::uint32_t idle_parts = 0x80098674, route_parts = 0x80098694;
+    static constexpr std::uint32_t gravity = 0x800986B4;
+    // The crash.
+    static constexpr std::uint32_t crash_centre = 0x800986B8, crash_radius = 0x800986BC;
+    static constexpr std::uint32_t crash_a = 0x800986C0, crash_a2 = 0x800986C4, crash_base_a = 0x800986C8;
+    static constexpr std::uint32_t crash_b = 0x800986D0, crash_base_b = 0x800986D8;
+    static constexpr std::uint32_t crash_c = 0x800986E0, crash_base_c = 0x800986E8;
+    static constexpr std::uint32_t crash_fire_c = 0x800986F0, crash_fire_d = 0x800986F4, crash_ground = 0x800986F8,
+                                   crash_blast = 0x800986FC, crash_blast_end = 0x80098700, crash_blast_start = 0x80098704,
+                                   crash_blast_time = 0x80098708, crash_smoke = 0x8009870C, crash_shape = 0x80098710;
+    static constexpr std::uint32_t push_length = 0x80098714, hit_effect = 0x80098718, hit_shape = 0x8009871C,
+                                   big_hit_shape = 0x80098720;
+    static constexpr std::uint32_t opening_rate = 0x8009874C, closing_rate = 0x80098750, part_sound_shape = 0x80098754;
+    // The init callback's fire slot floats: variant 0, 1, then variant 2's two slots.
+    static constexpr std::uint32_t slot_speed[4] = {0x80098500, 0x80098508, 0x80098510, 0x80098518};
+    static constexpr std::uint32_t slot_range[4] = {0x80098504, 0x8009850C, 0x80098514, 0x8009851C};
+    static constexpr std::uint32_t setup_callback = 0x800C4610;
+    static constexpr std::uint32_t fire_first = 0x800C4850, fire_paired = 0x800C49EC, fire_second = 0x800C4BB0;
+    // The destruction step.
+    static constexpr std::uint32_t break_smoke = 0x80098560, break_blast = 0x80098564, break_blast_end = 0x80098568,
+                                   break_blast_start = 0x8009856C, break_blast_time = 0x80098570;
+    static constexpr std::uint32_t spark_centre = 0x80098574, spark_radius = 0x80098578;
+    static constexpr std::uint32_t spark_a = 0x8009857C, spark_a2 = 0x80098580, spark_base_a = 0x80098588;
+    static constexpr std::uint32_t spark_b = 0x80098590, spark_base_b = 0x80098598;
+    static constexpr std::uint32_t spark_c = 0x800985A0, spark_base_c = 0x800985A8;
+    static constexpr std::uint32_t axis_centre = 0x800985C0, axis_scale = 0x800985C4, rate_centre = 0x800985C8,
+                                   rate_scale = 0x800985CC, rate_base = 0x800985D0;  // double
+    static constexpr std::uint32_t fall_cause = 12, sweep_damage = 100;
+};
+
+// One fire callback's values: its muzzles, the parts' opening it needs and
+// its shot.
+struct RouteObjectFire {
+    std::uint32_t threshold, first_muzzle, second_muzzle, projectile_record, speed, sound_shape;
+};
+inline constexpr RouteObjectFire route_fire_first{0x80098528, 0x80098520, 0x80098524, 0x800FC440, 0x8009852C, 0x80098530};
+inline constexpr RouteObjectFire route_fire_paired{0x8009853C, 0x80098534, 0x80098538, 0x800FC44C, 0x80098540, 0x80098544};
+inline constexpr RouteObjectFire route_fire_second{0x80098550, 0x80098548, 0x80098548, 0x800FC458, 0x80098554, 0x8009855C};
+inline constexpr std::uint32_t route_fire_second_strength = 0x80098558;
+
+// The guidance record slot 1's missile is sent (message 10).
+struct RouteGuidance {
+    static constexpr std::uint32_t zero = 0x00;    // u16 0
+    static constexpr std::uint32_t target = 0x02;  // u16 the target's handle
+    static constexpr std::uint32_t offset = 0x04;  // 3 floats 0
+    static constexpr std::uint32_t strength = 0x10;  // float
+    static constexpr std::uint32_t mode = 0x14;    // byte 1
+    static constexpr std::uint32_t size = 0x18;
+};
+
+// The path event a route object's motion sends it (message 9): six
+// words, then the command byte.
+struct RouteEvent {
+    static constexpr std::uint32_t word0 = 0x00, word1 = 0x04, word2 = 0x08;
+    static constexpr std::uint32_t byte8 = 0x08, byte9 = 0x09, byte10 = 0x0A;
+    static constexpr std::uint32_t command = 0x18;  // u8
+    static constexpr std::uint32_t parts = 0, speed = 1, hit_self = 6, pursuit = 7, side_change = 8;
+};
 
 // ---- kind 42: the fixed turret that turns or tracks ----
 

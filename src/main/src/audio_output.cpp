@@ -109,6 +109,23 @@ void queue_output(const float* region, std::uint32_t length) {
     silent.frames += length / bytes_per_frame;
 }
 
+// SDL 2 reads and extends its list of hints without a lock. A device's
+// thread reads it as it starts (its scheduling hints), and the video set-up
+// after the first open adds to it: the open returns once that thread has
+// taken a first buffer, which orders its reads before whatever follows
+// through the device's own lock. A device that takes nothing within the
+// bound is left to start in its own time.
+void wait_until_device_runs(SDL_AudioDeviceID device) {
+    const std::vector<float> silence(std::size_t{256} * channels, 0.0f);
+    if (SDL_QueueAudio(device, silence.data(), static_cast<Uint32>(silence.size() * sizeof(float))) != 0) {
+        return;
+    }
+    constexpr int bound_ms = 500;
+    for (int waited_ms = 0; waited_ms < bound_ms && SDL_GetQueuedAudioSize(device) != 0; ++waited_ms) {
+        SDL_Delay(1);
+    }
+}
+
 // Starts SDL's audio with the configured driver when it runs another one (or
 // none), then opens the default playback device. False with SDL's reason
 // when either fails. Caller holds converter_mutex.
@@ -157,6 +174,7 @@ bool open_output(unsigned rate, std::string& why) {
     }
     audio_device.store(device);
     SDL_PauseAudioDevice(device, 0);
+    wait_until_device_runs(device);
     return true;
 }
 

@@ -82,8 +82,8 @@ std::string monitor_report() {
                state_name(veskor::os_thread::state(record)), wait_suffix(kind));
         if (kind != veskor::wait_kind_none) {
             append(line, "0x%08X", static_cast<std::uint32_t>(queue));
-        } else if (veskor::UltraThreadContext* context = veskor::os_thread::context(record);
-                   context != nullptr && slot.owner.load() == context && veskor::host_thread_handle(context) != 0) {
+        } else if (veskor::UltraThreadContext* context = slot.owner.load();
+                   context != nullptr && veskor::host_thread_handle(context) != 0) {
             append_pc_samples(line, slot, record, context);
         }
         report += line;

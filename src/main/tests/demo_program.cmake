@@ -8,13 +8,17 @@ set(demo_hash_header ${demo_folder}/demo_image_hash.h)
 add_custom_command(OUTPUT ${demo_image} ${demo_hash_header}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_folder}
   COMMAND democart ${PROJECT_BINARY_DIR}/translated/game_file_fixtures ${PROJECT_BINARY_DIR}/translated/assets/asset_fixtures
+          ${PROJECT_BINARY_DIR}/translated/level/level_fixtures ${PROJECT_BINARY_DIR}/translated/terrain/terrain_fixtures
           ${demo_image} --hash-header ${demo_hash_header}
   DEPENDS democart ${PROJECT_BINARY_DIR}/translated/game_file_fixtures/game_files.json
           ${PROJECT_BINARY_DIR}/translated/assets/asset_fixtures/manifest.json
+          ${PROJECT_BINARY_DIR}/translated/level/level_fixtures/level_manifest.json
+          ${PROJECT_BINARY_DIR}/translated/terrain/terrain_fixtures/terrain_manifest.json
   COMMENT "Writing the demo cartridge"
   VERBATIM)
 add_custom_target(demo_cartridge DEPENDS ${demo_image} ${demo_hash_header})
-add_dependencies(demo_cartridge translated_game_file_fixtures translated_asset_fixtures)
+add_dependencies(demo_cartridge translated_game_file_fixtures translated_asset_fixtures translated_level_fixtures
+  translated_terrain_fixtures)
 
 get_target_property(shell_sources aesk_shell SOURCES)
 get_target_property(shell_source_dir aesk_shell SOURCE_DIR)

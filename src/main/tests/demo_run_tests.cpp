@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,18 @@ DemoProcess start_demo(const fs::path& folder) {
     return run;
 }
 
+// The share of the pixels below a picture's top tenth that are not black
+// (the game's clear colour) by ImageMagick's count, or -1 when it cannot be
+// read. Rectangles of no size, placed at the screen's corner, light its top
+// rows at most.
+double lit_share(const fs::path& picture) {
+    const std::optional<std::string> out = aesk_testing::program_output(
+        {"convert", picture.string(), "-gravity", "South", "-crop", "100%x90%+0+0", "+repage", "-colorspace", "Gray",
+         "-threshold", "2%", "-format", "%[fx:mean]", "info:"},
+        std::chrono::seconds(20));
+    return out && !out->empty() ? std::strtod(out->c_str(), nullptr) : -1.0;
+}
+
 // The last line of a log in which a game routine names why it stops
 // ("[aesk] func_...: ..." or an overlay's "[aesk] ovl1_func_...: ..."), or the
 // runtime names a routine it cannot find; "" when there is none.
@@ -108,7 +122,9 @@ std::vector<unsigned> monitored_gfx_tasks(const std::string& log) {
 // translated entry, boot and game job, the game's main loop loads the front
 // end's overlay, the front end's boot notice runs its course and the main
 // loop loads the cutscene overlay for the title, whose set-up opens the
-// game's data archive and reads its string file. How far the run gets
+// game's data archive, reads its string file and loads the title's level
+// and sky.
+// How far the run gets
 // depends on what the demo cartridge holds: where the run meets
 // data or a routine that is not there yet, the program ends with a
 // routine's own "[aesk] " line naming what is missing; it never ends by a
@@ -128,6 +144,33 @@ TEST(DemoRun, TheStartedProgramBootsTheTranslatedGameToItsFrontEnd) {
 
     // The desktop as the front end's start leaves it.
     EXPECT_TRUE(run.screenshot("front_end.png"));
+    // The boot notice drawn in the program's window: its lines of text and
+    // its model light some of the window, which the clear leaves black.
+    // Its pictures are taken until one shows it or the notice has ended.
+    // The desktop is the run's own: the one window of the title is its.
+    std::string window;
+    aesk_testing::wait_until(
+        [&] {
+            window = aesk_testing::program_output({"xwininfo", "-name", "Aeskyra - Vantored"}, std::chrono::seconds(5))
+                         .value_or("");
+            return window.find("Window id: ") != std::string::npos;
+        },
+        std::chrono::seconds(10));
+    const std::size_t id_at = window.find("Window id: ");
+    ASSERT_NE(id_at, std::string::npos) << "no window of the program\n" << run.log();
+    const std::string window_id = window.substr(id_at + 11, window.find(' ', id_at + 11) - id_at - 11);
+    double lit = -1.0;
+    aesk_testing::wait_until(
+        [&] {
+            const fs::path picture = run.folder / "notice.png";
+            if (aesk_testing::program_output({"import", "-window", window_id, picture.string()},
+                                             std::chrono::seconds(20))) {
+                lit = std::max(lit, lit_share(picture));
+            }
+            return lit > 0.001 || run.logged("[aesk] overlay 2 registered");
+        },
+        std::chrono::seconds(25));
+    EXPECT_GT(lit, 0.001) << "the notice's window stayed black (lit share " << lit << ")\n" << run.log();
     // The front end's boot notice ran its course and the main loop went on
     // to the title's cutscene.
     EXPECT_TRUE(seen("[aesk] overlay 2 registered")) << "the front end never ended\n" << run.log();
@@ -135,11 +178,15 @@ TEST(DemoRun, TheStartedProgramBootsTheTranslatedGameToItsFrontEnd) {
     const bool ended = aesk_testing::wait_until([&] { return waitpid(run.pid, &status, WNOHANG) == run.pid; },
                                                 std::chrono::seconds(8));
     // The front end read its archive's string file, and the title's
-    // cutscene its own and its font's glyphs (the level it shows, which the
-    // demo does not carry yet, comes after).
+    // cutscene its own and its font's glyphs, and loaded the level it shows:
+    // its terrain map, its level file and its sky's dome (the opening's
+    // pictures, whose loader is not translated yet, come after).
     EXPECT_FALSE(run.logged("no string file \"fe/text.str\"")) << run.log();
     EXPECT_FALSE(run.logged("no string file \"m.str\"")) << run.log();
     EXPECT_FALSE(run.logged("font 11: no glyph textures")) << run.log();
+    EXPECT_FALSE(run.logged("func_8003B144: no file")) << "the title's terrain map was not found\n" << run.log();
+    EXPECT_FALSE(run.logged("func_8003DB14: level file")) << "the title's level file was not read\n" << run.log();
+    EXPECT_FALSE(run.logged("func_800523B4: no dome model")) << "the title's sky has no dome\n" << run.log();
     if (!ended) {
         std::vector<unsigned> counts;
         aesk_testing::wait_until(

@@ -241,11 +241,13 @@ TEST_P(QuitWhileStarting, EndsWithinTheBoundWithItsStatusAndTheSettingsWritten) 
     }
     ASSERT_TRUE(ended) << "the program did not quit";
     EXPECT_LT(took, quit_bound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == c.status) << wait_status;
+    const std::string errors = shell_testing::read_file(folder / "err.txt");
+    // What the program said is the one record of why it ended otherwise (a
+    // sanitizer's report among it): the folder goes with the test.
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == c.status) << wait_status << "\n" << errors;
     for (const char* name : {"general.json", "graphics.json", "controls.json", "sound.json"}) {
         EXPECT_TRUE(std::filesystem::exists(folder / "AeskyraVantored" / (std::string(name) + ".bak"))) << name;
     }
-    const std::string errors = shell_testing::read_file(folder / "err.txt");
     if (c.line != nullptr) {
         EXPECT_NE(errors.find(c.line), std::string::npos) << errors;
     }

@@ -115,6 +115,38 @@ TEST_F(StartMonitor, AThreadWaitingOutsideTheProgramIsSampledAsOutside) {
     EXPECT_EQ(line, parked);
 }
 
+// The monitor reads the records while the game threads hand the processor to
+// each other and write their states: each field comes out whole (and a
+// thread sanitizer sees the two sides ordered).
+TEST_F(StartMonitor, ThreadsHandingOverWhileTheMonitorReportsAreReportedWhole) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> turns{0};
+    auto hand_over = [&] {
+        while (!stop.load()) {
+            veskor::yield_to_peers(rdram);
+            turns.fetch_add(1);
+        }
+        finish();
+    };
+    const std::int32_t second = make(2, 10, hand_over);
+    const std::int32_t first = make(1, 10, [&] {
+        veskor::launch_thread(rdram, second);
+        hand_over();
+    });
+    start(first);
+    ASSERT_TRUE(aesk_testing::wait_until([&] { return turns.load() > 100; }));
+    const std::regex whole(R"(\[aesk\]   thread 0x8020(01|02)00 entry 0x80100000 id (1|2) pri 10: queued(, pc samples:.*)?)");
+    for (int report = 0; report < 5; ++report) {
+        const std::string text = tollan64::monitor_report();
+        for (const std::int32_t thread : {first, second}) {
+            const std::string line = line_of(text, thread);
+            EXPECT_TRUE(std::regex_match(line, whole)) << line;
+        }
+    }
+    stop.store(true);
+    ASSERT_TRUE(wait_finished());
+}
+
 // Planted slots: the state names, the wait suffixes, and slots whose thread
 // is gone.
 TEST(StartMonitorSlots, StateNamesWaitSuffixesAndRemovedSlots) {

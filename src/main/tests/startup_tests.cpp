@@ -158,6 +158,10 @@ void record_start(const vantor::Version& version, veskor::HostWindowRef* window,
         during_run();
     }
     std::this_thread::sleep_for(runtime_run_time);
+    // The runtime's end stops the mod config writer that the game's
+    // registration started; left running, it would stay behind in this
+    // process for every later test's forked child.
+    vantor::end_mod_config_writer();
 }
 
 class Startup : public testing::Test {

@@ -343,13 +343,15 @@ TEST_F(DumpTest, TheGlueInstallsTheCrashHandlerAndStartsTheFiveThreads) {
             setenv(name, value, 1);
         }
         tollan64::diagnostics_rdram_base.store(rdram);
+        // This thread and whatever threads a sanitizer's runtime keeps.
+        const std::size_t before = aesk_testing::process_threads().size();
         tollan64::glue_static_init();
         // A thread names itself once it runs, so an absent name can still
         // be a job that has not begun: the four one-shot jobs are done when
-        // this thread and the trace writer are all that is left.
-        const bool settled = aesk_testing::wait_until([] {
+        // the trace writer is the one thread left beside those.
+        const bool settled = aesk_testing::wait_until([before] {
             const std::vector<aesk_testing::ProcessThread> threads = aesk_testing::process_threads();
-            return threads.size() == 2 && aesk_testing::threads_named("aesk trace").size() == 1;
+            return threads.size() == before + 1 && aesk_testing::threads_named("aesk trace").size() == 1;
         });
         std::printf("settled %d\n", settled ? 1 : 0);
         std::fflush(stdout);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "aesk_testing/shell_output.h"
+#include "aesk_testing/translated/drawing_values.h"
 #include "aesk_testing/translated/math_game_data.h"
 #include "frame_cycle_overlays.h"
 #include "models/tests/models_writer.h"
@@ -42,15 +43,8 @@ inline constexpr std::uint32_t texture_size = 32;
 inline constexpr std::int16_t coordinate_far = 4096;
 inline constexpr double texel_far = 31.0;
 
-// Real render modes of the one-cycle surfaces (cycle-1 and cycle-2 halves
-// of the blender together): opaque with depth compare and update, and
-// translucent (colour blended by the incoming alpha, depth compare only).
-inline constexpr std::uint32_t opaque_mode[2] = {0x0C082330u, 0x03022330u};
-inline constexpr std::uint32_t translucent_mode[2] = {0x00404B50u, 0x00104B50u};
 // The high other modes' dither fields, off.
 inline constexpr std::uint32_t no_colour_dither = 0xC0, no_alpha_dither = 0x30;
-// Colour and alpha from the texel in both cycles.
-inline constexpr std::uint32_t texel_combine[2] = {0xFCFFFFFFu, 0xFFFCF279u};
 
 // The cube: half size, the corners (bit 0 x, bit 1 y, bit 2 z; set = +),
 // each face's corners counter-clockwise seen from outside (right-handed),
@@ -209,26 +203,15 @@ inline std::uint32_t write_grid(std::uint8_t* r, RegisterContext* ctx, const Byt
     return writer.write_object(o);
 }
 
-// Every texture mode's combine command: the texel's colour and alpha.
-inline void plant_texel_combine(std::uint8_t* r) {
-    for (std::uint32_t i = 0; i < TextureModeTables::command_count; ++i) {
-        word(r, TextureModeTables::commands + 8 * i, texel_combine[0]);
-        word(r, TextureModeTables::commands + 8 * i + 4, texel_combine[1]);
-    }
-}
+// Every texture mode's combine command (the texel's colour and alpha) and
+// mode byte, as the game values hold them.
+inline void plant_texel_combine(std::uint8_t* r) { translated::testing::plant(r, translated::testing::texture_mode_values()); }
 
 // The game image's tables that the real pictures depend on, over the
 // plausible ones of the set-up.
 inline void plant_drawing_tables(std::uint8_t* r) {
-    for (std::uint32_t i = 0; i < RenderModeTable::entries; ++i) {
-        for (std::uint32_t half_word = 0; half_word < 2; ++half_word) {
-            word(r, RenderModeTable::first + RenderModeTable::entry_size * i + 4 * half_word, opaque_mode[half_word]);
-            word(r, RenderModeTable::second + RenderModeTable::entry_size * i + 4 * half_word,
-                 translucent_mode[half_word]);
-        }
-    }
+    translated::testing::plant(r, translated::testing::render_mode_values());
     plant_texel_combine(r);
-    for (std::uint32_t i = 0; i < TextureModeTables::mode_byte_count; ++i) byte(r, TextureModeTables::mode_bytes + i, 1);
     // The frame's set-up list (a block: its first command 8 bytes in):
     // shading on.
     const std::uint32_t list[] = {0xE7000000u, 0, 0xB7000000u, 0x4, 0xB8000000u, 0};

@@ -57,4 +57,14 @@ __attribute__((unused)) static void put_indexed(const char* name, u32 index, u32
     sys_write(line, n);
 }
 
+/* A float's bits, to print it exactly. */
+__attribute__((unused)) static u32 float_bits(float f) {
+    union {
+        float f;
+        u32 u;
+    } v;
+    v.f = f;
+    return v.u;
+}
+
 #endif

@@ -316,9 +316,11 @@ void CameraWorld::add_stand_ins(StandIns& s) {
                                   if (b != 0) set_f32(rdram, b, active->overlay_far);
                               }},
                              "the cameras' tests set the view model pass's values without a view model task");
-    s.add_in_place_of_landed({"countdown", view_model_countdown_entry, section_overlay0, 0, {}, {}, {},
-                              [](std::uint8_t*, StandInRegisters& r) { r.set_f0(active->view_model_countdown); }},
-                             "the cameras' tests set the view model's countdown without a view model task");
+    if (!real_view_model_countdown) {
+        s.add_in_place_of_landed({"countdown", view_model_countdown_entry, section_overlay0, 0, {}, {}, {},
+                                  [](std::uint8_t*, StandInRegisters& r) { r.set_f0(active->view_model_countdown); }},
+                                 "the cameras' tests set the view model's countdown without a view model task");
+    }
 }
 
 namespace {

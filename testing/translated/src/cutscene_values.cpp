@@ -70,4 +70,37 @@ std::vector<GameDatum> cutscene_time_line_values() {
     return d;
 }
 
+std::string cutscene_variant_name(std::uint32_t variant) {
+    if (variant == 3) return cutscene_opening_name;
+    if (variant == 7) return cutscene_digits_kept_name;
+    std::string s = "var" + std::to_string(variant) + "_";
+    while (s.size() + 1 < records::cutscene_variant_names[variant].size) s += static_cast<char>('a' + s.size() % 26);
+    return s;
+}
+
+std::vector<GameDatum> cutscene_overlay_values(std::uint32_t parts) {
+    using namespace translated::records;
+    std::vector<GameDatum> d;
+    add_text(d, CutsceneAddresses::file_name_format, cutscene_file_name_format, "a cutscene file's name");
+    for (std::uint32_t m = 0; m < 3; ++m) {
+        add_text(d, parts + 8 * m, cutscene_mode_parts[m], "a mode's part of the name");
+        d.push_back({CutsceneAddresses::mode_name_parts + 4 * m, parts + 8 * m, 4, "the mode's part"});
+    }
+    for (std::uint32_t v = 0; v < std::size(cutscene_variant_names); ++v) {
+        const CutsceneVariantName& n = cutscene_variant_names[v];
+        const std::string name = cutscene_variant_name(v);
+        add_text(d, n.source, name, "a variant's replacement name");
+        for (std::uint32_t k = static_cast<std::uint32_t>(name.size()) + 1; k < n.size; ++k)
+            d.push_back({n.source + k, 0, 1, "the name's room"});
+    }
+    d.push_back(float_datum(CutsceneAddresses::animation_speed, cutscene_animation_speed, "the actors' animation speed at load"));
+    for (std::uint32_t i = 0; i < CutsceneSequenceEntry::count; ++i) {
+        d.push_back({CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::sequence, cutscene_default_sequence(i), 2,
+                     "the cutscene's sequence"});
+        d.push_back({CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::bank, cutscene_default_bank(i), 2,
+                     "the sequence's bank"});
+    }
+    return d;
+}
+
 }  // namespace translated::testing

@@ -84,13 +84,11 @@ constexpr StandInContract contracts[] = {
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
     {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},
-    {Kinds::kind14, "ovl0_func_800BC4D8", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind15, "ovl0_func_800BF064", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind16, "ovl0_func_800DE6E8", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::generator, "ovl0_func_800DE8D0", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind31, "ovl0_func_800C17E0", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind33, "ovl0_func_800C6BA8", section_overlay0, handler_reads, 0, handler_sets},
-    {Kinds::turret, "ovl0_func_800C5220", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind37, "ovl0_func_800C8348", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind39, "ovl0_func_800CAD9C", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind43, "ovl0_func_800D022C", section_overlay0, handler_reads, 0, handler_sets},

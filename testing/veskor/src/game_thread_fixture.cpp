@@ -96,7 +96,14 @@ std::int32_t GameThreadTest::make_queue(int index, std::int32_t capacity) {
 }
 
 bool GameThreadTest::wait_finished(std::chrono::seconds limit) {
-    return finished.wait(std::chrono::duration_cast<std::chrono::microseconds>(limit).count());
+    if (finished.wait(std::chrono::duration_cast<std::chrono::microseconds>(limit).count())) {
+        return true;
+    }
+    // A scenario still running would go on writing game memory and the
+    // trace while its caller reads them: a helper's failed assertion
+    // returns to the test body, not out of it. So the game side stops here.
+    EXPECT_TRUE(stop_game_threads(std::chrono::seconds(10))) << "a game thread did not stop";
+    return false;
 }
 
 void GameThreadTest::finish() {

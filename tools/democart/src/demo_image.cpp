@@ -9,15 +9,22 @@
 #include "aesk_testing/translated/boot_values.h"
 #include "aesk_testing/translated/cutscene_values.h"
 #include "aesk_testing/translated/debug_font.h"
+#include "aesk_testing/translated/drawing_values.h"
 #include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/format_values.h"
 #include "aesk_testing/translated/frame_cycle_values.h"
 #include "aesk_testing/translated/frontend_values.h"
 #include "aesk_testing/translated/menu_fonts.h"
+#include "aesk_testing/translated/mission_script_data.h"
+#include "aesk_testing/translated/mission_script_values.h"
+#include "aesk_testing/translated/model_values.h"
 #include "aesk_testing/translated/notice_values.h"
 #include "aesk_testing/translated/inflate_game_tables.h"
+#include "aesk_testing/translated/level_values.h"
 #include "aesk_testing/translated/save_layout.h"
+#include "aesk_testing/translated/sky_values.h"
 #include "aesk_testing/translated/vi_mode_values.h"
+#include "aesk_testing/translated/view_values.h"
 #include "aesk_testing/translated/sound_data_files.h"
 #include "records/code_segments.h"
 #include "records/debug_overlay.h"
@@ -67,6 +74,8 @@ constexpr OwnPlace own_places[] = {
     {"ranking names", 0x80012000u, 4 * 10, "the default ranking's ten names of three letters"},
     {"menu picture names", 0x8000A000u, 8 * 6, "the names of the six menu pictures the menu text shows"},
     {"notice texts", 0x8000A100u, 0x100, "the timed notice's lines, both tables"},
+    {"cutscene mode parts", 0x8000A200u, 8 * 3,
+     "the texts of the cutscene file names' mode parts, which the cutscene overlay's table points to"},
 };
 constexpr std::uint32_t menu_fonts_at = own_places[0].address;
 constexpr std::uint32_t demo_microcode_text = own_places[1].address;
@@ -74,6 +83,7 @@ constexpr std::uint32_t demo_microcode_data = own_places[2].address;
 constexpr std::uint32_t demo_ranking_names = own_places[3].address;
 constexpr std::uint32_t demo_picture_names = own_places[4].address;
 constexpr std::uint32_t demo_notice_texts = own_places[5].address;
+constexpr std::uint32_t demo_cutscene_mode_parts = own_places[6].address;
 
 // The demo runs in NTSC at 320 x 240: every record of the console's video
 // mode table (three television standards of fourteen) is that mode.
@@ -83,6 +93,9 @@ constexpr std::uint32_t demo_vi_modes = 3 * 14;
 // of archives holds two, the boot's and one of the game's data, which the
 // cutscenes open as the front end does.
 constexpr const char* demo_cutscene_strings = "m.str";
+
+// The sky dome's model in the asset writer's sky file.
+constexpr const char* demo_dome_model = "skydome";
 
 constexpr bool places_fit() {
     for (std::size_t i = 0; i < std::size(own_places); ++i) {
@@ -172,6 +185,14 @@ void plant_microcode(std::uint8_t* rdram) {
     word(demo_microcode_data + 4, game_picture::Tag1);
 }
 
+// The cutscene the main loop plays for the title, and the digit of a
+// level's name: the level loading names a cutscene's level by its number as
+// it names a mission's.
+constexpr std::uint32_t title_cutscene = 19;
+char level_digit(std::uint32_t number) {
+    return static_cast<char>(number < 10 ? '0' + number : 'a' + (number - 10));
+}
+
 std::vector<GameDatum> menu_fonts() {
     std::vector<GameDatum> data;
     for (std::uint32_t id = 0; id < translated::records::MenuElementTable::fonts; ++id) {
@@ -198,15 +219,17 @@ std::vector<std::uint8_t> build_demo_image(const DemoContents& contents, std::st
     return bytes;
 }
 
-DemoContents demo_contents(const std::string& game_files, const std::string& model_files, std::string& problem) {
+DemoContents demo_contents(const DemoFolders& folders, std::string& problem) {
     namespace values = translated::testing;
+    const std::string& game_files = folders.game_files;
+    const std::string& model_files = folders.model_files;
     // A table of values planted as the tests plant it.
     const auto table = [](std::vector<GameDatum> data) {
         return [data = std::move(data)](std::uint8_t* rdram) { values::plant_values(rdram, data); };
     };
-    // A table whose values lie in the main segment and in the front-end
-    // overlay's data, each part where its copy brings it.
-    const auto front_end_part = [](const std::vector<GameDatum>& data, bool overlay) {
+    // A table whose values lie in the main segment and in an overlay's
+    // data, each part where its copy brings it.
+    const auto overlay_part = [](const std::vector<GameDatum>& data, bool overlay) {
         std::vector<GameDatum> part;
         for (const GameDatum& d : data)
             if ((d.address >= overlay_area) == overlay) part.push_back(d);
@@ -218,6 +241,7 @@ DemoContents demo_contents(const std::string& game_files, const std::string& mod
         problem = "the notice's texts outgrow their place";
         return {};
     }
+    const std::vector<GameDatum> cutscene_names = values::cutscene_overlay_values(demo_cutscene_mode_parts);
     DemoContents demo;
     demo.values = {
         {Segment::main, "the boot configuration", table(values::boot_config_values())},
@@ -239,15 +263,28 @@ DemoContents demo_contents(const std::string& game_files, const std::string& mod
         {Segment::main, "the graphics microcode", plant_microcode},
         {Segment::main, "the asset loader's formats and constants", table(values::asset_values())},
         {Segment::main, "the engine's constants", table(values::engine_constant_values())},
+        {Segment::main, "the model drawing's constants", table(values::model_drawing_values())},
+        {Segment::main, "the sprite drawing's constants", table(values::sprite_drawing_values())},
+        {Segment::main, "the views' constants", table(values::view_game_data())},
+        {Segment::main, "the render modes", table(values::render_mode_values())},
+        {Segment::main, "the texture modes", table(values::texture_mode_values())},
+        {Segment::main, "the level loading's names and settings", table(values::level_sequence_values())},
+        {Segment::main, "the level file's names and scales", table(values::level_file_values())},
+        {Segment::missions, "the mission scripts' routine rows", table(values::mission_routine_values())},
+        {Segment::missions, "the mission scripts' data", table(values::mission_script_data_values())},
+        {Segment::main, "the sky's constants", table(values::sky_world_values())},
+        {Segment::main, "the sky's creation", table(values::sky_creation_values(demo_dome_model))},
         {Segment::front_end, "the front end's fade", table(values::fade_values())},
         {Segment::front_end, "the frame step's limits", table(values::frame_step_values())},
         {Segment::main, "the frame cycle's figures", table(values::frame_cycle_values())},
         {Segment::main, "the video modes", table(values::vi_mode_values(demo_vi_modes))},
-        {Segment::main, "the notice's texts", table(front_end_part(notice, false))},
-        {Segment::front_end, "the notice's data", table(front_end_part(notice, true))},
+        {Segment::main, "the notice's texts", table(overlay_part(notice, false))},
+        {Segment::front_end, "the notice's data", table(overlay_part(notice, true))},
         {Segment::cutscenes, "the cutscene player's data",
          table(values::cutscene_player_values(values::frontend_archive, demo_cutscene_strings))},
         {Segment::cutscenes, "the cutscene time line's data", table(values::cutscene_time_line_values())},
+        {Segment::main, "the cutscene file names' mode parts", table(overlay_part(cutscene_names, false))},
+        {Segment::cutscenes, "the cutscene overlay's names and sequences", table(overlay_part(cutscene_names, true))},
     };
     static_assert(std::string_view(values::debug_font_archive) == values::boot_archive_name);
     demo.archives = {
@@ -286,6 +323,39 @@ DemoContents demo_contents(const std::string& game_files, const std::string& mod
         return {};
     }
     front.files.push_back({demo_cutscene_strings, cutscene_strings});
+    // The title cutscene's level, under the digit of its cutscene's number:
+    // the asset writer's plain terrain map (the sky's creation reads the
+    // terrain's first light, which it holds) with its texture references,
+    // the notice's model as its objects' models, the game files'
+    // environment texture and the writer's empty level file.
+    const std::string level = std::string(values::level_folder) + level_digit(title_cutscene);
+    const struct {
+        const std::string* folder;
+        const char* file;
+        const char* kind;
+    } level_files[] = {{&folders.terrain_files, "plain.trn", ".trn"}, {&folders.terrain_files, "textures.trf", ".trf"},
+                       {&folders.model_files, "abc.txf", ".txf"},       {&folders.model_files, "abc.mdf", ".mdf"},
+                       {&folders.game_files, "env.tex", ".env"},         {&folders.level_files, "empty.lvl", ".lvl"}};
+    for (const auto& f : level_files) {
+        const std::string path = *f.folder + "/" + f.file;
+        std::vector<std::uint8_t> bytes = read_file(path);
+        if (bytes.empty()) {
+            problem = "no level file at " + path;
+            return {};
+        }
+        front.files.push_back({level + f.kind, std::move(bytes)});
+    }
+    // The title's sky: the asset writer's dome under the character the sky
+    // takes for the title at the first start (game mission 0).
+    for (const char* kind : {".txf", ".mdf"}) {
+        const std::string path = model_files + "/sky" + kind;
+        std::vector<std::uint8_t> bytes = read_file(path);
+        if (bytes.empty()) {
+            problem = "no sky file at " + path;
+            return {};
+        }
+        front.files.push_back({std::string(values::sky_dome_file_base) + "0" + kind, std::move(bytes)});
+    }
     demo.archives.push_back(std::move(front));
     return demo;
 }

@@ -32,12 +32,16 @@ struct DemoContents {
 // brings where the game reads it (the image is then empty).
 std::vector<std::uint8_t> build_demo_image(const DemoContents& contents, std::string& problem);
 
+// The folders of the files the asset writer made that the demo carries:
+// the game's own files (string files scrambled with the build's string
+// key, texture files), its models, its level files and its terrain files.
+struct DemoFolders {
+    std::string game_files, model_files, level_files, terrain_files;
+};
+
 // This demo's contents: the values the tests plant, and the demo's own
-// where the game image alone holds one. `game_files` is the folder of the
-// game's own files the asset writer made (string files scrambled with the
-// build's string key, texture files), `model_files` the folder of its
-// models; `problem` names a file that is not there (the contents are then
-// empty).
-DemoContents demo_contents(const std::string& game_files, const std::string& model_files, std::string& problem);
+// where the game image alone holds one; `problem` names a file that is not
+// there (the contents are then empty).
+DemoContents demo_contents(const DemoFolders& folders, std::string& problem);
 
 }  // namespace democart

@@ -10,10 +10,20 @@
 
 #include "aesk_testing/program_folder.h"
 #include "aesk_testing/translated/boot_values.h"
+#include "aesk_testing/translated/cutscene_values.h"
+#include "aesk_testing/translated/level_values.h"
+#include "aesk_testing/translated/mission_script_data.h"
+#include "aesk_testing/translated/mission_script_values.h"
+#include "aesk_testing/translated/sky_values.h"
+#include "aesk_testing/translated/drawing_values.h"
+#include "aesk_testing/translated/engine_values.h"
+#include "aesk_testing/translated/model_values.h"
+#include "aesk_testing/translated/view_values.h"
 #include "aesk_testing/translated/frontend_values.h"
 #include "demo_image.h"
 #include "records/boot_config.h"
 #include "records/code_segments.h"
+#include "records/mission_core.h"
 #include "romfixture/romfixture.h"
 
 namespace {
@@ -21,9 +31,11 @@ namespace {
 using translated::testing::GameDatum;
 using Bytes = std::vector<std::uint8_t>;
 
+democart::DemoFolders folders() { return {AESK_GAME_FILES, AESK_MODEL_FILES, AESK_LEVEL_FILES, AESK_TERRAIN_FILES}; }
+
 Bytes demo_image() {
     std::string problem;
-    const democart::DemoContents contents = democart::demo_contents(AESK_GAME_FILES, AESK_MODEL_FILES, problem);
+    const democart::DemoContents contents = democart::demo_contents(folders(), problem);
     EXPECT_EQ(problem, "");
     Bytes image = democart::build_demo_image(contents, problem);
     EXPECT_EQ(problem, "");
@@ -48,6 +60,12 @@ std::size_t main_offset(std::uint32_t address) {
 }
 std::size_t front_end_offset(std::uint32_t address) {
     return translated::records::overlay_images[1].rom + (address - translated::records::overlay_area);
+}
+std::size_t missions_offset(std::uint32_t address) {
+    return translated::records::overlay_images[0].rom + (address - translated::records::overlay_area);
+}
+std::size_t cutscene_offset(std::uint32_t address) {
+    return translated::records::overlay_images[2].rom + (address - translated::records::overlay_area);
 }
 
 TEST(DemoCartridge, IsTheSameByteForByteOnEveryBuild) {
@@ -78,6 +96,57 @@ TEST(DemoCartridge, HoldsTheBootTablesWhereTheBootCopyTakesThem) {
     // The record the boot reads names the game's main routine.
     EXPECT_EQ(read_be(image(), main_offset(translated::records::BootConfig::address + translated::records::BootConfig::main_routine), 4),
               translated::testing::game_main_routine);
+}
+
+// What the frame's drawing reads from the game image: without it a view's
+// scissor is empty, a screen sprite has no size and a texture combines to
+// nothing, and the screen stays black.
+TEST(DemoCartridge, HoldsTheDrawingTablesWhereTheBootCopyTakesThem) {
+    namespace values = translated::testing;
+    const std::vector<std::vector<GameDatum>> tables = {
+        values::engine_constant_values(), values::model_drawing_values(), values::sprite_drawing_values(),
+        values::view_game_data(),         values::render_mode_values(),   values::texture_mode_values()};
+    for (const auto& table : tables) {
+        for (const GameDatum& d : table) {
+            EXPECT_EQ(read_be(image(), main_offset(d.address), d.width), d.value) << std::hex << d.address << " " << d.why;
+        }
+    }
+}
+
+// The title's level and sky: the names of their files and models, the
+// view settings and the sky's constants, where the boot copy takes them.
+TEST(DemoCartridge, HoldsTheTitlesLevelAndSkyTablesWhereTheBootCopyTakesThem) {
+    for (const auto& table : {translated::testing::level_sequence_values(), translated::testing::level_file_values(),
+                              translated::testing::sky_world_values(), translated::testing::sky_creation_values("skydome")}) {
+        for (const GameDatum& d : table) {
+            EXPECT_EQ(read_be(image(), main_offset(d.address), d.width), d.value) << std::hex << d.address << " " << d.why;
+        }
+    }
+}
+
+// The cutscene overlay's names and sequence table where the overlay loader
+// takes them, and the mode parts its table points to where the boot copy
+// takes them.
+TEST(DemoCartridge, HoldsTheCutsceneOverlaysNamesWhereItsCopiesTakeThem) {
+    using translated::records::CutsceneAddresses;
+    const auto parts = static_cast<std::uint32_t>(read_be(image(), cutscene_offset(CutsceneAddresses::mode_name_parts), 4));
+    ASSERT_LT(parts, translated::records::overlay_area) << "the mode parts lie in the main segment";
+    for (const GameDatum& d : translated::testing::cutscene_overlay_values(parts)) {
+        const std::size_t at = d.address >= translated::records::overlay_area ? cutscene_offset(d.address) : main_offset(d.address);
+        EXPECT_EQ(read_be(image(), at, d.width), d.value) << std::hex << d.address << " " << d.why;
+    }
+}
+
+// The routine table's rows of the translated mission scripts and the data
+// they read, where the missions overlay's copy takes them.
+TEST(DemoCartridge, HoldsTheMissionScriptsRowsAndDataWhereTheOverlayLoaderTakesThem) {
+    for (const auto& table : {translated::testing::mission_routine_values(), translated::testing::mission_script_data_values()}) {
+        for (const GameDatum& d : table) {
+            EXPECT_EQ(read_be(image(), missions_offset(d.address), d.width), d.value) << std::hex << d.address << " " << d.why;
+        }
+    }
+    EXPECT_EQ(read_be(image(), missions_offset(translated::records::MissionRoutineTable::at(1, 0)), 4), 0x800F2C50u)
+        << "script 1's set-up in mission 1's row";
 }
 
 TEST(DemoCartridge, HoldsTheFrontEndsDataWhereTheOverlayLoaderTakesIt) {
@@ -131,14 +200,14 @@ TEST(DemoCartridge, RefusesAValueNoCopyBrings) {
 
 TEST(DemoCartridge, NamesAMissingGameFile) {
     std::string problem;
-    const democart::DemoContents contents = democart::demo_contents("/nonexistent-game-files", AESK_MODEL_FILES, problem);
+    const democart::DemoContents contents = democart::demo_contents({"/nonexistent-game-files", AESK_MODEL_FILES, AESK_LEVEL_FILES, AESK_TERRAIN_FILES}, problem);
     EXPECT_TRUE(contents.values.empty());
     EXPECT_NE(problem.find("/nonexistent-game-files/menu.str"), std::string::npos) << problem;
 }
 
 TEST(DemoCartridge, NamesAMissingModelFile) {
     std::string problem;
-    const democart::DemoContents contents = democart::demo_contents(AESK_GAME_FILES, "/nonexistent-models", problem);
+    const democart::DemoContents contents = democart::demo_contents({AESK_GAME_FILES, "/nonexistent-models", AESK_LEVEL_FILES, AESK_TERRAIN_FILES}, problem);
     EXPECT_TRUE(contents.values.empty());
     EXPECT_NE(problem.find("/nonexistent-models/abc.txf"), std::string::npos) << problem;
 }

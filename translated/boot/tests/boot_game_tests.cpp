@@ -241,7 +241,10 @@ TEST_F(BootGameTest, FramesFlowFromTheEntryToTheScreen) {
         return origins.size() >= frames.size() &&
                std::equal(frames.begin(), frames.end(), origins.end() - static_cast<std::ptrdiff_t>(frames.size()));
     };
-    ASSERT_TRUE(video_test::wait_for_screen(all_shown)) << "the frames never all reached the screen";
+    ASSERT_TRUE(video_test::wait_for_screen(all_shown))
+        << "the frames never all reached the screen: drawn " << ::testing::PrintToString(frames) << ", shown "
+        << ::testing::PrintToString(shown(video_test::updates())) << " in " << video_test::updates().size()
+        << " updates";
     std::vector<std::uint32_t> expected = frames;
     expected.insert(expected.begin(), physical(fb[0]));
     const std::vector<std::uint32_t> origins = shown(video_test::updates());

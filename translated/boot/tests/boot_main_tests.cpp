@@ -7,7 +7,6 @@
 #include "video/video.h"
 #include "video/tests/video_service_fixture.h"
 #include "aesk_testing/translated/stand_ins.h"
-#include "aesk_testing/wait.h"
 #include "boot/boot.h"
 #include "records/frame_cycle.h"
 #include "records/textures.h"
@@ -72,11 +71,14 @@ protected:
         // nothing else can.
         veskor::make_thread(rdram, static_cast<std::int32_t>(idle_thread_record), 0, idle_thread_entry, 0,
                             idle_thread_stack, 10);
-        start(static_cast<std::int32_t>(idle_thread_record));
         if (job_expected) {
+            start(static_cast<std::int32_t>(idle_thread_record));
             ASSERT_TRUE(job_reached.wait(10'000'000));
         } else {
-            ASSERT_TRUE(aesk_testing::wait_until([&] { return read_u32(gfx_task + TaskRecord::yield_data) != 0; }));
+            // The game threads write the task record while they run: it is
+            // read on the game side, between their steps.
+            ASSERT_TRUE(start_and_watch(static_cast<std::int32_t>(idle_thread_record),
+                                        [&] { return read_u32(gfx_task + TaskRecord::yield_data) != 0; }));
         }
         ASSERT_TRUE(veskor::stop_game_threads(std::chrono::seconds(10)));
         ASSERT_NE(read_u32(gfx_task + TaskRecord::yield_data), 0u) << "the set-up ran to its end";

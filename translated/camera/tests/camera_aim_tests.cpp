@@ -4,6 +4,7 @@
 // of the current camera. GLM in double precision is the reference; the
 // game's arcsine is a short series, so angles agree to its 2e-3.
 #include "camera/tests/camera_fixture.h"
+#include "records/mission_hud.h"
 #include "tasks/tasks.h"
 
 #include <algorithm>
@@ -556,6 +557,33 @@ TEST_F(Look, CameraSetOneInCockpitTakesTheForcedPitchWhenTheOverlaySaysSo) {
         offsets(0.0f, 0.25f);
         look(c, 0.1f);
         EXPECT_EQ(field(c, CameraRecord::pitch), k.forced ? D::forced_pitch : 0.25f) << k.set << k.query << k.second << k.countdown;
+    }
+}
+
+// The same with the view model's own reader answering: the countdown the
+// view model task publishes forces the pitch while it is above 0.
+class LookWithTheViewModel : public Look {
+protected:
+    LookWithTheViewModel() { world.real_view_model_countdown = true; }
+};
+
+TEST_F(LookWithTheViewModel, TheViewModelsPublishedCountdownForcesThePitch) {
+    struct Case {
+        float countdown;
+        bool forced;
+    };
+    for (const Case& k : {Case{0.25f, true}, Case{1e-30f, true}, Case{0.0f, false}, Case{-0.0f, false}}) {
+        set_kind(c, 0, 3);
+        write_u16(ObjectStateRecord::at(0) + ObjectStateRecord::camera_set, 1);
+        world.cockpit_query = 1;
+        world.cockpit_second_query = 0;
+        world.plant_view_state(rdram);
+        world.view_model_countdown = 5.0f;  // the stand-in's, not heard
+        write_float(ViewModelData::countdown, k.countdown);
+        set_option(0);
+        offsets(0.0f, 0.25f);
+        look(c, 0.1f);
+        EXPECT_EQ(field(c, CameraRecord::pitch), k.forced ? D::forced_pitch : 0.25f) << k.countdown;
     }
 }
 

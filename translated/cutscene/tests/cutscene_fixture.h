@@ -23,6 +23,7 @@
 #include "aesk_testing/temp_folder.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/cutscene_values.h"
+#include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/frontend_harness.h"
 #include "aesk_testing/translated/system_archive_writer.h"
 #include "aesk_testing/translated/game_data.h"
@@ -83,22 +84,20 @@ inline Bytes cutscene_file(const FileSpec& spec) {
     return written[description] = Bytes(out.begin(), out.end());
 }
 
-// The names the test's data block gives: the file name format, its mode
-// parts, and the names the loading and patching copy or compare.
-inline constexpr char file_name_format[] = "cs%02d%s";
-inline const char* const mode_parts[3] = {"a", "b", "c"};
-inline constexpr char opening_name[] = "opening_hero_07";  // 16 bytes with its zero
-inline constexpr char digits_kept_name[] = "ranger_unit12";  // 14 bytes with its zero
-inline constexpr float animation_speed = 1.25f;
+// The names the test's data block gives, as the game values hold them: the
+// file name format, its mode parts, and the names the loading and patching
+// copy or compare.
+inline constexpr const char (&file_name_format)[sizeof translated::testing::cutscene_file_name_format] =
+    translated::testing::cutscene_file_name_format;
+inline const char* const (&mode_parts)[3] = translated::testing::cutscene_mode_parts;
+inline constexpr const char (&opening_name)[sizeof translated::testing::cutscene_opening_name] =
+    translated::testing::cutscene_opening_name;
+inline constexpr const char (&digits_kept_name)[sizeof translated::testing::cutscene_digits_kept_name] =
+    translated::testing::cutscene_digits_kept_name;
+inline constexpr float animation_speed = translated::testing::cutscene_animation_speed;
 
 // A replacement name of the variant, as long as its table entry.
-inline std::string variant_name(std::uint32_t variant) {
-    if (variant == 3) return opening_name;
-    if (variant == 7) return digits_kept_name;
-    std::string s = "var" + std::to_string(variant) + "_";
-    while (s.size() + 1 < cutscene_variant_names[variant].size) s += static_cast<char>('a' + s.size() % 26);
-    return s;
-}
+inline std::string variant_name(std::uint32_t variant) { return translated::testing::cutscene_variant_name(variant); }
 
 // The file name of a cutscene and mode.
 inline std::string file_name(std::uint32_t id, std::uint32_t mode) {
@@ -107,34 +106,15 @@ inline std::string file_name(std::uint32_t id, std::uint32_t mode) {
     return buffer;
 }
 
-// Entry i of the sequence table: sequence 300 + i, entries 2k and 2k + 1
-// sharing bank 10 + k.
-inline std::uint32_t default_sequence(std::uint32_t i) { return 300 + i; }
-inline std::uint32_t default_bank(std::uint32_t i) { return 10 + i / 2; }
+inline std::uint32_t default_sequence(std::uint32_t i) { return translated::testing::cutscene_default_sequence(i); }
+inline std::uint32_t default_bank(std::uint32_t i) { return translated::testing::cutscene_default_bank(i); }
 
-// The overlay's data block as the tests' files need it: the file name
-// format and its mode parts (placed at `parts`), the names the loading and
-// patching copy or compare, the animation speed, the sequence table, and
-// the identity's one.
+// The overlay's data block as the game values give it, its mode parts at
+// `parts`, and the identity's one of the engine's constants.
 inline void plant_overlay_data(std::uint8_t* rdram, std::uint32_t parts) {
-    using translated::testing::plant_name;
-    plant_name(rdram, CutsceneAddresses::file_name_format, file_name_format);
-    for (std::uint32_t m = 0; m < 3; ++m) {
-        plant_name(rdram, parts + 8 * m, mode_parts[m]);
-        mips::store_u32(rdram, mips::addr(CutsceneAddresses::mode_name_parts + 4 * m), parts + 8 * m);
-    }
-    for (std::uint32_t v = 0; v < std::size(cutscene_variant_names); ++v) {
-        const CutsceneVariantName& n = cutscene_variant_names[v];
-        for (std::uint32_t k = 0; k < n.size; ++k) mips::sb(rdram, mips::addr(n.source + k), 0);
-        plant_name(rdram, n.source, variant_name(v));
-    }
-    translated::testing::plant(rdram, {translated::testing::float_datum(CutsceneAddresses::animation_speed, animation_speed,
-                                                                        "the actors' animation speed at load"),
-                                       translated::testing::float_datum(identity43_one, 1.0f, "the identity's one")});
-    for (std::uint32_t i = 0; i < CutsceneSequenceEntry::count; ++i) {
-        mips::sh(rdram, mips::addr(CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::sequence), default_sequence(i));
-        mips::sh(rdram, mips::addr(CutsceneSequenceEntry::at(i) + CutsceneSequenceEntry::bank), default_bank(i));
-    }
+    translated::testing::plant(rdram, translated::testing::cutscene_overlay_values(parts));
+    for (const translated::testing::GameDatum& d : translated::testing::engine_constant_values())
+        if (d.address == identity43_one) translated::testing::plant(rdram, {d});
 }
 
 // The rotations of the camera and the extra model held to GLM on the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -198,7 +199,7 @@ protected:
 
     // Runs body on a game thread with the file system and the display as
     // the game's start-up leaves them, below the caller's display record.
-    void on_game_thread(const std::function<void()>& body) {
+    void on_game_thread(const std::function<void()>& body, std::chrono::seconds limit = std::chrono::seconds(10)) {
         run([&] {
             // The game's heap where the display set-up resets it, made
             // before anything is allocated; the set-up plans memory from
@@ -229,7 +230,7 @@ protected:
             if (runs_menu() && !overlay_from_image()) plant_menu();
             plant_screens();
             body();
-        });
+        }, 10, limit);
     }
 
     // The main menu's data and the engine's it reads; its code check over
@@ -308,9 +309,12 @@ protected:
                 after.push_back({translated::testing::heap_totals(rdram),
                                  translated::testing::free_block_count(rdram, display_list_blocks_most)});
             }
-        });
+        }, repeated_runs_limit);
         return after;
     }
+    // Fifty runs take a second, and ten times that under a sanitizer:
+    // the limit only tells a hang from them.
+    static constexpr std::chrono::seconds repeated_runs_limit{60};
     // More blocks than any display set-up's pool holds.
     static constexpr std::uint32_t display_list_blocks_most = 0x10000;
 

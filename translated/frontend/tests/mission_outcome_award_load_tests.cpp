@@ -140,6 +140,8 @@ TEST_F(AwardLoad, CallsInOrder) {
 // (the writer's "parts": only its root has one), stops naming the routine
 // before anything is kept of that part.
 TEST_F(AwardLoad, AMissingPartStopsNamingIt) {
+    // The fixture's host threads run already: the child starts afresh, not forked from them.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     translated::testing::plant_name(rdram, A::part_name_format, "p%d");
     EXPECT_DEATH(
         {
@@ -153,6 +155,8 @@ TEST_F(AwardLoad, AMissingPartStopsNamingIt) {
 }
 
 TEST_F(AwardLoad, APartWithoutAMeshStopsAtItsEmptyMeshWord) {
+    // The fixture's host threads run already: the child starts afresh, not forked from them.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     translated::testing::plant_name(rdram, A::asset, "ships/parts");
     translated::testing::plant_name(rdram, A::model, "parts");
     EXPECT_DEATH(

@@ -1,7 +1,7 @@
 #pragma once
 // The routines a test watches as they start, landed ones called directly
 // among them: the shared call recorder, tracing from its making, with the
-// names of some of them in order and the random draws before one.
+// names of some of them in order.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
-#include "aesk_testing/translated/engine_test_data.h"
 
 namespace kind20_test {
 
@@ -22,14 +21,6 @@ public:
     std::vector<std::string> names(std::initializer_list<std::string_view> among) const {
         std::vector<std::string> out;
         for (const Entered& e : named(among)) out.push_back(e.name);
-        return out;
-    }
-    // The n draws just before calls[i], in their order.
-    std::vector<std::uint32_t> draws_before(std::size_t i, std::size_t n) const {
-        std::vector<std::uint32_t> out;
-        for (std::size_t j = i; j-- > 0 && out.size() < n;) {
-            if (calls[j].name == "func_80003B60") out.insert(out.begin(), translated::testing::RandomDraws::draw(calls[j].seed, 1));
-        }
         return out;
     }
 };

@@ -88,11 +88,7 @@ protected:
         translated::testing::bind_test_routine(callback_vram, event_callback);
         seen.clear();
         frame_now = &frames_seen;
-        // The frames as the loop's own tests run them: phase 2, no step of
-        // its own, at sixty frames a second.
-        write_u32(CameraGlobals::mission_end_code, 2);
-        frame_time(1, 60, 1.0f / 60);
-        step_rule(0.25f, 1.0f / 120, 4.0f / 60);
+        plain_frames();
         requests({{cap_bit, cap_handler}, {switch_bit, switch_handler}});
         write_u32(CameraGlobals::mission_event_flags, (1u << cap_bit) | (1u << switch_bit));
         plant_object_world();

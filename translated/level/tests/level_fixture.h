@@ -24,6 +24,7 @@
 #include "kind20/tests/kind_assets_data.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/heap_probe.h"
+#include "aesk_testing/translated/level_values.h"
 #include "aesk_testing/translated/stand_in_contracts.h"
 #include "aesk_testing/translated/stand_ins.h"
 #include "assets/tests/assets_fixture.h"
@@ -70,45 +71,16 @@ inline Bytes from_hex(const std::string& hex) {
     return out;
 }
 
-// The grid's scale: 128 units a cell, snapped to 128; the sweep reaches two
-// cells around its centre and the range is two cells.
-constexpr float cell = 128.0f;
-constexpr float sweep_radius = 2.0f;
-constexpr float range_cells = 2.0f;
-constexpr float mission10_height = 100.0f;
-constexpr float mission10_scale = 3.0f;
-constexpr float mark_cells_per_unit = 1.0f / 64.0f;
+// The grid's scale, the sweep, the range and mission 10's figures as the
+// game values hold them.
+constexpr float cell = translated::testing::level_cell;
+constexpr float sweep_radius = translated::testing::level_sweep_radius;
+constexpr float range_cells = translated::testing::level_range_cells;
+constexpr float mission10_height = translated::testing::level_mission10_height;
+constexpr float mission10_scale = translated::testing::level_mission10_scale;
+constexpr float mark_cells_per_unit = translated::testing::level_mark_cells_per_unit;
 
-inline std::vector<GameDatum> level_game_data() {
-    using translated::testing::float_datum;
-    std::vector<GameDatum> d = {
-        // "%s.lvl": the level file of a base name.
-        {LevelData::file_name_format, 0x25732E6C766C0000ull, 8, "\"%s.lvl\": the level file's name"},
-        // "%s": the level's model file is the base name's asset.
-        {LevelData::model_file_format, 0x2573000000000000ull, 8, "\"%s\": the level's own asset"},
-        float_datum(LevelData::file_cells_per_unit_x, 1.0f / cell, "filing: one cell per 128 units along x"),
-        float_datum(LevelData::file_cells_per_unit_z, 1.0f / cell, "and along z"),
-        float_datum(LevelData::min_x_step_negative, cell, "the box snaps to 128"),
-        float_datum(LevelData::min_x_step, cell, "the box snaps to 128"),
-        float_datum(LevelData::min_z_step_negative, cell, "the box snaps to 128"),
-        float_datum(LevelData::min_z_step, cell, "the box snaps to 128"),
-        float_datum(LevelData::max_x_step_negative, cell, "the box snaps to 128"),
-        float_datum(LevelData::max_x_step, cell, "the box snaps to 128"),
-        float_datum(LevelData::max_z_step_negative, cell, "the box snaps to 128"),
-        float_datum(LevelData::max_z_step, cell, "the box snaps to 128"),
-        float_datum(LevelData::grid_cells_per_unit, 1.0f / cell, "a grid cell is 128 units"),
-        float_datum(LevelData::mission10_radius_scale, mission10_scale, "mission 10 triples one model's radius"),
-        float_datum(LevelData::sweep_cells_per_unit, 1.0f / cell, "the sweep counts in 128-unit cells"),
-        float_datum(LevelData::sweep_radius, sweep_radius, "the sweep reaches two cells"),
-        float_datum(LevelData::range_scale, 1.0f / cell, "range in cells"),
-        float_datum(LevelData::range_squared, range_cells * range_cells, "in range within two cells"),
-        float_datum(LevelData::mission10_height, mission10_height, "mission 10's height limit"),
-        float_datum(LevelObjectData::spawn_step, 1.0f, "the spawner's first step"),
-        float_datum(LevelData::high_mark_cells_per_unit, mark_cells_per_unit, "terrain cells of 64 units"),
-        float_datum(LevelData::low_mark_cells_per_unit, mark_cells_per_unit, "terrain cells of 64 units"),
-    };
-    return d;
-}
+inline std::vector<GameDatum> level_game_data() { return translated::testing::level_file_values(); }
 
 // The terrain map as its loader leaves it: a 2000-unit square of 32 x 32
 // cells of 64 units, each cell its own descriptor.

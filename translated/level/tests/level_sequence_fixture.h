@@ -20,6 +20,7 @@
 #include "records/sky.h"
 #include "records/terrain.h"
 #include "records/texture_files.h"
+#include "aesk_testing/translated/level_values.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "terrain/terrain.h"
 #include "terrain/tests/terrain_files.h"
@@ -45,10 +46,18 @@ inline Bytes game_file(const std::string& name) {
 
 inline char digit(std::uint32_t mission) { return static_cast<char>(mission < 10 ? '0' + mission : 'a' + mission - 10); }
 
-// The values the game image gives, each its own.
-constexpr float near_fraction = 0.25f, mission2_near = 0.5f, level_setting = 3.0f, altitude_upper = 400.0f,
-                distance_upper = 900.0f, distance_lower = 600.0f, mission12_upper = 1400.0f, altitude_lower = 100.0f,
-                mission12_lower = 700.0f, range_setting = 1.5f;
+// The values the game image gives, each its own, as the game values hold
+// them.
+constexpr float near_fraction = translated::testing::level_near_fraction,
+                mission2_near = translated::testing::level_mission2_near,
+                level_setting = translated::testing::level_setting_value,
+                altitude_upper = translated::testing::level_altitude_upper,
+                distance_upper = translated::testing::level_distance_upper,
+                distance_lower = translated::testing::level_distance_lower,
+                mission12_upper = translated::testing::level_mission12_upper,
+                altitude_lower = translated::testing::level_altitude_lower,
+                mission12_lower = translated::testing::level_mission12_lower,
+                range_setting = translated::testing::level_range_setting;
 constexpr std::uint32_t tiles = 300;
 // The link nodes each mission keeps for its objects without the extra memory.
 constexpr std::uint32_t kept_nodes[18] = {300, 300, 300, 300, 400, 300, 300, 500, 300, 400, 300, 300, 300, 400, 600, 300, 300, 1000};
@@ -76,27 +85,7 @@ protected:
     void SetUp() override {
         LevelTest::SetUp();
         sdk_test::plant_format_image(rdram);
-        translated::testing::plant_name(rdram, LevelSequenceData::name_format, "lv/%c");
-        translated::testing::plant_name(rdram, LevelSequenceData::texture_name_format, "%s.env");
-        translated::testing::plant_name(rdram, TerrainData::map_name_format, "%s.trn");
-        translated::testing::plant_name(rdram, TerrainData::texture_name_format, "%s.trf");
-        translated::testing::plant_name(rdram, TerrainData::surface_name, "surface");
-        translated::testing::plant(
-            rdram, {float_datum(LevelSequenceData::near_fraction, near_fraction, "the near fraction"),
-                    float_datum(LevelSequenceData::mission2_near_fraction, mission2_near, "mission 2's"),
-                    float_datum(LevelSequenceData::level_setting, level_setting, "the level setting"),
-                    float_datum(LevelSequenceData::altitude_upper, altitude_upper, "the upper altitude"),
-                    float_datum(LevelSequenceData::distance_upper, distance_upper, "the upper distance"),
-                    float_datum(LevelSequenceData::distance_lower, distance_lower, "the lower distance"),
-                    float_datum(LevelSequenceData::mission12_altitude_upper, mission12_upper, "mission 12's upper altitude"),
-                    float_datum(LevelSequenceData::altitude_lower, altitude_lower, "the lower altitude"),
-                    float_datum(LevelSequenceData::mission12_altitude_lower, mission12_lower, "mission 12's lower altitude"),
-                    float_datum(LevelSequenceData::range_setting, range_setting, "the range setting"),
-                    float_datum(TerrainData::vertical_scale, 1.0f, "the file's scale"),
-                    float_datum(TerrainData::light_divisor, 1.0f, "colours as they are"),
-                    float_datum(TerrainData::colour_divisor, 255.0f, "bytes to fractions"),
-                    float_datum(TerrainData::default_light, 0.5f, "the default light"),
-                    float_datum(TerrainData::surface_band_scale, 1.0f, "the band in height units")});
+        translated::testing::plant(rdram, translated::testing::level_sequence_values());
         write_u8(expanded_memory_flag, 0);
         for (std::uint32_t i = 0; i < 18; ++i) {
             for (std::uint32_t b = 0; b < 3; ++b) write_u8(MissionDescriptor::at(i) + MissionDescriptor::level_colour + b, colour_byte(i, b));

@@ -47,6 +47,15 @@ const LookupRow lookup_rows[] = {
     {"ovl0_func_800B8150", MissionSetUp::craft_handler, ovl0_func_800B8150},
     {"ovl0_func_800B89E8", overlay_view_limits_entry, ovl0_func_800B89E8},
     {"ovl0_func_800B8AF4", view_model_countdown_entry, ovl0_func_800B8AF4},
+    // Kind 14 and the route objects: handlers, set-up and fire callbacks.
+    {"ovl0_func_800BC4D8", 0x800BC4D8, ovl0_func_800BC4D8},
+    {"ovl0_func_800BBB50", 0x800BBB50, ovl0_func_800BBB50},
+    {"ovl0_func_800BBC8C", 0x800BBC8C, ovl0_func_800BBC8C},
+    {"ovl0_func_800C5220", 0x800C5220, ovl0_func_800C5220},
+    {"ovl0_func_800C4610", 0x800C4610, ovl0_func_800C4610},
+    {"ovl0_func_800C4850", 0x800C4850, ovl0_func_800C4850},
+    {"ovl0_func_800C49EC", 0x800C49EC, ovl0_func_800C49EC},
+    {"ovl0_func_800C4BB0", 0x800C4BB0, ovl0_func_800C4BB0},
     // kind 42
     {"ovl0_func_800CE100", 0x800CE100, ovl0_func_800CE100},
     {"ovl0_func_800CEC6C", 0x800CEC6C, ovl0_func_800CEC6C},

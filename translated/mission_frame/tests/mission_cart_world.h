@@ -5,9 +5,10 @@
 // speech file of one silent line and mission 1's sky dome beside it, read
 // through the file system with its loader job running on game threads; the
 // message box's fonts, the speech player's and queue's data and the sky's
-// planted as their own tests plant them; the not yet landed HUD, the
-// craft's view model and the tests' player and mission routines stood in
-// for; and the progress record of a plain mission.
+// planted as their own tests plant them; the craft's files, whose model
+// the real view model task shows; the not yet landed HUD and the tests'
+// player and mission routines stood in for; and the progress record of a
+// plain mission.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +65,10 @@ protected:
         speech_test::ClipPacker line;
         line.silence(16);
         f.push_back({speech_file, speech_test::clip_set({{line.bytes()}})});
+        // The craft's files: the asset writer's "parts" pair, whose model of
+        // five parts has the craft's name, as the view model looks it up.
+        f.push_back({"ships/parts.txf", assets_test::fixture_file("parts.txf")});
+        f.push_back({"ships/parts.mdf", assets_test::fixture_file("parts.mdf")});
         // Mission 1's sky dome: the asset writer's pair, its model "cab".
         f.push_back({"sky/d1.txf", assets_test::fixture_file("abc.txf")});
         f.push_back({"sky/d1.mdf", assets_test::fixture_file("abc.mdf")});
@@ -81,8 +86,6 @@ protected:
                       cap_contract_);
         const auto answer = [](std::uint8_t*, StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); };
         stand_ins.add({"player", player_handler, translated::section_overlay0, 0, {}, {1}, {}, answer}, player_contract_);
-        stand_ins.add_in_place_of_landed({"craft view model", MissionSetUp::craft_handler, translated::section_overlay0, 0, {}, {1}, {}, answer},
-                                         "the cart's craft \"small\" has no model file for the view model to load");
         stand_ins.add({"scene player", MissionSetUp::scene_handler, translated::section_overlay0, 0, {}, {1}, {}, answer});
         stand_ins.add({"mission routine", mission_routine, translated::section_overlay0, 0, {}, {}, {}, {}}, mission_contract_);
         stand_ins.add({"hud create", hud_create_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
@@ -111,9 +114,9 @@ protected:
         write_u32(MissionInput::button_map_table, button_maps);
         for (std::uint32_t i = 0; i < MissionInput::button_map_halfwords; ++i) write_u16(button_maps + 2 * i, 0);
         // Selection 0's player: the asset writer's pair as its model and
-        // "small" as its craft, and the tests' player handler.
+        // "parts" as its craft, and the tests' player handler.
         write_cstring(names_at, "abc");
-        write_cstring(names_at + 0x10, "small");
+        write_cstring(names_at + 0x10, "parts");
         write_u32(MissionSetUp::model_names, names_at);
         write_u32(MissionSetUp::craft_names, names_at + 0x10);
         write_u32(MissionSetUp::player_handlers, player_handler);

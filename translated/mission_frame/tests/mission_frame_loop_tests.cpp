@@ -55,10 +55,7 @@ protected:
     void SetUp() override {
         MissionWorld::SetUp();
         if (HasFatalFailure()) return;
-        // Phase 2 has no step of its own: the frame alone.
-        write_u32(CameraGlobals::mission_end_code, 2);
-        frame_time(1, 60, 1.0f / 60);
-        step_rule(0.25f, 1.0f / 120, 4.0f / 60);
+        plain_frames();
         write_float(M::mission_clock, 0.0f);
         write_float(M::mission_elapsed, 0.0f);
         for (std::uint32_t i = 0; i < MissionScript::flag_count; ++i) write_float(MissionScript::float_slots + 4 * i, 10.0f * i);

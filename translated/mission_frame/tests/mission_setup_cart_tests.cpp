@@ -25,6 +25,8 @@
 #include "records/menu_text.h"
 #include "records/camera.h"
 #include "records/level.h"
+#include "records/mission_core.h"
+#include "records/mission_hud.h"
 #include "records/mission_level.h"
 #include "records/object_state_record.h"
 #include "records/speech_queue.h"
@@ -101,7 +103,6 @@ TEST_F(SetUpOverFiles, ItsStepsRunInOrderAndLeaveTheMissionReady) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{"hud create", "hud restart", "mission routine"}));
     EXPECT_NE(std::find(heard.begin(), heard.end(), "player"), heard.end()) << "the player's task made";
-    EXPECT_NE(std::find(heard.begin(), heard.end(), "craft view model"), heard.end()) << "the craft's task made";
 
     EXPECT_NE(read_u32(string_block), 0u) << "the text file's strings";
     EXPECT_NE(read_u32(message_box), 0u);
@@ -121,9 +122,59 @@ TEST_F(SetUpOverFiles, ItsStepsRunInOrderAndLeaveTheMissionReady) {
     };
     EXPECT_EQ(read_float(PlayAreaCentre::x), centre(TerrainMap::min_x, TerrainMap::max_x));
     EXPECT_EQ(read_float(PlayAreaCentre::z), centre(TerrainMap::min_z, TerrainMap::max_z));
-    EXPECT_NE(record_of(assets_test::manifest()["small"]["model"]["records"][0]["name"].get<std::string>()), 0u)
+    EXPECT_NE(record_of(assets_test::manifest()["parts"]["model"]["records"][0]["name"].get<std::string>()), 0u)
         << "the craft's model";
+    // The craft's task is the real view model's: its block published, its
+    // instance of the craft's model.
+    const std::uint32_t craft = read_u16(player + ObjectStateRecord::craft_task);
+    const std::uint32_t view_block = read_u32(ViewModelData::current_block);
+    ASSERT_NE(view_block, 0u);
+    EXPECT_EQ(read_u32(call_v0(func_8003750C, {craft}) + GameTaskRecord::handler), MissionSetUp::craft_handler);
+    EXPECT_EQ(read_u32(call_v0(func_8003750C, {craft}) + GameTaskRecord::data), view_block);
+    EXPECT_EQ(read_u32(read_u32(view_block + ViewModelBlock::instance) + ModelInstance::model), record_of("parts"));
     EXPECT_NE(read_u32(SpeechState::address + SpeechState::stream_handle), 0u) << "the speech file streamed";
+}
+
+// The frames update the real view model: in control, its countdown runs
+// down and is published, the stick sways it, and its model follows the
+// player's matrix.
+TEST_F(SetUpOverFiles, TheFramesRunTheViewModelsCountdownAndSway) {
+    std::uint32_t block = 0;
+    float countdown = -1.0f, published = -1.0f, sway_x = 0.0f, tx = 0.0f;
+    run([&] {
+        start_mission_world();
+        own_calls(ovl0_func_800EBE10, "ovl0_func_800EBE10", 0x28);
+        block = read_u32(ViewModelData::current_block);
+        if (block == 0) return;
+        const std::uint32_t player = ObjectStateRecord::at(0);
+        write_u16(player + ObjectStateRecord::camera_flags, ObjectStateRecord::camera_buttons_allowed);
+        for (std::uint32_t k = 0; k < 12; ++k) write_float(player + ObjectStateRecord::matrix + 4 * k, k % 4 == 0 && k < 9 ? 1.0f : 0.0f);
+        write_float(player + ObjectStateRecord::matrix + 4 * 9, 7.0f);
+        // The sway's constants: a gate of 0.1, a gain of 0.5 up to 2, a
+        // slow decay.
+        using C = ViewModelConstants;
+        write_double(C::stick_gate, 0.1);
+        write_double(C::sway_x_limit, 2.0);
+        write_float(C::sway_x_gain, 0.5f);
+        write_float(C::sway_x_high, 1.25f);
+        write_float(C::sway_x_low, -1.25f);
+        write_float(C::decay_x_down, 0.0625f);
+        write_float(C::decay_x_up, 0.0625f);
+        write_float(CameraGlobals::camera_stick_values, 1.0f);
+        write_float(block + ViewModelBlock::countdown, 0.5f);
+        run_frames(10);
+        countdown = read_float(block + ViewModelBlock::countdown);
+        published = read_float(ViewModelData::countdown);
+        sway_x = read_float(block + ViewModelBlock::sway);
+        tx = read_float(read_u32(block + ViewModelBlock::instance) + ModelInstance::matrix + 4 * 9);
+        call(ovl0_func_800ED590);
+    });
+    ASSERT_NE(block, 0u) << "the view model's block";
+    EXPECT_GT(countdown, 0.0f);
+    EXPECT_LT(countdown, 0.5f) << "ten frames counted down";
+    EXPECT_EQ(published, countdown);
+    EXPECT_NE(sway_x, 0.0f) << "the stick swayed it";
+    EXPECT_NE(tx, 0.0f) << "the model placed at the player's matrix";
 }
 
 TEST_F(SetUpOverFiles, TheTearDownReleasesInOrderWithTheFileJobRunning) {
@@ -257,6 +308,14 @@ class PlayerSetUp : public SetUpOverFiles, public ::testing::WithParamInterface<
 protected:
     static constexpr std::uint32_t selections = 0x80568400u;
     static constexpr std::uint32_t case_names = 0x80568500u;
+
+    void SetUp() override {
+        stand_ins.add_in_place_of_landed(
+            {"craft view model", MissionSetUp::craft_handler, translated::section_overlay0, 0, {}, {1}, {},
+             [](std::uint8_t*, translated::testing::StandInRegisters& r) { (void)r.a(0), (void)r.a(1), (void)r.a(2); }},
+            "the player set-up's tests watch which tasks it makes; their craft \"nocraft\" has no model file");
+        SetUpOverFiles::SetUp();
+    }
 };
 
 TEST_P(PlayerSetUp, LoadsItsNamesAndMakesItsTasks) {

@@ -2,8 +2,9 @@
 // The mission's frame over the cameras' world: the views as a mission
 // starts them, the craft's effect set with no tasks, an empty model
 // registry, a display-list pool, every object group a list of its own, the
-// phase constants planted, and a frame cap: a request handler that ends the
-// loop after frame_cap frames, so that no run can hang a test.
+// phase constants planted, the level's link-node table with no terrain
+// cells, and a frame cap: a request handler that ends the loop after
+// frame_cap frames, so that no run can hang a test.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "aesk_testing/translated/game_data.h"
 #include "assets/assets.h"
 #include "camera/tests/camera_fixture.h"
+#include "level/level.h"
 #include "mission_frame/mission_frame.h"
 #include "records/addresses.h"
 #include "records/camera.h"
@@ -84,6 +86,8 @@ protected:
     static constexpr std::uint32_t cap_handler = 0x800F7000u;
     static constexpr std::uint32_t cap_bit = 5;
     static constexpr std::uint32_t matrix_areas[2] = {0x80500000u, 0x80502000u};
+    // As many as one light can take.
+    static constexpr std::uint32_t link_nodes = 64;
 
     // Stand-ins a test adds before the world binds.
     virtual void add_world_stand_ins() {}
@@ -99,6 +103,9 @@ protected:
         CameraTest::SetUp();
         if (HasFatalFailure()) return;
         call(func_8004DBE0);  // the model registry, empty
+        // Every mission's terrain load makes the link table that lights and
+        // level records file their nodes from; no level runs without one.
+        call_v0(func_800392C0, {link_nodes});
         plant_matrix_areas(rdram, matrix_areas);
         translated::testing::thread_block_pool(rdram, &ctx, pool_at, 256);
         write_u32(descriptor_at, 0);
@@ -140,6 +147,14 @@ protected:
         plant_frame_time(rdram, ticks, ticks_per_second, q);
     }
     void step_rule(float fraction, float lower, float upper) { plant_step_rule(rdram, fraction, lower, upper); }
+    // The frames most tests run: phase 2, which has no step of its own, at
+    // sixty frames a second, the steps rounded to a quarter period and kept
+    // between a hundred and twentieth and four sixtieths of a second.
+    void plain_frames() {
+        write_u32(CameraGlobals::mission_end_code, 2);
+        frame_time(1, 60, 1.0f / 60);
+        step_rule(0.25f, 1.0f / 120, 4.0f / 60);
+    }
     // The loop run for `frames` frames, the calls of the named routines
     // kept, no display thread running.
     std::vector<translated::testing::RecordedCall> run(std::uint32_t frames, std::initializer_list<std::string_view> names) {

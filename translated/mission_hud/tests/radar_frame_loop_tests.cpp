@@ -114,9 +114,7 @@ protected:
         if (HasFatalFailure()) return;
         controller = &state;
         translated::testing::bind_test_routine(hud_vram, hud_stand_in);
-        write_u32(CameraGlobals::mission_end_code, 2);
-        frame_time(1, 60, 1.0f / 60);
-        step_rule(0.25f, 1.0f / 120, 4.0f / 60);
+        plain_frames();
         plant_radar_values(rdram);
         translated::testing::plant_ground_grid(rdram, radar_grid());
         // The view model is there, without the radar's part.

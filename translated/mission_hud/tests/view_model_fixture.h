@@ -12,6 +12,7 @@
 
 #include "aesk_testing/translated/mission_bench.h"
 #include "mission_hud/mission_hud.h"
+#include "mission_hud/tests/mips/view_model_cases.h"
 #include "records/addresses.h"
 #include "records/assets.h"
 #include "records/camera.h"
@@ -33,13 +34,14 @@ using D = ViewModelData;
 using C = ViewModelConstants;
 using S = ObjectStateRecord;
 
-// The overlay's constants, each one a test can tell from the others.
+// The overlay's constants, each one a test can tell from the others, as
+// the reference program computes with them.
 struct Values {
-    static constexpr float fade_one = 1.0f, fade_in = 255.0f, fade_out = 254.0f;
-    static constexpr double stick_gate = 0.1, x_limit = 2.0, y_limit = 1.0;
-    static constexpr float x_gain = 0.5f, x_low = -1.5f, x_high = 1.25f;
-    static constexpr float y_gain = 0.25f, y_low = -0.75f, y_high = 0.625f, z_gain = 3.0f;
-    static constexpr float x_down = 0.0625f, x_up = 0.125f, y_down = 0.03125f, y_up = 0.046875f;
+    static constexpr float fade_one = FADE_ONE, fade_in = FADE_IN, fade_out = FADE_OUT;
+    static constexpr double stick_gate = STICK_GATE, x_limit = SWAY_X_LIMIT, y_limit = SWAY_Y_LIMIT;
+    static constexpr float x_gain = SWAY_X_GAIN, x_low = SWAY_X_LOW, x_high = SWAY_X_HIGH;
+    static constexpr float y_gain = SWAY_Y_GAIN, y_low = SWAY_Y_LOW, y_high = SWAY_Y_HIGH, z_gain = SWAY_Z_GAIN;
+    static constexpr float x_down = DECAY_X_DOWN, x_up = DECAY_X_UP, y_down = DECAY_Y_DOWN, y_up = DECAY_Y_UP;
     static constexpr float kick_ahead = 0.5f, kick_behind = 0.75f, kick_same = 0.375f, kick_across = 0.25f;
 };
 

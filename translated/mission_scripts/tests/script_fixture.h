@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/mission_script_data.h"
 #include "halden/translated.h"
 #include "mission_scripts/tests/script_tables.h"
 #include "records/camera.h"
@@ -23,98 +24,11 @@ namespace mission_scripts_test {
 
 using namespace translated::records;
 
-// The thresholds of script 1's per-frame routine, its waits and names.
-struct ScriptData {
-    static constexpr float script_one_float = 0.75f;
-    static constexpr float watch_after = 2.0f;      // timer 2
-    static constexpr float watch_distance = 100.0f;
-    static constexpr float swap_after = 3.0f;       // timer 6
-    static constexpr float pause_length = 4.0f;     // timer 7
-    static constexpr float line_wait = 0.25f;
-    static constexpr float script_seven_float = 1.25f;
-    static constexpr float far_distance = 500.0f;   // the named-object primitives' answer for a missing name
-    // Script 3: its float, the warnings' pause on timer 7, the stages on
-    // timers 1 and 2, and the bytes an announcement clears.
-    static constexpr float script_three_float = 0.625f;
-    static constexpr float warning_pause = 2.0f;
-    static constexpr float first_stage_after = 3.0f;
-    static constexpr float second_stage_after = 5.0f;
-    static constexpr std::uint8_t cleared[3] = {70, 72, 0};
-    // Script 4: its float and the wait of two of its chain's lines.
-    static constexpr float script_four_float = 0.375f;
-    static constexpr float chain_line_wait = 0.75f;
-    // Script 6: the waits of its sequence's and its loss's lines.
-    static constexpr float sequence_wait = 0.875f;
-    static constexpr float loss_wait = 1.125f;
-    // Script 8: the two proximities, the zone's edge and its hold-off; the
-    // far answer of a missing object is at the first proximity exactly.
-    static constexpr float first_reach = 500.0f;
-    static constexpr float second_reach = 50.0f;
-    static constexpr float zone_inside = 80.0f;
-    static constexpr float zone_hold = 1.5f;
-};
+// The scripts' data as the game values hold it.
+using ScriptData = translated::testing::MissionScriptData;
 
 inline void plant_script_data(std::uint8_t* rdram) {
-    using translated::testing::float_datum;
-    using translated::testing::plant_name;
-    using D = ScriptData;
-    translated::testing::plant(
-        rdram, {float_datum(MissionScriptOne::script_float, D::script_one_float, "the script's float"),
-                float_datum(MissionScriptOne::watch_after, D::watch_after, "the watch begins after two seconds"),
-                float_datum(MissionScriptOne::watch_distance, D::watch_distance, "below the far answer: a missing object is far"),
-                float_datum(MissionScriptOne::swap_after, D::swap_after, "apart from the watch and the pause"),
-                float_datum(MissionScriptOne::pause_length, D::pause_length, "above both openings of timer 7"),
-                float_datum(MissionScriptOne::line_wait, D::line_wait, "a wait no other line has"),
-                float_datum(MissionScriptSeven::script_float, D::script_seven_float, "the script's float"),
-                float_datum(NamedObjectData::far_distance, D::far_distance, "farther than the watch distance"),
-                float_datum(MissionScriptThree::script_float, D::script_three_float, "the script's float"),
-                float_datum(MissionScriptThree::pause_length, D::warning_pause, "a pause shorter than either stage"),
-                float_datum(MissionScriptThree::first_stage_after, D::first_stage_after, "the first stage before the second"),
-                float_datum(MissionScriptThree::second_stage_after, D::second_stage_after, "apart from the first stage"),
-                float_datum(MissionScriptFour::script_float, D::script_four_float, "the script's float"),
-                float_datum(MissionScriptFour::chain_line_wait, D::chain_line_wait, "a wait no other line has"),
-                float_datum(MissionScriptSix::sequence_wait, D::sequence_wait, "a wait no other line has"),
-                float_datum(MissionScriptSix::loss_wait, D::loss_wait, "apart from the sequence's"),
-                float_datum(MissionScriptEight::first_reach, D::first_reach, "the far answer: a missing object has been reached"),
-                float_datum(MissionScriptEight::second_reach, D::second_reach, "below the far answer"),
-                float_datum(MissionScriptEight::zone_inside, D::zone_inside, "apart from both proximities"),
-                float_datum(MissionScriptEight::zone_hold, D::zone_hold, "a hold-off of whole frames at either frame time"),
-                {MissionScriptThree::cleared_list, D::cleared[0], 1, "two bytes no other step of the script sets"},
-                {MissionScriptThree::cleared_list + 1, D::cleared[1], 1, "the second, not next to the first"},
-                {MissionScriptThree::cleared_list + 2, D::cleared[2], 1, "the list's end"}});
-    plant_name(rdram, MissionScriptOne::watched_name, "tower");
-    plant_name(rdram, MissionScriptOne::final_camera, "finale");
-    plant_name(rdram, MissionScriptTwo::sequence_name, "gate");
-    plant_name(rdram, MissionScriptSeven::sequence_name, "convoy");
-    plant_name(rdram, MissionScriptThree::sequence_name, "bridge");
-    const char* const announcements[] = {"north", "south", "east"};
-    const char* const arrivals[] = {"arrive-n", "arrive-s", "arrive-e"};
-    plant_name(rdram, MissionScriptEight::sequence_name, "anthem");
-    plant_name(rdram, MissionScriptEight::first_name, "beacon");
-    plant_name(rdram, MissionScriptEight::second_name, "relay");
-    plant_name(rdram, MissionScriptEight::loss_camera, "wreck");
-    plant_name(rdram, MissionScriptEight::zone_name, "pylon");
-    plant_name(rdram, MissionScriptSix::sequence_camera, "cove");
-    plant_name(rdram, MissionScriptSix::sequence_name, "lagoon");
-    plant_name(rdram, MissionScriptFive::branch_camera, "docks");
-    plant_name(rdram, MissionScriptFive::paced_first, "pier");
-    plant_name(rdram, MissionScriptFive::move_target, "harbour");
-    plant_name(rdram, MissionScriptFive::paced_second, "crane");
-    plant_name(rdram, MissionScriptFive::paced_third, "silo");
-    plant_name(rdram, MissionScriptFive::branch_worn_first, "tug");
-    plant_name(rdram, MissionScriptFive::branch_worn_second, "barge");
-    plant_name(rdram, MissionScriptFour::lost_first, "dam");
-    plant_name(rdram, MissionScriptFour::lost_second, "depot");
-    plant_name(rdram, MissionScriptFour::worn_first, "hangar");
-    plant_name(rdram, MissionScriptFour::worn_second, "radar");
-    plant_name(rdram, MissionScriptFour::camera_first_chain, "chain-a");
-    plant_name(rdram, MissionScriptFour::camera_second_chain, "chain-b");
-    plant_name(rdram, MissionScriptFour::camera_third_chain, "chain-c");
-    plant_name(rdram, MissionScriptFour::camera_fourth_chain, "chain-d");
-    for (std::uint32_t k = 0; k < MissionScriptThree::branches; ++k) {
-        plant_name(rdram, MissionScriptThree::announcement_camera + MissionScriptThree::camera_stride * k, announcements[k]);
-        plant_name(rdram, MissionScriptThree::arrival_camera + MissionScriptThree::camera_stride * k, arrivals[k]);
-    }
+    translated::testing::plant(rdram, translated::testing::mission_script_data_values());
 }
 
 // An empty, unlocked speech queue with no voice playing, speech on.

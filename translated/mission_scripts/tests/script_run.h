@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/mission_script_values.h"
 #include "mission_core/mission_core.h"
 #include "mission_frame/mission_frame.h"
 #include "mission_frame/tests/mission_world.h"
@@ -50,17 +51,16 @@ struct Plant {
 inline Plant word_at(float at, std::uint32_t n, std::int32_t value) { return {at, true, n, value}; }
 inline Plant byte_at(float at, std::uint32_t n, std::int32_t value) { return {at, false, n, value}; }
 
-struct Routines {
-    std::uint32_t set_up, resume, end, frame;
-};
-inline constexpr Routines mission_one{0x800F2C50, 0x800F3514, 0x800F351C, 0x800F2D5C};
-inline constexpr Routines mission_two{0x800F3560, 0x800F37A4, 0x800F37AC, 0x800F3808};
-inline constexpr Routines mission_three{0x800F3890, 0x800F4624, 0x800F462C, 0x800F3AB4};
-inline constexpr Routines mission_four{0x800F4660, 0x800F50E8, 0x800F50F0, 0x800F48C8};
-inline constexpr Routines mission_five{0x800F5140, 0x800F587C, 0x800F5884, 0x800F52E0};
-inline constexpr Routines mission_six{0x800F58D0, 0x800F5CD0, 0x800F5CD8, 0x800F5D1C};
-inline constexpr Routines mission_eight{0x800F697C, 0x800F6A54, 0x800F6A8C, 0x800F6690};
-inline constexpr Routines mission_seven{0x800F5F8C, 0x800F602C, 0x800F6034, 0x800F5DD0};
+// The scripts' routines as the game values' routine table holds them.
+using Routines = translated::testing::MissionRoutines;
+inline constexpr Routines mission_one = translated::testing::mission_script_routines(1);
+inline constexpr Routines mission_two = translated::testing::mission_script_routines(2);
+inline constexpr Routines mission_three = translated::testing::mission_script_routines(3);
+inline constexpr Routines mission_four = translated::testing::mission_script_routines(4);
+inline constexpr Routines mission_five = translated::testing::mission_script_routines(5);
+inline constexpr Routines mission_six = translated::testing::mission_script_routines(6);
+inline constexpr Routines mission_eight = translated::testing::mission_script_routines(8);
+inline constexpr Routines mission_seven = translated::testing::mission_script_routines(7);
 
 class ScriptRun : public mission_frame_test::MissionWorld {
 protected:

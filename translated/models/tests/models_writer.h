@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/engine_values.h"
+#include "aesk_testing/translated/model_values.h"
 #include "records/frame_lists.h"
 #include "records/math_constants.h"
 #include "records/math_records.h"
@@ -54,91 +56,19 @@ struct Vertex {
     std::uint16_t extra = 0;
 };
 
-// The constants of the walk, the standard lists and the primitives: unit
-// scales, texture coordinates times 32, depth buckets of one unit and bins
-// of 512, and the unsigned conversions' threshold 2^31.
+// The constants of the walk, the standard lists and the primitives, and the
+// engine's matrix constants they use, as the game values hold them.
 inline std::vector<translated::testing::GameDatum> model_game_data() {
-    std::vector<translated::testing::GameDatum> data;
-    const auto put = [&data](std::uint32_t a, float v, const char* why) {
-        data.push_back(translated::testing::float_datum(a, v, why));
-    };
-    put(inverse_numerator, 1.0f, "the inverse's numerator");
-    put(identity43_one, 1.0f, "the identity's one");
-    put(fixed_rotation_scale, 65536.0f, "rotations in 16.16");
-    put(fixed_translation_scale, 65536.0f, "translations in 16.16");
-    put(ModelData::vertex_scale, 1.0f, "vertices as they are");
-    put(ModelData::coordinate_scale, 32.0f, "texture coordinates times 32");
-    put(ModelData::refresh_vertex_scale, 1.0f, "refreshed vertices as they are");
-    put(ModelData::cone_scale_a, 3.14159265f / 180.0f, "degrees to radians");
-    put(ModelData::cone_scale_b, 0.5f, "half the cone");
-    put(ModelData::depth_threshold, 2147483648.0f, "2^31: the unsigned conversion's threshold");
-    put(ModelData::depth_position_scale, 1.0f, "depths as they are");
-    put(ModelData::depth_bucket_scale_a, 1.0f, "depth buckets of one unit");
-    put(ModelData::depth_bucket_scale_b, 1.0f, "depth buckets of one unit");
-    put(ModelData::build_bin_scale_a, 1.0f / 512, "bins of 512");
-    put(ModelData::build_bin_scale_b, 1.0f, "bins as they are");
-    for (std::uint32_t set : {ModelData::walk_depth, ModelData::loader_depth}) {
-        put(set + 0, 1.0f, "depth set: unit scale");
-        put(set + 4, 1.0f, "depth set: unit scale");
-        put(set + 8, 0.5f, "depth set: rounding");
-        put(set + 12, 32768.0f, "depth set: half the 16-bit range");
-        put(set + 16, 2147483648.0f, "2^31: the unsigned conversion's threshold");
-    }
-    put(ModelData::queue_bin_scale, 1.0f, "queue bins as they are");
+    std::vector<translated::testing::GameDatum> data = translated::testing::engine_constant_values();
+    for (const auto& datum : translated::testing::model_drawing_values()) data.push_back(datum);
     return data;
 }
 
 inline void plant_model_game_data(std::uint8_t* rdram) { translated::testing::plant(rdram, model_game_data()); }
 
-// The constants of the sprite and screen sprite drawing: unit scales, the
-// depth buckets and bins of the standard meshes, sizes times 4 with
-// thresholds 2^31.
-inline std::vector<translated::testing::GameDatum> sprite_game_data() {
-    std::vector<translated::testing::GameDatum> data;
-    const auto put = [&data](std::uint32_t a, float v, const char* why) {
-        data.push_back(translated::testing::float_datum(a, v, why));
-    };
-    const char* threshold = "2^31: the unsigned conversion's threshold";
-    put(SpriteData::depth_position_scale, 1.0f, "depths as they are");
-    put(SpriteData::depth_bucket_scale_a, 1.0f, "depth buckets of one unit");
-    put(SpriteData::depth_bucket_scale_b, 1.0f, "depth buckets of one unit");
-    put(SpriteData::position_scale, 1.0f, "positions as they are");
-    put(SpriteData::up, 1.0f, "up is +1");
-    put(SpriteData::one, 1.0f, "one");
-    put(SpriteData::angle_scale, 3.14159265358979f / 180.0f, "degrees to radians");
-    put(SpriteData::turn_angle, 3.14159265358979f / 2.0f, "a quarter turn");
-    put(SpriteData::corner_scale, 1.0f, "corners as they are");
-    put(SpriteData::anchor_scale, 1.0f / 65535.0f, "anchors in 16-bit fractions");
-    put(SpriteData::anchor_offset, 0.0f, "no anchor offset");
-    for (std::uint32_t set : {SpriteData::depth, ScreenSpriteData::depth}) {
-        put(set + 0, 1.0f, "depth set: unit scale");
-        put(set + 4, 1.0f, "depth set: unit scale");
-        put(set + 8, 0.5f, "depth set: rounding");
-        put(set + 12, 32768.0f, "depth set: half the 16-bit range");
-        put(set + 16, 2147483648.0f, threshold);
-    }
-    put(SpriteData::material_size_scale, 4.0f, "material sizes times 4");
-    put(SpriteData::material_size_scale + 4, 2147483648.0f, threshold);
-    put(SpriteData::depth_size_scale, 8.0f, "depth sizes times 8");
-    put(SpriteData::depth_size_scale + 4, 2147483648.0f, threshold);
-    put(SpriteData::bin_scale_a, 1.0f / 512, "bins of 512");
-    put(SpriteData::bin_scale_b, 1.0f, "bins as they are");
-    put(ScreenSpriteData::position_scale, 4.0f, "screen positions in quarter pixels");
-    put(ScreenSpriteData::step_x, 1024.0f, "steps in 1/1024");
-    put(ScreenSpriteData::step_y, 1024.0f, "steps in 1/1024");
-    for (std::uint32_t limit : {ScreenSpriteData::step_x_limit, ScreenSpriteData::step_y_limit,
-                                ScreenSpriteData::cell_width_limit, ScreenSpriteData::cell_height_limit,
-                                ScreenSpriteData::own_cell_limit, ScreenSpriteData::layered_cell_limit}) {
-        put(limit, 2147483648.0f, threshold);
-    }
-    for (std::uint32_t scale : {ScreenSpriteData::cell_width_scale, ScreenSpriteData::cell_height_scale,
-                                ScreenSpriteData::own_cell_scale, ScreenSpriteData::layered_cell_scale}) {
-        put(scale, 4.0f, "cell sizes times 4");
-    }
-    put(ScreenSpriteData::bin_scale_a, 1.0f / 16, "bins of 16");
-    put(ScreenSpriteData::bin_scale_b, 1.0f, "bins as they are");
-    return data;
-}
+// The constants of the sprite and screen sprite drawing, as the game values
+// hold them.
+inline std::vector<translated::testing::GameDatum> sprite_game_data() { return translated::testing::sprite_drawing_values(); }
 
 inline void plant_sprite_game_data(std::uint8_t* rdram) { translated::testing::plant(rdram, sprite_game_data()); }
 

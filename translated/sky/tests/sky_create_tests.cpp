@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/engine_values.h"
+#include "aesk_testing/translated/sky_values.h"
 #include "assets/tests/assets_fixture.h"
 #include "math/math.h"
 #include "records/addresses.h"
@@ -33,9 +35,10 @@ namespace {
 using translated::testing::float_datum;
 
 constexpr std::uint32_t task = 0x80700000, light = 0x80700100;
-constexpr float base_height = 350.0f, parallax = 3.0f, K = 8.0f;
+constexpr float base_height = 350.0f, parallax = 3.0f, K = translated::testing::sky_height_multiplier;
 constexpr float light_direction_value[3] = {0.6f, -0.5f, 0.8f};
-constexpr float distance0 = 2.0f, distance1 = 4.0f, fallback = 0.25f;
+constexpr float distance0 = translated::testing::sky_distance0, distance1 = translated::testing::sky_distance1,
+                fallback = translated::testing::sky_fallback;
 
 struct Creation {
     std::uint32_t index;
@@ -62,39 +65,8 @@ protected:
     void SetUp() override {
         TextureFilesTest::SetUp();
         sky_test::plant_sky_world(rdram);
-        std::vector<GameDatum> d = {
-            float_datum(SkyData::height_multiplier, K, "the height parameters' scale"),
-            float_datum(SkyData::variant_base_height, 1234.0f, "the cutscene variant's base height"),
-            float_datum(SkyData::variant_parallax, 9.0f, "the cutscene variant's parallax"),
-            float_datum(SkyData::rim_scale, 1.0f, "the rim extent's scale"),
-            float_datum(SkyData::sort_sector_width, 0.78539816f, "eight sectors"),
-            float_datum(SkyData::mesh_depth, 1.0f, "the sky meshes' depth until the first draw"),
-            float_datum(SkyData::mission0_distance, distance0, "the billboards' height over their distance"),
-            float_datum(SkyData::mission1_distance, distance1, "mission 1's billboard"),
-            float_datum(SkyData::mission5_distance, 5.0f, "mission 5's billboard, also its scale"),
-            float_datum(SkyData::mission0_a_fallback, fallback, "a light straight along z"),
-            float_datum(SkyData::mission0_b_fallback, fallback, "a light straight along z"),
-            float_datum(SkyData::mission1_fallback, fallback, "a light straight along z"),
-            float_datum(SkyData::mission5_fallback, fallback, "a light straight along z"),
-            float_datum(SkyData::mission0_a_scale, 1.5f, "the first billboard's scale"),
-            float_datum(SkyData::mission0_b_scale, 2.5f, "the second billboard's scale"),
-            float_datum(SkyData::mission1_scale, 3.5f, "mission 1's billboard's scale"),
-        };
-        for (const auto& c : apply_rotation_constants) {
-            d.push_back(float_datum(c.degrees_to_radians, float(M_PI / 180), "rotations take degrees"));
-            d.push_back(float_datum(c.diagonal_one, 1.0f, "the rotation axis's own one"));
-        }
-        translated::testing::plant(rdram, d);
-        translated::testing::plant_name(rdram, SkyData::dome_name_format, "sky/d%c");
-        translated::testing::plant_name(rdram, SkyData::dome_model_name, writer_dome ? "skydome" : "cab");
-        translated::testing::plant_name(rdram, SkyData::asset_mission0, "ships/abc");
-        translated::testing::plant_name(rdram, SkyData::asset_mission1, "ships/abc");
-        translated::testing::plant_name(rdram, SkyData::asset_mission5_large, "ships/abc");
-        translated::testing::plant_name(rdram, SkyData::asset_mission5, "ships/abc");
-        translated::testing::plant_name(rdram, SkyData::model_mission0_a, "cab");
-        translated::testing::plant_name(rdram, SkyData::model_mission0_b, "abc");
-        translated::testing::plant_name(rdram, SkyData::model_mission1, "cab");
-        translated::testing::plant_name(rdram, SkyData::model_mission5, "cab");
+        translated::testing::plant(rdram, translated::testing::sky_creation_values(writer_dome ? "skydome" : "cab"));
+        translated::testing::plant(rdram, translated::testing::engine_constant_values());
         write_u32(terrain_first_light, light);
         for (int k = 0; k < 3; ++k) write_float(light + light_direction + 4 * k, light_direction_value[k]);
         write_u32(mission_number, 3);

@@ -45,6 +45,9 @@ struct UltraThreadContext {
     // Set by the destroyer before it wakes the thread, so the woken thread
     // learns its fate without reading RDRAM while another game thread runs.
     std::atomic<bool> destroyed{false};
+    // Signalled once the thread's frames have unwound, however it came to
+    // end, for a destroyer waiting to go on.
+    moodycamel::LightweightSemaphore unwound{0, run_semaphore_spins};
     // The host thread's name, for a report of threads that would not stop;
     // under the live list's mutex.
     std::string name;
@@ -112,6 +115,7 @@ void game_thread_body(std::uint8_t* rdram, std::int32_t thread, std::uint32_t en
         }
     } catch (const thread_terminated&) {
     }
+    context->unwound.signal();
 
     // Only a thread that is still the running one may touch RDRAM here: one
     // destroyed by another thread, or stopped at shutdown, hands over nothing.
@@ -176,7 +180,7 @@ std::int32_t priority(std::uint8_t* rdram, std::int32_t thread) {
     return static_cast<std::int32_t>(mips::load_u32(rdram, record_field(thread, priority_offset)));
 }
 void set_priority(std::uint8_t* rdram, std::int32_t thread, std::int32_t value) {
-    mips::store_u32(rdram, record_field(thread, priority_offset), static_cast<std::uint32_t>(value));
+    store_shared_record_word(rdram, thread, priority_offset, static_cast<std::uint32_t>(value));
 }
 std::int32_t queue(std::uint8_t* rdram, std::int32_t thread) {
     return static_cast<std::int32_t>(mips::load_u32(rdram, record_field(thread, queue_offset)));
@@ -188,7 +192,7 @@ std::uint16_t state(std::uint8_t* rdram, std::int32_t thread) {
     return mips::load_u16(rdram, record_field(thread, state_offset));
 }
 void set_state(std::uint8_t* rdram, std::int32_t thread, std::uint16_t value) {
-    mips::sh(rdram, record_field(thread, state_offset), value);
+    store_shared_record_half(rdram, thread, state_offset, value);
 }
 std::int32_t id(std::uint8_t* rdram, std::int32_t thread) {
     return static_cast<std::int32_t>(mips::load_u32(rdram, record_field(thread, id_offset)));
@@ -209,18 +213,13 @@ OSThread* host_record(std::uint8_t* rdram, std::int32_t thread) {
 }
 
 std::int32_t priority(const OSThread* record) {
-    return host_record_word(record, priority_offset);
+    return shared_record_word(record, priority_offset);
 }
 std::uint16_t state(const OSThread* record) {
-    return host_record_half(record, state_offset);
+    return shared_record_half(record, state_offset);
 }
 std::int32_t id(const OSThread* record) {
-    return host_record_word(record, id_offset);
-}
-UltraThreadContext* context(const OSThread* record) {
-    UltraThreadContext* value;
-    std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(record) + context_offset, sizeof(value));
-    return value;
+    return shared_record_word(record, id_offset);
 }
 
 }  // namespace os_thread
@@ -256,7 +255,7 @@ void make_thread(std::uint8_t* rdram, std::int32_t thread, std::int32_t id, std:
     set_next(rdram, thread, 0);
     set_queue(rdram, thread, 0);
     set_priority(rdram, thread, priority);
-    mips::store_u32(rdram, record_field(thread, id_offset), static_cast<std::uint32_t>(id));
+    store_shared_record_word(rdram, thread, id_offset, static_cast<std::uint32_t>(id));
     set_state(rdram, thread, state_stopped);
     mips::store_u32(rdram, record_field(thread, initial_stack_offset), sp - 16);
     set_context(rdram, thread, context);
@@ -323,13 +322,27 @@ void kill_thread(std::uint8_t* rdram, std::int32_t thread) {
     if (state(rdram, thread) != state_stopped) {
         thread_list_remove(rdram, queue(rdram, thread), thread);
     }
-    UltraThreadContext* context = os_thread::context(rdram, thread);
-    if (context == nullptr) {
-        return;
+    // Counted as a waker from the read of the context to the end of the
+    // wait below, so the reaper frees the context only after both.
+    wakes_in_flight.fetch_add(1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (UltraThreadContext* context = os_thread::context(rdram, thread)) {
+        set_context(rdram, thread, nullptr);
+        context->destroyed.store(true);
+        context->run.signal();
+        // The victim's frames unwind on its own host thread and read its
+        // stack in RDRAM as they go (each restores ra from its slot). The
+        // game may hand that stack to a thread it makes next, as the job
+        // list does, so the destroyer goes on only once they are done: on
+        // the console a destroyed thread never touches its stack again. A
+        // game thread destroys only parked threads, which wake at once; a
+        // host thread outside the game may destroy the running one, which
+        // unwinds only at its next wait, so that destroyer does not wait.
+        if (current_thread != 0) {
+            context->unwound.wait();
+        }
     }
-    set_context(rdram, thread, nullptr);
-    context->destroyed.store(true);
-    context->run.signal();
+    wakes_in_flight.fetch_sub(1, std::memory_order_release);
 }
 
 void block_until_resumed(std::uint8_t* rdram, UltraThreadContext* context) {

@@ -193,6 +193,32 @@ const Scenario scenarios[] = {
      },
      {"context cleared"},
      0},
+    {"KillReturnsOnceTheVictimHasUnwound",
+     [](GameThreadTest& t) {
+         const std::int32_t queue = t.make_queue(0, 1);
+         std::int32_t victim = t.make(2, 5, [&t, queue] {
+             // Stands for a frame restoring ra from the victim's stack as it
+             // unwinds; slow, so a destroyer that does not wait for it goes
+             // on first.
+             struct SlowFrame {
+                 GameThreadTest& t;
+                 ~SlowFrame() {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                     t.log("victim unwound");
+                 }
+             } frame{t};
+             post_message(t.rdram, queue, 1, 0);
+             t.log("victim resumed");
+         });
+         return t.make(1, 10, [&t, queue, victim] {
+             launch_thread(t.rdram, victim);
+             take_message(t.rdram, queue, 0, 1);
+             kill_thread(t.rdram, victim);
+             t.log("killed");
+             t.finish();
+         });
+     },
+     {"victim unwound", "killed"}},
     {"KillSelfUnwindsAndWakesTheHead",
      [](GameThreadTest& t) {
          std::int32_t self = GameThreadTest::record(1);

@@ -6,12 +6,6 @@
  * compiler's idioms use, for the test to plant as the image's. */
 #include "aesk_testing/mips_linux_syscalls.h"
 
-static u32 float_bits(float f) {
-    union { float f; u32 u; } v;
-    v.f = f;
-    return v.u;
-}
-
 static void put_double(const char* name, u32 index, double d) {
     union { double d; u32 u[2]; } v;
     v.d = d;

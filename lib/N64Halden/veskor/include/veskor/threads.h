@@ -64,7 +64,6 @@ OSThread* host_record(std::uint8_t* rdram, std::int32_t thread);
 std::int32_t priority(const OSThread* record);
 std::uint16_t state(const OSThread* record);
 std::int32_t id(const OSThread* record);
-UltraThreadContext* context(const OSThread* record);
 }  // namespace os_thread
 
 // What a registered thread is blocked on.

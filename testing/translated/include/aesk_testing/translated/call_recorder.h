@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "aesk_testing/translated/engine_test_data.h"
 #include "halden/context.h"
 #include "halden/translated.h"
 #include "records/addresses.h"
@@ -66,6 +67,16 @@ public:
         for (const RecordedCall& c : calls) {
             for (std::string_view n : names)
                 if (c.name == n) out.push_back(c);
+        }
+        return out;
+    }
+
+    // The n draws of the game's generator just before calls[i], in their
+    // order, from the seeds the draws started from.
+    std::vector<std::uint32_t> draws_before(std::size_t i, std::size_t n) const {
+        std::vector<std::uint32_t> out;
+        for (std::size_t j = i; j-- > 0 && out.size() < n;) {
+            if (calls[j].name == "func_80003B60") out.insert(out.begin(), RandomDraws::draw(calls[j].seed, 1));
         }
         return out;
     }

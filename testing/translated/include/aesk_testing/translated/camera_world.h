@@ -145,6 +145,9 @@ public:
     // plant_view_state.
     std::uint32_t cockpit_query = 0, cockpit_second_query = 0;
     float view_model_countdown = 0.0f;
+    // The view model's own countdown reader, for a test that plants the
+    // countdown the view model publishes, in place of the stand-in.
+    bool real_view_model_countdown = false;
     // The two floats the overlay's view limits give the fourth drawing pass.
     float overlay_near = 2.5f, overlay_far = 1500.0f;
 

@@ -3,6 +3,7 @@
 // archive and string file names, its memory and scene tables, the player's,
 // fade's, time line's and camera's constants.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "aesk_testing/translated/game_values.h"
@@ -29,5 +30,25 @@ inline constexpr float cutscene_track_bound = 1.0e6f, cutscene_least_spacing = 1
                        cutscene_fourth_far = 250.0f;
 
 std::vector<GameDatum> cutscene_time_line_values();
+
+// The overlay's names: a cutscene file's name from its number and mode
+// ("cs19c": the mode parts "a", "b", "c"), and the replacement names of the
+// variants, each as long as its table entry (variant 3 the opening's hero,
+// variant 7 one whose digits the patching keeps).
+inline constexpr char cutscene_file_name_format[] = "cs%02d%s";
+inline const char* const cutscene_mode_parts[3] = {"a", "b", "c"};
+inline constexpr char cutscene_opening_name[] = "opening_hero_07";  // 16 bytes with its zero
+inline constexpr char cutscene_digits_kept_name[] = "ranger_unit12";  // 14 bytes with its zero
+inline constexpr float cutscene_animation_speed = 1.25f;
+std::string cutscene_variant_name(std::uint32_t variant);
+// Entry i of the sequence table: sequence 300 + i, entries 2k and 2k + 1
+// sharing bank 10 + k.
+inline std::uint32_t cutscene_default_sequence(std::uint32_t i) { return 300 + i; }
+inline std::uint32_t cutscene_default_bank(std::uint32_t i) { return 10 + i / 2; }
+
+// The overlay's data block: the file name format and its mode parts (their
+// texts from `parts` on, 8 bytes apart), the variants' names, the actors'
+// animation speed at load and the sequence table.
+std::vector<GameDatum> cutscene_overlay_values(std::uint32_t parts);
 
 }  // namespace translated::testing

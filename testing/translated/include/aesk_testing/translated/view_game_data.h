@@ -1,22 +1,19 @@
 #pragma once
-// The game image's constants that a 3D view reads (its own and those of the
-// SDK's perspective and matrix routines it calls), plausible values, for
-// the tests and benchmarks that draw views to plant in RDRAM.
+// The game image's constants that a 3D view reads (view_values.h), planted
+// in RDRAM, and the rest of a frame that the tests and benchmarks that draw
+// views need.
 #include <cstdint>
 #include <vector>
 
 #include "aesk_testing/translated/block_pool.h"
 #include "aesk_testing/translated/game_data.h"
+#include "aesk_testing/translated/view_values.h"
 #include "halden/translated.h"
 #include "records/display_list.h"
 #include "records/frame_lists.h"
 #include "records/render_state.h"
 
 namespace translated::testing {
-
-// `edge_scale` is the scissor's scale at the screen's last column and row;
-// a test may make it differ from the others to see which one applied.
-std::vector<GameDatum> view_game_data(float edge_scale = 4.0f);
 
 inline void plant_view_game_data(std::uint8_t* rdram, float edge_scale = 4.0f) {
     plant(rdram, view_game_data(edge_scale));

@@ -47,7 +47,8 @@ public:
     // thread), then lists what the queue holds, oldest first.
     std::vector<std::uint32_t> held_messages(std::int32_t queue);
 
-    // Waits until a game thread called finish(); false after the time limit.
+    // Waits until a game thread called finish(); false after the time limit,
+    // once every game thread has stopped.
     bool wait_finished(std::chrono::seconds limit = std::chrono::seconds(10));
 
     // For game threads: signals the test and keeps delivering host messages.

@@ -1,4 +1,4 @@
-#include "aesk_testing/translated/view_game_data.h"
+#include "aesk_testing/translated/view_values.h"
 
 #include <cmath>
 
