@@ -23,7 +23,7 @@
 #include "level_objects/level_objects.h"
 #include "mission_object_kinds/mission_object_kinds.h"
 #include "mission_object_kinds/tests/fixed_turret_fixture.h"
-#include "mission_object_kinds/tests/object_kind_test.h"
+#include "mission_object_kinds/tests/object_kind_fixture.h"
 #include "mission_objects/mission_objects.h"
 #include "records/assets.h"
 #include "records/camera.h"
@@ -54,11 +54,9 @@ using Q = FixedTurretPlacement;
 
 using namespace fixed_turret_test;
 
-class FixedTurret : public TurretData<object_kind_test::ObjectKindTest> {
+class FixedTurret : public TurretData<ObjectKindTest> {
 protected:
-    FixedTurret() : TurretData(ovl0_func_800CE100) {}
 
-    static constexpr std::uint32_t dt = scratch_start + 0x2000, hit_record = scratch_start + 0x2010;
 
     void SetUp() override {
         ObjectKindTest::SetUp();
@@ -107,7 +105,12 @@ protected:
     }
 
     void step(std::uint32_t h) { message(h, task_msg_step, dt); }
-    std::uint32_t hit_by_shot(std::uint32_t h, std::uint32_t amount) { return ObjectKindTest::hit_by_shot(h, amount, hit_record); }
+    void message(std::uint32_t h, std::uint32_t m, std::uint32_t argument) { message_to(ovl0_func_800CE100, h, m, argument); }
+    std::uint32_t hit_by_shot(std::uint32_t h, std::uint32_t amount) {
+        const std::uint32_t shot = write_shot_hit(hit_record, amount);
+        message(h, task_msg_hit, hit_record);
+        return shot;
+    }
     std::uint32_t state(std::uint32_t h) const { return read_u8(block_of(h) + B::state); }
     float heading(std::uint32_t h) const { return read_float(block_of(h) + B::heading); }
     float tilt(std::uint32_t h) const { return read_float(block_of(h) + B::tilt); }

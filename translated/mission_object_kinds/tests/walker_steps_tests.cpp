@@ -10,7 +10,7 @@
 
 #include "mission_object_kinds/mission_object_kinds.h"
 #include "mission_object_kinds/tests/fixed_turret_fixture.h"
-#include "mission_object_kinds/tests/object_kind_test.h"
+#include "mission_object_kinds/tests/object_kind_fixture.h"
 #include "aesk_testing/translated/call_recorder.h"
 #include "assets/assets.h"
 #include "mission_objects/mission_objects.h"
@@ -31,11 +31,10 @@ using WQ = WalkerPlacement;
 using M = MissionObjectBlock;
 using T = GameTaskRecord;
 
-class WalkerSteps : public TurretData<object_kind_test::ObjectKindTest> {
+class WalkerSteps : public TurretData<translated::testing::ObjectKindTest> {
 protected:
-    WalkerSteps() : TurretData(ovl0_func_800CE100) {}
     static constexpr std::uint32_t walker_placement = scratch_start + 0x1000;
-    static constexpr float dt = 1.0f / 30;
+    static constexpr float step_time = 1.0f / 30;
 
     void SetUp() override {
         ObjectKindTest::SetUp();
@@ -104,7 +103,7 @@ protected:
         ObjectKindTest::TearDown();
     }
     void turret_step() {
-        set_args({block_, std::bit_cast<std::uint32_t>(dt)});
+        set_args({block_, std::bit_cast<std::uint32_t>(step_time)});
         call_game(ovl0_func_800C0B5C);
     }
     float yaw() const { return read_float(block_ + W::yaw); }
@@ -122,7 +121,7 @@ TEST_F(WalkerSteps, TowardItsTargetTheTurretStopsAtItsYawLimit) {
     const std::uint32_t target = spawn(at);
     make_walker(300.0f);  // ten degrees a step
     write_u32(record_ + M::target_link + TargetLink::target_name, target_name);
-    call_v0(ovl0_func_800E18A0, {record_, 6, 6, std::bit_cast<std::uint32_t>(dt)});
+    call_v0(ovl0_func_800E18A0, {record_, 6, 6, std::bit_cast<std::uint32_t>(step_time)});
     ASSERT_EQ(read_u16(record_ + M::target_link + TargetLink::target_handle), target);
     turret_step();
     EXPECT_NEAR(std::fabs(yaw()), 10.0f, 1e-3f);
