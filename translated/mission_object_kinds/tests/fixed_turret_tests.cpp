@@ -62,22 +62,11 @@ protected:
         ObjectKindTest::SetUp();
         if (HasFatalFailure()) return;
         plant_turret_data();
-        write_u32(mission_setting_index, 0);
-        write_u8(game_cutscene_active, 0);
-        write_u32(mission_flags, mission_flag_activation_point);
-        write_u32(mission_number, 1);
-        write_float(LevelData::range_scale, 1.0f);
-        write_float(LevelData::range_squared, 100.0f * 100.0f);
         in_range(true);
-        write_float(dt, 1.0f / 30.0f);
         flag(1);
-        end(TaskTest::create(10, 2));
-        const std::uint32_t pool_page = call_v0(ovl0_func_800DDBD0, {M::size});
-        call_v0(ovl0_func_800DDE48, {pool_page});
-        keep_heap_use();
     }
 
-
+    // The activation point by the turrets, or far from them.
     void in_range(bool near) {
         write_float(ActivationPoint::address + ActivationPoint::x, near ? 10.0f : 160.0f);
         write_float(ActivationPoint::address + ActivationPoint::y, 0.0f);

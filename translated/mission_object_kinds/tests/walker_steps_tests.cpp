@@ -40,10 +40,6 @@ protected:
         ObjectKindTest::SetUp();
         if (HasFatalFailure()) return;
         plant_turret_data();
-        write_u32(mission_setting_index, 0);
-        write_u32(mission_flags, mission_flag_activation_point);
-        write_float(LevelData::range_scale, 1.0f);
-        write_float(LevelData::range_squared, 100.0f * 100.0f);
         flag(0);  // the target holds still
         const std::pair<std::uint32_t, float> floats[] = {
             {WD::aim_degrees, degrees}, {WD::aim_angles, degrees}, {WD::aim_still, 1.0f}, {WD::aim_noisy, 5.0f},
@@ -57,11 +53,6 @@ protected:
         for (std::uint32_t at : {WD::base_a, WD::base_b, WD::base_c}) write_double(at, 1.0);
         // The second fire effect's model comes from the effect table by name.
         for (std::uint32_t t = 0; t < 4; ++t) write_u32(EffectSpawnerData::model_table + 4 * t, D::model_name);
-        // The task system's block page and the record pool's page come with
-        // their first blocks: the tests' own heap use.
-        end(TaskTest::create(10, 2));
-        call_v0(ovl0_func_800DDE48, {call_v0(ovl0_func_800DDBD0, {M::size})});
-        keep_heap_use();
     }
 
     // A walker's block at (10, 20, 30) facing +z, its record made by its
