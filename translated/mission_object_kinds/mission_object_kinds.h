@@ -48,6 +48,30 @@
 // a0 data block, a3 hit cause: falling (cause 12) or broken up at once.
 [[gnu::noinline]] void ovl0_func_800C4D3C(std::uint8_t* rdram, RegisterContext* ctx);
 
+// ---- kind 42: the fixed turret ----
+// Task handler, a0 task record, a1 message, a2 argument: v0 1.
+[[gnu::noinline]] void ovl0_func_800CE100(std::uint8_t* rdram, RegisterContext* ctx);
+// The combat record's set-up callback, a0 task record.
+[[gnu::noinline]] void ovl0_func_800CEC6C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block, a1 dt (float bits): the aiming step, or the idle turn.
+[[gnu::noinline]] void ovl0_func_800CDD10(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- kind 31: the walker ----
+// a0 data block, a1 clock increment (float bits), a2 byte 1 for no sound:
+// the footsteps of the animation mode's step table.
+[[gnu::noinline]] void ovl0_func_800C0870(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block: the animation mode the request byte asks for, with its
+// player, rate and base; the footsteps reset.
+[[gnu::noinline]] void ovl0_func_800C1670(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block, a1 dt (float bits): the turret toward its target within
+// its limits, else back to rest; the motor sound by the turn.
+[[gnu::noinline]] void ovl0_func_800C0B5C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 data block: the destruction's smoke, fire, blast and debris, then the
+// wreck model or the removal.
+[[gnu::noinline]] void ovl0_func_800C11E8(std::uint8_t* rdram, RegisterContext* ctx);
+// The combat record's set-up callback, a0 task record.
+[[gnu::noinline]] void ovl0_func_800C44CC(std::uint8_t* rdram, RegisterContext* ctx);
+
 namespace translated {
 
 std::span<const FunctionEntry> mission_object_kinds_functions();

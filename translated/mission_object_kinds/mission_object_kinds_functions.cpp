@@ -20,6 +20,12 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800BBE48, section_overlay0, 0x800BBE48, 0},
     {ovl0_func_800BC010, section_overlay0, 0x800BC010, 0},
     {ovl0_func_800BC4D8, section_overlay0, 0x800BC4D8, 0},
+    // kind 31
+    {ovl0_func_800C0870, section_overlay0, 0x800C0870, 0},
+    {ovl0_func_800C0B5C, section_overlay0, 0x800C0B5C, 0},
+    {ovl0_func_800C11E8, section_overlay0, 0x800C11E8, 0},
+    {ovl0_func_800C1670, section_overlay0, 0x800C1670, 0},
+    {ovl0_func_800C44CC, section_overlay0, 0x800C44CC, 0},
     // route objects
     {ovl0_func_800C4610, section_overlay0, 0x800C4610, 0},
     {ovl0_func_800C4850, section_overlay0, 0x800C4850, 0},
@@ -27,6 +33,10 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800C4BB0, section_overlay0, 0x800C4BB0, 0},
     {ovl0_func_800C4D3C, section_overlay0, 0x800C4D3C, 0},
     {ovl0_func_800C5220, section_overlay0, 0x800C5220, 0},
+    // kind 42
+    {ovl0_func_800CDD10, section_overlay0, 0x800CDD10, 0},
+    {ovl0_func_800CE100, section_overlay0, 0x800CE100, 0},
+    {ovl0_func_800CEC6C, section_overlay0, 0x800CEC6C, 0},
 };
 
 }  // namespace

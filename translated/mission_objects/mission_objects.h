@@ -315,12 +315,31 @@ struct AimCore {
     // The looping sound.
     float sound_distance = 8.0f;
     std::uint32_t sound_flags = 7, sound_id = 38, sound_second = 1, sound_near = 100, sound_far = 40;
+    // The ways kinds differ; the defaults are the emplacements'. An image
+    // address of 0 stands for the value 0 (angle_zero, barrel_yaw) or for
+    // `degrees` (angle_degrees); a field of 0 for no such field (voice).
+    bool live_along_barrel = true;  // the live test looks along the barrel
+    bool lead = true;               // aim at the lead point, else at the target frame's own position
+    std::uint32_t pivot = 0;        // a block float taken off the aim point's height, in place of aim_height
+    std::uint32_t angle_degrees = 0;  // float: the new yaw and pitch's arccos scale
+    bool flat_rest = false;         // the yaw measured from the rest direction's horizontal part
+    bool pitch_in_plane = true;     // the pitch measured with the turned direction's x dropped
+    // elevation: the emplacements' limits about angle_full; negated_range:
+    // the pitch is negated and held within limits (highest, then lowest);
+    // ranges: the pitch within limits and the yaw within yaw_limits (each
+    // highest, then lowest); none: neither is held.
+    enum class Clamp { elevation, negated_range, ranges, none } clamp = Clamp::elevation;
+    mips::gpr yaw_limits = 0;
+    bool band_keeps_sound = false;  // between still_error and noisy_error the sound keeps its state
+    bool target_in_buffer = false;  // without lead: the target's frame taken into a buffer, with its model's point
+    bool toward_rest = false;       // no target: the turn goes back to the rest direction
 };
 // One aim step of dt: nothing without a live target in the cone (a turning
 // sound keeps playing); the sound stopped when the error is small; else a
 // turn of at most dt x rate, the new yaw and pitch stored within limits,
-// and the turning sound started or stopped by the error.
-void aim_turn(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr block, float dt, const AimCore& k);
+// and the turning sound started or stopped by the error. True when there
+// was a live target (always, turning toward rest).
+bool aim_turn(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, mips::gpr block, float dt, const AimCore& k);
 
 // ---- random spreads, debris and tumbling ----
 // A spread value: D + |((r & 0x7F) - centre) op scale| for a fresh draw r,
@@ -341,15 +360,16 @@ float random_spread(std::uint8_t* rdram, RegisterContext* ctx, float centre, flo
 // A handler's thrown debris: count pieces, each a random offset and
 // direction (radius times the float at radius_scale, tilt degrees), the
 // offset moved to `position`, the direction scaled by a random amount in
-// [low, high], and a piece spawned there with three spreads.
+// [low, high], and a piece spawned there with three spreads. The last
+// piece's point is copied to last_point when it is not 0.
 struct DebrisThrow {
-    std::uint32_t radius_scale;  // float of the overlay's data
+    std::uint32_t radius_scale;  // float of the overlay's data; 0: the radius as given
     std::uint32_t tilt;
     float low, high;
     Spread spreads[3];
 };
 void throw_debris(std::uint8_t* rdram, RegisterContext* ctx, mips::gpr position, float radius, std::uint32_t count,
-                  const DebrisThrow& d);
+                  const DebrisThrow& d, mips::gpr last_point = 0);
 
 // A tumble axis: three values ((r & 0x7F) - centre) * scale, drawn again
 // until the vector's length is not 0, then made unit length.

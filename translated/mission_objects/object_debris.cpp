@@ -47,13 +47,14 @@ float random_spread(std::uint8_t* rdram, RegisterContext* ctx, const Spread& s) 
 }
 
 void throw_debris(std::uint8_t* rdram, RegisterContext* ctx, gpr position, float radius, std::uint32_t count,
-                  const DebrisThrow& d) {
+                  const DebrisThrow& d, gpr last_point) {
     // The offset and direction are handed by address: they live in this frame.
     support::Frame frame(rdram, ctx, 0x48, 0x44);
     const gpr offset = frame.slot(0x20), direction = frame.slot(0x30);
     const Vec at = load_vec(rdram, position);
     for (std::uint32_t i = 0; i < count; ++i) {
-        support::call(rdram, ctx, func_80066B2C, {offset, direction, fb(image(rdram, d.radius_scale) * radius), d.tilt}, {0, 0});
+        const float r = d.radius_scale == 0 ? radius : image(rdram, d.radius_scale) * radius;
+        support::call(rdram, ctx, func_80066B2C, {offset, direction, fb(r), d.tilt}, {0, 0});
         const Vec o = load_vec(rdram, offset);
         store_vec(rdram, offset, {o.x + at.x, o.y + at.y, o.z + at.z});
         support::call(rdram, ctx, func_80066E00, {direction, fb(d.low), fb(d.high)});
@@ -62,6 +63,7 @@ void throw_debris(std::uint8_t* rdram, RegisterContext* ctx, gpr position, float
         const float c = random_spread(rdram, ctx, d.spreads[2]);
         support::call(rdram, ctx, func_80066E84, {offset, direction, fb(a), fb(b)}, {fb(c)});
     }
+    if (last_point != 0 && count > 0) copy_words(rdram, support::checked("throw_debris", last_point, 12), offset, 3);
 }
 
 void draw_tumble_axis(std::uint8_t* rdram, RegisterContext* ctx, const char* handler, gpr axis, float centre, float scale) {

@@ -423,4 +423,215 @@ struct RouteEvent {
     static constexpr std::uint32_t parts = 0, speed = 1, hit_self = 6, pursuit = 7, side_change = 8;
 };
 
+// ---- kind 42: the fixed turret that turns or tracks ----
+
+// The task's 256-byte pool block: ObjectBody and ObjectBlockPrefix, then
+// these fields.
+struct FixedTurretBlock {
+    static constexpr std::uint32_t part_a = 0x3C;           // u32 named-part entry: turns about the vertical
+    static constexpr std::uint32_t part_b = 0x40;           // u32: tilts
+    static constexpr std::uint32_t node_a = 0x44;           // u32 ModelTreeNode of part A
+    static constexpr std::uint32_t node_b = 0x48;           // u32
+    static constexpr std::uint32_t radius = 0x4C;           // float: scale x the model's radius scale
+    static constexpr std::uint32_t scale = 0x50;            // float
+    static constexpr std::uint32_t heading = 0x54;          // float, part A
+    static constexpr std::uint32_t tilt = 0x58;             // float, part B
+    static constexpr std::uint32_t pivot_height = 0x5C;     // float
+    static constexpr std::uint32_t turn_rate = 0x60;        // float
+    static constexpr std::uint32_t blockers_link = 0x64;    // u16, ObjectListHeads::blockers
+    static constexpr std::uint32_t side_link = 0x66;        // u16, fixed_turret_side_lists
+    static constexpr std::uint32_t second_link = 0x68;      // u16, side_list_second
+    static constexpr std::uint32_t third_link = 0x6A;       // u16, side_list_third; 0xFFFF not linked
+    static constexpr std::uint32_t turning_sound = 0x6C;    // 64-byte sound emitter record
+    static constexpr std::uint32_t turning_plays = 0xB0;    // byte
+    static constexpr std::uint32_t state = 0xB1;            // byte, below
+    static constexpr std::uint32_t out_of_range = 0xB2;     // u16: its low byte is counted
+    static constexpr std::uint32_t lights = 0xB4;           // GlowNode; type byte 255 = none
+    static constexpr std::uint32_t size = 256;
+
+    static constexpr std::uint32_t state_active = 1, state_destroyed = 2;
+    static constexpr std::uint8_t no_lights = 255;
+};
+
+// The side lists of the block's side_link: side 1, side 0, and any other.
+struct FixedTurretSideLists {
+    static constexpr std::uint32_t side1 = 19, side0 = 20, other = 21;
+};
+
+// The placement fields kind 42 reads beyond the common ones; none is per
+// setting.
+struct FixedTurretPlacement {
+    static constexpr std::uint32_t side = 0x8C;               // s32
+    static constexpr std::uint32_t third_list = 0x90;         // s32: not 0, also in list 12 or 13
+    static constexpr std::uint32_t turn_rate = 0x94;          // float
+    static constexpr std::uint32_t continuous = 0x98;         // s32: not 0, turns for ever instead of targeting
+    static constexpr std::uint32_t acquisition = 0x9C;        // target selection's first parameter
+    static constexpr std::uint32_t targeting_first = 0xA0;    // word
+    static constexpr std::uint32_t targeting_second = 0xA4;   // word
+    static constexpr std::uint32_t size = 0xA8;
+};
+
+// The overlay's data of kind 42.
+struct FixedTurretData {
+    static constexpr std::uint32_t model_name = 0x80098F18;
+    static constexpr std::uint32_t part_a_name = 0x80098F20;
+    static constexpr std::uint32_t part_b_name = 0x80098F2C;
+    // MissionScript::enabling_bytes + 3: turning and targeting run only while it is 1.
+    static constexpr std::uint32_t enabling_byte = 3;
+    static constexpr std::uint32_t heading_offset = 0x80098F54;   // float, added to the placement's Y angle
+    static constexpr std::uint32_t scale_numerator = 0x80098F58;  // float
+    static constexpr std::uint32_t pivot_divisor = 0x80098F5C;    // float
+    static constexpr std::uint32_t pivot_scale = 0x80098F60;      // float
+    static constexpr std::uint32_t spin_rate = 0x80098F64;        // float: the continuous turn
+    static constexpr std::uint32_t spin_period = 0x80098F68;      // float: its remainder's modulus
+    // The destruction.
+    static constexpr std::uint32_t smoke_divisor = 0x80098F6C;    // float k: smoke radius x k, debris radius / k, fling
+    static constexpr std::uint32_t effect_scale = 0x80098F70;     // float
+    static constexpr std::uint32_t fire_first = 0x80098F74, fire_second = 0x80098F78, fire_shape = 0x80098F7C,
+                                   fire_last = 0x80098F80;       // floats
+    static constexpr std::uint32_t blast_size = 0x80098F84, blast_shape = 0x80098F88;  // floats
+    static constexpr std::uint32_t debris_centre = 0x80098F8C;    // float
+    static constexpr std::uint32_t size_a = 0x80098F90, base_a = 0x80098F98;  // float divisor, double base
+    static constexpr std::uint32_t size_b = 0x80098FA0, base_b = 0x80098FA8;
+    static constexpr std::uint32_t size_c = 0x80098FB0, base_c = 0x80098FB8;
+    static constexpr std::uint32_t scorch_scale = 0x80098FC0;     // float
+    static constexpr std::uint32_t blast_sound_shape = 0x80098FC4;  // float
+    static constexpr std::uint32_t hit_sound_shape = 0x80098FC8;    // float
+    static constexpr std::uint32_t debris_least = 7, debris_spread = 3;
+    // The aiming step.
+    static constexpr std::uint32_t aim_degrees = 0x80098EF0;      // float: the error's arccos scale
+    static constexpr std::uint32_t aim_still = 0x80098EF4;        // float
+    static constexpr std::uint32_t aim_noisy = 0x80098EF8;        // float
+    static constexpr std::uint32_t aim_sound_shape = 0x80098EFC;  // float
+    static constexpr std::uint32_t aim_rate = 0x80098F00;         // float
+    static constexpr std::uint32_t aim_angles = 0x80098F04;       // float: heading and tilt arccos scale
+    static constexpr std::uint32_t tilt_limits = 0x80098F08;      // 2 floats: highest, then lowest
+    static constexpr std::uint32_t idle_rate = 0x80098F10;        // float: the turn without a target
+    static constexpr std::uint32_t idle_period = 0x80098F14;      // float: its remainder's modulus
+    static constexpr std::uint32_t rest_direction = 0x800FC540;   // 3 floats
+    static constexpr std::uint32_t turning_sound_id = 74;
+};
+
+// ---- kind 31: the walker with its turret, footsteps and recoiling barrel ----
+
+// The task's 256-byte pool block: ObjectBody and ObjectBlockPrefix, then
+// these fields.
+struct WalkerBlock {
+    static constexpr std::uint32_t turret_part = 0x3C;      // u32 named-part entry
+    static constexpr std::uint32_t barrel_part = 0x40;      // u32
+    static constexpr std::uint32_t turret_node = 0x44;      // u32 ModelTreeNode
+    static constexpr std::uint32_t barrel_node = 0x48;      // u32
+    static constexpr std::uint32_t drawable = 0x4C;         // u32 ground drawable, 0 released
+    static constexpr std::uint32_t radius = 0x50;           // float
+    static constexpr std::uint32_t scale = 0x54;            // float
+    static constexpr std::uint32_t yaw = 0x58;              // float, turret
+    static constexpr std::uint32_t pitch = 0x5C;            // float
+    static constexpr std::uint32_t turn_rate = 0x60;        // float
+    static constexpr std::uint32_t recoil_timer = 0x64;     // float
+    static constexpr std::uint32_t recoil_offset = 0x68;    // float
+    static constexpr std::uint32_t muzzle_height = 0x6C;    // float
+    static constexpr std::uint32_t blockers_link = 0x70;    // u16, list 14
+    static constexpr std::uint32_t side_link = 0x72;        // u16, side_list_first
+    static constexpr std::uint32_t second_link = 0x76;      // u16, side_list_second
+    static constexpr std::uint32_t third_link = 0x78;       // u16, side_list_third; 0xFFFF not linked
+    static constexpr std::uint32_t attached_task = 0x7A;    // u16, 0xFFFF none
+    static constexpr std::uint32_t setup_mark = 0x7C;       // byte, cleared by the set-up callback
+    static constexpr std::uint32_t mode = 0x7E;             // s16: animation mode 0, 1 or 2
+    static constexpr std::uint32_t animation = 0x80;        // 3 u32, by mode; the first not 0 marks a live player
+    static constexpr std::uint32_t animation_of(std::uint32_t m) { return animation + 4 * m; }
+    static constexpr std::uint32_t player = 0x8C;           // u32 animation slot
+    static constexpr std::uint32_t element = 0x90;          // u32 the slot's animation 0
+    static constexpr std::uint32_t phase = 0x94;            // float
+    static constexpr std::uint32_t rate = 0x98;             // float
+    static constexpr std::uint32_t base = 0x9C;             // float
+    static constexpr std::uint32_t event_value = 0xA0;      // float, for the path event
+    static constexpr std::uint32_t event_word = 0xA4;       // word
+    static constexpr std::uint32_t event_bytes = 0xA8;      // 3 bytes
+    static constexpr std::uint32_t request = 0xAB;          // byte: 1 mode 2, 2 mode 1, 3 mode 0, 0 none
+    static constexpr std::uint32_t step_clock = 0xAC;       // float
+    static constexpr std::uint32_t next_step = 0xB0;        // float
+    static constexpr std::uint32_t motor_sound = 0xB4;      // 64-byte sound emitter record
+    static constexpr std::uint32_t motor_plays = 0xF8;      // byte
+    static constexpr std::uint32_t out_of_range = 0xF9;     // byte
+    static constexpr std::uint32_t status = 0xFA;           // byte, below
+    static constexpr std::uint32_t step_index = 0xFB;       // byte
+    static constexpr std::uint32_t size = 256;
+
+    static constexpr std::uint32_t status_created = 0, status_active = 1, status_wreck = 2, status_removed = 3;
+    static constexpr std::uint32_t mode_count = 3;
+};
+
+// The placement fields kind 31 reads beyond the common ones (per-setting
+// words at the offset + 4 x mission_setting_index).
+struct WalkerPlacement {
+    static constexpr std::uint32_t range_end = 0x88;          // s32: not 0, ends after 21 updates out of range
+    static constexpr std::uint32_t path_name = 0x8C;          // s32 offset from the placement; '-' first: none
+    static constexpr std::uint32_t path_speed = 0x90;         // s32 or float, and the path set-up's words
+    static constexpr std::uint32_t path_second = 0x94, path_third = 0x98, path_fourth = 0x9C;
+    static constexpr std::uint32_t side = 0xA0;               // s32
+    static constexpr std::uint32_t third_list = 0xA4;         // s32: not 0, also in list 12 or 13
+    static constexpr std::uint32_t removed = 0xA8;            // s32: not 0, removed rather than left a wreck
+    static constexpr std::uint32_t acquisition = 0xAC, acquisition_second = 0xB0;  // target acquisition's
+    static constexpr std::uint32_t targeting_first = 0xB4;    // per setting
+    static constexpr std::uint32_t targeting_second = 0xB8;   // per setting
+    static constexpr std::uint32_t turn_rate = 0xBC;          // float, per setting
+    static constexpr std::uint32_t targeting_third = 0xC0;    // per setting
+    static constexpr std::uint32_t targeting_fourth = 0xC4;   // per setting
+    static constexpr std::uint32_t weapon_burst = 0xC8, weapon_pause = 0xCC, weapon_count = 0xD0;  // words
+    static constexpr std::uint32_t weapon_jitter = 0xD4;      // float
+    static constexpr std::uint32_t aim_correction = 0xD8;     // float, per setting; 0 none
+    static constexpr std::uint32_t size = 0xE8;
+};
+
+// The overlay's data of kind 31 that its steps read.
+struct WalkerData {
+    // The footsteps by animation mode: step times (floats, one past the
+    // last step's) and step kinds (bytes, 0 or not), and how many steps.
+    static constexpr std::uint32_t step_times[3] = {0x800FC294, 0x800FC2AC, 0x800FC2B8};
+    static constexpr std::uint32_t step_kinds[3] = {0x800FC2A8, 0x800FC2B4, 0x800FC2C8};
+    static constexpr std::uint32_t step_count[3] = {4, 1, 3};
+    static constexpr std::uint32_t step_reset = 0x80098110;     // float: the clock past it starts over
+    static constexpr std::uint32_t step_shape = 0x80098114;     // float, kind 0
+    static constexpr std::uint32_t heavy_step_shape = 0x80098118;  // float, other kinds
+    static constexpr std::uint32_t step_sound = 4, heavy_step_sound = 5;
+    // The animation change by request 1, 2 and 3 (modes 2, 1 and 0): each
+    // mode's two floats, A of the rate and B of the base; the rate's
+    // numerator.
+    static constexpr std::uint32_t request_mode[4] = {0, 2, 1, 0};
+    static constexpr std::uint32_t mode_rate[3] = {0x800981F8, 0x800981F0, 0x800981E8};
+    static constexpr std::uint32_t mode_base[3] = {0x800981FC, 0x800981F4, 0x800981EC};
+    static constexpr std::uint32_t change_rate = 0x80098200;
+    static constexpr float step_reset_increment = 10.0f;  // the footsteps' reset call
+    // The turret control: toward the target, then back to rest.
+    static constexpr std::uint32_t aim_degrees = 0x8009812C, aim_still = 0x80098130, aim_noisy = 0x80098134,
+                                   aim_sound_shape = 0x80098138, aim_rate = 0x8009813C, aim_angles = 0x80098140;
+    static constexpr std::uint32_t yaw_limits = 0x80098144;    // 2 floats: highest, then lowest
+    static constexpr std::uint32_t pitch_limits = 0x8009814C;  // 2 floats: highest, then lowest
+    static constexpr std::uint32_t rest_degrees = 0x80098154, rest_still = 0x80098158, rest_noisy = 0x8009815C,
+                                   rest_sound_shape = 0x80098160, rest_rate = 0x80098164, rest_angles = 0x80098168;
+    static constexpr std::uint32_t motor_sound_id = 72, motor_near = 110, motor_far = 40;
+    // The destruction.
+    static constexpr std::uint32_t wreck_model = 0x80098170;    // name
+    static constexpr std::uint32_t smoke_scale = 0x8009817C, blast_sound_shape = 0x80098180;  // floats
+    static constexpr std::uint32_t fire_size = 0x80098184, fire_first = 0x80098188, fire_shape = 0x8009818C,
+                                   fire_first_last = 0x80098190, fire_second = 0x80098194,
+                                   fire_second_last = 0x80098198;  // floats
+    static constexpr std::uint32_t blast_size = 0x8009819C, blast_last = 0x800981A0, blast_shape = 0x800981A4;
+    static constexpr std::uint32_t debris_centre = 0x800981A8, debris_radius = 0x800981AC;  // floats
+    static constexpr std::uint32_t size_a = 0x800981B0, base_a = 0x800981B8;  // float divisor, double
+    static constexpr std::uint32_t size_b = 0x800981C0, base_b = 0x800981C8;  // float multiplier, double
+    static constexpr std::uint32_t size_c = 0x800981D0, base_c = 0x800981D8;  // float divisor, double
+    static constexpr std::uint32_t scorch_width = 0x800981E0, scorch_length = 0x800981E4;  // floats
+    static constexpr std::uint32_t no_fire_missions[4] = {3, 6, 9, 13};  // without expanded_memory_flag
+    static constexpr std::uint32_t debris_least = 5, debris_spread = 3;
+    // The set-up and the fire callback.
+    static constexpr std::uint32_t recoil_start = 0x800984E4;   // float
+    static constexpr std::uint32_t fire_speed = 0x800984E8, fire_range = 0x800984EC;  // floats
+    static constexpr std::uint32_t fire_routine = 0x800C09EC;  // slot 0's, not written yet
+    // Rest directions: the instance's by variant_flag, and the turret's.
+    static constexpr std::uint32_t instance_rest_variant = 0x800FC270, instance_rest = 0x800FC278;
+    static constexpr std::uint32_t turret_rest = 0x800FC27C;    // 3 floats
+    static constexpr std::uint32_t destruction_record = 0x8009816C;  // 4 bytes copied as the effect's record
+};
+
 }  // namespace translated::records

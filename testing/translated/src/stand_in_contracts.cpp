@@ -82,7 +82,6 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind33, "ovl0_func_800C6BA8", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind37, "ovl0_func_800C8348", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind39, "ovl0_func_800CAD9C", section_overlay0, handler_reads, 0, handler_sets},
-    {Kinds::kind42, "ovl0_func_800CE100", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind43, "ovl0_func_800D022C", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind47, "ovl0_func_800D423C", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::scenery, "ovl0_func_800D5AC0", section_overlay0, handler_reads, 0, handler_sets},

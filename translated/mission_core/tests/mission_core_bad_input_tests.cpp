@@ -56,6 +56,11 @@ const LookupRow lookup_rows[] = {
     {"ovl0_func_800C4850", 0x800C4850, ovl0_func_800C4850},
     {"ovl0_func_800C49EC", 0x800C49EC, ovl0_func_800C49EC},
     {"ovl0_func_800C4BB0", 0x800C4BB0, ovl0_func_800C4BB0},
+    // kind 42
+    {"ovl0_func_800CE100", 0x800CE100, ovl0_func_800CE100},
+    {"ovl0_func_800CEC6C", 0x800CEC6C, ovl0_func_800CEC6C},
+    // kind 31
+    {"ovl0_func_800C44CC", 0x800C44CC, ovl0_func_800C44CC},
 };
 
 using Lookup = MissionTest;
