@@ -54,7 +54,7 @@ struct RadarMachine : translated::testing::TaskMachine {
         mips::sh(rdram, mips::addr(viewer + CameraRecord::mode), 0);
         word(ProgressRecord::address + ProgressRecord::unlock_flag_word, 0);
         mips::sh(rdram, mips::addr(texture_slot_count), 0);
-        real(MissionFrame::letterbox_word, 1.0f);
+        real(MissionFrame::hud_opacity, 1.0f);
         real(MusicConstants::zone_distance_copy, 20.0f);
         mips::sh(rdram, mips::addr(ListedRecords::count), 0);
         player(8.5f, 6.5f);

@@ -127,7 +127,7 @@ protected:
         write_u32(names, 0);
         write_u32(ProgressRecord::address + ProgressRecord::unlock_flag_word, 0);
         write_u16(texture_slot_count, 0);
-        write_float(MissionFrame::letterbox_word, 1.0f);
+        write_float(MissionFrame::hud_opacity, 1.0f);
         write_float(MusicConstants::zone_distance_copy, X::proximity);
         write_float(S::at(0) + S::forward, 0.0f);
         write_float(S::at(0) + S::forward + 8, 1.0f);
