@@ -112,6 +112,9 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
         support::call(rdram, ctx, func_80036144, {mips::lhu(rdram, task + GameTaskRecord::own)});
         return;
     }
+    // The loaders write nothing for a file that is missing: its pictures
+    // are then empty cells, never what the heap block held before.
+    for (std::uint32_t a = B::set_pictures; a < B::sprites; a += 2) mips::sh(rdram, block + a, P::empty_cell);
     SetUp s{rdram, ctx, block};
     s.w = mips::cvt_s_w(lo32(support::call(rdram, ctx, func_8005FE50, {})) & 0xFFFF);
     s.h = mips::cvt_s_w(lo32(support::call(rdram, ctx, func_8005FE60, {})) & 0xFFFF);
@@ -285,9 +288,15 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
         support::call(rdram, ctx, func_8004DCEC, {addr(C::model_file), 0, 0, 0});
         const gpr instance = support::call(rdram, ctx, func_8004E714, {addr(C::model_name)});
         mips::sw(rdram, block + B::model_instance, instance);
-        support::call(rdram, ctx, func_80050DC0, {instance, 0, C::model_set, C::model_clear});
-        if (hires(rdram)) support::call(rdram, ctx, func_80050DC0, {instance, 0, C::hires_set, C::hires_clear});
-        mips::sw(rdram, block + B::model_part, support::call(rdram, ctx, func_80050D5C, {instance, addr(C::model_part)}));
+        // A model whose file is missing is no model: its part is none
+        // rather than a name search through address 0.
+        gpr part = 0;
+        if (lo32(instance) != 0) {
+            support::call(rdram, ctx, func_80050DC0, {instance, 0, C::model_set, C::model_clear});
+            if (hires(rdram)) support::call(rdram, ctx, func_80050DC0, {instance, 0, C::hires_set, C::hires_clear});
+            part = support::call(rdram, ctx, func_80050D5C, {instance, addr(C::model_part)});
+        }
+        mips::sw(rdram, block + B::model_part, part);
         mips::sb(rdram, block + B::menu_state, B::menu_closed);
     }
 
@@ -299,8 +308,9 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
 }
 
 void end(std::uint8_t* rdram, RegisterContext* ctx, gpr block) {
-    support::call(rdram, ctx, func_8004F000, {mips::lw(rdram, block + B::model_instance)});
-    support::call(rdram, ctx, func_8000227C, {mips::lw(rdram, block + B::radar)});
+    const gpr instance = mips::lw(rdram, block + B::model_instance), radar = mips::lw(rdram, block + B::radar);
+    if (lo32(instance) != 0) support::call(rdram, ctx, func_8004F000, {instance});
+    if (lo32(radar) != 0) support::call(rdram, ctx, func_8000227C, {radar});
 }
 
 void start_wipe(std::uint8_t* rdram, RegisterContext* ctx, gpr block, gpr argument) {
@@ -334,6 +344,7 @@ gpr hud_block_of(std::uint8_t* rdram, const char* routine, gpr task) {
 }  // namespace translated::mission_hud
 
 void ovl0_func_800B1724(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B1724");
     const gpr task = ctx->r[mips::a0];
     const std::uint32_t message = lo32(ctx->r[mips::a1]) & 0xFFFF;
     const gpr argument = ctx->r[mips::a2];
@@ -354,6 +365,7 @@ void ovl0_func_800B1724(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800B1464(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B1464");
     const gpr block = support::checked("ovl0_func_800B1464", ctx->r[mips::a0], HudBlock::size);
     const std::uint32_t mode = lo32(mips::lbu(rdram, addr(GamePlayState::address + GamePlayState::weapon_mode)));
     const std::uint32_t o = lo32(support::load(rdram, ProgressRecord::address + ProgressRecord::unlock_flag_word));

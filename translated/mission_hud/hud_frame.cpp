@@ -171,7 +171,9 @@ void hud_update(std::uint8_t* rdram, RegisterContext* ctx, gpr block, gpr time) 
     support::call(rdram, ctx, ovl0_func_800B0E30, {block, fb(dt)});
     support::call(rdram, ctx, ovl0_func_800B35C8, {block, fb(dt)});
     counter(rdram, ctx, block);
-    support::call(rdram, ctx, ovl0_func_800B7D18, {mips::lw(rdram, block + B::radar), fb(dt)});
+    // A radar the heap had no room for is left out of the frame.
+    const gpr radar = mips::lw(rdram, block + B::radar);
+    if (lo32(radar) != 0) support::call(rdram, ctx, ovl0_func_800B7D18, {radar, fb(dt)});
 
     float level = lf(rdram, block + B::wipe_level);
     if (level > 0.0f) {
@@ -186,19 +188,20 @@ void hud_draw(std::uint8_t* rdram, RegisterContext* ctx, gpr block, gpr draw) {
     const gpr layer = support::checked(handler_name, mips::lw(rdram, d + HudDrawRecord::layer), HudSpriteLayer::size);
     if (support::load(rdram, mission_number) != G::scene_mission) {
         const gpr radar = mips::lw(rdram, block + B::radar);
-        support::call(rdram, ctx, ovl0_func_800B7840, {radar});
+        const bool has_radar = lo32(radar) != 0;
+        if (has_radar) support::call(rdram, ctx, ovl0_func_800B7840, {radar});
         const std::uint32_t mode = view_mode(rdram);
         const std::uint32_t option = lo32(support::load(rdram, ProgressRecord::address + ProgressRecord::unlock_flag_word));
         const gpr node = block + B::radar_node;
         bool front = false;
-        if (mode == CameraRecord::mode_cockpit && (option & G::radar_front_option) != 0 &&
+        if (has_radar && mode == CameraRecord::mode_cockpit && (option & G::radar_front_option) != 0 &&
             lo32(support::call(rdram, ctx, ovl0_func_800B7D48, {radar})) != 0) {
             translated::sky::push_part(rdram, mips::lw(rdram, d + HudDrawRecord::backdrop_list), mips::lw(rdram, node), handler_name);
             front = true;
         }
         const float opacity = support::image_float(rdram, MissionFrame::hud_opacity);
         if (!(fading(rdram) && opacity <= 0.0f && mode != CameraRecord::mode_cockpit)) {
-            if (!front) translated::sky::push_part(rdram, mips::lw(rdram, d + HudDrawRecord::model_list), mips::lw(rdram, node), handler_name);
+            if (has_radar && !front) translated::sky::push_part(rdram, mips::lw(rdram, d + HudDrawRecord::model_list), mips::lw(rdram, node), handler_name);
             const std::uint32_t craft = lo32(support::call(rdram, ctx, func_80061370, {0}));
             const std::uint32_t hud_mode = lo32(mips::lbu(rdram, addr(GamePlayState::address + GamePlayState::weapon_mode)));
             const bool hidden_labels = craft == G::hidden_craft || hud_mode == G::hidden_mode;
@@ -246,6 +249,7 @@ void hud_draw(std::uint8_t* rdram, RegisterContext* ctx, gpr block, gpr draw) {
 }  // namespace translated::mission_hud
 
 void ovl0_func_800B5938(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B5938");
     const std::uint32_t n = lo32(ctx->r[mips::a0]);
     const gpr record = support::checked("ovl0_func_800B5938", mips::addu(addr(S::address), S::size * n), S::size);
     const float value = lf(rdram, record + S::energy);
@@ -253,6 +257,7 @@ void ovl0_func_800B5938(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800B7D18(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B7D18");
     const gpr radar = support::checked("ovl0_func_800B7D18", ctx->r[mips::a0], RadarRecord::size);
     const float dt = support::gpr_float(ctx->r[mips::a1]);
     const float t = lf(rdram, radar + RadarRecord::target_time);
@@ -260,11 +265,13 @@ void ovl0_func_800B7D18(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800B7D48(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B7D48");
     const gpr radar = support::checked("ovl0_func_800B7D48", ctx->r[mips::a0], RadarRecord::size);
     ctx->r[mips::v0] = mips::lbu(rdram, radar + RadarRecord::has_view_model_fan);
 }
 
 void ovl0_func_800B0E30(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B0E30");
     constexpr const char* routine = "ovl0_func_800B0E30";
     const gpr block = support::checked(routine, ctx->r[mips::a0], B::size);
     const float dt = support::gpr_float(ctx->r[mips::a1]);

@@ -35,6 +35,7 @@ constexpr std::uint32_t player_x = 0x00, player_z = 0x08;
 }  // namespace
 
 void ovl0_func_800B57FC(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B57FC");
     const support::Frame frame(rdram, ctx, 0x18, 0x10);
     const std::uint32_t mission = lo32(support::load(rdram, mission_number));
     const gpr goals = support::checked("ovl0_func_800B57FC", addr(MissionGoals::text(mission, 0)), MissionGoals::count);
@@ -47,12 +48,14 @@ void ovl0_func_800B57FC(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800B5878(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B5878");
     const support::Frame frame(rdram, ctx, 0x18, 0x10);
     support::call(rdram, ctx, func_80035CAC, {mips::lhu(rdram, addr(G::task_handle)), G::message_restart, 0});
     support::call(rdram, ctx, ovl0_func_800B7C70, {});
 }
 
 void ovl0_func_800B7C70(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B7C70");
     constexpr const char* routine = "ovl0_func_800B7C70";
     const support::Frame frame(rdram, ctx, 0x20, 0x18);
     const gpr record = support::checked(routine, mips::lw(rdram, addr(R::pointer)), R::size);
@@ -73,6 +76,7 @@ void ovl0_func_800B7C70(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800B58A8(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B58A8");
     constexpr const char* routine = "ovl0_func_800B58A8";
     const gpr colour = ctx->r[mips::a0];
     const gpr rate = ctx->r[mips::a1];
@@ -87,6 +91,7 @@ void ovl0_func_800B58A8(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800B5984(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B5984");
     constexpr const char* routine = "ovl0_func_800B5984";
     const gpr buffer = ctx->r[mips::a0], source = ctx->r[mips::a1];
     const std::uint32_t digit = lo32(ctx->r[mips::a2]);
@@ -113,6 +118,7 @@ void ovl0_func_800B5984(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800B7B74(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B7B74");
     constexpr const char* routine = "ovl0_func_800B7B74";
     const std::uint32_t list = lo32(ctx->r[mips::a0]) & 0xFF;
     for (std::uint32_t j = 0;; ++j) {
@@ -127,10 +133,12 @@ void ovl0_func_800B7B74(std::uint8_t* rdram, RegisterContext* ctx) {
 }
 
 void ovl0_func_800B7BE4(std::uint8_t* rdram, RegisterContext*) {
+    mips::prologue("ovl0_func_800B7BE4");
     mips::sh(rdram, addr(ListedRecords::count), 0);
 }
 
 void ovl0_func_800B7BF0(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl0_func_800B7BF0");
     constexpr const char* routine = "ovl0_func_800B7BF0";
     const gpr record = ctx->r[mips::a0];
     const support::Frame frame(rdram, ctx, 0x18, 0x10);

@@ -2,14 +2,14 @@
 // the HUD controller (not written yet), creating the radar on its message 1
 // and running its frame on each update; the player crosses the grid for
 // 100 frames at most a cell a frame, a blip list stands still, and the
-// level's kind-58 marker comes from the landed zone registration. Each
+// level's kind-58 marker comes from the landed zone registration and the
+// marker list's routines. Each
 // frame's uploaded picture must be a fresh rebuild at the player's cell
 // with the blips on it, the counts must follow the list, and the marker
 // must become the target.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -107,8 +107,6 @@ protected:
     static constexpr std::uint32_t view_block = 0x80598000u, instance = 0x80598100u, model = 0x80598200u;
     static constexpr std::uint32_t names = 0x80598300u, viewer = 0x80598400u, objects = 0x80599000u;
 
-    void add_world_stand_ins() override { translated::testing::add_listed_record_stand_ins(stand_ins, level_names); }
-
     void SetUp() override {
         MissionWorld::SetUp();
         if (HasFatalFailure()) return;
@@ -171,7 +169,6 @@ protected:
         level_block = call_v0(func_800020C0, {mission_level_size(plan), 0});
         ASSERT_NE(level_block, 0u);
         const PlantedLevel level = write_mission_level(rdram, level_block, plan);
-        level_names = level.named;
         beacon_entry = level.named.at("beacon");
         listed_at = level.placed.at(0);
         set_args({read_u32(level.file + LevelFile::placed_records), read_u32(level.file + LevelFile::placed_count)});
@@ -179,7 +176,6 @@ protected:
     }
 
     Controller state;
-    std::map<std::string, std::uint32_t> level_names;
     std::vector<std::pair<float, float>> places;
     std::uint32_t level_block = 0, beacon_entry = 0, listed_at = 0;
 };
