@@ -20,6 +20,7 @@
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/mission_core.h"
+#include "records/mission_hud.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ const LookupRow lookup_rows[] = {
     {"ovl0_func_800B8150", MissionSetUp::craft_handler, ovl0_func_800B8150},
     {"ovl0_func_800B89E8", overlay_view_limits_entry, ovl0_func_800B89E8},
     {"ovl0_func_800B8AF4", view_model_countdown_entry, ovl0_func_800B8AF4},
+    {"ovl0_func_800B1724", HudGlobals::handler, ovl0_func_800B1724},
+    {"ovl0_func_800B5984", 0x800B5984, ovl0_func_800B5984},
+    {"ovl0_func_800B7B74", 0x800B7B74, ovl0_func_800B7B74},
 };
 
 using Lookup = MissionTest;

@@ -1,5 +1,5 @@
 // The radar in the mission's own frames: a test task in list 11 stands for
-// the HUD controller (not written yet), creating the radar on its message 1
+// the HUD controller's radar part, creating the radar on its message 1
 // and running its frame on each update; the player crosses the grid for
 // 100 frames at most a cell a frame, a blip list stands still, and the
 // level's kind-58 marker comes from the landed zone registration and the
@@ -215,6 +215,38 @@ TEST_F(RadarInFrames, TheRadarFollowsThePlayerThroughTheFrames) {
     for (const Seen& s : state.seen) counts_seen |= 1u << std::min(s.count, 31u);
     EXPECT_GT(__builtin_popcount(counts_seen), 2) << "the counts change along the path";
     EXPECT_GT(read_float(state.radar + R::arc_intensity), 0.0f);
+    end(hud);
+}
+
+// The real controller in list 11, made and restarted as the mission's
+// start-up does: each frame's update and draw run the radar, the gauge and
+// the menu's logic, and the sprites reach the frame's sprite list.
+TEST_F(RadarInFrames, TheRealControllerDrivesTheRadarAndTheMenuThroughTheFrames) {
+    constexpr std::uint32_t names_at = 0x8059A000u;
+    write_cstring(names_at, "hud/g");
+    for (std::uint32_t t = 0; t < 8; ++t) write_u32(HudTables::gauge_names + 4 * t, names_at);
+    for (std::uint32_t l = 0; l < 4; ++l) write_u32(HudTables::label_names + 4 * l, names_at);
+    write_u32(game_mission_file, 0xFFFFFFFFu);
+    write_float(HudConstants::opacity_most, 1.0f);
+    write_float(HudConstants::tick_scale, 60.0f);
+    write_float(S::at(0) + S::energy, 5.0f);
+    write_float(S::at(0) + S::energy_maximum, 10.0f);
+    call_v0(ovl0_func_800B57FC, {});
+    const std::uint32_t hud = read_u16(HudGlobals::task_handle);
+    ASSERT_NE(hud, no_task);
+    const std::uint32_t block = read_u32(record_of(hud) + GameTaskRecord::data);
+    const std::uint32_t radar = read_u32(block + HudBlock::radar);
+    ASSERT_NE(radar, 0u);
+    EXPECT_EQ(read_u32(RadarRecord::pointer), radar);
+    call_v0(ovl0_func_800B5878, {});
+    std::uint32_t uploads = 0;
+    for (const auto& c : run(frames, {"func_8001CC38"}))
+        if (c.a[1] == radar + R::description) ++uploads;
+    EXPECT_EQ(uploads, frames) << "the radar's frame in every draw";
+    EXPECT_EQ(read_float(MissionFrame::hud_opacity), 1.0f) << "faded in";
+    EXPECT_EQ(std::int16_t(read_u16(radar + R::target)), 0) << "the listed marker became the target";
+    EXPECT_EQ(read_u8(block + HudBlock::menu_state), HudBlock::menu_closed);
+    EXPECT_NE(read_u16(block + HudBlock::popup_counter), 0u) << "the pop-up's counter ran";
     end(hud);
 }
 
