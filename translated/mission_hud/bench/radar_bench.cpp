@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/task_machine.h"
 #include "mission_hud/mission_hud.h"
 #include "mission_hud/tests/radar_values.h"
@@ -104,8 +105,18 @@ void BM_RadarFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RadarFrame)->Unit(benchmark::kMicrosecond);
 
+// The overlay bound: the task system reaches the controller by address.
+struct OverlayBound {
+    translated::testing::CodeBinder binder;
+    OverlayBound() {
+        binder.install();
+        binder.bind_overlay(missions_overlay);
+    }
+};
+struct HudMachine : OverlayBound, RadarMachine {};
+
 void BM_HudFrame(benchmark::State& state) {
-    RadarMachine m;
+    HudMachine m;
     constexpr std::uint32_t names = 0x80602000u, time = 0x80602100u, draw = 0x80602200u, layer = 0x80602240u;
     for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b)
         mips::sh(m.rdram, mips::addr(ModelRegistry::buckets + 2 * b), ModelRegistry::none);
