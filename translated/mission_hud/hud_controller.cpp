@@ -128,9 +128,9 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
 
     // The wipe.
     {
-        const float sx = w / image(rdram, 0x800974B8), sy = h / image(rdram, 0x800974C0);
+        const float sx = w / image(rdram, C::wipe_layout), sy = h / image(rdram, C::wipe_layout + 8);
         s.picture(B::wipe_sprite, B::wipe_picture);
-        s.place(B::wipe_sprite, 0.0f, 0.0f, sx, image(rdram, 0x800974BC) * sy);
+        s.place(B::wipe_sprite, 0.0f, 0.0f, sx, image(rdram, C::wipe_layout + 4) * sy);
         s.white(B::wipe_sprite);
         mips::sw(rdram, s.sprite(B::wipe_sprite) + P::flags, B::sprite_flags);
     }
@@ -145,15 +145,15 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
         s.picture(B::set_sprite, B::set_pictures);
         const gpr p = s.sprite(B::set_sprite);
         if (!found) {
-            const float sx = w / image(rdram, 0x800974DC), sy = h / image(rdram, 0x800974E8);
-            s.place(B::set_sprite, image(rdram, 0x800974E4) * sx, image(rdram, 0x800974EC) * sy, sx, image(rdram, 0x800974E0) * sy);
+            const float sx = w / image(rdram, C::set_plain_layout), sy = h / image(rdram, C::set_plain_layout + 12);
+            s.place(B::set_sprite, image(rdram, C::set_plain_layout + 8) * sx, image(rdram, C::set_plain_layout + 16) * sy, sx, image(rdram, C::set_plain_layout + 4) * sy);
         } else {
             mips::sw(rdram, p + P::offsets, block + B::set_offsets);
             mips::sw(rdram, p + P::flags, mips::lw(rdram, p + P::flags) | P::own_cells);
             mips::sh(rdram, p + P::rows, B::set_rows);
-            const float k = image(rdram, 0x800974D0);
-            s.place(B::set_sprite, image(rdram, 0x800974C8) * w / image(rdram, 0x800974C4),
-                    image(rdram, 0x800974CC) * h / image(rdram, 0x800974D4), k * w * image(rdram, 0x800974D8), k);
+            const float k = image(rdram, C::set_variant_layout + 12);
+            s.place(B::set_sprite, image(rdram, C::set_variant_layout + 4) * w / image(rdram, C::set_variant_layout),
+                    image(rdram, C::set_variant_layout + 8) * h / image(rdram, C::set_variant_layout + 16), k * w * image(rdram, C::set_variant_layout + 20), k);
         }
         for (std::uint32_t k = 0; k < B::set_rows; ++k) {
             mips::sh(rdram, block + B::set_offsets + 4 * k, 0);
@@ -165,10 +165,10 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
 
     // The fixed picture.
     {
-        const float sx = w / image(rdram, 0x800974F0), sy = h / image(rdram, 0x800974FC);
+        const float sx = w / image(rdram, C::marker_layout), sy = h / image(rdram, C::marker_layout + 12);
         s.picture(B::marker_sprite, B::marker_picture);
-        s.place(B::marker_sprite, image(rdram, 0x800974F4) * sx, image(rdram, 0x80097500) * sy, sx, image(rdram, 0x800974F8) * sy);
-        if (hires(rdram)) sf(rdram, s.sprite(B::marker_sprite) + P::x, w * image(rdram, 0x80097504) * image(rdram, 0x80097508));
+        s.place(B::marker_sprite, image(rdram, C::marker_layout + 4) * sx, image(rdram, C::marker_layout + 16) * sy, sx, image(rdram, C::marker_layout + 8) * sy);
+        if (hires(rdram)) sf(rdram, s.sprite(B::marker_sprite) + P::x, w * image(rdram, C::marker_layout + 20) * image(rdram, C::marker_layout + 24));
         mips::sh(rdram, block + B::marker_picture, s.load_picture(addr(C::marker_name)));
         s.colour(B::marker_sprite, 31, 165, 12, 255);
         s.flags(B::marker_sprite);
@@ -196,16 +196,16 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
         const bool found = s.variant(frame, gauge_name);
         mips::sh(rdram, block + B::gauge_picture, s.load_picture(s.name(frame)));
         s.picture(B::gauge_sprite, B::gauge_picture);
-        s.screen(B::gauge_sprite, 0x80097510, found);
+        s.screen(B::gauge_sprite, C::gauge_layout, found);
         s.white(B::gauge_sprite);
         s.flags(B::gauge_sprite);
         s.picture(B::gauge_back_sprite, B::gauge_picture);
-        const float sx = w / image(rdram, 0x80097528), sy = h / image(rdram, 0x80097538);
-        const float k = image(rdram, 0x80097534);
+        const float sx = w / image(rdram, C::gauge_back_layout), sy = h / image(rdram, C::gauge_back_layout + 16);
+        const float k = image(rdram, C::gauge_back_layout + 12);
         if (found)
-            s.place(B::gauge_back_sprite, image(rdram, 0x8009752C) * sx, image(rdram, 0x80097530) * sy, k * w * image(rdram, 0x8009753C), k);
+            s.place(B::gauge_back_sprite, image(rdram, C::gauge_back_layout + 4) * sx, image(rdram, C::gauge_back_layout + 8) * sy, k * w * image(rdram, C::gauge_back_layout + 20), k);
         else
-            s.place(B::gauge_back_sprite, image(rdram, 0x8009752C) * sx, image(rdram, 0x80097530) * sy, k * sx, k * sy);
+            s.place(B::gauge_back_sprite, image(rdram, C::gauge_back_layout + 4) * sx, image(rdram, C::gauge_back_layout + 8) * sy, k * sx, k * sy);
         s.white(B::gauge_back_sprite);
         s.flags(B::gauge_back_sprite);
     }
@@ -217,7 +217,7 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
                       {s.name(frame), addr(C::digits_format), found ? C::digits_many : C::digits_few, block + B::digits},
                       {C::digits_limit, 0});
         s.picture(B::popup_sprite, B::digits);
-        s.screen(B::popup_sprite, 0x80097540, found);
+        s.screen(B::popup_sprite, C::popup_layout, found);
         s.colour(B::popup_sprite, 255, 255, 255, 100);
         s.flags(B::popup_sprite);
 
@@ -225,9 +225,15 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
         s.picture(B::counter_sprite, B::counter_digits);
         mips::sw(rdram, p + P::offsets, block + B::counter_offsets);
         mips::sw(rdram, p + P::flags, mips::lw(rdram, p + P::flags) | P::own_cells);
-        s.screen(B::counter_sprite, 0x80097558, found);
-        const float sy = h / image(rdram, 0x80097564);
-        sf(rdram, p + P::y, mips::cvt_s_w(found ? 80 : 81) * sy);
+        // The counter's floats: W's divisor, x, the scale, H's divisor, the
+        // variant's factor; its y a fixed row.
+        const float sx = w / image(rdram, C::counter_layout), sy = h / image(rdram, C::counter_layout + 12);
+        const float k = image(rdram, C::counter_layout + 8);
+        const float y = mips::cvt_s_w(found ? 80 : 81) * sy;
+        if (found)
+            s.place(B::counter_sprite, image(rdram, C::counter_layout + 4) * sx, y, k * w * image(rdram, C::counter_layout + 16), k);
+        else
+            s.place(B::counter_sprite, image(rdram, C::counter_layout + 4) * sx, y, sx, k * sy);
         s.white(B::counter_sprite);
         mips::sh(rdram, block + B::counter_offsets + 0, 0);
         mips::sh(rdram, block + B::counter_offsets + 2, 0);
@@ -248,7 +254,7 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
         support::call(rdram, ctx, sprintf_vantor, {s.name(frame), addr(C::label_format), label_name});
         bool found = s.variant(frame, 0);
         s.picture(B::label_sprite, B::label_picture);
-        s.screen(B::label_sprite, 0x8009756C, found);
+        s.screen(B::label_sprite, C::label_layout, found);
         mips::sh(rdram, block + B::label_picture, s.load_picture(s.name(frame)));
         s.flags(B::label_sprite);
         const gpr lc = support::checked(handler_name, addr(HudTables::label_colours + 4 * colour), 4);
@@ -257,7 +263,7 @@ void set_up(std::uint8_t* rdram, RegisterContext* ctx, gpr task) {
         support::call(rdram, ctx, sprintf_vantor, {s.name(frame), addr(C::number_format), '1' + colour});
         found = s.variant(frame, 0);
         s.picture(B::number_sprite, B::number_picture);
-        s.screen(B::number_sprite, 0x80097584, found);
+        s.screen(B::number_sprite, C::number_layout, found);
         mips::sh(rdram, block + B::number_picture, s.load_picture(s.name(frame)));
         s.flags(B::number_sprite);
         const gpr nc = support::checked(handler_name, addr(HudTables::number_colours + 4 * colour), 4);

@@ -398,8 +398,14 @@ struct HudConstants {
                                    flash_scale = 0x80097368;
     static constexpr std::uint32_t flash_back_rate = 0x80097378, flash_back_bias = 0x8009737C,
                                    flash_back_scale = 0x80097380;
-    // The set-up's layout floats lie between these; the screen's sprites read them by address.
-    static constexpr std::uint32_t layout_first = 0x800974B8, layout_last = 0x80097598;
+    // The set-up's layout floats, sprite by sprite: the divisors of W and H,
+    // the positions, the scales, each sprite's own order from its first.
+    static constexpr std::uint32_t wipe_layout = 0x800974B8, set_variant_layout = 0x800974C4;
+    static constexpr std::uint32_t set_plain_layout = 0x800974DC, marker_layout = 0x800974F0;
+    static constexpr std::uint32_t gauge_layout = 0x80097510, gauge_back_layout = 0x80097528;
+    static constexpr std::uint32_t popup_layout = 0x80097540, counter_layout = 0x80097558;
+    static constexpr std::uint32_t label_layout = 0x8009756C, number_layout = 0x80097584;
+    static constexpr std::uint32_t layout_first = wipe_layout, layout_last = number_layout + 20;
     static constexpr std::uint32_t radar_scale = 0x8009750C;
     static constexpr float radar_scale_z = 0.2f;
     static constexpr float radar_at[3] = {0.55f, -0.372f, 0.9f};

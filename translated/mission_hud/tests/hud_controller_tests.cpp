@@ -47,6 +47,18 @@ TEST_F(Hud, TheSetUpPlacesEverySpriteInThePlainLayoutWithoutTheVariants) {
     // The counter one row lower without the variant digits; the set keeps
     // one row of pictures.
     EXPECT_EQ(read_float(sprite(4) + P::y), 81.0f * (h / lay(0x80097564)));
+    EXPECT_EQ(read_float(sprite(4) + P::x), lay(0x8009755C) * (w / lay(0x80097558)));
+    EXPECT_EQ(read_float(sprite(4) + P::scale_x), w / lay(0x80097558));
+    EXPECT_EQ(read_float(sprite(4) + P::scale_y), lay(0x80097560) * (h / lay(0x80097564)));
+    // The gauge's second sprite scales both ways by one float; the fixed
+    // picture's floats lie in their own order.
+    EXPECT_EQ(read_float(sprite(3) + P::scale_x), lay(0x80097534) * (w / lay(0x80097528)));
+    EXPECT_EQ(read_float(sprite(3) + P::scale_y), lay(0x80097534) * (h / lay(0x80097538)));
+    EXPECT_EQ(read_float(sprite(8) + P::x), lay(0x800974F4) * (w / lay(0x800974F0)));
+    EXPECT_EQ(read_float(sprite(8) + P::y), lay(0x80097500) * (h / lay(0x800974FC)));
+    EXPECT_EQ(read_float(sprite(8) + P::scale_y), lay(0x800974F8) * (h / lay(0x800974FC)));
+    EXPECT_EQ(read_float(sprite(7) + P::x), lay(0x800974E4) * (w / lay(0x800974DC)));
+    EXPECT_EQ(read_float(sprite(7) + P::scale_y), lay(0x800974E0) * (h / lay(0x800974E8)));
     EXPECT_EQ(read_u32(sprite(4) + P::offsets), block_at + H::counter_offsets);
     EXPECT_EQ(read_u16(sprite(7) + P::rows), 1u);
     EXPECT_EQ(read_u32(sprite(7) + P::offsets), 0u);
