@@ -9,6 +9,7 @@
 #include "common/routine_support.h"
 #include "level_objects/level_objects.h"
 #include "mission_core/mission_core.h"
+#include "mission_hud/mission_hud.h"
 #include "mission_music/mission_music.h"
 #include "mission_objects/mission_objects.h"
 #include "records/addresses.h"
@@ -67,7 +68,7 @@ void ovl0_func_800ED76C(std::uint8_t* rdram, RegisterContext* ctx) {
     const float fade_at = support::image_float(rdram, M::closing_fade_at);
     // The fade starts in the one frame that crosses its moment.
     if (support::load_float(rdram, timer) > fade_at && !(support::load_float(rdram, timer) - step > fade_at)) {
-        support::call_address(rdram, ctx, screen_wipe_entry, {colour, M::closing_fade_rate});
+        support::call(rdram, ctx, ovl0_func_800B58A8, {colour, M::closing_fade_rate});
     }
     const float left = support::load_float(rdram, timer) - step;
     support::store_float(rdram, timer, left);
@@ -136,7 +137,7 @@ void ovl0_func_800ED810(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     case 2:
         if (!(support::load_float(rdram, timer) >= support::image_float(rdram, M::re_entry_end))) break;
-        support::call_address(rdram, ctx, hud_restart_entry, {});
+        support::call(rdram, ctx, ovl0_func_800B5878, {});
         support::call(rdram, ctx, ovl0_func_800B8BB8, {});
         support::call(rdram, ctx, ovl0_func_800E1674, {});
         support::call(rdram, ctx, ovl0_func_800DE89C, {});

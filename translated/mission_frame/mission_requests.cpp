@@ -240,7 +240,7 @@ void ovl0_func_800ECEB8(std::uint8_t* rdram, RegisterContext* ctx) {
     support::call(rdram, ctx, func_800129F4, {0, 0, top, w}, {mips::subu(h, mips::addu(top, 1)) & 0xFFFF, 0, 0, 0});
     support::call(rdram, ctx, func_8004DA40, {0, gpr{M::letterbox_box_y}});
 
-    mips::sw(rdram, addr(M::letterbox_word), 0);
+    mips::sw(rdram, addr(M::hud_opacity), 0);
     start_phase(rdram, M::phase_letterbox);
     mips::sw(rdram, addr(M::blank_frames), M::first_blank_frames);
     set_flags(rdram, mission_flag_no_markers | mission_flag_letterbox, 0);

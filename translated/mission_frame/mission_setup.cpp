@@ -13,6 +13,7 @@
 #include "ground_sprites/ground_sprites.h"
 #include "level/level.h"
 #include "level_objects/level_objects.h"
+#include "mission_hud/mission_hud.h"
 #include "mission_core/mission_core.h"
 #include "mission_music/mission_music.h"
 #include "mission_objects/mission_objects.h"
@@ -211,7 +212,7 @@ void ovl0_func_800EBE10(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sw(rdram, selections, selection);
     support::call(rdram, ctx, ovl0_func_800ED280, {selections});
 
-    support::call_address(rdram, ctx, hud_create_entry, {});
+    support::call(rdram, ctx, ovl0_func_800B57FC, {});
     support::call(rdram, ctx, func_8005B4E0, {0, progress_byte(rdram, GameProgress::volumes + S::speech_volume)});
     support::call(rdram, ctx, func_8005AF08, {});
     support::call(rdram, ctx, ovl0_func_800E0B08, {});
@@ -229,7 +230,7 @@ void ovl0_func_800EBE10(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sb(rdram, statistics + MissionStatistics::script_value, 0);
     mips::sb(rdram, statistics + MissionStatistics::items_collected, 0);
 
-    support::call_address(rdram, ctx, hud_restart_entry, {});
+    support::call(rdram, ctx, ovl0_func_800B5878, {});
     support::call(rdram, ctx, func_8003EED8, {addr(S::named_record)});
     support::call(rdram, ctx, ovl0_func_800B8B80, {});
     support::call(rdram, ctx, func_8006E5C0, {});

@@ -76,3 +76,35 @@ std::span<const FunctionEntry> mission_hud_functions();
 // a0 radar record, a1 the player's frame: the blips painted with their
 // restore entries and the proximity counts.
 [[gnu::noinline]] void ovl0_func_800B6A90(std::uint8_t* rdram, RegisterContext* ctx);
+
+// The HUD controller. Its task handler: a0 task record, a1 message, a2
+// argument; v0 = 1.
+[[gnu::noinline]] void ovl0_func_800B1724(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 hud_block: the label and colour indexes from the craft's weapon mode.
+[[gnu::noinline]] void ovl0_func_800B1464(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 hud_block, a1 frame time (float bits): the gauge's colours.
+[[gnu::noinline]] void ovl0_func_800B0E30(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 state record index: f0 its value over its maximum, 0 when none is left.
+[[gnu::noinline]] void ovl0_func_800B5938(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 radar record, a1 frame time (float bits): the target's time grows.
+[[gnu::noinline]] void ovl0_func_800B7D18(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 radar record: v0 1 when it has the view model's fan.
+[[gnu::noinline]] void ovl0_func_800B7D48(std::uint8_t* rdram, RegisterContext* ctx);
+// Creates the controller, its handle in hud_task_handle.
+[[gnu::noinline]] void ovl0_func_800B57FC(std::uint8_t* rdram, RegisterContext* ctx);
+// The controller's restart: the pop-up again and the radar re-centred.
+[[gnu::noinline]] void ovl0_func_800B5878(std::uint8_t* rdram, RegisterContext* ctx);
+// The radar's picture rebuilt around the player's cell, no target.
+[[gnu::noinline]] void ovl0_func_800B7C70(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 four colour bytes at any alignment, a1 rate (float bits): a wipe.
+[[gnu::noinline]] void ovl0_func_800B58A8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 path buffer, a1 path to copy there or 0, a2 digit: the last component's
+// first character made the digit; v0 1 and kept when the mission archive
+// holds that file, else 0 and restored.
+[[gnu::noinline]] void ovl0_func_800B5984(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 list number (byte): v0 the proximity count of its blip entry, 0 none.
+[[gnu::noinline]] void ovl0_func_800B7B74(std::uint8_t* rdram, RegisterContext* ctx);
+// Empties the list of mission markers.
+[[gnu::noinline]] void ovl0_func_800B7BE4(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 a kind-58 record: listed (up to 32), its name resolved to an entry.
+[[gnu::noinline]] void ovl0_func_800B7BF0(std::uint8_t* rdram, RegisterContext* ctx);

@@ -27,6 +27,20 @@ constexpr FunctionEntry functions[] = {
     {ovl0_func_800B6E30, section_overlay0, 0x800B6E30, 0},
     {ovl0_func_800B71C8, section_overlay0, 0x800B71C8, 0},
     {ovl0_func_800B6A90, section_overlay0, 0x800B6A90, 0},
+    {ovl0_func_800B1724, section_overlay0, 0x800B1724, 0},
+    {ovl0_func_800B1464, section_overlay0, 0x800B1464, 0},
+    {ovl0_func_800B0E30, section_overlay0, 0x800B0E30, 0},
+    {ovl0_func_800B5938, section_overlay0, 0x800B5938, 0},
+    {ovl0_func_800B7D18, section_overlay0, 0x800B7D18, 0},
+    {ovl0_func_800B7D48, section_overlay0, 0x800B7D48, 0},
+    {ovl0_func_800B57FC, section_overlay0, 0x800B57FC, 0},
+    {ovl0_func_800B5878, section_overlay0, 0x800B5878, 0},
+    {ovl0_func_800B7C70, section_overlay0, 0x800B7C70, 0},
+    {ovl0_func_800B58A8, section_overlay0, 0x800B58A8, 0},
+    {ovl0_func_800B5984, section_overlay0, 0x800B5984, 0},
+    {ovl0_func_800B7B74, section_overlay0, 0x800B7B74, 0},
+    {ovl0_func_800B7BE4, section_overlay0, 0x800B7BE4, 0},
+    {ovl0_func_800B7BF0, section_overlay0, 0x800B7BF0, 0},
 };
 
 }  // namespace

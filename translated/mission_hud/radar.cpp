@@ -240,7 +240,7 @@ void ovl0_func_800B7840(std::uint8_t* rdram, RegisterContext* ctx) {
         for (std::uint32_t b = 0; b < mtx43::size; b += 4)
             mips::sw(rdram, record + R::matrix + b, mips::lw(rdram, record + R::placement + b));
         // The HUD's opacity (hud_opacity).
-        opacity = support::image_float(rdram, MissionFrame::letterbox_word);
+        opacity = support::image_float(rdram, MissionFrame::hud_opacity);
     }
 
     support::call(rdram, ctx, ovl0_func_800B663C, {record, p, fb(ux), fb(uz)}, {fb(opacity)});

@@ -10,6 +10,7 @@
 #include "level/level.h"
 #include "level/level_support.h"
 #include "level_objects/level_objects.h"
+#include "mission_hud/mission_hud.h"
 #include "records/game_progress.h"
 #include "records/level.h"
 #include "records/mission_level.h"
@@ -63,7 +64,7 @@ gpr look_up(std::uint8_t* rdram, RegisterContext* ctx, gpr name) {
     support::Frame frame(rdram, ctx, 0x48, 0x44);
     const gpr records = ctx->r[mips::a0];
     const std::int32_t count = static_cast<std::int32_t>(lo32(ctx->r[mips::a1]));
-    support::call_address(rdram, ctx, listed_reset_entry, {});
+    support::call(rdram, ctx, ovl0_func_800B7BE4, {});
     const gpr player = support::checked(routine, support::call(rdram, ctx, func_8006139C, {0}),
                                         ZoneList::entry_size * ZoneList::longest);
     mips::sh(rdram, player, ZoneList::end_mark);
@@ -95,7 +96,7 @@ gpr look_up(std::uint8_t* rdram, RegisterContext* ctx, gpr name) {
             names = g + mips::lw(rdram, g + Z::conditional_names);
             if (lo32(names) == 0) continue;
         } else {
-            if (kind == LevelObjectRecord::kind_listed) support::call_address(rdram, ctx, listed_append_entry, {g});
+            if (kind == LevelObjectRecord::kind_listed) support::call(rdram, ctx, ovl0_func_800B7BF0, {g});
             continue;
         }
         if (lo32(support::call(rdram, ctx, func_8005A1B0, {g, mips::lw(rdram, addr(mission_setting_index))})) != 1) continue;

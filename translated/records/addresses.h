@@ -599,20 +599,11 @@ inline constexpr std::uint32_t cutscene_kind_model_entry = 0x8009F96C;  // ovl2_
 inline constexpr std::uint32_t cutscene_camera_position_entry = 0x8009F9F8;  // ovl2_func_8009F9F8: v0 the camera's position
 // The missions overlay's processing of the level's groups.
 inline constexpr std::uint32_t group_processing_entry = 0x8009BB50;  // ovl0_func_8009BB50(a0 group table, a1 count)
-// The missions overlay's routines the level set-up calls: the list of
-// kind-58 records (emptied, then appended to).
-inline constexpr std::uint32_t listed_reset_entry = 0x800B7BE4;      // ovl0_func_800B7BE4
-inline constexpr std::uint32_t listed_append_entry = 0x800B7BF0;     // ovl0_func_800B7BF0(a0 record of kind 58)
 // The missions overlay's routine that the mission's set-up calls: a reset
 // of a global.
 inline constexpr std::uint32_t mission_word_reset_entry = 0x800D1598;  // ovl0_func_800D1598: clears the word at 0x800FDC90
 // The missions overlay's target search of a splitting shot.
 inline constexpr std::uint32_t target_search_entry = 0x800E3088;     // ovl0_func_800E3088(a0 search record): v0 the count
-// The mission HUD's creation at set-up, its restart after the set-up and a
-// re-entry, and the screen wipe that the closing countdown starts.
-inline constexpr std::uint32_t hud_create_entry = 0x800B57FC;   // ovl0_func_800B57FC()
-inline constexpr std::uint32_t hud_restart_entry = 0x800B5878;  // ovl0_func_800B5878()
-inline constexpr std::uint32_t screen_wipe_entry = 0x800B58A8;  // ovl0_func_800B58A8(a0 4 colour bytes, a1 rate bits)
 // Overlay indexes of load_overlay.
 inline constexpr std::uint32_t missions_overlay = 0;
 inline constexpr std::uint32_t frontend_overlay = 1;
@@ -649,12 +640,7 @@ inline constexpr UnwrittenRoutine unwritten_routines[] = {
     {cutscene_model_name_entry, cutscene_overlay},
     {cutscene_kind_model_entry, cutscene_overlay},
     {cutscene_camera_position_entry, cutscene_overlay},
-    {listed_reset_entry, missions_overlay},
-    {listed_append_entry, missions_overlay},
     {mission_word_reset_entry, missions_overlay},
-    {hud_create_entry, missions_overlay},
-    {hud_restart_entry, missions_overlay},
-    {screen_wipe_entry, missions_overlay},
     {nearest_target_entry, missions_overlay},
 };
 

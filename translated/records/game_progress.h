@@ -32,7 +32,7 @@ struct GamePlayState {
     static constexpr std::uint32_t mission_result = 0x04;    // byte: game_mission_result (mission_outcome), 0..5 acted on
     static constexpr std::uint32_t mission_flag_byte_a = 0x05;  // byte: goal bits set by the mission script
     static constexpr std::uint32_t mission_flag_byte_b = 0x06;  // byte
-    static constexpr std::uint32_t mission_flag_byte_c = 0x07;  // byte, cleared with the two above
+    static constexpr std::uint32_t mission_goal_count = 0x07;  // byte: the mission's goals, cleared with the two above
     static constexpr std::uint32_t flags_before_mission = 0x08;  // u32: the progress flags a mission began with
     static constexpr std::uint32_t grades = 0x0C;            // best grade per mission 0..18, 0 not completed
     static constexpr std::uint32_t grade_count = 19;

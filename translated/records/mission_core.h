@@ -224,7 +224,7 @@ struct MissionFrame {
     static constexpr std::uint32_t letterbox_lines = 170;
     static constexpr std::uint32_t letterbox_of = 224;
     static constexpr std::int32_t letterbox_box_y = -4;  // the message box's y while letterboxed
-    static constexpr std::uint32_t letterbox_word = 0x800FDBCC;  // cleared as the phase begins
+    static constexpr std::uint32_t hud_opacity = 0x800FDBCC;  // float: the HUD's opacity, cleared as the phase begins
     // The player's control flags (ObjectStateRecord::camera_flags) under
     // which the phase's end costs a try, and those that send it to the re-entry.
     static constexpr std::uint32_t lost_control = ObjectStateRecord::control_falling | ObjectStateRecord::control_wrecked |

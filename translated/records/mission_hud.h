@@ -103,13 +103,36 @@ struct ViewModelConstants {
     static constexpr std::uint32_t kick_y_same = 0x800979CC, kick_y_across = 0x800979D0;
 };
 
-// hud_block: the HUD controller's 3968-byte data block. The mission menu's
-// fields are named here; the controller's own fields join them when the
-// controller lands.
+// hud_block: the HUD controller's 3968-byte data block, with the mission
+// menu's state inside it.
 struct HudBlock {
     static constexpr std::uint32_t size = 0xF80;
-    static constexpr std::uint32_t bar_picture = 0x038;     // u16: also the menu's level bars' picture
-    static constexpr std::uint32_t player_index = 0x234;    // s32: the pad the menu reads
+    // Picture handles (u16).
+    static constexpr std::uint32_t set_pictures = 0x000;    // the set sprite 7 draws
+    static constexpr std::uint32_t marker_picture = 0x008;  // sprite 8's
+    static constexpr std::uint32_t gauge_picture = 0x00E;   // sprites 2 and 3
+    static constexpr std::uint32_t label_picture = 0x010;   // sprite 5's
+    static constexpr std::uint32_t number_picture = 0x012;  // sprite 6's
+    static constexpr std::uint32_t counter_digits = 0x014;  // 2: tens, ones, rewritten each frame
+    static constexpr std::uint32_t digits = 0x018;          // 10: the digits 0-9
+    static constexpr std::uint32_t digit_count = 10;
+    static constexpr std::uint32_t bar_picture = 0x038;     // u16: the wipe at the left edge; the menu's bars
+    static constexpr std::uint32_t wipe_picture = 0x03A;    // u16: the wipe elsewhere
+    static constexpr std::uint32_t sprites = 0x03C;         // SpriteObject x sprite_count (hud_sprite)
+    static constexpr std::uint32_t sprite_count = 9;
+    static constexpr std::uint32_t counter_offsets = 0x1EC;  // 2 x (s16 x, y)
+    static constexpr std::uint32_t set_offsets = 0x1F4;      // 4 x (s16 x, y): sprite 7 stacked
+    static constexpr std::uint32_t base_colours = 0x204;     // R, G, B, A per sprite
+    static constexpr std::uint32_t popup_counter = 0x228;    // u16, popup_stopped when stopped
+    static constexpr std::uint32_t radar_node = 0x22C;       // u32: written by the radar's creation
+    static constexpr std::uint32_t radar = 0x230;            // u32 RadarRecord
+    static constexpr std::uint32_t player_index = 0x234;    // s32 hud_player_index: the gauge's record, the menu's pad
+    static constexpr std::uint32_t pulse_phase = 0x238;      // float
+    static constexpr std::uint32_t flash_timer = 0x23C;      // float: the gauge's hit flash
+    static constexpr std::uint32_t last_ratio = 0x240;       // float: the gauge's ratio a frame ago
+    static constexpr std::uint32_t word_244 = 0x244;         // float from HudConstants::word_244
+    static constexpr std::uint32_t wipe_rate = 0x248;        // float
+    static constexpr std::uint32_t wipe_level = 0x24C;       // float: > 0 while a wipe runs
     static constexpr std::uint32_t model_instance = 0x250;  // u32 ModelInstance: the menu's model
     static constexpr std::uint32_t model_part = 0x254;      // u32: its named part, 0 none
     static constexpr std::uint32_t menu_state = 0x258;      // byte, below
@@ -140,7 +163,25 @@ struct HudBlock {
     static constexpr std::uint32_t menu_repeat = 0xD78;       // float: the cursor's auto-repeat delay
     static constexpr std::uint32_t menu_reminder = 0xD80;     // float seconds to the next goal reminder
 
+    static constexpr std::uint32_t quads = 0xD84;            // HudQuad x quad_count
+    static constexpr std::uint32_t quad_count = 7;
+    static constexpr std::uint32_t quads_bound = 0xF7C;      // byte: 1 when every quad's part was found
+    static constexpr std::uint32_t label_index = 0xF7D;      // byte: HudTables::label_names
+    static constexpr std::uint32_t colour_index = 0xF7E;     // byte: HudTables::label_colours, number_colours
+    static constexpr std::uint32_t random_bit = 0xF7F;       // byte: drawn by a wipe's start
+
     static constexpr std::uint32_t menu_line(std::uint32_t i) { return menu_lines + SpriteObject::size * i; }
+    static constexpr std::uint32_t sprite(std::uint32_t i) { return sprites + SpriteObject::size * i; }
+    static constexpr std::uint32_t base_colour(std::uint32_t i) { return base_colours + 4 * i; }
+    static constexpr std::uint32_t quad(std::uint32_t q) { return quads + HudQuad::size * q; }
+    static constexpr std::uint32_t digit(std::uint32_t d) { return digits + 2 * d; }
+    // Sprites by what they show.
+    static constexpr std::uint32_t wipe_sprite = 0, popup_sprite = 1, gauge_sprite = 2, gauge_back_sprite = 3;
+    static constexpr std::uint32_t counter_sprite = 4, label_sprite = 5, number_sprite = 6, set_sprite = 7;
+    static constexpr std::uint32_t marker_sprite = 8;
+    static constexpr std::uint32_t popup_stopped = 0xFFFF;
+    static constexpr std::uint32_t sprite_flags = 0x2400003;  // every HUD sprite's
+    static constexpr std::uint32_t set_rows = 4, set_row_step = 32, counter_digit_step = 8;
     // menu_state values.
     static constexpr std::uint32_t menu_closed = 0, menu_opening = 1, menu_closing = 2, menu_open = 3;
     static constexpr std::uint32_t no_goal = 255;
@@ -163,6 +204,7 @@ struct HudDrawRecord {
 struct HudSpriteLayer {
     static constexpr std::uint32_t word_04 = 0x04;  // cleared once the menu's model is posed
     static constexpr std::uint32_t head = 0x08;     // u32: the first SpriteObject drawn
+    static constexpr std::uint32_t width = 0x10;    // s32: the screen's width
     static constexpr std::uint32_t height = 0x14;   // s32: the screen's height
     static constexpr std::uint32_t depth = 0x24;    // float: the sprites' depth
     static constexpr std::uint32_t size = 0x28;
@@ -294,6 +336,89 @@ struct HudMenuTexts {
     // The model's shine: its direction vector in the overlay record.
     static constexpr std::uint32_t shine_record = 0x800FBB14;
     static constexpr std::uint32_t shine_direction = shine_record + 0x70;  // 3 floats
+};
+
+// The HUD controller's globals.
+struct HudGlobals {
+    static constexpr std::uint32_t handler = 0x800B1724;       // ovl0_func_800B1724, the task's handler
+    static constexpr std::uint32_t task_handle = 0x800FDBC0;   // u16 hud_task_handle
+    static constexpr std::uint32_t flash_colour = 0x800FDBC8;  // hud_flash_colour: R, G, B, repeat
+    static constexpr std::uint32_t repeat = flash_colour + 3;
+    // hud_opacity is MissionFrame::hud_opacity; hud_mode GamePlayState::weapon_mode.
+    static constexpr std::uint32_t task_flags = 4, task_priority = 100;
+    static constexpr std::uint32_t task_list = 11;  // of ObjectListHeads: the frame's messages 3 and 4
+    // Messages of the controller beside the task system's own.
+    static constexpr std::uint32_t message_wipe = 5, message_restart = 12;
+    // The state record the controller's craft type is read from.
+    static constexpr std::uint32_t hidden_craft = 4;       // craft type without label and counter
+    static constexpr std::uint32_t hidden_mode = 0xFF;     // hud_mode without label and counter
+    static constexpr std::uint32_t quiet_craft = 0, quiet_mode = 1;  // together: no label, no counter
+    static constexpr std::uint32_t scene_mission = 20;     // draws only the menu and the wipe
+    static constexpr std::uint32_t fade_bits = 0x180;      // of mission_flags: the HUD fades out
+    static constexpr std::uint32_t radar_front_option = 0x10;  // of the unlock flag word
+    static constexpr std::uint32_t counter_limit = 99;
+    static constexpr std::uint32_t hires_mode = 0x1;       // of GameProgress::flags
+};
+
+// The overlay's tables of the controller.
+struct HudTables {
+    static constexpr std::uint32_t gauge_names = 0x800FB8A0;   // u32 text per craft type
+    static constexpr std::uint32_t label_names = 0x800FB8C4;   // u32 text per label index
+    static constexpr std::uint32_t number_colours = 0x800FB8D4;  // RGBA per colour index: sprite 6
+    static constexpr std::uint32_t label_colours = 0x800FB8E0;   // RGBA per colour index: sprite 5
+    // Gauge colour pairs: 8 bytes, sprite 2's RGB then sprite 3's; each
+    // fades toward the pair after it.
+    static constexpr std::uint32_t gauge_shielded = 0x800FB8EC;
+    static constexpr std::uint32_t gauge_pairs = 0x800FB8F4;
+    static constexpr std::uint32_t gauge_low = 0x800FB904;
+    static constexpr std::uint32_t pair_size = 8;
+    static constexpr std::uint32_t gauge_alpha = 185, gauge_back_alpha = 92;
+};
+
+// The overlay's names, formats and floats of the controller.
+struct HudConstants {
+    static constexpr std::uint32_t set_name = 0x800973A8, marker_name = 0x800973B4;
+    static constexpr std::uint32_t digits_name = 0x800973C4, digits_format = 0x800973D0;
+    static constexpr std::uint32_t label_format = 0x800973D8, number_format = 0x800973E4;
+    // The view model's parts of quads 0, 6, 1, 2, 3, 4, 5: bound in that order.
+    static constexpr std::uint32_t part_names[7] = {0x800973F4, 0x800973FC, 0x80097404, 0x8009740C,
+                                                    0x80097414, 0x8009741C, 0x80097424};
+    static constexpr std::uint32_t part_quads[7] = {0, 6, 1, 2, 3, 4, 5};
+    static constexpr std::uint32_t model_file = 0x8009742C, model_name = 0x80097444, model_part = 0x80097464;
+    static constexpr std::uint32_t bar_name = 0x8009746C, wipe_name = 0x80097478;
+    static constexpr std::uint32_t model_set = 0x30440000, model_clear = 0x100008;
+    static constexpr std::uint32_t hires_set = 0x10420000, hires_clear = 0x31C00000;
+    static constexpr std::uint32_t digits_few = 10, digits_many = 20, digits_limit = 1000;
+    // The gauge.
+    static constexpr std::uint32_t low_ratio = 0x80097318, low_scale = 0x8009731C, shield_one = 0x80097320;
+    static constexpr std::uint32_t pair_top = 0x80097324, pair_scale = 0x80097328, flash_time = 0x8009732C;
+    static constexpr std::uint32_t pulse_ratio = 0x80097348, pulse_rate = 0x8009734C, pulse_bias = 0x80097350,
+                                   pulse_scale = 0x80097354;
+    static constexpr std::uint32_t flash_rate = 0x8009735C, flash_phase = 0x80097360, flash_bias = 0x80097364,
+                                   flash_scale = 0x80097368;
+    static constexpr std::uint32_t flash_back_rate = 0x80097378, flash_back_bias = 0x8009737C,
+                                   flash_back_scale = 0x80097380;
+    // The set-up's layout floats, sprite by sprite: the divisors of W and H,
+    // the positions, the scales, each sprite's own order from its first.
+    static constexpr std::uint32_t wipe_layout = 0x800974B8, set_variant_layout = 0x800974C4;
+    static constexpr std::uint32_t set_plain_layout = 0x800974DC, marker_layout = 0x800974F0;
+    static constexpr std::uint32_t gauge_layout = 0x80097510, gauge_back_layout = 0x80097528;
+    static constexpr std::uint32_t popup_layout = 0x80097540, counter_layout = 0x80097558;
+    static constexpr std::uint32_t label_layout = 0x8009756C, number_layout = 0x80097584;
+    static constexpr std::uint32_t layout_first = wipe_layout, layout_last = number_layout + 20;
+    static constexpr std::uint32_t radar_scale = 0x8009750C;
+    static constexpr float radar_scale_z = 0.2f;
+    static constexpr float radar_at[3] = {0.55f, -0.372f, 0.9f};
+    static constexpr std::uint32_t word_244 = 0x8009759C, opacity_start = 0x800975A0;
+    static constexpr std::uint32_t wipe_start = 0x800975A4;
+    // The frame.
+    static constexpr std::uint32_t tick_scale = 0x800975A8, opacity_most = 0x800975B0;
+    static constexpr std::uint32_t counter_one = 0x800975B4, counter_two_hires = 0x800975B8,
+                                   counter_two = 0x800975BC, counter_divisor = 0x800975C0;
+    static constexpr std::uint32_t wipe_repeat = 0x800975C4;
+    static constexpr std::uint32_t wipe_one = 0x80097608, wipe_x_divisor = 0x8009760C, wipe_y_divisor = 0x80097610;
+    // 2^31: the unsigned conversions' threshold, as the compiler's pool gives it.
+    static constexpr float unsigned_threshold = 2147483648.0f;
 };
 
 }  // namespace translated::records
@@ -469,8 +594,10 @@ struct RadarConstants {
     static constexpr std::uint32_t arc_u_scale = 0x800978B8, arc_u_threshold = 0x800978BC, step_whole = 0x800978C0;
     // The scroll's cells per unit and the view-model mode's opacity.
     static constexpr std::uint32_t cells_per_unit = 0x800978C4;
+    static constexpr std::uint32_t recentre_cells_per_unit = 0x800978CC;  // the restart's
+    static constexpr std::uint32_t target_time_most = 0x800978D0;        // target_time grows while below
     static constexpr std::uint32_t view_model_opacity = 0x800978C8;
-    static constexpr std::uint32_t first = texture_name, last = view_model_opacity + 4;
+    static constexpr std::uint32_t first = texture_name, last = target_time_most + 4;
 };
 
 }  // namespace translated::records

@@ -104,7 +104,7 @@ gpr string_number(std::uint8_t* rdram, RegisterContext* ctx, std::uint32_t n) {
     set_byte(rdram, GamePlayState::address + GamePlayState::outcome_panel_number, mips::lo32(limit));
     set_byte(rdram, GamePlayState::address + GamePlayState::mission_flag_byte_a, 0);
     set_byte(rdram, GamePlayState::address + GamePlayState::mission_flag_byte_b, 0);
-    set_byte(rdram, GamePlayState::address + GamePlayState::mission_flag_byte_c, 0);
+    set_byte(rdram, GamePlayState::address + GamePlayState::mission_goal_count, 0);
     clear(rdram, mission_statistics_record, MissionStatistics::size);
 }
 

@@ -97,35 +97,6 @@ std::vector<GameDatum> placement_game_data() {
     return d;
 }
 
-void add_listed_record_stand_ins(StandIns& s, const std::map<std::string, std::uint32_t>& named) {
-    s.add({"ovl0_func_800B7BE4", listed_reset_entry, section_overlay0, 0, {}, {}, {},
-           [](std::uint8_t* rdram, StandInRegisters&) { mips::sh(rdram, mips::addr(ListedRecords::count), 0); }});
-    s.add({"ovl0_func_800B7BF0", listed_append_entry, section_overlay0, 0, {}, {}, {},
-           [&named](std::uint8_t* rdram, StandInRegisters& r) {
-               const mips::gpr g = r.record(0, ListedRecords::name_word + 4);
-               if (g == 0) return;
-               const std::uint32_t n = mips::lo32(mips::lhu(rdram, mips::addr(ListedRecords::count)));
-               if (n >= ListedRecords::capacity) return;  // full: the record stays as it was
-               mips::sw(rdram, mips::addr(ListedRecords::records + 4 * n), g);
-               mips::sh(rdram, mips::addr(ListedRecords::count), n + 1);
-               const std::uint32_t word = mips::lo32(mips::lw(rdram, g + ListedRecords::name_word));
-               if (word == 0) return;
-               std::string name;
-               for (mips::gpr c = g + word; name.size() < 256; ++c) {
-                   const std::uint32_t b = mips::lo32(mips::lbu(rdram, c));
-                   if (b == 0) break;
-                   name.push_back(char(b));
-               }
-               std::uint32_t entry = 0;
-               if (name.empty() || name[0] != '-') {
-                   const auto found = named.find(name);
-                   entry = found == named.end() ? 0 : found->second;
-               }
-               mips::sw(rdram, g + ListedRecords::name_word, entry);
-           }});
-}
-
-void MissionLevelTest::add_stand_ins(StandIns& s) { add_listed_record_stand_ins(s, named_); }
 
 void MissionLevelTest::SetUp() {
     MissionTest::SetUp();
@@ -292,7 +263,6 @@ PlantedLevel MissionLevelTest::plant_level(const LevelPlan& plan) {
     EXPECT_NE(file, 0u) << "the heap holds the level";
     blocks_.push_back(file);
     PlantedLevel out = write_mission_level(rdram, file, plan);
-    named_ = out.named;
     return out;
 }
 

@@ -44,12 +44,6 @@ constexpr RegisterUse kind_reads[] = {{reg_a0, "the object kind, 0 to 75"}};
 constexpr RegisterUse kind_model_sets[] = {{reg_v0, "the model name the cutscene uses for the kind"}};
 constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's position"}};
 
-// The missions overlay's list of kind-58 records.
-constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
-
-// The mission HUD's screen wipe.
-constexpr RegisterUse screen_wipe_reads[] = {{reg_a0, "the four colour bytes (any alignment)"}, {reg_a1, "the wipe rate, as float bits"}};
-
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
     {reg_a0, "the task record"}, {reg_a1, "the message"}, {reg_a2, "the message's argument"}};
@@ -71,8 +65,6 @@ constexpr StandInContract contracts[] = {
     {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
     {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
     {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
-    {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
-    {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.
     {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind15, "ovl0_func_800BF064", section_overlay0, handler_reads, 0, handler_sets},
@@ -99,9 +91,6 @@ constexpr StandInContract contracts[] = {
     {CutsceneLater::picture_sprite, "ovl2_func_800A0644", section_overlay2, picture_sprite_reads, 0, picture_sprite_sets},
     // The missions overlay.
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
-    {hud_create_entry, "ovl0_func_800B57FC", section_overlay0, nothing, 0, nothing},
-    {hud_restart_entry, "ovl0_func_800B5878", section_overlay0, nothing, 0, nothing},
-    {screen_wipe_entry, "ovl0_func_800B58A8", section_overlay0, screen_wipe_reads, 0, nothing},
     // The scene mission's player task, which the set-up makes in its place.
     {MissionSetUp::scene_handler, "ovl0_func_800C3B78", section_overlay0, task_handler_reads, 0, task_handler_sets},
     // The attachment's nearest target search.

@@ -20,6 +20,7 @@
 #include "records/addresses.h"
 #include "records/game_progress.h"
 #include "records/mission_core.h"
+#include "records/mission_hud.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ const LookupRow lookup_rows[] = {
     {"ovl0_func_800CEC6C", 0x800CEC6C, ovl0_func_800CEC6C},
     // kind 31
     {"ovl0_func_800C44CC", 0x800C44CC, ovl0_func_800C44CC},
+    // The HUD controller.
+    {"ovl0_func_800B1724", HudGlobals::handler, ovl0_func_800B1724},
+    {"ovl0_func_800B5984", 0x800B5984, ovl0_func_800B5984},
+    {"ovl0_func_800B7B74", 0x800B7B74, ovl0_func_800B7B74},
 };
 
 using Lookup = MissionTest;

@@ -30,6 +30,9 @@
 #include "records/game_progress.h"
 #include "records/menu_text.h"
 #include "records/mission_core.h"
+#include "records/mission_hud.h"
+#include "records/model_mesh.h"
+#include "records/assets.h"
 #include "records/render_state.h"
 #include "records/sky.h"
 #include "sky/tests/sky_world.h"
@@ -53,6 +56,8 @@ protected:
     static constexpr std::uint32_t light_at = 0x80568100u;
     static constexpr std::uint32_t matrix_areas[2] = {0x80580000u, 0x80582000u};
     static constexpr std::uint32_t names_at = 0x80568200u;
+    static constexpr std::uint32_t view_block = 0x80569000u, view_instance = 0x8056A000u;
+    static constexpr std::uint32_t view_model = 0x8056A100u, view_names = 0x8056A200u;
     static constexpr std::uint32_t player_handler = 0x800F7100u;
     static constexpr std::uint32_t mission_routine = 0x800F7200u;
 
@@ -88,8 +93,6 @@ protected:
         stand_ins.add({"player", player_handler, translated::section_overlay0, 0, {}, {1}, {}, answer}, player_contract_);
         stand_ins.add({"scene player", MissionSetUp::scene_handler, translated::section_overlay0, 0, {}, {1}, {}, answer});
         stand_ins.add({"mission routine", mission_routine, translated::section_overlay0, 0, {}, {}, {}, {}}, mission_contract_);
-        stand_ins.add({"hud create", hud_create_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-        stand_ins.add({"hud restart", hud_restart_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
         LevelSequence::SetUp();
         if (HasFatalFailure()) return;
         plant_engine();
@@ -110,6 +113,20 @@ protected:
         write_u16(BootConfig::address + BootConfig::bits_per_pixel, 16);
         write_cstring(MissionSetUp::text_file_name, text_file);
         plant_matrix_areas(rdram, matrix_areas);
+        // The craft's view model stands in: the HUD finds a view model of
+        // no parts, as a craft without the cockpit's parts has.
+        write_u32(ViewModelData::current_block, view_block);
+        write_u32(view_block + ViewModelBlock::instance, view_instance);
+        write_u32(view_instance + ModelInstance::model, view_model);
+        write_u32(view_model + ModelRecord::mesh_names, view_names);
+        write_u32(view_names, 0);
+        // The HUD's name tables, which the cartridge leaves empty: one
+        // gauge name for every craft type, one label name for every label.
+        write_cstring(names_at + 0x40, "hud/gauge");
+        write_cstring(names_at + 0x50, "label");
+        for (std::uint32_t t = 0; t < 8; ++t) write_u32(HudTables::gauge_names + 4 * t, names_at + 0x40);
+        for (std::uint32_t l = 0; l < 4; ++l) write_u32(HudTables::label_names + 4 * l, names_at + 0x50);
+        write_u8(RadarBlipTable::at(0), RadarBlipTable::end);  // the radar counts no list
         // One button map, every button its own.
         write_u32(MissionInput::button_map_table, button_maps);
         for (std::uint32_t i = 0; i < MissionInput::button_map_halfwords; ++i) write_u16(button_maps + 2 * i, 0);

@@ -40,7 +40,7 @@ protected:
         write_u32(CameraGlobals::scripted_camera_name, at["CAM1.name"]);
         write_u32(CameraGlobals::fallback_camera_name, at["CAM1.name"]);
         write_u32(CameraGlobals::mission_end_code, M::phase_play);
-        write_u32(M::letterbox_word, 0x12345678u);
+        write_u32(M::hud_opacity, 0x12345678u);
         write_u32(M::blank_frames, 0);
         for (std::uint32_t k = 0; k < 3; ++k) write_float(ActivationPoint::address + 4 * k, -1.0f);
     }
@@ -68,7 +68,7 @@ TEST_F(LetterboxOn, EntersPhaseSevenWithTheMarkersHiddenAndThreeBlankFrames) {
     EXPECT_EQ(read_float(M::phase_timer), 0.0f);
     EXPECT_EQ(read_u32(M::blank_frames), M::first_blank_frames);
     EXPECT_EQ(read_u32(mission_flags), mission_flag_no_markers | mission_flag_letterbox);
-    EXPECT_EQ(read_u32(M::letterbox_word), 0u);
+    EXPECT_EQ(read_u32(M::hud_opacity), 0u);
     EXPECT_EQ(read_float(ActivationPoint::address), -1.0f) << "the fallback camera moves no sweep";
 }
 
@@ -102,7 +102,7 @@ TEST_F(LetterboxOn, OtherPhasesWaitWithNothingChanged) {
         call(ovl0_func_800ECEB8);
         EXPECT_EQ(v0(), 0u) << p;
         EXPECT_EQ(phase(), p);
-        EXPECT_EQ(read_u32(M::letterbox_word), 0x12345678u);
+        EXPECT_EQ(read_u32(M::hud_opacity), 0x12345678u);
         EXPECT_EQ(read_u32(CameraViewRecord::address + CameraViewRecord::height), 224u) << "the views as they began";
     }
 }
@@ -111,7 +111,7 @@ TEST_F(LetterboxOn, APhaseSevenAlreadyOnStartsAgain) {
     write_u32(CameraGlobals::mission_end_code, M::phase_letterbox);
     call(ovl0_func_800ECEB8);
     EXPECT_EQ(v0(), 1u);
-    EXPECT_EQ(read_u32(M::letterbox_word), 0u);
+    EXPECT_EQ(read_u32(M::hud_opacity), 0u);
 }
 
 // The end's two early ways out, before the normal view comes back.

@@ -17,7 +17,9 @@
 #include "main_loop/tests/main_loop_fixture.h"
 #include "mission_frame/tests/mission_cart_world.h"
 #include "mission_frame/tests/mission_world.h"
+#include "records/boot_config.h"
 #include "records/code_segments.h"
+#include "records/level_objects.h"
 #include "text/tests/text_fixture.h"
 
 namespace mission_frame_test {
@@ -44,6 +46,10 @@ protected:
         Loop::SetUp();
         if (HasFatalFailure()) return;
         write_cstring(mission_data_file_name, mission_archive);
+        // The boot's frames write their matrices where the mission world
+        // keeps them, not over the synthesizer voices the frame cycle's own
+        // areas share an address with.
+        plant_matrix_areas(rdram, matrix_areas);
     }
     void TearDown() override {
         recorder_.reset();
@@ -54,6 +60,7 @@ protected:
     // find none to stop: a test marks the engine running, as the world
     // planted it, from each set-up's start to the mission's end.
     void before_loop() override {
+        plant_graphics_figures();
         start_sound();
         write_u8(AudioDriver::initialised, 0);
         overlay_data_ = read_bytes(overlay_area, overlay0_end - overlay_area);
@@ -70,6 +77,25 @@ protected:
         };
         recorder_->trace(true);
     }
+    // The figures the game image gives each mission's display-mode switch:
+    // the boot record's texture slots and image records, and the areas of
+    // the mission's descriptor (display-list pool, output buffer, texture
+    // memory). Without them the switch's graphics set-up finds no slot for
+    // its first texture and makes nothing anew, so the pool that the world
+    // threaded for the boot would carry one mission's last frames and the
+    // release its tear-down queued into the next mission's set-up.
+    void plant_graphics_figures() {
+        write_u16(BootConfig::address + BootConfig::graphics_half_a, graphics_slots);
+        write_u16(BootConfig::address + BootConfig::graphics_half_b, graphics_records);
+        for (std::uint32_t m = 0; m < 20; ++m) {
+            write_u16(MissionDescriptor::at(m) + MissionDescriptor::first_area_kib, pool_kib);
+            write_u16(MissionDescriptor::at(m) + MissionDescriptor::second_area_kib, output_kib);
+            write_u16(MissionDescriptor::at(m) + MissionDescriptor::third_area_kib, texture_kib);
+        }
+    }
+    static constexpr std::uint32_t graphics_slots = 16, graphics_records = 16;
+    static constexpr std::uint32_t pool_kib = 64, output_kib = 8, texture_kib = 64;
+
     // Each routine as it starts, the recorder's last call its own.
     virtual void entered(std::string_view name) = 0;
     translated::testing::CallRecorder& recorder() { return *recorder_; }

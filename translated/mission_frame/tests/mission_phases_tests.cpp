@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "aesk_testing/translated/call_recorder.h"
+#include "aesk_testing/translated/ground_grid.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/sdk_format_image.h"
 #include "mission_frame/mission_frame.h"
@@ -23,9 +24,11 @@
 #include "records/controller.h"
 #include "records/game_progress.h"
 #include "records/mission_core.h"
+#include "records/mission_hud.h"
 #include "records/game_tasks.h"
 #include "records/object_state_record.h"
 #include "records/speech_queue.h"
+#include "records/textures.h"
 #include "sdk/sdk_format.h"
 
 namespace {
@@ -41,12 +44,11 @@ constexpr std::uint32_t requests = CameraGlobals::mission_event_flags;
 
 class Phases : public MissionTest {
 protected:
-    void add_stand_ins(StandIns& s) override {
-        s.add({"WIPE", screen_wipe_entry, section_overlay0, 0, {{0, 4}}, {}, {}, {}});
-    }
     void SetUp() override {
         MissionTest::SetUp();
         if (HasFatalFailure()) return;
+        // No HUD controller: the wipe's message reaches no task.
+        write_u16(HudGlobals::task_handle, no_task);
         // An empty speech queue with no voice playing.
         for (std::uint32_t i = 0; i < SpeechState::size; i += 4) write_u32(SpeechState::address + i, 0);
         for (std::uint32_t s = 1; s <= SpeechState::slot_count; ++s) write_u32(SpeechState::slot_id(s), 0xFFFFFFFFu);
@@ -113,12 +115,15 @@ TEST_F(Phases, TheClosingFadeStartsOnlyInTheFrameThatCrossesItsMoment) {
     write_float(M::phase_timer, 1.6f);
     std::vector<int> wipes;
     for (int frame = 0; frame < 6; ++frame) {
-        stand_ins.clear();
+        write_u32(HudGlobals::flash_colour, 0x11223344u);
+        translated::testing::CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
         step(ovl0_func_800ED76C, 0.25f);  // 1.35, 1.1, 0.85 (crossed), 0.6, 0.35, 0.1
-        for (const auto& c : stand_ins.log()) {
-            EXPECT_EQ(c.name, "WIPE");
+        for (const auto& c : recorder.named({"ovl0_func_800B58A8"})) {
             EXPECT_EQ(c.a[1], std::bit_cast<std::uint32_t>(2.0f));
-            EXPECT_EQ(c.records[0], (std::vector<std::uint8_t>{0, 0, 0, 255})) << "black, opaque";
+            std::vector<std::uint8_t> colour;
+            for (std::uint32_t b = 0; b < 4; ++b) colour.push_back(read_u8(HudGlobals::flash_colour + b));
+            EXPECT_EQ(colour, (std::vector<std::uint8_t>{0, 0, 0, 255})) << "black, opaque";
             wipes.push_back(frame);
         }
     }
@@ -128,11 +133,13 @@ TEST_F(Phases, TheClosingFadeStartsOnlyInTheFrameThatCrossesItsMoment) {
 
 TEST_F(Phases, ATimerLandingOnTheMomentFadesThereAndNotAgain) {
     write_float(M::phase_timer, 1.25f);
+    translated::testing::CallRecorder recorder(rdram, ctx);
+    recorder.trace(true);
     step(ovl0_func_800ED76C, 0.25f);  // to exactly 1.0: not above the moment
-    EXPECT_EQ(stand_ins.log().size(), 1u);
-    stand_ins.clear();
+    EXPECT_EQ(recorder.named({"ovl0_func_800B58A8"}).size(), 1u);
+    recorder.calls.clear();
     step(ovl0_func_800ED76C, 0.25f);
-    EXPECT_TRUE(stand_ins.log().empty());
+    EXPECT_TRUE(recorder.named({"ovl0_func_800B58A8"}).empty());
 }
 
 TEST_F(Phases, TheCountdownEndsTheRunLoopOnlyBelowZero) {
@@ -280,7 +287,6 @@ class ReEntry : public Phases {
 protected:
     void add_stand_ins(StandIns& s) override {
         Phases::add_stand_ins(s);
-        s.add({"HUD_RESTART", hud_restart_entry, section_overlay0, 0, {}, {}, {}, {}});
         hook_contract_ = translated::testing::StandInContract{hook_vram, "a mission's routine", section_overlay0, hook_reads, 0, hook_sets};
         s.add({"MISSION_HOOK", hook_vram, section_overlay0, 0, {}, {}, {}, {}}, hook_contract_);
     }
@@ -298,8 +304,18 @@ protected:
         write_float(M::re_entry_end, 2.0f);
         write_u32(CameraGlobals::mission_end_code, M::phase_re_entry);
         write_float(M::phase_timer, 0.0f);
+        // The radar the restart re-centres, over a one-cell map.
+        for (std::uint32_t i = 0; i < RadarRecord::size; i += 4) write_u32(radar_at + i, 0);
+        write_u32(RadarRecord::pointer, radar_at);
+        write_u16(radar_at + RadarRecord::target, 3);
+        auto grid = translated::testing::GroundGrid::distinct(1, 1);
+        grid.cells_at = radar_at + 0x1000;
+        grid.tiles_at = radar_at + 0x1100;
+        translated::testing::plant_ground_grid(rdram, grid);
+        write_u16(texture_slot_count, 0);
         deliveries.clear();
     }
+    static constexpr std::uint32_t radar_at = 0x80680000u;
     std::vector<std::uint32_t> messages_to_player() {
         std::vector<std::uint32_t> m;
         for (const Delivery& d : deliveries) {
@@ -332,14 +348,16 @@ TEST_F(ReEntry, WaitsTellsThePlayersTaskWaitsAgainThenResumesPlay) {
         translated::testing::CallRecorder recorder(rdram, ctx);
         recorder.trace(true);
         step(ovl0_func_800ED810, 0.5f);  // 2.0: at least the end
-        for (const auto& c : recorder.named({"ovl0_func_800B8BB8", "ovl0_func_800E1674", "ovl0_func_800DE89C",
-                                             "func_8005C270", "func_8005C3E0"})) {
+        for (const auto& c : recorder.named({"ovl0_func_800B5878", "ovl0_func_800B8BB8", "ovl0_func_800E1674",
+                                             "ovl0_func_800DE89C", "func_8005C270", "func_8005C3E0"})) {
             order.push_back(c.name);
         }
     }
-    EXPECT_EQ(stand_ins.trace(0), (std::vector<std::string>{"HUD_RESTART()", "MISSION_HOOK()"}));
-    EXPECT_EQ(order, (std::vector<std::string>{"ovl0_func_800B8BB8", "ovl0_func_800E1674", "ovl0_func_800DE89C",
-                                               "func_8005C270", "func_8005C3E0"}));
+    EXPECT_EQ(stand_ins.trace(0), (std::vector<std::string>{"MISSION_HOOK()"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ovl0_func_800B5878", "ovl0_func_800B8BB8", "ovl0_func_800E1674",
+                                               "ovl0_func_800DE89C", "func_8005C270", "func_8005C3E0"}));
+    EXPECT_EQ(static_cast<std::int16_t>(read_u16(radar_at + RadarRecord::target)), RadarRecord::no_target)
+        << "the restart re-centred the radar";
     EXPECT_EQ(read_u32(CameraGlobals::mission_end_code), M::phase_play);
     EXPECT_TRUE(messages_to_player().empty());
 }

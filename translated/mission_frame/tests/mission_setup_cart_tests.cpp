@@ -84,8 +84,8 @@ const std::vector<std::string> set_up_steps = {
     "func_800610F8", "func_80012A50", "func_8004D080", "func_8004D230", "func_8004DA40", "func_80063470",
     "func_80063884", "memset_guess", "memset_guess", "func_8004CDF0", "ovl0_func_800B054C", "func_8004AAFC",
     "func_8004745C", "func_8004A778", "func_8005604C", "func_800600B0", "func_8003C758", "func_800373BC",
-    "ovl0_func_800ED280", "func_8005B4E0", "func_8005AF08", "ovl0_func_800E0B08", "ovl0_func_800E1654",
-    "func_8008D91C", "func_8003EED8", "ovl0_func_800B8B80", "func_8006E5C0", "func_8003F4D4"};
+    "ovl0_func_800ED280", "ovl0_func_800B57FC", "func_8005B4E0", "func_8005AF08", "ovl0_func_800E0B08", "ovl0_func_800E1654",
+    "func_8008D91C", "ovl0_func_800B5878", "func_8003EED8", "ovl0_func_800B8B80", "func_8006E5C0", "func_8003F4D4"};
 
 TEST_F(SetUpOverFiles, ItsStepsRunInOrderAndLeaveTheMissionReady) {
     std::vector<std::string> steps;
@@ -94,14 +94,16 @@ TEST_F(SetUpOverFiles, ItsStepsRunInOrderAndLeaveTheMissionReady) {
         steps = own_calls(ovl0_func_800EBE10, "ovl0_func_800EBE10", 0x28);
     });
     EXPECT_EQ(steps, set_up_steps);
-    // The HUD's creation and restart and the mission's own set-up routine
-    // have not landed; they are heard in their places among the stand-ins.
+    // The mission's own set-up routine has not landed: it is heard among
+    // the stand-ins; the HUD is made with its radar.
     const std::vector<std::string> heard = stand_ins_heard();
     std::vector<std::string> order;
     for (const std::string& n : heard) {
-        if (n == "hud create" || n == "hud restart" || n == "mission routine") order.push_back(n);
+        if (n == "mission routine") order.push_back(n);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"hud create", "hud restart", "mission routine"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"mission routine"}));
+    EXPECT_NE(read_u16(HudGlobals::task_handle), no_task) << "the HUD's task made";
+    EXPECT_NE(read_u32(RadarRecord::pointer), 0u) << "with its radar";
     EXPECT_NE(std::find(heard.begin(), heard.end(), "player"), heard.end()) << "the player's task made";
 
     EXPECT_NE(read_u32(string_block), 0u) << "the text file's strings";

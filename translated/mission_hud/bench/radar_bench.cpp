@@ -1,11 +1,14 @@
 // The radar's picture and frame on the fixture grid: a full rebuild (32
 // column fills), and a frame with 64 blips painted, last frame's 64 taken
 // off and one row and one column of scroll. Goal: a frame under 50 us.
+// And the HUD controller's frame over the same radar (messages 3 and 4,
+// the menu closed, the pictures' files missing). Goal: under 60 us.
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstdint>
 
+#include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/task_machine.h"
 #include "mission_hud/mission_hud.h"
 #include "mission_hud/tests/radar_values.h"
@@ -54,7 +57,7 @@ struct RadarMachine : translated::testing::TaskMachine {
         mips::sh(rdram, mips::addr(viewer + CameraRecord::mode), 0);
         word(ProgressRecord::address + ProgressRecord::unlock_flag_word, 0);
         mips::sh(rdram, mips::addr(texture_slot_count), 0);
-        real(MissionFrame::letterbox_word, 1.0f);
+        real(MissionFrame::hud_opacity, 1.0f);
         real(MusicConstants::zone_distance_copy, 20.0f);
         mips::sh(rdram, mips::addr(ListedRecords::count), 0);
         player(8.5f, 6.5f);
@@ -101,5 +104,43 @@ void BM_RadarFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RadarFrame)->Unit(benchmark::kMicrosecond);
+
+// The overlay bound: the task system reaches the controller by address.
+struct OverlayBound {
+    translated::testing::CodeBinder binder;
+    OverlayBound() {
+        binder.install();
+        binder.bind_overlay(missions_overlay);
+    }
+};
+struct HudMachine : OverlayBound, RadarMachine {};
+
+void BM_HudFrame(benchmark::State& state) {
+    HudMachine m;
+    constexpr std::uint32_t names = 0x80602000u, time = 0x80602100u, draw = 0x80602200u, layer = 0x80602240u;
+    for (std::uint32_t b = 0; b < ModelRegistry::bucket_count; ++b)
+        mips::sh(m.rdram, mips::addr(ModelRegistry::buckets + 2 * b), ModelRegistry::none);
+    for (std::uint32_t i = 0; i < 8; ++i) mips::sb(m.rdram, mips::addr(names + i), "hud/a\0\0\0"[i]);
+    for (std::uint32_t t = 0; t < 8; ++t) m.word(HudTables::gauge_names + 4 * t, names);
+    for (std::uint32_t l = 0; l < 4; ++l) m.word(HudTables::label_names + 4 * l, names);
+    m.word(game_mission_file, 0xFFFFFFFFu);
+    mips::sh(m.rdram, mips::addr(ObjectListHeads::at(HudGlobals::task_list)), m.call(func_800359C8, {0}));
+    m.call(ovl0_func_800B57FC, {});
+    const std::uint32_t hud = m.call(func_8003750C, {mips::lhu(m.rdram, mips::addr(HudGlobals::task_handle))});
+    m.word(draw + HudDrawRecord::layer, layer);
+    m.word(draw + HudDrawRecord::backdrop_list, draw + 0x80);
+    m.word(draw + HudDrawRecord::model_list, draw + 0x84);
+    m.word(layer + HudSpriteLayer::width, 320);
+    m.word(layer + HudSpriteLayer::height, 240);
+    m.real(time, 1.0f / 60);
+    for (auto _ : state) {
+        m.word(layer + HudSpriteLayer::head, 0);
+        m.word(draw + 0x80, 0);
+        m.word(draw + 0x84, 0);
+        m.call(ovl0_func_800B1724, {hud, 3, time});
+        m.call(ovl0_func_800B1724, {hud, 4, draw});
+    }
+}
+BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

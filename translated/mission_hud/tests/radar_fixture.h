@@ -52,7 +52,7 @@ protected:
         write_u32(mission_flags, 0);
         write_u32(mission_number, 1);
         write_u16(texture_slot_count, 0);
-        write_float(MissionFrame::letterbox_word, RadarValues::hud_opacity);
+        write_float(MissionFrame::hud_opacity, RadarValues::hud_opacity);
         write_float(MusicConstants::zone_distance_copy, RadarValues::proximity);
         write_u8(RadarBlipTable::at(0), RadarBlipTable::end);
         write_u16(ListedRecords::count, 0);

@@ -1,15 +1,15 @@
 // The radar in the mission's own frames: a test task in list 11 stands for
-// the HUD controller (not written yet), creating the radar on its message 1
+// the HUD controller's radar part, creating the radar on its message 1
 // and running its frame on each update; the player crosses the grid for
 // 100 frames at most a cell a frame, a blip list stands still, and the
-// level's kind-58 marker comes from the landed zone registration. Each
+// level's kind-58 marker comes from the landed zone registration and the
+// marker list's routines. Each
 // frame's uploaded picture must be a fresh rebuild at the player's cell
 // with the blips on it, the counts must follow the list, and the marker
 // must become the target.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -107,8 +107,6 @@ protected:
     static constexpr std::uint32_t view_block = 0x80598000u, instance = 0x80598100u, model = 0x80598200u;
     static constexpr std::uint32_t names = 0x80598300u, viewer = 0x80598400u, objects = 0x80599000u;
 
-    void add_world_stand_ins() override { translated::testing::add_listed_record_stand_ins(stand_ins, level_names); }
-
     void SetUp() override {
         MissionWorld::SetUp();
         if (HasFatalFailure()) return;
@@ -125,7 +123,7 @@ protected:
         write_u32(names, 0);
         write_u32(ProgressRecord::address + ProgressRecord::unlock_flag_word, 0);
         write_u16(texture_slot_count, 0);
-        write_float(MissionFrame::letterbox_word, 1.0f);
+        write_float(MissionFrame::hud_opacity, 1.0f);
         write_float(MusicConstants::zone_distance_copy, X::proximity);
         write_float(S::at(0) + S::forward, 0.0f);
         write_float(S::at(0) + S::forward + 8, 1.0f);
@@ -169,7 +167,6 @@ protected:
         level_block = call_v0(func_800020C0, {mission_level_size(plan), 0});
         ASSERT_NE(level_block, 0u);
         const PlantedLevel level = write_mission_level(rdram, level_block, plan);
-        level_names = level.named;
         beacon_entry = level.named.at("beacon");
         listed_at = level.placed.at(0);
         set_args({read_u32(level.file + LevelFile::placed_records), read_u32(level.file + LevelFile::placed_count)});
@@ -177,7 +174,6 @@ protected:
     }
 
     Controller state;
-    std::map<std::string, std::uint32_t> level_names;
     std::vector<std::pair<float, float>> places;
     std::uint32_t level_block = 0, beacon_entry = 0, listed_at = 0;
 };
@@ -217,6 +213,38 @@ TEST_F(RadarInFrames, TheRadarFollowsThePlayerThroughTheFrames) {
     for (const Seen& s : state.seen) counts_seen |= 1u << std::min(s.count, 31u);
     EXPECT_GT(__builtin_popcount(counts_seen), 2) << "the counts change along the path";
     EXPECT_GT(read_float(state.radar + R::arc_intensity), 0.0f);
+    end(hud);
+}
+
+// The real controller in list 11, made and restarted as the mission's
+// start-up does: each frame's update and draw run the radar, the gauge and
+// the menu's logic, and the sprites reach the frame's sprite list.
+TEST_F(RadarInFrames, TheRealControllerDrivesTheRadarAndTheMenuThroughTheFrames) {
+    constexpr std::uint32_t names_at = 0x8059A000u;
+    write_cstring(names_at, "hud/g");
+    for (std::uint32_t t = 0; t < 8; ++t) write_u32(HudTables::gauge_names + 4 * t, names_at);
+    for (std::uint32_t l = 0; l < 4; ++l) write_u32(HudTables::label_names + 4 * l, names_at);
+    write_u32(game_mission_file, 0xFFFFFFFFu);
+    write_float(HudConstants::opacity_most, 1.0f);
+    write_float(HudConstants::tick_scale, 60.0f);
+    write_float(S::at(0) + S::energy, 5.0f);
+    write_float(S::at(0) + S::energy_maximum, 10.0f);
+    call_v0(ovl0_func_800B57FC, {});
+    const std::uint32_t hud = read_u16(HudGlobals::task_handle);
+    ASSERT_NE(hud, no_task);
+    const std::uint32_t block = read_u32(record_of(hud) + GameTaskRecord::data);
+    const std::uint32_t radar = read_u32(block + HudBlock::radar);
+    ASSERT_NE(radar, 0u);
+    EXPECT_EQ(read_u32(RadarRecord::pointer), radar);
+    call_v0(ovl0_func_800B5878, {});
+    std::uint32_t uploads = 0;
+    for (const auto& c : run(frames, {"func_8001CC38"}))
+        if (c.a[1] == radar + R::description) ++uploads;
+    EXPECT_EQ(uploads, frames) << "the radar's frame in every draw";
+    EXPECT_EQ(read_float(MissionFrame::hud_opacity), 1.0f) << "faded in";
+    EXPECT_EQ(std::int16_t(read_u16(radar + R::target)), 0) << "the listed marker became the target";
+    EXPECT_EQ(read_u8(block + HudBlock::menu_state), HudBlock::menu_closed);
+    EXPECT_NE(read_u16(block + HudBlock::popup_counter), 0u) << "the pop-up's counter ran";
     end(hud);
 }
 

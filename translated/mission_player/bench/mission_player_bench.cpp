@@ -14,7 +14,6 @@
 #include "aesk_testing/translated/code_binder.h"
 #include "aesk_testing/translated/mission_bench.h"
 #include "aesk_testing/translated/mission_level.h"
-#include "aesk_testing/translated/stand_ins.h"
 #include "aesk_testing/translated/task_machine.h"
 #include "mission_player/mission_player.h"
 #include "records/addresses.h"
@@ -107,22 +106,7 @@ void BM_AnglesFromMatrix(benchmark::State& state) {
 }
 BENCHMARK(BM_AnglesFromMatrix);
 
-// The overlay bound with the one routine of its kind-58 list the level
-// below reaches (it has no kind-58 record).
-struct LevelBound {
-    translated::testing::StandIns stand_ins;
-    translated::testing::CodeBinder binder;
-    LevelBound() : binder(entries(stand_ins)) {
-        binder.install();
-        binder.bind_overlay(missions_overlay);
-    }
-    static std::vector<translated::FunctionEntry> entries(translated::testing::StandIns& s) {
-        s.add({"ovl0_func_800B7BE4", listed_reset_entry, translated::section_overlay0, 0, {}, {}, {}, {}});
-        return s.entries();
-    }
-};
-
-struct LevelMachine : LevelBound, translated::testing::TaskMachine {
+struct LevelMachine : MissionBound, translated::testing::TaskMachine {
     LevelMachine() {
         translated::testing::plant_mission_angle_game_data(rdram);
         translated::testing::plant(rdram, translated::testing::placement_game_data());
@@ -152,7 +136,6 @@ void BM_ZoneRegistration(benchmark::State& state) {
         // The names are cut where they lie: every load reads a fresh file.
         state.PauseTiming();
         const PlantedLevel level = m.plant(plan);
-        m.stand_ins.clear();
         state.ResumeTiming();
         m.call(ovl0_func_8009BB50, {m.word(level.file + LevelFile::placed_records), 500});
     }

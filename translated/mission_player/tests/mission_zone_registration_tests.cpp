@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "aesk_testing/translated/call_recorder.h"
 #include "aesk_testing/translated/mission_level.h"
 #include "aesk_testing/vantor/rdram_fixture.h"
 #include "mission_player/mission_player.h"
@@ -33,9 +34,14 @@ protected:
         return out;
     }
     void run(const PlantedLevel& level) { run(level, read_u32(level.file + LevelFile::placed_count)); }
+    // The marker list's routines it calls are recorded as it runs.
     void run(const PlantedLevel& level, std::uint32_t count) {
+        CallRecorder recorder(rdram, ctx);
+        recorder.trace(true);
         set_args({read_u32(level.file + LevelFile::placed_records), count});
         call_game(ovl0_func_8009BB50);
+        calls_.clear();
+        for (const auto& c : recorder.named({"ovl0_func_800B7BE4", "ovl0_func_800B7BF0"})) calls_.push_back(c.name);
     }
     List list_at(std::uint32_t at, std::uint32_t longest) const {
         List out;
@@ -51,11 +57,8 @@ protected:
     List of(const PlantedLevel& level, const std::string& name) const {
         return list_at(level.named.at(name) + LevelObjectRecord::zone_list, ZoneList::object_longest);
     }
-    std::vector<std::string> calls() const {
-        std::vector<std::string> out;
-        for (const auto& c : stand_ins.log()) out.push_back(c.name);
-        return out;
-    }
+    std::vector<std::string> calls() const { return calls_; }
+    std::vector<std::string> calls_;
 };
 
 TEST_F(Registration, NoRecordsMakesOnlyTheOpeningCallsAndEmptiesThePlayersList) {

@@ -79,14 +79,8 @@ struct PlacementValues {
 };
 std::vector<GameDatum> placement_game_data();
 
-// The recording stand-ins of the kind-58 list routines: the list kept as
-// they keep it, a record's name resolved among `named` (the planted
-// level's entries, which must outlive the stand-ins).
-void add_listed_record_stand_ins(StandIns& s, const std::map<std::string, std::uint32_t>& named);
-
 class MissionLevelTest : public MissionTest {
 protected:
-    void add_stand_ins(StandIns& s) override;
     void SetUp() override;
     void TearDown() override;
 
@@ -102,7 +96,6 @@ protected:
 
 private:
     std::vector<std::uint32_t> blocks_;
-    std::map<std::string, std::uint32_t> named_;  // of the latest level
 };
 
 }  // namespace translated::testing
