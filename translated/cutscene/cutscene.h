@@ -120,3 +120,13 @@ std::uint32_t frame_number(float rate, float progress, float length);
 }  // namespace cutscene
 
 }  // namespace translated
+
+// ---- the cutscenes' pictures ----------------------------------------------------------
+
+// a0 picture name, a1 tile width, a2 tile height, a3 flag byte (bit 0x2000
+// of the tiles' format word): v0 the picture (PictureDescriptor) cut into
+// textures from its file.
+[[gnu::noinline]] void ovl2_func_8009EF54(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 width, a1 height (signed 16-bit): v0 a plain picture, one white
+// texture over all its tiles, its sprite black until its alpha rises.
+[[gnu::noinline]] void ovl2_func_8009F4F8(std::uint8_t* rdram, RegisterContext* ctx);

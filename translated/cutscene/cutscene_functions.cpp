@@ -46,6 +46,9 @@ constexpr FunctionEntry functions[] = {
     {ovl2_func_800A0538, section_overlay2, 0x800A0538, 0xBC},
     {ovl2_func_800A05F4, section_overlay2, 0x800A05F4, 0x50},
     {ovl2_func_800A0650, section_overlay2, 0x800A0650, 0x40},
+    // The pictures.
+    {ovl2_func_8009EF54, section_overlay2, 0x8009EF54, 0x5A4},
+    {ovl2_func_8009F4F8, section_overlay2, 0x8009F4F8, 0x360},
 };
 
 }  // namespace

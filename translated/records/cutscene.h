@@ -504,4 +504,20 @@ struct CutsceneMusicSetting {
 };
 inline constexpr CutsceneMusicSetting cutscene_music_settings[2] = {{123, 250, 254}, {127, 250, 253}};
 
+// The pictures' data of the overlay: the file name format, the tiles' name
+// templates and number format, the plain plate's record templates, the
+// sprites' scales and the serial counter that tells pictures' names apart.
+struct CutscenePictureData {
+    static constexpr std::uint32_t file_name_format = 0x80096B30;  // from the picture's name
+    static constexpr std::uint32_t first_name = 0x80096B3C;        // 6 bytes
+    static constexpr std::uint32_t second_name = 0x80096B44;       // 7 bytes
+    static constexpr std::uint32_t tile_format = 0x80096B4C;       // a tile's number
+    static constexpr std::uint32_t tiled_scale = 0x80096B54;       // float
+    static constexpr std::uint32_t plain_header = 0x80096B58;      // 36 bytes, TextureDescriptor
+    static constexpr std::uint32_t plain_image = 0x80096B7C;       // 52 bytes, TextureSourceHeader
+    static constexpr std::uint32_t plain_scale = 0x80096BB0;       // float
+    static constexpr std::uint32_t serial_counter = 0x800A06C4;    // byte
+    static constexpr std::uint32_t plain_nibbles = 4;
+};
+
 }  // namespace translated::records

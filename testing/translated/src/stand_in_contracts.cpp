@@ -34,10 +34,6 @@ constexpr RegisterUse effect_spawn_reads[] = {{reg_a0, "the actor index (byte)"}
                                               {reg_a1, "the effect kind (byte, 0 to 6)"},
                                               {reg_a2, "the position (3 floats) or 0"},
                                               {reg_a3, "the direction (3 floats) or 0"}};
-constexpr RegisterUse plain_picture_reads[] = {{reg_a0, "the width (16 bits)"}, {reg_a1, "the height (16 bits)"}};
-constexpr RegisterUse picture_sets[] = {{reg_v0, "the picture record"}};
-constexpr RegisterUse picture_reads[] = {
-    {reg_a0, "the picture's name"}, {reg_a1, "the tile width"}, {reg_a2, "the tile height"}, {reg_a3, "the format flag (byte)"}};
 constexpr RegisterUse picture_sprite_reads[] = {{reg_a0, "the picture record"}};
 constexpr RegisterUse picture_sprite_sets[] = {{reg_v0, "the word at a0 + 12: its sprite record"}};
 
@@ -107,8 +103,6 @@ constexpr StandInContract contracts[] = {
     {CutsceneLater::follow, "ovl2_func_8009FDF4", section_overlay2, cutscene_data_step_reads, 0, nothing},
     {CutsceneLater::opening_driver, "ovl2_func_8009E204", section_overlay2, cutscene_frame_reads, 0, cutscene_speed_sets},
     {CutsceneLater::ending_driver, "ovl2_func_8009E670", section_overlay2, cutscene_frame_step_reads, 0, nothing},
-    {CutsceneLater::plain_picture, "ovl2_func_8009F4F8", section_overlay2, plain_picture_reads, 0, picture_sets},
-    {CutsceneLater::picture, "ovl2_func_8009EF54", section_overlay2, picture_reads, 0, picture_sets},
     {CutsceneLater::picture_sprite, "ovl2_func_800A0644", section_overlay2, picture_sprite_reads, 0, picture_sprite_sets},
     {CutsceneLater::colour_tables, "ovl2_func_8009D554", section_overlay2, nothing, 0, nothing},
     {CutsceneLater::stop_effect, "ovl2_func_8009FF10", section_overlay2, effect_stop_reads, 0, nothing},

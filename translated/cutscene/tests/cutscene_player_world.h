@@ -114,8 +114,18 @@ protected:
             write_u32(p + CutscenePicture::sprite, p + 0x40);
             r.set_v0(p);
         };
-        later("plate", L::plain_picture, picture);
-        later("picture", L::picture, picture);
+        // The pictures have their own tests with their files; the played
+        // cutscenes need only handles whose sprites the drivers can place.
+        const auto landed = [&](const char* name, std::uint32_t vram, translated::testing::StandInAct act) {
+            translated::testing::StandInSpec s;
+            s.name = name;
+            s.vram = vram;
+            s.section = translated::section_overlay2;
+            s.act = std::move(act);
+            stand_ins.add_in_place_of_landed(std::move(s), "the played cutscenes watch the player, not the pictures' files");
+        };
+        landed("plate", L::plain_picture, picture);
+        landed("picture", L::picture, picture);
         later("picture sprite", L::picture_sprite,
               [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(read_u32(static_cast<std::uint32_t>(r.a(0)) + CutscenePicture::sprite)); });
         later("colour tables", L::colour_tables);
