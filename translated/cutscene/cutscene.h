@@ -130,3 +130,5 @@ std::uint32_t frame_number(float rate, float progress, float length);
 // a0 width, a1 height (signed 16-bit): v0 a plain picture, one white
 // texture over all its tiles, its sprite black until its alpha rises.
 [[gnu::noinline]] void ovl2_func_8009F4F8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 picture: v0 its sprite record.
+[[gnu::noinline]] void ovl2_func_800A0644(std::uint8_t* rdram, RegisterContext* ctx);

@@ -1,5 +1,5 @@
-// The cutscenes' flat pictures: one cut into tiles from its picture file, and
-// the plain plate of the fade. Both are the front end's picture making with
+// The cutscenes' flat pictures: one cut into tiles from its picture file,
+// the plain plate of the fade, and a picture's sprite record. Both are the front end's picture making with
 // the overlay's own data (name templates, counter, scales) and the cutscene
 // heap; like the front end's, a picture whose size is not a whole number of
 // tiles gets its partial tiles padded with 0.
@@ -8,6 +8,7 @@
 #include "common/routine_support.h"
 #include "cutscene/cutscene.h"
 #include "pictures/pictures_support.h"
+#include "records/pictures.h"
 #include "records/cutscene.h"
 
 using mips::gpr;
@@ -52,4 +53,10 @@ void ovl2_func_8009F4F8(std::uint8_t* rdram, RegisterContext* ctx) {
     const Frame frame(rdram, ctx, plain_frame, plain_ra);
     make_plain_picture(rdram, ctx, plain, frame.slot(plain_header_slot), frame.slot(plain_image_slot), width, height, true,
                        P::plain_nibbles);
+}
+
+void ovl2_func_800A0644(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl2_func_800A0644");
+    const gpr picture = translated::support::checked("ovl2_func_800A0644", ctx->r[mips::a0], PictureDescriptor::size);
+    ctx->r[mips::v0] = mips::lw(rdram, picture + PictureDescriptor::sprite);
 }

@@ -1,4 +1,5 @@
 #include "aesk_testing/translated/cutscene_values.h"
+#include "records/textures.h"
 
 namespace translated::testing {
 
@@ -101,6 +102,49 @@ std::vector<GameDatum> cutscene_overlay_values(std::uint32_t parts) {
                      "the sequence's bank"});
     }
     return d;
+}
+
+std::vector<GameDatum> cutscene_picture_values(std::uint32_t plate_name) {
+    using namespace translated::records;
+    using P = CutscenePictureData;
+    std::vector<GameDatum> d;
+    add_text(d, P::file_name_format, std::string(cutscene_picture_folder) + "%s", "a picture's file name");
+    const std::uint32_t templates[2] = {P::first_name, P::second_name};
+    const std::uint32_t rooms[2] = {6, 7};
+    for (std::uint32_t n = 0; n < 2; ++n) {
+        add_text(d, templates[n], cutscene_tile_names[n], "a tile's name, its letter and number put in");
+        for (std::uint32_t k = 3; k < rooms[n]; ++k) d.push_back({templates[n] + k, 0, 1, "the name's room"});
+    }
+    add_text(d, P::tile_format, "%d", "a tile's number");
+    d.push_back(float_datum(P::tiled_scale, cutscene_picture_scale, "a picture drawn at its size"));
+    d.push_back(float_datum(P::plain_scale, cutscene_picture_scale, "the plate drawn at its size"));
+    for (std::uint32_t k = 0; k < TextureDescriptor::size; ++k) d.push_back({P::plain_header + k, 0, 1, "the plate's work record"});
+    for (std::uint32_t k = 0; k < TextureSourceHeader::size; ++k) d.push_back({P::plain_image + k, 0, 1, "the plate's image"});
+    add_text(d, P::plain_header + TextureDescriptor::name, cutscene_plate_names[0], "the plate's name, its letter put in");
+    add_text(d, plate_name, cutscene_plate_names[1], "the plate's image's name, its letter put in");
+    d.push_back({P::plain_image + TextureSourceHeader::name_address, plate_name, 4, "the plate's image's name"});
+    d.push_back({P::plain_image + TextureSourceHeader::palette_source, TextureImageRecord::no_palette, 4, "no palette"});
+    d.push_back({P::plain_image + TextureSourceHeader::flags, TexelFormat::rgba_16, 2, "a white 16-bit plate"});
+    add_text(d, CutsceneAddresses::ending_picture_name, cutscene_ending_picture_name, "the ending's picture");
+    for (std::uint32_t i = 0; i < 3; ++i)
+        add_text(d, CutsceneAddresses::opening_picture_names[i], cutscene_opening_picture_names[i], "an opening picture");
+    return d;
+}
+
+std::vector<std::uint8_t> cutscene_picture_file(std::uint16_t width, std::uint16_t height, std::uint32_t seed) {
+    std::vector<std::uint8_t> file = {0, 2, 0, 0, static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
+                                      static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height), 0, 0, 0, 0};
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            // Bands of colour with the alpha bit set, a different slant each seed.
+            const std::uint32_t band = ((x + y * (seed + 1)) / 16 + seed) % 3;
+            const std::uint32_t level = 8 + (x * 23 / (width == 0 ? 1 : width));
+            const std::uint32_t texel = (level << (11 - 5 * band)) | 1;
+            file.push_back(static_cast<std::uint8_t>(texel >> 8));
+            file.push_back(static_cast<std::uint8_t>(texel));
+        }
+    }
+    return file;
 }
 
 }  // namespace translated::testing

@@ -34,8 +34,6 @@ constexpr RegisterUse effect_spawn_reads[] = {{reg_a0, "the actor index (byte)"}
                                               {reg_a1, "the effect kind (byte, 0 to 6)"},
                                               {reg_a2, "the position (3 floats) or 0"},
                                               {reg_a3, "the direction (3 floats) or 0"}};
-constexpr RegisterUse picture_sprite_reads[] = {{reg_a0, "the picture record"}};
-constexpr RegisterUse picture_sprite_sets[] = {{reg_v0, "the word at a0 + 12: its sprite record"}};
 
 // The missions overlay's queries and the routines the special cameras call.
 
@@ -103,7 +101,6 @@ constexpr StandInContract contracts[] = {
     {CutsceneLater::follow, "ovl2_func_8009FDF4", section_overlay2, cutscene_data_step_reads, 0, nothing},
     {CutsceneLater::opening_driver, "ovl2_func_8009E204", section_overlay2, cutscene_frame_reads, 0, cutscene_speed_sets},
     {CutsceneLater::ending_driver, "ovl2_func_8009E670", section_overlay2, cutscene_frame_step_reads, 0, nothing},
-    {CutsceneLater::picture_sprite, "ovl2_func_800A0644", section_overlay2, picture_sprite_reads, 0, picture_sprite_sets},
     {CutsceneLater::colour_tables, "ovl2_func_8009D554", section_overlay2, nothing, 0, nothing},
     {CutsceneLater::stop_effect, "ovl2_func_8009FF10", section_overlay2, effect_stop_reads, 0, nothing},
     {CutsceneLater::scripted_effects, "ovl2_func_8009BC50", section_overlay2, scripted_effects_reads, 0, nothing},

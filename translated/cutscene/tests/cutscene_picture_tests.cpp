@@ -14,6 +14,7 @@
 
 #include "aesk_testing/shell_output.h"
 #include "aesk_testing/temp_folder.h"
+#include "aesk_testing/translated/cutscene_values.h"
 #include "cutscene/cutscene.h"
 #include "pictures/tests/pictures_opening_fixture.h"
 #include "records/cutscene.h"
@@ -98,36 +99,23 @@ const PaletteCase palette_cases[] = {
 
 class CutscenePictures : public pictures_test::OpeningTest {
 protected:
-    static constexpr float tiled_scale = 0.625f, plain_scale = 0.375f;
+    static constexpr float scale = translated::testing::cutscene_picture_scale;
     static constexpr std::uint32_t picture_name = 0x80572000u, plain_name = 0x80572100u;
     static constexpr std::uint32_t short_rows = 40;  // of 64: the file ends in row 24
 
+    const std::string folder = translated::testing::cutscene_picture_folder;
     std::vector<system_test::FixtureFile> pictures() override {
-        std::vector<system_test::FixtureFile> files = {{"cut/wide.bin", picture_file(2, 128, 64, {}, wide())}};
+        std::vector<system_test::FixtureFile> files = {{folder + "wide.bin", picture_file(2, 128, 64, {}, wide())}};
         for (const PaletteCase& c : palette_cases)
-            files.push_back({std::string("cut/") + c.name, picture_file(c.format, 64, 32, palette(c.entries, c.entry_bytes), *c.pixels)});
+            files.push_back({folder + c.name, picture_file(c.format, 64, 32, palette(c.entries, c.entry_bytes), *c.pixels)});
         Bytes cut = picture_file(2, 128, 64, {}, wide());
         cut.resize(cut.size() - short_rows * 128 * 2);
-        files.push_back({"cut/short.bin", cut});
+        files.push_back({folder + "short.bin", cut});
         return files;
     }
     void SetUp() override {
         OpeningTest::SetUp();
-        using translated::testing::float_datum;
-        translated::testing::plant(rdram, {float_datum(P::tiled_scale, tiled_scale, "a scale no other field holds"),
-                                           float_datum(P::plain_scale, plain_scale, "a scale no other field holds")});
-        translated::testing::plant_name(rdram, P::file_name_format, "cut/%s");
-        translated::testing::plant_name(rdram, P::tile_format, "%d");
-        write_bytes(P::first_name, std::vector<std::uint8_t>{'c', '?', 0, 0, 0, 0});
-        write_bytes(P::second_name, std::vector<std::uint8_t>{'u', '?', 0, 0, 0, 0, 0});
-        // The plate's templates: a 4-bit intensity tile of 64 x 16.
-        for (std::uint32_t i = 0; i < TextureDescriptor::size; ++i) write_u8(P::plain_header + i, 0);
-        for (std::uint32_t i = 0; i < TextureSourceHeader::size; ++i) write_u8(P::plain_image + i, 0);
-        write_cstring(P::plain_header + TextureDescriptor::name, "w?late");
-        write_cstring(plain_name, "v?late");
-        write_u32(P::plain_image + TextureSourceHeader::name_address, plain_name);
-        write_u32(P::plain_image + TextureSourceHeader::palette_source, TextureImageRecord::no_palette);
-        write_u16(P::plain_image + TextureSourceHeader::flags, TexelFormat::rgba_16);
+        translated::testing::plant(rdram, translated::testing::cutscene_picture_values(plain_name));
     }
     std::uint32_t load(const std::string& name, std::uint32_t tw, std::uint32_t th, std::uint32_t flag = 0) {
         write_cstring(picture_name, name);
@@ -153,16 +141,17 @@ TEST_F(CutscenePictures, EveryTileIsImageMagicksCropAtItsPlace) {
         const std::uint32_t s = read_u32(d + D::sprite);
         EXPECT_EQ(read_u16(s + S::tiles_across), 2u);
         EXPECT_EQ(read_u16(s + S::tiles_down), 2u);
-        EXPECT_EQ(read_float(s + S::x_scale), tiled_scale);
-        EXPECT_EQ(read_float(s + S::y_scale), tiled_scale);
+        EXPECT_EQ(read_float(s + S::x_scale), scale);
+        EXPECT_EQ(read_float(s + S::y_scale), scale);
         EXPECT_EQ(read_u32(s + S::red), 0xFFFFFFFFu);
+        EXPECT_EQ(call_v0(ovl2_func_800A0644, {d}), s);
         EXPECT_EQ(sprite_ids(d), descriptor_ids(d));
         for (std::uint32_t t = 0; t < 4; ++t) {
             SCOPED_TRACE("tile " + std::to_string(t));
             const std::uint16_t h = descriptor_ids(d)[t];
             ASSERT_NE(h, TextureSlot::none);
             EXPECT_EQ(texels(h), texture_of(crop(wide(), 16, 128, 64, 64, 32, (t % 2) * 64, (t / 2) * 32), 64, 32, 2));
-            EXPECT_EQ(texture_name(h), std::string("u") + 'D' + std::to_string(t));
+            EXPECT_EQ(texture_name(h), std::string(1, translated::testing::cutscene_tile_names[1][0]) + 'D' + std::to_string(t));
         }
     });
 }
@@ -193,7 +182,7 @@ TEST_F(CutscenePictures, AFileShorterThanItsHeaderIsNamedAndReadAsZero) {
         const std::uint32_t d = load("short.bin", 64, 32);
         const std::string out = testing::internal::GetCapturedStdout();
         ASSERT_NE(d, 0u);
-        EXPECT_EQ(out, "[aesk] ovl2_func_8009EF54: picture file \"cut/short.bin\" holds 6156 bytes where its 128x64 "
+        EXPECT_EQ(out, "[aesk] ovl2_func_8009EF54: picture file \"cpic/short.bin\" holds 6156 bytes where its 128x64 "
                        "pixels need 16396; the rest is drawn as 0\n");
         ASSERT_EQ(read_u32(d + D::tile_count), 4u);
         const std::uint32_t kept = 64 - short_rows, row = 64 * 2;
@@ -231,13 +220,13 @@ TEST_F(CutscenePictures, ThePlainPictureRepeatsOneWhiteTexture) {
             const std::uint32_t s = read_u32(d + D::sprite);
             EXPECT_EQ(read_u16(s + S::tiles_across), c.across);
             EXPECT_EQ(read_u16(s + S::tiles_down), c.down);
-            EXPECT_EQ(read_float(s + S::x_scale), plain_scale);
+            EXPECT_EQ(read_float(s + S::x_scale), scale);
             EXPECT_EQ(read_u32(s + S::red), 0u) << "black until its alpha rises";
             const std::uint16_t first = read_u16(read_u32(s + S::texture_ids));
             ASSERT_NE(first, TextureSlot::none);
             EXPECT_EQ(read_u16(read_u32(d + D::texture_ids)), first);
             EXPECT_EQ(texels(first), Bytes(64 * 16 * 2, 0xFF));
-            EXPECT_EQ(texture_name(first), std::string("v") + static_cast<char>('A' + serial - 1) + "late");
+            EXPECT_EQ(texture_name(first), std::string(1, translated::testing::cutscene_plate_names[1][0]) + static_cast<char>('A' + serial - 1) + "late");
             for (std::uint32_t t = 1; t < c.count; ++t) {
                 EXPECT_EQ(sprite_ids(d)[t], first) << t;
                 EXPECT_EQ(descriptor_ids(d)[t], D::no_texture) << t;

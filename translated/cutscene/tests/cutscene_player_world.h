@@ -126,8 +126,6 @@ protected:
         };
         landed("plate", L::plain_picture, picture);
         landed("picture", L::picture, picture);
-        later("picture sprite", L::picture_sprite,
-              [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(read_u32(static_cast<std::uint32_t>(r.a(0)) + CutscenePicture::sprite)); });
         later("colour tables", L::colour_tables);
         later("stop effect", L::stop_effect);
         later("scripted effects", L::scripted_effects);

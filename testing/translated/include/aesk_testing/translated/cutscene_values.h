@@ -51,4 +51,20 @@ inline std::uint32_t cutscene_default_bank(std::uint32_t i) { return 10 + i / 2;
 // animation speed at load and the sequence table.
 std::vector<GameDatum> cutscene_overlay_values(std::uint32_t parts);
 
+// The pictures' data: picture files under `cutscene_picture_folder`, the
+// tiles' name templates (byte 1 takes the serial letter), their numbers in
+// decimal, the sprites' scale, the plate's templates (a 16-bit texture of
+// 64 x 16, its image's name at `plate_name`, a place of the caller's) and
+// the set-up's picture names.
+inline constexpr char cutscene_picture_folder[] = "cpic/";
+inline constexpr char cutscene_tile_names[2][3] = {"c?", "k?"};
+inline constexpr char cutscene_plate_names[2][7] = {"w?late", "v?late"};
+inline constexpr char cutscene_opening_picture_names[3][4] = {"oa", "ob", "oc"};
+inline constexpr char cutscene_ending_picture_name[] = "end";
+inline constexpr float cutscene_picture_scale = 1.0f;
+std::vector<GameDatum> cutscene_picture_values(std::uint32_t plate_name);
+// A picture file of format 2 (16-bit texels): the 12-byte header and a
+// pattern of `seed`, rows from the top.
+std::vector<std::uint8_t> cutscene_picture_file(std::uint16_t width, std::uint16_t height, std::uint32_t seed);
+
 }  // namespace translated::testing
