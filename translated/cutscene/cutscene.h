@@ -132,3 +132,9 @@ std::uint32_t frame_number(float rate, float progress, float length);
 [[gnu::noinline]] void ovl2_func_8009F4F8(std::uint8_t* rdram, RegisterContext* ctx);
 // a0 picture: v0 its sprite record.
 [[gnu::noinline]] void ovl2_func_800A0644(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the opening's driver -------------------------------------------------------------
+
+// a0 frame number: the opening's pictures, grey level, camera values and
+// video option words for the frame; f0 its playback speed.
+[[gnu::noinline]] void ovl2_func_8009E204(std::uint8_t* rdram, RegisterContext* ctx);

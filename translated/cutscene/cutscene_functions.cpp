@@ -50,6 +50,8 @@ constexpr FunctionEntry functions[] = {
     {ovl2_func_8009EF54, section_overlay2, 0x8009EF54, 0x5A4},
     {ovl2_func_8009F4F8, section_overlay2, 0x8009F4F8, 0x360},
     {ovl2_func_800A0644, section_overlay2, 0x800A0644, 0xC},
+    // The opening's driver.
+    {ovl2_func_8009E204, section_overlay2, 0x8009E204, 0x46C},
 };
 
 }  // namespace

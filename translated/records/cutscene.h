@@ -520,4 +520,41 @@ struct CutscenePictureData {
     static constexpr std::uint32_t plain_nibbles = 4;
 };
 
+// The opening's (cutscene 19's) driver: its pictures' placement, the grey
+// level's and camera's windows, the speed table and the flag words' window.
+struct CutsceneOpeningData {
+    static constexpr std::uint32_t scale_divisor = 0x800969FC;   // float k
+    static constexpr std::uint32_t a_x_scale = 0x800969F4;       // floats, of W and H
+    static constexpr std::uint32_t a_y_scale = 0x800969F8;
+    static constexpr std::uint32_t a_x = 0x80096A00;             // of the x scale
+    static constexpr std::uint32_t a_y = 0x80096A04;             // of the y scale
+    static constexpr std::uint32_t a_y_offset = 0x80096A08;
+    static constexpr std::uint32_t b_x_scale = 0x80096A0C;
+    static constexpr std::uint32_t b_y_scale = 0x80096A10;
+    static constexpr std::uint32_t b_x = 0x80096A14;
+    static constexpr std::uint32_t b_y = 0x80096A18;             // also C's x and y
+    static constexpr std::uint32_t c_x_scale = 0x80096A1C;
+    static constexpr std::uint32_t c_y_scale = 0x80096A20;
+    static constexpr std::uint32_t grey_start = 0x80096A30;      // float: t = base - (N - start) / span
+    static constexpr std::uint32_t grey_span = 0x80096A34;
+    static constexpr std::uint32_t grey_base = 0x80096A38;
+    static constexpr std::uint32_t grey_scale = 0x80096A3C;      // of the eased t
+    static constexpr std::uint32_t camera_value = 0x80096A4C;    // float, both camera values
+    static constexpr std::uint32_t speed_slow = 0x80096A50;      // frames 80..109 and from 770
+    static constexpr std::uint32_t speed_first = 0x80096A54;     // below 80
+    static constexpr std::uint32_t ramp_start = 0x80096A60;      // frames 110..120: base + (N - start) / span
+    static constexpr std::uint32_t ramp_span = 0x80096A64;
+    static constexpr std::uint32_t ramp_base = 0x80096A68;
+    static constexpr std::uint32_t speed_middle = 0x80096A6C;    // frames 121..769
+    static constexpr std::uint32_t shown_sprite_flags = 0x02400001, c_sprite_flags = 0x02400000;
+    static constexpr std::uint32_t ab_shown_after = 995, c_shown_before = 95;
+    static constexpr std::uint32_t grey_first = 745, grey_last = 775;
+    static constexpr std::uint32_t camera_first = 301, camera_last = 319;
+    static constexpr std::uint32_t first_speed_until = 80, ramp_first = 110, ramp_last = 120, slow_from = 770;
+    static constexpr std::uint32_t switched_first = 780, switched_last = 995;
+    static constexpr std::uint32_t switched_bits = 0x11;
+    // The handles in 0x800A1AE4's three words: C, B, A.
+    static constexpr std::uint32_t picture_c = 0, picture_b = 1, picture_a = 2;
+};
+
 }  // namespace translated::records

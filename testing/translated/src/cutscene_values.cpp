@@ -147,4 +147,31 @@ std::vector<std::uint8_t> cutscene_picture_file(std::uint16_t width, std::uint16
     return file;
 }
 
+std::vector<GameDatum> cutscene_opening_values(const CutsceneOpeningValues& v) {
+    using O = translated::records::CutsceneOpeningData;
+    return {float_datum(O::scale_divisor, v.k, "the display width a picture is drawn for"),
+            float_datum(O::a_x_scale, v.a_x_scale, "picture A's width"),
+            float_datum(O::a_y_scale, v.a_y_scale, "picture A's height"),
+            float_datum(O::a_x, v.a_x, "picture A's x"),
+            float_datum(O::a_y, v.a_y, "picture A's y"),
+            float_datum(O::a_y_offset, v.a_y_offset, "picture A's margin"),
+            float_datum(O::b_x_scale, v.b_x_scale, "picture B's width"),
+            float_datum(O::b_y_scale, v.b_y_scale, "picture B's height"),
+            float_datum(O::b_x, v.b_x, "picture B's x"),
+            float_datum(O::b_y, v.b_y, "picture B's y and C's place"),
+            float_datum(O::c_x_scale, v.c_x_scale, "picture C's width"),
+            float_datum(O::c_y_scale, v.c_y_scale, "picture C's height"),
+            float_datum(O::grey_start, v.grey_start, "the grey level's first frame"),
+            float_datum(O::grey_span, v.grey_span, "the grey level's frames"),
+            float_datum(O::grey_base, v.grey_base, "the grey level's start"),
+            float_datum(O::grey_scale, v.grey_scale, "the grey level at full"),
+            float_datum(O::camera_value, v.camera_value, "the camera values of the window"),
+            float_datum(O::speed_slow, v.speed_slow, "the slow speed"),
+            float_datum(O::speed_first, v.speed_first, "the first frames' speed"),
+            float_datum(O::ramp_start, v.ramp_start, "the speed ramp's first frame"),
+            float_datum(O::ramp_span, v.ramp_span, "the speed ramp's frames"),
+            float_datum(O::ramp_base, v.ramp_base, "the speed ramp's start"),
+            float_datum(O::speed_middle, v.speed_middle, "the speed of the middle")};
+}
+
 }  // namespace translated::testing

@@ -24,8 +24,6 @@ constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_
 // The cutscene player's callees of the overlay's later parts.
 constexpr RegisterUse cutscene_state_step_reads[] = {{reg_a0, "the player state record"}, {reg_a1, "the time step, as float bits"}};
 constexpr RegisterUse cutscene_data_step_reads[] = {{reg_a0, "the cutscene data"}, {reg_a1, "the time step (not used)"}};
-constexpr RegisterUse cutscene_frame_reads[] = {{reg_a0, "the frame number"}};
-constexpr RegisterUse cutscene_speed_sets[] = {{reg_f0, "the playback speed"}};
 constexpr RegisterUse cutscene_frame_step_reads[] = {{reg_a0, "the frame number"}, {reg_a1, "the time step (not used)"}};
 // The time line's callees of the effect and node-motion parts.
 constexpr RegisterUse effect_stop_reads[] = {{reg_a0, "the actor index (byte)"}};
@@ -99,7 +97,6 @@ constexpr StandInContract contracts[] = {
     {CutsceneLater::clear_emitters, "ovl2_func_8009FFA8", section_overlay2, nothing, 0, nothing},
     {CutsceneLater::emitters, "ovl2_func_8009CCEC", section_overlay2, cutscene_state_step_reads, 0, nothing},
     {CutsceneLater::follow, "ovl2_func_8009FDF4", section_overlay2, cutscene_data_step_reads, 0, nothing},
-    {CutsceneLater::opening_driver, "ovl2_func_8009E204", section_overlay2, cutscene_frame_reads, 0, cutscene_speed_sets},
     {CutsceneLater::ending_driver, "ovl2_func_8009E670", section_overlay2, cutscene_frame_step_reads, 0, nothing},
     {CutsceneLater::colour_tables, "ovl2_func_8009D554", section_overlay2, nothing, 0, nothing},
     {CutsceneLater::stop_effect, "ovl2_func_8009FF10", section_overlay2, effect_stop_reads, 0, nothing},

@@ -106,7 +106,6 @@ protected:
         later("clear emitters", L::clear_emitters);
         later("emitters", L::emitters);
         later("follow", L::follow);
-        later("opening driver", L::opening_driver, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(speed); });
         later("ending driver", L::ending_driver);
         const auto picture = [this](std::uint8_t*, StandInRegisters& r) {
             const std::uint32_t p = pictures + 0x100 * (pictures_made_++ % picture_room);
@@ -116,16 +115,20 @@ protected:
         };
         // The pictures have their own tests with their files; the played
         // cutscenes need only handles whose sprites the drivers can place.
-        const auto landed = [&](const char* name, std::uint32_t vram, translated::testing::StandInAct act) {
+        const auto landed = [&](const char* name, std::uint32_t vram, translated::testing::StandInAct act,
+                                const char* reason) {
             translated::testing::StandInSpec s;
             s.name = name;
             s.vram = vram;
             s.section = translated::section_overlay2;
             s.act = std::move(act);
-            stand_ins.add_in_place_of_landed(std::move(s), "the played cutscenes watch the player, not the pictures' files");
+            stand_ins.add_in_place_of_landed(std::move(s), reason);
         };
-        landed("plate", L::plain_picture, picture);
-        landed("picture", L::picture, picture);
+        const char* const pictures_reason = "the played cutscenes watch the player, not the pictures' files";
+        landed("plate", L::plain_picture, picture, pictures_reason);
+        landed("picture", L::picture, picture, pictures_reason);
+        landed("opening driver", L::opening_driver, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(speed); },
+               "the played opening runs at the speed its frame counts expect");
         later("colour tables", L::colour_tables);
         later("stop effect", L::stop_effect);
         later("scripted effects", L::scripted_effects);

@@ -67,4 +67,21 @@ std::vector<GameDatum> cutscene_picture_values(std::uint32_t plate_name);
 // pattern of `seed`, rows from the top.
 std::vector<std::uint8_t> cutscene_picture_file(std::uint16_t width, std::uint16_t height, std::uint32_t seed);
 
+// The opening driver's constants: pictures at the display's size (k the
+// 320 of its width), A and B at the top, C at the corner; the grey level
+// falls from 255 to 0 over its window; the speed is 1, 0.5 through frames
+// 80..109 and from 770, rising from 0.5 to 1 through 110..120; the camera's
+// two values 1.
+struct CutsceneOpeningValues {
+    float k = 320.0f;
+    float a_x_scale = 1.0f, a_y_scale = 0.5f, a_x = 0.0f, a_y = 0.0f, a_y_offset = 8.0f;
+    float b_x_scale = 1.0f, b_y_scale = 0.25f, b_x = 0.0f, b_y = 0.0f;
+    float c_x_scale = 0.5f, c_y_scale = 0.25f;
+    float grey_start = 745.0f, grey_span = 30.0f, grey_base = 1.0f, grey_scale = 255.0f;
+    float camera_value = 1.0f;
+    float speed_slow = 0.5f, speed_first = 1.0f, ramp_start = 110.0f, ramp_span = 20.0f, ramp_base = 0.5f,
+          speed_middle = 1.0f;
+};
+std::vector<GameDatum> cutscene_opening_values(const CutsceneOpeningValues& v = {});
+
 }  // namespace translated::testing
