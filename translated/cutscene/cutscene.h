@@ -138,3 +138,13 @@ std::uint32_t frame_number(float rate, float progress, float length);
 // a0 frame number: the opening's pictures, grey level, camera values and
 // video option words for the frame; f0 its playback speed.
 [[gnu::noinline]] void ovl2_func_8009E204(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the model names for the main segment ---------------------------------------------
+
+// a0 object kind (its low byte): v0 the kind's model name, 0 for none.
+[[gnu::noinline]] void ovl2_func_8009F96C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 model name, a1 buffer or 0, a2 position (3 floats) or 0, a3 variant
+// byte: v0 1 when the name is substituted (the replacement in the buffer).
+[[gnu::noinline]] void ovl2_func_8009B818(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 the player's camera result word.
+[[gnu::noinline]] void ovl2_func_8009F9F8(std::uint8_t* rdram, RegisterContext* ctx);

@@ -557,4 +557,37 @@ struct CutsceneOpeningData {
     static constexpr std::uint32_t picture_c = 0, picture_b = 1, picture_a = 2;
 };
 
+// The model names the cutscenes give the main segment's objects: by kind
+// for records without one, and the substitutions of names the cutscene
+// shows in another form (copied with their zero), with cutscene 7's by
+// variant and the effect launched at a substituted object.
+struct CutsceneNameKind {
+    std::uint32_t kind;
+    std::uint32_t name;
+};
+inline constexpr CutsceneNameKind cutscene_kind_names[7] = {
+    {13, 0x8009647C}, {40, 0x800964A4}, {42, 0x80096BB4}, {43, 0x80096BBC}, {46, 0x80096BCC}, {65, 0x800964BC}, {66, 0x800964D4},
+};
+inline constexpr std::uint32_t cutscene_last_named_kind = 75;
+struct CutsceneSubstitution {
+    std::uint32_t name;         // 0 for cutscene 7's rows: any name
+    std::uint32_t replacement;
+    std::uint32_t size;         // bytes copied, the zero among them
+};
+inline constexpr CutsceneSubstitution cutscene_substitutions[5] = {
+    {0x8009647C, 0x80096488, 13}, {0x80096498, 0x80096488, 13}, {0x800964A4, 0x800964B0, 11},
+    {0x800964BC, 0x800964C8, 10}, {0x800964D4, 0x800964E0, 10},
+};
+inline constexpr CutsceneSubstitution cutscene_seven_substitutions[4] = {  // variants 1..4
+    {0, 0x800964EC, 10}, {0, 0x800964F8, 10}, {0, 0x80096504, 10}, {0, 0x80096510, 12},
+};
+struct CutsceneNameData {
+    // Cutscene 7's alternation counter is CutsceneAddresses::event_flag, the
+    // current cutscene GameProgress's mission_index byte.
+    static constexpr std::uint32_t effect_direction = 0x8009651C;  // 3 floats
+    static constexpr std::uint32_t substituting_cutscene = 7;
+    static constexpr std::uint32_t effect_kind = 5;
+    static constexpr float least_multiplier = 0.8f, most_multiplier = 1.5f;
+};
+
 }  // namespace translated::records

@@ -174,4 +174,40 @@ std::vector<GameDatum> cutscene_opening_values(const CutsceneOpeningValues& v) {
             float_datum(O::speed_middle, v.speed_middle, "the speed of the middle")};
 }
 
+namespace {
+
+struct NameText {
+    std::uint32_t address, room;
+    const char* text;
+};
+// Rooms up to the next name of the data block.
+constexpr NameText name_texts[] = {
+    {0x8009647C, 12, "tower"},    {0x80096488, 16, "tower_cs"}, {0x80096498, 12, "towerb"},   {0x800964A4, 12, "crane"},
+    {0x800964B0, 12, "crane_cs"}, {0x800964BC, 12, "tank"},     {0x800964C8, 12, "tank_cs"},  {0x800964D4, 12, "jeep"},
+    {0x800964E0, 12, "jeep_cs"},  {0x800964EC, 12, "seven_a"},  {0x800964F8, 12, "seven_b"},  {0x80096504, 12, "seven_c"},
+    {0x80096510, 12, "seven_dd"}, {0x80096BB4, 8, "k42"},       {0x80096BBC, 16, "k43"},      {0x80096BCC, 8, "k46"},
+};
+
+}  // namespace
+
+const char* cutscene_name_text(std::uint32_t address) {
+    for (const NameText& n : name_texts)
+        if (n.address == address) return n.text;
+    return nullptr;
+}
+
+std::vector<GameDatum> cutscene_name_values() {
+    using translated::records::CutsceneNameData;
+    std::vector<GameDatum> d;
+    for (const NameText& n : name_texts) {
+        add_text(d, n.address, n.text, "a model name of the cutscenes");
+        for (std::uint32_t k = static_cast<std::uint32_t>(std::string_view(n.text).size()) + 1; k < n.room; ++k)
+            d.push_back({n.address + k, 0, 1, "the name's room"});
+    }
+    for (std::uint32_t i = 0; i < 3; ++i)
+        d.push_back(float_datum(CutsceneNameData::effect_direction + 4 * i, cutscene_name_effect_direction[i],
+                                "upwards, the burst at a substituted object"));
+    return d;
+}
+
 }  // namespace translated::testing

@@ -36,14 +36,6 @@ constexpr RegisterUse effect_spawn_reads[] = {{reg_a0, "the actor index (byte)"}
 // The missions overlay's queries and the routines the special cameras call.
 
 // The level routines' callees.
-constexpr RegisterUse cutscene_name_reads[] = {{reg_a0, "the model name"},
-                                               {reg_a1, "a 16-byte buffer for a replacement name"},
-                                               {reg_a2, "the object's position"},
-                                               {reg_a3, "0"}};
-constexpr RegisterUse cutscene_name_sets[] = {{reg_v0, "nonzero when the buffer holds a replacement name"}};
-constexpr RegisterUse kind_reads[] = {{reg_a0, "the object kind, 0 to 75"}};
-constexpr RegisterUse kind_model_sets[] = {{reg_v0, "the model name the cutscene uses for the kind"}};
-constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's position"}};
 
 // The missions overlay's list of kind-58 records.
 constexpr RegisterUse listed_append_reads[] = {{reg_a0, "the placed record of kind 58"}};
@@ -69,9 +61,6 @@ constexpr RegisterUse task_handler_sets[] = {{reg_v0, "1"}};
 
 constexpr StandInContract contracts[] = {
     // The level routines' callees.
-    {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
-    {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
-    {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     {listed_reset_entry, "ovl0_func_800B7BE4", section_overlay0, nothing, 0, nothing},
     {listed_append_entry, "ovl0_func_800B7BF0", section_overlay0, listed_append_reads, 0, nothing},
     // The object kinds' handlers of the main segment and the missions overlay.

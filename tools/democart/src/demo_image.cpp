@@ -303,6 +303,7 @@ DemoContents demo_contents(const DemoFolders& folders, std::string& problem) {
         {Segment::main, "the cutscene plate's name", table(overlay_part(cutscene_pictures, false))},
         {Segment::cutscenes, "the cutscene pictures' data", table(overlay_part(cutscene_pictures, true))},
         {Segment::cutscenes, "the opening driver's constants", table(values::cutscene_opening_values())},
+        {Segment::cutscenes, "the cutscenes' model names", table(values::cutscene_name_values())},
     };
     static_assert(std::string_view(values::debug_font_archive) == values::boot_archive_name);
     demo.archives = {

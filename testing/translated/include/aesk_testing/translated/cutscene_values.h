@@ -84,4 +84,11 @@ struct CutsceneOpeningValues {
 };
 std::vector<GameDatum> cutscene_opening_values(const CutsceneOpeningValues& v = {});
 
+// The model names the cutscenes give the main segment: each kind's and
+// substitution's text (by its address), each in its room with zeros after
+// it, and the burst's direction at a substituted object.
+const char* cutscene_name_text(std::uint32_t address);
+inline constexpr float cutscene_name_effect_direction[3] = {0.0f, 2.0f, 0.0f};
+std::vector<GameDatum> cutscene_name_values();
+
 }  // namespace translated::testing
