@@ -160,3 +160,31 @@ ParticleTerms fixed_particle_terms(const FixedParticleConstants& k, float u_rate
 }  // namespace cutscene
 
 }  // namespace translated
+
+// ---- the cutscenes' pictures ----------------------------------------------------------
+
+// a0 picture name, a1 tile width, a2 tile height, a3 flag byte (bit 0x2000
+// of the tiles' format word): v0 the picture (PictureDescriptor) cut into
+// textures from its file.
+[[gnu::noinline]] void ovl2_func_8009EF54(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 width, a1 height (signed 16-bit): v0 a plain picture, one white
+// texture over all its tiles, its sprite black until its alpha rises.
+[[gnu::noinline]] void ovl2_func_8009F4F8(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 picture: v0 its sprite record.
+[[gnu::noinline]] void ovl2_func_800A0644(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the opening's driver -------------------------------------------------------------
+
+// a0 frame number: the opening's pictures, grey level, camera values and
+// video option words for the frame; f0 its playback speed.
+[[gnu::noinline]] void ovl2_func_8009E204(std::uint8_t* rdram, RegisterContext* ctx);
+
+// ---- the model names for the main segment ---------------------------------------------
+
+// a0 object kind (its low byte): v0 the kind's model name, 0 for none.
+[[gnu::noinline]] void ovl2_func_8009F96C(std::uint8_t* rdram, RegisterContext* ctx);
+// a0 model name, a1 buffer or 0, a2 position (3 floats) or 0, a3 variant
+// byte: v0 1 when the name is substituted (the replacement in the buffer).
+[[gnu::noinline]] void ovl2_func_8009B818(std::uint8_t* rdram, RegisterContext* ctx);
+// v0 the player's camera result word.
+[[gnu::noinline]] void ovl2_func_8009F9F8(std::uint8_t* rdram, RegisterContext* ctx);

@@ -54,6 +54,16 @@ constexpr FunctionEntry functions[] = {
     {ovl2_func_800A0538, section_overlay2, 0x800A0538, 0xBC},
     {ovl2_func_800A05F4, section_overlay2, 0x800A05F4, 0x50},
     {ovl2_func_800A0650, section_overlay2, 0x800A0650, 0x40},
+    // The pictures.
+    {ovl2_func_8009EF54, section_overlay2, 0x8009EF54, 0x5A4},
+    {ovl2_func_8009F4F8, section_overlay2, 0x8009F4F8, 0x360},
+    {ovl2_func_800A0644, section_overlay2, 0x800A0644, 0xC},
+    // The opening's driver.
+    {ovl2_func_8009E204, section_overlay2, 0x8009E204, 0x46C},
+    // The model names for the main segment.
+    {ovl2_func_8009B818, section_overlay2, 0x8009B818, 0x438},
+    {ovl2_func_8009F96C, section_overlay2, 0x8009F96C, 0x8C},
+    {ovl2_func_8009F9F8, section_overlay2, 0x8009F9F8, 0x10},
 };
 
 }  // namespace

@@ -26,11 +26,14 @@ using S = PictureSprite;
 
 constexpr std::uint32_t solid_tile_width = 64;
 constexpr std::uint32_t solid_tile_height = 16;
-constexpr std::uint32_t solid_tile_bytes = solid_tile_width * solid_tile_height / 2;
 
-std::uint32_t take_letter(std::uint8_t* rdram) {
-    const std::uint32_t letter = mips::lo32(mips::lbu(rdram, addr(PictureGlobals::letter_counter)));
-    mips::sb(rdram, addr(PictureGlobals::letter_counter), letter + 1);
+constexpr PictureMaker front_end_plain = {"ovl1_func_800A4424", 0x800A4424, 0, PictureGlobals::letter_counter, 0, 0, 0, 0,
+                                          PictureImageData::solid_header, PictureImageData::solid_image,
+                                          PictureImageData::solid_scale};
+
+std::uint32_t take_letter(std::uint8_t* rdram, std::uint32_t counter = PictureGlobals::letter_counter) {
+    const std::uint32_t letter = mips::lo32(mips::lbu(rdram, addr(counter)));
+    mips::sb(rdram, addr(counter), letter + 1);
     return letter;
 }
 
@@ -127,30 +130,32 @@ void ovl1_func_800A3BC8(std::uint8_t* rdram, RegisterContext* ctx) {
     ctx->r[mips::v0] = d;
 }
 
-void ovl1_func_800A4424(std::uint8_t* rdram, RegisterContext* ctx) {
-    mips::prologue("ovl1_func_800A4424");
-    const std::int32_t width = static_cast<std::int16_t>(ctx->r[mips::a0]);
-    const std::int32_t height = static_cast<std::int16_t>(ctx->r[mips::a1]);
-    const Frame frame(rdram, ctx, 0x80, 0x7C);
-    const gpr header = frame.slot(0x10);
-    const gpr image = frame.slot(0x38);
+namespace translated::pictures {
+
+void make_plain_picture(std::uint8_t* rdram, RegisterContext* ctx, const PictureMaker& maker, gpr header, gpr image,
+                        std::int32_t width, std::int32_t height, bool rounded_up, std::uint32_t nibbles) {
     for (std::uint32_t i = 0; i < TextureDescriptor::size; ++i) {
-        mips::sb(rdram, header + i, mips::lbu(rdram, addr(PictureImageData::solid_header) + i));
+        mips::sb(rdram, header + i, mips::lbu(rdram, addr(maker.header) + i));
     }
     for (std::uint32_t i = 0; i < TextureSourceHeader::size; ++i) {
-        mips::sb(rdram, image + i, mips::lbu(rdram, addr(PictureImageData::solid_image) + i));
+        mips::sb(rdram, image + i, mips::lbu(rdram, addr(maker.image) + i));
     }
-    const std::int32_t across = width / static_cast<std::int32_t>(solid_tile_width);
-    const std::int32_t down = height / static_cast<std::int32_t>(solid_tile_height);
+    const std::int32_t w = static_cast<std::int32_t>(solid_tile_width), h = static_cast<std::int32_t>(solid_tile_height);
+    const std::int32_t across = width / w;
+    const std::int32_t down = height / h;
+    const std::int32_t counted_across = rounded_up ? (width + w - 1) / w : across;
+    const std::int32_t counted_down = rounded_up ? (height + h - 1) / h : down;
     // Negative sizes make no tiles rather than a huge count.
-    const std::uint32_t count = across > 0 && down > 0 ? static_cast<std::uint32_t>(across * down) : 0;
+    const std::uint32_t count =
+        counted_across > 0 && counted_down > 0 ? static_cast<std::uint32_t>(counted_across * counted_down) : 0;
+    const std::uint32_t tile_bytes = solid_tile_width * solid_tile_height * nibbles / 2;
 
-    Blocks blocks(rdram, ctx, "ovl1_func_800A4424");
+    Blocks blocks(rdram, ctx, maker.routine, maker.heap_option);
     const gpr d = blocks.take(D::size);
     const gpr ids = d == 0 ? 0 : take_ids(blocks, count);
     const gpr s = ids == 0 ? 0 : blocks.take(S::size);
     const gpr sprite_ids = s == 0 ? 0 : take_ids(blocks, count);
-    const gpr pixels = sprite_ids == 0 ? 0 : blocks.take(solid_tile_bytes, false);
+    const gpr pixels = sprite_ids == 0 ? 0 : blocks.take(tile_bytes, false);
     if (pixels == 0) {
         blocks.give_back();
         ctx->r[mips::v0] = 0;
@@ -158,7 +163,7 @@ void ovl1_func_800A4424(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     set16(rdram, d, D::tile_width, solid_tile_width);
     set16(rdram, d, D::tile_height, solid_tile_height);
-    set16(rdram, d, D::nibbles_per_pixel, 1);
+    set16(rdram, d, D::nibbles_per_pixel, nibbles);
     set32(rdram, d, D::tile_count, count);
     set32(rdram, d, D::texture_ids, mips::lo32(ids));
     set32(rdram, d, D::sprite, mips::lo32(s));
@@ -168,11 +173,11 @@ void ovl1_func_800A4424(std::uint8_t* rdram, RegisterContext* ctx) {
     set16(rdram, image, TextureSourceHeader::height, solid_tile_height);
     set8(rdram, image, TextureSourceHeader::level_count, 1);
     set8(rdram, image, TextureSourceHeader::second_image_shift, 0);
-    for (std::uint32_t i = 0; i < solid_tile_bytes; ++i) mips::sb(rdram, pixels + i, 0xFF);
+    for (std::uint32_t i = 0; i < tile_bytes; ++i) mips::sb(rdram, pixels + i, 0xFF);
     set32(rdram, image, TextureSourceHeader::level_data, mips::lo32(pixels));
 
-    const std::uint32_t letter = 'A' + u8(rdram, addr(PictureGlobals::letter_counter), 0);
-    const gpr second_name = checked("ovl1_func_800A4424", mips::lw(rdram, image + TextureSourceHeader::name_address), 2);
+    const std::uint32_t letter = 'A' + u8(rdram, addr(maker.counter), 0);
+    const gpr second_name = checked(maker.routine, mips::lw(rdram, image + TextureSourceHeader::name_address), 2);
     mips::sb(rdram, second_name + 1, letter);
     set8(rdram, header, TextureDescriptor::name + 1, letter);
 
@@ -181,9 +186,11 @@ void ovl1_func_800A4424(std::uint8_t* rdram, RegisterContext* ctx) {
     mips::sh(rdram, ids, handle);
     blocks.free(pixels);
 
-    set16(rdram, s, S::tiles_across, static_cast<std::uint32_t>(across));
-    set16(rdram, s, S::tiles_down, static_cast<std::uint32_t>(down));
-    const float scale = translated::support::image_float(rdram, PictureImageData::solid_scale);
+    // A negative size draws no columns rather than 0xFFFF of them past the
+    // one-entry arrays.
+    set16(rdram, s, S::tiles_across, static_cast<std::uint32_t>(std::max(across, 0)));
+    set16(rdram, s, S::tiles_down, static_cast<std::uint32_t>(std::max(down, 0)));
+    const float scale = translated::support::image_float(rdram, maker.scale);
     setf(rdram, s, S::x_scale, scale);
     setf(rdram, s, S::y_scale, scale);
     // Every tile draws the one texture; only entry 0 of the descriptor owns it.
@@ -191,8 +198,18 @@ void ovl1_func_800A4424(std::uint8_t* rdram, RegisterContext* ctx) {
         mips::sh(rdram, sprite_ids + 2 * t, handle);
         mips::sh(rdram, ids + 2 * t, D::no_texture);
     }
-    set8(rdram, d, D::letter, take_letter(rdram));
+    set8(rdram, d, D::letter, take_letter(rdram, maker.counter));
     ctx->r[mips::v0] = d;
+}
+
+}  // namespace translated::pictures
+
+void ovl1_func_800A4424(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl1_func_800A4424");
+    const std::int32_t width = static_cast<std::int16_t>(ctx->r[mips::a0]);
+    const std::int32_t height = static_cast<std::int16_t>(ctx->r[mips::a1]);
+    const Frame frame(rdram, ctx, 0x80, 0x7C);
+    make_plain_picture(rdram, ctx, front_end_plain, frame.slot(0x10), frame.slot(0x38), width, height, false, 1);
 }
 
 void ovl1_func_800A4DF0(std::uint8_t* rdram, RegisterContext* ctx) {

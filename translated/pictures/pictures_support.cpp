@@ -17,7 +17,7 @@ std::uint32_t nibbles_of_format(std::uint32_t format) {
 }
 
 mips::gpr Blocks::take(std::uint32_t size, bool clear) {
-    const mips::gpr block = translated::support::call(rdram_, ctx_, func_800020C0, {mips::sx32(size), 0});
+    const mips::gpr block = translated::support::call(rdram_, ctx_, func_800020C0, {mips::sx32(size), option_});
     if (!translated::support::allocated(routine_, block, size)) return 0;
     translated::support::checked(routine_, block, size);
     if (clear) {

@@ -1,8 +1,9 @@
 // A tiled picture file (raw pixels after an optional palette) read whole and
-// cut into textures at once. A file that cannot be read, or whose name does
-// not fit, gives a descriptor without tiles and one line; a picture whose
-// size is not a whole number of tiles gets its partial tiles with the
-// pixels beyond the picture, or beyond the file, as 0.
+// cut into textures at once: the cutting the front end and the cutscenes
+// share, and the front end's routine. A file that cannot be read, or whose
+// name does not fit, gives a descriptor without tiles and one line; a
+// picture whose size is not a whole number of tiles gets its partial tiles
+// with the pixels beyond the picture, or beyond the file, as 0.
 #include <cstdio>
 #include <string>
 
@@ -22,7 +23,6 @@
 using mips::addr;
 using mips::gpr;
 using translated::support::call;
-using translated::support::checked;
 using translated::support::Frame;
 using namespace translated::records;
 using namespace translated::pictures;
@@ -34,32 +34,36 @@ using S = PictureSprite;
 using F = TiledPictureFile;
 using I = PictureImageData;
 
-constexpr const char* routine = "ovl1_func_800A3E80";
-constexpr std::uint32_t routine_vram = 0x800A3E80;
+constexpr std::uint32_t file_name_room = I::file_name_room;
+constexpr std::uint32_t first_name_size = I::first_name_size, second_name_size = I::second_name_size;
+constexpr std::uint32_t second_name_room = TextureDescriptor::name_size;
 
-// Frame of the routine.
+std::string text_at(std::uint8_t* rdram, gpr at, std::uint32_t room) {
+    std::string text;
+    const std::uint32_t length = translated::sdk::text_length(rdram, at, room);
+    for (std::uint32_t i = 0; i < length; ++i) text.push_back(static_cast<char>(mips::lbu(rdram, at + i)));
+    return text;
+}
+
+// Frame of the front end's routine.
 constexpr std::uint32_t frame_size = 0xF0, ra_slot = 0xEC;
 constexpr std::uint32_t name_slot = 0x18;          // 64 bytes
 constexpr std::uint32_t header_slot = 0x58;        // TextureDescriptor
 constexpr std::uint32_t image_slot = 0x80;         // TextureSourceHeader
 constexpr std::uint32_t second_name_slot = 0xB8;   // 16 bytes
-constexpr std::uint32_t second_name_room = TextureDescriptor::name_size;
+
+constexpr PictureMaker front_end = {"ovl1_func_800A3E80", 0x800A3E80, 0, PictureGlobals::letter_counter,
+                                    I::name_format, I::first_name, I::second_name, I::tile_format, 0, 0, I::tiled_scale};
 
 }  // namespace
 
-void ovl1_func_800A3E80(std::uint8_t* rdram, RegisterContext* ctx) {
-    mips::prologue("ovl1_func_800A3E80");
-    const gpr value = ctx->r[mips::a0];
-    const std::uint32_t tw = mips::lo32(ctx->r[mips::a1]) & 0xFFFF;
-    const std::uint32_t th = mips::lo32(ctx->r[mips::a2]) & 0xFFFF;
-    const bool flagged = (ctx->r[mips::a3] & 0xFF) != 0;
-    const Frame frame(rdram, ctx, frame_size, ra_slot);
-    const gpr name = frame.slot(name_slot);
-    const gpr header = frame.slot(header_slot);
-    const gpr image = frame.slot(image_slot);
-    const gpr second = frame.slot(second_name_slot);
+namespace translated::pictures {
 
-    Blocks blocks(rdram, ctx, routine);
+void make_tiled_picture(std::uint8_t* rdram, RegisterContext* ctx, const PictureMaker& maker, const TiledPictureSlots& slots,
+                        gpr value, std::uint32_t tw, std::uint32_t th, bool flagged) {
+    const char* const routine = maker.routine;
+    const gpr name = slots.name, header = slots.header, image = slots.image, second = slots.second;
+    Blocks blocks(rdram, ctx, routine, maker.heap_option);
     const gpr d = blocks.take(D::size);
     if (d == 0) {
         ctx->r[mips::v0] = 0;
@@ -67,7 +71,7 @@ void ovl1_func_800A3E80(std::uint8_t* rdram, RegisterContext* ctx) {
     }
     gpr file = 0;
     std::uint32_t file_size = 0;
-    if (translated::sdk::format_bounded(rdram, ctx, routine, name, I::file_name_room, addr(I::name_format), value, true)) {
+    if (translated::sdk::format_bounded(rdram, ctx, routine, name, file_name_room, addr(maker.name_format), value, true)) {
         file_size = mips::lo32(call(rdram, ctx, func_8000548C, {mips::lw(rdram, addr(game_mission_file)), name}));
         file = call(rdram, ctx, func_800592AC, {name});
     } else {
@@ -78,10 +82,7 @@ void ovl1_func_800A3E80(std::uint8_t* rdram, RegisterContext* ctx) {
         file = 0;
     }
     if (file == 0) {
-        std::string text;
-        const std::uint32_t length = translated::sdk::text_length(rdram, name, I::file_name_room);
-        for (std::uint32_t i = 0; i < length; ++i) text.push_back(static_cast<char>(mips::lbu(rdram, name + i)));
-        std::printf("[aesk] ovl1_func_800A3E80: picture file \"%s\" not read\n", text.c_str());
+        std::printf("[aesk] %s: picture file \"%s\" not read\n", routine, text_at(rdram, name, file_name_room).c_str());
         std::fflush(stdout);
     }
     set32(rdram, d, D::format, mips::lo32(file));
@@ -89,9 +90,9 @@ void ovl1_func_800A3E80(std::uint8_t* rdram, RegisterContext* ctx) {
     set16(rdram, d, D::tile_width, tw);
     set16(rdram, d, D::tile_height, th);
     set16(rdram, d, D::nibbles_per_pixel, 2);
-    const std::uint32_t letter_index = u8(rdram, addr(PictureGlobals::letter_counter), 0);
+    const std::uint32_t letter_index = u8(rdram, addr(maker.counter), 0);
     set8(rdram, d, D::letter, letter_index);
-    mips::sb(rdram, addr(PictureGlobals::letter_counter), letter_index + 1);
+    mips::sb(rdram, addr(maker.counter), letter_index + 1);
 
     // A file that is not there is a picture of no pixels.
     const std::uint32_t format = file == 0 ? 0 : u16(rdram, file, F::format);
@@ -106,8 +107,8 @@ void ovl1_func_800A3E80(std::uint8_t* rdram, RegisterContext* ctx) {
     const std::uint32_t n = u16(rdram, d, D::nibbles_per_pixel);
     const std::uint32_t width = file == 0 ? 0 : u16(rdram, file, F::width);
     const std::uint32_t height = file == 0 ? 0 : u16(rdram, file, F::height);
-    const std::uint32_t across = mips::lo32(mips::div_checked(width + tw - 1, tw, routine_vram).lo);
-    const std::uint32_t down = mips::lo32(mips::div_checked(height + th - 1, th, routine_vram).lo);
+    const std::uint32_t across = mips::lo32(mips::div_checked(width + tw - 1, tw, maker.vram).lo);
+    const std::uint32_t down = mips::lo32(mips::div_checked(height + th - 1, th, maker.vram).lo);
     const std::uint32_t count = across * down;
     const std::uint32_t room = 2 * (count == 0 ? 1 : count);
     const gpr ids = blocks.take(room, false);
@@ -130,8 +131,8 @@ void ovl1_func_800A3E80(std::uint8_t* rdram, RegisterContext* ctx) {
     for (std::uint32_t i = 0; i < TextureDescriptor::size; ++i) mips::sb(rdram, header + i, 0);
     for (std::uint32_t i = 0; i < TextureSourceHeader::size; ++i) mips::sb(rdram, image + i, 0);
     for (std::uint32_t i = 0; i < second_name_room; ++i) mips::sb(rdram, second + i, 0);
-    for (std::uint32_t i = 0; i < I::first_name_size; ++i) mips::sb(rdram, header + TextureDescriptor::name + i, mips::lbu(rdram, addr(I::first_name) + i));
-    for (std::uint32_t i = 0; i < I::second_name_size; ++i) mips::sb(rdram, second + i, mips::lbu(rdram, addr(I::second_name) + i));
+    for (std::uint32_t i = 0; i < first_name_size; ++i) mips::sb(rdram, header + TextureDescriptor::name + i, mips::lbu(rdram, addr(maker.first_name) + i));
+    for (std::uint32_t i = 0; i < second_name_size; ++i) mips::sb(rdram, second + i, mips::lbu(rdram, addr(maker.second_name) + i));
     mips::sb(rdram, header + TextureDescriptor::name + 1, 'A' + letter_index);
     mips::sb(rdram, second + 1, 'A' + letter_index);
     set32(rdram, image, TextureSourceHeader::name_address, mips::lo32(second));
@@ -144,12 +145,20 @@ void ovl1_func_800A3E80(std::uint8_t* rdram, RegisterContext* ctx) {
     if (code < 2 || code > 5) first += entries * ((format & F::four_byte_entries) != 0 ? 4 : 3);
     set32(rdram, image, TextureSourceHeader::level_data, mips::lo32(pixels));
 
+    const std::uint64_t needed = first + ((static_cast<std::uint64_t>(width) * height * n) >> 1);
+    if (file != 0 && needed > file_size) {
+        std::printf("[aesk] %s: picture file \"%s\" holds %u bytes where its %ux%u pixels need %llu; the rest is drawn as 0\n",
+                    routine, text_at(rdram, name, file_name_room).c_str(), file_size, width, height,
+                    static_cast<unsigned long long>(needed));
+        std::fflush(stdout);
+    }
+
     // Placed by the columns the tiles were counted with: for a picture of
     // whole tiles the same as the game's, and past its edges the partial
     // tiles find their own pixels.
     const std::uint32_t row_bytes = (tw * n) / 2;
     for (std::uint32_t t = 0; t < count; ++t) {
-        const gpr number = addr(I::tile_format);
+        const gpr number = addr(maker.tile_format);
         if (!translated::sdk::format_bounded(rdram, ctx, routine, header + TextureDescriptor::name + 2, TextureDescriptor::name_size - 2,
                                              number, t, false) ||
             !translated::sdk::format_bounded(rdram, ctx, routine, second + 2, second_name_room - 2, number, t, false)) {
@@ -179,11 +188,25 @@ void ovl1_func_800A3E80(std::uint8_t* rdram, RegisterContext* ctx) {
     blocks.free(pixels);
     set16(rdram, s, S::tiles_across, width / tw);
     set16(rdram, s, S::tiles_down, height / th);
-    const float scale = translated::support::image_float(rdram, I::tiled_scale);
+    const float scale = translated::support::image_float(rdram, maker.scale);
     setf(rdram, s, S::x_scale, scale);
     setf(rdram, s, S::y_scale, scale);
     for (std::uint32_t c = S::red; c <= S::alpha; ++c) set8(rdram, s, c, 255);
     if (file != 0) call(rdram, ctx, func_8000227C, {file});
     set32(rdram, d, D::format, 0);
     ctx->r[mips::v0] = d;
+}
+
+}  // namespace translated::pictures
+
+void ovl1_func_800A3E80(std::uint8_t* rdram, RegisterContext* ctx) {
+    mips::prologue("ovl1_func_800A3E80");
+    const gpr value = ctx->r[mips::a0];
+    const std::uint32_t tw = mips::lo32(ctx->r[mips::a1]) & 0xFFFF;
+    const std::uint32_t th = mips::lo32(ctx->r[mips::a2]) & 0xFFFF;
+    const bool flagged = (ctx->r[mips::a3] & 0xFF) != 0;
+    const Frame frame(rdram, ctx, frame_size, ra_slot);
+    make_tiled_picture(rdram, ctx, front_end,
+                       {frame.slot(name_slot), frame.slot(header_slot), frame.slot(image_slot), frame.slot(second_name_slot)},
+                       value, tw, th, flagged);
 }

@@ -637,9 +637,6 @@ struct UnwrittenRoutine {
 inline constexpr std::int32_t in_main_segment = -1;
 inline constexpr UnwrittenRoutine unwritten_routines[] = {
     {ending_entry, cutscene_overlay},
-    {cutscene_model_name_entry, cutscene_overlay},
-    {cutscene_kind_model_entry, cutscene_overlay},
-    {cutscene_camera_position_entry, cutscene_overlay},
     {mission_word_reset_entry, missions_overlay},
     {nearest_target_entry, missions_overlay},
 };

@@ -674,4 +674,90 @@ struct CutsceneMusicSetting {
 };
 inline constexpr CutsceneMusicSetting cutscene_music_settings[2] = {{123, 250, 254}, {127, 250, 253}};
 
+// The pictures' data of the overlay: the file name format, the tiles' name
+// templates and number format, the plain plate's record templates, the
+// sprites' scales and the serial counter that tells pictures' names apart.
+struct CutscenePictureData {
+    static constexpr std::uint32_t file_name_format = 0x80096B30;  // from the picture's name
+    static constexpr std::uint32_t first_name = 0x80096B3C;        // 6 bytes
+    static constexpr std::uint32_t second_name = 0x80096B44;       // 7 bytes
+    static constexpr std::uint32_t tile_format = 0x80096B4C;       // a tile's number
+    static constexpr std::uint32_t tiled_scale = 0x80096B54;       // float
+    static constexpr std::uint32_t plain_header = 0x80096B58;      // 36 bytes, TextureDescriptor
+    static constexpr std::uint32_t plain_image = 0x80096B7C;       // 52 bytes, TextureSourceHeader
+    static constexpr std::uint32_t plain_scale = 0x80096BB0;       // float
+    static constexpr std::uint32_t serial_counter = 0x800A06C4;    // byte
+    static constexpr std::uint32_t plain_nibbles = 4;
+};
+
+// The opening's (cutscene 19's) driver: its pictures' placement, the grey
+// level's and camera's windows, the speed table and the flag words' window.
+struct CutsceneOpeningData {
+    static constexpr std::uint32_t scale_divisor = 0x800969FC;   // float k
+    static constexpr std::uint32_t a_x_scale = 0x800969F4;       // floats, of W and H
+    static constexpr std::uint32_t a_y_scale = 0x800969F8;
+    static constexpr std::uint32_t a_x = 0x80096A00;             // of the x scale
+    static constexpr std::uint32_t a_y = 0x80096A04;             // of the y scale
+    static constexpr std::uint32_t a_y_offset = 0x80096A08;
+    static constexpr std::uint32_t b_x_scale = 0x80096A0C;
+    static constexpr std::uint32_t b_y_scale = 0x80096A10;
+    static constexpr std::uint32_t b_x = 0x80096A14;
+    static constexpr std::uint32_t b_y = 0x80096A18;             // also C's x and y
+    static constexpr std::uint32_t c_x_scale = 0x80096A1C;
+    static constexpr std::uint32_t c_y_scale = 0x80096A20;
+    static constexpr std::uint32_t grey_start = 0x80096A30;      // float: t = base - (N - start) / span
+    static constexpr std::uint32_t grey_span = 0x80096A34;
+    static constexpr std::uint32_t grey_base = 0x80096A38;
+    static constexpr std::uint32_t grey_scale = 0x80096A3C;      // of the eased t
+    static constexpr std::uint32_t camera_value = 0x80096A4C;    // float, both camera values
+    static constexpr std::uint32_t speed_slow = 0x80096A50;      // frames 80..109 and from 770
+    static constexpr std::uint32_t speed_first = 0x80096A54;     // below 80
+    static constexpr std::uint32_t ramp_start = 0x80096A60;      // frames 110..120: base + (N - start) / span
+    static constexpr std::uint32_t ramp_span = 0x80096A64;
+    static constexpr std::uint32_t ramp_base = 0x80096A68;
+    static constexpr std::uint32_t speed_middle = 0x80096A6C;    // frames 121..769
+    static constexpr std::uint32_t shown_sprite_flags = 0x02400001, c_sprite_flags = 0x02400000;
+    static constexpr std::uint32_t ab_shown_after = 995, c_shown_before = 95;
+    static constexpr std::uint32_t grey_first = 745, grey_last = 775;
+    static constexpr std::uint32_t camera_first = 301, camera_last = 319;
+    static constexpr std::uint32_t first_speed_until = 80, ramp_first = 110, ramp_last = 120, slow_from = 770;
+    static constexpr std::uint32_t switched_first = 780, switched_last = 995;
+    static constexpr std::uint32_t switched_bits = 0x11;
+    // The handles in 0x800A1AE4's three words: C, B, A.
+    static constexpr std::uint32_t picture_c = 0, picture_b = 1, picture_a = 2;
+};
+
+// The model names the cutscenes give the main segment's objects: by kind
+// for records without one, and the substitutions of names the cutscene
+// shows in another form (copied with their zero), with cutscene 7's by
+// variant and the effect launched at a substituted object.
+struct CutsceneNameKind {
+    std::uint32_t kind;
+    std::uint32_t name;
+};
+inline constexpr CutsceneNameKind cutscene_kind_names[7] = {
+    {13, 0x8009647C}, {40, 0x800964A4}, {42, 0x80096BB4}, {43, 0x80096BBC}, {46, 0x80096BCC}, {65, 0x800964BC}, {66, 0x800964D4},
+};
+inline constexpr std::uint32_t cutscene_last_named_kind = 75;
+struct CutsceneSubstitution {
+    std::uint32_t name;         // 0 for cutscene 7's rows: any name
+    std::uint32_t replacement;
+    std::uint32_t size;         // bytes copied, the zero among them
+};
+inline constexpr CutsceneSubstitution cutscene_substitutions[5] = {
+    {0x8009647C, 0x80096488, 13}, {0x80096498, 0x80096488, 13}, {0x800964A4, 0x800964B0, 11},
+    {0x800964BC, 0x800964C8, 10}, {0x800964D4, 0x800964E0, 10},
+};
+inline constexpr CutsceneSubstitution cutscene_seven_substitutions[4] = {  // variants 1..4
+    {0, 0x800964EC, 10}, {0, 0x800964F8, 10}, {0, 0x80096504, 10}, {0, 0x80096510, 12},
+};
+struct CutsceneNameData {
+    // Cutscene 7's alternation counter is CutsceneAddresses::event_flag, the
+    // current cutscene GameProgress's mission_index byte.
+    static constexpr std::uint32_t effect_direction = 0x8009651C;  // 3 floats
+    static constexpr std::uint32_t substituting_cutscene = 7;
+    static constexpr std::uint32_t effect_kind = 5;
+    static constexpr float least_multiplier = 0.8f, most_multiplier = 1.5f;
+};
+
 }  // namespace translated::records

@@ -122,8 +122,8 @@ std::vector<unsigned> monitored_gfx_tasks(const std::string& log) {
 // translated entry, boot and game job, the game's main loop loads the front
 // end's overlay, the front end's boot notice runs its course and the main
 // loop loads the cutscene overlay for the title, whose set-up opens the
-// game's data archive, reads its string file and loads the title's level
-// and sky.
+// game's data archive, reads its string file, loads the title's level
+// and sky and makes the opening's pictures.
 // How far the run gets
 // depends on what the demo cartridge holds: where the run meets
 // data or a routine that is not there yet, the program ends with a
@@ -179,14 +179,19 @@ TEST(DemoRun, TheStartedProgramBootsTheTranslatedGameToItsFrontEnd) {
                                                 std::chrono::seconds(8));
     // The front end read its archive's string file, and the title's
     // cutscene its own and its font's glyphs, and loaded the level it shows:
-    // its terrain map, its level file and its sky's dome (the opening's
-    // pictures, whose loader is not translated yet, come after).
+    // its terrain map, its level file and its sky's dome, and made the
+    // opening's three pictures from their files (the speech stream the
+    // set-up opens next is not on the cartridge yet).
     EXPECT_FALSE(run.logged("no string file \"fe/text.str\"")) << run.log();
     EXPECT_FALSE(run.logged("no string file \"m.str\"")) << run.log();
     EXPECT_FALSE(run.logged("font 11: no glyph textures")) << run.log();
     EXPECT_FALSE(run.logged("func_8003B144: no file")) << "the title's terrain map was not found\n" << run.log();
     EXPECT_FALSE(run.logged("func_8003DB14: level file")) << "the title's level file was not read\n" << run.log();
     EXPECT_FALSE(run.logged("func_800523B4: no dome model")) << "the title's sky has no dome\n" << run.log();
+    EXPECT_FALSE(run.logged("ovl2_func_8009EF54: picture file")) << "an opening picture was not read\n" << run.log();
+    for (const char* routine : {"0x8009EF54", "0x800A0644"}) {
+        EXPECT_FALSE(run.logged(std::string("Failed to find function at ") + routine)) << run.log();
+    }
     if (!ended) {
         std::vector<unsigned> counts;
         aesk_testing::wait_until(

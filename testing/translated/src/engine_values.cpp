@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "records/collision.h"
+#include "records/effect_tasks.h"
 #include "records/frontend.h"
 #include "records/math_constants.h"
 #include "records/pictures.h"
@@ -23,7 +24,9 @@ std::vector<GameDatum> engine_constant_values() {
                                    float_datum(inverse_numerator, 1.0f, "the inverse's one"),
                                    float_datum(PathData::ease_clamp, 1.0f, "the ease's parameter range"),
                                    float_datum(PathData::ease_knee, 0.5f, "an ease in and out"),
-                                   float_datum(PathData::ease_end, 1.0f, "the ease's end")};
+                                   float_datum(PathData::ease_end, 1.0f, "the ease's end"),
+                                   float_datum(RandomScaleData::divisor, random_scale_divisor,
+                                               "twelve random bits as a fraction")};
     for (const auto& r : apply_rotation_constants) {
         data.push_back(float_datum(r.degrees_to_radians, static_cast<float>(M_PI / 180), "rotations take degrees"));
         data.push_back(float_datum(r.diagonal_one, 1.0f, "the rotation's one on its axis"));

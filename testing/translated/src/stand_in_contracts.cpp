@@ -22,27 +22,11 @@ constexpr RegisterUse widget_frame_sets[] = {{reg_v0, "0xFFFFFF while running, 0
 constexpr RegisterUse ending_reads[] = {{reg_a0, "the 16 mission grades"}, {reg_a1, "passed on"}};
 
 // The cutscene player's callees of the overlay's later parts.
-constexpr RegisterUse cutscene_frame_reads[] = {{reg_a0, "the frame number"}};
-constexpr RegisterUse cutscene_speed_sets[] = {{reg_f0, "the playback speed"}};
 constexpr RegisterUse cutscene_frame_step_reads[] = {{reg_a0, "the frame number"}, {reg_a1, "the time step (not used)"}};
-constexpr RegisterUse plain_picture_reads[] = {{reg_a0, "the width (16 bits)"}, {reg_a1, "the height (16 bits)"}};
-constexpr RegisterUse picture_sets[] = {{reg_v0, "the picture record"}};
-constexpr RegisterUse picture_reads[] = {
-    {reg_a0, "the picture's name"}, {reg_a1, "the tile width"}, {reg_a2, "the tile height"}, {reg_a3, "the format flag (byte)"}};
-constexpr RegisterUse picture_sprite_reads[] = {{reg_a0, "the picture record"}};
-constexpr RegisterUse picture_sprite_sets[] = {{reg_v0, "the word at a0 + 12: its sprite record"}};
 
 // The missions overlay's queries and the routines the special cameras call.
 
 // The level routines' callees.
-constexpr RegisterUse cutscene_name_reads[] = {{reg_a0, "the model name"},
-                                               {reg_a1, "a 16-byte buffer for a replacement name"},
-                                               {reg_a2, "the object's position"},
-                                               {reg_a3, "0"}};
-constexpr RegisterUse cutscene_name_sets[] = {{reg_v0, "nonzero when the buffer holds a replacement name"}};
-constexpr RegisterUse kind_reads[] = {{reg_a0, "the object kind, 0 to 75"}};
-constexpr RegisterUse kind_model_sets[] = {{reg_v0, "the model name the cutscene uses for the kind"}};
-constexpr RegisterUse camera_position_sets[] = {{reg_v0, "the cutscene camera's position"}};
 
 // The object kinds' task handlers.
 constexpr RegisterUse handler_reads[] = {
@@ -62,9 +46,6 @@ constexpr RegisterUse task_handler_sets[] = {{reg_v0, "1"}};
 
 constexpr StandInContract contracts[] = {
     // The level routines' callees.
-    {cutscene_model_name_entry, "ovl2_func_8009B818", section_overlay2, cutscene_name_reads, 0, cutscene_name_sets},
-    {cutscene_kind_model_entry, "ovl2_func_8009F96C", section_overlay2, kind_reads, 0, kind_model_sets},
-    {cutscene_camera_position_entry, "ovl2_func_8009F9F8", section_overlay2, nothing, 0, camera_position_sets},
     // The object kinds' handlers of the main segment and the missions overlay.
     {Kinds::craft, "ovl0_func_800CCB04", section_overlay0, handler_reads, 0, handler_sets},
     {Kinds::kind15, "ovl0_func_800BF064", section_overlay0, handler_reads, 0, handler_sets},
@@ -84,11 +65,7 @@ constexpr StandInContract contracts[] = {
     {Kinds::kind76, "ovl0_func_800DD450", section_overlay0, handler_reads, 0, handler_sets},
     // The front end and the cutscenes.
     {ending_entry, "ovl2_ending_guess", section_overlay2, ending_reads, 0, nothing},
-    {CutsceneLater::opening_driver, "ovl2_func_8009E204", section_overlay2, cutscene_frame_reads, 0, cutscene_speed_sets},
     {CutsceneLater::ending_driver, "ovl2_func_8009E670", section_overlay2, cutscene_frame_step_reads, 0, nothing},
-    {CutsceneLater::plain_picture, "ovl2_func_8009F4F8", section_overlay2, plain_picture_reads, 0, picture_sets},
-    {CutsceneLater::picture, "ovl2_func_8009EF54", section_overlay2, picture_reads, 0, picture_sets},
-    {CutsceneLater::picture_sprite, "ovl2_func_800A0644", section_overlay2, picture_sprite_reads, 0, picture_sprite_sets},
     // The missions overlay.
     {mission_word_reset_entry, "ovl0_func_800D1598", section_overlay0, nothing, 0, nothing},
     // The scene mission's player task, which the set-up makes in its place.

@@ -76,6 +76,7 @@ constexpr OwnPlace own_places[] = {
     {"notice texts", 0x8000A100u, 0x100, "the timed notice's lines, both tables"},
     {"cutscene mode parts", 0x8000A200u, 8 * 3,
      "the texts of the cutscene file names' mode parts, which the cutscene overlay's table points to"},
+    {"cutscene plate name", 0x8000A300u, 8, "the name of the fade plate's image, which its template points to"},
 };
 constexpr std::uint32_t menu_fonts_at = own_places[0].address;
 constexpr std::uint32_t demo_microcode_text = own_places[1].address;
@@ -84,6 +85,19 @@ constexpr std::uint32_t demo_ranking_names = own_places[3].address;
 constexpr std::uint32_t demo_picture_names = own_places[4].address;
 constexpr std::uint32_t demo_notice_texts = own_places[5].address;
 constexpr std::uint32_t demo_cutscene_mode_parts = own_places[6].address;
+constexpr std::uint32_t demo_cutscene_plate_name = own_places[7].address;
+
+// The cutscenes' pictures, each a whole number of the set-up's tiles: the
+// opening's three (tiles of 64 x 64, 64 x 32 and 128 x 32) and the ending's
+// (64 x 32), in bands of colour.
+struct DemoPicture {
+    const char* name;
+    std::uint16_t width, height;
+};
+constexpr DemoPicture demo_pictures[] = {{translated::testing::cutscene_opening_picture_names[0], 128, 64},
+                                         {translated::testing::cutscene_opening_picture_names[1], 128, 32},
+                                         {translated::testing::cutscene_opening_picture_names[2], 256, 32},
+                                         {translated::testing::cutscene_ending_picture_name, 128, 64}};
 
 // The demo runs in NTSC at 320 x 240: every record of the console's video
 // mode table (three television standards of fourteen) is that mode.
@@ -242,6 +256,7 @@ DemoContents demo_contents(const DemoFolders& folders, std::string& problem) {
         return {};
     }
     const std::vector<GameDatum> cutscene_names = values::cutscene_overlay_values(demo_cutscene_mode_parts);
+    const std::vector<GameDatum> cutscene_pictures = values::cutscene_picture_values(demo_cutscene_plate_name);
     DemoContents demo;
     demo.values = {
         {Segment::main, "the boot configuration", table(values::boot_config_values())},
@@ -285,6 +300,10 @@ DemoContents demo_contents(const DemoFolders& folders, std::string& problem) {
         {Segment::cutscenes, "the cutscene time line's data", table(values::cutscene_time_line_values())},
         {Segment::main, "the cutscene file names' mode parts", table(overlay_part(cutscene_names, false))},
         {Segment::cutscenes, "the cutscene overlay's names and sequences", table(overlay_part(cutscene_names, true))},
+        {Segment::main, "the cutscene plate's name", table(overlay_part(cutscene_pictures, false))},
+        {Segment::cutscenes, "the cutscene pictures' data", table(overlay_part(cutscene_pictures, true))},
+        {Segment::cutscenes, "the opening driver's constants", table(values::cutscene_opening_values())},
+        {Segment::cutscenes, "the cutscenes' model names", table(values::cutscene_name_values())},
     };
     static_assert(std::string_view(values::debug_font_archive) == values::boot_archive_name);
     demo.archives = {
@@ -323,6 +342,11 @@ DemoContents demo_contents(const DemoFolders& folders, std::string& problem) {
         return {};
     }
     front.files.push_back({demo_cutscene_strings, cutscene_strings});
+    for (std::uint32_t i = 0; i < std::size(demo_pictures); ++i) {
+        const DemoPicture& p = demo_pictures[i];
+        front.files.push_back({std::string(values::cutscene_picture_folder) + p.name,
+                               values::cutscene_picture_file(p.width, p.height, i)});
+    }
     // The title cutscene's level, under the digit of its cutscene's number:
     // the asset writer's plain terrain map (the sky's creation reads the
     // terrain's first light, which it holds) with its texture references,

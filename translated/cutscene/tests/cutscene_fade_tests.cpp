@@ -92,7 +92,8 @@ protected:
             write_u32(plate + CutscenePicture::sprite, plate_sprite);
             regs.set_v0(plate);
         };
-        stand_ins.add(std::move(picture));
+        stand_ins.add_in_place_of_landed(std::move(picture), "the fade's tests plant the plate's sprite to see what the fade "
+                                                             "writes over it");
         CutsceneTest::SetUp();
         translated::testing::plant(
             rdram, {translated::testing::float_datum(F::speed_scale, speed_scale, "the fade's speed per rate"),

@@ -103,7 +103,6 @@ protected:
             stand_ins.add(std::move(s));
         };
         using L = CutsceneLater;
-        later("opening driver", L::opening_driver, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(speed); });
         later("ending driver", L::ending_driver);
         const auto picture = [this](std::uint8_t*, StandInRegisters& r) {
             const std::uint32_t p = pictures + 0x100 * (pictures_made_++ % picture_room);
@@ -111,10 +110,22 @@ protected:
             write_u32(p + CutscenePicture::sprite, p + 0x40);
             r.set_v0(p);
         };
-        later("plate", L::plain_picture, picture);
-        later("picture", L::picture, picture);
-        later("picture sprite", L::picture_sprite,
-              [this](std::uint8_t*, StandInRegisters& r) { r.set_v0(read_u32(static_cast<std::uint32_t>(r.a(0)) + CutscenePicture::sprite)); });
+        // The pictures have their own tests with their files; the played
+        // cutscenes need only handles whose sprites the drivers can place.
+        const auto landed = [&](const char* name, std::uint32_t vram, translated::testing::StandInAct act,
+                                const char* reason) {
+            translated::testing::StandInSpec s;
+            s.name = name;
+            s.vram = vram;
+            s.section = translated::section_overlay2;
+            s.act = std::move(act);
+            stand_ins.add_in_place_of_landed(std::move(s), reason);
+        };
+        const char* const pictures_reason = "the played cutscenes watch the player, not the pictures' files";
+        landed("plate", L::plain_picture, picture, pictures_reason);
+        landed("picture", L::picture, picture, pictures_reason);
+        landed("opening driver", L::opening_driver, [](std::uint8_t*, StandInRegisters& r) { r.set_f0(speed); },
+               "the played opening runs at the speed its frame counts expect");
         MissionCartWorld::SetUp();
         if (HasFatalFailure()) return;
         plant_overlay_data(rdram, mode_part_text);

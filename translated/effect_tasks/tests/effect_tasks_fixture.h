@@ -18,6 +18,7 @@
 #include "aesk_testing/translated/bind_main_segment.h"
 #include "assets/tests/assets_frame_data.h"
 #include "aesk_testing/translated/engine_test_data.h"
+#include "aesk_testing/translated/engine_values.h"
 #include "aesk_testing/translated/game_data.h"
 #include "aesk_testing/translated/task_fixture.h"
 #include "effect_tasks/effect_tasks.h"
@@ -92,7 +93,7 @@ inline std::vector<translated::testing::GameDatum> sprite_game_data() {
 // is a fraction of one too.
 inline constexpr double turn_units = 32768.0;
 inline constexpr double radians_per_unit = 2 * M_PI / turn_units;
-inline constexpr float random_scale_divisor = 4096.0f;
+inline constexpr float random_scale_divisor = translated::testing::random_scale_divisor;
 
 inline std::vector<translated::testing::GameDatum> turn_angle_game_data() {
     std::vector<translated::testing::GameDatum> d;

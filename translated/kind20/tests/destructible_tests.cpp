@@ -146,12 +146,14 @@ protected:
     void SetUp() override {
         Kind20Test::SetUp();
         using translated::testing::StandInSpec;
-        stand_ins.add(StandInSpec{"ovl2_func_8009B818", cutscene_model_name_entry, translated::section_overlay2, 0, {}, {}, {},
-                                  [this](std::uint8_t*, translated::testing::StandInRegisters& r) {
-                                      asked.push_back({static_cast<std::uint32_t>(r.a(0)), static_cast<std::uint32_t>(r.a(1)),
-                                                       static_cast<std::uint32_t>(r.a(2)), static_cast<std::uint32_t>(r.a(3))});
-                                      r.set_v0(wreck_answer);
-                                  }});
+        stand_ins.add_in_place_of_landed(
+            StandInSpec{"ovl2_func_8009B818", cutscene_model_name_entry, translated::section_overlay2, 0, {}, {}, {},
+                        [this](std::uint8_t*, translated::testing::StandInRegisters& r) {
+                            asked.push_back({static_cast<std::uint32_t>(r.a(0)), static_cast<std::uint32_t>(r.a(1)),
+                                             static_cast<std::uint32_t>(r.a(2)), static_cast<std::uint32_t>(r.a(3))});
+                            r.set_v0(wreck_answer);
+                        }},
+            "the handler's tests watch what it asks and choose the answer");
         binder = std::make_unique<translated::testing::CodeBinder>(stand_ins.entries());
         binder->install();
         binder->bind_overlay(cutscene_overlay);

@@ -289,20 +289,28 @@ private:
                 stand_ins.add(std::move(spec));
             }
         }
-        stand_ins.add(StandInSpec{"ovl2_func_8009B818", cutscene_model_name_entry, section_overlay2, 0, {}, {}, {},
-                                  [this](std::uint8_t*, StandInRegisters& r) {
-                                      (void)r.a(0), (void)r.a(2), (void)r.a(3);
-                                      if (replacement_name != 0) {
-                                          write_bytes(static_cast<std::uint32_t>(r.a(1)), read_bytes(replacement_name, 16));
-                                      }
-                                      r.set_v0(replacement_name != 0 ? 1 : 0);
-                                  }});
-        stand_ins.add(StandInSpec{"ovl2_func_8009F96C", cutscene_kind_model_entry, section_overlay2, 0, {}, {}, {},
-                                  [](std::uint8_t*, StandInRegisters& r) {
-                                      r.set_v0(mips::sx32(kind_models + 16 * static_cast<std::uint32_t>(r.a(0))));
-                                  }});
-        stand_ins.add(StandInSpec{"ovl2_func_8009F9F8", cutscene_camera_position_entry, section_overlay2, 0, {}, {}, {},
-                                  [](std::uint8_t*, StandInRegisters& r) { r.set_v0(mips::sx32(cutscene_camera)); }});
+        // The cutscene's name services have their own tests; the level
+        // routines' tests choose each answer to see what their caller does.
+        stand_ins.add_in_place_of_landed(
+            StandInSpec{"ovl2_func_8009B818", cutscene_model_name_entry, section_overlay2, 0, {}, {}, {},
+                        [this](std::uint8_t*, StandInRegisters& r) {
+                            (void)r.a(0), (void)r.a(2), (void)r.a(3);
+                            if (replacement_name != 0) {
+                                write_bytes(static_cast<std::uint32_t>(r.a(1)), read_bytes(replacement_name, 16));
+                            }
+                            r.set_v0(replacement_name != 0 ? 1 : 0);
+                        }},
+            "the level tests choose whether a name is replaced");
+        stand_ins.add_in_place_of_landed(
+            StandInSpec{"ovl2_func_8009F96C", cutscene_kind_model_entry, section_overlay2, 0, {}, {}, {},
+                        [](std::uint8_t*, StandInRegisters& r) {
+                            r.set_v0(mips::sx32(kind_models + 16 * static_cast<std::uint32_t>(r.a(0))));
+                        }},
+            "the level tests give every kind a name of their own");
+        stand_ins.add_in_place_of_landed(
+            StandInSpec{"ovl2_func_8009F9F8", cutscene_camera_position_entry, section_overlay2, 0, {}, {}, {},
+                        [](std::uint8_t*, StandInRegisters& r) { r.set_v0(mips::sx32(cutscene_camera)); }},
+            "the level tests place the cutscene camera where they look");
         stand_ins.add_in_place_of_landed(StandInSpec{"ovl0_func_8009BB50", group_processing_entry, section_overlay0, 0, {}, {}, {},
                                   [this](std::uint8_t*, StandInRegisters& r) {
                                       (void)r.a(0), (void)r.a(1);

@@ -13,6 +13,8 @@ namespace translated::testing {
 inline constexpr float step_fraction = 0.25f, step_lower = 1.0f / 120.0f, step_upper = 4.0f / 120.0f;
 std::vector<GameDatum> frame_step_values();
 
+// The random multiplier's divisor: twelve random bits as a fraction.
+inline constexpr float random_scale_divisor = 4096.0f;
 std::vector<GameDatum> engine_constant_values();
 
 // The front end's fade over the screen: half the screen's scales, offset and
