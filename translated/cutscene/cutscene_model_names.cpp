@@ -31,7 +31,7 @@ void copy_replacement(std::uint8_t* rdram, gpr buffer, const CutsceneSubstitutio
 
 }  // namespace
 
-void ovl2_func_8009F96C(std::uint8_t* rdram, RegisterContext* ctx) {
+void ovl2_func_8009F96C([[maybe_unused]] std::uint8_t* rdram, RegisterContext* ctx) {
     mips::prologue("ovl2_func_8009F96C");
     const std::uint32_t kind = mips::lo32(ctx->r[mips::a0]) & 0xFF;
     std::uint32_t name = 0;
@@ -76,8 +76,7 @@ void ovl2_func_8009B818(std::uint8_t* rdram, RegisterContext* ctx) {
             support::store_float(rdram, direction + 4 * i, support::image_float(rdram, N::effect_direction + 4 * i));
         support::call(rdram, ctx, func_80066E00,
                       {direction, support::float_gpr(N::least_multiplier), support::float_gpr(N::most_multiplier)});
-        support::call_address(rdram, ctx, CutsceneLater::spawn_effect,
-                              {0, N::effect_kind, support::checked(routine, position, 12), direction});
+        support::call(rdram, ctx, ovl2_func_8009D73C, {0, N::effect_kind, support::checked(routine, position, 12), direction});
     }
     ctx->r[mips::v0] = recognised ? 1 : 0;
 }

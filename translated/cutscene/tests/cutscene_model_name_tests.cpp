@@ -11,18 +11,19 @@
 #include "aesk_testing/translated/cutscene_values.h"
 #include "aesk_testing/translated/engine_values.h"
 #include "cutscene/cutscene.h"
-#include "cutscene/tests/cutscene_fixture.h"
+#include "cutscene/tests/cutscene_effects_fixture.h"
 #include "records/cutscene.h"
 #include "records/game_progress.h"
 
 namespace {
 
 using namespace translated::records;
-using cutscene_test::CutsceneRdramTest;
+using cutscene_effects_test::CutsceneEffectsTest;
+using translated::testing::CallRecorder;
 using A = CutsceneAddresses;
 using translated::testing::cutscene_name_text;
 
-class CutsceneModelNames : public CutsceneRdramTest {
+class CutsceneModelNames : public CutsceneEffectsTest {
 protected:
     static constexpr std::uint32_t name_at = 0x80540000u, buffer = 0x80540100u, position = 0x80540200u;
     struct Launch {
@@ -32,21 +33,16 @@ protected:
     std::vector<Launch> launches;
 
     void SetUp() override {
-        // The effects are their own routines'; here the launch is watched.
-        translated::testing::StandInSpec effect;
-        effect.name = "spawn effect";
-        effect.vram = CutsceneLater::spawn_effect;
-        effect.section = translated::section_overlay2;
-        effect.act = [this](std::uint8_t*, translated::testing::StandInRegisters& r) {
-            Launch l{static_cast<std::uint32_t>(r.a(0)), static_cast<std::uint32_t>(r.a(1)), static_cast<std::uint32_t>(r.a(2)), {}};
-            for (std::uint32_t i = 0; i < 3; ++i) l.direction[i] = read_float(static_cast<std::uint32_t>(r.a(3)) + 4 * i);
-            launches.push_back(l);
-        };
-        stand_ins.add(std::move(effect));
-        CutsceneRdramTest::SetUp();
+        CutsceneEffectsTest::SetUp();
+        if (HasFatalFailure()) return;
         translated::testing::plant(rdram, translated::testing::cutscene_name_values());
         translated::testing::plant(rdram, translated::testing::engine_constant_values());
         for (std::uint32_t i = 0; i < 3; ++i) write_float(position + 4 * i, 10.0f * static_cast<float>(i + 1));
+    }
+    std::uint32_t run(GeneratedFunction* fn, std::initializer_list<std::uint32_t> args) {
+        set_args(args);
+        call(fn);
+        return static_cast<std::uint32_t>(v0());
     }
     struct Answer {
         std::uint32_t v0;
@@ -57,8 +53,20 @@ protected:
         write_cstring(name_at, name);
         for (std::uint32_t k = 0; k < 16; ++k) write_u8(buffer + k, 0xEE);
         launches.clear();
+        // The burst is the effect spawner's: its launches are watched as
+        // they start.
+        CallRecorder recorder(rdram, ctx);
+        recorder.entered = [&](std::string_view name) {
+            if (name != "ovl2_func_8009D73C") return;
+            const auto& c = recorder.calls.back();
+            Launch l{c.a[0] & 0xFF, c.a[1] & 0xFF, c.a[2], {}};
+            for (std::uint32_t i = 0; i < 3; ++i) l.direction[i] = read_float(c.a[3] + 4 * i);
+            launches.push_back(l);
+        };
+        recorder.trace(true);
         const std::uint32_t v0 =
             run(ovl2_func_8009B818, {name_at, with_buffer ? buffer : 0, with_position ? position : 0, variant});
+        recorder.trace(false);
         for (const Launch& l : launches) {
             EXPECT_EQ(l.actor, 0u) << "free-standing";
             EXPECT_EQ(l.kind, CutsceneNameData::effect_kind);
