@@ -13,6 +13,7 @@
 #include "frame/frame_services.h"
 #include "level/level.h"
 #include "math/math.h"
+#include "mission_object_kinds/kind_support.h"
 #include "mission_objects/mission_objects.h"
 #include "mission_objects/object_vectors.h"
 #include "records/assets.h"
@@ -33,6 +34,7 @@ using mips::addr;
 using mips::gpr;
 using mips::lo32;
 using namespace translated::records;
+using namespace translated::mission_object_kinds;
 using namespace translated::mission_objects;
 namespace support = translated::support;
 using B = EmplacementBlock;
@@ -58,13 +60,6 @@ gpr call(std::uint8_t* rdram, RegisterContext* ctx, GeneratedFunction* fn, std::
     return support::call(rdram, ctx, fn, args, stack);
 }
 
-std::uint32_t setting(std::uint8_t* rdram) { return lo32(mips::lw(rdram, addr(mission_setting_index))); }
-
-// A per-setting word of the placement, checked: a placement is level data.
-gpr per_setting(std::uint8_t* rdram, const char* routine, gpr placement, std::uint32_t field) {
-    return mips::lw(rdram, support::checked(routine, placement + field + 4 * static_cast<gpr>(setting(rdram)), 4));
-}
-
 gpr placement_of(std::uint8_t* rdram, const char* routine, gpr block) {
     return support::checked(routine, mips::lw(rdram, block + X::placement), P::emplacement_record_size);
 }
@@ -83,13 +78,6 @@ std::uint32_t variant_for_kind(std::uint32_t kind) {
 
 std::uint32_t state_of(std::uint8_t* rdram, gpr block) { return lo32(mips::lhu(rdram, block + B::state)); }
 void set_state(std::uint8_t* rdram, gpr block, std::uint32_t s) { mips::sh(rdram, block + B::state, s); }
-
-// A one-shot sound at the emplacement, with no emitter record.
-void one_shot(std::uint8_t* rdram, RegisterContext* ctx, gpr block, std::uint32_t id, std::uint32_t near, std::uint32_t far,
-              float distance, std::uint32_t shape) {
-    call(rdram, ctx, func_800864BC, {0, block + ObjectBody::position, block + ObjectBody::velocity, fb(distance)},
-         {mips::lw(rdram, addr(shape)), 0, id, near, far});
-}
 
 void stop_turning_sound(std::uint8_t* rdram, RegisterContext* ctx, gpr block) {
     if (mips::lbu(rdram, block + B::turning_plays) == 0) return;
@@ -223,13 +211,13 @@ void explode(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, s
     // The middle term is subtracted in double.
     store_vec(rdram, p, {at.x + x, mips::cvt_s_d(mips::cvt_d_s(at.y) - mips::cvt_d_s(std::fabs(y))), at.z + z});
     call(rdram, ctx, func_80058B64, {p});
-    one_shot(rdram, ctx, block, 41, 127, 80, 24.0f, D::smoke_shape);
+    object_sound(rdram, ctx, block, 41, 127, 80, 24.0f, D::smoke_shape);
     const std::int32_t left = static_cast<std::int32_t>(lo32(mips::lw(rdram, block + B::explosions_left))) - 1;
     mips::sw(rdram, block + B::explosions_left, static_cast<std::uint32_t>(left));
     if (left >= 1) return;
     call(rdram, ctx, func_80058BA0, {block, fb(image(rdram, D::fire_scale) * lf(rdram, block + B::draw_scale))});
     call(rdram, ctx, func_80056438, {block});
-    one_shot(rdram, ctx, block, 37, 127, 90, 25.0f, D::blast_shape);
+    object_sound(rdram, ctx, block, 37, 127, 90, 25.0f, D::blast_shape);
     set_state(rdram, block, B::state_wreck);
     call(rdram, ctx, ovl0_func_800BA750, {block});
     mips::sw(rdram, record + T::instance, 0);
@@ -324,7 +312,7 @@ void on_draw(std::uint8_t* rdram, RegisterContext* ctx, gpr, gpr block, gpr argu
 void on_hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, gpr argument) {
     const HitOutcome outcome = take_hit(rdram, ctx, handler_name, block, argument, [&] {
         call(rdram, ctx, func_8006AD68, {argument});
-        one_shot(rdram, ctx, block, 41, 127, 80, 24.0f, D::hit_shape);
+        object_sound(rdram, ctx, block, 41, 127, 80, 24.0f, D::hit_shape);
     });
     if (outcome == HitOutcome::destroyed) {
         stop_turning_sound(rdram, ctx, block);
@@ -514,7 +502,7 @@ void twin_guns(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, s
         launch(rdram, ctx, s, f, 0, D::twin_projectile, addr(D::shot_direction), 1, shot);
         launch(rdram, ctx, s, f, 1, D::twin_projectile, addr(D::shot_direction), 0, shot);
         if (reset_recoil) sf(rdram, s.block + B::recoil_clock, 0.0f);
-        one_shot(rdram, ctx, s.block, 21, 127, 40, 18.0f, sound);
+        object_sound(rdram, ctx, s.block, 21, 127, 40, 18.0f, sound);
     }
     ctx->r[mips::v0] = 0;
 }
@@ -525,7 +513,7 @@ gpr missiles(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, con
     const Shooter s = shooter_of(rdram, routine, ctx->r[mips::a0]);
     const gpr t = support::checked(routine, call(rdram, ctx, ovl0_func_800E4474, {s.r, f.slot(FireFrame::target)}), 8);
     if (image(rdram, k.ceiling_scale) * lf(rdram, s.placement + k.ceiling) < lf(rdram, t + 4)) return 0;
-    const gpr stock = support::checked(routine, s.placement + k.missiles_left + 4 * static_cast<gpr>(setting(rdram)), 4);
+    const gpr stock = per_setting_at(rdram, routine, s.placement, k.missiles_left);
     std::int32_t m = static_cast<std::int32_t>(lo32(mips::lw(rdram, stock)));
     if (m < 1) return 0;
     const bool in_turn = mips::lw(rdram, s.placement + k.in_turn) != 0;
@@ -564,7 +552,7 @@ gpr missiles(std::uint8_t* rdram, RegisterContext* ctx, const char* routine, con
     }
     if (mips::lw(rdram, s.placement + k.guided) != 0)
         for (std::uint32_t i = 0; i < count; ++i) call(rdram, ctx, func_80035CAC, {launched[i], D::guidance_message, g});
-    if (count > 0) one_shot(rdram, ctx, s.block, 47, 127, 40, 19.0f, k.sound_shape);
+    if (count > 0) object_sound(rdram, ctx, s.block, 47, 127, 40, 19.0f, k.sound_shape);
     return k.return_last && last ? 1 : 0;
 }
 
@@ -598,7 +586,7 @@ void ovl0_func_800BBA70(std::uint8_t* rdram, RegisterContext* ctx) {
     muzzles(rdram, ctx, s, f, D::single_muzzle_part, 1);
     if (aims(rdram, ctx, s, f, 0)) {
         launch(rdram, ctx, s, f, 0, D::single_projectile, addr(D::shot_direction), 1, D::single_shot);
-        one_shot(rdram, ctx, s.block, 21, 127, 40, 15.0f, D::single_sound);
+        object_sound(rdram, ctx, s.block, 21, 127, 40, 15.0f, D::single_sound);
     }
     ctx->r[mips::v0] = 0;
 }

@@ -16,6 +16,7 @@
 #include "ground_sprites/ground_sprites.h"
 #include "level/level.h"
 #include "math/math.h"
+#include "mission_object_kinds/kind_support.h"
 #include "mission_objects/mission_objects.h"
 #include "mission_objects/object_vectors.h"
 #include "records/assets.h"
@@ -35,6 +36,7 @@ using mips::addr;
 using mips::gpr;
 using mips::lo32;
 using namespace translated::records;
+using namespace translated::mission_object_kinds;
 using namespace translated::mission_objects;
 namespace support = translated::support;
 using B = FixedTurretBlock;
@@ -75,11 +77,6 @@ float remainder_of(std::uint8_t* rdram, RegisterContext* ctx, float x, float mod
 void spin(std::uint8_t* rdram, RegisterContext* ctx, gpr block, float dt, std::uint32_t rate_scale, std::uint32_t period) {
     const float h = lf(rdram, block + B::heading) + dt * image(rdram, rate_scale) * lf(rdram, block + B::turn_rate);
     sf(rdram, block + B::heading, remainder_of(rdram, ctx, h, image(rdram, period)));
-}
-
-void one_shot(std::uint8_t* rdram, RegisterContext* ctx, gpr block, std::uint32_t id, float distance, std::uint32_t shape) {
-    call(rdram, ctx, func_800864BC, {0, block + ObjectBody::position, block + ObjectBody::velocity, fb(distance)},
-         {mips::lw(rdram, addr(shape)), 0, id, 127, 80});
 }
 
 void stop_turning_sound(std::uint8_t* rdram, RegisterContext* ctx, gpr block) {
@@ -211,7 +208,7 @@ void burst(std::uint8_t* rdram, RegisterContext* ctx, gpr block) {
     throw_debris(rdram, ctx, q, radius / k, static_cast<std::uint32_t>(n), d, last);
     const float scorch = image(rdram, D::scorch_scale) * scale;
     call(rdram, ctx, func_80061124, {last, fb(scorch), fb(scorch), 12});
-    one_shot(rdram, ctx, block, 37, 24.0f, D::blast_sound_shape);
+    object_sound(rdram, ctx, block, 37, 127, 80, 24.0f, D::blast_sound_shape);
 }
 
 void on_update(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, gpr argument) {
@@ -220,7 +217,7 @@ void on_update(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block,
     const std::uint32_t state = mips::lbu(rdram, block + B::state);
     if (state == B::state_destroyed) {
         burst(rdram, ctx, block);
-        call(rdram, ctx, func_80036144, {mips::lhu(rdram, record + T::own)});
+        end_own_task(rdram, ctx, record);
         return;
     }
     if (state == B::state_active && mips::lbu(rdram, addr(MissionScript::enabling_bytes + D::enabling_byte)) == 1) {
@@ -266,7 +263,7 @@ void on_hit(std::uint8_t* rdram, RegisterContext* ctx, gpr record, gpr block, gp
     const gpr r = word(rdram, block + X::combat_record);
     const HitOutcome outcome = take_hit(rdram, ctx, handler_name, block, argument, [&] {
         call(rdram, ctx, func_8006AD68, {argument});
-        one_shot(rdram, ctx, block, 41, 20.0f, D::hit_sound_shape);
+        object_sound(rdram, ctx, block, 41, 127, 80, 20.0f, D::hit_sound_shape);
         if (call(rdram, ctx, ovl0_func_800E4368, {r}) == 1 && mips::lbu(rdram, addr(game_cutscene_active)) == 0)
             call(rdram, ctx, ovl0_func_800E182C, {500});
     });

@@ -37,4 +37,9 @@ inline mips::gpr per_setting_at(std::uint8_t* rdram, const char* routine, mips::
     return support::checked(routine, placement + field + s, 4);
 }
 
+// The placement's per-setting word itself.
+inline mips::gpr per_setting(std::uint8_t* rdram, const char* routine, mips::gpr placement, std::uint32_t field) {
+    return mips::lw(rdram, per_setting_at(rdram, routine, placement, field));
+}
+
 }  // namespace translated::mission_object_kinds

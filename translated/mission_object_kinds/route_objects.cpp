@@ -67,11 +67,6 @@ gpr placement_of(std::uint8_t* rdram, const char* routine, gpr block) {
     return support::checked(routine, word(rdram, block + X::placement), Q::size);
 }
 
-// A per-setting word of the placement.
-gpr per_setting(std::uint8_t* rdram, const char* routine, gpr placement, std::uint32_t field) {
-    return word(rdram, per_setting_at(rdram, routine, placement, field));
-}
-
 std::uint32_t variant_of(std::uint8_t* rdram, const char* routine, gpr block) {
     const std::uint32_t v = mips::lbu(rdram, block + B::variant);
     if (v >= B::variant_count) support::stop(routine, "a route object variant outside 0..3:", v);

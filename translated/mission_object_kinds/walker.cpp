@@ -11,6 +11,7 @@
 #include "tasks/tasks.h"
 #include "assets/assets.h"
 #include "common/routine_support.h"
+#include "mission_object_kinds/kind_support.h"
 #include "mission_objects/mission_objects.h"
 #include "mission_objects/object_vectors.h"
 #include "records/assets.h"
@@ -25,6 +26,7 @@ using mips::addr;
 using mips::gpr;
 using mips::lo32;
 using namespace translated::records;
+using namespace translated::mission_object_kinds;
 using namespace translated::mission_objects;
 namespace support = translated::support;
 using B = WalkerBlock;
@@ -61,10 +63,8 @@ void ovl0_func_800C0870(std::uint8_t* rdram, RegisterContext* ctx) {
     if (index >= D::step_count[mode]) return;
     const bool heavy = mips::lbu(rdram, addr(D::step_kinds[mode] + index)) != 0;
     mips::sb(rdram, block + B::step_index, index + 1);
-    support::call(rdram, ctx, func_800864BC,
-                  {0, block + ObjectBody::position, block + ObjectBody::velocity, fb(heavy ? 16.0f : 18.0f)},
-                  {mips::lw(rdram, addr(heavy ? D::heavy_step_shape : D::step_shape)), 0,
-                   heavy ? D::heavy_step_sound : D::step_sound, 120, 50});
+    object_sound(rdram, ctx, block, heavy ? D::heavy_step_sound : D::step_sound, 120, 50, heavy ? 16.0f : 18.0f,
+                 heavy ? D::heavy_step_shape : D::step_shape);
     mips::sw(rdram, block + B::next_step, mips::lw(rdram, addr(D::step_times[mode] + 4 * (index + 1))));
 }
 
@@ -102,10 +102,6 @@ namespace {
 constexpr const char* setup_name = "ovl0_func_800C44CC";
 using Q = WalkerPlacement;
 
-gpr per_setting(std::uint8_t* rdram, const char* routine, gpr placement, std::uint32_t field) {
-    const gpr s = mips::lw(rdram, addr(mission_setting_index));
-    return mips::lw(rdram, support::checked(routine, placement + field + 4 * s, 4));
-}
 
 }  // namespace
 
@@ -215,8 +211,7 @@ void ovl0_func_800C11E8(std::uint8_t* rdram, RegisterContext* ctx) {
     support::call(rdram, ctx, func_80058BA0, {p, fb(radius * image(rdram, D::smoke_scale))});
     const float z = 2.0f * scale;
     support::call(rdram, ctx, func_80056438, {block});
-    support::call(rdram, ctx, func_800864BC, {0, block + ObjectBody::position, block + ObjectBody::velocity, fb(24.0f)},
-                  {mips::lw(rdram, addr(D::blast_sound_shape)), 0, 32, 125, 80});
+    object_sound(rdram, ctx, block, 32, 125, 80, 24.0f, D::blast_sound_shape);
     bool fires = true;
     if (mips::lbu(rdram, addr(expanded_memory_flag)) == 0) {
         const std::uint32_t mission = lo32(mips::lw(rdram, addr(mission_number)));
